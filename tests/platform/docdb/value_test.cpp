@@ -1,0 +1,57 @@
+#include "platform/docdb/document_path.h"
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/value.h"
+
+#include <gtest/gtest.h>
+
+using namespace docdb;
+
+TEST(ValueOrder, FollowsTheCrossTypeOrder)
+{
+    const QList<Value> ascending = {Value(), Value(false), Value(true), Value(qint64(-3)), Value(1.5), Value(2),
+                                    Value(Timestamp{10}), Value("a"), Value("b"), Value(QByteArray("x")),
+                                    Value(Array{Value(1)}), Value(Map{{"k", Value(1)}})};
+    for (qsizetype i = 0; i + 1 < ascending.size(); ++i) {
+        EXPECT_LT(Value::compare(ascending[i], ascending[i + 1]), 0) << i;
+        EXPECT_GT(Value::compare(ascending[i + 1], ascending[i]), 0) << i;
+    }
+    EXPECT_EQ(Value::compare(Value(2), Value(2.0)), 0);
+}
+
+TEST(ValueKinds, IntegerAndDoubleStayDistinct)
+{
+    EXPECT_TRUE(Value(3).isInteger());
+    EXPECT_TRUE(Value(3.0).isDouble());
+    EXPECT_NE(Value(3), Value(3.0));
+    EXPECT_EQ(Value(3.0).toText(), "3.0");
+    EXPECT_EQ(Value(qint64(3)).toText(), "3");
+}
+
+TEST(ValueFields, ReadsNestedFields)
+{
+    Map m{{"a", Map{{"b", Value("x")}}}};
+    EXPECT_EQ(fieldAt(m, "a.b")->toString(), "x");
+    EXPECT_FALSE(fieldAt(m, "a.c").has_value());
+    EXPECT_FALSE(fieldAt(m, "a.b.c").has_value());
+}
+
+TEST(DocumentPaths, RefusesUnsafeSegments)
+{
+    for (const QString bad : {QString(), QString("."), QString(".."), QString("a/b"), QString("__x__"),
+                              QString(1501, QLatin1Char('a'))}) {
+        EXPECT_FALSE(paths::isValidSegment(bad)) << bad.left(10).toStdString();
+        try {
+            paths::checkSegment(bad);
+            ADD_FAILURE() << "accepted " << bad.left(10).toStdString();
+        } catch (const CloudError &e) {
+            EXPECT_EQ(e.code(), "invalid-argument");
+        }
+    }
+    EXPECT_TRUE(paths::isValidSegment("ZLT-ABCD2345"));
+    EXPECT_TRUE(paths::isValidSegment("__x"));
+    EXPECT_THROW(paths::documentSegments("restaurants"), CloudError);
+    EXPECT_THROW(paths::documentSegments("restaurants//x"), CloudError);
+    EXPECT_EQ(paths::documentSegments("restaurants/R1").size(), 2);
+    EXPECT_EQ(paths::autoId().size(), 20);
+    EXPECT_NE(paths::autoId(), paths::autoId());
+}
