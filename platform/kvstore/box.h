@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace kvstore {
+
+// One named box of an opened store. Reads come from memory and are immediate; a write
+// changes memory at once, signals the change, and completes once it is on disk.
+// Values are JSON-like: null, bool, integer, double, text, lists and maps of these.
+// A failed write throws StoreError; memory keeps the new value and the next
+// successful write of the box carries it to disk.
+class Box : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual QString name() const = 0;
+    virtual bool containsKey(const QString &key) const = 0;
+    // The stored value, or defaultValue when the key is absent. Null, stored as an invalid or a
+    // nullptr QVariant, reads back as QVariant::fromValue(nullptr), as Qt's JSON types do.
+    virtual QVariant get(const QString &key, const QVariant &defaultValue = {}) const = 0;
+    virtual QStringList keys() const = 0;
+    virtual QVariantMap toMap() const = 0;
+
+    virtual QCoro::Task<void> put(QString key, QVariant value) = 0;
+    virtual QCoro::Task<void> remove(QString key) = 0;
+    virtual QCoro::Task<void> clear() = 0;
+
+signals:
+    // Emitted once per key written or removed (clear emits one per removed key).
+    void changed(const QString &key);
+};
+
+} // namespace kvstore

@@ -1,0 +1,60 @@
+#include "box_file_writer.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kvstore {
+
+BoxFileWriter::BoxFileWriter()
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+BoxFileWriter::~BoxFileWriter()
+{
+    m_pool.waitForDone();
+}
+
+QFuture<QString> BoxFileWriter::write(QString path, QByteArray bytes)
+{
+    return QtConcurrent::run(&m_pool, [path = std::move(path), bytes = std::move(bytes)] {
+        return writeDurably(path, bytes);
+    });
+}
+
+QString BoxFileWriter::writeDurably(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // Boxes hold per-device data (session secrets among them): owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    // commit() flushes the temporary file to disk before renaming it over the old one.
+    if (!file.commit())
+        return file.errorString();
+#ifdef Q_OS_UNIX
+    // The rename itself is durable only once the folder entry is on disk.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return QStringLiteral("dossier inaccessible");
+    const int synced = ::fsync(fd);
+    ::close(fd);
+    if (synced != 0)
+        return QStringLiteral("synchronisation du dossier impossible");
+#endif
+    return {};
+}
+
+} // namespace kvstore

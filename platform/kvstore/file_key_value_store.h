@@ -1,0 +1,37 @@
+#pragma once
+
+#include "key_value_store.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace kvstore {
+
+class BoxFileWriter;
+class FileBox;
+
+// Keeps each box as one file "<name>.cbor" (mode 0600) in the data folder. Every write
+// replaces the whole file atomically and durably (temporary file, fsync, rename, folder
+// fsync). File work runs on one background thread, in call order. A file that cannot be
+// decoded makes openBox fail and is left untouched.
+class FileKeyValueStore : public KeyValueStore {
+public:
+    explicit FileKeyValueStore(QString dataFolder);
+    ~FileKeyValueStore() override;
+
+    QCoro::Task<std::shared_ptr<Box>> openBox(QString name) override;
+
+    QString dataFolder() const { return m_dataFolder; }
+    QString boxFilePath(const QString &name) const;
+
+private:
+    std::shared_ptr<FileBox> loadBox(const QString &name);
+
+    QString m_dataFolder;
+    std::shared_ptr<BoxFileWriter> m_writer;
+    QHash<QString, std::shared_ptr<FileBox>> m_boxes;
+};
+
+} // namespace kvstore
