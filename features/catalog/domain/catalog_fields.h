@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/docdb/value.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Readers and writers of the keys of catalog and settings documents.
+// Missing and null keys give the caller's default; numeric and list keys
+// holding another type throw CatalogReadError.
+namespace catalog::fields {
+
+QString text(const docdb::Map &map, const QString &key);
+std::optional<QString> optionalText(const docdb::Map &map, const QString &key);
+bool isTrue(const docdb::Map &map, const QString &key);
+bool isNotFalse(const docdb::Map &map, const QString &key);
+double number(const docdb::Map &map, const QString &key, double fallback);
+std::optional<double> optionalNumber(const docdb::Map &map, const QString &key);
+int integer(const docdb::Map &map, const QString &key, int fallback);
+QStringList textList(const docdb::Map &map, const QString &key);
+docdb::Array list(const docdb::Map &map, const QString &key);
+// ISO-8601 text only: a store timestamp or unparsable text is absent.
+std::optional<QDateTime> date(const docdb::Map &map, const QString &key);
+
+docdb::Value dateValue(const std::optional<QDateTime> &date);
+docdb::Value optionalValue(const std::optional<QString> &text);
+docdb::Value optionalValue(const std::optional<double> &number);
+docdb::Array textListValue(const QStringList &texts);
+
+// copyWith: a change that is given replaces the field.
+template <typename T>
+void take(T &field, const std::optional<T> &change)
+{
+    if (change)
+        field = *change;
+}
+template <typename T>
+void take(std::optional<T> &field, const std::optional<T> &change)
+{
+    if (change)
+        field = change;
+}
+
+} // namespace catalog::fields
