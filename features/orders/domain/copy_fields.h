@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+// Field rules of the copy operations: a value not given keeps the field; a clear flag wins.
+namespace orders::copying {
+
+template <typename T>
+void assignIfGiven(T &field, const std::optional<T> &value)
+{
+    if (value)
+        field = *value;
+}
+
+template <typename T>
+void assignOrClear(std::optional<T> &field, const std::optional<T> &value, bool clear)
+{
+    if (clear)
+        field.reset();
+    else if (value)
+        field = value;
+}
+
+} // namespace orders::copying

@@ -1,0 +1,135 @@
+#include "features/orders/domain/room_order_line_display.h"
+#include "features/orders/domain/room_table_state.h"
+
+namespace orders {
+
+namespace {
+
+bool hasText(const std::optional<QString> &text)
+{
+    return text && !text->trimmed().isEmpty();
+}
+
+} // namespace
+
+QString RoomTableState::orderType() const
+{
+    return sessionKind == OrderSessionKind::takeaway ? QStringLiteral("takeaway") : QStringLiteral("dine_in");
+}
+
+qint64 RoomTableState::trackingNumber() const
+{
+    if (continuousNumber >= 1)
+        return continuousNumber;
+    if (dailyNumber >= 1)
+        return dailyNumber;
+    return displayNumber;
+}
+
+bool RoomTableState::hasAssignedNumbers() const
+{
+    return (dailyNumber >= 1 || displayNumber >= 1) && trackingNumber() >= 1;
+}
+
+QString RoomTableState::displayLabel() const
+{
+    const QString prefix = sessionKind == OrderSessionKind::takeaway ? QStringLiteral("Emporte") : QStringLiteral("Table");
+    if (dailyNumber < 1 && displayNumber < 1)
+        return prefix + QStringLiteral(" en attente");
+    return prefix + QLatin1Char(' ') + QString::number(dailyNumber >= 1 ? dailyNumber : displayNumber);
+}
+
+bool RoomTableState::hasTableNote() const
+{
+    return hasText(tableNote);
+}
+
+bool RoomTableState::hasLines() const
+{
+    return !lines.isEmpty();
+}
+
+bool RoomTableState::hasPendingLines() const
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [](const RoomOrderLine &l) { return l.hasPendingProductionPrint(); });
+}
+
+bool RoomTableState::hasMeaningfulData() const
+{
+    return hasLines() || covers >= 1 || hasTableNote() || hasText(customerName) || hasText(customerPhone)
+        || deliveryAt.has_value();
+}
+
+bool RoomTableState::isCancelledEmptySession() const
+{
+    return !isOpen && !isClosed && !hasMeaningfulData();
+}
+
+QList<RoomOrderLine> RoomTableState::deliveryTrackableLines() const
+{
+    return buildVisibleSentProductLines(lines, true);
+}
+
+QSet<QString> RoomTableState::normalizedDeliveryLineIds() const
+{
+    QSet<QString> ids;
+    for (const auto &entry : deliveryLineIds) {
+        const QString id = entry.trimmed();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+int RoomTableState::deliveredLineCount() const
+{
+    const auto checked = normalizedDeliveryLineIds();
+    int count = 0;
+    for (const auto &line : deliveryTrackableLines()) {
+        if (checked.contains(line.id))
+            ++count;
+    }
+    return count;
+}
+
+int RoomTableState::deliveryTotalLineCount() const
+{
+    return int(deliveryTrackableLines().size());
+}
+
+bool RoomTableState::isFullyDelivered() const
+{
+    const int totalLines = deliveryTotalLineCount();
+    return totalLines > 0 && deliveredLineCount() >= totalLines;
+}
+
+RoomDeliveryStatus RoomTableState::deliveryStatus() const
+{
+    if (deliveredAt || isFullyDelivered())
+        return RoomDeliveryStatus::delivered;
+    if (deliveredLineCount() > 0)
+        return RoomDeliveryStatus::partiallyDelivered;
+    return RoomDeliveryStatus::waiting;
+}
+
+std::optional<QString> RoomTableState::deliveryTimeLabel() const
+{
+    if (!deliveryAt)
+        return std::nullopt;
+    return deliveryAt->toString(QStringLiteral("HH:mm"));
+}
+
+std::optional<QString> RoomTableState::deliveryDateLabel() const
+{
+    if (!deliveryAt)
+        return std::nullopt;
+    return deliveryAt->toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool RoomTableState::hasDeliveryTracking() const
+{
+    return sessionKind == OrderSessionKind::takeaway && !isCancelledEmptySession()
+        && !buildVisibleSentProductLines(lines, true).isEmpty();
+}
+
+} // namespace orders
