@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace core::accesspaths {
+
+// Ids come from documents and typed input: every segment is checked, so an id
+// holding "/" can never address another document ("invalid-argument" instead).
+QString userDoc(const QString &uid);
+QString restaurantDoc(const QString &restaurantId);
+QString staffDoc(const QString &restaurantId, const QString &uid);
+QString legacyStaffDoc(const QString &restaurantId, const QString &uid);
+QString accessRequestDoc(const QString &restaurantId, const QString &uid);
+QString inviteDoc(const QString &code);
+
+inline const QString legacyDefaultRestaurantId = QStringLiteral("ORVANEL");
+
+} // namespace core::accesspaths

@@ -1,0 +1,479 @@
+#include "app_session_service.h"
+
+#include "access_paths.h"
+#include "cache_fallback_read.h"
+#include "role.h"
+#include "serial_stream.h"
+#include "session_errors.h"
+
+#include "core/format/iso_date_time.h"
+#include "core/time/clock.h"
+#include "platform/docdb/document_path.h"
+
+#include <QDebug>
+
+namespace core {
+
+using docdb::Map;
+using docdb::Value;
+
+struct AppSessionService::SessionMembership {
+    QString role = QStringLiteral("staff");
+    bool active = false;
+    bool exists = false;
+};
+
+struct AppSessionService::ResolvedJoinInvite {
+    QString inviteCode;
+    QString restaurantId;
+    QString restaurantName;
+    QString invitedEmail;
+    QString displayName;
+    QString phone;
+    QString jobTitle;
+};
+
+namespace {
+
+QString trimmedText(const Map &map, const QString &key)
+{
+    const Value value = map.value(key);
+    return value.isNull() ? QString() : value.toText().trimmed();
+}
+
+QStringList parseRestaurantIds(const Value &value)
+{
+    QStringList ids;
+    if (!value.isArray())
+        return ids;
+    for (const Value &entry : value.toArray()) {
+        if (entry.isNull())
+            continue;
+        const QString id = entry.toText().trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+QString resolveActiveRestaurantId(const Map &userDoc, const QStringList &restaurantIds)
+{
+    const QString active = trimmedText(userDoc, QStringLiteral("activeRestaurantId"));
+    if (!active.isEmpty())
+        return active;
+    if (!restaurantIds.isEmpty())
+        return restaurantIds.first();
+    return trimmedText(userDoc, QStringLiteral("restaurantId"));
+}
+
+QStringList nonBlankProviderIds(const auth::AuthUser &user)
+{
+    QStringList ids;
+    for (const QString &id : user.providerIds) {
+        if (!id.trimmed().isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+Map activeRestaurantLink(const QString &restaurantId)
+{
+    return {
+        {QStringLiteral("activeRestaurantId"), restaurantId},
+        {QStringLiteral("restaurantIds"), Value::arrayUnion(docdb::Array{Value(restaurantId)})},
+        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
+    };
+}
+
+// The keys every writer of the user document uses to record the account.
+Map accountKeys(const auth::AuthUser &user)
+{
+    return {
+        {QStringLiteral("uid"), user.uid},
+        {QStringLiteral("displayName"), user.displayName.value_or(QString())},
+        {QStringLiteral("email"), user.email.value_or(QString())},
+        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
+        {QStringLiteral("createdAt"), Value::serverTimestamp()},
+    };
+}
+
+docdb::WriteBatch restaurantCreationBatch(const QString &id, const RestaurantCreation &restaurant,
+                                          const auth::AuthUser &user, const QString &nowText)
+{
+    const QString currency = restaurant.currency.trimmed();
+    const QString timezone = restaurant.timezone.trimmed();
+    const QString email = user.email.value_or(QString());
+    const QString displayName = user.displayName.value_or(QString());
+    const Value serverTime = Value::serverTimestamp();
+    docdb::WriteBatch batch;
+    batch.merge(accesspaths::restaurantDoc(id),
+                {
+                    {QStringLiteral("restaurantId"), id},
+                    {QStringLiteral("name"), restaurant.name.trimmed()},
+                    {QStringLiteral("createdAt"), serverTime},
+                    {QStringLiteral("createdBy"), user.uid},
+                    {QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("EUR") : currency},
+                    {QStringLiteral("timezone"), timezone.isEmpty() ? QStringLiteral("Europe/Paris") : timezone},
+                    {QStringLiteral("address"), restaurant.address.trimmed()},
+                    {QStringLiteral("phone"), restaurant.phone.trimmed()},
+                    {QStringLiteral("updatedAt"), serverTime},
+                });
+    batch.merge(accesspaths::staffDoc(id, user.uid),
+                {
+                    {QStringLiteral("uid"), user.uid},
+                    {QStringLiteral("email"), email},
+                    {QStringLiteral("displayName"), displayName},
+                    {QStringLiteral("role"), QStringLiteral("admin")},
+                    {QStringLiteral("active"), true},
+                    {QStringLiteral("restaurantId"), id},
+                    {QStringLiteral("joinedAt"), serverTime},
+                    {QStringLiteral("updatedAt"), serverTime},
+                });
+    batch.merge(accesspaths::legacyStaffDoc(id, user.uid),
+                {
+                    {QStringLiteral("uid"), user.uid},
+                    {QStringLiteral("email"), email},
+                    {QStringLiteral("displayName"), displayName},
+                    {QStringLiteral("username"), displayName},
+                    {QStringLiteral("provider"), QStringLiteral("google")},
+                    {QStringLiteral("role"), QStringLiteral("admin")},
+                    {QStringLiteral("restaurantId"), id},
+                    {QStringLiteral("active"), true},
+                    {QStringLiteral("emailVerified"), user.emailVerified},
+                    {QStringLiteral("createdAt"), nowText},
+                    {QStringLiteral("updatedAt"), nowText},
+                });
+    Map userKeys = accountKeys(user);
+    userKeys.insert(activeRestaurantLink(id));
+    batch.merge(accesspaths::userDoc(user.uid), userKeys);
+    return batch;
+}
+
+QCoro::Task<void> reportDetachedFailure(QCoro::Task<void> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Uncaught error:" << error.what();
+    }
+}
+
+} // namespace
+
+AppSessionService::AppSessionService(std::shared_ptr<auth::AuthService> auth,
+                                     std::shared_ptr<docdb::DocumentStore> store, std::shared_ptr<const Clock> clock,
+                                     QObject *parent)
+    : QObject(parent), m_authHandle(std::move(auth)), m_storeHandle(std::move(store)), m_clockHandle(std::move(clock)),
+      m_auth(*m_authHandle), m_store(*m_storeHandle), m_clock(*m_clockHandle)
+{
+}
+
+state::Stream<AppSession> AppSessionService::watchSession()
+{
+    auto *auth = &m_auth;
+    const std::function<std::optional<auth::AuthUser>()> currentUser = [auth] { return auth->currentUser(); };
+    const auto events = signalEvents<std::optional<auth::AuthUser>>(auth, &auth::AuthService::idTokenChanged,
+                                                                    currentUser, true);
+    const QPointer<AppSessionService> self(this);
+    return serialMap<std::optional<auth::AuthUser>, AppSession>(
+        events, [self](std::optional<auth::AuthUser> user) { return readSession(self, std::move(user)); });
+}
+
+QCoro::Task<AppSession> AppSessionService::readSession(QPointer<AppSessionService> self,
+                                                       std::optional<auth::AuthUser> eventUser)
+{
+    if (!self || !eventUser)
+        co_return AppSession::signedOut();
+    co_return co_await self->readSignedInSession(*eventUser);
+}
+
+QCoro::Task<AppSession> AppSessionService::readSignedInSession(auth::AuthUser eventUser)
+{
+    try {
+        co_await m_auth.getIdToken(false);
+    } catch (...) {
+        // The token only warms the identity up; the reads below decide.
+    }
+    int permissionFailures = 0;
+    while (true) {
+        std::optional<docdb::CloudError> failure;
+        docdb::DocumentSnapshot userDoc;
+        try {
+            userDoc = co_await readUserSnapshot(eventUser.uid);
+        } catch (const docdb::CloudError &error) {
+            failure = error;
+        }
+        if (!failure)
+            co_return co_await sessionFromUserDocSnapshot(m_auth.currentUser().value_or(eventUser), userDoc.data);
+        if (failure->code() == docdb::codes::notFound)
+            co_return AppSession::signedOut();
+        if (failure->code() != docdb::codes::permissionDenied)
+            throw *failure;
+        if (++permissionFailures >= 3)
+            co_return AppSession::signedOut();
+        const auto current = m_auth.currentUser();
+        if (!current)
+            co_return AppSession::signedOut();
+        if (!co_await recoverAfterPermissionDenied(*current))
+            co_return AppSession::signedOut();
+    }
+}
+
+QCoro::Task<docdb::DocumentSnapshot> AppSessionService::readUserSnapshot(QString uid)
+{
+    co_return co_await readWithCacheFallback(m_store, accesspaths::userDoc(uid));
+}
+
+QCoro::Task<bool> AppSessionService::recoverAfterPermissionDenied(auth::AuthUser user)
+{
+    try {
+        co_await m_auth.getIdToken(true);
+    } catch (...) {
+        // A refused refresh still lets the write below tell whether access is back.
+    }
+    try {
+        const Map keys = accountKeys(user);
+        co_await m_store.merge(accesspaths::userDoc(user.uid), keys);
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::AuthUser user, Map userDoc)
+{
+    AppSession session;
+    session.uid = user.uid;
+    session.email = user.email.value_or(QString());
+    session.displayName = user.displayName.value_or(QString());
+    session.providerIds = nonBlankProviderIds(user);
+    session.restaurantIds = parseRestaurantIds(userDoc.value(QStringLiteral("restaurantIds")));
+
+    QString candidate = resolveActiveRestaurantId(userDoc, session.restaurantIds);
+    if (candidate.isEmpty()) {
+        candidate = co_await resolveLegacyDefaultRestaurantIdForUser(user.uid);
+        if (!candidate.isEmpty())
+            linkActiveRestaurantInBackground(user.uid, candidate);
+    }
+    session.status = AppSessionStatus::noRestaurantSelected;
+    if (candidate.isEmpty()) {
+        session.isActive = true;
+        co_return session;
+    }
+
+    const auto membership = co_await readMembership(user.uid, candidate);
+    if (membership.exists && membership.active) {
+        session.status = AppSessionStatus::ready;
+        session.activeRestaurantId = candidate;
+        session.role = membership.role;
+        session.isActive = true;
+        co_return session;
+    }
+
+    const QString found = co_await resolveFirstAccessibleRestaurantId(user.uid, session.restaurantIds);
+    if (found.isEmpty() || found == candidate)
+        co_return session;
+    linkActiveRestaurantInBackground(user.uid, found);
+    const auto foundMembership = co_await readMembership(user.uid, found);
+    if (foundMembership.exists && foundMembership.active) {
+        session.status = AppSessionStatus::ready;
+        session.activeRestaurantId = found;
+        session.role = foundMembership.role;
+        session.isActive = true;
+    }
+    co_return session;
+}
+
+QCoro::Task<QString> AppSessionService::resolveLegacyDefaultRestaurantIdForUser(QString uid)
+{
+    const QString legacy = accesspaths::legacyDefaultRestaurantId;
+    try {
+        const auto staff = co_await m_store.getDocument(accesspaths::staffDoc(legacy, uid));
+        if (staff.exists)
+            co_return legacy;
+        const auto staffUser = co_await m_store.getDocument(accesspaths::legacyStaffDoc(legacy, uid));
+        if (staffUser.exists)
+            co_return legacy;
+    } catch (...) {
+        // An unreadable legacy membership counts as none.
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> AppSessionService::resolveFirstAccessibleRestaurantId(QString uid, QStringList restaurantIds)
+{
+    for (const QString &entry : restaurantIds) {
+        const QString id = entry.trimmed();
+        if (id.isEmpty())
+            continue;
+        const auto membership = co_await readMembership(uid, id);
+        if (membership.exists && membership.active)
+            co_return id;
+    }
+    co_return QString();
+}
+
+QCoro::Task<AppSessionService::SessionMembership> AppSessionService::readMembership(QString uid, QString restaurantId)
+{
+    try {
+        auto snapshot = co_await m_store.getDocument(accesspaths::staffDoc(restaurantId, uid));
+        if (!snapshot.exists)
+            snapshot = co_await m_store.getDocument(accesspaths::legacyStaffDoc(restaurantId, uid));
+        if (snapshot.exists) {
+            const Value active = snapshot.data.value(QStringLiteral("active"));
+            SessionMembership membership;
+            membership.role = normalizeRole(trimmedText(snapshot.data, QStringLiteral("role")));
+            membership.active = !(active.isBool() && !active.toBool());
+            membership.exists = true;
+            co_return membership;
+        }
+    } catch (...) {
+        // An unreadable membership counts as none.
+    }
+    co_return SessionMembership{};
+}
+
+void AppSessionService::linkActiveRestaurantInBackground(const QString &uid, const QString &restaurantId)
+{
+    reportDetachedFailure(m_store.merge(accesspaths::userDoc(uid), activeRestaurantLink(restaurantId)));
+}
+
+auth::AuthUser AppSessionService::requireUser() const
+{
+    const auto user = m_auth.currentUser();
+    if (!user)
+        throw notSignedInError();
+    return *user;
+}
+
+QCoro::Task<void> AppSessionService::refreshSession()
+{
+    try {
+        co_await m_auth.getIdToken(true);
+    } catch (...) {
+        // The write is done; the session follows at the next token change anyway.
+    }
+}
+
+QCoro::Task<void> AppSessionService::setActiveRestaurantId(QString restaurantId)
+{
+    const auto user = requireUser();
+    const QString id = restaurantId.trimmed();
+    if (id.isEmpty())
+        throw accessError(docdb::codes::invalidArgument, QStringLiteral("Restaurant actif invalide."));
+    const Map link = activeRestaurantLink(id);
+    co_await m_store.merge(accesspaths::userDoc(user.uid), link);
+    co_await refreshSession();
+}
+
+QCoro::Task<QString> AppSessionService::createRestaurant(RestaurantCreation restaurant)
+{
+    const auto user = requireUser();
+    if (restaurant.name.trimmed().isEmpty())
+        throw accessError(docdb::codes::invalidArgument, QStringLiteral("Le nom du restaurant est obligatoire."));
+    const QString id = docdb::paths::autoId();
+    const docdb::WriteBatch batch = restaurantCreationBatch(id, restaurant, user, toLocalIsoText(m_clock.now()));
+    co_await m_store.commit(batch);
+    co_await refreshSession();
+    co_return id;
+}
+
+QCoro::Task<QString> AppSessionService::requestJoinRestaurant(QString input)
+{
+    const auto user = requireUser();
+    const QString joinInput = input.trimmed();
+    if (joinInput.isEmpty())
+        throw accessError(docdb::codes::invalidArgument,
+                          QStringLiteral("Le code d'invitation ou identifiant restaurant est requis."));
+    const auto invite = co_await resolveInviteFromJoinInput(joinInput, user);
+    if (!invite)
+        throw accessError(docdb::codes::notFound, QStringLiteral("Code QR invitation introuvable ou invalide."));
+
+    const Map request = joinRequestKeys(*invite, user, joinInput);
+    co_await m_store.merge(accesspaths::accessRequestDoc(invite->restaurantId, user.uid), request);
+
+    const Map account = accountKeys(user);
+    co_await m_store.merge(accesspaths::userDoc(user.uid), account);
+    co_await refreshSession();
+    co_return invite->restaurantName.isEmpty() ? invite->restaurantId : invite->restaurantName;
+}
+
+docdb::Map AppSessionService::joinRequestKeys(const ResolvedJoinInvite &invite, const auth::AuthUser &user,
+                                              const QString &joinInput)
+{
+    const QString displayName = invite.displayName.isEmpty() ? user.displayName.value_or(QString()) : invite.displayName;
+    Map request = {
+        {QStringLiteral("userId"), user.uid},
+        {QStringLiteral("restaurantId"), invite.restaurantId},
+        {QStringLiteral("restaurantName"), invite.restaurantName},
+        {QStringLiteral("email"), user.email.value_or(QString())},
+        {QStringLiteral("displayName"), displayName},
+        {QStringLiteral("status"), QStringLiteral("pending")},
+        {QStringLiteral("requestType"), QStringLiteral("physical_qr_join_request")},
+        {QStringLiteral("requestedRole"), QStringLiteral("staff")},
+        {QStringLiteral("joinInput"), joinInput},
+        {QStringLiteral("inviteCode"), invite.inviteCode},
+        {QStringLiteral("physicalPresenceRequired"), true},
+        {QStringLiteral("requiresAdminRoleAssignment"), true},
+        {QStringLiteral("provider"), user.providerIds.isEmpty() ? QStringLiteral("google") : user.providerIds.first()},
+        {QStringLiteral("emailVerified"), user.emailVerified},
+        {QStringLiteral("createdAt"), Value::serverTimestamp()},
+        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
+    };
+    if (!invite.invitedEmail.isEmpty())
+        request.insert(QStringLiteral("invitedEmail"), invite.invitedEmail);
+    if (!invite.phone.isEmpty())
+        request.insert(QStringLiteral("phone"), invite.phone);
+    if (!invite.jobTitle.isEmpty())
+        request.insert(QStringLiteral("jobTitle"), invite.jobTitle);
+    return request;
+}
+
+QCoro::Task<std::optional<AppSessionService::ResolvedJoinInvite>>
+AppSessionService::resolveInviteFromJoinInput(QString input, auth::AuthUser user)
+{
+    const QString code = input.trimmed().toUpper();
+    // Text that cannot be a document id cannot name an invitation: no read at all.
+    if (!docdb::paths::isValidSegment(code))
+        co_return std::nullopt;
+    docdb::DocumentSnapshot snapshot;
+    try {
+        snapshot = co_await m_store.getDocument(accesspaths::inviteDoc(code));
+    } catch (const docdb::CloudError &) {
+        throw;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!snapshot.exists)
+        co_return std::nullopt;
+
+    const Map &data = snapshot.data;
+    const Value status = data.value(QStringLiteral("status"));
+    const QString statusText = status.isNull() ? QStringLiteral("active") : status.toText();
+    const Value active = data.value(QStringLiteral("active"));
+    if (statusText != QLatin1String("active") || (active.isBool() && !active.toBool()))
+        throw accessError(docdb::codes::failedPrecondition, QStringLiteral("Ce code invitation n est plus actif."));
+
+    const auto expiresAt = readLenientDateTime(data.value(QStringLiteral("expiresAt")));
+    if (expiresAt && !(*expiresAt > m_clock.now()))
+        throw accessError(docdb::codes::deadlineExceeded, QStringLiteral("Ce code invitation a expire."));
+
+    const QString invitedEmail = trimmedText(data, QStringLiteral("email")).toLower();
+    if (!invitedEmail.isEmpty() && invitedEmail != user.email.value_or(QString()).trimmed().toLower())
+        throw accessError(docdb::codes::permissionDenied,
+                          QStringLiteral("Ce code invitation est reserve a un autre compte Google."));
+
+    ResolvedJoinInvite invite;
+    invite.inviteCode = code;
+    invite.restaurantId = trimmedText(data, QStringLiteral("restaurantId"));
+    if (invite.restaurantId.isEmpty())
+        throw accessError(docdb::codes::invalidArgument, QStringLiteral("Invitation invalide: restaurant manquant."));
+    invite.restaurantName = trimmedText(data, QStringLiteral("restaurantName"));
+    invite.invitedEmail = invitedEmail;
+    invite.displayName = trimmedText(data, QStringLiteral("displayName"));
+    invite.phone = trimmedText(data, QStringLiteral("phone"));
+    invite.jobTitle = trimmedText(data, QStringLiteral("jobTitle"));
+    co_return invite;
+}
+
+} // namespace core

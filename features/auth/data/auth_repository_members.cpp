@@ -1,0 +1,363 @@
+#include "auth_repository.h"
+
+#include "core/session/access_paths.h"
+#include "core/session/cache_fallback_read.h"
+#include "core/session/role.h"
+#include "core/session/serial_stream.h"
+#include "core/session/session_errors.h"
+#include "core/time/clock.h"
+#include "platform/docdb/document_path.h"
+
+#include <algorithm>
+
+namespace auth {
+
+using docdb::Map;
+using docdb::Value;
+namespace paths = core::accesspaths;
+
+namespace {
+
+docdb::CloudError adminRefusal(const QString &message)
+{
+    return core::accessError(core::accesscodes::insufficientPermissions, message);
+}
+
+docdb::CloudError inviteNotFound()
+{
+    return core::accessError(docdb::codes::notFound, QStringLiteral("Invitation introuvable."));
+}
+
+int statusRank(const QString &status)
+{
+    if (status == QLatin1String("pending"))
+        return 0;
+    if (status == QLatin1String("approved"))
+        return 1;
+    if (status == QLatin1String("rejected"))
+        return 2;
+    return 3;
+}
+
+QDateTime orEpoch(const std::optional<QDateTime> &date)
+{
+    return date.value_or(QDateTime::fromMSecsSinceEpoch(0));
+}
+
+QString nonBlankOr(const QString &given, const QString &stored)
+{
+    return given.trimmed().isEmpty() ? stored.trimmed() : given.trimmed();
+}
+
+} // namespace
+
+QCoro::Task<AppUserProfile> AuthRepository::requireAdmin(QString refusal)
+{
+    const auto user = m_auth.currentUser();
+    if (!user || !hasScopedRestaurant())
+        throw adminRefusal(refusal);
+    std::optional<AppUserProfile> profile;
+    const auto staff = co_await m_store.getDocument(staffDoc(user->uid));
+    if (staff.exists) {
+        profile = profileFromStaffMap(staff.data, user->uid, user);
+    } else {
+        const auto legacy = co_await m_store.getDocument(legacyUserDoc(user->uid));
+        if (legacy.exists)
+            profile = profileFromLegacyMap(legacy.data, user->uid);
+    }
+    // A deactivated administrator keeps the role on paper but has lost the rights.
+    if (!profile || profile->role.trimmed().toLower() != QLatin1String("admin") || !profile->active)
+        throw adminRefusal(refusal);
+    co_return *profile;
+}
+
+QCoro::Task<void> AuthRepository::requireInviteOfThisRestaurant(QString code)
+{
+    // An invitation of another restaurant is none of this administrator's business.
+    if (!docdb::paths::isValidSegment(code))
+        throw inviteNotFound();
+    const auto invite = co_await m_store.getDocument(paths::inviteDoc(code));
+    if (!invite.exists || RestaurantInvite::fromSnapshot(invite).restaurantId.trimmed() != m_restaurantId)
+        throw inviteNotFound();
+}
+
+QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
+{
+    const auto admin = co_await requireAdmin(QStringLiteral("Seul un admin peut valider une demande."));
+    const QString userId = approval.userId.trimmed();
+    const auto snapshot = co_await m_store.getDocument(paths::accessRequestDoc(m_restaurantId, userId));
+    if (!snapshot.exists)
+        throw core::accessError(docdb::codes::notFound, QStringLiteral("Demande introuvable."));
+    const auto request = RestaurantAccessRequest::fromSnapshot(snapshot, m_restaurantId);
+    if (!request.isPending())
+        throw core::accessError(docdb::codes::failedPrecondition, QStringLiteral("Cette demande a deja ete traitee."));
+
+    const QString role = core::normalizeRole(approval.role);
+    const QString email = request.email.trimmed();
+    const QString displayName = nonBlankOr(approval.displayName, request.displayName);
+    const QString phone = nonBlankOr(approval.phone, request.phone);
+    const QString jobTitle = nonBlankOr(approval.jobTitle, request.jobTitle);
+    QString username = displayName;
+    if (username.isEmpty() && email.contains(QLatin1Char('@')))
+        username = email.section(QLatin1Char('@'), 0, 0);
+    const QString provider =
+        memberfields::text(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("google"));
+    const bool emailVerified = memberfields::isTrue(snapshot.data, QStringLiteral("emailVerified"));
+    const QString inviteCode = request.inviteCode.trimmed();
+    if (!inviteCode.isEmpty())
+        co_await requireInviteOfThisRestaurant(inviteCode);
+    const QString now = nowText();
+    const Value serverTime = Value::serverTimestamp();
+
+    Map member = {
+        {QStringLiteral("uid"), userId},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("displayName"), displayName},
+        {QStringLiteral("username"), username},
+        {QStringLiteral("phone"), phone},
+        {QStringLiteral("jobTitle"), jobTitle},
+        {QStringLiteral("provider"), provider},
+        {QStringLiteral("emailVerified"), emailVerified},
+        {QStringLiteral("role"), role},
+        {QStringLiteral("active"), true},
+        {QStringLiteral("restaurantId"), m_restaurantId},
+        {QStringLiteral("approvedBy"), admin.uid},
+        {QStringLiteral("approvedAt"), now},
+        {QStringLiteral("updatedAt"), now},
+        {QStringLiteral("createdAt"), now},
+    };
+    docdb::WriteBatch batch;
+    batch.merge(paths::legacyStaffDoc(m_restaurantId, userId), member);
+    member.insert(QStringLiteral("joinedAt"), serverTime);
+    member.insert(QStringLiteral("approvedAt"), serverTime);
+    member.insert(QStringLiteral("updatedAt"), serverTime);
+    member.insert(QStringLiteral("createdAt"), serverTime);
+    batch.merge(paths::staffDoc(m_restaurantId, userId), member);
+
+    const Map link = {
+        {QStringLiteral("activeRestaurantId"), m_restaurantId},
+        {QStringLiteral("restaurantIds"), Value::arrayUnion(docdb::Array{Value(m_restaurantId)})},
+        {QStringLiteral("updatedAt"), serverTime},
+    };
+    batch.merge(paths::userDoc(userId), link);
+
+    const Map review = {
+        {QStringLiteral("status"), QStringLiteral("approved")},
+        {QStringLiteral("approvedRole"), role},
+        {QStringLiteral("approvedDisplayName"), displayName},
+        {QStringLiteral("approvedPhone"), phone},
+        {QStringLiteral("approvedJobTitle"), jobTitle},
+        {QStringLiteral("reviewedBy"), admin.uid},
+        {QStringLiteral("reviewedAt"), serverTime},
+        {QStringLiteral("updatedAt"), serverTime},
+    };
+    batch.merge(paths::accessRequestDoc(m_restaurantId, userId), review);
+
+    if (!inviteCode.isEmpty()) {
+        const Map used = {
+            {QStringLiteral("status"), QStringLiteral("used")},
+            {QStringLiteral("active"), false},
+            {QStringLiteral("usedBy"), userId},
+            {QStringLiteral("usedAt"), serverTime},
+            {QStringLiteral("updatedAt"), serverTime},
+        };
+        batch.merge(paths::inviteDoc(inviteCode), used);
+    }
+    co_await m_store.commit(batch);
+}
+
+QCoro::Task<void> AuthRepository::rejectAccessRequest(QString userId)
+{
+    const auto admin = co_await requireAdmin(QStringLiteral("Seul un admin peut refuser une demande."));
+    const Map review = {
+        {QStringLiteral("status"), QStringLiteral("rejected")},
+        {QStringLiteral("reviewedBy"), admin.uid},
+        {QStringLiteral("reviewedAt"), Value::serverTimestamp()},
+        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
+    };
+    co_await m_store.merge(paths::accessRequestDoc(m_restaurantId, userId.trimmed()), review);
+}
+
+QCoro::Task<void> AuthRepository::updateUserRole(QString role, QString userId)
+{
+    co_await requireAdmin(QStringLiteral("Seul un admin peut modifier les roles."));
+    Map change = {{QStringLiteral("role"), core::normalizeRole(role)},
+                  {QStringLiteral("updatedAt"), Value::serverTimestamp()}};
+    co_await m_store.merge(staffDoc(userId), change);
+    change.insert(QStringLiteral("updatedAt"), nowText());
+    co_await m_store.merge(legacyUserDoc(userId), change);
+}
+
+QCoro::Task<void> AuthRepository::updateUserActiveStatus(bool active, QString userId)
+{
+    co_await requireAdmin(QStringLiteral("Seul un admin peut activer ou desactiver un compte."));
+    Map change = {{QStringLiteral("active"), active}, {QStringLiteral("updatedAt"), Value::serverTimestamp()}};
+    co_await m_store.merge(staffDoc(userId), change);
+    change.insert(QStringLiteral("updatedAt"), nowText());
+    co_await m_store.merge(legacyUserDoc(userId), change);
+}
+
+QCoro::Task<QString> AuthRepository::restaurantDisplayName()
+{
+    const auto restaurant = co_await m_store.getDocument(activeRestaurantDoc());
+    const QStringList keys = {QStringLiteral("name"), QStringLiteral("restaurantName"), QStringLiteral("displayName")};
+    for (const QString &key : keys) {
+        const QString name = memberfields::text(restaurant.data, key).value_or(QString()).trimmed();
+        if (!name.isEmpty())
+            co_return name;
+    }
+    co_return QStringLiteral("Orvanel");
+}
+
+QCoro::Task<RestaurantInvite> AuthRepository::createRestaurantInvite()
+{
+    const auto admin = co_await requireAdmin(QStringLiteral("Seul un admin peut inviter un utilisateur."));
+    const QString name = co_await restaurantDisplayName();
+    const QDateTime now = m_clock.now();
+    const QDateTime expiresAt = now.toUTC().addSecs(inviteValiditySeconds);
+    const QString code = newInviteCode();
+    const auto account = m_auth.currentUser();
+    const QString accountEmail = account ? account->email.value_or(QString()) : QString();
+
+    const Map invite = {
+        {QStringLiteral("inviteCode"), code},
+        {QStringLiteral("restaurantId"), m_restaurantId},
+        {QStringLiteral("restaurantName"), name},
+        {QStringLiteral("email"), QString()},
+        {QStringLiteral("displayName"), QString()},
+        {QStringLiteral("phone"), QString()},
+        {QStringLiteral("jobTitle"), QString()},
+        {QStringLiteral("role"), QStringLiteral("staff")},
+        {QStringLiteral("inviteType"), QStringLiteral("physical_qr")},
+        {QStringLiteral("physicalPresenceRequired"), true},
+        {QStringLiteral("requiresAdminRoleAssignment"), true},
+        {QStringLiteral("status"), QStringLiteral("active")},
+        {QStringLiteral("active"), true},
+        {QStringLiteral("createdBy"), admin.uid},
+        {QStringLiteral("createdByEmail"), accountEmail.isEmpty() ? admin.email : accountEmail},
+        {QStringLiteral("createdAt"), Value::serverTimestamp()},
+        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
+        {QStringLiteral("expiresAt"), docdb::Timestamp::fromDateTime(expiresAt)},
+    };
+    co_await m_store.set(paths::inviteDoc(code), invite);
+
+    RestaurantInvite created;
+    created.inviteCode = code;
+    created.restaurantId = m_restaurantId;
+    created.restaurantName = name;
+    created.status = QStringLiteral("active");
+    created.createdBy = admin.uid;
+    created.createdAt = now.toLocalTime();
+    created.expiresAt = expiresAt.toLocalTime();
+    co_return created;
+}
+
+QCoro::Task<void> AuthRepository::deactivateRestaurantInvite(QString inviteCode)
+{
+    const auto admin = co_await requireAdmin(QStringLiteral("Seul un admin peut annuler une invitation."));
+    const QString code = inviteCode.trimmed().toUpper();
+    co_await requireInviteOfThisRestaurant(code);
+    const Map cancel = {
+        {QStringLiteral("status"), QStringLiteral("cancelled")},
+        {QStringLiteral("active"), false},
+        {QStringLiteral("cancelledBy"), admin.uid},
+        {QStringLiteral("cancelledAt"), Value::serverTimestamp()},
+        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
+    };
+    co_await m_store.merge(paths::inviteDoc(code), cancel);
+}
+
+QCoro::Task<QList<AppUserProfile>> AuthRepository::staffUsersFrom(docdb::QuerySnapshot staff)
+{
+    QList<AppUserProfile> profiles;
+    if (!staff.docs.isEmpty()) {
+        for (const auto &doc : std::as_const(staff.docs))
+            profiles.append(profileFromStaffMap(doc.data, doc.id(), std::nullopt));
+        co_return profiles;
+    }
+    const docdb::Query legacyQuery =
+        docdb::Query{activeRestaurantDoc() + QStringLiteral("/staff_users")}.orderedBy(QStringLiteral("displayName"));
+    const auto legacy = co_await core::readWithCacheFallback(m_store, legacyQuery);
+    for (const auto &doc : std::as_const(legacy.docs))
+        profiles.append(profileFromLegacyMap(doc.data, doc.id()));
+    co_return profiles;
+}
+
+QCoro::Task<QList<AppUserProfile>> AuthRepository::fetchStaffUsers()
+{
+    if (!hasScopedRestaurant())
+        co_return QList<AppUserProfile>{};
+    const docdb::Query query =
+        docdb::Query{activeRestaurantDoc() + QStringLiteral("/staff")}.orderedBy(QStringLiteral("displayName"));
+    const auto staff = co_await core::readWithCacheFallback(m_store, query);
+    co_return co_await staffUsersFrom(staff);
+}
+
+state::Stream<QList<AppUserProfile>> AuthRepository::watchStaffUsers()
+{
+    if (!hasScopedRestaurant())
+        return state::Stream<QList<AppUserProfile>>::value({});
+    const docdb::Query query =
+        docdb::Query{activeRestaurantDoc() + QStringLiteral("/staff")}.orderedBy(QStringLiteral("displayName"));
+    const auto events = core::queryEvents(m_store, query, docdb::ListenOptions{.includeMetadataChanges = true});
+    auto self = shared_from_this();
+    return core::serialMap<core::QueryEvent, QList<AppUserProfile>>(events, [self](core::QueryEvent event) {
+        if (const auto *failure = std::get_if<std::exception_ptr>(&event))
+            std::rethrow_exception(*failure);
+        return self->staffUsersFrom(std::get<docdb::QuerySnapshot>(std::move(event)));
+    });
+}
+
+state::Stream<QList<RestaurantAccessRequest>> AuthRepository::watchAccessRequests()
+{
+    using Requests = QList<RestaurantAccessRequest>;
+    if (!hasScopedRestaurant())
+        return state::Stream<Requests>::value({});
+    const docdb::Query query{activeRestaurantDoc() + QStringLiteral("/access_requests")};
+    auto self = shared_from_this();
+    return state::Stream<Requests>([self, query](state::StreamSink<Requests> sink) {
+        return self->m_store.listenQuery(
+            query, {},
+            [self, sink](const docdb::QuerySnapshot &snapshot) {
+                Requests requests;
+                for (const auto &doc : snapshot.docs)
+                    requests.append(RestaurantAccessRequest::fromSnapshot(doc, self->m_restaurantId));
+                std::stable_sort(requests.begin(), requests.end(), [](const auto &a, const auto &b) {
+                    const int rankA = statusRank(a.status);
+                    const int rankB = statusRank(b.status);
+                    return rankA != rankB ? rankA < rankB : orEpoch(a.createdAt) > orEpoch(b.createdAt);
+                });
+                sink.add(requests);
+            },
+            [sink](const docdb::CloudError &error) { sink.addError(error); });
+    });
+}
+
+state::Stream<QList<RestaurantInvite>> AuthRepository::watchRestaurantInvites()
+{
+    using Invites = QList<RestaurantInvite>;
+    if (!hasScopedRestaurant())
+        return state::Stream<Invites>::value({});
+    const docdb::Query query = docdb::Query{QStringLiteral("restaurant_invites")}.where(
+        QStringLiteral("restaurantId"), docdb::FilterOp::Equal, m_restaurantId);
+    auto self = shared_from_this();
+    return state::Stream<Invites>([self, query](state::StreamSink<Invites> sink) {
+        return self->m_store.listenQuery(
+            query, {},
+            [self, sink](const docdb::QuerySnapshot &snapshot) {
+                const QDateTime now = self->m_clock.now();
+                Invites invites;
+                for (const auto &doc : snapshot.docs)
+                    invites.append(RestaurantInvite::fromSnapshot(doc));
+                std::stable_sort(invites.begin(), invites.end(), [&now](const auto &a, const auto &b) {
+                    const bool activeA = a.isActive(now);
+                    const bool activeB = b.isActive(now);
+                    return activeA != activeB ? activeA : orEpoch(a.createdAt) > orEpoch(b.createdAt);
+                });
+                sink.add(invites);
+            },
+            [sink](const docdb::CloudError &error) { sink.addError(error); });
+    });
+}
+
+} // namespace auth
