@@ -1,17 +1,13 @@
 #include "features/orders/domain/room_order_line_display.h"
 
+#include "order_fixtures.h"
+
 #include <gtest/gtest.h>
 
 using namespace orders;
+using orders::testing::supplement;
 
 namespace {
-
-RoomSelectedSupplement supplement(const QString &name, double price, bool included = false,
-                                  std::optional<QString> prefix = std::nullopt)
-{
-    return {.categoryId = "sup", .itemId = name.toLower(), .name = name, .unitPrice = price,
-            .categoryPrefix = prefix, .includedInBasePrice = included};
-}
 
 RoomOrderLine pizza(const QString &id, qint64 quantity, RoomLineSendStatus status,
                     RoomOrderLineType type = RoomOrderLineType::product)

@@ -2,18 +2,14 @@
 #include "features/orders/domain/room_order_line_keys.h"
 #include "features/orders/domain/stored_type_error.h"
 
+#include "order_fixtures.h"
+
 #include <gtest/gtest.h>
 
 using namespace orders;
+using orders::testing::supplement;
 
 namespace {
-
-RoomSelectedSupplement supplement(const QString &name, double price, bool included = false,
-                                  std::optional<QString> prefix = std::nullopt)
-{
-    return {.categoryId = "sup", .itemId = name.toLower(), .name = name, .unitPrice = price,
-            .categoryPrefix = prefix, .includedInBasePrice = included};
-}
 
 RoomOrderLine burger()
 {
@@ -214,7 +210,7 @@ TEST(OrderLineKeys, CanonicalSupplementTexts)
 
 TEST(OrderLineRouting, PendingProductionPrintNeedsBarOrKitchen)
 {
-    struct Case { QStringList roles; RoomLineSendStatus status; bool requires; bool pending; };
+    struct Case { QStringList roles; RoomLineSendStatus status; bool needsProduction; bool pending; };
     const Case cases[] = {
         {{"caisse"}, RoomLineSendStatus::pending, false, false},
         {{"bar"}, RoomLineSendStatus::pending, true, true},
@@ -226,7 +222,7 @@ TEST(OrderLineRouting, PendingProductionPrintNeedsBarOrKitchen)
         RoomOrderLine line;
         line.printerRoles = c.roles;
         line.sendStatus = c.status;
-        EXPECT_EQ(line.requiresProductionPrint(), c.requires) << c.roles.join(',').toStdString();
+        EXPECT_EQ(line.requiresProductionPrint(), c.needsProduction) << c.roles.join(',').toStdString();
         EXPECT_EQ(line.hasPendingProductionPrint(), c.pending) << c.roles.join(',').toStdString();
     }
 }

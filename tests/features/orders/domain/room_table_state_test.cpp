@@ -38,7 +38,7 @@ RoomTableState fullSession()
     RoomPaymentEntry card{.id = "p1", .amount = 15.0, .receivedAmount = std::nullopt, .changeDue = 0.0,
                           .tipAmount = 1.0, .methodKey = "card", .methodLabel = "Carte", .createdAt = at(20, 1, 250),
                           .lineAllocations = {{"l1", 1, 11.5}}, .customerId = ""};
-    RoomPaymentEntry account{.id = "p2", .amount = 5.0, .receivedAmount = 5.0, .changeDue = 0.0, .tipAmount = 0.0,
+    RoomPaymentEntry account{.id = "p2", .amount = 15.0, .receivedAmount = 20.0, .changeDue = 5.0, .tipAmount = 0.0,
                              .methodKey = "account", .methodLabel = "Sur le compte - Durand", .createdAt = at(20, 2),
                              .lineAllocations = {}, .customerId = "cust-1"};
 
@@ -106,7 +106,7 @@ TEST(SessionStoredForm, FullSessionRoundTrips)
     EXPECT_EQ(map.value("sessionKind"), docdb::Value("takeaway"));
     EXPECT_EQ(map.value("deliveryStatus"), docdb::Value("delivered"));
     EXPECT_EQ(map.value("settlementStatus"), docdb::Value("paid"));
-    EXPECT_EQ(map.value("paidTotal"), docdb::Value(20.0));
+    EXPECT_EQ(map.value("paidTotal"), docdb::Value(30.0));
     EXPECT_EQ(map.value("remainingTotal"), docdb::Value(0.0));
     EXPECT_EQ(map.value("tipTotal"), docdb::Value(1.0));
     EXPECT_EQ(map.value("openedAt"), docdb::Value("2025-03-14T19:42:05.120"));
