@@ -1,0 +1,76 @@
+#include "catalog_rules_repository.h"
+
+#include "catalog_repository.h"
+
+#include "core/session/cache_fallback_read.h"
+#include "platform/docdb/document_path.h"
+
+namespace catalog {
+
+namespace {
+
+std::optional<docdb::Map> documentData(const docdb::DocumentSnapshot &snapshot)
+{
+    return snapshot.exists ? std::optional<docdb::Map>(snapshot.data) : std::nullopt;
+}
+
+} // namespace
+
+CatalogRulesRepository::CatalogRulesRepository(std::shared_ptr<docdb::DocumentStore> store,
+                                               const std::optional<QString> &restaurantId, Clock clock)
+    : m_store(std::move(store)),
+      m_restaurantId(restaurantId ? restaurantId->trimmed() : QString()),
+      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+    if (m_restaurantId.isEmpty())
+        m_restaurantId = CatalogRepository::legacyDefaultRestaurantId;
+}
+
+QString CatalogRulesRepository::documentPath() const
+{
+    using docdb::paths::child;
+    return child(child(child(QStringLiteral("restaurants"), m_restaurantId), QStringLiteral("settings")),
+                 QStringLiteral("catalog_rules"));
+}
+
+state::Stream<CatalogRules> CatalogRulesRepository::watch() const
+{
+    return state::Stream<CatalogRules>([store = m_store, path = documentPath()](state::StreamSink<CatalogRules> sink) {
+        auto onSnapshot = [sink](const docdb::DocumentSnapshot &snapshot) {
+            try {
+                sink.add(CatalogRules::fromMap(documentData(snapshot)));
+            } catch (...) {
+                sink.addError(std::current_exception());
+            }
+        };
+        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
+        return store->listenDocument(path, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
+    });
+}
+
+QCoro::Task<CatalogRules> CatalogRulesRepository::fetch()
+{
+    auto store = m_store;
+    const QString path = documentPath();
+    std::optional<docdb::DocumentSnapshot> snapshot;
+    try {
+        snapshot = co_await core::readWithCacheFallback(*store, path);
+    } catch (const docdb::CloudError &error) {
+        // Only the cache read can fail with these codes here.
+        if (!docdb::isCacheFallbackCode(error.code()))
+            throw;
+    }
+    if (!snapshot)
+        co_return CatalogRules::defaults;
+    co_return CatalogRules::fromMap(documentData(*snapshot));
+}
+
+QCoro::Task<void> CatalogRulesRepository::save(CatalogRules rules)
+{
+    auto store = m_store;
+    const QString path = documentPath();
+    const auto data = rules.toMap(m_clock());
+    co_await store->merge(path, data);
+}
+
+} // namespace catalog
