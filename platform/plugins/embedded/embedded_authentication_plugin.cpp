@@ -1,5 +1,8 @@
 #include "platform/plugins/embedded/embedded_authentication_plugin.h"
 
+#include "platform/auth/sqlite_auth_service.h"
+#include "platform/kvstore/file_key_value_store.h"
+
 namespace plugins {
 
 EmbeddedAuthenticationPlugin::EmbeddedAuthenticationPlugin(QString databasePath, QString dataDir)
@@ -9,7 +12,12 @@ EmbeddedAuthenticationPlugin::EmbeddedAuthenticationPlugin(QString databasePath,
 
 std::shared_ptr<auth::AuthService> EmbeddedAuthenticationPlugin::authService()
 {
-    // WIRING: build auth::SqliteAuthService over m_databasePath and a key-value store in m_dataDir once platform/auth lands.
+    if (!m_service) {
+        // The kept session belongs to this installation, so it lives in the local data folder.
+        auto localStore = std::make_shared<kvstore::FileKeyValueStore>(m_dataDir);
+        m_service = std::shared_ptr<auth::AuthService>(new auth::SqliteAuthService(m_databasePath, *localStore),
+                                                       [localStore](auth::AuthService *service) { delete service; });
+    }
     return m_service;
 }
 

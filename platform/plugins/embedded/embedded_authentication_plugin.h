@@ -12,6 +12,7 @@ class EmbeddedAuthenticationPlugin : public AuthenticationPlugin {
 public:
     EmbeddedAuthenticationPlugin(QString databasePath, QString dataDir);
 
+    // Made on first call; throws a CloudError when the database cannot be opened.
     std::shared_ptr<auth::AuthService> authService() override;
 
 private:

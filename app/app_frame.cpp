@@ -1,0 +1,77 @@
+#include "app/app_frame.h"
+
+#include "app/app_setup.h"
+#include "app/startup/error_text.h"
+#include "core/time/timer_factory.h"
+#include "platform/plugins/uncaught_error.h"
+#include "platform/state/provider_container.h"
+
+#include <QDebug>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTimer>
+
+#include <cstdlib>
+#include <exception>
+
+namespace app {
+namespace {
+
+constexpr std::chrono::milliseconds firstFrameWait{500};
+
+[[noreturn]] void reportAndAbort()
+{
+    qWarning().noquote() << QStringLiteral("Uncaught startup error: ") + errorText(std::current_exception());
+    std::abort();
+}
+
+} // namespace
+
+AppFrame::AppFrame(plugins::PluginRegistry &registry, QQuickView &window)
+    : QObject(&window), m_registry(registry), m_window(window),
+      m_timers(std::make_unique<core::SystemTimerFactory>())
+{
+    m_sequence = new StartupSequence(makeStartupSteps(m_registry, m_services), *m_timers, this);
+    connect(m_sequence, &StartupSequence::completed, this, &AppFrame::createProviderContainer);
+}
+
+AppFrame::~AppFrame()
+{
+    plugins::setUncaughtErrorHandler({});
+}
+
+bool AppFrame::start()
+{
+    installErrorHooks();
+    orvanel_app_setup(m_window.engine());
+    m_window.setInitialProperties({{QStringLiteral("sequence"), QVariant::fromValue(m_sequence)}});
+    m_window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Startup/StartupView.qml")));
+    if (m_window.status() != QQuickView::Ready) {
+        for (const auto &error : m_window.errors())
+            qWarning().noquote() << error.toString();
+        return false;
+    }
+    // The steps may hold the UI thread for a moment (opening the database file), so
+    // they start once the loading screen is on screen; the timer covers a window
+    // that is not drawn (minimised at start).
+    connect(&m_window, &QQuickWindow::frameSwapped, m_sequence, &StartupSequence::start,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(firstFrameWait, m_sequence, &StartupSequence::start);
+    return true;
+}
+
+void AppFrame::installErrorHooks()
+{
+    // Errors of the QML engine itself are logged by the engine and never reach this handler.
+    plugins::setUncaughtErrorHandler([sequence = m_sequence](const QString &text) { sequence->handleUncaughtError(text); });
+    // An exception nothing caught ends the process; its text is still worth a line.
+    std::set_terminate(reportAndAbort);
+}
+
+void AppFrame::createProviderContainer()
+{
+    if (!m_providers)
+        m_providers = std::make_unique<state::ProviderContainer>();
+}
+
+} // namespace app

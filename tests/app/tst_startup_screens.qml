@@ -1,0 +1,50 @@
+import QtQuick
+import QtTest
+import Orvanel.Startup
+
+TestCase {
+    id: screensTest
+
+    name: "StartupScreens"
+    when: windowShown
+    width: 1280
+    height: 720
+
+    Component {
+        id: loadingPage
+        StartupLoadingPage {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
+        id: errorPage
+        StartupErrorPage {
+            anchors.fill: parent
+            errorText: "Echec au demarrage (Firebase core): [cloud_firestore/unavailable] base introuvable"
+        }
+    }
+
+    function test_loading_screen_shows_a_spinner_above_its_text() {
+        const page = createTemporaryObject(loadingPage, screensTest)
+        verify(page)
+        const spinner = findChild(page, "startupSpinner")
+        const text = findChild(page, "startupLoadingText")
+        verify(spinner.running)
+        compare(text.text, "Demarrage de Zelto Restaurants...")
+        compare(text.y - (spinner.y + spinner.height), 20)
+    }
+
+    function test_error_screen_shows_the_error_as_selectable_text() {
+        const page = createTemporaryObject(errorPage, screensTest)
+        verify(page)
+        compare(findChild(page, "startupErrorTitle").text, "Zelto Restaurants ne peut pas demarrer")
+        compare(findChild(page, "startupErrorExplanation").text,
+                "Le navigateur a rencontre une erreur pendant l initialisation. Cette page remplace l ecran blanc pour faciliter le diagnostic.")
+        const details = findChild(page, "startupErrorDetails")
+        compare(details.text, page.errorText)
+        verify(details.readOnly)
+        details.selectAll()
+        compare(details.selectedText, page.errorText)
+    }
+}
