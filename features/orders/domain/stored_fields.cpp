@@ -36,9 +36,10 @@ qint64 integer(const docdb::Map &map, const QString &key, qint64 fallback)
         return fallback;
     if (value->isInteger())
         return value->toInteger();
-    // Infinity and NaN have no integral part.
-    if (value->isDouble() && std::isfinite(value->toDouble()))
-        return static_cast<qint64>(std::trunc(value->toDouble()));
+    // NaN, infinities and values beyond 64 bits have no integral part to hold.
+    const double d = value->isDouble() ? std::trunc(value->toDouble()) : std::nan("");
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return static_cast<qint64>(d);
     throw StoredTypeError(key);
 }
 

@@ -104,6 +104,7 @@ TEST(OrderLineStoredForm, WrongKindInNumberOrListKeyFailsTheReading)
 {
     const docdb::Map bad[] = {
         {{"quantity", "2"}},
+        {{"quantity", 1e300}},
         {{"unitPrice", true}},
         {{"vatOnSite", "10"}},
         {{"printerRoles", "bar"}},
