@@ -1,0 +1,27 @@
+#include "auth_error.h"
+
+#include <QHash>
+
+namespace auth {
+
+docdb::CloudError authError(const QString &code)
+{
+    static const QHash<QString, QString> messages{
+        {codes::wrongPassword, QStringLiteral("Le mot de passe est incorrect.")},
+        {codes::userNotFound, QStringLiteral("Aucun compte ne correspond a cette adresse.")},
+        {codes::emailAlreadyInUse, QStringLiteral("Cette adresse est deja utilisee par un autre compte.")},
+        {codes::weakPassword, QStringLiteral("Le mot de passe doit contenir au moins 6 caracteres.")},
+        {codes::invalidEmail, QStringLiteral("L adresse mail est mal formee.")},
+        {codes::tooManyRequests,
+         QStringLiteral("Trop de tentatives de connexion pour cette adresse. Reessayez dans 15 minutes.")},
+        {codes::noCurrentUser, QStringLiteral("Aucun utilisateur connecte.")},
+    };
+    return authError(code, messages.value(code, QStringLiteral("Erreur d authentification.")));
+}
+
+docdb::CloudError authError(const QString &code, const QString &message)
+{
+    return docdb::CloudError(authErrorTag, code, message);
+}
+
+} // namespace auth

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace auth {
+
+// Argon2id with libsodium's interactive limits; slow on purpose, so call off the UI thread.
+// The result is libsodium's self-describing text (algorithm, limits, salt, hash).
+QByteArray hashPassword(const QString &password);
+bool verifyPassword(const QByteArray &storedHash, const QString &password);
+
+} // namespace auth
