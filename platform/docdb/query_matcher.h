@@ -1,0 +1,42 @@
+#pragma once
+
+#include "query.h"
+#include "snapshot.h"
+
+#include <QStringList>
+
+namespace docdb {
+
+// Evaluates a query on decoded documents: filters, order and limit, with the
+// hosted store's rules, so that every backend answers alike.
+class QueryMatcher {
+public:
+    // Throws CloudError "invalid-argument" for a bad collection path, field path or limit.
+    explicit QueryMatcher(const Query &query);
+
+    const Query &query() const { return m_query; }
+
+    // True when the document passes every filter and has every orderBy field.
+    bool matches(const Map &data) const;
+
+    // Puts matching documents in the query's order (ties by document id
+    // ascending) and keeps the first `limit`.
+    void orderAndLimit(QList<DocumentSnapshot> &docs) const;
+
+private:
+    struct CompiledFilter {
+        QStringList field;
+        FilterOp op;
+        Value value;
+    };
+    struct CompiledOrder {
+        QStringList field;
+        bool descending;
+    };
+
+    Query m_query;
+    QList<CompiledFilter> m_filters;
+    QList<CompiledOrder> m_orders;
+};
+
+} // namespace docdb

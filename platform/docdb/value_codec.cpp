@@ -1,0 +1,239 @@
+#include "value_codec.h"
+
+#include "cloud_error.h"
+
+#include <cstring>
+
+namespace docdb {
+
+namespace {
+
+constexpr char formatVersion = 1;
+
+enum Tag : char {
+    TagNull = 'n',
+    TagFalse = 'f',
+    TagTrue = 't',
+    TagInteger = 'i',
+    TagDouble = 'd',
+    TagTimestamp = 'T',
+    TagString = 's',
+    TagBytes = 'b',
+    TagArray = 'a',
+    TagMap = 'm',
+};
+
+void putVarint(QByteArray &out, quint64 v)
+{
+    while (v >= 0x80) {
+        out.append(char((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.append(char(v));
+}
+
+void putFixed(QByteArray &out, quint64 v)
+{
+    char buf[8];
+    for (int i = 0; i < 8; ++i)
+        buf[i] = char((v >> (8 * i)) & 0xff);
+    out.append(buf, 8);
+}
+
+void putText(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    putVarint(out, quint64(utf8.size()));
+    out.append(utf8);
+}
+
+void putMap(QByteArray &out, const Map &map);
+
+void putValue(QByteArray &out, const Value &value)
+{
+    switch (value.type()) {
+    case Value::Type::Null: out.append(TagNull); break;
+    case Value::Type::Bool: out.append(value.toBool() ? TagTrue : TagFalse); break;
+    case Value::Type::Integer:
+        out.append(TagInteger);
+        putFixed(out, quint64(value.toInteger()));
+        break;
+    case Value::Type::Double: {
+        out.append(TagDouble);
+        const double d = value.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        putFixed(out, bits);
+        break;
+    }
+    case Value::Type::Timestamp:
+        out.append(TagTimestamp);
+        putFixed(out, quint64(value.toTimestamp().micros));
+        break;
+    case Value::Type::String:
+        out.append(TagString);
+        putText(out, value.toString());
+        break;
+    case Value::Type::Bytes: {
+        out.append(TagBytes);
+        const QByteArray bytes = value.toBytes();
+        putVarint(out, quint64(bytes.size()));
+        out.append(bytes);
+        break;
+    }
+    case Value::Type::Array: {
+        out.append(TagArray);
+        const Array array = value.toArray();
+        putVarint(out, quint64(array.size()));
+        for (const auto &element : array)
+            putValue(out, element);
+        break;
+    }
+    case Value::Type::Map:
+        putMap(out, value.toMap());
+        break;
+    default:
+        throw CloudError::store(codes::invalidArgument,
+                                QStringLiteral("A write marker cannot be stored as a value."));
+    }
+}
+
+void putMap(QByteArray &out, const Map &map)
+{
+    out.append(TagMap);
+    putVarint(out, quint64(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        putText(out, it.key());
+        putValue(out, it.value());
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes) : m_data(bytes.data()), m_end(bytes.data() + bytes.size()) {}
+
+    [[noreturn]] static void damaged()
+    {
+        throw CloudError::store(codes::internal, QStringLiteral("A stored document is damaged."));
+    }
+
+    bool atEnd() const { return m_data == m_end; }
+
+    char byte()
+    {
+        if (m_data == m_end)
+            damaged();
+        return *m_data++;
+    }
+
+    quint64 varint()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const auto b = quint8(byte());
+            v |= quint64(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        damaged();
+    }
+
+    quint64 fixed()
+    {
+        const char *p = take(8);
+        quint64 v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= quint64(quint8(p[i])) << (8 * i);
+        return v;
+    }
+
+    const char *take(quint64 size)
+    {
+        if (size > quint64(m_end - m_data))
+            damaged();
+        const char *p = m_data;
+        m_data += size;
+        return p;
+    }
+
+    QString text()
+    {
+        const quint64 size = varint();
+        const char *p = take(size);
+        return QString::fromUtf8(p, qsizetype(size));
+    }
+
+    Value value(int depth)
+    {
+        // Bounded nesting keeps damaged input from exhausting the stack.
+        if (depth > 100)
+            damaged();
+        switch (byte()) {
+        case TagNull: return Value();
+        case TagFalse: return Value(false);
+        case TagTrue: return Value(true);
+        case TagInteger: return Value(qint64(fixed()));
+        case TagDouble: {
+            const quint64 bits = fixed();
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            return Value(d);
+        }
+        case TagTimestamp: return Value(Timestamp{qint64(fixed())});
+        case TagString: return Value(text());
+        case TagBytes: {
+            const quint64 size = varint();
+            const char *p = take(size);
+            return Value(QByteArray(p, qsizetype(size)));
+        }
+        case TagArray: {
+            const quint64 count = varint();
+            Array array;
+            for (quint64 i = 0; i < count; ++i)
+                array.append(value(depth + 1));
+            return Value(array);
+        }
+        case TagMap: return Value(mapBody(depth));
+        default: damaged();
+        }
+    }
+
+    Map mapBody(int depth)
+    {
+        const quint64 count = varint();
+        Map map;
+        for (quint64 i = 0; i < count; ++i) {
+            QString key = text();
+            map.insert(key, value(depth + 1));
+        }
+        return map;
+    }
+
+private:
+    const char *m_data;
+    const char *m_end;
+};
+
+} // namespace
+
+QByteArray ValueCodec::encode(const Map &data)
+{
+    QByteArray out;
+    out.reserve(256);
+    out.append(formatVersion);
+    putMap(out, data);
+    return out;
+}
+
+Map ValueCodec::decode(QByteArrayView bytes)
+{
+    Reader reader(bytes);
+    if (reader.byte() != formatVersion || reader.byte() != TagMap)
+        Reader::damaged();
+    Map map = reader.mapBody(0);
+    if (!reader.atEnd())
+        Reader::damaged();
+    return map;
+}
+
+} // namespace docdb

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "write.h"
+
+#include <optional>
+
+namespace docdb {
+
+// Applies one write to a document, resolving the write markers; shared by
+// every backend so that they agree on merge, update and marker rules.
+class WriteApplier {
+public:
+    // Checks the document path and, for an update, every field path segment;
+    // throws CloudError "invalid-argument".
+    static void validate(const Write &write);
+
+    // The document after the write; nullopt when it does not exist afterwards.
+    // Throws "not-found" for an update of a missing document and
+    // "invalid-argument" for a marker where it is not allowed.
+    static std::optional<Map> apply(const std::optional<Map> &current, const Write &write, Timestamp serverTime);
+
+    // The current time at microsecond precision, given to every marker of one commit.
+    static Timestamp now();
+};
+
+} // namespace docdb

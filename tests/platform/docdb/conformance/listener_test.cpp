@@ -1,0 +1,183 @@
+#include "conformance_fixture.h"
+
+#include <QProcess>
+#include <QThread>
+
+namespace conformance {
+
+using docdb::ListenOptions;
+using docdb::Query;
+using docdb::SnapshotMetadata;
+
+namespace {
+
+// Lets queued deliveries run, for checks that nothing more arrives.
+void settle()
+{
+    QTest::qWait(150);
+}
+
+} // namespace
+
+TEST_P(StoreConformance, DocumentListenerGetsAFirstSnapshotThenOnePerChange)
+{
+    run(store->set("tables/t1", Map{{"n", Value(1)}}));
+    Recorder<DocumentSnapshot> seen;
+    auto registration = store->listenDocument("tables/t1", {}, seen.onNext(), seen.onError());
+    // Never from inside the listen call itself.
+    EXPECT_TRUE(seen.snapshots.isEmpty());
+    ASSERT_TRUE(seen.waitFor(1));
+    EXPECT_TRUE(seen.snapshots[0].exists);
+    EXPECT_EQ(seen.snapshots[0].data["n"], Value(1));
+
+    run(store->update("tables/t1", Map{{"n", Value(2)}}));
+    run(store->remove("tables/t1"));
+    ASSERT_TRUE(seen.waitFor(3));
+    settle();
+    ASSERT_EQ(seen.snapshots.size(), 3);
+    EXPECT_EQ(seen.snapshots[1].data["n"], Value(2));
+    EXPECT_FALSE(seen.snapshots[2].exists);
+    EXPECT_TRUE(seen.errors.isEmpty());
+}
+
+TEST_P(StoreConformance, ListenerOnAMissingDocumentSeesItAppear)
+{
+    Recorder<DocumentSnapshot> seen;
+    auto registration = store->listenDocument("tables/later", {}, seen.onNext());
+    ASSERT_TRUE(seen.waitFor(1));
+    EXPECT_FALSE(seen.snapshots[0].exists);
+    EXPECT_EQ(seen.snapshots[0].path, "tables/later");
+
+    run(store->set("tables/later", Map{}));
+    ASSERT_TRUE(seen.waitFor(2));
+    EXPECT_TRUE(seen.snapshots[1].exists);
+}
+
+TEST_P(StoreConformance, LocalWritesShowPendingThenConfirmed)
+{
+    Recorder<DocumentSnapshot> withMetadata;
+    Recorder<DocumentSnapshot> dataOnly;
+    auto a = store->listenDocument("d/1", ListenOptions{true}, withMetadata.onNext());
+    auto b = store->listenDocument("d/1", ListenOptions{false}, dataOnly.onNext());
+    ASSERT_TRUE(withMetadata.waitFor(1));
+    ASSERT_TRUE(dataOnly.waitFor(1));
+
+    run(store->set("d/1", Map{{"v", Value(1)}}));
+    ASSERT_TRUE(withMetadata.waitFor(3));
+    settle();
+
+    ASSERT_EQ(withMetadata.snapshots.size(), 3);
+    EXPECT_EQ(withMetadata.snapshots[1].metadata, (SnapshotMetadata{true, false}));
+    EXPECT_EQ(withMetadata.snapshots[1].data["v"], Value(1));
+    EXPECT_EQ(withMetadata.snapshots[2].metadata, (SnapshotMetadata{false, false}));
+    EXPECT_EQ(withMetadata.snapshots[2].data["v"], Value(1));
+
+    ASSERT_EQ(dataOnly.snapshots.size(), 2);
+    EXPECT_TRUE(dataOnly.snapshots[1].metadata.hasPendingWrites);
+    EXPECT_EQ(dataOnly.snapshots[1].data["v"], Value(1));
+}
+
+TEST_P(StoreConformance, RemovedListenerNeverCallsBackAgain)
+{
+    Recorder<DocumentSnapshot> seen;
+    auto registration = store->listenDocument("d/1", {}, seen.onNext());
+    ASSERT_TRUE(seen.waitFor(1));
+
+    // The worker queues the commit's deliveries while this thread sleeps;
+    // the removal comes before the event loop runs them.
+    auto write = store->set("d/1", Map{{"v", Value(1)}});
+    QThread::msleep(200);
+    registration.remove();
+    run(std::move(write));
+    run(store->set("d/1", Map{{"v", Value(2)}}));
+    settle();
+    EXPECT_EQ(seen.snapshots.size(), 1);
+
+    // Removal inside the callback itself.
+    Recorder<QuerySnapshot> once;
+    docdb::ListenerRegistration self;
+    self = store->listenQuery(collectionQuery("d"), {}, [&](const QuerySnapshot &s) {
+        once.snapshots.append(s);
+        self.remove();
+    });
+    ASSERT_TRUE(once.waitFor(1));
+    run(store->set("d/2", Map{}));
+    settle();
+    EXPECT_EQ(once.snapshots.size(), 1);
+}
+
+TEST_P(StoreConformance, QueryListenerDeliversTheWholeResultEachTime)
+{
+    run(store->set("orders/a", Map{{"open", Value(true)}}));
+    run(store->set("orders/b", Map{{"open", Value(false)}}));
+    Recorder<QuerySnapshot> seen;
+    auto registration = store->listenQuery(collectionQuery("orders").where("open", docdb::FilterOp::Equal, Value(true)), {},
+                                           seen.onNext(), seen.onError());
+    ASSERT_TRUE(seen.waitFor(1));
+    ASSERT_EQ(seen.snapshots[0].docs.size(), 1);
+
+    run(store->update("orders/b", Map{{"open", Value(true)}}));
+    ASSERT_TRUE(seen.waitFor(2));
+    QStringList ids;
+    for (const auto &doc : seen.snapshots.last().docs)
+        ids << doc.id();
+    EXPECT_EQ(ids, (QStringList{"a", "b"}));
+
+    // A change elsewhere in the store does not disturb the listener.
+    run(store->set("other/x", Map{}));
+    settle();
+    EXPECT_EQ(seen.snapshots.size(), 2);
+    EXPECT_TRUE(seen.errors.isEmpty());
+}
+
+TEST_P(StoreConformance, BadListenerPathsReachTheErrorListener)
+{
+    Recorder<DocumentSnapshot> doc;
+    auto a = store->listenDocument("not-a-document", {}, doc.onNext(), doc.onError());
+    Recorder<QuerySnapshot> query;
+    auto b = store->listenQuery(collectionQuery("a/b"), {}, query.onNext(), query.onError());
+    EXPECT_TRUE(doc.errors.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !doc.errors.isEmpty() && !query.errors.isEmpty(); }, 5000));
+    EXPECT_EQ(doc.errors[0].code(), docdb::codes::invalidArgument);
+    EXPECT_EQ(query.errors[0].code(), docdb::codes::invalidArgument);
+    EXPECT_TRUE(doc.snapshots.isEmpty());
+}
+
+TEST_P(StoreConformance, ChangesFromAnotherStoreObjectReachListeners)
+{
+    Recorder<DocumentSnapshot> seen;
+    auto registration = store->listenDocument("d/1", {}, seen.onNext());
+    ASSERT_TRUE(seen.waitFor(1));
+
+    auto other = database->openStore();
+    run(other->set("d/1", Map{{"by", Value("other")}}));
+    ASSERT_TRUE(seen.waitFor(2));
+    EXPECT_EQ(seen.snapshots[1].data["by"], Value("other"));
+    EXPECT_FALSE(seen.snapshots[1].metadata.hasPendingWrites);
+}
+
+TEST_P(StoreConformance, ChangesFromAnotherProcessReachListeners)
+{
+    const QString peer = qEnvironmentVariable("DOCDB_CONFORMANCE_PEER");
+    ASSERT_FALSE(peer.isEmpty()) << "DOCDB_CONFORMANCE_PEER names the peer writer";
+
+    Recorder<DocumentSnapshot> doc;
+    auto a = store->listenDocument("tables/t9", {}, doc.onNext());
+    Recorder<QuerySnapshot> query;
+    auto b = store->listenQuery(collectionQuery("tables"), {}, query.onNext());
+    ASSERT_TRUE(doc.waitFor(1));
+    ASSERT_TRUE(query.waitFor(1));
+
+    QProcess process;
+    process.start(peer, QStringList{GetParam()->name(), "tables/t9", "42"} + database->peerArguments());
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(doc.waitFor(2));
+    EXPECT_EQ(doc.snapshots[1].data, (Map{{"from", Value("peer")}, {"n", Value(42)}}));
+    ASSERT_TRUE(query.waitFor(2));
+    ASSERT_EQ(query.snapshots[1].docs.size(), 1);
+    EXPECT_EQ(query.snapshots[1].docs[0].id(), "t9");
+}
+
+} // namespace conformance
