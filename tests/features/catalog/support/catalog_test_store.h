@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/docdb/document_store.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/state/stream.h"
+
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace catalogtest {
+
+// A real SQLite store that can, on demand, hold commits until released, fail
+// them, or answer server-and-cache reads with an error code (cache reads pass).
+class FlakyStore final : public docdb::DocumentStore {
+public:
+    explicit FlakyStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
+
+    bool holdCommits = false;
+    std::optional<QString> failCommitsWith;
+    std::optional<QString> failDefaultReadsWith;
+    std::optional<QString> failCacheReadsWith;
+
+    docdb::DocumentStore &inner() { return *m_inner; }
+
+    QString backendName() const override { return m_inner->backendName(); }
+
+    QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
+    {
+        checkRead(source);
+        co_return co_await m_inner->getDocument(path, source);
+    }
+    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
+    {
+        checkRead(source);
+        co_return co_await m_inner->getQuery(query, source);
+    }
+    QCoro::Task<void> commit(const QList<docdb::Write> &writes) override
+    {
+        const QList<docdb::Write> copy = writes;
+        while (holdCommits)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (failCommitsWith)
+            throw docdb::CloudError::store(*failCommitsWith, QStringLiteral("écriture refusée"));
+        co_await m_inner->commit(copy);
+    }
+    using DocumentStore::commit;
+
+    docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,
+                                               docdb::DocumentListener onNext, docdb::ErrorListener onError) override
+    {
+        return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
+    }
+    docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
+                                            docdb::QueryListener onNext, docdb::ErrorListener onError) override
+    {
+        return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
+    }
+
+protected:
+    QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &) override
+    {
+        throw docdb::CloudError::store(docdb::codes::internal, QStringLiteral("not used here"));
+    }
+    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &, const QList<docdb::Write> &) override
+    {
+        throw docdb::CloudError::store(docdb::codes::internal, QStringLiteral("not used here"));
+    }
+
+private:
+    void checkRead(docdb::Source source) const
+    {
+        const auto &code = source == docdb::Source::Cache ? failCacheReadsWith : failDefaultReadsWith;
+        if (code)
+            throw docdb::CloudError::store(*code, QStringLiteral("serveur injoignable"));
+    }
+
+    std::shared_ptr<docdb::DocumentStore> m_inner;
+};
+
+// A clock the test moves by hand.
+struct ManualClock {
+    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(QDate(2026, 3, 14), QTime(19, 5, 33, 120));
+
+    std::function<QDateTime()> function() const
+    {
+        return [now = now] { return *now; };
+    }
+    void advanceSeconds(int seconds) { *now = now->addSecs(seconds); }
+};
+
+// A real store in a temporary folder, behind the flaky decorator.
+struct TestStore {
+    QTemporaryDir dir;
+    std::shared_ptr<FlakyStore> store = std::make_shared<FlakyStore>(
+        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("catalog.sqlite"))));
+};
+
+// Keeps every value and error a stream delivers.
+template <typename T>
+class Recorder {
+public:
+    explicit Recorder(const state::Stream<T> &stream)
+    {
+        m_registration = stream.listen([this](const T &value) { values.append(value); },
+                                       [this](std::exception_ptr) { ++errors; });
+    }
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
+
+    // Runs the event loop until the latest value satisfies the predicate.
+    bool waitFor(const std::function<bool(const T &)> &predicate)
+    {
+        return QTest::qWaitFor([&] { return !values.isEmpty() && predicate(values.last()); }, 5000);
+    }
+    bool waitForValue()
+    {
+        return waitFor([](const T &) { return true; });
+    }
+
+    QList<T> values;
+    int errors = 0;
+
+private:
+    docdb::ListenerRegistration m_registration;
+};
+
+} // namespace catalogtest
