@@ -76,19 +76,59 @@ const AuthUser &SqliteAuthService::signedInUser() const
     return *m_user;
 }
 
-QCoro::Task<AuthUser> SqliteAuthService::adopt(Grant grant)
+// Box failures reach callers as auth errors, like every other failure of the service.
+QCoro::Task<SqliteAuthService::KeptSession> SqliteAuthService::readKeptSession()
 {
-    auto opening = m_localStore.openBox(sessionBoxName);
-    std::shared_ptr<kvstore::Box> box = co_await opening;
-    auto keepUid = box->put(uidKey, grant.user->uid);
-    co_await keepUid;
-    auto keepSecret = box->put(secretKey, grant.secret);
-    co_await keepSecret;
-    m_user = grant.user;
-    m_sessionHash = sessionSecretHash(grant.secret);
+    try {
+        auto opening = m_localStore.openBox(sessionBoxName);
+        std::shared_ptr<kvstore::Box> box = co_await opening;
+        KeptSession kept{box->get(uidKey).toString(), box->get(secretKey).toString(), !box->keys().isEmpty()};
+        co_return kept;
+    } catch (const kvstore::StoreError &error) {
+        throw authError(codes::internal, error.message());
+    }
+}
+
+QCoro::Task<void> SqliteAuthService::keepSession(QString uid, QString secret)
+{
+    try {
+        auto opening = m_localStore.openBox(sessionBoxName);
+        std::shared_ptr<kvstore::Box> box = co_await opening;
+        auto keepingUid = box->put(uidKey, uid);
+        co_await keepingUid;
+        auto keepingSecret = box->put(secretKey, secret);
+        co_await keepingSecret;
+    } catch (const kvstore::StoreError &error) {
+        throw authError(codes::internal, error.message());
+    }
+}
+
+QCoro::Task<void> SqliteAuthService::forgetKeptSession()
+{
+    try {
+        auto opening = m_localStore.openBox(sessionBoxName);
+        std::shared_ptr<kvstore::Box> box = co_await opening;
+        auto clearing = box->clear();
+        co_await clearing;
+    } catch (const kvstore::StoreError &error) {
+        throw authError(codes::internal, error.message());
+    }
+}
+
+void SqliteAuthService::enter(AuthUser user, QByteArray sessionHash)
+{
+    m_user = std::move(user);
+    m_sessionHash = std::move(sessionHash);
     m_idToken = newIdToken();
     emit idTokenChanged();
     emit userChanged();
+}
+
+QCoro::Task<AuthUser> SqliteAuthService::adopt(Grant grant)
+{
+    auto keeping = keepSession(grant.user->uid, grant.secret);
+    co_await keeping;
+    enter(*grant.user, sessionSecretHash(grant.secret));
     // A copy: QCoro moves from a non-const lvalue given to co_return.
     co_return AuthUser(*m_user);
 }
@@ -97,19 +137,17 @@ QCoro::Task<void> SqliteAuthService::restoreSession()
 {
     if (m_user)
         co_return;
-    auto opening = m_localStore.openBox(sessionBoxName);
-    std::shared_ptr<kvstore::Box> box = co_await opening;
-    const QString uid = box->get(uidKey).toString();
-    const QString secret = box->get(secretKey).toString();
-    if (uid.isEmpty() || secret.isEmpty()) {
-        if (!box->keys().isEmpty()) {
-            auto forgetting = box->clear();
+    auto reading = readKeptSession();
+    const KeptSession kept = co_await reading;
+    if (kept.uid.isEmpty() || kept.secret.isEmpty()) {
+        if (kept.anyKey) {
+            auto forgetting = forgetKeptSession();
             co_await forgetting;
         }
         co_return;
     }
-    const QByteArray hash = sessionSecretHash(secret);
-    const auto find = [hash, uid](SqliteAuthDatabase &db) -> std::optional<AuthUser> {
+    const QByteArray hash = sessionSecretHash(kept.secret);
+    const auto find = [hash, uid = kept.uid](SqliteAuthDatabase &db) -> std::optional<AuthUser> {
         if (db.sessionUid(hash) != uid)
             return std::nullopt;
         const auto account = db.findByUid(uid);
@@ -118,15 +156,11 @@ QCoro::Task<void> SqliteAuthService::restoreSession()
     auto finding = onWorker(find);
     const std::optional<AuthUser> user = co_await finding;
     if (!user) {
-        auto forgetting = box->clear();
+        auto forgetting = forgetKeptSession();
         co_await forgetting;
         co_return;
     }
-    m_user = user;
-    m_sessionHash = hash;
-    m_idToken = newIdToken();
-    emit idTokenChanged();
-    emit userChanged();
+    enter(*user, hash);
 }
 
 QCoro::Task<AuthUser> SqliteAuthService::signInWithEmailAndPassword(QString email, QString password)
@@ -214,9 +248,7 @@ QCoro::Task<void> SqliteAuthService::signOut()
         failure = std::current_exception();
     }
     try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        auto forgetting = box->clear();
+        auto forgetting = forgetKeptSession();
         co_await forgetting;
     } catch (...) {
         if (!failure)

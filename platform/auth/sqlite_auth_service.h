@@ -47,12 +47,21 @@ public:
 
 private:
     struct Grant;
+    struct KeptSession {
+        QString uid;
+        QString secret;
+        bool anyKey = false;
+    };
 
     template <typename Fn>
     auto onWorker(Fn job) -> QCoro::Task<std::invoke_result_t<Fn &, SqliteAuthDatabase &>>;
 
     const AuthUser &signedInUser() const;
     QCoro::Task<AuthUser> adopt(Grant grant);
+    void enter(AuthUser user, QByteArray sessionHash);
+    QCoro::Task<KeptSession> readKeptSession();
+    QCoro::Task<void> keepSession(QString uid, QString secret);
+    QCoro::Task<void> forgetKeptSession();
 
     std::shared_ptr<SqliteAuthDatabase> m_database;
     QThreadPool m_worker;

@@ -40,7 +40,13 @@ QString BoxFileWriter::writeDurably(const QString &path, const QByteArray &bytes
         file.cancelWriting();
         return reason;
     }
-    // commit() flushes the temporary file to disk before renaming it over the old one.
+#ifdef Q_OS_UNIX
+    // QSaveFile does not sync the data itself; without this a crash could leave an empty box.
+    if (!file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        return QStringLiteral("synchronisation du fichier impossible");
+    }
+#endif
     if (!file.commit())
         return file.errorString();
 #ifdef Q_OS_UNIX

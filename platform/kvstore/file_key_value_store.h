@@ -15,7 +15,9 @@ class FileBox;
 // Keeps each box as one file "<name>.cbor" (mode 0600) in the data folder. Every write
 // replaces the whole file atomically and durably (temporary file, fsync, rename, folder
 // fsync). File work runs on one background thread, in call order. A file that cannot be
-// decoded makes openBox fail and is left untouched.
+// decoded makes openBox fail and is left untouched. Boxes live in memory, so a box must
+// be opened through one store object only: two stores writing the same box overwrite
+// each other.
 class FileKeyValueStore : public KeyValueStore {
 public:
     explicit FileKeyValueStore(QString dataFolder);

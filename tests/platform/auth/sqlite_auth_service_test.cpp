@@ -218,6 +218,22 @@ TEST_F(SqliteAuthServiceTest, KeptSessionThatDoesNotMatchIsForgotten)
     }
 }
 
+TEST_F(SqliteAuthServiceTest, UnreadableKeptSessionIsReportedNotDropped)
+{
+    createChef();
+    service.reset();
+    QFile box(store->boxFilePath(SqliteAuthService::sessionBoxName));
+    ASSERT_TRUE(box.open(QIODevice::WriteOnly));
+    box.write("\xff not a box");
+    box.close();
+
+    restart();
+    EXPECT_EQ(failureCode(service->restoreSession()), auth::codes::internal);
+    EXPECT_FALSE(service->currentUser().has_value());
+    ASSERT_TRUE(box.open(QIODevice::ReadOnly));
+    EXPECT_EQ(box.readAll(), QByteArray("\xff not a box"));
+}
+
 TEST_F(SqliteAuthServiceTest, MailRequestsGoToTheOutbox)
 {
     EXPECT_EQ(failureCode(service->sendEmailVerification()), auth::codes::noCurrentUser);
