@@ -13,7 +13,7 @@ namespace core {
 
 // Waits for the task at most `timeout`, then fails with TimeoutError(message).
 // The task is not cancelled: it runs on to its end and its late result (or
-// error) is dropped.
+// error) is dropped. `timers` is used only when the call starts.
 template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout, TimerFactory &timers,
                            QString message = {})

@@ -124,3 +124,24 @@ TEST(SingleFlight, AWaiterMayStartTheNextFlightFromItsContinuation)
     started[1].setValue(11);
     EXPECT_EQ(second.value, 11);
 }
+
+TEST(SingleFlight, OperationsWithoutResultShareOneFlight)
+{
+    SingleFlight<QString, void> flights;
+    Deferred<void> gate;
+    int calls = 0;
+    auto operation = [&]() -> QCoro::Task<void> {
+        ++calls;
+        return [](Deferred<void> d) -> QCoro::Task<void> { co_await d; }(gate);
+    };
+    int finished = 0;
+    auto waiter = [&]() -> QCoro::Task<void> {
+        co_await flights.run("sync", operation);
+        ++finished;
+    };
+    waiter();
+    waiter();
+    gate.setValue();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(finished, 2);
+}

@@ -83,3 +83,24 @@ TEST(WithTimeout, LateWorkRunsOnAndIsIgnored)
     never.setError(std::make_exception_ptr(std::runtime_error("late failure")));
     EXPECT_TRUE(timedOut(defaultMessage));
 }
+
+TEST(WithTimeout, WorksForTasksWithoutResult)
+{
+    FakeClock clock;
+    Deferred<void> gate;
+    auto waitGate = [](Deferred<void> d) -> QCoro::Task<void> { co_await d; };
+    auto run = [&](QCoro::Task<void> task) -> QCoro::Task<int> {
+        co_await withTimeout(std::move(task), 30s, clock);
+        co_return 1;
+    };
+    Awaited inTime, late;
+    collect(run(waitGate(gate)), inTime);
+    gate.setValue();
+    EXPECT_EQ(inTime.value, 1);
+
+    Deferred<void> never;
+    collect(run(waitGate(never)), late);
+    clock.advance(30s);
+    EXPECT_TRUE(timedOut(late));
+    never.setValue();
+}
