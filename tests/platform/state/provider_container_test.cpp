@@ -164,8 +164,12 @@ TEST(ProviderContainer, OverridesReplaceCreateFunctions)
     Provider<QString> name("name", [](Ref &) { return QStringLiteral("real"); });
     Provider<QString> greeting("greeting", [&](Ref &ref) { return "hello " + ref.watch(name); });
     FamilyProvider<QString, int> labelFamily("label", [](Ref &, const int &n) { return QString::number(n); });
+    TestSource<int> never;
+    StreamProvider<int> live("live", [&](Ref &) { return never.stream(); });
 
     ProviderContainer container;
+    container.overrideWithValue(live, 3);
+    EXPECT_EQ(container.read(live).value(), 3);
     container.overrideWithValue(name, "fake");
     container.overrideWith(labelFamily, [](Ref &, const int &n) { return "fake " + QString::number(n); });
     EXPECT_EQ(container.read(greeting), "hello fake");
@@ -263,6 +267,26 @@ TEST(ProviderContainer, InvalidateSelfRebuildsFromACallback)
         latest.invalidateSelf();
     }
     EXPECT_EQ(seen, QList<int>({2, 3}));
+}
+
+TEST(ProviderContainer, RefListenStopsWithItsProvider)
+{
+    int counter = 1;
+    QList<int> heard;
+    Provider<int> source("source", [&](Ref &) { return counter; });
+    Provider<int> auditor("auditor", [&](Ref &ref) {
+        ref.listen(source, [&](const int &value) { heard << value; });
+        return 0;
+    });
+    ProviderContainer container;
+    container.read(source);
+    container.read(auditor);
+    counter = 2;
+    container.invalidate(source);
+    container.invalidate(auditor);
+    counter = 3;
+    container.invalidate(source);
+    EXPECT_EQ(heard, QList<int>({2}));
 }
 
 TEST(ProviderWatcher, SignalsEachChange)
