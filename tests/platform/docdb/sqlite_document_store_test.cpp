@@ -1,0 +1,85 @@
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+using namespace docdb;
+
+namespace {
+
+// Runs one statement on the file through a separate raw connection.
+QString rawQuery(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &db);
+    sqlite3_stmt *stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+TEST(SqliteDocumentStore, CreatesAPrivateWalFileInANewFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data/nested/store.db");
+    {
+        SqliteDocumentStore store(file);
+        EXPECT_EQ(store.backendName(), "sqlite");
+        testsupport::runTask(store.set("d/1", Map{{"v", Value(1)}}));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(rawQuery(file, "PRAGMA journal_mode"), "wal");
+}
+
+TEST(SqliteDocumentStore, UnopenableFileIsReportedUnavailable)
+{
+    QTemporaryDir dir;
+    try {
+        SqliteDocumentStore store(dir.path());
+        FAIL() << "a folder opened as a database";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), codes::unavailable);
+    }
+}
+
+TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListener)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.db");
+    SqliteDocumentStore store(file);
+    testsupport::runTask(store.set("d/1", Map{{"v", Value(1)}}));
+    rawQuery(file, "UPDATE documents SET data = x'0102' WHERE path = 'd/1'");
+
+    try {
+        testsupport::runTask(store.getDocument("d/1"));
+        FAIL() << "a damaged document was read";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), codes::internal);
+    }
+
+    QList<CloudError> errors;
+    int snapshots = 0;
+    auto registration = store.listenDocument(
+        "d/1", {}, [&](const DocumentSnapshot &) { ++snapshots; }, [&](const CloudError &e) { errors.append(e); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
+    EXPECT_EQ(errors[0].code(), codes::internal);
+    EXPECT_EQ(snapshots, 0);
+
+    // The store itself keeps working.
+    testsupport::runTask(store.set("d/2", Map{}));
+    EXPECT_TRUE(testsupport::runTask(store.getDocument("d/2")).exists);
+}
