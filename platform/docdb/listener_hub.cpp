@@ -46,23 +46,25 @@ bool ListenerHub::shouldDeliver(Entry &entry, const Snapshot &snapshot)
     return deliver;
 }
 
-void ListenerHub::deliver(Id id, const DocumentSnapshot &snapshot)
+template <typename Snapshot, typename Listener>
+void ListenerHub::deliverTo(Id id, const Snapshot &snapshot, Listener Entry::*listener)
 {
     auto it = m_entries.find(id);
-    if (it == m_entries.end() || !it->onDocument || !shouldDeliver(*it, snapshot))
+    if (it == m_entries.end() || !((*it).*listener) || !shouldDeliver(*it, snapshot))
         return;
     // A copy: the callback may remove its own registration while it runs.
-    const DocumentListener callback = it->onDocument;
+    const Listener callback = (*it).*listener;
     callback(snapshot);
+}
+
+void ListenerHub::deliver(Id id, const DocumentSnapshot &snapshot)
+{
+    deliverTo(id, snapshot, &Entry::onDocument);
 }
 
 void ListenerHub::deliver(Id id, const QuerySnapshot &snapshot)
 {
-    auto it = m_entries.find(id);
-    if (it == m_entries.end() || !it->onQuery || !shouldDeliver(*it, snapshot))
-        return;
-    const QueryListener callback = it->onQuery;
-    callback(snapshot);
+    deliverTo(id, snapshot, &Entry::onQuery);
 }
 
 void ListenerHub::deliverError(Id id, const CloudError &error)

@@ -37,6 +37,8 @@ private:
 
     template <typename Snapshot>
     bool shouldDeliver(Entry &entry, const Snapshot &snapshot);
+    template <typename Snapshot, typename Listener>
+    void deliverTo(Id id, const Snapshot &snapshot, Listener Entry::*listener);
 
     Id m_nextId = 1;
     QHash<Id, Entry> m_entries;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <optional>
+
+namespace docdb {
+
+// One statement parameter: text form, or SQL NULL.
+using PgParam = std::optional<QByteArray>;
+
+// A result set owned until destroyed; values in text form.
+class PgResult {
+public:
+    explicit PgResult(PGresult *result) : m_result(result, &PQclear) {}
+    int rows() const { return PQntuples(m_result.get()); }
+    bool isNull(int row, int column) const { return PQgetisnull(m_result.get(), row, column); }
+    QByteArrayView bytes(int row, int column) const
+    {
+        return QByteArrayView(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+    }
+    QString text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
+    qint64 int64(int row, int column) const { return bytes(row, column).toLongLong(); }
+    qint64 affectedRows() const { return QByteArray(PQcmdTuples(m_result.get())).toLongLong(); }
+
+private:
+    std::unique_ptr<PGresult, decltype(&PQclear)> m_result;
+};
+
+// A libpq connection used by one thread at a time. Statements always take
+// their values as bound parameters. Errors are CloudErrors whose text never
+// holds the connection string's password.
+class PgConnection {
+public:
+    PgConnection(QByteArray connectionString, QString schema);
+    ~PgConnection();
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    // Connects when not connected; throws CloudError "unavailable" when the server cannot be reached.
+    void connect();
+    bool isConnected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+    void disconnect();
+    PGconn *raw() const { return m_conn; }
+
+    PgResult exec(const char *sql, const QList<PgParam> &params = {});
+    // Runs fn between BEGIN and COMMIT, rolling back when it throws.
+    template <typename Fn>
+    auto transaction(Fn fn) -> decltype(fn())
+    {
+        exec("BEGIN");
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                exec("COMMIT");
+            } else {
+                auto result = fn();
+                exec("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+    void rollbackQuietly();
+
+    // The schema name quoted for SQL text (checked at construction).
+    const QByteArray &quotedSchema() const { return m_quotedSchema; }
+
+    // Throws CloudError "invalid-argument" unless the name is a plain lower-case identifier.
+    static void checkIdentifier(const QString &name);
+    // Removes the password of connectionString from a message.
+    static QString redact(const QString &message, const QByteArray &connectionString);
+
+private:
+    [[noreturn]] void fail(const PGresult *result, const char *what);
+
+    QByteArray m_connectionString;
+    QString m_schema;
+    QByteArray m_quotedSchema;
+    PGconn *m_conn = nullptr;
+};
+
+} // namespace docdb
