@@ -1,0 +1,114 @@
+#pragma once
+
+#include "room_order_creation.h"
+
+#include "core/async/deferred.h"
+#include "core/async/single_flight.h"
+#include "features/orders/data/room_orders_repository.h"
+#include "features/orders/data/sensitive_action_guard_service.h"
+#include "features/restaurant/domain/restaurant_profile.h"
+#include "platform/docdb/listener_registration.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace core {
+class Clock;
+class TimerFactory;
+} // namespace core
+
+namespace orders {
+
+// The device's list of open sessions and the one path through which they change.
+// The list is replaced whole (by every snapshot, by every local result) and
+// listeners hear of each replacement. Owned through a shared pointer: running
+// operations keep it alive, and stop acting once it is disposed.
+class RoomOrderController : public std::enable_shared_from_this<RoomOrderController> {
+public:
+    using ProfileGetter = std::function<restaurant::RestaurantProfile()>;
+    using TablesListener = std::function<void(const QList<RoomTableState> &)>;
+    using Change = RoomOrdersRepository::Change;
+
+    // Waits before each attempt to get pending numbers; the last one repeats.
+    static constexpr std::chrono::milliseconds resolutionDelays[] = {
+        std::chrono::milliseconds(0),    std::chrono::milliseconds(350),  std::chrono::milliseconds(900),
+        std::chrono::milliseconds(2000), std::chrono::milliseconds(4000), std::chrono::milliseconds(8000),
+        std::chrono::milliseconds(10000)};
+
+    // Starts with the 12 placeholders and subscribes to the open sessions.
+    static std::shared_ptr<RoomOrderController> create(std::shared_ptr<RoomOrdersRepository> repository,
+                                                       std::shared_ptr<SensitiveActionGuardService> guardService,
+                                                       ProfileGetter profile, std::shared_ptr<const core::Clock> clock,
+                                                       std::shared_ptr<core::TimerFactory> timers);
+    ~RoomOrderController();
+
+    const QList<RoomTableState> &tables() const { return m_tables; }
+    bool isMounted() const { return m_mounted; }
+    docdb::ListenerRegistration listen(TablesListener listener);
+
+    // Fail with RoomOrderCreationBlocked when no number could be reserved in time.
+    QCoro::Task<RoomSessionCreationResult> addTable();
+    QCoro::Task<RoomSessionCreationResult> addTakeawayOrder();
+
+    QCoro::Task<RoomTableState> setTableNote(QString tableId, QString note);
+    QCoro::Task<RoomTableState> setCovers(QString tableId, qint64 covers);
+
+    // Stops the subscription; later results and resolutions are dropped.
+    void dispose();
+
+private:
+    enum class NumberResolutionAttempt { done, retry };
+
+    RoomOrderController(std::shared_ptr<RoomOrdersRepository> repository,
+                        std::shared_ptr<SensitiveActionGuardService> guardService, ProfileGetter profile,
+                        std::shared_ptr<const core::Clock> clock, std::shared_ptr<core::TimerFactory> timers);
+    void subscribe();
+    void replaceTables(QList<RoomTableState> tables);
+    void onSnapshot(const QList<RoomTableState> &tables);
+
+    QCoro::Task<RoomTableState> mutateTable(QString tableId, QString actionKey, Change change);
+    QCoro::Task<std::optional<RoomTableState>> findTable(QString tableId);
+    void upsertOptimisticTable(const RoomTableState &state);
+    QCoro::Task<RoomSessionCreationResult> addSessionOnce(OrderSessionKind kind);
+    QCoro::Task<RoomSessionCreationResult> addSession(OrderSessionKind kind);
+    QString getLocalDeviceId() const;
+
+    QString serviceKeyFor(const RoomTableState &state) const;
+    void scheduleNumberResolutionForPendingTables(const QList<RoomTableState> &tables);
+    void schedulePendingNumberResolution(QString serviceKey, OrderSessionKind kind, QString tableId);
+    static QCoro::Task<void> runResolution(std::shared_ptr<RoomOrderController> self, QString serviceKey,
+                                           OrderSessionKind kind, QString tableId);
+    QCoro::Task<void> resolvePendingOrderNumbers(QString serviceKey, OrderSessionKind kind, QString tableId);
+    QCoro::Task<NumberResolutionAttempt> withNumberAssignmentLock(
+        std::function<QCoro::Task<NumberResolutionAttempt>()> attempt);
+    QCoro::Task<NumberResolutionAttempt> tryResolvePendingOrderNumbersOnce(QString deviceId, QString serviceKey,
+                                                                           OrderSessionKind kind, QString tableId);
+    static QString normalizedDailyNumberScopeKey(const QString &key, const RoomTableState &state);
+    static bool looksLikeLegacyCalendarScope(const QString &scope);
+
+    std::shared_ptr<RoomOrdersRepository> m_repository;
+    std::shared_ptr<SensitiveActionGuardService> m_guardService;
+    ProfileGetter m_profile;
+    std::shared_ptr<const core::Clock> m_clock;
+    std::shared_ptr<core::TimerFactory> m_timers;
+
+    QList<RoomTableState> m_tables;
+    bool m_mounted = true;
+    std::map<quint64, TablesListener> m_listeners;
+    quint64 m_nextListenerId = 1;
+
+    QSet<QString> m_pendingResolutions;
+    core::SingleFlight<OrderSessionKind, RoomSessionCreationResult> m_pendingCreations;
+    core::Deferred<void> m_numberAssignmentLock;
+    docdb::ListenerRegistration m_subscription;
+};
+
+} // namespace orders

@@ -1,0 +1,199 @@
+#include "firestore_room_orders_store.h"
+
+#include "room_orders_normalization.h"
+#include "store_errors.h"
+
+#include "core/time/clock.h"
+#include "features/sync/numbering/order_number_namespaces.h"
+#include "platform/docdb/document_path.h"
+
+#include <QUuid>
+
+namespace orders {
+
+namespace {
+
+const QString kTableIdName = QStringLiteral("tableId");
+const QString kMustNotBeEmpty = QStringLiteral("Must not be empty.");
+
+QString checkedTableId(const QString &tableId)
+{
+    const QString trimmed = tableId.trimmed();
+    if (trimmed.isEmpty())
+        throw ArgumentError(kTableIdName, kMustNotBeEmpty, tableId);
+    return trimmed;
+}
+
+} // namespace
+
+FirestoreRoomOrdersStore::FirestoreRoomOrdersStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
+                                                   QString deviceSessionId, std::shared_ptr<const core::Clock> clock)
+    : m_store(std::move(store)), m_restaurantId(std::move(restaurantId)),
+      m_deviceSessionId(std::move(deviceSessionId)), m_clock(std::move(clock))
+{
+}
+
+QString FirestoreRoomOrdersStore::makeDeviceSessionId(const std::optional<QString> &uid)
+{
+    const QString trimmed = uid.value_or(QString()).trimmed();
+    const QString owner = trimmed.isEmpty() ? QStringLiteral("anonymous") : trimmed;
+    return owner + QStringLiteral("::") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString FirestoreRoomOrdersStore::collectionPath() const
+{
+    const QString restaurant = docdb::paths::child(QStringLiteral("restaurants"), m_restaurantId);
+    return docdb::paths::child(restaurant, QStringLiteral("room_orders"));
+}
+
+QString FirestoreRoomOrdersStore::tablePath(const QString &tableId) const
+{
+    return docdb::paths::child(collectionPath(), tableId);
+}
+
+QDateTime FirestoreRoomOrdersStore::now() const
+{
+    return m_clock->now();
+}
+
+docdb::Map FirestoreRoomOrdersStore::canonicalMap(const RoomTableState &state, const QString &action) const
+{
+    docdb::Map map = state.toMap();
+    map.insert(QStringLiteral("restaurantId"), m_restaurantId);
+    map.insert(QStringLiteral("tableId"), state.id);
+    map.insert(QStringLiteral("lastAction"), action);
+    map.insert(QStringLiteral("lastWriterDeviceSessionId"), m_deviceSessionId);
+    map.insert(QStringLiteral("updatedAtServer"), docdb::Value::serverTimestamp());
+    return map;
+}
+
+RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnapshot &snapshot)
+{
+    return RoomTableState::fromMap(snapshot.id(), normalizeFirestoreMap(snapshot.data));
+}
+
+QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateTable(QString action, RoomTableState fallback,
+                                                                  QString tableId, Change change, Refusal refusal)
+{
+    const FirestoreRoomOrdersStore self = *this;
+    const QString id = checkedTableId(tableId);
+    auto body = [self, action, fallback, id, change, refusal](docdb::Transaction &tx) {
+        return mutateAttempt(tx, self, action, fallback, id, change, refusal);
+    };
+    auto task = self.m_store->runTransaction(std::move(body));
+    co_return co_await task;
+}
+
+QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateAttempt(docdb::Transaction &tx,
+                                                                    FirestoreRoomOrdersStore self, QString action,
+                                                                    RoomTableState fallback, QString tableId,
+                                                                    Change change, Refusal refusal)
+{
+    const QString path = self.tablePath(tableId);
+    const docdb::DocumentSnapshot snapshot = co_await tx.get(path);
+    const bool stored = snapshot.exists && !snapshot.data.isEmpty();
+    const RoomTableState start = stored ? fromSnapshot(snapshot) : fallback;
+    if (stored && refusal && refusal(start))
+        co_return start;
+
+    const QDateTime now = self.now();
+    const RoomTableState changed = change(start);
+    const RoomTableState result = changed.copyWith({.revision = start.revision + 1, .updatedAt = now});
+    tx.set(path, self.canonicalMap(result, action));
+    co_return result;
+}
+
+QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::createNumberedTable(Builder builder, QString dailyNamespace,
+                                                                          QString tableId)
+{
+    const FirestoreRoomOrdersStore self = *this;
+    const QString id = checkedTableId(tableId);
+    const QString daily = dailyNamespace.trimmed();
+    if (daily.isEmpty() || numbering::kContinuousOrderNamespace.isEmpty())
+        throw ArgumentError(QString(), QStringLiteral("Order number namespaces must not be empty."));
+    auto body = [self, builder, daily, id](docdb::Transaction &tx) {
+        return createAttempt(tx, self, builder, daily, id);
+    };
+    auto task = self.m_store->runTransaction(std::move(body));
+    co_return co_await task;
+}
+
+QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::createAttempt(docdb::Transaction &tx,
+                                                                    FirestoreRoomOrdersStore self, Builder builder,
+                                                                    QString dailyNamespace, QString tableId)
+{
+    const QString path = self.tablePath(tableId);
+    const docdb::DocumentSnapshot existing = co_await tx.get(path);
+    if (existing.exists)
+        throw StateError(QStringLiteral("room_order_already_exists"));
+
+    const QString &continuousNamespace = numbering::kContinuousOrderNamespace;
+    const numbering::OrderCounterMutation continuous =
+        co_await numbering::prepareOrderCounterMutation(tx, self.m_restaurantId, continuousNamespace);
+    std::optional<numbering::OrderCounterMutation> daily;
+    if (dailyNamespace != continuousNamespace)
+        daily = co_await numbering::prepareOrderCounterMutation(tx, self.m_restaurantId, dailyNamespace);
+
+    const NumberedTableNumbers numbers{continuous.number, daily ? daily->number : continuous.number};
+    const RoomTableState built = builder(numbers);
+    const RoomTableState result = built.copyWith({.revision = 1, .updatedAt = self.now()});
+
+    numbering::applyOrderCounterMutation(tx, continuous);
+    if (daily)
+        numbering::applyOrderCounterMutation(tx, *daily);
+    tx.set(path, self.canonicalMap(result, QStringLiteral("create_numbered_order")));
+    co_return result;
+}
+
+QCoro::Task<std::optional<RoomTableState>> FirestoreRoomOrdersStore::readTable(QString tableId)
+{
+    const FirestoreRoomOrdersStore self = *this;
+    const QString id = tableId.trimmed();
+    if (id.isEmpty())
+        co_return std::nullopt;
+    const QString path = self.tablePath(id);
+    auto read = self.m_store->getDocument(path);
+    const docdb::DocumentSnapshot snapshot = co_await read;
+    if (!snapshot.exists || snapshot.data.isEmpty())
+        co_return std::nullopt;
+    co_return fromSnapshot(snapshot);
+}
+
+QCoro::Task<QList<RoomTableState>> FirestoreRoomOrdersStore::readTables()
+{
+    const FirestoreRoomOrdersStore self = *this;
+    const docdb::Query query{self.collectionPath()};
+    auto read = self.m_store->getQuery(query);
+    const docdb::QuerySnapshot snapshot = co_await read;
+    QList<RoomTableState> tables;
+    tables.reserve(snapshot.docs.size());
+    for (const docdb::DocumentSnapshot &doc : snapshot.docs)
+        tables.append(fromSnapshot(doc));
+    co_return sortTables(tables);
+}
+
+state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchTables() const
+{
+    const docdb::Query query =
+        docdb::Query{collectionPath()}.where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false);
+    const std::shared_ptr<docdb::DocumentStore> store = m_store;
+    return state::Stream<QList<RoomTableState>>([store, query](state::StreamSink<QList<RoomTableState>> sink) {
+        return store->listenQuery(
+            query, docdb::ListenOptions{},
+            [sink](const docdb::QuerySnapshot &snapshot) {
+                QList<RoomTableState> tables;
+                tables.reserve(snapshot.docs.size());
+                try {
+                    for (const docdb::DocumentSnapshot &doc : snapshot.docs)
+                        tables.append(fromSnapshot(doc));
+                } catch (...) {
+                    sink.addError(std::current_exception());
+                    return;
+                }
+                sink.add(sortTables(tables));
+            },
+            [sink](const docdb::CloudError &error) { sink.addError(error); });
+    });
+}
+
+} // namespace orders

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "features/orders/domain/room_table_state.h"
+#include "features/sync/numbering/order_counter.h"
+#include "platform/docdb/document_store.h"
+#include "platform/state/stream.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace core {
+class Clock;
+}
+
+namespace orders {
+
+// The numbers handed to the builder of a new session.
+struct NumberedTableNumbers {
+    qint64 continuousNumber = 0;
+    qint64 dailyNumber = 0;
+};
+
+// The only reader and writer of restaurants/{id}/room_orders. Every change is one
+// transaction on the stored state; creation raises the counters in the same one.
+// A cheap value: each operation works on its own copy, so it may outlive the original.
+class FirestoreRoomOrdersStore {
+public:
+    // May run several times for one call: compute only, no other effect; may throw.
+    using Change = std::function<RoomTableState(const RoomTableState &)>;
+    using Builder = std::function<RoomTableState(NumberedTableNumbers)>;
+    // Given the stored state read inside the transaction; true leaves it unwritten.
+    using Refusal = std::function<bool(const RoomTableState &)>;
+
+    FirestoreRoomOrdersStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
+                             QString deviceSessionId, std::shared_ptr<const core::Clock> clock);
+
+    // uid (trimmed, "anonymous" when blank or absent) + "::" + a new UUID v4.
+    static QString makeDeviceSessionId(const std::optional<QString> &uid);
+
+    const QString &restaurantId() const { return m_restaurantId; }
+    const QString &deviceSessionId() const { return m_deviceSessionId; }
+
+    // Completes with the state written: revision = stored revision + 1, updatedAt = now.
+    // With a refusal that holds for the stored state, nothing is written and the
+    // stored state is the result. A blank id throws ArgumentError("tableId").
+    QCoro::Task<RoomTableState> mutateTable(QString action, RoomTableState fallback, QString tableId, Change change,
+                                            Refusal refusal = {});
+
+    // Throws StateError("room_order_already_exists") when the document exists,
+    // ArgumentError for a blank id or namespace.
+    QCoro::Task<RoomTableState> createNumberedTable(Builder builder, QString dailyNamespace, QString tableId);
+
+    QCoro::Task<std::optional<RoomTableState>> readTable(QString tableId);
+    // Every session, open and closed, sorted.
+    QCoro::Task<QList<RoomTableState>> readTables();
+    // The sessions not closed, one complete sorted list per snapshot.
+    state::Stream<QList<RoomTableState>> watchTables() const;
+
+    // The stored document: the session's own keys, then the five keys of the store.
+    docdb::Map canonicalMap(const RoomTableState &state, const QString &action) const;
+
+    QString tablePath(const QString &tableId) const;
+    QString collectionPath() const;
+
+private:
+    static QCoro::Task<RoomTableState> mutateAttempt(docdb::Transaction &tx,
+                                                     FirestoreRoomOrdersStore self,
+                                                     QString action, RoomTableState fallback, QString tableId,
+                                                     Change change, Refusal refusal);
+    static QCoro::Task<RoomTableState> createAttempt(docdb::Transaction &tx,
+                                                     FirestoreRoomOrdersStore self,
+                                                     Builder builder, QString dailyNamespace, QString tableId);
+    static RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot);
+    QDateTime now() const;
+
+    std::shared_ptr<docdb::DocumentStore> m_store;
+    QString m_restaurantId;
+    QString m_deviceSessionId;
+    std::shared_ptr<const core::Clock> m_clock;
+};
+
+} // namespace orders

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/orders/domain/room_table_state.h"
+#include "platform/docdb/value.h"
+
+#include <QList>
+
+namespace orders {
+
+// Store timestamps become local ISO-8601 text at every depth of a document,
+// because the session reader takes dates as text.
+docdb::Value normalizeFirestoreValue(const docdb::Value &value);
+docdb::Map normalizeFirestoreMap(const docdb::Map &map);
+
+// Newest updatedAt first (none counts as 1970-01-01 00:00 local), then id ascending.
+QList<RoomTableState> &sortTables(QList<RoomTableState> &tables);
+
+} // namespace orders
