@@ -20,6 +20,16 @@ struct Steps : docdb::DocumentStore {
     }
 };
 
+QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> afterHook(std::function<QCoro::Task<void>()> hook,
+                                                                  std::shared_ptr<docdb::DocumentStore> inner,
+                                                                  QString path)
+{
+    auto before = hook();
+    co_await before;
+    auto read = Steps::read(*inner, path);
+    co_return co_await read;
+}
+
 QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> never()
 {
     const core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>> unanswered;
@@ -74,6 +84,8 @@ QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> FaultyDocumentStore::rea
         throw docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("Service injoignable."));
     if (hit && m_fault == Fault::hang)
         return never();
+    if (m_hook && path.contains(m_hookPathPart))
+        return afterHook(std::exchange(m_hook, {}), m_inner, path);
     return Steps::read(*m_inner, path);
 }
 

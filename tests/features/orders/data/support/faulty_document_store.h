@@ -23,6 +23,12 @@ public:
         m_fault = fault;
         m_pathPart = std::move(pathPart);
     }
+    // Runs once, before the next transaction read of a path containing `pathPart`.
+    void runBeforeNextTransactionRead(QString pathPart, std::function<QCoro::Task<void>()> hook)
+    {
+        m_hookPathPart = std::move(pathPart);
+        m_hook = std::move(hook);
+    }
     // Transaction reads of paths containing `pathPart`, faulty or not.
     int transactionReads(const QString &pathPart) const;
 
@@ -46,6 +52,8 @@ private:
     Fault m_fault = Fault::none;
     QString m_pathPart;
     QList<QString> m_transactionReads;
+    QString m_hookPathPart;
+    std::function<QCoro::Task<void>()> m_hook;
 };
 
 } // namespace orderstest

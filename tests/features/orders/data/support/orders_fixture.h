@@ -47,6 +47,13 @@ protected:
 // An open dine-in session with numbers n, opened at the fixture's start.
 orders::RoomTableState openTable(const QString &id, qint64 number = 1);
 
+// Starts the task and puts its value into *out when it ends.
+template <typename T>
+QCoro::Task<void> storeInto(QCoro::Task<T> task, std::optional<T> *out)
+{
+    *out = co_await task;
+}
+
 // Pumps the event loop until the condition holds (or a generous wait ends).
 bool waitUntil(const std::function<bool()> &condition);
 

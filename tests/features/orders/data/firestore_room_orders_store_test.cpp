@@ -1,0 +1,270 @@
+#include "support/orders_fixture.h"
+
+#include "features/orders/data/room_orders_normalization.h"
+#include "features/orders/data/store_errors.h"
+#include "support/run_task.h"
+
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+
+using namespace orderstest;
+using orders::RoomTableState;
+using testsupport::runTask;
+
+namespace {
+
+class StoreTest : public OrdersFixture {
+protected:
+    Device m_device = makeDevice();
+
+    RoomTableState write(const QString &action, const RoomTableState &state)
+    {
+        return runTask(m_device.store->mutateTable(action, state, state.id,
+                                                   [state](const RoomTableState &) { return state; }));
+    }
+};
+
+RoomTableState richTable()
+{
+    RoomTableState state = openTable(QStringLiteral("table_rich"), 4);
+    state.sessionKind = orders::OrderSessionKind::takeaway;
+    state.serviceKey = QStringLiteral("2026-03-14-midi");
+    state.dailyNumberScope = state.serviceKey;
+    state.covers = 3;
+    state.tableNote = QStringLiteral("Allergie noix");
+    state.customerName = QStringLiteral("Mme Arnaud");
+    orders::RoomOrderLine line;
+    line.id = QStringLiteral("line-1");
+    line.name = QStringLiteral("Tartare");
+    line.quantity = 2;
+    line.unitPrice = 14.5;
+    line.printerRoles = {QStringLiteral("cuisine")};
+    state.lines = {line};
+    orders::RoomPaymentEntry payment;
+    payment.id = QStringLiteral("pay-1");
+    payment.amount = 10;
+    payment.methodKey = QStringLiteral("cash");
+    payment.methodLabel = QStringLiteral("Especes");
+    payment.createdAt = QDateTime(QDate(2026, 3, 14), QTime(12, 40, 5, 120), Qt::LocalTime);
+    state.payments = {payment};
+    state.discountAmount = 2;
+    state.discountLabel = QStringLiteral("Fidelite");
+    return state;
+}
+
+RoomTableState closedTable()
+{
+    RoomTableState state = openTable(QStringLiteral("table_closed"), 9);
+    state.isOpen = false;
+    state.isClosed = true;
+    state.closedAt = QDateTime(QDate(2026, 3, 14), QTime(14, 0), Qt::LocalTime);
+    return state;
+}
+
+} // namespace
+
+TEST_F(StoreTest, StoredFormRoundTripsAndCarriesTheStoreKeys)
+{
+    const QList<RoomTableState> cases{openTable(QStringLiteral("table_plain")), richTable(), closedTable()};
+    for (const RoomTableState &state : cases) {
+        SCOPED_TRACE(state.id.toStdString());
+        writeRaw(tablePath(state.id), {{QStringLiteral("stray"), QStringLiteral("old key")}});
+        const RoomTableState written = write(QStringLiteral("  set_table_note "), state);
+        EXPECT_EQ(written, state.copyWith({.revision = 1, .updatedAt = m_clock->now()}));
+        EXPECT_EQ(runTask(m_device.store->readTable(state.id)), written);
+
+        const docdb::Map raw = readRaw(tablePath(state.id)).data;
+        EXPECT_FALSE(raw.contains(QStringLiteral("stray")));
+        EXPECT_EQ(raw.value(QStringLiteral("restaurantId")), docdb::Value(kRestaurantId));
+        EXPECT_EQ(raw.value(QStringLiteral("tableId")), docdb::Value(state.id));
+        EXPECT_EQ(raw.value(QStringLiteral("lastAction")), docdb::Value(QStringLiteral("  set_table_note ")));
+        EXPECT_EQ(raw.value(QStringLiteral("lastWriterDeviceSessionId")),
+                  docdb::Value(m_device.store->deviceSessionId()));
+        EXPECT_TRUE(raw.value(QStringLiteral("updatedAtServer")).isTimestamp());
+    }
+}
+
+TEST_F(StoreTest, RevisionFollowsTheStoredOneWhateverTheChangeReturns)
+{
+    const QString id = QStringLiteral("table_rev");
+    const RoomTableState first = runTask(m_device.store->mutateTable(
+        QStringLiteral("set_covers"), openTable(id), id, [](const RoomTableState &s) { return s; }));
+    EXPECT_EQ(first.revision, 1);
+    const RoomTableState second =
+        runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), openTable(QStringLiteral("unused")), id,
+                                            [](const RoomTableState &s) { return s.copyWith({.revision = 42}); }));
+    EXPECT_EQ(second.revision, 2);
+    EXPECT_EQ(runTask(m_device.store->readTable(id))->revision, 2);
+}
+
+TEST_F(StoreTest, AThrowingChangeWritesNothingAndReachesTheCaller)
+{
+    const QString id = QStringLiteral("table_throw");
+    auto failing = [](const RoomTableState &) -> RoomTableState { throw std::runtime_error("refused"); };
+    EXPECT_THROW(runTask(m_device.store->mutateTable(QStringLiteral("close_table"), openTable(id), id, failing)),
+                 std::runtime_error);
+    EXPECT_FALSE(readRaw(tablePath(id)).exists);
+}
+
+TEST_F(StoreTest, StoreTimestampsAtAnyDepthReadAsDates)
+{
+    const QDateTime openedAt(QDate(2026, 3, 14), QTime(11, 58, 7, 250), Qt::LocalTime);
+    const QDateTime paidAt(QDate(2026, 3, 14), QTime(13, 1, 2, 3), Qt::LocalTime);
+    docdb::Map raw = richTable().toMap();
+    raw.insert(QStringLiteral("openedAt"), docdb::Timestamp::fromDateTime(openedAt));
+    docdb::Array payments = raw.value(QStringLiteral("payments")).toArray();
+    docdb::Map payment = payments.first().toMap();
+    payment.insert(QStringLiteral("createdAt"), docdb::Timestamp::fromDateTime(paidAt));
+    payments[0] = payment;
+    raw.insert(QStringLiteral("payments"), payments);
+    writeRaw(tablePath(QStringLiteral("table_rich")), raw);
+
+    const auto read = runTask(m_device.store->readTable(QStringLiteral("table_rich")));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->openedAt, openedAt);
+    EXPECT_EQ(read->payments.first().createdAt, paidAt);
+}
+
+TEST(NormalizationTest, TimestampsBecomeLocalTextAtEveryDepthAndOtherValuesStay)
+{
+    const QDateTime moment(QDate(2026, 3, 14), QTime(12, 30, 0, 5), Qt::LocalTime);
+    docdb::Timestamp withMicros = docdb::Timestamp::fromDateTime(moment);
+    withMicros.micros += 42;
+    const docdb::Value text(QStringLiteral("2026-03-14T12:30:00.005"));
+    const docdb::Map nested{{QStringLiteral("at"), docdb::Timestamp::fromDateTime(moment)},
+                            {QStringLiteral("n"), 3}};
+    const struct {
+        docdb::Value input;
+        docdb::Value expected;
+    } cases[] = {
+        {docdb::Timestamp::fromDateTime(moment), text},
+        {withMicros, docdb::Value(QStringLiteral("2026-03-14T12:30:00.005042"))},
+        {docdb::Array{nested, 1.5}, docdb::Array{docdb::Map{{QStringLiteral("at"), text}, {QStringLiteral("n"), 3}}, 1.5}},
+        {docdb::Value(nullptr), docdb::Value(nullptr)},
+        {docdb::Value(QStringLiteral("x")), docdb::Value(QStringLiteral("x"))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(orders::normalizeFirestoreValue(c.input), c.expected) << c.input.toText().toStdString();
+}
+
+TEST(SortTablesTest, NewestFirstThenIdWithUndatedLast)
+{
+    const auto at = [](int minute) { return QDateTime(QDate(2026, 3, 14), QTime(12, minute), Qt::LocalTime); };
+    const auto table = [](const QString &id, std::optional<QDateTime> updatedAt) {
+        RoomTableState state;
+        state.id = id;
+        state.updatedAt = updatedAt;
+        return state;
+    };
+    QList<RoomTableState> tables{table(QStringLiteral("b"), at(5)), table(QStringLiteral("undated"), std::nullopt),
+                                 table(QStringLiteral("c"), at(9)), table(QStringLiteral("a"), at(5))};
+    QStringList ids;
+    for (const RoomTableState &state : orders::sortTables(tables))
+        ids << state.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("undated")}));
+}
+
+TEST_F(StoreTest, BlankIdsAndNamespacesAreRefusedBeforeAnyAccess)
+{
+    EXPECT_EQ(runTask(m_device.store->readTable(QStringLiteral("  "))), std::nullopt);
+    try {
+        runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), RoomTableState{}, QStringLiteral("  "),
+                                            [](const RoomTableState &s) { return s; }));
+        ADD_FAILURE() << "a blank id was accepted";
+    } catch (const orders::ArgumentError &error) {
+        EXPECT_EQ(error.name(), QStringLiteral("tableId"));
+        EXPECT_EQ(error.message(), QStringLiteral("Must not be empty."));
+        EXPECT_EQ(error.value(), QStringLiteral("  "));
+    }
+    try {
+        runTask(m_device.store->createNumberedTable([](orders::NumberedTableNumbers) { return RoomTableState{}; },
+                                                    QStringLiteral(" "), QStringLiteral("table_x")));
+        ADD_FAILURE() << "a blank namespace was accepted";
+    } catch (const orders::ArgumentError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Order number namespaces must not be empty."));
+    }
+    EXPECT_EQ(m_device.documents->transactionReads(QString()), 0);
+}
+
+TEST_F(StoreTest, CreationOnAnExistingIdFailsAndRaisesNoCounter)
+{
+    const QString id = QStringLiteral("table_taken");
+    write(QStringLiteral("set_covers"), openTable(id));
+    const QString daily = QStringLiteral("orders::daily::dine_in::2026-03-14-midi");
+    try {
+        runTask(m_device.store->createNumberedTable([id](orders::NumberedTableNumbers) { return openTable(id); },
+                                                    daily, id));
+        ADD_FAILURE() << "an existing session was created again";
+    } catch (const orders::StateError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("room_order_already_exists"));
+    }
+    EXPECT_FALSE(readRaw(counterPath(QStringLiteral("orders::continuous"))).exists);
+    EXPECT_FALSE(readRaw(counterPath(daily)).exists);
+}
+
+TEST_F(StoreTest, CreationHandsOutBothNumbersAndWritesRevisionOne)
+{
+    const auto builder = [](orders::NumberedTableNumbers numbers) {
+        RoomTableState state = openTable(QStringLiteral("ignored"), numbers.dailyNumber);
+        state.continuousNumber = numbers.continuousNumber;
+        state.revision = 7;
+        return state;
+    };
+    const QString dineIn = QStringLiteral("orders::daily::dine_in::2026-03-14-midi");
+    const QString takeaway = QStringLiteral("orders::daily::takeaway::2026-03-14-midi");
+    const RoomTableState first = runTask(m_device.store->createNumberedTable(builder, dineIn, QStringLiteral("t1")));
+    const RoomTableState second = runTask(m_device.store->createNumberedTable(builder, takeaway, QStringLiteral("t2")));
+    // Same namespace twice: one counter raised once.
+    const RoomTableState third = runTask(
+        m_device.store->createNumberedTable(builder, QStringLiteral("orders::continuous"), QStringLiteral("t3")));
+    EXPECT_EQ((std::pair{first.continuousNumber, first.dailyNumber}), (std::pair{qint64(1), qint64(1)}));
+    EXPECT_EQ((std::pair{second.continuousNumber, second.dailyNumber}), (std::pair{qint64(2), qint64(1)}));
+    EXPECT_EQ((std::pair{third.continuousNumber, third.dailyNumber}), (std::pair{qint64(3), qint64(3)}));
+    EXPECT_EQ(first.revision, 1);
+    EXPECT_EQ(readRaw(tablePath(QStringLiteral("t1"))).data.value(QStringLiteral("lastAction")),
+              docdb::Value(QStringLiteral("create_numbered_order")));
+    EXPECT_EQ(readRaw(counterPath(QStringLiteral("orders::continuous"))).data.value(QStringLiteral("nextValue")),
+              docdb::Value(4));
+}
+
+TEST_F(StoreTest, WatchListsOpenSessionsSortedAndReadTablesListsAll)
+{
+    RoomTableState older = openTable(QStringLiteral("older"));
+    write(QStringLiteral("set_covers"), older);
+    m_clock->advance(std::chrono::minutes(1));
+    write(QStringLiteral("set_covers"), openTable(QStringLiteral("newer")));
+    write(QStringLiteral("close_table"), closedTable());
+
+    QList<QStringList> emitted;
+    const auto registration = m_device.store->watchTables().listen([&emitted](const QList<RoomTableState> &tables) {
+        QStringList ids;
+        for (const RoomTableState &table : tables)
+            ids << table.id;
+        emitted << ids;
+    });
+    ASSERT_TRUE(waitUntil([&] { return !emitted.isEmpty(); }));
+    EXPECT_EQ(emitted.last(), (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
+    EXPECT_EQ(runTask(m_device.store->readTables()).size(), 3);
+}
+
+TEST(DeviceSessionIdTest, UidOrAnonymousThenAFreshUuid)
+{
+    const struct {
+        std::optional<QString> uid;
+        QString owner;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("anonymous")},
+        {QStringLiteral("   "), QStringLiteral("anonymous")},
+        {QStringLiteral(" uid-42 "), QStringLiteral("uid-42")},
+    };
+    const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    for (const auto &c : cases) {
+        const QString id = orders::FirestoreRoomOrdersStore::makeDeviceSessionId(c.uid);
+        EXPECT_EQ(id.section(QStringLiteral("::"), 0, 0), c.owner);
+        EXPECT_TRUE(uuid.match(id.section(QStringLiteral("::"), 1)).hasMatch()) << id.toStdString();
+    }
+    EXPECT_NE(orders::FirestoreRoomOrdersStore::makeDeviceSessionId(std::nullopt),
+              orders::FirestoreRoomOrdersStore::makeDeviceSessionId(std::nullopt));
+}
