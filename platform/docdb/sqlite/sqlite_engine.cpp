@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -428,7 +430,10 @@ void SqliteEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pen
         } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
             const auto matcher = query.value();
             QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
-            snapshot.metadata.hasPendingWrites = pending;
+            // Pending only when the answer holds a document of the write.
+            snapshot.metadata.hasPendingWrites = pending && overlay
+                && std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
+                               [overlay](const DocumentSnapshot &d) { return overlay->contains(d.path); });
             m_emit(ListenerEvent{id, std::move(snapshot)});
         }
     } catch (const CloudError &error) {

@@ -123,10 +123,16 @@ TEST_P(StoreConformance, QueryListenerDeliversTheWholeResultEachTime)
         ids << doc.id();
     EXPECT_EQ(ids, (QStringList{"a", "b"}));
 
-    // A change elsewhere in the store does not disturb the listener.
+    // Writes outside the answer disturb no one, not even for metadata.
+    Recorder<QuerySnapshot> withMetadata;
+    auto second = store->listenQuery(collectionQuery("orders").where("open", docdb::FilterOp::Equal, Value(true)),
+                                     ListenOptions{true}, withMetadata.onNext());
+    ASSERT_TRUE(withMetadata.waitFor(1));
     run(store->set("other/x", Map{}));
+    run(store->set("orders/c", Map{{"open", Value(false)}}));
     settle();
     EXPECT_EQ(seen.snapshots.size(), 2);
+    EXPECT_EQ(withMetadata.snapshots.size(), 1);
     EXPECT_TRUE(seen.errors.isEmpty());
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/docdb/write.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace docdb {
+
+class SqliteStatement;
+
+// What one device knows of the shared database: every document it read or
+// wrote (with pending writes applied) and the writes not yet sent, in order.
+// One SQLite file, synchronous=FULL, so that a queued write survives a crash.
+class LocalCache {
+public:
+    // A document as the device knows it: nullopt = never seen; inner nullopt = known missing.
+    using Known = std::optional<std::optional<Map>>;
+    struct PendingBatch {
+        qint64 seq = 0;
+        QString writeId; // lets the server recognise a batch it already applied
+        QList<Write> writes;
+    };
+
+    // An empty path keeps the cache in memory only. Throws CloudError.
+    explicit LocalCache(const QString &filePath);
+    ~LocalCache();
+
+    Known document(const QString &path);
+    void put(const QString &path, const std::optional<Map> &data);
+    // Every known path of a collection, with its data (nullopt: known missing).
+    QHash<QString, std::optional<Map>> collection(const QString &collectionPath);
+
+    // Stores the batch and the documents it changes in one SQLite transaction.
+    qint64 enqueue(const QString &writeId, const QList<Write> &writes, const QHash<QString, std::optional<Map>> &views);
+    QList<PendingBatch> pending();
+    void dequeue(qint64 seq);
+
+    qint64 lastSequence();
+    void setLastSequence(qint64 seq);
+
+private:
+    void exec(const char *sql);
+    template <typename Fn>
+    void inTransaction(Fn fn);
+
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<SqliteStatement> m_select;
+    std::unique_ptr<SqliteStatement> m_upsert;
+    std::unique_ptr<SqliteStatement> m_selectCollection;
+};
+
+} // namespace docdb

@@ -1,0 +1,243 @@
+#include "postgres_document_store.h"
+
+#include "pg_connection.h"
+#include "pg_notification_listener.h"
+#include "platform/docdb/document_path.h"
+#include "platform/docdb/query_matcher.h"
+#include "platform/docdb/write_applier.h"
+#include "postgres_engine.h"
+
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace docdb {
+
+namespace {
+
+template <typename T>
+struct WorkerOutcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// One cache file per server database and schema, so that a device moved to
+// another database never sends its queue there.
+QString cacheFile(const PostgresStoreOptions &options)
+{
+    if (options.cacheFolder.isEmpty())
+        return {};
+    QByteArray identity = options.schema.toUtf8();
+    char *error = nullptr;
+    if (PQconninfoOption *parsed = PQconninfoParse(options.connectionString.constData(), &error)) {
+        for (PQconninfoOption *o = parsed; o->keyword; ++o) {
+            const QByteArray key(o->keyword);
+            if (o->val && (key == "host" || key == "hostaddr" || key == "port" || key == "dbname" || key == "user"))
+                identity += '\n' + key + '=' + o->val;
+        }
+        PQconninfoFree(parsed);
+    }
+    PQfreemem(error);
+    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(options.cacheFolder).filePath(QStringLiteral("docdb_pg_%1.sqlite").arg(QString::fromLatin1(digest)));
+}
+
+} // namespace
+
+PostgresDocumentStore::PostgresDocumentStore(PostgresStoreOptions options)
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+    QObject *context = m_context.get();
+    m_engine = std::make_unique<PostgresEngine>(options.connectionString, options.schema, cacheFile(options),
+                                                [this, context](PgListenerEvent event) {
+                                                    QMetaObject::invokeMethod(
+                                                        context, [this, event = std::move(event)] { handle(event); },
+                                                        Qt::QueuedConnection);
+                                                });
+    m_listener = std::make_unique<PgNotificationListener>(
+        options.connectionString, m_engine->channel(), [this](PgNotificationListener::Event) { requestSync(); });
+}
+
+PostgresDocumentStore::~PostgresDocumentStore()
+{
+    m_listener.reset();
+    m_pool.waitForDone();
+    m_context.reset();
+    m_engine.reset();
+}
+
+template <typename Fn>
+auto PostgresDocumentStore::onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, PostgresEngine &>>
+{
+    using R = std::invoke_result_t<Fn &, PostgresEngine &>;
+    using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
+    PostgresEngine *engine = m_engine.get();
+    // Errors travel back as values: the caller rethrows them on its own thread.
+    auto work = [engine, fn = std::move(fn)]() mutable {
+        WorkerOutcome<Stored> outcome;
+        try {
+            if constexpr (std::is_void_v<R>) {
+                fn(*engine);
+                outcome.value = true;
+            } else {
+                outcome.value.emplace(fn(*engine));
+            }
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    };
+    QFuture<WorkerOutcome<Stored>> future = QtConcurrent::run(&m_pool, std::move(work));
+    WorkerOutcome<Stored> outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*outcome.value);
+}
+
+void PostgresDocumentStore::postToWorker(std::function<void(PostgresEngine &)> job)
+{
+    PostgresEngine *engine = m_engine.get();
+    m_pool.start([engine, job = std::move(job)] {
+        try {
+            job(*engine);
+        } catch (const std::exception &) {
+            // Background work reports through listeners; a failure here waits for the next doorbell.
+        }
+    });
+}
+
+void PostgresDocumentStore::requestSync()
+{
+    // Doorbells that ring while one sync waits are answered by that sync.
+    if (m_syncRequested.exchange(true))
+        return;
+    postToWorker([this](PostgresEngine &engine) {
+        m_syncRequested = false;
+        engine.sync();
+    });
+}
+
+QCoro::Task<DocumentSnapshot> PostgresDocumentStore::getDocument(const QString &path, Source source)
+{
+    const QString documentPath = path;
+    paths::documentSegments(documentPath);
+    auto work = [documentPath, source](PostgresEngine &engine) { return engine.getDocument(documentPath, source); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<QuerySnapshot> PostgresDocumentStore::getQuery(const Query &query, Source source)
+{
+    const QueryMatcher matcher(query);
+    auto work = [matcher, source](PostgresEngine &engine) { return engine.getQuery(matcher, source); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<void> PostgresDocumentStore::commit(const QList<Write> &writes)
+{
+    const QList<Write> batch = writes;
+    for (const auto &w : batch)
+        WriteApplier::validate(w);
+    auto work = [batch](PostgresEngine &engine) { engine.commit(batch); };
+    auto task = onWorker(std::move(work));
+    co_await task;
+}
+
+QCoro::Task<int> PostgresDocumentStore::pendingWriteCount()
+{
+    auto work = [](PostgresEngine &engine) { return engine.pendingBatches(); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<std::pair<DocumentSnapshot, qint64>> PostgresDocumentStore::readForTransaction(const QString &path)
+{
+    const QString documentPath = path;
+    auto work = [documentPath](PostgresEngine &engine) { return engine.readForTransaction(documentPath); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<bool> PostgresDocumentStore::commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes)
+{
+    const QList<ReadVersion> checked = reads;
+    const QList<Write> batch = writes;
+    for (const auto &w : batch)
+        WriteApplier::validate(w);
+    auto work = [checked, batch](PostgresEngine &engine) { return engine.commitIfUnchanged(checked, batch); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
+ListenerRegistration PostgresDocumentStore::listenDocument(const QString &path, const ListenOptions &options,
+                                                           DocumentListener onNext, ErrorListener onError)
+{
+    const ListenerHub::Id id = m_hub.addDocument(options, std::move(onNext), std::move(onError));
+    try {
+        paths::documentSegments(path);
+    } catch (const CloudError &error) {
+        failListener(id, error);
+        return registration(id);
+    }
+    postToWorker([id, path](PostgresEngine &engine) { engine.addDocumentListener(id, path); });
+    return registration(id);
+}
+
+ListenerRegistration PostgresDocumentStore::listenQuery(const Query &query, const ListenOptions &options,
+                                                        QueryListener onNext, ErrorListener onError)
+{
+    const ListenerHub::Id id = m_hub.addQuery(options, std::move(onNext), std::move(onError));
+    std::optional<QueryMatcher> matcher;
+    try {
+        matcher.emplace(query);
+    } catch (const CloudError &error) {
+        failListener(id, error);
+        return registration(id);
+    }
+    postToWorker([id, matcher = *matcher](PostgresEngine &engine) { engine.addQueryListener(id, matcher); });
+    return registration(id);
+}
+
+ListenerRegistration PostgresDocumentStore::registration(ListenerHub::Id id)
+{
+    std::weak_ptr<int> alive = m_lifetime;
+    return ListenerRegistration([this, alive, id] {
+        if (!alive.expired())
+            removeListener(id);
+    });
+}
+
+void PostgresDocumentStore::failListener(ListenerHub::Id id, const CloudError &error)
+{
+    QMetaObject::invokeMethod(
+        m_context.get(), [this, id, error] { handle(PgListenerEvent{id, error}); }, Qt::QueuedConnection);
+}
+
+void PostgresDocumentStore::removeListener(ListenerHub::Id id)
+{
+    if (!m_hub.contains(id))
+        return;
+    m_hub.remove(id);
+    postToWorker([id](PostgresEngine &engine) { engine.removeListener(id); });
+}
+
+void PostgresDocumentStore::handle(const PgListenerEvent &event)
+{
+    if (const auto *doc = std::get_if<DocumentSnapshot>(&event.payload)) {
+        m_hub.deliver(event.listenerId, *doc);
+    } else if (const auto *query = std::get_if<QuerySnapshot>(&event.payload)) {
+        m_hub.deliver(event.listenerId, *query);
+    } else if (m_hub.contains(event.listenerId)) {
+        const quint64 id = event.listenerId;
+        postToWorker([id](PostgresEngine &engine) { engine.removeListener(id); });
+        m_hub.deliverError(id, std::get<CloudError>(event.payload));
+    }
+}
+
+} // namespace docdb

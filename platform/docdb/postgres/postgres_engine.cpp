@@ -1,0 +1,630 @@
+#include "postgres_engine.h"
+
+#include "json_value_codec.h"
+#include "platform/docdb/document_path.h"
+#include "platform/docdb/write_applier.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QUuid>
+
+namespace docdb {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPostgres, "orvanel.docdb.postgres")
+
+constexpr int maxBackoffMs = 5000;
+// A plain write meeting a concurrent insert of the same new document is simply sent again.
+constexpr int plainCommitAttempts = 5;
+
+QByteArray jsonList(const QStringList &items)
+{
+    return QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact);
+}
+
+QString collectionOf(const QString &path)
+{
+    return paths::parentCollection(path);
+}
+
+CloudError offlineError()
+{
+    return CloudError::store(codes::unavailable, QStringLiteral("The PostgreSQL server cannot be reached: the device is offline."));
+}
+
+} // namespace
+
+PostgresEngine::PostgresEngine(QByteArray connectionString, QString schema, const QString &cacheFile, Emit emitter)
+    : m_pg(std::move(connectionString), schema), m_schema(std::move(schema)), m_cache(cacheFile),
+      m_emit(std::move(emitter))
+{
+    m_lastSeq = m_cache.lastSequence();
+    loadPending();
+    m_nextAttempt = QDeadlineTimer(0);
+}
+
+QByteArray PostgresEngine::channel() const
+{
+    return (m_schema + QStringLiteral("_changes")).toUtf8();
+}
+
+void PostgresEngine::loadPending()
+{
+    m_pendingPaths.clear();
+    const auto batches = m_cache.pending();
+    m_pendingBatches = int(batches.size());
+    for (const auto &batch : batches) {
+        for (const auto &w : batch.writes)
+            ++m_pendingPaths[w.path];
+    }
+}
+
+bool PostgresEngine::ensureOnline(bool force)
+{
+    if (m_pg.isConnected())
+        return true;
+    if (!force && !m_nextAttempt.hasExpired())
+        return false;
+    try {
+        m_pg.connect();
+        if (!m_schemaReady)
+            ensureSchema();
+    } catch (const CloudError &error) {
+        if (error.code() != codes::unavailable) {
+            m_pg.disconnect();
+            qCWarning(lcPostgres, "%s", qPrintable(error.toText()));
+        }
+        goOffline();
+        return false;
+    }
+    m_backoffMs = 0;
+    const bool cameBack = !m_online;
+    m_online = true;
+    if (cameBack) {
+        try {
+            if (m_lastSeq == 0) {
+                // A new cache knows nothing that could be stale: start from the present.
+                m_lastSeq = m_pg.exec("SELECT coalesce(max(seq), 0) FROM changes").int64(0, 0);
+                m_cache.setLastSequence(m_lastSeq);
+            }
+            flushQueue();
+            if (m_pg.isConnected())
+                catchUp();
+        } catch (const CloudError &error) {
+            if (error.code() != codes::unavailable)
+                qCWarning(lcPostgres, "%s", qPrintable(error.toText()));
+        }
+        if (!m_pg.isConnected()) {
+            goOffline();
+            return false;
+        }
+        notifyAll();
+    }
+    return true;
+}
+
+void PostgresEngine::goOffline()
+{
+    m_pg.disconnect();
+    m_backoffMs = m_backoffMs == 0 ? 100 : std::min(m_backoffMs * 2, maxBackoffMs);
+    m_nextAttempt = QDeadlineTimer(m_backoffMs);
+    if (m_online) {
+        m_online = false;
+        // Listeners go on from the cache, and say so.
+        notifyAll();
+    }
+}
+
+template <typename Fn>
+bool PostgresEngine::whileOnline(Fn fn)
+{
+    if (!ensureOnline(false))
+        return false;
+    try {
+        fn();
+        return true;
+    } catch (const CloudError &error) {
+        if (error.code() != codes::unavailable || m_pg.isConnected())
+            throw;
+        goOffline();
+        return false;
+    }
+}
+
+void PostgresEngine::ensureSchema()
+{
+    const QByteArray s = m_pg.quotedSchema();
+    const QByteArray last = s + ".applied_writes";
+    if (!m_pg.exec("SELECT to_regclass($1) IS NULL", {last}).bytes(0, 0).startsWith('t')) {
+        m_schemaReady = true;
+        return;
+    }
+    // The identifier was checked to be a plain lower-case name; it cannot be a bound parameter.
+    const QByteArray ddl = "CREATE SCHEMA IF NOT EXISTS " + s + ";"
+        "CREATE TABLE IF NOT EXISTS " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
+        " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
+        "CREATE INDEX IF NOT EXISTS documents_by_collection ON " + s + ".documents (collection);"
+        "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS " + s + ".applied_writes (id text PRIMARY KEY,"
+        " applied_at timestamptz NOT NULL DEFAULT clock_timestamp());";
+    m_pg.transaction([&] {
+        m_pg.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {QByteArray("orvanel_docdb_schema")});
+        PGresult *result = PQexec(m_pg.raw(), ddl.constData());
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+        if (!ok)
+            throw CloudError::store(m_pg.isConnected() ? codes::internal : codes::unavailable,
+                                    QStringLiteral("Cannot create the document tables: %1").arg(message));
+    });
+    m_schemaReady = true;
+}
+
+std::optional<PostgresEngine::ServerRow> PostgresEngine::fetchRow(const QString &path)
+{
+    const PgResult result = m_pg.exec("SELECT revision, data::text FROM documents WHERE path = $1", {path.toUtf8()});
+    if (result.rows() == 0)
+        return std::nullopt;
+    ServerRow row;
+    row.revision = result.int64(0, 0);
+    if (!result.isNull(0, 1))
+        row.data = JsonValueCodec::decode(result.bytes(0, 1));
+    return row;
+}
+
+void PostgresEngine::storeFromServer(const QString &path, const std::optional<Map> &data)
+{
+    // A document with writes still queued keeps the device's own view until they are sent.
+    if (!m_pendingPaths.contains(path))
+        m_cache.put(path, data);
+}
+
+bool PostgresEngine::isRelevant(const QString &path)
+{
+    for (const auto &listened : std::as_const(m_documentListeners)) {
+        if (listened == path)
+            return true;
+    }
+    const QString collection = collectionOf(path);
+    for (const auto &matcher : std::as_const(m_queryListeners)) {
+        if (matcher->query().collectionPath == collection)
+            return true;
+    }
+    return m_cache.document(path).has_value();
+}
+
+DocumentSnapshot PostgresEngine::getDocument(const QString &path, Source source)
+{
+    if (source != Source::Cache) {
+        const bool fetched = whileOnline([&] {
+            const auto row = fetchRow(path);
+            storeFromServer(path, row ? row->data : std::nullopt);
+        });
+        if (fetched)
+            return evaluateDocument(path, nullptr);
+        if (source == Source::Server)
+            throw offlineError();
+    }
+    const auto known = m_cache.document(path);
+    if (!known)
+        throw CloudError::store(codes::unavailable, QStringLiteral("Failed to get document from cache: %1").arg(path));
+    DocumentSnapshot snapshot = evaluateDocument(path, nullptr);
+    snapshot.metadata.isFromCache = true;
+    return snapshot;
+}
+
+void PostgresEngine::refreshCollection(const QString &collectionPath)
+{
+    const PgResult result = m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL",
+                                      {collectionPath.toUtf8()});
+    QHash<QString, Map> current;
+    for (int i = 0; i < result.rows(); ++i)
+        current.insert(result.text(i, 0), JsonValueCodec::decode(result.bytes(i, 1)));
+    const auto known = m_cache.collection(collectionPath);
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        if (it.value() && !current.contains(it.key()))
+            storeFromServer(it.key(), std::nullopt);
+    }
+    for (auto it = current.cbegin(); it != current.cend(); ++it)
+        storeFromServer(it.key(), it.value());
+}
+
+QuerySnapshot PostgresEngine::getQuery(const QueryMatcher &matcher, Source source)
+{
+    if (source != Source::Cache) {
+        if (whileOnline([&] { refreshCollection(matcher.query().collectionPath); }))
+            return evaluateQuery(matcher, nullptr);
+        if (source == Source::Server)
+            throw offlineError();
+    }
+    QuerySnapshot snapshot = evaluateQuery(matcher, nullptr);
+    snapshot.metadata.isFromCache = true;
+    return snapshot;
+}
+
+std::pair<DocumentSnapshot, qint64> PostgresEngine::readForTransaction(const QString &path)
+{
+    std::optional<ServerRow> row;
+    if (!whileOnline([&] { row = fetchRow(path); }))
+        throw offlineError();
+    storeFromServer(path, row ? row->data : std::nullopt);
+    DocumentSnapshot snapshot;
+    snapshot.path = path;
+    const bool exists = row && row->data;
+    snapshot.exists = exists;
+    if (exists)
+        snapshot.data = *row->data;
+    // A deleted document keeps its revision count on the server, so that a
+    // re-creation still looks changed.
+    return {snapshot, exists ? row->revision : 0};
+}
+
+QHash<QString, PostgresEngine::ServerRow> PostgresEngine::lockRows(const QStringList &paths)
+{
+    // Locked in path order so that two commits never wait on each other in a circle.
+    const PgResult result = m_pg.exec(
+        "SELECT path, revision, data::text FROM documents WHERE path IN (SELECT jsonb_array_elements_text($1::jsonb))"
+        " ORDER BY path FOR UPDATE",
+        {jsonList(paths)});
+    QHash<QString, ServerRow> rows;
+    for (int i = 0; i < result.rows(); ++i) {
+        ServerRow row;
+        row.revision = result.int64(i, 1);
+        if (!result.isNull(i, 2))
+            row.data = JsonValueCodec::decode(result.bytes(i, 2));
+        rows.insert(result.text(i, 0), row);
+    }
+    return rows;
+}
+
+std::optional<PostgresEngine::Overlay> PostgresEngine::commitOnServer(const QList<ReadVersion> &reads,
+                                                                      const QList<Write> &writes,
+                                                                      const QString &writeId, bool showPending)
+{
+    QStringList order;
+    for (const auto &w : writes) {
+        if (!order.contains(w.path))
+            order.append(w.path);
+    }
+    QStringList locked = order;
+    for (const auto &r : reads) {
+        if (!locked.contains(r.path))
+            locked.append(r.path);
+    }
+    Overlay overlay;
+    bool pendingShown = false;
+    m_pg.exec("BEGIN");
+    try {
+        if (!writeId.isEmpty()) {
+            const PgResult claimed = m_pg.exec("INSERT INTO applied_writes(id) VALUES ($1) ON CONFLICT DO NOTHING",
+                                               {writeId.toUtf8()});
+            if (claimed.affectedRows() == 0) {
+                // Sent before, and the answer was lost with the connection.
+                m_pg.exec("ROLLBACK");
+                return Overlay{};
+            }
+        }
+        const auto rows = lockRows(locked);
+        for (const auto &read : reads) {
+            const auto it = rows.constFind(read.path);
+            const qint64 current = it != rows.cend() && it->data ? it->revision : 0;
+            if (current != read.revision) {
+                m_pg.exec("ROLLBACK");
+                return std::nullopt;
+            }
+        }
+        // The server's clock, so that every device stamps alike.
+        const Timestamp serverTime{
+            m_pg.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").int64(0, 0)};
+        for (const auto &w : writes) {
+            if (!overlay.contains(w.path)) {
+                const auto it = rows.constFind(w.path);
+                overlay.insert(w.path, it != rows.cend() ? it->data : std::nullopt);
+            }
+            overlay[w.path] = WriteApplier::apply(overlay.value(w.path), w, serverTime);
+        }
+        if (showPending && !order.isEmpty()) {
+            notify(QSet<QString>(order.cbegin(), order.cend()), &overlay, true);
+            pendingShown = true;
+        }
+        for (const auto &path : std::as_const(order)) {
+            const auto &data = overlay[path];
+            const PgParam json = data ? PgParam(JsonValueCodec::encode(*data)) : PgParam();
+            const auto it = rows.constFind(path);
+            if (it != rows.cend()) {
+                m_pg.exec("UPDATE documents SET revision = $2, data = $3::jsonb WHERE path = $1",
+                          {path.toUtf8(), QByteArray::number(it->revision + 1), json});
+                continue;
+            }
+            const PgResult inserted = m_pg.exec(
+                "INSERT INTO documents(path, collection, doc_id, revision, data) VALUES ($1, $2, $3, 1, $4::jsonb)"
+                " ON CONFLICT (path) DO NOTHING",
+                {path.toUtf8(), collectionOf(path).toUtf8(), paths::documentId(path).toUtf8(), json});
+            if (inserted.affectedRows() == 0) {
+                // Another device created it meanwhile: what we based the write on is stale.
+                m_pg.exec("ROLLBACK");
+                if (pendingShown)
+                    notify(QSet<QString>(order.cbegin(), order.cend()), nullptr, false);
+                return std::nullopt;
+            }
+        }
+        if (!order.isEmpty()) {
+            const PgResult seq = m_pg.exec(
+                "WITH added AS (INSERT INTO changes(path) SELECT jsonb_array_elements_text($1::jsonb) RETURNING seq)"
+                " SELECT max(seq) FROM added",
+                {jsonList(order)});
+            m_pg.exec("SELECT pg_notify($1, $2)", {channel(), seq.bytes(0, 0).toByteArray()});
+        }
+        m_pg.exec("COMMIT");
+    } catch (...) {
+        m_pg.rollbackQuietly();
+        if (pendingShown)
+            notify(QSet<QString>(order.cbegin(), order.cend()), nullptr, false);
+        throw;
+    }
+    return overlay;
+}
+
+PostgresEngine::Overlay PostgresEngine::commitPlain(const QList<Write> &writes, const QString &writeId, bool showPending)
+{
+    for (int attempt = 1;; ++attempt) {
+        auto overlay = commitOnServer({}, writes, writeId, showPending);
+        if (overlay)
+            return *overlay;
+        if (attempt == plainCommitAttempts)
+            throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
+    }
+}
+
+bool PostgresEngine::commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes)
+{
+    for (const auto &w : writes)
+        WriteApplier::validate(w);
+    std::optional<Overlay> overlay;
+    // Transactions need the server's revisions: none while offline.
+    if (!whileOnline([&] { overlay = commitOnServer(reads, writes, {}, false); }))
+        throw offlineError();
+    if (!overlay)
+        return false;
+    for (auto it = overlay->cbegin(); it != overlay->cend(); ++it)
+        storeFromServer(it.key(), it.value());
+    notify(QSet<QString>(overlay->keyBegin(), overlay->keyEnd()), nullptr, false);
+    return true;
+}
+
+void PostgresEngine::commit(const QList<Write> &writes)
+{
+    for (const auto &w : writes)
+        WriteApplier::validate(w);
+    if (writes.isEmpty())
+        return;
+    const QString writeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Earlier queued writes go first, so that the server sees every write in order.
+    if (m_pendingBatches > 0)
+        ensureOnline(false);
+    if (m_pendingBatches == 0) {
+        Overlay overlay;
+        if (whileOnline([&] { overlay = commitPlain(writes, writeId, true); })) {
+            for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
+                storeFromServer(it.key(), it.value());
+            notify(QSet<QString>(overlay.keyBegin(), overlay.keyEnd()), nullptr, false);
+            return;
+        }
+    }
+    queueOffline(writes);
+}
+
+void PostgresEngine::queueOffline(const QList<Write> &writes)
+{
+    // The device's own view: what it knows, with the writes applied on top.
+    // A document it never saw stays unknown for an update, whose outcome only the server knows.
+    QHash<QString, LocalCache::Known> views;
+    const Timestamp now = WriteApplier::now();
+    for (const auto &w : writes) {
+        if (!views.contains(w.path))
+            views.insert(w.path, m_cache.document(w.path));
+        LocalCache::Known &view = views[w.path];
+        if (!view && w.kind == Write::Kind::Update)
+            continue;
+        view = LocalCache::Known(WriteApplier::apply(view ? *view : std::nullopt, w, now));
+    }
+    Overlay known;
+    for (auto it = views.cbegin(); it != views.cend(); ++it) {
+        if (it.value())
+            known.insert(it.key(), *it.value());
+    }
+    m_cache.enqueue(QUuid::createUuid().toString(QUuid::WithoutBraces), writes, known);
+    ++m_pendingBatches;
+    for (const auto &w : writes)
+        ++m_pendingPaths[w.path];
+    notify(QSet<QString>(views.keyBegin(), views.keyEnd()), nullptr, false);
+}
+
+void PostgresEngine::flushQueue()
+{
+    if (m_pendingBatches == 0)
+        return;
+    QSet<QString> touched;
+    for (const auto &batch : m_cache.pending()) {
+        try {
+            commitPlain(batch.writes, batch.writeId, false);
+        } catch (const CloudError &error) {
+            if (error.code() == codes::unavailable && !m_pg.isConnected())
+                throw;
+            // Refused for good (the document was deleted meanwhile ...): the server's state wins.
+            qCWarning(lcPostgres, "A queued write was refused by the server: %s", qPrintable(error.toText()));
+        }
+        m_cache.dequeue(batch.seq);
+        --m_pendingBatches;
+        for (const auto &w : batch.writes) {
+            touched.insert(w.path);
+            if (--m_pendingPaths[w.path] <= 0)
+                m_pendingPaths.remove(w.path);
+        }
+    }
+    for (const auto &path : std::as_const(touched)) {
+        const auto row = fetchRow(path);
+        storeFromServer(path, row ? row->data : std::nullopt);
+    }
+    notify(touched, nullptr, false);
+}
+
+void PostgresEngine::catchUp()
+{
+    const PgResult result = m_pg.exec(
+        "SELECT c.seq, c.path, d.data::text, d.path IS NOT NULL FROM changes c LEFT JOIN documents d ON d.path = c.path"
+        " WHERE c.seq > $1 ORDER BY c.seq",
+        {QByteArray::number(m_lastSeq)});
+    QSet<QString> changed;
+    for (int i = 0; i < result.rows(); ++i) {
+        const QString path = result.text(i, 1);
+        m_lastSeq = std::max(m_lastSeq, result.int64(i, 0));
+        if (changed.contains(path) || !isRelevant(path))
+            continue;
+        changed.insert(path);
+        storeFromServer(path, result.isNull(i, 2) ? std::nullopt : std::optional<Map>(JsonValueCodec::decode(result.bytes(i, 2))));
+    }
+    if (result.rows() > 0)
+        m_cache.setLastSequence(m_lastSeq);
+    notify(changed, nullptr, false);
+}
+
+void PostgresEngine::sync()
+{
+    // A probe: a broken connection shows here, and listeners learn they are on the cache.
+    if (!ensureOnline(true))
+        return;
+    try {
+        flushQueue();
+        catchUp();
+    } catch (const CloudError &error) {
+        if (error.code() != codes::unavailable)
+            qCWarning(lcPostgres, "%s", qPrintable(error.toText()));
+        if (!m_pg.isConnected())
+            goOffline();
+    }
+}
+
+void PostgresEngine::addDocumentListener(quint64 id, const QString &path)
+{
+    m_documentListeners.insert(id, path);
+    try {
+        whileOnline([&] {
+            const auto row = fetchRow(path);
+            storeFromServer(path, row ? row->data : std::nullopt);
+        });
+    } catch (const CloudError &error) {
+        m_documentListeners.remove(id);
+        m_emit(PgListenerEvent{id, error});
+        return;
+    }
+    evaluateListener(id, nullptr, false);
+}
+
+void PostgresEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
+{
+    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
+    try {
+        whileOnline([&] { refreshCollection(matcher.query().collectionPath); });
+    } catch (const CloudError &error) {
+        m_queryListeners.remove(id);
+        m_emit(PgListenerEvent{id, error});
+        return;
+    }
+    evaluateListener(id, nullptr, false);
+}
+
+void PostgresEngine::removeListener(quint64 id)
+{
+    m_documentListeners.remove(id);
+    m_queryListeners.remove(id);
+}
+
+void PostgresEngine::notifyAll()
+{
+    const QList<quint64> ids = m_documentListeners.keys() + m_queryListeners.keys();
+    for (quint64 id : ids)
+        evaluateListener(id, nullptr, false);
+}
+
+void PostgresEngine::notify(const QSet<QString> &paths, const Overlay *overlay, bool pending)
+{
+    if (paths.isEmpty())
+        return;
+    QSet<QString> collections;
+    for (const auto &path : paths)
+        collections.insert(collectionOf(path));
+    QList<quint64> affected;
+    for (auto it = m_documentListeners.cbegin(); it != m_documentListeners.cend(); ++it) {
+        if (paths.contains(it.value()))
+            affected.append(it.key());
+    }
+    for (auto it = m_queryListeners.cbegin(); it != m_queryListeners.cend(); ++it) {
+        if (collections.contains(it.value()->query().collectionPath))
+            affected.append(it.key());
+    }
+    for (quint64 id : affected)
+        evaluateListener(id, overlay, pending);
+}
+
+void PostgresEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pending)
+{
+    try {
+        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
+            DocumentSnapshot snapshot = evaluateDocument(doc.value(), overlay);
+            snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || pending;
+            m_emit(PgListenerEvent{id, std::move(snapshot)});
+        } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
+            const auto matcher = query.value();
+            QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
+            snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || pending;
+            m_emit(PgListenerEvent{id, std::move(snapshot)});
+        }
+    } catch (const CloudError &error) {
+        removeListener(id);
+        m_emit(PgListenerEvent{id, error});
+    }
+}
+
+DocumentSnapshot PostgresEngine::evaluateDocument(const QString &path, const Overlay *overlay)
+{
+    DocumentSnapshot snapshot;
+    snapshot.path = path;
+    std::optional<Map> data;
+    if (overlay && overlay->contains(path))
+        data = overlay->value(path);
+    else if (auto known = m_cache.document(path))
+        data = *known;
+    snapshot.exists = data.has_value();
+    snapshot.data = data.value_or(Map{});
+    snapshot.metadata.hasPendingWrites = m_pendingPaths.contains(path);
+    snapshot.metadata.isFromCache = !m_online;
+    return snapshot;
+}
+
+QuerySnapshot PostgresEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay)
+{
+    const QString &collectionPath = matcher.query().collectionPath;
+    auto docs = m_cache.collection(collectionPath);
+    if (overlay) {
+        for (auto it = overlay->cbegin(); it != overlay->cend(); ++it) {
+            if (collectionOf(it.key()) == collectionPath)
+                docs.insert(it.key(), it.value());
+        }
+    }
+    QuerySnapshot snapshot;
+    for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+        if (!it.value() || !matcher.matches(*it.value()))
+            continue;
+        snapshot.docs.append(DocumentSnapshot{it.key(), true, *it.value(), {}});
+        if (m_pendingPaths.contains(it.key()))
+            snapshot.metadata.hasPendingWrites = true;
+    }
+    matcher.orderAndLimit(snapshot.docs);
+    snapshot.metadata.isFromCache = !m_online;
+    return snapshot;
+}
+
+} // namespace docdb

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "local_cache.h"
+#include "pg_connection.h"
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/query_matcher.h"
+#include "platform/docdb/snapshot.h"
+#include "platform/docdb/transaction.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+namespace docdb {
+
+// A snapshot (or the error) computed for one listener.
+struct PgListenerEvent {
+    quint64 listenerId = 0;
+    std::variant<DocumentSnapshot, QuerySnapshot, CloudError> payload;
+};
+
+// The worker side of PostgresDocumentStore: the server connection, the local
+// cache with its queue of offline writes, and the listeners to re-evaluate.
+// Used by one thread at a time.
+class PostgresEngine {
+public:
+    using Emit = std::function<void(PgListenerEvent)>;
+
+    PostgresEngine(QByteArray connectionString, QString schema, const QString &cacheFile, Emit emitter);
+
+    DocumentSnapshot getDocument(const QString &path, Source source);
+    QuerySnapshot getQuery(const QueryMatcher &matcher, Source source);
+    std::pair<DocumentSnapshot, qint64> readForTransaction(const QString &path);
+    bool commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes);
+    // Sent at once when the server answers, otherwise queued in the cache.
+    void commit(const QList<Write> &writes);
+
+    void addDocumentListener(quint64 id, const QString &path);
+    void addQueryListener(quint64 id, const QueryMatcher &matcher);
+    void removeListener(quint64 id);
+
+    // The doorbell rang or the listening connection came back or went away:
+    // reconnects, sends queued writes and reads what changed since the last sequence seen.
+    void sync();
+
+    QByteArray channel() const;
+    bool isOnline() const { return m_online; }
+    int pendingBatches() const { return m_pendingBatches; }
+
+private:
+    using Overlay = QHash<QString, std::optional<Map>>;
+    struct ServerRow {
+        qint64 revision = 0;
+        std::optional<Map> data;
+    };
+
+    bool ensureOnline(bool force);
+    void goOffline();
+    void ensureSchema();
+    template <typename Fn>
+    bool whileOnline(Fn fn);
+
+    QHash<QString, ServerRow> lockRows(const QStringList &paths);
+    std::optional<ServerRow> fetchRow(const QString &path);
+    void refreshCollection(const QString &collectionPath);
+    std::optional<Overlay> commitOnServer(const QList<ReadVersion> &reads, const QList<Write> &writes,
+                                          const QString &writeId, bool showPending);
+    Overlay commitPlain(const QList<Write> &writes, const QString &writeId, bool showPending);
+    void queueOffline(const QList<Write> &writes);
+    void flushQueue();
+    void catchUp();
+    void storeFromServer(const QString &path, const std::optional<Map> &data);
+    bool isRelevant(const QString &path);
+    void loadPending();
+
+    void notify(const QSet<QString> &paths, const Overlay *overlay, bool pending);
+    void notifyAll();
+    void evaluateListener(quint64 id, const Overlay *overlay, bool pending);
+    DocumentSnapshot evaluateDocument(const QString &path, const Overlay *overlay);
+    QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay);
+
+    PgConnection m_pg;
+    QString m_schema;
+    LocalCache m_cache;
+    Emit m_emit;
+    bool m_online = false;
+    bool m_schemaReady = false;
+    int m_backoffMs = 0;
+    QDeadlineTimer m_nextAttempt;
+    qint64 m_lastSeq = 0;
+    int m_pendingBatches = 0;
+    QHash<QString, int> m_pendingPaths;
+    QHash<quint64, QString> m_documentListeners;
+    QHash<quint64, std::shared_ptr<QueryMatcher>> m_queryListeners;
+};
+
+} // namespace docdb
