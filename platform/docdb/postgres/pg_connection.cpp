@@ -79,6 +79,8 @@ void PgConnection::connect()
         disconnect();
         throw CloudError::store(codes::unavailable, QStringLiteral("Cannot reach the PostgreSQL server: %1").arg(message));
     }
+    // Notices ("already exists, skipping" ...) are routine, not for the console.
+    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
     if (!m_schema.isEmpty()) {
         try {
             exec("SELECT set_config('search_path', $1, false)", {m_quotedSchema});

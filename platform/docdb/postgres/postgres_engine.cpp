@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace docdb {
 
 namespace {
@@ -579,7 +581,11 @@ void PostgresEngine::evaluateListener(quint64 id, const Overlay *overlay, bool p
         } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
             const auto matcher = query.value();
             QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
-            snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || pending;
+            // Pending only when the answer holds a document of the write.
+            snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites
+                || (pending && overlay
+                    && std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
+                                   [overlay](const DocumentSnapshot &d) { return overlay->contains(d.path); }));
             m_emit(PgListenerEvent{id, std::move(snapshot)});
         }
     } catch (const CloudError &error) {
