@@ -48,4 +48,13 @@ QString inviteDoc(const QString &code)
     return checked({QStringLiteral("restaurant_invites"), code});
 }
 
+docdb::Map activeRestaurantLink(const QString &restaurantId)
+{
+    return {
+        {QStringLiteral("activeRestaurantId"), restaurantId},
+        {QStringLiteral("restaurantIds"), docdb::Value::arrayUnion(docdb::Array{docdb::Value(restaurantId)})},
+        {QStringLiteral("updatedAt"), docdb::Value::serverTimestamp()},
+    };
+}
+
 } // namespace core::accesspaths

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/docdb/value.h"
+
 #include <QString>
 
 namespace core::accesspaths {
@@ -12,6 +14,9 @@ QString staffDoc(const QString &restaurantId, const QString &uid);
 QString legacyStaffDoc(const QString &restaurantId, const QString &uid);
 QString accessRequestDoc(const QString &restaurantId, const QString &uid);
 QString inviteDoc(const QString &code);
+
+// users/{uid} keys that make a restaurant the active one and link it to the account.
+docdb::Map activeRestaurantLink(const QString &restaurantId);
 
 inline const QString legacyDefaultRestaurantId = QStringLiteral("ORVANEL");
 

@@ -76,15 +76,6 @@ QStringList nonBlankProviderIds(const auth::AuthUser &user)
     return ids;
 }
 
-Map activeRestaurantLink(const QString &restaurantId)
-{
-    return {
-        {QStringLiteral("activeRestaurantId"), restaurantId},
-        {QStringLiteral("restaurantIds"), Value::arrayUnion(docdb::Array{Value(restaurantId)})},
-        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
-    };
-}
-
 // The keys every writer of the user document uses to record the account.
 Map accountKeys(const auth::AuthUser &user)
 {
@@ -144,7 +135,7 @@ docdb::WriteBatch restaurantCreationBatch(const QString &id, const RestaurantCre
                     {QStringLiteral("updatedAt"), nowText},
                 });
     Map userKeys = accountKeys(user);
-    userKeys.insert(activeRestaurantLink(id));
+    userKeys.insert(accesspaths::activeRestaurantLink(id));
     batch.merge(accesspaths::userDoc(user.uid), userKeys);
     return batch;
 }
@@ -174,17 +165,16 @@ state::Stream<AppSession> AppSessionService::watchSession()
     const std::function<std::optional<auth::AuthUser>()> currentUser = [auth] { return auth->currentUser(); };
     const auto events = signalEvents<std::optional<auth::AuthUser>>(auth, &auth::AuthService::idTokenChanged,
                                                                     currentUser, true);
-    const QPointer<AppSessionService> self(this);
+    auto self = shared_from_this();
     return serialMap<std::optional<auth::AuthUser>, AppSession>(
-        events, [self](std::optional<auth::AuthUser> user) { return readSession(self, std::move(user)); });
+        events, [self](std::optional<auth::AuthUser> user) { return self->readSession(std::move(user)); });
 }
 
-QCoro::Task<AppSession> AppSessionService::readSession(QPointer<AppSessionService> self,
-                                                       std::optional<auth::AuthUser> eventUser)
+QCoro::Task<AppSession> AppSessionService::readSession(std::optional<auth::AuthUser> eventUser)
 {
-    if (!self || !eventUser)
+    if (!eventUser)
         co_return AppSession::signedOut();
-    co_return co_await self->readSignedInSession(*eventUser);
+    co_return co_await readSignedInSession(*eventUser);
 }
 
 QCoro::Task<AppSession> AppSessionService::readSignedInSession(auth::AuthUser eventUser)
@@ -335,7 +325,7 @@ QCoro::Task<AppSessionService::SessionMembership> AppSessionService::readMembers
 
 void AppSessionService::linkActiveRestaurantInBackground(const QString &uid, const QString &restaurantId)
 {
-    reportDetachedFailure(m_store.merge(accesspaths::userDoc(uid), activeRestaurantLink(restaurantId)));
+    reportDetachedFailure(m_store.merge(accesspaths::userDoc(uid), accesspaths::activeRestaurantLink(restaurantId)));
 }
 
 auth::AuthUser AppSessionService::requireUser() const
@@ -361,7 +351,7 @@ QCoro::Task<void> AppSessionService::setActiveRestaurantId(QString restaurantId)
     const QString id = restaurantId.trimmed();
     if (id.isEmpty())
         throw accessError(docdb::codes::invalidArgument, QStringLiteral("Restaurant actif invalide."));
-    const Map link = activeRestaurantLink(id);
+    const Map link = accesspaths::activeRestaurantLink(id);
     co_await m_store.merge(accesspaths::userDoc(user.uid), link);
     co_await refreshSession();
 }

@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -26,8 +25,9 @@ struct RestaurantCreation {
 };
 
 // Computes the session from the auth client and the user and member documents,
-// and runs the actions that leave "no restaurant selected".
-class AppSessionService : public QObject {
+// and runs the actions that leave "no restaurant selected". Made with std::make_shared:
+// a watch keeps the service alive until its last resolution has ended.
+class AppSessionService : public QObject, public std::enable_shared_from_this<AppSessionService> {
     Q_OBJECT
 public:
     AppSessionService(std::shared_ptr<auth::AuthService> auth, std::shared_ptr<docdb::DocumentStore> store,
@@ -48,8 +48,7 @@ private:
     struct ResolvedJoinInvite;
     struct SessionMembership;
 
-    static QCoro::Task<AppSession> readSession(QPointer<AppSessionService> self,
-                                               std::optional<auth::AuthUser> eventUser);
+    QCoro::Task<AppSession> readSession(std::optional<auth::AuthUser> eventUser);
     QCoro::Task<AppSession> readSignedInSession(auth::AuthUser eventUser);
     QCoro::Task<docdb::DocumentSnapshot> readUserSnapshot(QString uid);
     QCoro::Task<bool> recoverAfterPermissionDenied(auth::AuthUser user);

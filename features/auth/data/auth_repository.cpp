@@ -86,7 +86,8 @@ state::Stream<std::optional<AuthUser>> AuthRepository::authStateChanges() const
 QCoro::Task<void> AuthRepository::signInWithEmail(QString email, QString password)
 {
     const AuthUser user = co_await m_auth.signInWithEmailAndPassword(normalizeLoginToEmail(email), password);
-    co_await ensureProfile(user, {});
+    const ProfileOverrides none;
+    co_await ensureProfile(user, none);
 }
 
 QCoro::Task<void> AuthRepository::registerWithEmail(AccountRegistration account)
@@ -122,7 +123,9 @@ QCoro::Task<void> AuthRepository::sendPasswordResetEmail(QString email)
 QCoro::Task<void> AuthRepository::ensureProfile(AuthUser user, ProfileOverrides overrides)
 {
     auto self = shared_from_this();
-    co_await withPermissionDeniedRetry(user, [self, user, overrides] { return self->writeProfile(user, overrides); });
+    // A named function object: g++ 12 destroys temporaries of a co_await twice.
+    std::function<QCoro::Task<void>()> body = [self, user, overrides] { return self->writeProfile(user, overrides); };
+    co_await withPermissionDeniedRetry(user, std::move(body));
 }
 
 QCoro::Task<void> AuthRepository::writeProfile(AuthUser user, ProfileOverrides overrides)
@@ -134,18 +137,15 @@ QCoro::Task<void> AuthRepository::writeProfile(AuthUser user, ProfileOverrides o
     const QString storedActive =
         memberfields::text(userDoc.data, QStringLiteral("activeRestaurantId")).value_or(QString()).trimmed();
 
-    Map account = {
-        {QStringLiteral("uid"), user.uid},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("displayName"), displayName},
-        {QStringLiteral("provider"), QStringLiteral("password")},
-        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
-        {QStringLiteral("createdAt"), Value::serverTimestamp()},
-    };
-    if (!storedActive.isEmpty()) {
-        account.insert(QStringLiteral("activeRestaurantId"), storedActive);
-        account.insert(QStringLiteral("restaurantIds"), Value::arrayUnion(docdb::Array{Value(storedActive)}));
-    }
+    Map account;
+    account.insert(QStringLiteral("uid"), user.uid);
+    account.insert(QStringLiteral("email"), email);
+    account.insert(QStringLiteral("displayName"), displayName);
+    account.insert(QStringLiteral("provider"), QStringLiteral("password"));
+    account.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
+    account.insert(QStringLiteral("createdAt"), Value::serverTimestamp());
+    if (!storedActive.isEmpty())
+        account.insert(paths::activeRestaurantLink(storedActive));
     co_await m_store.merge(paths::userDoc(user.uid), account);
 
     const QString restaurant = storedActive.isEmpty() ? m_restaurantId : storedActive;
@@ -167,19 +167,18 @@ QCoro::Task<void> AuthRepository::writeProfile(AuthUser user, ProfileOverrides o
     const QString phone = overrides.phone.value_or(stored(QStringLiteral("phone")).value_or(QString()));
     const QString jobTitle = overrides.jobTitle.value_or(stored(QStringLiteral("jobTitle")).value_or(QString()));
 
-    Map member = {
-        {QStringLiteral("uid"), user.uid},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("displayName"), displayName},
-        {QStringLiteral("username"), username},
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("jobTitle"), jobTitle},
-        {QStringLiteral("provider"), QStringLiteral("password")},
-        {QStringLiteral("emailVerified"), user.emailVerified},
-        {QStringLiteral("restaurantId"), restaurant},
-        {QStringLiteral("updatedAt"), now},
-        {QStringLiteral("createdAt"), now},
-    };
+    Map member;
+    member.insert(QStringLiteral("uid"), user.uid);
+    member.insert(QStringLiteral("email"), email);
+    member.insert(QStringLiteral("displayName"), displayName);
+    member.insert(QStringLiteral("username"), username);
+    member.insert(QStringLiteral("phone"), phone);
+    member.insert(QStringLiteral("jobTitle"), jobTitle);
+    member.insert(QStringLiteral("provider"), QStringLiteral("password"));
+    member.insert(QStringLiteral("emailVerified"), user.emailVerified);
+    member.insert(QStringLiteral("restaurantId"), restaurant);
+    member.insert(QStringLiteral("updatedAt"), now);
+    member.insert(QStringLiteral("createdAt"), now);
     co_await m_store.merge(paths::legacyStaffDoc(restaurant, user.uid), member);
     member.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     member.insert(QStringLiteral("createdAt"), Value::serverTimestamp());
@@ -225,23 +224,21 @@ QCoro::Task<void> AuthRepository::saveCurrentUserProfile(OwnProfileUpdate profil
     const QString displayName = profile.displayName.trimmed();
     co_await m_auth.updateDisplayName(displayName);
 
-    const Map account = {
-        {QStringLiteral("displayName"), displayName},
-        {QStringLiteral("email"), user.email.value_or(QString())},
-        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
-    };
+    Map account;
+    account.insert(QStringLiteral("displayName"), displayName);
+    account.insert(QStringLiteral("email"), user.email.value_or(QString()));
+    account.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     co_await m_store.merge(paths::userDoc(user.uid), account);
     if (!hasScopedRestaurant())
         co_return;
 
-    Map member = {
-        {QStringLiteral("displayName"), displayName},
-        {QStringLiteral("username"), profile.username.trimmed()},
-        {QStringLiteral("phone"), profile.phone.trimmed()},
-        {QStringLiteral("jobTitle"), profile.jobTitle.trimmed()},
-        {QStringLiteral("emailVerified"), user.emailVerified},
-        {QStringLiteral("updatedAt"), nowText()},
-    };
+    Map member;
+    member.insert(QStringLiteral("displayName"), displayName);
+    member.insert(QStringLiteral("username"), profile.username.trimmed());
+    member.insert(QStringLiteral("phone"), profile.phone.trimmed());
+    member.insert(QStringLiteral("jobTitle"), profile.jobTitle.trimmed());
+    member.insert(QStringLiteral("emailVerified"), user.emailVerified);
+    member.insert(QStringLiteral("updatedAt"), nowText());
     co_await m_store.merge(legacyUserDoc(user.uid), member);
     member.insert(QStringLiteral("email"), user.email.value_or(QString()));
     member.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());

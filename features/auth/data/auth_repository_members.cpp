@@ -44,6 +44,19 @@ QDateTime orEpoch(const std::optional<QDateTime> &date)
     return date.value_or(QDateTime::fromMSecsSinceEpoch(0));
 }
 
+// Outside the coroutines: g++ 12 mishandles braced lists inside them.
+QStringList restaurantNameKeys()
+{
+    return {QStringLiteral("name"), QStringLiteral("restaurantName"), QStringLiteral("displayName")};
+}
+
+docdb::Query inCollection(const QString &collectionPath)
+{
+    docdb::Query query;
+    query.collectionPath = collectionPath;
+    return query;
+}
+
 QString nonBlankOr(const QString &given, const QString &stored)
 {
     return given.trimmed().isEmpty() ? stored.trimmed() : given.trimmed();
@@ -109,23 +122,22 @@ QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
     const QString now = nowText();
     const Value serverTime = Value::serverTimestamp();
 
-    Map member = {
-        {QStringLiteral("uid"), userId},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("displayName"), displayName},
-        {QStringLiteral("username"), username},
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("jobTitle"), jobTitle},
-        {QStringLiteral("provider"), provider},
-        {QStringLiteral("emailVerified"), emailVerified},
-        {QStringLiteral("role"), role},
-        {QStringLiteral("active"), true},
-        {QStringLiteral("restaurantId"), m_restaurantId},
-        {QStringLiteral("approvedBy"), admin.uid},
-        {QStringLiteral("approvedAt"), now},
-        {QStringLiteral("updatedAt"), now},
-        {QStringLiteral("createdAt"), now},
-    };
+    Map member;
+    member.insert(QStringLiteral("uid"), userId);
+    member.insert(QStringLiteral("email"), email);
+    member.insert(QStringLiteral("displayName"), displayName);
+    member.insert(QStringLiteral("username"), username);
+    member.insert(QStringLiteral("phone"), phone);
+    member.insert(QStringLiteral("jobTitle"), jobTitle);
+    member.insert(QStringLiteral("provider"), provider);
+    member.insert(QStringLiteral("emailVerified"), emailVerified);
+    member.insert(QStringLiteral("role"), role);
+    member.insert(QStringLiteral("active"), true);
+    member.insert(QStringLiteral("restaurantId"), m_restaurantId);
+    member.insert(QStringLiteral("approvedBy"), admin.uid);
+    member.insert(QStringLiteral("approvedAt"), now);
+    member.insert(QStringLiteral("updatedAt"), now);
+    member.insert(QStringLiteral("createdAt"), now);
     docdb::WriteBatch batch;
     batch.merge(paths::legacyStaffDoc(m_restaurantId, userId), member);
     member.insert(QStringLiteral("joinedAt"), serverTime);
@@ -134,33 +146,27 @@ QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
     member.insert(QStringLiteral("createdAt"), serverTime);
     batch.merge(paths::staffDoc(m_restaurantId, userId), member);
 
-    const Map link = {
-        {QStringLiteral("activeRestaurantId"), m_restaurantId},
-        {QStringLiteral("restaurantIds"), Value::arrayUnion(docdb::Array{Value(m_restaurantId)})},
-        {QStringLiteral("updatedAt"), serverTime},
-    };
+    const Map link = paths::activeRestaurantLink(m_restaurantId);
     batch.merge(paths::userDoc(userId), link);
 
-    const Map review = {
-        {QStringLiteral("status"), QStringLiteral("approved")},
-        {QStringLiteral("approvedRole"), role},
-        {QStringLiteral("approvedDisplayName"), displayName},
-        {QStringLiteral("approvedPhone"), phone},
-        {QStringLiteral("approvedJobTitle"), jobTitle},
-        {QStringLiteral("reviewedBy"), admin.uid},
-        {QStringLiteral("reviewedAt"), serverTime},
-        {QStringLiteral("updatedAt"), serverTime},
-    };
+    Map review;
+    review.insert(QStringLiteral("status"), QStringLiteral("approved"));
+    review.insert(QStringLiteral("approvedRole"), role);
+    review.insert(QStringLiteral("approvedDisplayName"), displayName);
+    review.insert(QStringLiteral("approvedPhone"), phone);
+    review.insert(QStringLiteral("approvedJobTitle"), jobTitle);
+    review.insert(QStringLiteral("reviewedBy"), admin.uid);
+    review.insert(QStringLiteral("reviewedAt"), serverTime);
+    review.insert(QStringLiteral("updatedAt"), serverTime);
     batch.merge(paths::accessRequestDoc(m_restaurantId, userId), review);
 
     if (!inviteCode.isEmpty()) {
-        const Map used = {
-            {QStringLiteral("status"), QStringLiteral("used")},
-            {QStringLiteral("active"), false},
-            {QStringLiteral("usedBy"), userId},
-            {QStringLiteral("usedAt"), serverTime},
-            {QStringLiteral("updatedAt"), serverTime},
-        };
+        Map used;
+        used.insert(QStringLiteral("status"), QStringLiteral("used"));
+        used.insert(QStringLiteral("active"), false);
+        used.insert(QStringLiteral("usedBy"), userId);
+        used.insert(QStringLiteral("usedAt"), serverTime);
+        used.insert(QStringLiteral("updatedAt"), serverTime);
         batch.merge(paths::inviteDoc(inviteCode), used);
     }
     co_await m_store.commit(batch);
@@ -169,20 +175,20 @@ QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
 QCoro::Task<void> AuthRepository::rejectAccessRequest(QString userId)
 {
     const auto admin = co_await requireAdmin(QStringLiteral("Seul un admin peut refuser une demande."));
-    const Map review = {
-        {QStringLiteral("status"), QStringLiteral("rejected")},
-        {QStringLiteral("reviewedBy"), admin.uid},
-        {QStringLiteral("reviewedAt"), Value::serverTimestamp()},
-        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
-    };
+    Map review;
+    review.insert(QStringLiteral("status"), QStringLiteral("rejected"));
+    review.insert(QStringLiteral("reviewedBy"), admin.uid);
+    review.insert(QStringLiteral("reviewedAt"), Value::serverTimestamp());
+    review.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     co_await m_store.merge(paths::accessRequestDoc(m_restaurantId, userId.trimmed()), review);
 }
 
 QCoro::Task<void> AuthRepository::updateUserRole(QString role, QString userId)
 {
     co_await requireAdmin(QStringLiteral("Seul un admin peut modifier les roles."));
-    Map change = {{QStringLiteral("role"), core::normalizeRole(role)},
-                  {QStringLiteral("updatedAt"), Value::serverTimestamp()}};
+    Map change;
+    change.insert(QStringLiteral("role"), core::normalizeRole(role));
+    change.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     co_await m_store.merge(staffDoc(userId), change);
     change.insert(QStringLiteral("updatedAt"), nowText());
     co_await m_store.merge(legacyUserDoc(userId), change);
@@ -191,7 +197,9 @@ QCoro::Task<void> AuthRepository::updateUserRole(QString role, QString userId)
 QCoro::Task<void> AuthRepository::updateUserActiveStatus(bool active, QString userId)
 {
     co_await requireAdmin(QStringLiteral("Seul un admin peut activer ou desactiver un compte."));
-    Map change = {{QStringLiteral("active"), active}, {QStringLiteral("updatedAt"), Value::serverTimestamp()}};
+    Map change;
+    change.insert(QStringLiteral("active"), active);
+    change.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     co_await m_store.merge(staffDoc(userId), change);
     change.insert(QStringLiteral("updatedAt"), nowText());
     co_await m_store.merge(legacyUserDoc(userId), change);
@@ -200,8 +208,7 @@ QCoro::Task<void> AuthRepository::updateUserActiveStatus(bool active, QString us
 QCoro::Task<QString> AuthRepository::restaurantDisplayName()
 {
     const auto restaurant = co_await m_store.getDocument(activeRestaurantDoc());
-    const QStringList keys = {QStringLiteral("name"), QStringLiteral("restaurantName"), QStringLiteral("displayName")};
-    for (const QString &key : keys) {
+    for (const QString &key : restaurantNameKeys()) {
         const QString name = memberfields::text(restaurant.data, key).value_or(QString()).trimmed();
         if (!name.isEmpty())
             co_return name;
@@ -219,26 +226,25 @@ QCoro::Task<RestaurantInvite> AuthRepository::createRestaurantInvite()
     const auto account = m_auth.currentUser();
     const QString accountEmail = account ? account->email.value_or(QString()) : QString();
 
-    const Map invite = {
-        {QStringLiteral("inviteCode"), code},
-        {QStringLiteral("restaurantId"), m_restaurantId},
-        {QStringLiteral("restaurantName"), name},
-        {QStringLiteral("email"), QString()},
-        {QStringLiteral("displayName"), QString()},
-        {QStringLiteral("phone"), QString()},
-        {QStringLiteral("jobTitle"), QString()},
-        {QStringLiteral("role"), QStringLiteral("staff")},
-        {QStringLiteral("inviteType"), QStringLiteral("physical_qr")},
-        {QStringLiteral("physicalPresenceRequired"), true},
-        {QStringLiteral("requiresAdminRoleAssignment"), true},
-        {QStringLiteral("status"), QStringLiteral("active")},
-        {QStringLiteral("active"), true},
-        {QStringLiteral("createdBy"), admin.uid},
-        {QStringLiteral("createdByEmail"), accountEmail.isEmpty() ? admin.email : accountEmail},
-        {QStringLiteral("createdAt"), Value::serverTimestamp()},
-        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
-        {QStringLiteral("expiresAt"), docdb::Timestamp::fromDateTime(expiresAt)},
-    };
+    Map invite;
+    invite.insert(QStringLiteral("inviteCode"), code);
+    invite.insert(QStringLiteral("restaurantId"), m_restaurantId);
+    invite.insert(QStringLiteral("restaurantName"), name);
+    invite.insert(QStringLiteral("email"), QString());
+    invite.insert(QStringLiteral("displayName"), QString());
+    invite.insert(QStringLiteral("phone"), QString());
+    invite.insert(QStringLiteral("jobTitle"), QString());
+    invite.insert(QStringLiteral("role"), QStringLiteral("staff"));
+    invite.insert(QStringLiteral("inviteType"), QStringLiteral("physical_qr"));
+    invite.insert(QStringLiteral("physicalPresenceRequired"), true);
+    invite.insert(QStringLiteral("requiresAdminRoleAssignment"), true);
+    invite.insert(QStringLiteral("status"), QStringLiteral("active"));
+    invite.insert(QStringLiteral("active"), true);
+    invite.insert(QStringLiteral("createdBy"), admin.uid);
+    invite.insert(QStringLiteral("createdByEmail"), accountEmail.isEmpty() ? admin.email : accountEmail);
+    invite.insert(QStringLiteral("createdAt"), Value::serverTimestamp());
+    invite.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
+    invite.insert(QStringLiteral("expiresAt"), docdb::Timestamp::fromDateTime(expiresAt));
     co_await m_store.set(paths::inviteDoc(code), invite);
 
     RestaurantInvite created;
@@ -257,13 +263,12 @@ QCoro::Task<void> AuthRepository::deactivateRestaurantInvite(QString inviteCode)
     const auto admin = co_await requireAdmin(QStringLiteral("Seul un admin peut annuler une invitation."));
     const QString code = inviteCode.trimmed().toUpper();
     co_await requireInviteOfThisRestaurant(code);
-    const Map cancel = {
-        {QStringLiteral("status"), QStringLiteral("cancelled")},
-        {QStringLiteral("active"), false},
-        {QStringLiteral("cancelledBy"), admin.uid},
-        {QStringLiteral("cancelledAt"), Value::serverTimestamp()},
-        {QStringLiteral("updatedAt"), Value::serverTimestamp()},
-    };
+    Map cancel;
+    cancel.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+    cancel.insert(QStringLiteral("active"), false);
+    cancel.insert(QStringLiteral("cancelledBy"), admin.uid);
+    cancel.insert(QStringLiteral("cancelledAt"), Value::serverTimestamp());
+    cancel.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     co_await m_store.merge(paths::inviteDoc(code), cancel);
 }
 
@@ -276,7 +281,7 @@ QCoro::Task<QList<AppUserProfile>> AuthRepository::staffUsersFrom(docdb::QuerySn
         co_return profiles;
     }
     const docdb::Query legacyQuery =
-        docdb::Query{activeRestaurantDoc() + QStringLiteral("/staff_users")}.orderedBy(QStringLiteral("displayName"));
+        inCollection(activeRestaurantDoc() + QStringLiteral("/staff_users")).orderedBy(QStringLiteral("displayName"));
     const auto legacy = co_await core::readWithCacheFallback(m_store, legacyQuery);
     for (const auto &doc : std::as_const(legacy.docs))
         profiles.append(profileFromLegacyMap(doc.data, doc.id()));
@@ -288,7 +293,7 @@ QCoro::Task<QList<AppUserProfile>> AuthRepository::fetchStaffUsers()
     if (!hasScopedRestaurant())
         co_return QList<AppUserProfile>{};
     const docdb::Query query =
-        docdb::Query{activeRestaurantDoc() + QStringLiteral("/staff")}.orderedBy(QStringLiteral("displayName"));
+        inCollection(activeRestaurantDoc() + QStringLiteral("/staff")).orderedBy(QStringLiteral("displayName"));
     const auto staff = co_await core::readWithCacheFallback(m_store, query);
     co_return co_await staffUsersFrom(staff);
 }
@@ -298,7 +303,7 @@ state::Stream<QList<AppUserProfile>> AuthRepository::watchStaffUsers()
     if (!hasScopedRestaurant())
         return state::Stream<QList<AppUserProfile>>::value({});
     const docdb::Query query =
-        docdb::Query{activeRestaurantDoc() + QStringLiteral("/staff")}.orderedBy(QStringLiteral("displayName"));
+        inCollection(activeRestaurantDoc() + QStringLiteral("/staff")).orderedBy(QStringLiteral("displayName"));
     const auto events = core::queryEvents(m_store, query, docdb::ListenOptions{.includeMetadataChanges = true});
     auto self = shared_from_this();
     return core::serialMap<core::QueryEvent, QList<AppUserProfile>>(events, [self](core::QueryEvent event) {
@@ -313,7 +318,7 @@ state::Stream<QList<RestaurantAccessRequest>> AuthRepository::watchAccessRequest
     using Requests = QList<RestaurantAccessRequest>;
     if (!hasScopedRestaurant())
         return state::Stream<Requests>::value({});
-    const docdb::Query query{activeRestaurantDoc() + QStringLiteral("/access_requests")};
+    const docdb::Query query = inCollection(activeRestaurantDoc() + QStringLiteral("/access_requests"));
     auto self = shared_from_this();
     return state::Stream<Requests>([self, query](state::StreamSink<Requests> sink) {
         return self->m_store.listenQuery(
@@ -338,7 +343,7 @@ state::Stream<QList<RestaurantInvite>> AuthRepository::watchRestaurantInvites()
     using Invites = QList<RestaurantInvite>;
     if (!hasScopedRestaurant())
         return state::Stream<Invites>::value({});
-    const docdb::Query query = docdb::Query{QStringLiteral("restaurant_invites")}.where(
+    const docdb::Query query = inCollection(QStringLiteral("restaurant_invites")).where(
         QStringLiteral("restaurantId"), docdb::FilterOp::Equal, m_restaurantId);
     auto self = shared_from_this();
     return state::Stream<Invites>([self, query](state::StreamSink<Invites> sink) {
