@@ -83,3 +83,23 @@ TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListener)
     testsupport::runTask(store.set("d/2", Map{}));
     EXPECT_TRUE(testsupport::runTask(store.getDocument("d/2")).exists);
 }
+
+TEST(SqliteDocumentStore, ReaderBehindPrunedChangesReloadsEverything)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.db");
+    SqliteDocumentStore reader(file);
+    SqliteDocumentStore writer(file);
+    testsupport::runTask(writer.set("d/1", Map{{"v", Value(1)}}));
+
+    Query all;
+    all.collectionPath = "d";
+    ASSERT_EQ(testsupport::runTask(reader.getQuery(all)).docs.size(), 1);
+
+    // The reader never saw the change row of d/2: as if pruned before its next look.
+    testsupport::runTask(writer.set("d/2", Map{{"v", Value(2)}}));
+    rawQuery(file, "DELETE FROM changes");
+    testsupport::runTask(writer.set("d/3", Map{{"v", Value(3)}}));
+
+    EXPECT_EQ(testsupport::runTask(reader.getQuery(all)).docs.size(), 3);
+}
