@@ -26,9 +26,9 @@ struct OrderBy {
 // field are left out; ties are broken by document id.
 struct Query {
     QString collectionPath;
-    QList<FieldFilter> filters;
-    QList<OrderBy> orderBy;
-    std::optional<int> limit;
+    QList<FieldFilter> filters = {};
+    QList<OrderBy> orderBy = {};
+    std::optional<int> limit = {};
 
     Query where(const QString &field, FilterOp op, const Value &value) const
     {
