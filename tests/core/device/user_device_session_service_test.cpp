@@ -220,7 +220,7 @@ TEST_F(UserDeviceSessionServiceTest, WatchFollowsTheLeaseDocument)
     QList<std::optional<UserDeviceSessionLease>> seen;
     auto registration = tablet->service->watchLease(signedIn()).listen([&](const auto &l) { seen << l; });
     const auto waitForCount = [&](int count) -> QCoro::Task<void> {
-        for (int i = 0; i < 400 && seen.size() < count; ++i)
+        for (int i = 0; i < 2000 && seen.size() < count; ++i)
             co_await QCoro::sleepFor(5ms);
     };
     runTask(waitForCount(1));

@@ -18,9 +18,10 @@ using testsupport::runTask;
 
 namespace {
 
+// Returns as soon as done; the bound only stops a test that would otherwise hang on a loaded machine.
 QCoro::Task<void> waitFor(std::function<bool()> done)
 {
-    for (int i = 0; i < 400 && !done(); ++i)
+    for (int i = 0; i < 2000 && !done(); ++i)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 

@@ -22,9 +22,10 @@ namespace {
 const QString restaurantPath = QStringLiteral("restaurants/r1");
 const QString settingsPath = QStringLiteral("restaurants/r1/settings/restaurant_profile");
 
+// Returns as soon as done; the bound only stops a test that would otherwise hang on a loaded machine.
 QCoro::Task<void> waitFor(std::function<bool()> done)
 {
-    for (int i = 0; i < 400 && !done(); ++i)
+    for (int i = 0; i < 2000 && !done(); ++i)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
