@@ -111,7 +111,18 @@ PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params)
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(raw, sql);
+    m_lastSqlState.clear();
     return result;
+}
+
+void PgConnection::execScript(const QByteArray &sql)
+{
+    if (!isConnected())
+        throw CloudError::store(codes::unavailable, QStringLiteral("Not connected to the PostgreSQL server."));
+    PgResult result(PQexec(m_conn, sql.constData()));
+    const ExecStatusType status = PQresultStatus(result.raw());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(result.raw(), "script");
 }
 
 void PgConnection::rollbackQuietly()
@@ -123,6 +134,7 @@ void PgConnection::rollbackQuietly()
 void PgConnection::fail(const PGresult *result, const char *what)
 {
     const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    m_lastSqlState = state;
     QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn)).trimmed();
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();

@@ -27,6 +27,7 @@ public:
     QString text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
     qint64 int64(int row, int column) const { return bytes(row, column).toLongLong(); }
     qint64 affectedRows() const { return QByteArray(PQcmdTuples(m_result.get())).toLongLong(); }
+    const PGresult *raw() const { return m_result.get(); }
 
 private:
     std::unique_ptr<PGresult, decltype(&PQclear)> m_result;
@@ -49,6 +50,10 @@ public:
     PGconn *raw() const { return m_conn; }
 
     PgResult exec(const char *sql, const QList<PgParam> &params = {});
+    // Several statements without parameters (schema scripts only).
+    void execScript(const QByteArray &sql);
+    // The SQLSTATE of the last failed statement ("" when it was not the server's answer).
+    const QByteArray &lastSqlState() const { return m_lastSqlState; }
     // Runs fn between BEGIN and COMMIT, rolling back when it throws.
     template <typename Fn>
     auto transaction(Fn fn) -> decltype(fn())
@@ -85,6 +90,7 @@ private:
     QString m_schema;
     QByteArray m_quotedSchema;
     PGconn *m_conn = nullptr;
+    QByteArray m_lastSqlState;
 };
 
 } // namespace docdb

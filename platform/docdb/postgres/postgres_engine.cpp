@@ -153,13 +153,7 @@ void PostgresEngine::ensureSchema()
         " applied_at timestamptz NOT NULL DEFAULT clock_timestamp());";
     m_pg.transaction([&] {
         m_pg.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {QByteArray("orvanel_docdb_schema")});
-        PGresult *result = PQexec(m_pg.raw(), ddl.constData());
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-        PQclear(result);
-        if (!ok)
-            throw CloudError::store(m_pg.isConnected() ? codes::internal : codes::unavailable,
-                                    QStringLiteral("Cannot create the document tables: %1").arg(message));
+        m_pg.execScript(ddl);
     });
     m_schemaReady = true;
 }
