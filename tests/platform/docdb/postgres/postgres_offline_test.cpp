@@ -1,0 +1,182 @@
+#include "pg_test_schema.h"
+#include "pg_test_server.h"
+#include "socket_proxy.h"
+
+#include "platform/docdb/postgres/local_cache.h"
+#include "platform/docdb/postgres/postgres_document_store.h"
+
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using docdb::CloudError;
+using docdb::DocumentSnapshot;
+using docdb::Map;
+using docdb::PostgresDocumentStore;
+using docdb::QuerySnapshot;
+using docdb::Source;
+using docdb::Value;
+using testsupport::runTask;
+
+namespace {
+
+QString errorCode(auto &&action)
+{
+    try {
+        action();
+    } catch (const CloudError &error) {
+        return error.code();
+    }
+    return {};
+}
+
+docdb::Query orders()
+{
+    docdb::Query query;
+    query.collectionPath = QStringLiteral("orders");
+    return query;
+}
+
+QMap<QString, Map> byId(const QuerySnapshot &snapshot)
+{
+    QMap<QString, Map> out;
+    for (const auto &doc : snapshot.docs)
+        out.insert(doc.id(), doc.data);
+    return out;
+}
+
+// Two devices on one schema: the counter reaches the server directly, the
+// terminal through a proxy the test can cut. Each keeps its own cache folder.
+class TwoDevices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (pgtest::serverUrl().isEmpty())
+            GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
+        schema.emplace(QStringLiteral("offline"));
+        proxy.emplace(proxyDir.filePath(QStringLiteral(".s.PGSQL.5432")), pgtest::socketFile(pgtest::serverUrl()));
+        counter = open(pgtest::serverUrl(), QStringLiteral("counter"));
+        terminal = openTerminal();
+    }
+    void TearDown() override
+    {
+        counter.reset();
+        terminal.reset();
+        proxy.reset();
+        schema.reset();
+    }
+
+    std::unique_ptr<PostgresDocumentStore> open(const QByteArray &url, const QString &device)
+    {
+        docdb::PostgresStoreOptions options;
+        options.connectionString = url;
+        options.schema = schema->name();
+        options.cacheFolder = cacheDir.filePath(device);
+        return std::make_unique<PostgresDocumentStore>(options);
+    }
+    std::unique_ptr<PostgresDocumentStore> openTerminal()
+    {
+        const QByteArray viaProxy = pgtest::withQueryItem(pgtest::serverUrl(), QStringLiteral("port"), QStringLiteral("5432"));
+        return open(pgtest::withQueryItem(viaProxy, QStringLiteral("host"), proxyDir.path()), QStringLiteral("terminal"));
+    }
+
+    QTemporaryDir cacheDir;
+    QTemporaryDir proxyDir;
+    std::optional<pgtest::TestSchema> schema;
+    std::optional<SocketProxy> proxy;
+    std::unique_ptr<PostgresDocumentStore> counter;
+    std::unique_ptr<PostgresDocumentStore> terminal;
+};
+
+TEST_F(TwoDevices, ACutOffDeviceWorksFromItsCacheThenBothConverge)
+{
+    runTask(counter->set("orders/shared", Map{{"table", Value(4)}, {"status", Value("open")}}));
+    runTask(terminal->set("orders/t1", Map{{"by", Value("terminal")}}));
+    EXPECT_TRUE(runTask(terminal->getDocument("orders/shared")).exists);
+
+    QList<QuerySnapshot> seen;
+    auto listening = terminal->listenQuery(orders(), docdb::ListenOptions{true}, [&](const QuerySnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().docs.size() == 2; }, 5000));
+
+    proxy->cut();
+    // The listener learns it now answers from the cache.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().metadata.isFromCache; }, 10000));
+
+    // Offline: reads from the cache, plain writes queued, transactions refused.
+    const DocumentSnapshot cached = runTask(terminal->getDocument("orders/shared"));
+    EXPECT_TRUE(cached.metadata.isFromCache);
+    EXPECT_EQ(cached.data["table"], Value(4));
+    EXPECT_EQ(errorCode([&] { runTask(terminal->getDocument("orders/shared", Source::Server)); }), docdb::codes::unavailable);
+    EXPECT_EQ(errorCode([&] { runTask(terminal->getDocument("orders/never-seen")); }), docdb::codes::unavailable);
+    EXPECT_EQ(errorCode([&] {
+                  runTask(terminal->runTransaction([](docdb::Transaction &tx) -> QCoro::Task<void> {
+                      co_await tx.get("orders/shared");
+                      tx.set("orders/shared", Map{});
+                  }));
+              }),
+              docdb::codes::unavailable);
+
+    runTask(terminal->set("orders/t2", Map{{"by", Value("terminal")}, {"at", Value::serverTimestamp()}}));
+    runTask(terminal->update("orders/shared", Map{{"status", Value("paid")}, {"covers", Value::increment(qint64(2))}}));
+    runTask(terminal->remove("orders/t1"));
+    // Meanwhile the counter goes on, on the server.
+    runTask(counter->set("orders/c1", Map{{"by", Value("counter")}}));
+    runTask(counter->update("orders/shared", Map{{"note", Value("sans gluten")}}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().docs.size() == 2 && seen.last().metadata.hasPendingWrites; }, 5000));
+    const DocumentSnapshot pending = runTask(terminal->getDocument("orders/shared"));
+    EXPECT_TRUE(pending.metadata.hasPendingWrites);
+    EXPECT_EQ(pending.data["status"], Value("paid"));
+
+    // A restart while offline: the queue and the cache are still there.
+    listening.remove();
+    terminal.reset();
+    terminal = openTerminal();
+    EXPECT_EQ(runTask(terminal->pendingWriteCount()), 3);
+    EXPECT_EQ(runTask(terminal->getDocument("orders/t2")).data["by"], Value("terminal"));
+
+    proxy->restore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+
+    // Nothing lost, in the order written, on both devices.
+    const QMap<QString, Map> expectedIds{{"c1", {}}, {"shared", {}}, {"t2", {}}};
+    QMap<QString, Map> onCounter;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            onCounter = byId(runTask(counter->getQuery(orders())));
+            return onCounter.keys() == expectedIds.keys();
+        },
+        5000));
+    EXPECT_EQ(byId(runTask(terminal->getQuery(orders()))), onCounter);
+    EXPECT_EQ(onCounter["shared"],
+              (Map{{"table", Value(4)}, {"status", Value("paid")}, {"covers", Value(2)}, {"note", Value("sans gluten")}}));
+    EXPECT_TRUE(onCounter["t2"]["at"].isTimestamp());
+    EXPECT_FALSE(runTask(terminal->getQuery(orders())).metadata.isFromCache);
+}
+
+TEST_F(TwoDevices, AQueuedBatchTheServerAlreadyAppliedIsNotAppliedTwice)
+{
+    runTask(terminal->set("orders/n", Map{{"n", Value(0)}}));
+    proxy->cut();
+    runTask(terminal->update("orders/n", Map{{"n", Value::increment(qint64(1))}}));
+    EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"], Value(1));
+
+    // As when the connection broke after the server committed, before the device heard it.
+    const QStringList files = QDir(cacheDir.filePath("terminal")).entryList({"*.sqlite"});
+    ASSERT_EQ(files.size(), 1);
+    const auto queued = docdb::LocalCache(QDir(cacheDir.filePath("terminal")).filePath(files[0])).pending();
+    ASSERT_EQ(queued.size(), 1);
+    schema->admin().exec(QByteArray("INSERT INTO " + schema->name().toUtf8() + ".applied_writes(id) VALUES ($1)").constData(),
+                         {queued[0].writeId.toUtf8()});
+
+    proxy->restore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    EXPECT_EQ(runTask(counter->getDocument("orders/n")).data["n"], Value(0));
+    EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"], Value(0));
+}
+
+} // namespace
