@@ -49,6 +49,7 @@ QString cacheFile(const PostgresStoreOptions &options)
 
 PostgresDocumentStore::PostgresDocumentStore(PostgresStoreOptions options)
 {
+    PgConnection::checkIdentifier(options.schema);
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
     QObject *context = m_context.get();

@@ -179,4 +179,16 @@ TEST_F(TwoDevices, AQueuedBatchTheServerAlreadyAppliedIsNotAppliedTwice)
     EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"], Value(0));
 }
 
+TEST(PostgresStoreOptions, OnlyPlainSchemaNamesReachTheSql)
+{
+    for (const QString &bad : {QStringLiteral("orders; DROP TABLE x"), QStringLiteral("Caps"), QStringLiteral("a\"b"),
+                               QStringLiteral("")}) {
+        docdb::PostgresStoreOptions options;
+        options.connectionString = "postgresql:///postgres?host=/nonexistent-orvanel";
+        options.schema = bad;
+        EXPECT_EQ(errorCode([&] { PostgresDocumentStore store(options); }), docdb::codes::invalidArgument)
+            << bad.toStdString();
+    }
+}
+
 } // namespace
