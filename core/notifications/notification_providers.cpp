@@ -1,0 +1,12 @@
+#include "notification_providers.h"
+
+namespace notifications {
+
+const state::Provider<std::shared_ptr<PushMessaging>> pushMessagingProvider(
+    QStringLiteral("pushMessagingProvider"),
+    [](state::Ref &) -> std::shared_ptr<PushMessaging> { return std::make_shared<DesktopPushMessaging>(); });
+
+const state::Provider<Navigate> notificationNavigatorProvider(QStringLiteral("notificationNavigatorProvider"),
+                                                              [](state::Ref &) { return Navigate(); });
+
+} // namespace notifications

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "push_messaging.h"
+#include "push_notification_service.h"
+
+#include "platform/state/provider.h"
+
+#include <memory>
+
+namespace notifications {
+
+// The desktop client unless the host gives another.
+extern const state::Provider<std::shared_ptr<PushMessaging>> pushMessagingProvider;
+// Where tapped notifications lead; the router sets it, and until then they lead nowhere.
+extern const state::Provider<Navigate> notificationNavigatorProvider;
+
+} // namespace notifications
