@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,7 +37,8 @@ LocalCache::LocalCache(const QString &filePath)
     try {
         sqlite3_busy_timeout(m_db, 5000);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
+        // Documents can always be fetched again; only the queue needs FULL (set around enqueue).
+        exec("PRAGMA synchronous=NORMAL");
         exec("CREATE TABLE IF NOT EXISTS documents (path TEXT PRIMARY KEY, collection TEXT NOT NULL, data BLOB)"
              " WITHOUT ROWID");
         exec("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents(collection)");
@@ -132,6 +134,8 @@ qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
                            const QHash<QString, std::optional<Map>> &views)
 {
     qint64 seq = 0;
+    exec("PRAGMA synchronous=FULL");
+    const auto restore = qScopeGuard([this] { sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); });
     inTransaction([&] {
         SqliteStatement insert(m_db, "INSERT INTO pending(write_id, writes) VALUES (?1, ?2)");
         insert.bind(1, writeId).bindBlob(2, JsonValueCodec::encodeWrites(writes));

@@ -16,7 +16,8 @@ class SqliteStatement;
 
 // What one device knows of the shared database: every document it read or
 // wrote (with pending writes applied) and the writes not yet sent, in order.
-// One SQLite file, synchronous=FULL, so that a queued write survives a crash.
+// One SQLite file in WAL mode; a queued write is committed with
+// synchronous=FULL so that it survives a crash or a power cut.
 class LocalCache {
 public:
     // A document as the device knows it: nullopt = never seen; inner nullopt = known missing.

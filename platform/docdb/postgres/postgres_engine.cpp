@@ -347,11 +347,10 @@ std::optional<PostgresEngine::Overlay> PostgresEngine::commitOnServer(const QLis
             }
         }
         if (!order.isEmpty()) {
-            const PgResult seq = m_pg.exec(
-                "WITH added AS (INSERT INTO changes(path) SELECT jsonb_array_elements_text($1::jsonb) RETURNING seq)"
-                " SELECT max(seq) FROM added",
-                {jsonList(order)});
-            m_pg.exec("SELECT pg_notify($1, $2)", {channel(), seq.bytes(0, 0).toByteArray()});
+            // The doorbell carries the last sequence; listeners re-read from there.
+            m_pg.exec("WITH added AS (INSERT INTO changes(path) SELECT jsonb_array_elements_text($1::jsonb) RETURNING seq)"
+                      " SELECT pg_notify($2, max(seq)::text) FROM added",
+                      {jsonList(order), channel()});
         }
         m_pg.exec("COMMIT");
     } catch (...) {
