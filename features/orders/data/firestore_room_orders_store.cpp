@@ -3,6 +3,7 @@
 #include "room_orders_normalization.h"
 #include "store_errors.h"
 
+#include "core/format/iso_date_time.h"
 #include "core/time/clock.h"
 #include "features/sync/numbering/order_number_namespaces.h"
 #include "platform/docdb/document_path.h"
@@ -174,8 +175,19 @@ QCoro::Task<QList<RoomTableState>> FirestoreRoomOrdersStore::readTables()
 
 state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchTables() const
 {
-    const docdb::Query query =
-        docdb::Query{collectionPath()}.where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false);
+    return watchSorted(docdb::Query{collectionPath()}.where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false));
+}
+
+state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchRecentlyClosedTables() const
+{
+    const QString since = core::toLocalIsoText(now().addSecs(-recentlyClosedWindowSeconds));
+    return watchSorted(docdb::Query{collectionPath()}
+                           .where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, true)
+                           .where(QStringLiteral("closedAt"), docdb::FilterOp::GreaterOrEqual, since));
+}
+
+state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchSorted(docdb::Query query) const
+{
     const std::shared_ptr<docdb::DocumentStore> store = m_store;
     return state::Stream<QList<RoomTableState>>([store, query](state::StreamSink<QList<RoomTableState>> sink) {
         return store->listenQuery(

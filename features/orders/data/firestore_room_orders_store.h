@@ -60,6 +60,9 @@ public:
     QCoro::Task<QList<RoomTableState>> readTables();
     // The sessions not closed, one complete sorted list per snapshot.
     state::Stream<QList<RoomTableState>> watchTables() const;
+    // The sessions closed within the 30 days before the call, sorted like watchTables.
+    state::Stream<QList<RoomTableState>> watchRecentlyClosedTables() const;
+    static constexpr qint64 recentlyClosedWindowSeconds = 2592000;
 
     // The stored document: the session's own keys, then the five keys of the store.
     docdb::Map canonicalMap(const RoomTableState &state, const QString &action) const;
@@ -75,6 +78,7 @@ private:
     static QCoro::Task<RoomTableState> createAttempt(docdb::Transaction &tx,
                                                      FirestoreRoomOrdersStore self,
                                                      Builder builder, QString dailyNamespace, QString tableId);
+    state::Stream<QList<RoomTableState>> watchSorted(docdb::Query query) const;
     static RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot);
     QDateTime now() const;
 

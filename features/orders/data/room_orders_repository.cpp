@@ -112,6 +112,11 @@ state::Stream<QList<RoomTableState>> RoomOrdersRepository::watchTables() const
     return m_store->watchTables();
 }
 
+state::Stream<QList<RoomTableState>> RoomOrdersRepository::watchRecentlyClosedTables() const
+{
+    return m_store->watchRecentlyClosedTables();
+}
+
 QCoro::Task<std::optional<RoomTableState>> RoomOrdersRepository::createNumberedOrder(Builder builder, QString scope,
                                                                                      QString serviceKey,
                                                                                      OrderSessionKind kind,

@@ -228,7 +228,7 @@ TEST_F(StoreTest, CreationHandsOutBothNumbersAndWritesRevisionOne)
               docdb::Value(4));
 }
 
-TEST_F(StoreTest, WatchListsOpenSessionsSortedAndReadTablesListsAll)
+TEST_F(StoreTest, WatchesListOpenOrRecentlyClosedSessionsSortedAndReadTablesListsAll)
 {
     RoomTableState older = openTable(QStringLiteral("older"));
     write(QStringLiteral("set_covers"), older);
@@ -246,6 +246,21 @@ TEST_F(StoreTest, WatchListsOpenSessionsSortedAndReadTablesListsAll)
     ASSERT_TRUE(waitUntil([&] { return !emitted.isEmpty(); }));
     EXPECT_EQ(emitted.last(), (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
     EXPECT_EQ(runTask(m_device.store->readTables()).size(), 3);
+
+    RoomTableState longAgo = closedTable();
+    longAgo.id = QStringLiteral("closed_long_ago");
+    longAgo.closedAt = m_clock->now().addDays(-31);
+    write(QStringLiteral("close_table"), longAgo);
+    std::optional<QStringList> closedIds;
+    const auto closedRegistration =
+        m_device.store->watchRecentlyClosedTables().listen([&closedIds](const QList<RoomTableState> &tables) {
+            QStringList ids;
+            for (const RoomTableState &table : tables)
+                ids << table.id;
+            closedIds = ids;
+        });
+    ASSERT_TRUE(waitUntil([&] { return closedIds.has_value(); }));
+    EXPECT_EQ(*closedIds, QStringList{QStringLiteral("table_closed")});
 }
 
 TEST(DeviceSessionIdTest, UidOrAnonymousThenAFreshUuid)
