@@ -35,20 +35,31 @@ ScreenSaverKeepAwake::ScreenSaverKeepAwake(QDBusConnection connection, QString a
 
 QCoro::Task<void> ScreenSaverKeepAwake::toggle(bool enable)
 {
-    if (enable == m_cookie.has_value())
+    m_wanted = enable;
+    // A switch under way takes the latest wish up when its call returns.
+    if (m_switching)
         co_return;
-    if (enable) {
-        QVariantList arguments{m_applicationName, QStringLiteral("Caisse en cours d utilisation")};
-        const QDBusMessage reply = co_await callScreenSaver(m_connection, QStringLiteral("Inhibit"), arguments);
-        const QVariantList values = reply.arguments();
-        if (values.isEmpty())
-            throw std::runtime_error("Inhibit: no cookie in the reply");
-        m_cookie = values.first().toUInt();
-    } else {
-        QVariantList arguments{*m_cookie};
-        co_await callScreenSaver(m_connection, QStringLiteral("UnInhibit"), arguments);
-        m_cookie.reset();
+    m_switching = true;
+    try {
+        while (m_wanted != m_cookie.has_value()) {
+            if (m_wanted) {
+                QVariantList arguments{m_applicationName, QStringLiteral("Caisse en cours d utilisation")};
+                const QDBusMessage reply = co_await callScreenSaver(m_connection, QStringLiteral("Inhibit"), arguments);
+                const QVariantList values = reply.arguments();
+                if (values.isEmpty())
+                    throw std::runtime_error("Inhibit: no cookie in the reply");
+                m_cookie = values.first().toUInt();
+            } else {
+                QVariantList arguments{*m_cookie};
+                co_await callScreenSaver(m_connection, QStringLiteral("UnInhibit"), arguments);
+                m_cookie.reset();
+            }
+        }
+    } catch (...) {
+        m_switching = false;
+        throw;
     }
+    m_switching = false;
 }
 
 std::shared_ptr<KeepAwake> createKeepAwake(const QDBusConnection &connection)

@@ -25,6 +25,8 @@ private:
     QDBusConnection m_connection;
     QString m_applicationName;
     std::optional<uint> m_cookie;
+    bool m_wanted = false;
+    bool m_switching = false;
 };
 
 // The screen-saver inhibition when the bus is connected and the service is there,

@@ -87,6 +87,18 @@ TEST_F(PrivateBusTest, InhibitsOnceAndReleasesWithTheCookieItGot)
               QStringList({"Inhibit Orvanel POS (reason)", "UnInhibit 42", "Inhibit Orvanel POS (reason)"}));
 }
 
+TEST_F(PrivateBusTest, SwitchingOffWhileTheInhibitionIsUnderWayEndsUninhibited)
+{
+    startScreenSaver();
+    ScreenSaverKeepAwake keepAwake(*client);
+
+    auto on = keepAwake.toggle(true);
+    runTask(keepAwake.toggle(false));
+    runTask(std::move(on));
+
+    EXPECT_EQ(screenSaver.calls, QStringList({"Inhibit Orvanel POS (reason)", "UnInhibit 42"}));
+}
+
 TEST_F(PrivateBusTest, WithoutTheServiceNothingIsAskedAndNothingFails)
 {
     const auto keepAwake = createKeepAwake(*client);

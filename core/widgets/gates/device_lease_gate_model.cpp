@@ -1,0 +1,238 @@
+#include "device_lease_gate_model.h"
+
+#include "core/device/device_providers.h"
+#include "core/session/session_providers.h"
+#include "features/auth/application/auth_providers.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace gates {
+
+namespace {
+
+using Decision = core::UserDeviceSessionDecision;
+
+const QString takenOverMessage = QStringLiteral("Ce compte vient d etre ouvert sur un autre appareil.");
+
+QString timeLabel(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+// Runs on after the gate is gone; the service lives as long as the application.
+QCoro::Task<void> releaseDetached(std::shared_ptr<core::UserDeviceSessionService> service, core::AppSession session)
+{
+    co_await service->release(std::move(session));
+}
+
+} // namespace
+
+DeviceLeaseGateModel::DeviceLeaseGateModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+
+DeviceLeaseGateModel::~DeviceLeaseGateModel()
+{
+    stopHeartbeatAndWatch();
+    if (m_service && m_session)
+        releaseDetached(m_service, *m_session);
+}
+
+void DeviceLeaseGateModel::scopeAttached()
+{
+    auto &providers = *container();
+    m_service = providers.read(core::userDeviceSessionServiceProvider);
+    m_timers = providers.read(core::timerFactoryProvider);
+    m_clock = providers.read(core::clockProvider);
+    m_sessionSubscription = providers.listen(
+        core::appSessionProvider,
+        [this](const state::AsyncValue<core::AppSession> &session) {
+            if (session.hasValue())
+                setSession(session.value());
+        },
+        true);
+}
+
+QString DeviceLeaseGateModel::sessionScope(const core::AppSession &session)
+{
+    return session.activeRestaurantId.trimmed() + QLatin1Char('|') + session.uid.trimmed();
+}
+
+void DeviceLeaseGateModel::setSession(const core::AppSession &session)
+{
+    const std::optional<core::AppSession> previous = std::exchange(m_session, session);
+    if (previous && sessionScope(*previous) == sessionScope(session))
+        return;
+    if (previous) {
+        stopHeartbeatAndWatch();
+        m_current.reset();
+        ++m_scopeGeneration;
+        if (m_service)
+            releaseDetached(m_service, *previous);
+        emit stateChanged();
+    }
+    refreshLease(false, true);
+}
+
+void DeviceLeaseGateModel::retry()
+{
+    refreshLease(false, true);
+}
+
+void DeviceLeaseGateModel::signOut()
+{
+    releaseThenSignOut();
+}
+
+QCoro::Task<void> DeviceLeaseGateModel::refreshLease(bool silent, bool takeoverExisting)
+{
+    if (m_busy || !m_service || !m_session)
+        co_return;
+    m_busy = true;
+    if (!silent)
+        emit stateChanged();
+
+    const QPointer<DeviceLeaseGateModel> self(this);
+    const auto service = m_service;
+    const core::AppSession session = *m_session;
+    const quint64 generation = m_scopeGeneration;
+    auto pending = takeoverExisting ? service->acquire(session) : service->renew(session);
+    const core::UserDeviceSessionResult result = co_await std::move(pending);
+    if (!self)
+        co_return;
+    m_busy = false;
+
+    if (generation != m_scopeGeneration) {
+        // The session moved on meanwhile: give back what was taken for the old one.
+        if (result.decision == Decision::allowed)
+            releaseDetached(service, session);
+        refreshLease(false, true);
+        co_return;
+    }
+    // A heartbeat that cannot reach the store never locks a device that holds the lease.
+    if (silent && result.decision == Decision::unavailable && m_current && m_current->decision == Decision::allowed)
+        co_return;
+
+    m_current = result;
+    if (result.decision == Decision::allowed) {
+        startHeartbeat();
+        startWatch();
+    } else {
+        stopHeartbeatAndWatch();
+    }
+    emit stateChanged();
+}
+
+QCoro::Task<void> DeviceLeaseGateModel::releaseThenSignOut()
+{
+    if (!m_service || !m_session)
+        co_return;
+    const QPointer<DeviceLeaseGateModel> self(this);
+    const auto service = m_service;
+    co_await service->release(*m_session);
+    if (!self || !container())
+        co_return;
+    try {
+        const auto repository = container()->read(auth::authRepositoryProvider);
+        co_await repository->signOut();
+    } catch (const std::exception &error) {
+        // The status page stays; the failure is only logged.
+        qWarning() << "Sign-out failed:" << error.what();
+    }
+}
+
+void DeviceLeaseGateModel::startHeartbeat()
+{
+    m_heartbeat = m_timers->periodic(core::UserDeviceSessionService::renewInterval,
+                                     [this] { refreshLease(true, false); });
+}
+
+void DeviceLeaseGateModel::startWatch()
+{
+    m_watch = m_service->watchLease(*m_session)
+                  .listen([this](const std::optional<core::UserDeviceSessionLease> &lease) { onLease(lease); },
+                          [](std::exception_ptr) {});
+}
+
+void DeviceLeaseGateModel::stopHeartbeatAndWatch()
+{
+    m_heartbeat.cancel();
+    m_watch.remove();
+}
+
+void DeviceLeaseGateModel::onLease(const std::optional<core::UserDeviceSessionLease> &lease)
+{
+    if (!lease || !m_current || m_current->decision != Decision::allowed)
+        return;
+    if (lease->isOwnedBy(m_current->deviceId, m_current->sessionId) || lease->isExpiredAt(m_clock->utcNow()))
+        return;
+    m_heartbeat.cancel();
+    m_current = core::UserDeviceSessionResult{Decision::blocked, m_current->deviceId, m_current->sessionId, lease,
+                                              takenOverMessage};
+    emit stateChanged();
+}
+
+DeviceLeaseGateModel::Page DeviceLeaseGateModel::page() const
+{
+    if (m_current && m_current->decision == Decision::allowed)
+        return Content;
+    if (!m_current || m_busy)
+        return Checking;
+    return m_current->decision == Decision::blocked ? Blocked : Unavailable;
+}
+
+QString DeviceLeaseGateModel::title() const
+{
+    switch (page()) {
+    case Checking:
+        return QStringLiteral("Verification de cet appareil");
+    case Blocked:
+        return QStringLiteral("Compte deja utilise");
+    case Unavailable:
+        return QStringLiteral("Verification impossible");
+    case Content:
+        break;
+    }
+    return {};
+}
+
+QString DeviceLeaseGateModel::message() const
+{
+    switch (page()) {
+    case Checking:
+        return QStringLiteral("On verifie que ce compte n est pas deja ouvert ailleurs.");
+    case Blocked:
+        return QStringLiteral("Ce compte est deja actif sur un autre appareil. Ferme l autre session ou attends "
+                              "environ deux minutes, puis reessaie.");
+    case Unavailable:
+        return QStringLiteral("Firestore ne peut pas confirmer que cet appareil est autorise. Pour eviter deux "
+                              "caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.");
+    case Content:
+        break;
+    }
+    return {};
+}
+
+QStringList DeviceLeaseGateModel::details() const
+{
+    QStringList lines;
+    if (page() == Blocked && m_current->lease) {
+        const auto &lease = *m_current->lease;
+        if (!lease.deviceLabel.trimmed().isEmpty())
+            lines << QStringLiteral("Appareil actif: ") + lease.deviceLabel;
+        if (lease.lastSeenAt)
+            lines << QStringLiteral("Derniere activite: ") + timeLabel(*lease.lastSeenAt);
+        if (lease.expiresAt)
+            lines << QStringLiteral("Expiration automatique: ") + timeLabel(*lease.expiresAt);
+    } else if (page() == Unavailable && !m_current->message.trimmed().isEmpty()) {
+        lines << m_current->message.trimmed();
+    }
+    return lines;
+}
+
+QString DeviceLeaseGateModel::primaryLabel() const
+{
+    const Page shown = page();
+    return shown == Blocked || shown == Unavailable ? QStringLiteral("Reessayer") : QString();
+}
+
+} // namespace gates

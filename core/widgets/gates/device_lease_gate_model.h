@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/device/user_device_session_service.h"
+#include "core/session/app_session.h"
+#include "core/time/timer_factory.h"
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/docdb/listener_registration.h"
+#include "platform/state/subscription.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace gates {
+
+// Lets the routed content through only while this device holds the account's device
+// lease: takes it on arrival, renews it every 30 s, watches it, and otherwise shows a
+// status page from which the account can be taken back or signed out of.
+class DeviceLeaseGateModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Page page READ page NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    Q_PROPERTY(QString message READ message NOTIFY stateChanged)
+    Q_PROPERTY(QStringList details READ details NOTIFY stateChanged)
+    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY stateChanged)
+    Q_PROPERTY(QString secondaryLabel READ secondaryLabel NOTIFY stateChanged)
+
+public:
+    enum Page { Content, Checking, Blocked, Unavailable };
+    Q_ENUM(Page)
+
+    explicit DeviceLeaseGateModel(QObject *parent = nullptr);
+    ~DeviceLeaseGateModel() override;
+
+    Page page() const;
+    bool busy() const { return m_busy; }
+    QString title() const;
+    QString message() const;
+    QStringList details() const;
+    QString primaryLabel() const;
+    QString secondaryLabel() const { return primaryLabel().isEmpty() ? QString() : QStringLiteral("Se deconnecter"); }
+
+    const std::optional<core::UserDeviceSessionResult> &currentResult() const { return m_current; }
+
+    // The session the gate guards; a change of restaurant or user moves the lease over.
+    void setSession(const core::AppSession &session);
+
+    // "Reessayer": takes the account over.
+    Q_INVOKABLE void retry();
+    // "Se deconnecter": releases the lease, then signs out.
+    Q_INVOKABLE void signOut();
+
+    // "Restaurant|uid", both trimmed.
+    static QString sessionScope(const core::AppSession &session);
+
+signals:
+    void stateChanged();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    QCoro::Task<void> refreshLease(bool silent, bool takeoverExisting);
+    QCoro::Task<void> releaseThenSignOut();
+    void startHeartbeat();
+    void startWatch();
+    void stopHeartbeatAndWatch();
+    void onLease(const std::optional<core::UserDeviceSessionLease> &lease);
+
+    std::shared_ptr<core::UserDeviceSessionService> m_service;
+    std::shared_ptr<core::TimerFactory> m_timers;
+    std::shared_ptr<const core::Clock> m_clock;
+    state::Subscription m_sessionSubscription;
+    std::optional<core::AppSession> m_session;
+    std::optional<core::UserDeviceSessionResult> m_current;
+    bool m_busy = false;
+    // Moves on at each change of session scope, so that a late answer for the old one is not taken.
+    quint64 m_scopeGeneration = 0;
+    core::Timer m_heartbeat;
+    docdb::ListenerRegistration m_watch;
+};
+
+} // namespace gates

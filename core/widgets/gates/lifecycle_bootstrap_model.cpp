@@ -1,0 +1,152 @@
+#include "lifecycle_bootstrap_model.h"
+
+#include "print_queue_hooks.h"
+
+#include "core/async/deferred.h"
+#include "core/notifications/notification_providers.h"
+#include "core/session/session_providers.h"
+#include "core/widgets/base/app_router.h"
+#include "platform/keepawake/keep_awake_provider.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace gates {
+
+namespace {
+
+// The screen is let go even when the bootstrap is already gone.
+QCoro::Task<void> releaseScreen(std::shared_ptr<keepawake::KeepAwake> keepAwake)
+{
+    try {
+        co_await keepAwake->toggle(false);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+LifecycleBootstrapModel::LifecycleBootstrapModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+
+LifecycleBootstrapModel::~LifecycleBootstrapModel()
+{
+    m_printQueueTimer.cancel();
+    m_pushTimer.cancel();
+    if (m_keepAwake && (m_keepAwakeApplied || m_keepAwakeSwitching))
+        releaseScreen(m_keepAwake);
+}
+
+void LifecycleBootstrapModel::scopeAttached()
+{
+    m_keepAwake = container()->read(keepawake::keepAwakeProvider);
+    m_timers = container()->read(core::timerFactoryProvider);
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                &LifecycleBootstrapModel::handleApplicationState);
+    setKeepAwake(true);
+}
+
+void LifecycleBootstrapModel::setRestaurantId(const QString &restaurantId)
+{
+    if (restaurantId == m_restaurantId)
+        return;
+    m_restaurantId = restaurantId;
+    emit sessionChanged();
+}
+
+void LifecycleBootstrapModel::setUserId(const QString &userId)
+{
+    if (userId == m_userId)
+        return;
+    m_userId = userId;
+    emit sessionChanged();
+}
+
+void LifecycleBootstrapModel::firstFrameShown()
+{
+    if (m_bootstrapScheduled || !m_timers)
+        return;
+    m_bootstrapScheduled = true;
+    m_printQueueTimer = m_timers->singleShot(printQueueDelay, [this] { bootstrapPrintQueue(); });
+    m_pushTimer = m_timers->singleShot(pushDelay, [this] { initializePush(); });
+}
+
+void LifecycleBootstrapModel::handleApplicationState(Qt::ApplicationState state)
+{
+    setKeepAwake(state == Qt::ApplicationActive);
+}
+
+void LifecycleBootstrapModel::setKeepAwake(bool enable)
+{
+    m_keepAwakeWanted = enable;
+    if (!m_keepAwakeSwitching && m_keepAwake)
+        applyKeepAwake();
+}
+
+QCoro::Task<void> LifecycleBootstrapModel::applyKeepAwake()
+{
+    const QPointer<LifecycleBootstrapModel> self(this);
+    const auto keepAwake = m_keepAwake;
+    m_keepAwakeSwitching = true;
+    while (m_keepAwakeWanted != m_keepAwakeApplied) {
+        const bool target = m_keepAwakeWanted;
+        try {
+            co_await keepAwake->toggle(target);
+        } catch (...) {
+            // The recorded value stays, so the next change tries again.
+            if (self)
+                m_keepAwakeSwitching = false;
+            co_return;
+        }
+        if (!self)
+            co_return;
+        m_keepAwakeApplied = target;
+    }
+    m_keepAwakeSwitching = false;
+}
+
+QCoro::Task<void> LifecycleBootstrapModel::bootstrapPrintQueue()
+{
+    const QPointer<LifecycleBootstrapModel> self(this);
+    if (!container())
+        co_return;
+    try {
+        core::Deferred<bool> shouldStart;
+        const state::Subscription answer = container()->listen(
+            printerJobQueueShouldBootstrapProvider,
+            [shouldStart](const state::AsyncValue<bool> &value) mutable {
+                if (value.hasValue())
+                    shouldStart.setValue(value.value());
+                else if (value.hasError())
+                    shouldStart.setError(value.error());
+            },
+            true);
+        const bool start = co_await shouldStart;
+        if (start && self && container())
+            container()->read(printerJobQueueBootstrapProvider);
+    } catch (...) {
+        // Printing reports its own problems; the bootstrap has nothing to show.
+    }
+}
+
+QCoro::Task<void> LifecycleBootstrapModel::initializePush()
+{
+    if (m_pushInitialized || !container())
+        co_return;
+    const QPointer<LifecycleBootstrapModel> self(this);
+    try {
+        auto &providers = *container();
+        auto service = std::make_shared<notifications::PushNotificationService>(
+            providers.read(notifications::pushMessagingProvider), providers.read(core::documentStoreProvider),
+            [](const QString &location) { shell::appRouter().go(location); });
+        co_await service->initialize(m_restaurantId, m_userId);
+        if (self) {
+            m_pushInitialized = true;
+            m_push = service;
+        }
+    } catch (...) {
+        // No retry: push is a convenience.
+    }
+}
+
+} // namespace gates

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/notifications/push_notification_service.h"
+#include "core/time/timer_factory.h"
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/keepawake/keep_awake.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+
+namespace gates {
+
+// Background work of the routed application: the screen stays on while the application is
+// in the foreground; 1.2 s after the first frame the print-job queue starts when printers
+// are configured, and after 4.5 s the device registers for push notifications. Every
+// failure is swallowed and nothing is retried.
+class LifecycleBootstrapModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString restaurantId READ restaurantId WRITE setRestaurantId NOTIFY sessionChanged)
+    Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY sessionChanged)
+
+public:
+    static constexpr std::chrono::milliseconds printQueueDelay{1200};
+    static constexpr std::chrono::milliseconds pushDelay{4500};
+
+    explicit LifecycleBootstrapModel(QObject *parent = nullptr);
+    ~LifecycleBootstrapModel() override;
+
+    QString restaurantId() const { return m_restaurantId; }
+    void setRestaurantId(const QString &restaurantId);
+    QString userId() const { return m_userId; }
+    void setUserId(const QString &userId);
+
+    // Schedules the print-queue start and the push registration, once.
+    Q_INVOKABLE void firstFrameShown();
+    // Active keeps the screen on; every other state lets it go.
+    void handleApplicationState(Qt::ApplicationState state);
+
+    bool keepAwakeApplied() const { return m_keepAwakeApplied; }
+    bool pushInitialized() const { return m_pushInitialized; }
+
+signals:
+    void sessionChanged();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    void setKeepAwake(bool enable);
+    QCoro::Task<void> applyKeepAwake();
+    QCoro::Task<void> bootstrapPrintQueue();
+    QCoro::Task<void> initializePush();
+
+    std::shared_ptr<keepawake::KeepAwake> m_keepAwake;
+    std::shared_ptr<core::TimerFactory> m_timers;
+    QString m_restaurantId;
+    QString m_userId;
+    bool m_bootstrapScheduled = false;
+    bool m_keepAwakeApplied = false;
+    // The value last asked for; switches are applied one at a time.
+    bool m_keepAwakeWanted = false;
+    bool m_keepAwakeSwitching = false;
+    bool m_pushInitialized = false;
+    // Keeps the token-refresh subscription while the bootstrap lives.
+    std::shared_ptr<notifications::PushNotificationService> m_push;
+    core::Timer m_printQueueTimer;
+    core::Timer m_pushTimer;
+};
+
+} // namespace gates
