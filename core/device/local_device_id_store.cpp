@@ -17,7 +17,7 @@ LocalDeviceIdStore::LocalDeviceIdStore(std::shared_ptr<kvstore::KeyValueStore> s
 QCoro::Task<QString> LocalDeviceIdStore::getOrCreateDeviceId()
 {
     if (m_state->cachedId)
-        co_return *m_state->cachedId;
+        co_return QString(*m_state->cachedId); // a copy: QCoro moves from an lvalue it returns
     const auto state = m_state;
     // Named locals: g++ 12 miscompiles temporaries built inside a co_await expression.
     SingleFlight<int, QString>::Operation operation = [state]() { return readOrCreate(state); };

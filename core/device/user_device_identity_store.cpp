@@ -13,7 +13,7 @@ UserDeviceIdentityStore::UserDeviceIdentityStore(std::shared_ptr<kvstore::KeyVal
 QCoro::Task<QString> UserDeviceIdentityStore::getOrCreateDeviceId()
 {
     if (!m_cachedId.trimmed().isEmpty())
-        co_return m_cachedId;
+        co_return QString(m_cachedId); // a copy: QCoro moves from an lvalue it returns
     const std::shared_ptr<kvstore::Box> box = co_await openBox();
     QString id = box->get(deviceIdKey).toString().trimmed();
     if (id.isEmpty()) {
@@ -27,7 +27,7 @@ QCoro::Task<QString> UserDeviceIdentityStore::getOrCreateDeviceId()
 QCoro::Task<std::shared_ptr<kvstore::Box>> UserDeviceIdentityStore::openBox()
 {
     if (m_state->box)
-        co_return m_state->box;
+        co_return std::shared_ptr<kvstore::Box>(m_state->box); // a copy, or QCoro would move it out
     const auto state = m_state;
     // Named locals: g++ 12 miscompiles temporaries built inside a co_await expression.
     SingleFlight<int, std::shared_ptr<kvstore::Box>>::Operation operation =
