@@ -122,3 +122,15 @@ TEST_F(DeviceIdentityStoresTest, TheTwoIdsAreIndependent)
     EXPECT_NE(newUser, user);
     EXPECT_EQ(runTask(LocalDeviceIdStore(files).getOrCreateDeviceId()), local);
 }
+
+TEST_F(DeviceIdentityStoresTest, RepeatedRequestsOnOneStoreKeepAnsweringTheSameId)
+{
+    LocalDeviceIdStore local(files);
+    UserDeviceIdentityStore user(files);
+    const QString firstLocal = runTask(local.getOrCreateDeviceId());
+    const QString firstUser = runTask(user.getOrCreateDeviceId());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(runTask(local.getOrCreateDeviceId()), firstLocal) << i;
+        EXPECT_EQ(runTask(user.getOrCreateDeviceId()), firstUser) << i;
+    }
+}
