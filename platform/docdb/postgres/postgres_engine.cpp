@@ -135,6 +135,23 @@ bool PostgresEngine::whileOnline(Fn fn)
     }
 }
 
+template <typename Fn>
+bool PostgresEngine::fromServer(Source source, Fn fn)
+{
+    try {
+        if (whileOnline(fn))
+            return true;
+    } catch (const CloudError &error) {
+        // A default read answers from the cache whenever the server could not.
+        if (source == Source::Server || !isCacheFallbackCode(error.code()))
+            throw;
+        return false;
+    }
+    if (source == Source::Server)
+        throw offlineError();
+    return false;
+}
+
 void PostgresEngine::ensureSchema()
 {
     const QByteArray s = m_pg.quotedSchema();
@@ -194,14 +211,12 @@ bool PostgresEngine::isRelevant(const QString &path)
 DocumentSnapshot PostgresEngine::getDocument(const QString &path, Source source)
 {
     if (source != Source::Cache) {
-        const bool fetched = whileOnline([&] {
+        const bool fetched = fromServer(source, [&] {
             const auto row = fetchRow(path);
             storeFromServer(path, row ? row->data : std::nullopt);
         });
         if (fetched)
             return evaluateDocument(path, nullptr);
-        if (source == Source::Server)
-            throw offlineError();
     }
     const auto known = m_cache.document(path);
     if (!known)
@@ -230,10 +245,8 @@ void PostgresEngine::refreshCollection(const QString &collectionPath)
 QuerySnapshot PostgresEngine::getQuery(const QueryMatcher &matcher, Source source)
 {
     if (source != Source::Cache) {
-        if (whileOnline([&] { refreshCollection(matcher.query().collectionPath); }))
+        if (fromServer(source, [&] { refreshCollection(matcher.query().collectionPath); }))
             return evaluateQuery(matcher, nullptr);
-        if (source == Source::Server)
-            throw offlineError();
     }
     QuerySnapshot snapshot = evaluateQuery(matcher, nullptr);
     snapshot.metadata.isFromCache = true;

@@ -62,6 +62,9 @@ private:
     void ensureSchema();
     template <typename Fn>
     bool whileOnline(Fn fn);
+    // Runs fn against the server for a read; false when the read should answer from the cache.
+    template <typename Fn>
+    bool fromServer(Source source, Fn fn);
 
     QHash<QString, ServerRow> lockRows(const QStringList &paths);
     std::optional<ServerRow> fetchRow(const QString &path);

@@ -179,6 +179,24 @@ TEST_F(TwoDevices, AQueuedBatchTheServerAlreadyAppliedIsNotAppliedTwice)
     EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"], Value(0));
 }
 
+TEST_F(TwoDevices, ADefaultReadTheServerCannotAnswerInTimeComesFromTheCache)
+{
+    const QByteArray impatient =
+        pgtest::withQueryItem(pgtest::serverUrl(), QStringLiteral("options"), QStringLiteral("-c statement_timeout=300"));
+    auto device = open(impatient, QStringLiteral("impatient"));
+    runTask(device->set("orders/o1", Map{{"n", Value(1)}}));
+
+    // The documents table is held by another session: the device's reads time out.
+    schema->admin().exec("BEGIN");
+    schema->admin().exec(QByteArray("LOCK TABLE " + schema->name().toUtf8() + ".documents IN ACCESS EXCLUSIVE MODE").constData());
+    const DocumentSnapshot cached = runTask(device->getDocument("orders/o1"));
+    EXPECT_TRUE(cached.metadata.isFromCache);
+    EXPECT_EQ(cached.data["n"], Value(1));
+    EXPECT_EQ(byId(runTask(device->getQuery(orders()))).keys(), QStringList{"o1"});
+    EXPECT_EQ(errorCode([&] { runTask(device->getDocument("orders/o1", Source::Server)); }), docdb::codes::deadlineExceeded);
+    schema->admin().exec("ROLLBACK");
+}
+
 TEST(PostgresStoreOptions, OnlyPlainSchemaNamesReachTheSql)
 {
     for (const QString &bad : {QStringLiteral("orders; DROP TABLE x"), QStringLiteral("Caps"), QStringLiteral("a\"b"),
