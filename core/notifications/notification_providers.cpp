@@ -6,7 +6,4 @@ const state::Provider<std::shared_ptr<PushMessaging>> pushMessagingProvider(
     QStringLiteral("pushMessagingProvider"),
     [](state::Ref &) -> std::shared_ptr<PushMessaging> { return std::make_shared<DesktopPushMessaging>(); });
 
-const state::Provider<Navigate> notificationNavigatorProvider(QStringLiteral("notificationNavigatorProvider"),
-                                                              [](state::Ref &) { return Navigate(); });
-
 } // namespace notifications

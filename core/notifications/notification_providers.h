@@ -11,7 +11,5 @@ namespace notifications {
 
 // The desktop client unless the host gives another.
 extern const state::Provider<std::shared_ptr<PushMessaging>> pushMessagingProvider;
-// Where tapped notifications lead; the router sets it, and until then they lead nowhere.
-extern const state::Provider<Navigate> notificationNavigatorProvider;
 
 } // namespace notifications
