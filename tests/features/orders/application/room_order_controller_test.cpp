@@ -148,6 +148,7 @@ TEST_F(ControllerTest, CreationIsBlockedWhenNoNumberComesWithinEightSeconds)
         ADD_FAILURE() << "another error than the blocked creation";
     }
     EXPECT_TRUE(controller().tables().isEmpty());
+    m_device.documents->releaseHungReads();
 }
 
 TEST_F(ControllerTest, SimpleChangesOpenTheSessionAndShowAtOnce)

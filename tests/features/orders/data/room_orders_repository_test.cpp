@@ -193,6 +193,7 @@ TEST_F(RepositoryTest, NumberingCallsGiveUpAfterEightSeconds)
     ASSERT_TRUE(waitUntil([&] { return created.has_value() && reserved.has_value(); }));
     EXPECT_EQ(*created, std::nullopt);
     EXPECT_EQ(*reserved, std::nullopt);
+    m_device.documents->releaseHungReads();
 }
 
 TEST_F(RepositoryTest, SensitiveActionsAreCheckedOnTheFreshSession)

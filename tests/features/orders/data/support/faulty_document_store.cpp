@@ -30,13 +30,21 @@ QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> afterHook(std::function<
     co_return co_await read;
 }
 
-QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> never()
+QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>>
+waitFor(core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>> answer)
 {
-    const core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>> unanswered;
-    co_return co_await unanswered;
+    co_return co_await answer;
 }
 
 } // namespace
+
+void FaultyDocumentStore::releaseHungReads()
+{
+    const auto hung = std::exchange(m_hung, {});
+    for (auto answer : hung)
+        answer.setError(std::make_exception_ptr(
+            docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("Service injoignable."))));
+}
 
 int FaultyDocumentStore::transactionReads(const QString &pathPart) const
 {
@@ -82,8 +90,10 @@ QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> FaultyDocumentStore::rea
     const bool hit = m_fault != Fault::none && path.contains(m_pathPart);
     if (hit && m_fault == Fault::unavailable)
         throw docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("Service injoignable."));
-    if (hit && m_fault == Fault::hang)
-        return never();
+    if (hit && m_fault == Fault::hang) {
+        m_hung.append(core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>>());
+        return waitFor(m_hung.last());
+    }
     if (m_hook && path.contains(m_hookPathPart))
         return afterHook(std::exchange(m_hook, {}), m_inner, path);
     return Steps::read(*m_inner, path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/deferred.h"
 #include "platform/docdb/document_store.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ public:
         m_hookPathPart = std::move(pathPart);
         m_hook = std::move(hook);
     }
+    // Fails every read left hanging as unreachable, so that their operations end.
+    void releaseHungReads();
     // Transaction reads of paths containing `pathPart`, faulty or not.
     int transactionReads(const QString &pathPart) const;
 
@@ -52,6 +55,7 @@ private:
     Fault m_fault = Fault::none;
     QString m_pathPart;
     QList<QString> m_transactionReads;
+    QList<core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>>> m_hung;
     QString m_hookPathPart;
     std::function<QCoro::Task<void>()> m_hook;
 };
