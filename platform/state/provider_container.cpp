@@ -296,6 +296,11 @@ void Ref::invalidateSelf()
     container.invalidateElement(self);
 }
 
+ProviderContainer &Ref::container() const
+{
+    return element().container;
+}
+
 detail::ElementBase &Ref::element() const
 {
     if (!isActive())

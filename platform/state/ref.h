@@ -28,6 +28,9 @@ public:
     // Hooks run in reverse order of registration when the provider is rebuilt or disposed.
     void onDispose(std::function<void()> callback);
     void invalidateSelf();
+    // The container this provider lives in, for services that invalidate
+    // other providers (a controller that refreshes the lists it changed).
+    ProviderContainer &container() const;
     bool isActive() const { return m_state && m_state->active; }
 
 private:

@@ -1,6 +1,7 @@
 #include "auth_providers.h"
 
 #include "core/session/session_providers.h"
+#include "features/auth/application/user_management_controller.h"
 #include "platform/state/provider_container.h"
 
 namespace auth {
@@ -68,5 +69,10 @@ const state::Provider<bool> canManageRestaurantProvider(QStringLiteral("canManag
                                                         rightOfProfile(&AuthorizationService::canManageUsers));
 const state::Provider<bool> canManageDiscountSettingsProvider(
     QStringLiteral("canManageDiscountSettingsProvider"), rightOfProfile(&AuthorizationService::canManageDiscountSettings));
+
+// The controller refreshes the user, request and invitation lists it changed.
+const state::Provider<std::shared_ptr<UserManagementController>> userManagementControllerProvider(
+    QStringLiteral("userManagementControllerProvider"),
+    [](state::Ref &ref) { return std::make_shared<UserManagementController>(ref.container()); });
 
 } // namespace auth

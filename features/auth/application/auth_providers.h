@@ -28,4 +28,7 @@ extern const state::Provider<bool> canManageReservationSettingsProvider;
 extern const state::Provider<bool> canManageRestaurantProvider;
 extern const state::Provider<bool> canManageDiscountSettingsProvider;
 
+class UserManagementController;
+extern const state::Provider<std::shared_ptr<UserManagementController>> userManagementControllerProvider;
+
 } // namespace auth
