@@ -1,0 +1,20 @@
+#include "navigator_host.h"
+
+#include "core/widgets/base/navigator_key.h"
+
+namespace shell {
+
+void NavigatorHost::setNavigator(Navigator navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    disconnect(m_connection);
+    if (navigator != None) {
+        auto &key = navigator == Root ? appRootNavigatorKey() : appShellNavigatorKey();
+        m_connection = connect(&key, &NavigatorKey::pushRequested, this, &NavigatorHost::pushRequested);
+    }
+    emit navigatorChanged();
+}
+
+} // namespace shell

@@ -1,0 +1,5 @@
+import Orvanel.Shell
+
+PlaceholderPage {
+    title: "Tickets et caisse"
+}

@@ -1,0 +1,55 @@
+#include "login_messages.h"
+
+#include <array>
+
+namespace auth::login {
+namespace {
+
+const QString wrongCredentials = QStringLiteral("Mail ou mot de passe incorrect.");
+const QString googleNetwork = QStringLiteral(
+    "Connexion Google impossible (erreur reseau Google Play Services). Verifiez Internet, date/heure automatiques, "
+    "puis reessayez sur un autre reseau (partage 4G).");
+const QString firestoreDenied = QStringLiteral(
+    "Acces Firestore refuse temporairement. Reessayez une fois. Si le probleme persiste, deconnectez puis "
+    "reconnectez votre compte Google.");
+
+struct Row {
+    QString pattern;
+    QString message;
+};
+
+// Tested in order, case-sensitive.
+const std::array<Row, 12> rows{{
+    {QStringLiteral("wrong-password"), wrongCredentials},
+    {QStringLiteral("invalid-credential"), wrongCredentials},
+    {QStringLiteral("user-not-found"), QStringLiteral("Aucun compte trouve avec ce mail.")},
+    {QStringLiteral("email-already-in-use"), QStringLiteral("Un compte existe deja avec ce mail.")},
+    {QStringLiteral("weak-password"), QStringLiteral("Le mot de passe est trop faible.")},
+    {QStringLiteral("account-exists-with-different-credential"),
+     QStringLiteral("Un compte existe deja avec une autre methode de connexion.")},
+    {QStringLiteral("insufficient-permissions"),
+     QStringLiteral("Vous n avez pas les droits necessaires pour cette action.")},
+    {QStringLiteral("network_error"), googleNetwork},
+    {QStringLiteral("apiexception: 7"), googleNetwork},
+    {QStringLiteral("permission-denied"), firestoreDenied},
+    {QStringLiteral("permission denied"), firestoreDenied},
+    {QStringLiteral("too-many-requests"), QStringLiteral("Trop de tentatives. Reessayez plus tard.")},
+}};
+
+} // namespace
+
+bool looksLikeEmail(const QString &text)
+{
+    return text.contains(QLatin1Char('@')) && text.contains(QLatin1Char('.'));
+}
+
+QString friendlyError(const QString &errorText)
+{
+    for (const Row &row : rows) {
+        if (errorText.contains(row.pattern, Qt::CaseSensitive))
+            return row.message;
+    }
+    return QStringLiteral("Erreur de connexion : ") + errorText;
+}
+
+} // namespace auth::login

@@ -1,0 +1,158 @@
+#include "login_page_model.h"
+
+#include "login_messages.h"
+
+#include "features/auth/application/auth_providers.h"
+#include "platform/state/async_value.h"
+
+#include <QPointer>
+
+namespace auth {
+
+QString LoginPageModel::subtitle() const
+{
+    return m_createMode ? QStringLiteral("Creez votre compte en remplissant toutes les informations du profil.")
+                        : QStringLiteral("Connectez-vous avec votre mail.");
+}
+
+QString LoginPageModel::mainButtonText() const
+{
+    return m_createMode ? QStringLiteral("Creer le compte") : QStringLiteral("Se connecter");
+}
+
+QString LoginPageModel::modeButtonText() const
+{
+    return m_createMode ? QStringLiteral("J ai deja un compte") : QStringLiteral("Creer un compte");
+}
+
+void LoginPageModel::toggleMode()
+{
+    if (m_busy)
+        return;
+    m_createMode = !m_createMode;
+    emit modeChanged();
+}
+
+void LoginPageModel::togglePasswordHidden()
+{
+    m_passwordHidden = !m_passwordHidden;
+    emit passwordHiddenChanged();
+}
+
+QString LoginPageModel::validate(const Inputs &inputs) const
+{
+    if (!login::looksLikeEmail(inputs.normalizedMail))
+        return QStringLiteral("Veuillez saisir une adresse mail valide.");
+    if (inputs.password.size() < 6)
+        return QStringLiteral("Le mot de passe doit contenir au moins 6 caracteres.");
+    if (!m_createMode)
+        return {};
+    if (inputs.fullName.size() < 2)
+        return QStringLiteral("Veuillez saisir votre nom complet.");
+    if (inputs.username.size() < 2)
+        return QStringLiteral("Veuillez saisir un username.");
+    if (inputs.phone.size() < 8)
+        return QStringLiteral("Veuillez saisir un numero de telephone valide.");
+    if (inputs.jobTitle.size() < 2)
+        return QStringLiteral("Veuillez saisir votre poste ou fonction.");
+    return {};
+}
+
+void LoginPageModel::submit()
+{
+    if (m_busy)
+        return;
+    Inputs inputs;
+    inputs.mail = m_email.trimmed();
+    inputs.normalizedMail = AuthRepository::normalizeLoginToEmail(inputs.mail);
+    inputs.password = m_password;
+    inputs.fullName = m_fullName.trimmed();
+    inputs.username = m_username.trimmed();
+    inputs.phone = m_phone.trimmed();
+    inputs.jobTitle = m_jobTitle.trimmed();
+    if (const QString refusal = validate(inputs); !refusal.isEmpty()) {
+        showMessage(refusal);
+        return;
+    }
+    auto authRepository = repository();
+    if (!authRepository)
+        return;
+    setBusy(true);
+    runSubmit(std::move(authRepository), std::move(inputs), m_createMode);
+}
+
+void LoginPageModel::resetPassword()
+{
+    if (m_busy)
+        return;
+    const QString mail = AuthRepository::normalizeLoginToEmail(m_email.trimmed());
+    if (!login::looksLikeEmail(mail)) {
+        showMessage(QStringLiteral("Saisissez votre mail avant de demander la reinitialisation."));
+        return;
+    }
+    auto authRepository = repository();
+    if (!authRepository)
+        return;
+    setBusy(true);
+    runReset(std::move(authRepository), mail);
+}
+
+QCoro::Task<void> LoginPageModel::runSubmit(std::shared_ptr<AuthRepository> repository, Inputs inputs,
+                                            bool createMode)
+{
+    QPointer<LoginPageModel> self(this);
+    QString message;
+    try {
+        if (createMode) {
+            AccountRegistration account{.displayName = inputs.fullName,
+                                        .email = inputs.normalizedMail,
+                                        .jobTitle = inputs.jobTitle,
+                                        .password = inputs.password,
+                                        .phone = inputs.phone,
+                                        .username = inputs.username};
+            co_await repository->registerWithEmail(std::move(account));
+            message = QStringLiteral("Compte cree. Verifiez votre email avant de continuer.");
+        } else {
+            co_await repository->signInWithEmail(inputs.mail, inputs.password);
+        }
+    } catch (...) {
+        message = login::friendlyError(state::describeError(std::current_exception()).text);
+    }
+    if (!self)
+        co_return;
+    if (!message.isEmpty())
+        showMessage(message);
+    setBusy(false);
+}
+
+QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthRepository> repository, QString mail)
+{
+    QPointer<LoginPageModel> self(this);
+    QString message;
+    try {
+        co_await repository->sendPasswordResetEmail(mail);
+        message = QStringLiteral("Mail de reinitialisation envoye.");
+    } catch (...) {
+        message = login::friendlyError(state::describeError(std::current_exception()).text);
+    }
+    if (!self)
+        co_return;
+    showMessage(message);
+    setBusy(false);
+}
+
+void LoginPageModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+std::shared_ptr<AuthRepository> LoginPageModel::repository() const
+{
+    auto *providers = container();
+    return providers ? providers->read(authRepositoryProvider) : nullptr;
+}
+
+} // namespace auth

@@ -1,0 +1,31 @@
+#include "tests/core/widgets/quick_test_scope.h"
+
+#include "core/session/session_providers.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_AuthPlugin)
+
+// A signed-in account without an active restaurant, attached to two restaurants.
+class AuthPagesSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        testsupport::registerTestScope([](state::ProviderContainer &container) {
+            core::AppSession session;
+            session.status = core::AppSessionStatus::noRestaurantSelected;
+            session.uid = QStringLiteral("u-1");
+            session.restaurantIds = {QStringLiteral("r-nord"), QStringLiteral("r-sud")};
+            container.overrideWithValue(core::appSessionProvider, session);
+        });
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(auth_pages, AuthPagesSetup)
+
+#include "auth_pages_main.moc"
