@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Catalog
+
+// The category form; form is a CatalogCategoryDialogModel given by the page.
+Dialog {
+    id: categoryDialog
+
+    property CatalogCategoryDialogModel form
+
+    modal: true
+    title: form ? form.title : ""
+    width: 540
+    height: Math.min(parent ? parent.height - 32 : 640, 640)
+
+    footer: DialogButtonBox {
+        Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        Button {
+            text: categoryDialog.form ? categoryDialog.form.confirmText : ""
+            highlighted: true
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+
+    ScrollView {
+        id: categoryScroll
+        anchors.fill: parent
+        contentWidth: 500
+        visible: categoryDialog.form !== null
+
+        ColumnLayout {
+            width: 500
+            spacing: 8
+
+            TextField {
+                Layout.fillWidth: true
+                placeholderText: "Nom de la catégorie"
+                text: categoryDialog.form ? categoryDialog.form.name : ""
+                onTextEdited: categoryDialog.form.name = text
+            }
+            TextField {
+                Layout.fillWidth: true
+                placeholderText: "Préfixe catégorie"
+                text: categoryDialog.form ? categoryDialog.form.categoryPrefix : ""
+                onTextEdited: categoryDialog.form.categoryPrefix = text
+            }
+            Label { text: "Affiché sur les tickets et dans les cartes produits."; font.pixelSize: 12 }
+            Label { text: "TVA sur place" }
+            ComboBox {
+                Layout.fillWidth: true
+                model: categoryDialog.form ? categoryDialog.form.vatOptions : []
+                textRole: "label"
+                valueRole: "value"
+                currentIndex: categoryDialog.form ? indexOfValue(categoryDialog.form.vatOnSite) : -1
+                onActivated: categoryDialog.form.vatOnSite = currentValue
+            }
+            Label { text: "TVA à emporter" }
+            ComboBox {
+                Layout.fillWidth: true
+                model: categoryDialog.form ? categoryDialog.form.vatOptions : []
+                textRole: "label"
+                valueRole: "value"
+                currentIndex: categoryDialog.form ? indexOfValue(categoryDialog.form.vatTakeaway) : -1
+                onActivated: categoryDialog.form.vatTakeaway = currentValue
+            }
+            Switch {
+                text: "Aucune imprimante autorisée"
+                checked: categoryDialog.form ? categoryDialog.form.allowsNoPrinter : false
+                onToggled: categoryDialog.form.allowsNoPrinter = checked
+            }
+            Label { text: "Autorise une catégorie sans routage impression."; font.pixelSize: 12 }
+            Label { text: "Imprimantes associées"; font.bold: true }
+            Label {
+                visible: categoryDialog.form ? categoryDialog.form.printerOptions.length === 0 : false
+                text: "Aucune imprimante configurée pour le moment."
+            }
+            Repeater {
+                model: categoryDialog.form ? categoryDialog.form.printerOptions : []
+                CheckBox {
+                    required property var modelData
+                    text: modelData.label
+                    checked: modelData.checked
+                    enabled: !categoryDialog.form.allowsNoPrinter
+                    onToggled: categoryDialog.form.setRoleSelected(modelData.key, checked)
+                }
+            }
+            Switch {
+                text: "Catégorie suppléments"
+                checked: categoryDialog.form ? categoryDialog.form.isSupplementCategory : false
+                onToggled: categoryDialog.form.isSupplementCategory = checked
+            }
+            Label { text: "Visible plus tard dans le menu suppléments."; font.pixelSize: 12 }
+            Switch {
+                text: "Divisible en suppléments"
+                checked: categoryDialog.form ? categoryDialog.form.isDivisibleInSupplements : false
+                onToggled: categoryDialog.form.isDivisibleInSupplements = checked
+            }
+            Label { text: "Permet d’utiliser cette catégorie aussi comme base de suppléments."; font.pixelSize: 12 }
+            ColumnLayout {
+                visible: categoryDialog.form ? categoryDialog.form.isDivisibleInSupplements : false
+                Layout.fillWidth: true
+                Switch {
+                    text: "Vente à la pièce"
+                    checked: categoryDialog.form ? categoryDialog.form.pieceSaleEnabled : false
+                    onToggled: categoryDialog.form.pieceSaleEnabled = checked
+                }
+                Label { text: "Autorise une vente à la pièce en lien avec la divisibilité."; font.pixelSize: 12 }
+                Label { text: "Divisibilité" }
+                TextField {
+                    Layout.fillWidth: true
+                    placeholderText: "Exemple : 6"
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    text: categoryDialog.form ? categoryDialog.form.divisibilityText : ""
+                    onTextEdited: categoryDialog.form.divisibilityText = text
+                }
+                Label { text: "Préfixe division" }
+                TextField {
+                    Layout.fillWidth: true
+                    placeholderText: "Exemple : PCS"
+                    text: categoryDialog.form ? categoryDialog.form.pieceSalePrefix : ""
+                    onTextEdited: categoryDialog.form.pieceSalePrefix = text
+                }
+                Label { text: "Ajoute un préfixe en vente à la pièce. Exemple : PCS Samboussek"; font.pixelSize: 12 }
+            }
+        }
+    }
+}

@@ -1,0 +1,312 @@
+#include "catalog_category_details_model.h"
+
+#include "catalog_presentation_text.h"
+#include "catalog_printer_settings.h"
+
+#include "features/catalog/application/catalog_controller_providers.h"
+#include "features/catalog/data/catalog_providers.h"
+
+#include <QQmlEngine>
+
+namespace catalog {
+
+namespace {
+
+bool offersSupplements(const CatalogCategory &category)
+{
+    return category.isSupplementCategory || category.isDivisibleInSupplements;
+}
+
+} // namespace
+
+void CatalogCategoryDetailsModel::setCategoryId(const QString &id)
+{
+    if (id == m_categoryId)
+        return;
+    m_categoryId = id;
+    emit categoryIdChanged();
+    if (container())
+        scopeAttached();
+}
+
+void CatalogCategoryDetailsModel::watchProviders()
+{
+    if (m_categoryId.isEmpty())
+        return;
+    follow(catalogCategoryStreamProvider(m_categoryId));
+    follow(catalogItemsStreamProvider(m_categoryId));
+    follow(catalogCategoriesStreamProvider);
+    follow(printerSettingsStreamProvider);
+    follow(catalogRulesStreamProvider);
+}
+
+void CatalogCategoryDetailsModel::providersChanged()
+{
+    followSupplementArticles();
+    emit changed();
+}
+
+void CatalogCategoryDetailsModel::followSupplementArticles()
+{
+    if (!container() || m_categoryId.isEmpty())
+        return;
+    QStringList keys;
+    for (const auto &category : categoryList()) {
+        if (!offersSupplements(category))
+            continue;
+        keys << category.id;
+        followKeyed(category.id, catalogItemsStreamProvider(category.id));
+    }
+    keepOnly(keys);
+}
+
+std::optional<CatalogCategory> CatalogCategoryDetailsModel::category() const
+{
+    if (!container() || m_categoryId.isEmpty())
+        return std::nullopt;
+    return latest(catalogCategoryStreamProvider(m_categoryId)).value_or(std::nullopt);
+}
+
+QList<CatalogItem> CatalogCategoryDetailsModel::allItems() const
+{
+    if (!container() || m_categoryId.isEmpty())
+        return {};
+    return latest(catalogItemsStreamProvider(m_categoryId)).value_or(QList<CatalogItem>());
+}
+
+std::optional<CatalogItem> CatalogCategoryDetailsModel::item(const QString &id) const
+{
+    for (const auto &item : allItems()) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+QList<CatalogCategory> CatalogCategoryDetailsModel::categoryList() const
+{
+    return latest(catalogCategoriesStreamProvider).value_or(QList<CatalogCategory>());
+}
+
+CatalogRules CatalogCategoryDetailsModel::effectiveRules() const
+{
+    return latest(catalogRulesStreamProvider).value_or(CatalogRules::defaults);
+}
+
+QString CatalogCategoryDetailsModel::pageState() const
+{
+    if (!container() || m_categoryId.isEmpty())
+        return QStringLiteral("loading");
+    const auto &categoryStream = catalogCategoryStreamProvider(m_categoryId);
+    if (firstLoad(categoryStream))
+        return QStringLiteral("loading");
+    const auto shown = latest(categoryStream);
+    if (!shown || !*shown)
+        return QStringLiteral("message");
+    const auto &itemsStream = catalogItemsStreamProvider(m_categoryId);
+    if (firstLoad(itemsStream))
+        return QStringLiteral("loading");
+    return latest(itemsStream) ? QStringLiteral("ready") : QStringLiteral("message");
+}
+
+QString CatalogCategoryDetailsModel::title() const
+{
+    if (const auto found = category())
+        return found->name;
+    return QStringLiteral("Catalogue");
+}
+
+QString CatalogCategoryDetailsModel::messageText() const
+{
+    if (!container() || m_categoryId.isEmpty())
+        return {};
+    const auto categoryValue = container()->read(catalogCategoryStreamProvider(m_categoryId));
+    if (categoryValue.hasError())
+        return QStringLiteral("Erreur de chargement de la catégorie : ") + categoryValue.errorText();
+    if (categoryValue.hasValue() && !categoryValue.value())
+        return QStringLiteral("Cette catégorie est introuvable.");
+    const auto itemsValue = container()->read(catalogItemsStreamProvider(m_categoryId));
+    if (itemsValue.hasError())
+        return QStringLiteral("Erreur de chargement des articles : ") + itemsValue.errorText();
+    return {};
+}
+
+QString CatalogCategoryDetailsModel::vatOnSiteText() const
+{
+    const auto found = category();
+    return found ? presentation::vatOptionLabel(found->vatOnSite) : QString();
+}
+
+QString CatalogCategoryDetailsModel::vatTakeawayText() const
+{
+    const auto found = category();
+    return found ? presentation::vatOptionLabel(found->vatTakeaway) : QString();
+}
+
+QString CatalogCategoryDetailsModel::printersText() const
+{
+    const auto found = category();
+    if (!found)
+        return {};
+    if (found->printerRoles.isEmpty())
+        return QStringLiteral("Aucune imprimante associée");
+    const auto printers = container()->read(printerSettingsStreamProvider);
+    return presentation::printerRolesText(found->printerRoles, printerLabels(printers.valueOrNull()),
+                                          QStringLiteral(" • "));
+}
+
+bool CatalogCategoryDetailsModel::isSupplementCategory() const
+{
+    const auto found = category();
+    return found && found->isSupplementCategory;
+}
+
+QString CatalogCategoryDetailsModel::divisibilityText() const
+{
+    const auto found = category();
+    if (!found || !found->isDivisibleInSupplements)
+        return {};
+    return QString::number(found->divisibilityQuantity) + QLatin1Char(' ')
+        + (found->pieceSaleEnabled ? QStringLiteral("• vente à la pièce") : QString());
+}
+
+void CatalogCategoryDetailsModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit changed();
+}
+
+void CatalogCategoryDetailsModel::setStatusFilter(int filter)
+{
+    if (filter < 0 || filter > 2 || filter == statusFilter())
+        return;
+    m_filter = static_cast<CatalogStatusFilter>(filter);
+    emit changed();
+}
+
+QList<CatalogItem> CatalogCategoryDetailsModel::visibleItems() const
+{
+    return presentation::filterItems(allItems(), presentation::searchQuery(m_searchText), m_filter);
+}
+
+QVariantList CatalogCategoryDetailsModel::items() const
+{
+    if (!container())
+        return {};
+    const auto printers = container()->read(printerSettingsStreamProvider);
+    const auto labels = printerLabels(printers.valueOrNull());
+    QVariantList rows;
+    for (const auto &item : visibleItems())
+        rows.append(presentation::itemTileRow(item, labels));
+    return rows;
+}
+
+bool CatalogCategoryDetailsModel::reorderEnabled() const
+{
+    return presentation::searchQuery(m_searchText).isEmpty() && m_filter == CatalogStatusFilter::all;
+}
+
+QString CatalogCategoryDetailsModel::itemsSubtitle() const
+{
+    if (visibleItems().isEmpty())
+        return QStringLiteral("Ajoutez votre premier article ou ajustez la recherche et les filtres.");
+    return reorderEnabled()
+        ? QStringLiteral("Réorganisez les articles par glisser-déposer. Sans ordre manuel, l’affichage reste "
+                         "alphabétique.")
+        : QStringLiteral("Désactivez la recherche et affichez Tous pour réorganiser les articles.");
+}
+
+CatalogItemDialogInputs CatalogCategoryDetailsModel::dialogInputs(const std::optional<CatalogItem> &item) const
+{
+    CatalogItemDialogInputs inputs;
+    inputs.category = category().value_or(CatalogCategory{});
+    inputs.rules = effectiveRules();
+    inputs.initialItem = item;
+    const auto printers = container()->read(printerSettingsStreamProvider);
+    inputs.availableRoles = availablePrinterRoles(printers.valueOrNull());
+    for (const auto &category : categoryList()) {
+        if (category.active || category.id == m_categoryId)
+            inputs.offeredCategories.append(category);
+        if (!offersSupplements(category))
+            continue;
+        inputs.supplementCategories.append(category);
+        const auto articles = latest(catalogItemsStreamProvider(category.id));
+        if (!articles || articles->isEmpty())
+            continue;
+        CatalogSupplementGroup group{category, {}};
+        for (const auto &article : *articles) {
+            if (article.active)
+                group.items.append(article);
+        }
+        inputs.supplementGroups.append(group);
+    }
+    return inputs;
+}
+
+CatalogItemDialogModel *CatalogCategoryDetailsModel::createItemDialog(const QString &itemId)
+{
+    if (pageState() != QStringLiteral("ready"))
+        return nullptr;
+    std::optional<CatalogItem> initial;
+    if (!itemId.isEmpty()) {
+        initial = item(itemId);
+        if (!initial)
+            return nullptr;
+    }
+    auto *dialog = new CatalogItemDialogModel(dialogInputs(initial));
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
+    return dialog;
+}
+
+void CatalogCategoryDetailsModel::submitItemDialog(CatalogItemDialogModel *dialog)
+{
+    const auto pageCategory = category();
+    if (!dialog || !pageCategory)
+        return;
+    const auto result = dialog->result();
+    CatalogCategory target = *pageCategory;
+    for (const auto &offered : dialog->inputs().offeredCategories) {
+        if (offered.id == result.categoryId) {
+            target = offered;
+            break;
+        }
+    }
+    const auto controller = container()->read(catalogControllerProvider);
+    const auto rules = effectiveRules();
+    if (const auto &initial = dialog->inputs().initialItem)
+        runAction(controller->updateItem(rules, *initial, *pageCategory, target, result.values));
+    else
+        runAction(controller->createItem(rules, target, result.values));
+}
+
+void CatalogCategoryDetailsModel::toggleActive(const QString &itemId)
+{
+    if (const auto found = item(itemId))
+        runAction(container()->read(catalogControllerProvider)->toggleItemActive(*found));
+}
+
+void CatalogCategoryDetailsModel::duplicate(const QString &itemId)
+{
+    const auto pageCategory = category();
+    const auto found = item(itemId);
+    if (pageCategory && found)
+        runAction(container()->read(catalogControllerProvider)->duplicateItem(*pageCategory, *found));
+}
+
+void CatalogCategoryDetailsModel::remove(const QString &itemId)
+{
+    if (const auto found = item(itemId))
+        runAction(container()->read(catalogControllerProvider)->softDeleteItem(*found));
+}
+
+void CatalogCategoryDetailsModel::move(int from, int to)
+{
+    if (!reorderEnabled() || !container())
+        return;
+    if (auto reordered = presentation::movedList(visibleItems(), from, to))
+        runAction(container()->read(catalogControllerProvider)->reorderItems(m_categoryId, *reordered));
+}
+
+} // namespace catalog

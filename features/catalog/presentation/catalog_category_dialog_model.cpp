@@ -1,0 +1,111 @@
+#include "catalog_category_dialog_model.h"
+
+#include "catalog_printer_settings.h"
+
+#include "features/catalog/domain/catalog_vat_option.h"
+
+#include <algorithm>
+
+namespace catalog {
+
+QVariantList vatOptionList()
+{
+    QVariantList options;
+    for (const auto &option : CatalogVatOption::options)
+        options.append(QVariantMap{{QStringLiteral("value"), option.value}, {QStringLiteral("label"), option.label}});
+    return options;
+}
+
+QVariantList printerRoleOptions(const QList<PrinterRole> &roles, const QStringList &selected)
+{
+    QVariantList options;
+    for (const auto role : roles) {
+        const QString key = role.storageValue();
+        options.append(QVariantMap{{QStringLiteral("key"), key},
+                                   {QStringLiteral("label"), defaultPrinterLabel(role)},
+                                   {QStringLiteral("checked"), selected.contains(key)}});
+    }
+    return options;
+}
+
+bool setKeySelected(QStringList &selection, const QString &key, bool selected)
+{
+    if (selected == selection.contains(key))
+        return false;
+    if (selected)
+        selection.append(key);
+    else
+        selection.removeAll(key);
+    return true;
+}
+
+CatalogCategoryDialogModel::CatalogCategoryDialogModel(QList<PrinterRole> availableRoles,
+                                                       std::optional<CatalogCategory> initialCategory, QObject *parent)
+    : QObject(parent), m_availableRoles(std::move(availableRoles)), m_initial(std::move(initialCategory))
+{
+    const CatalogCategory start = m_initial.value_or(CatalogCategory{});
+    m_name = m_initial ? start.name : QString();
+    m_categoryPrefix = start.categoryPrefix.value_or(QString());
+    m_divisibilityText = QString::number(m_initial ? start.divisibilityQuantity : 1);
+    m_pieceSalePrefix = start.pieceSalePrefix.value_or(QString());
+    m_vatOnSite = m_initial ? start.vatOnSite : CatalogVatOption::defaultRate;
+    m_vatTakeaway = m_initial ? start.vatTakeaway : CatalogVatOption::defaultRate;
+    m_selectedPrinterRoles = m_initial ? start.printerRoles : QStringList();
+    m_selectedPrinterRoles.removeDuplicates();
+    m_allowsNoPrinter = m_initial && start.allowsNoPrinter;
+    m_isSupplementCategory = m_initial && start.isSupplementCategory;
+    m_isDivisibleInSupplements = m_initial && start.isDivisibleInSupplements;
+    m_pieceSaleEnabled = m_initial && start.pieceSaleEnabled;
+}
+
+QString CatalogCategoryDialogModel::title() const
+{
+    return editing() ? QStringLiteral("Modifier la catégorie") : QStringLiteral("Ajouter une catégorie");
+}
+
+QString CatalogCategoryDialogModel::confirmText() const
+{
+    return editing() ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter");
+}
+
+QVariantList CatalogCategoryDialogModel::vatOptions() const
+{
+    return vatOptionList();
+}
+
+QVariantList CatalogCategoryDialogModel::printerOptions() const
+{
+    return printerRoleOptions(m_availableRoles, m_selectedPrinterRoles);
+}
+
+void CatalogCategoryDialogModel::setRoleSelected(const QString &key, bool selected)
+{
+    if (setKeySelected(m_selectedPrinterRoles, key, selected))
+        emit changed();
+}
+
+CatalogCategoryDialogResult CatalogCategoryDialogModel::result() const
+{
+    QStringList roles;
+    if (!m_allowsNoPrinter) {
+        roles = m_selectedPrinterRoles;
+        std::sort(roles.begin(), roles.end());
+    }
+    bool whole = false;
+    const int quantity = m_divisibilityText.trimmed().toInt(&whole);
+    return {
+        .name = m_name.trimmed(),
+        .vatOnSite = m_vatOnSite,
+        .vatTakeaway = m_vatTakeaway,
+        .printerRoles = roles,
+        .allowsNoPrinter = m_allowsNoPrinter,
+        .isSupplementCategory = m_isSupplementCategory,
+        .isDivisibleInSupplements = m_isDivisibleInSupplements,
+        .pieceSaleEnabled = m_pieceSaleEnabled,
+        .divisibilityQuantity = whole ? quantity : 1,
+        .categoryPrefix = m_categoryPrefix.trimmed(),
+        .pieceSalePrefix = m_pieceSalePrefix.trimmed(),
+    };
+}
+
+} // namespace catalog

@@ -1,0 +1,60 @@
+#include "catalog_page_model_base.h"
+
+#include "features/auth/application/auth_providers.h"
+#include "features/catalog/application/catalog_error_text.h"
+#include "features/settings/presentation/kit/settings_kit.h"
+
+#include <QPointer>
+
+namespace catalog {
+
+bool CatalogPageModelBase::canManage() const
+{
+    return container() && container()->read(auth::canManageCatalogProvider);
+}
+
+void CatalogPageModelBase::scopeAttached()
+{
+    m_subscriptions.clear();
+    m_keyed.clear();
+    follow(auth::canManageCatalogProvider);
+    watchProviders();
+    providersChanged();
+}
+
+void CatalogPageModelBase::keepOnly(const QStringList &keys)
+{
+    for (auto it = m_keyed.begin(); it != m_keyed.end();) {
+        if (keys.contains(it->first))
+            ++it;
+        else
+            it = m_keyed.erase(it);
+    }
+}
+
+void CatalogPageModelBase::providersChanged()
+{
+    emit changed();
+}
+
+QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<settings::SettingsActionResult> action)
+{
+    QPointer<CatalogPageModelBase> self(this);
+    QString message;
+    try {
+        const auto result = co_await action;
+        message = result.message;
+    } catch (...) {
+        message = QStringLiteral("Erreur : ") + errorText(std::current_exception());
+    }
+    if (self)
+        self->showMessage(message);
+}
+
+void CatalogPageModelBase::showMessage(const QString &text) const
+{
+    if (auto *messenger = settings::messengerOf(scope()))
+        messenger->show(text);
+}
+
+} // namespace catalog

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "features/auth/application/auth_providers.h"
+#include "features/catalog/application/catalog_controller_providers.h"
+#include "features/catalog/data/catalog_providers.h"
+#include "features/settings/presentation/kit/settings_kit.h"
+
+#include "core/session/session_providers.h"
+#include "core/widgets/base/provider_scope.h"
+#include "platform/state/provider_container.h"
+
+#include "support/run_task.h"
+#include "tests/features/catalog/support/catalog_test_store.h"
+
+#include <gtest/gtest.h>
+
+namespace catalogtest {
+
+// The catalog pages' providers over a real SQLite store, signed in with a role.
+class CatalogPageTest : public ::testing::Test {
+protected:
+    TestStore test;
+    state::ProviderContainer container;
+    shell::ProviderScope scope{container};
+
+    void SetUp() override
+    {
+        container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
+        container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));
+        signInAs(QStringLiteral("manager"));
+    }
+
+    void signInAs(const QString &role)
+    {
+        auth::AppUserProfile profile;
+        profile.uid = QStringLiteral("u1");
+        profile.displayName = QStringLiteral("Alice");
+        profile.role = role;
+        profile.restaurantId = QStringLiteral("resto-1");
+        container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
+    }
+
+    std::shared_ptr<catalog::CatalogController> controller() { return container.read(catalog::catalogControllerProvider); }
+
+    catalog::CatalogCategory addCategory(catalog::CatalogCategoryFormValues values)
+    {
+        values.allowsNoPrinter = values.printerRoles.isEmpty();
+        const auto result = testsupport::runTask(controller()->createCategory(values));
+        EXPECT_TRUE(result.isSuccess) << result.message.toStdString();
+        for (const auto &category : testsupport::runTask(container.read(catalog::catalogRepositoryProvider)->fetchCategories()))
+            if (category.name == values.name)
+                return category;
+        ADD_FAILURE() << "no category " << values.name.toStdString();
+        return {};
+    }
+    void addItem(const catalog::CatalogCategory &category, const QString &name, double price = 8.0)
+    {
+        const auto result = testsupport::runTask(
+            controller()->createItem(catalog::CatalogRules::defaults, category, {.name = name, .priceOnSite = price}));
+        EXPECT_TRUE(result.isSuccess) << result.message.toStdString();
+    }
+
+    // Every message the snack bar has shown or holds in its queue.
+    QStringList messages()
+    {
+        const auto messenger = container.read(settings::snackBarMessengerProvider);
+        QStringList all;
+        if (messenger->showing())
+            all << messenger->currentMessage();
+        return all + messenger->queued();
+    }
+    bool waitForMessage(const QString &message)
+    {
+        return QTest::qWaitFor([&] { return messages().contains(message); }, 5000);
+    }
+    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+};
+
+inline QStringList rowNames(const QVariantList &rows)
+{
+    QStringList names;
+    for (const auto &row : rows)
+        names << row.toMap().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+} // namespace catalogtest

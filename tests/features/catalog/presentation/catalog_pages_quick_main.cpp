@@ -1,0 +1,59 @@
+#include "features/auth/application/auth_providers.h"
+#include "features/catalog/application/catalog_controller_providers.h"
+#include "features/catalog/data/catalog_providers.h"
+
+#include "core/session/session_providers.h"
+#include "core/widgets/base/provider_scope.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/state/provider_container.h"
+
+#include "support/run_task.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
+
+// The pages over a real store holding one category with one article, signed in as a manager.
+class CatalogPagesSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_container.overrideWithValue(core::documentStoreProvider,
+                                      std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(
+                                          m_dir.filePath(QStringLiteral("catalog.sqlite")))));
+        m_container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));
+        auth::AppUserProfile profile;
+        profile.uid = QStringLiteral("u1");
+        profile.role = QStringLiteral("manager");
+        profile.restaurantId = QStringLiteral("resto-1");
+        m_container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
+
+        const auto controller = m_container.read(catalog::catalogControllerProvider);
+        testsupport::runTask(controller->createCategory({.name = QStringLiteral("Boissons"), .allowsNoPrinter = true}));
+        const auto repository = m_container.read(catalog::catalogRepositoryProvider);
+        const auto category = testsupport::runTask(repository->fetchCategories()).first();
+        testsupport::runTask(controller->createItem(catalog::CatalogRules::defaults, category,
+                                                    {.name = QStringLiteral("Coca"), .priceOnSite = 3.5}));
+
+        engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_scope);
+        engine->rootContext()->setContextProperty(QStringLiteral("seededCategoryId"), category.id);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    state::ProviderContainer m_container;
+    shell::ProviderScope m_scope{m_container};
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(catalog_pages, CatalogPagesSetup)
+
+#include "catalog_pages_quick_main.moc"

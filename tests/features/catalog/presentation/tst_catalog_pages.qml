@@ -1,0 +1,122 @@
+import QtQuick
+import QtTest
+import Orvanel.Catalog
+
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    Component { id: settingsComponent; CatalogSettingsPage { anchors.fill: parent; scope: testScope } }
+    Component {
+        id: detailsComponent
+        CatalogCategoryDetailsPage { anchors.fill: parent; scope: testScope; categoryId: seededCategoryId }
+    }
+    Component { id: missingComponent; CatalogCategoryDetailsPage { anchors.fill: parent; scope: testScope; categoryId: "absente" } }
+    Component { id: pricingComponent; CatalogPricingRulesPage { anchors.fill: parent; scope: testScope } }
+    Component { id: inheritanceComponent; CatalogInheritanceRulesPage { anchors.fill: parent; scope: testScope } }
+    Component { id: constituentsComponent; CatalogConstituentsRulesPage { anchors.fill: parent; scope: testScope } }
+    Component { id: pieceSaleComponent; CatalogPieceSaleRulesPage { anchors.fill: parent; scope: testScope } }
+    Component { id: categoryDialogComponent; CatalogCategoryDialog { } }
+    Component { id: itemDialogComponent; CatalogItemDialog { } }
+    Component { id: constitutionDialogComponent; CatalogItemConstitutionDialog { } }
+    Component { id: settingsModelComponent; CatalogSettingsPageModel { scope: testScope } }
+    Component { id: detailsModelComponent; CatalogCategoryDetailsModel { scope: testScope; categoryId: seededCategoryId } }
+
+    TestCase {
+        name: "CatalogPages"
+        when: windowShown
+
+        function findText(item, text) {
+            if (!item)
+                return null
+            if (item.text !== undefined && String(item.text) === text && item.visible)
+                return item
+            if (item.placeholderText !== undefined && String(item.placeholderText) === text && item.visible)
+                return item
+            if (item.title !== undefined && String(item.title) === text)
+                return item
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findText(children[i], text)
+                if (found)
+                    return found
+            }
+            for (const part of ["header", "footer"]) {
+                if (item[part] !== undefined && item[part] !== null && item[part].parent !== item) {
+                    const inPart = findText(item[part], text)
+                    if (inPart)
+                        return inPart
+                }
+            }
+            if (item.contentItem !== undefined && item.contentItem !== null && item.contentItem.parent !== item)
+                return findText(item.contentItem, text)
+            return null
+        }
+
+        function expectTexts(root, texts) {
+            for (const text of texts)
+                tryVerify(() => findText(root, text) !== null, 5000, text)
+        }
+
+        function test_settingsPage() {
+            const page = createTemporaryObject(settingsComponent, root)
+            expectTexts(page, ["Reglages - Catalogue", "Recherche et filtres", "Rechercher un produit", "Actifs",
+                               "Archivés", "Tous", "Catalogue", "Boissons", "Imprimantes : ", "+ Ajouter une categorie"])
+        }
+
+        function test_detailsPage() {
+            const page = createTemporaryObject(detailsComponent, root)
+            expectTexts(page, ["Boissons", "Catégorie", "TVA sur place", "Aucune imprimante associée",
+                               "Rechercher un article", "Articles", "Coca", "Salle : 3.50 € • Emporter : 3.50 €",
+                               "+ Ajouter un article"])
+            const missing = createTemporaryObject(missingComponent, root)
+            expectTexts(missing, ["Catalogue", "Cette catégorie est introuvable."])
+        }
+
+        function test_rulePages_data() {
+            return [
+                { tag: "pricing", component: pricingComponent,
+                  texts: ["Regles - Catalogue - Tarification", "Prix a emporter / salle differents",
+                          "Montant minimal du supplement", "Tester sur Boissons", "Effets actuels"] },
+                { tag: "inheritance", component: inheritanceComponent,
+                  texts: ["Regles - Catalogue - Heritage", "TVA article dependantes de la categorie", "Ouvrir le catalogue"] },
+                { tag: "constituents", component: constituentsComponent,
+                  texts: ["Regles - Catalogue - Constituants et supplements", "Activer la constitution des articles",
+                          "Supplement obligatoire"] },
+                { tag: "pieceSale", component: pieceSaleComponent,
+                  texts: ["Regles - Catalogue - Vente a la piece", "Activer la vente a la piece dans la commande",
+                          "Aucune categorie active n est actuellement configuree pour la vente a la piece."] },
+            ]
+        }
+
+        function test_rulePages(data) {
+            const page = createTemporaryObject(data.component, root)
+            expectTexts(page, data.texts)
+        }
+
+        function test_categoryDialog() {
+            const pageModel = createTemporaryObject(settingsModelComponent, root)
+            const dialog = createTemporaryObject(categoryDialogComponent, root, { form: pageModel.createCategoryDialog("") })
+            dialog.open()
+            expectTexts(dialog, ["Ajouter une catégorie", "Nom de la catégorie", "Aucune imprimante autorisée",
+                                 "Aucune imprimante configurée pour le moment.", "Divisible en suppléments", "Ajouter"])
+        }
+
+        function test_itemAndConstitutionDialogs() {
+            const pageModel = createTemporaryObject(detailsModelComponent, root)
+            tryVerify(() => pageModel.pageState === "ready", 5000)
+            const form = pageModel.createItemDialog("")
+            const dialog = createTemporaryObject(itemDialogComponent, root, { form: form })
+            dialog.open()
+            expectTexts(dialog, ["Ajouter un article", "Nom de l'article", "Constitution", "Prix sur place",
+                                 "Sans prix saisi, le produit sera enregistre comme brouillon archive.",
+                                 "Reprendre les TVA de la categorie", "Supplement obligatoire"])
+            const constitution = createTemporaryObject(constitutionDialogComponent, root,
+                                                       { form: form.createConstitutionDialog() })
+            constitution.open()
+            expectTexts(constitution, ["Constitution",
+                                       "Aucune categorie de supplements avec articles disponibles pour le moment."])
+        }
+    }
+}
