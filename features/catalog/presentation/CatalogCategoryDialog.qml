@@ -33,15 +33,17 @@ Dialog {
             width: 500
             spacing: 8
 
+            Label { text: "Nom de la catégorie" }
             TextField {
                 Layout.fillWidth: true
-                placeholderText: "Nom de la catégorie"
+                placeholderText: "Exemple : Boissons"
                 text: categoryDialog.form ? categoryDialog.form.name : ""
                 onTextEdited: categoryDialog.form.name = text
             }
+            Label { text: "Préfixe catégorie" }
             TextField {
                 Layout.fillWidth: true
-                placeholderText: "Préfixe catégorie"
+                placeholderText: "Exemple : SND, GRL, SAL"
                 text: categoryDialog.form ? categoryDialog.form.categoryPrefix : ""
                 onTextEdited: categoryDialog.form.categoryPrefix = text
             }
