@@ -1,8 +1,8 @@
 import QtQuick
+import Orvanel.Gates
 
-// Where the routed content is wrapped, outermost first, in the device lease gate, the
-// pending access request gate and the lifecycle bootstrap. Until their module is linked,
-// the content passes straight through.
+// The routed content wrapped once, outermost first, in the device lease gate, the pending
+// access request gate and the lifecycle bootstrap.
 Item {
     id: contentGates
 
@@ -11,8 +11,25 @@ Item {
     property string userId
     default property alias content: contentHolder.data
 
-    Item {
-        id: contentHolder
+    DeviceLeaseGate {
         anchors.fill: parent
+        scope: contentGates.scope
+
+        PendingAccessRequestGate {
+            anchors.fill: parent
+            scope: contentGates.scope
+
+            LifecycleBootstrap {
+                anchors.fill: parent
+                scope: contentGates.scope
+                restaurantId: contentGates.restaurantId
+                userId: contentGates.userId
+
+                Item {
+                    id: contentHolder
+                    anchors.fill: parent
+                }
+            }
+        }
     }
 }

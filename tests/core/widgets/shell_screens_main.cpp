@@ -1,10 +1,15 @@
 #include "tests/core/widgets/quick_test_scope.h"
 
+#include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
+#include "platform/auth/sqlite_auth_service.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/kvstore/file_key_value_store.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/orders/application/room_order_providers.h"
 
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -25,7 +30,8 @@ orders::RoomTableState tableWithPendingLine()
 
 } // namespace
 
-// A signed-out session, a known account without a profile, and one table with a line to send.
+// A database file, local boxes and auth layer of their own for the gates; a signed-out
+// session, a known account without a profile, and one table with a line to send.
 class ShellScreensSetup : public QObject {
     Q_OBJECT
 
@@ -34,6 +40,16 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         testsupport::registerTestScope([](state::ProviderContainer &container) {
+            static QTemporaryDir folder;
+            const QString database = folder.filePath(QStringLiteral("orvanel.sqlite"));
+            auto local = std::make_shared<kvstore::FileKeyValueStore>(folder.filePath(QStringLiteral("boxes")));
+            container.overrideWithValue(core::keyValueStoreProvider, std::shared_ptr<kvstore::KeyValueStore>(local));
+            container.overrideWithValue(core::documentStoreProvider,
+                                        std::shared_ptr<docdb::DocumentStore>(
+                                            std::make_shared<docdb::SqliteDocumentStore>(database)));
+            container.overrideWithValue(core::firebaseAuthProvider,
+                                        std::shared_ptr<auth::AuthService>(
+                                            std::make_shared<auth::SqliteAuthService>(database, *local)));
             container.overrideWithValue(core::appSessionProvider, core::AppSession::signedOut());
             container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>());
             auth::AuthUser user;

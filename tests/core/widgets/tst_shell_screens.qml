@@ -11,6 +11,7 @@ Item {
     Component { id: appComponent; OrvanelApp { anchors.fill: parent; scope: TestScope } }
     Component { id: unauthorizedComponent; UnauthorizedAccountPage { anchors.fill: parent; scope: TestScope } }
     Component { id: errorComponent; SessionErrorView { anchors.fill: parent } }
+    Component { id: routedComponent; RoutedApplication { anchors.fill: parent; scope: TestScope; restaurantId: "r1"; userId: "u-1" } }
     Component { id: scaffoldComponent; AppScaffold { anchors.fill: parent; scope: TestScope } }
 
     TestCase {
@@ -60,6 +61,14 @@ Item {
             compare(findText(view, "Se deconnecter et relancer"), null)
             view.offersSignOut = true
             verify(findText(view, "Se deconnecter et relancer"))
+        }
+
+        function test_routedApplicationNestsTheShellInsideTheGates() {
+            const routed = createTemporaryObject(routedComponent, root)
+            verify(routed)
+            const navigator = findChild(routed, "appRootNavigator")
+            verify(navigator)
+            verify(findChild(navigator, "appTabBar"))
         }
 
         function test_scaffoldShowsTheTabsAndThePendingDot() {
