@@ -87,13 +87,13 @@ void AccessRequestReviewModel::reject()
 QCoro::Task<void> AccessRequestReviewModel::approveTask()
 {
     const QPointer<AccessRequestReviewModel> self(this);
-    auth::UserManagementController controller(m_container);
+    const auto controller = m_container.read(auth::userManagementControllerProvider);
     auth::AccessApproval approval{.displayName = m_displayName,
                                   .jobTitle = m_jobTitle,
                                   .phone = m_phone,
                                   .role = m_role,
                                   .userId = m_request.userId};
-    const auto result = co_await controller.approveAccessRequest(std::move(approval));
+    const auto result = co_await controller->approveAccessRequest(std::move(approval));
     if (self)
         report(result);
 }
@@ -101,8 +101,8 @@ QCoro::Task<void> AccessRequestReviewModel::approveTask()
 QCoro::Task<void> AccessRequestReviewModel::rejectTask()
 {
     const QPointer<AccessRequestReviewModel> self(this);
-    auth::UserManagementController controller(m_container);
-    const auto result = co_await controller.rejectAccessRequest(m_request.userId);
+    const auto controller = m_container.read(auth::userManagementControllerProvider);
+    const auto result = co_await controller->rejectAccessRequest(m_request.userId);
     if (self)
         report(result);
 }
