@@ -1,5 +1,6 @@
 #include "access_request_review_model.h"
 
+#include "features/auth/application/auth_providers.h"
 #include "features/auth/application/user_management_controller.h"
 #include "features/settings/presentation/kit/settings_kit.h"
 #include "platform/state/provider_container.h"
