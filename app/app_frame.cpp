@@ -2,12 +2,20 @@
 
 #include "app/app_setup.h"
 #include "app/startup/error_text.h"
+#include "core/device/device_providers.h"
+#include "core/session/session_providers.h"
 #include "core/time/timer_factory.h"
+#include "core/widgets/base/provider_scope.h"
+#include "platform/auth/auth_service.h"
+#include "platform/plugins/authentication_plugin.h"
+#include "platform/plugins/database_plugin.h"
+#include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/uncaught_error.h"
 #include "platform/state/provider_container.h"
 
 #include <QDebug>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
@@ -18,6 +26,16 @@ namespace app {
 namespace {
 
 constexpr std::chrono::milliseconds firstFrameWait{500};
+
+// A kept sign-in comes back in the background; the session follows its token change.
+QCoro::Task<void> restoreKeptSignIn(std::shared_ptr<auth::AuthService> service)
+{
+    try {
+        co_await service->restoreSession();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << QStringLiteral("Sign-in not restored: ") + QString::fromUtf8(error.what());
+    }
+}
 
 [[noreturn]] void reportAndAbort()
 {
@@ -70,8 +88,19 @@ void AppFrame::installErrorHooks()
 
 void AppFrame::createProviderContainer()
 {
-    if (!m_providers)
-        m_providers = std::make_unique<state::ProviderContainer>();
+    if (m_providers)
+        return;
+    m_providers = std::make_unique<state::ProviderContainer>();
+    // The plug-ins the host registered are the application's platform.
+    const auto store = m_registry.database()->store();
+    const auto authService = m_registry.authentication()->authService();
+    m_providers->overrideWithValue(core::documentStoreProvider, store);
+    m_providers->overrideWithValue(core::firebaseAuthProvider, authService);
+    m_providers->overrideWithValue(core::keyValueStoreProvider, m_services.keyValueStore);
+    restoreKeptSignIn(authService);
+    auto *scope = new shell::ProviderScope(*m_providers, this);
+    if (QQuickItem *root = m_window.rootObject())
+        root->setProperty("scope", QVariant::fromValue(static_cast<QObject *>(scope)));
 }
 
 } // namespace app

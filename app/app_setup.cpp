@@ -2,12 +2,20 @@
 
 #include <QCoro/QCoroQml>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_StartupPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {
+    // The start-up screens ask for the Basic style themselves; every other screen is Material.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     QCoro::Qml::registerTypes();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }

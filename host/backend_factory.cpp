@@ -2,6 +2,8 @@
 
 #include "platform/plugins/embedded/embedded_authentication_plugin.h"
 #include "platform/plugins/embedded/embedded_database_plugin.h"
+#include "platform/plugins/postgres/shared_authentication_plugin.h"
+#include "platform/plugins/postgres/shared_database_plugin.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,16 @@ BackendPlugins embeddedBackend(const QString &filePath, const HostConfig &config
     BackendPlugins backend;
     backend.database = std::make_unique<plugins::EmbeddedDatabasePlugin>(absolute);
     backend.authentication = std::make_unique<plugins::EmbeddedAuthenticationPlugin>(absolute, config.dataDir);
+    return backend;
+}
+
+BackendPlugins sharedBackend(const QString &address, const HostConfig &config)
+{
+    const QByteArray connection = address.toUtf8();
+    BackendPlugins backend;
+    backend.database = std::make_unique<plugins::SharedDatabasePlugin>(
+        connection, redactDatabaseAddress(address), QDir(config.dataDir).filePath(QStringLiteral("docdb_cache")));
+    backend.authentication = std::make_unique<plugins::SharedAuthenticationPlugin>(connection, config.dataDir);
     return backend;
 }
 
@@ -41,11 +53,8 @@ BackendPlugins createBackendPlugins(const HostConfig &config)
         return embeddedBackend(address, config);
 
     const QString scheme = address.left(schemeEnd).toLower();
-    if (scheme == QStringLiteral("postgresql") || scheme == QStringLiteral("postgres")) {
-        throw HostConfigError(QStringLiteral("ORVANEL_DATABASE: la base PostgreSQL (%1) n'est pas encore prise en "
-                                             "charge par cette version.")
-                                  .arg(redactDatabaseAddress(address)));
-    }
+    if (scheme == QStringLiteral("postgresql") || scheme == QStringLiteral("postgres"))
+        return sharedBackend(address, config);
     throw HostConfigError(QStringLiteral("ORVANEL_DATABASE: type d'adresse non pris en charge \"%1\" (%2).")
                               .arg(scheme, redactDatabaseAddress(address)));
 }

@@ -6,6 +6,8 @@ Item {
     id: startupView
 
     required property StartupSequence sequence
+    // The provider scope of the running application, set once start-up has completed.
+    property var scope: null
 
     Loader {
         anchors.fill: parent
@@ -35,6 +37,8 @@ Item {
 
     Component {
         id: rootPageComponent
-        RootPage {}
+        RootPage {
+            scope: startupView.scope
+        }
     }
 }

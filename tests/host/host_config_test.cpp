@@ -83,13 +83,37 @@ TEST_P(RefusedAddress, FailsWithAClearMessageThatHidesThePassword)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, RefusedAddress,
-    testing::Values(RefusedCase{"PostgresNotYet", "postgresql://bob:s3cret@db.local/pos", "PostgreSQL", "s3cret"},
-                    RefusedCase{"PasswordInUserInfo", "postgres://bob:s3cret@db.local:5433/pos", "bob:***@db.local",
-                                "s3cret"},
-                    RefusedCase{"PasswordInQuery", "postgresql:///pos?host=/run/pg&password=s3cret", "password=***",
-                                "s3cret"},
-                    RefusedCase{"UnknownScheme", "mysql://root:s3cret@db/pos", "\"mysql\"", "s3cret"},
+    testing::Values(RefusedCase{"UnknownScheme", "mysql://root:s3cret@db/pos", "\"mysql\"", "s3cret"},
                     RefusedCase{"SqliteWithoutPath", "sqlite:", "SQLite", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct SharedCase {
+    const char *name;
+    const char *address;
+    const char *expectedLocation;
+    friend void PrintTo(const SharedCase &value, std::ostream *out) { *out << value.name; }
+};
+
+class SharedAddress : public testing::TestWithParam<SharedCase> {};
+
+// Building the plug-ins does not connect, so no server is needed here.
+TEST_P(SharedAddress, ChoosesPostgresqlAndNeverShowsThePassword)
+{
+    const auto &param = GetParam();
+    plugins::PluginRegistry registry;
+    host::registerHostPlugins(registry, host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData));
+    ASSERT_NE(registry.database(), nullptr);
+    EXPECT_EQ(registry.database()->location(), QString::fromUtf8(param.expectedLocation));
+    EXPECT_FALSE(registry.database()->location().contains(QStringLiteral("s3cret")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SharedAddress,
+    testing::Values(SharedCase{"PasswordInUserInfo", "postgres://bob:s3cret@db.local:5433/pos",
+                               "postgres://bob:***@db.local:5433/pos"},
+                    SharedCase{"PasswordInQuery", "postgresql:///pos?host=/run/pg&password=s3cret",
+                               "postgresql:///pos?host=/run/pg&password=***"},
+                    SharedCase{"NoPassword", "postgresql://db.local/pos", "postgresql://db.local/pos"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HostConfig, DataFolderComesFromTheEnvironmentOrTheApplicationFolder)

@@ -37,7 +37,7 @@ TEST(ValueFields, ReadsNestedFields)
 
 TEST(DocumentPaths, RefusesUnsafeSegments)
 {
-    for (const QString bad : {QString(), QString("."), QString(".."), QString("a/b"), QString("__x__"),
+    for (const QString &bad : {QString(), QString("."), QString(".."), QString("a/b"), QString("__x__"),
                               QString(1501, QLatin1Char('a'))}) {
         EXPECT_FALSE(paths::isValidSegment(bad)) << bad.left(10).toStdString();
         try {
