@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {

@@ -121,6 +121,6 @@ Page {
     Component { id: takeawayComponent; TakeawayPage {} }
     Component { id: deliveryComponent; DeliveryPage {} }
     Component { id: ordersComponent; OrdersPage { showAppBar: false } }
-    Component { id: settingsComponent; SettingsPage {} }
+    Component { id: settingsComponent; SettingsPage { scope: appScaffold.scope } }
     Component { id: notFoundComponent; PlaceholderPage { title: "Page introuvable" } }
 }
