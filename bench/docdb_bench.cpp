@@ -4,6 +4,7 @@
 //
 // Run: docdb_bench [benchmark flags]. The binary also serves as its own peer
 // writer: docdb_bench --peer-writer <file> <count>.
+#include "order_document.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/docdb/write_applier.h"
 #include "support/run_task.h"
@@ -30,26 +31,7 @@ using namespace docdb;
 
 namespace {
 
-// About 2 KB once encoded: an order with twelve lines.
-Map orderDocument()
-{
-    Array lines;
-    for (int i = 0; i < 12; ++i) {
-        lines.append(Map{{"id", Value(QStringLiteral("line-%1").arg(i))},
-                         {"name", Value(QStringLiteral("Entrecote sauce poivre %1").arg(i))},
-                         {"quantity", Value(1 + i % 3)},
-                         {"unitPrice", Value(18.5 + i)},
-                         {"sendStatus", Value("sentKitchen")},
-                         {"course", Value("main")},
-                         {"addedAt", Value(Timestamp{1765720800000000 + i})}});
-    }
-    return Map{{"tableLabel", Value("12")},
-               {"covers", Value(4)},
-               {"isClosed", Value(false)},
-               {"total", Value(0.0)},
-               {"revision", Value(0)},
-               {"lines", Value(lines)}};
-}
+using benchfixtures::orderDocument;
 
 void BM_StoreTransaction(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 // commit made through one connection to reach a listener on another.
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
+#include "order_document.h"
 #include "platform/docdb/postgres/pg_connection.h"
 #include "platform/docdb/postgres/postgres_document_store.h"
 #include "platform/docdb/write_applier.h"
@@ -75,22 +76,7 @@ bool skipWithoutServer(benchmark::State &state)
     return true;
 }
 
-// About 2 KB: an order with twelve lines.
-Map orderDocument()
-{
-    Array lines;
-    for (int i = 0; i < 12; ++i) {
-        lines.append(Map{{"id", Value(QStringLiteral("line-%1").arg(i))},
-                         {"name", Value(QStringLiteral("Entrecote sauce poivre %1").arg(i))},
-                         {"quantity", Value(1 + i % 3)},
-                         {"unitPrice", Value(18.5 + i)},
-                         {"sendStatus", Value("sentKitchen")},
-                         {"course", Value("main")},
-                         {"addedAt", Value(Timestamp{1765720800000000 + i})}});
-    }
-    return Map{{"tableLabel", Value("12")}, {"covers", Value(4)},    {"isClosed", Value(false)},
-               {"total", Value(0.0)},       {"revision", Value(0)}, {"lines", Value(lines)}};
-}
+using benchfixtures::orderDocument;
 
 void BM_PgStoreTransaction(benchmark::State &state)
 {
