@@ -4,6 +4,7 @@
 #include "pg_notification_listener.h"
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
+#include "platform/docdb/worker_call.h"
 #include "platform/docdb/write_applier.h"
 #include "postgres_engine.h"
 
@@ -17,12 +18,6 @@
 namespace docdb {
 
 namespace {
-
-template <typename T>
-struct WorkerOutcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
 
 // One cache file per server database and schema, so that a device moved to
 // another database never sends its queue there.
@@ -74,30 +69,7 @@ PostgresDocumentStore::~PostgresDocumentStore()
 template <typename Fn>
 auto PostgresDocumentStore::onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, PostgresEngine &>>
 {
-    using R = std::invoke_result_t<Fn &, PostgresEngine &>;
-    using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
-    PostgresEngine *engine = m_engine.get();
-    // Errors travel back as values: the caller rethrows them on its own thread.
-    auto work = [engine, fn = std::move(fn)]() mutable {
-        WorkerOutcome<Stored> outcome;
-        try {
-            if constexpr (std::is_void_v<R>) {
-                fn(*engine);
-                outcome.value = true;
-            } else {
-                outcome.value.emplace(fn(*engine));
-            }
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    };
-    QFuture<WorkerOutcome<Stored>> future = QtConcurrent::run(&m_pool, std::move(work));
-    WorkerOutcome<Stored> outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<R>)
-        co_return std::move(*outcome.value);
+    return callOnWorker(m_pool, *m_engine, std::move(fn));
 }
 
 void PostgresDocumentStore::postToWorker(std::function<void(PostgresEngine &)> job)

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
+#include "platform/docdb/worker_call.h"
 #include "platform/docdb/write_applier.h"
 #include "sqlite_engine.h"
 
@@ -11,16 +12,6 @@
 #include <exception>
 
 namespace docdb {
-
-namespace {
-
-template <typename T>
-struct WorkerOutcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-} // namespace
 
 SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
 {
@@ -46,30 +37,7 @@ SqliteDocumentStore::~SqliteDocumentStore()
 template <typename Fn>
 auto SqliteDocumentStore::onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, SqliteEngine &>>
 {
-    using R = std::invoke_result_t<Fn &, SqliteEngine &>;
-    using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
-    SqliteEngine *engine = m_engine.get();
-    // Errors travel back as values: the caller rethrows them on its own thread.
-    auto work = [engine, fn = std::move(fn)]() mutable {
-        WorkerOutcome<Stored> outcome;
-        try {
-            if constexpr (std::is_void_v<R>) {
-                fn(*engine);
-                outcome.value = true;
-            } else {
-                outcome.value.emplace(fn(*engine));
-            }
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    };
-    QFuture<WorkerOutcome<Stored>> future = QtConcurrent::run(&m_pool, std::move(work));
-    WorkerOutcome<Stored> outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<R>)
-        co_return std::move(*outcome.value);
+    return callOnWorker(m_pool, *m_engine, std::move(fn));
 }
 
 void SqliteDocumentStore::postToWorker(std::function<void(SqliteEngine &)> job)
