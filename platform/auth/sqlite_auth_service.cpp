@@ -17,9 +17,6 @@ namespace auth {
 
 namespace {
 
-const QString uidKey = QStringLiteral("uid");
-const QString secretKey = QStringLiteral("refresh_secret");
-
 template <typename T>
 struct Outcome {
     std::optional<T> value;
@@ -37,8 +34,8 @@ struct SqliteAuthService::Grant {
 
 SqliteAuthService::SqliteAuthService(QString databasePath, kvstore::KeyValueStore &localStore, Clock clock,
                                      QObject *parent)
-    : AuthService(parent), m_database(std::make_shared<SqliteAuthDatabase>(std::move(databasePath))),
-      m_localStore(localStore),
+    : SessionKeepingAuthService(localStore, parent),
+      m_database(std::make_shared<SqliteAuthDatabase>(std::move(databasePath))),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
     // One thread: the connection is used by one thread at a time, and requests keep their order.
@@ -69,98 +66,26 @@ auto SqliteAuthService::onWorker(Fn job) -> QCoro::Task<std::invoke_result_t<Fn 
     co_return std::move(*outcome.value);
 }
 
-const AuthUser &SqliteAuthService::signedInUser() const
+QCoro::Task<std::optional<AuthUser>> SqliteAuthService::findSessionAccount(QByteArray sessionHash, QString uid)
 {
-    if (!m_user)
-        throw authError(codes::noCurrentUser);
-    return *m_user;
-}
-
-// Box failures reach callers as auth errors, like every other failure of the service.
-QCoro::Task<SqliteAuthService::KeptSession> SqliteAuthService::readKeptSession()
-{
-    try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        KeptSession kept{box->get(uidKey).toString(), box->get(secretKey).toString(), !box->keys().isEmpty()};
-        co_return kept;
-    } catch (const kvstore::StoreError &error) {
-        throw authError(codes::internal, error.message());
-    }
-}
-
-QCoro::Task<void> SqliteAuthService::keepSession(QString uid, QString secret)
-{
-    try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        auto keepingUid = box->put(uidKey, uid);
-        co_await keepingUid;
-        auto keepingSecret = box->put(secretKey, secret);
-        co_await keepingSecret;
-    } catch (const kvstore::StoreError &error) {
-        throw authError(codes::internal, error.message());
-    }
-}
-
-QCoro::Task<void> SqliteAuthService::forgetKeptSession()
-{
-    try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        auto clearing = box->clear();
-        co_await clearing;
-    } catch (const kvstore::StoreError &error) {
-        throw authError(codes::internal, error.message());
-    }
-}
-
-void SqliteAuthService::enter(AuthUser user, QByteArray sessionHash)
-{
-    m_user = std::move(user);
-    m_sessionHash = std::move(sessionHash);
-    m_idToken = newIdToken();
-    emit idTokenChanged();
-    emit userChanged();
-}
-
-QCoro::Task<AuthUser> SqliteAuthService::adopt(Grant grant)
-{
-    auto keeping = keepSession(grant.user->uid, grant.secret);
-    co_await keeping;
-    enter(*grant.user, sessionSecretHash(grant.secret));
-    // A copy: QCoro moves from a non-const lvalue given to co_return.
-    co_return AuthUser(*m_user);
-}
-
-QCoro::Task<void> SqliteAuthService::restoreSession()
-{
-    if (m_user)
-        co_return;
-    auto reading = readKeptSession();
-    const KeptSession kept = co_await reading;
-    if (kept.uid.isEmpty() || kept.secret.isEmpty()) {
-        if (kept.anyKey) {
-            auto forgetting = forgetKeptSession();
-            co_await forgetting;
-        }
-        co_return;
-    }
-    const QByteArray hash = sessionSecretHash(kept.secret);
-    const auto find = [hash, uid = kept.uid](SqliteAuthDatabase &db) -> std::optional<AuthUser> {
-        if (db.sessionUid(hash) != uid)
+    const auto find = [sessionHash, uid](SqliteAuthDatabase &db) -> std::optional<AuthUser> {
+        if (db.sessionUid(sessionHash) != uid)
             return std::nullopt;
         const auto account = db.findByUid(uid);
         return account ? std::optional(account->user) : std::nullopt;
     };
     auto finding = onWorker(find);
-    const std::optional<AuthUser> user = co_await finding;
-    if (!user) {
-        auto forgetting = forgetKeptSession();
-        co_await forgetting;
-        co_return;
-    }
-    enter(*user, hash);
+    co_return co_await finding;
+}
+
+QCoro::Task<void> SqliteAuthService::revokeSession(QByteArray sessionHash)
+{
+    const auto revoke = [sessionHash](SqliteAuthDatabase &db) {
+        db.deleteSession(sessionHash);
+        return true;
+    };
+    auto revoking = onWorker(revoke);
+    co_await revoking;
 }
 
 QCoro::Task<AuthUser> SqliteAuthService::signInWithEmailAndPassword(QString email, QString password)
@@ -170,7 +95,7 @@ QCoro::Task<AuthUser> SqliteAuthService::signInWithEmailAndPassword(QString emai
     // Refused before the password is even looked at.
     if (!m_limiter.allows(normalized, now))
         throw authError(codes::tooManyRequests);
-    const QByteArray replaced = m_sessionHash;
+    const QByteArray replaced = sessionHash();
     const auto check = [normalized, password, replaced, now](SqliteAuthDatabase &db) {
         Grant result;
         const auto account = db.findByEmail(normalized);
@@ -192,7 +117,7 @@ QCoro::Task<AuthUser> SqliteAuthService::signInWithEmailAndPassword(QString emai
         throw authError(grant.failureCode);
     }
     m_limiter.forget(normalized);
-    auto adopting = adopt(std::move(grant));
+    auto adopting = adopt(*grant.user, grant.secret);
     co_return co_await adopting;
 }
 
@@ -201,7 +126,7 @@ QCoro::Task<AuthUser> SqliteAuthService::createUserWithEmailAndPassword(QString 
     const QString normalized = checkedEmail(email);
     if (!isStrongEnoughPassword(password))
         throw authError(codes::weakPassword);
-    const QByteArray replaced = m_sessionHash;
+    const QByteArray replaced = sessionHash();
     const QDateTime now = m_clock();
     const auto create = [normalized, password, replaced, now](SqliteAuthDatabase &db) {
         // Checked first so that a taken address costs no hashing; the unique index settles races.
@@ -221,41 +146,8 @@ QCoro::Task<AuthUser> SqliteAuthService::createUserWithEmailAndPassword(QString 
     };
     auto creating = onWorker(create);
     Grant grant = co_await creating;
-    auto adopting = adopt(std::move(grant));
+    auto adopting = adopt(*grant.user, grant.secret);
     co_return co_await adopting;
-}
-
-QCoro::Task<void> SqliteAuthService::signOut()
-{
-    if (!m_user)
-        co_return;
-    const QByteArray hash = m_sessionHash;
-    m_user.reset();
-    m_sessionHash.clear();
-    m_idToken.clear();
-    emit idTokenChanged();
-    emit userChanged();
-    // Both are attempted even when one fails, so the session cannot come back at the next start.
-    std::exception_ptr failure;
-    const auto revoke = [hash](SqliteAuthDatabase &db) {
-        db.deleteSession(hash);
-        return true;
-    };
-    try {
-        auto revoking = onWorker(revoke);
-        co_await revoking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        auto forgetting = forgetKeptSession();
-        co_await forgetting;
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> SqliteAuthService::updateDisplayName(QString displayName)
@@ -266,10 +158,7 @@ QCoro::Task<void> SqliteAuthService::updateDisplayName(QString displayName)
     const bool updated = co_await updating;
     if (!updated)
         throw authError(codes::userNotFound);
-    if (m_user && m_user->uid == uid) {
-        m_user->displayName = displayName;
-        emit userChanged();
-    }
+    applyDisplayName(uid, displayName);
 }
 
 QCoro::Task<void> SqliteAuthService::reload()
@@ -280,10 +169,7 @@ QCoro::Task<void> SqliteAuthService::reload()
     const std::optional<AccountRecord> account = co_await finding;
     if (!account)
         throw authError(codes::userNotFound);
-    if (m_user && m_user->uid == uid && *m_user != account->user) {
-        m_user = account->user;
-        emit userChanged();
-    }
+    applyAccount(uid, account->user);
 }
 
 QCoro::Task<void> SqliteAuthService::sendEmailVerification()
@@ -316,19 +202,6 @@ QCoro::Task<QList<OutboxMessage>> SqliteAuthService::readOutbox()
     const auto read = [](SqliteAuthDatabase &db) { return db.outbox(); };
     auto reading = onWorker(read);
     co_return co_await reading;
-}
-
-QCoro::Task<QString> SqliteAuthService::getIdToken(bool forceRefresh)
-{
-    signedInUser();
-    if (forceRefresh || m_idToken.isEmpty()) {
-        m_idToken = newIdToken();
-        if (forceRefresh) {
-            emit idTokenChanged();
-            emit userChanged();
-        }
-    }
-    co_return QString(m_idToken);
 }
 
 } // namespace auth

@@ -25,8 +25,6 @@ using docdb::PgResult;
 
 namespace {
 
-const QString uidKey = QStringLiteral("uid");
-const QString secretKey = QStringLiteral("refresh_secret");
 const QString networkRequestFailed = QStringLiteral("network-request-failed");
 
 template <typename T>
@@ -104,9 +102,8 @@ QByteArray derivedHash(const QByteArray &parameters, const QString &password)
 
 PostgresAuthService::PostgresAuthService(QByteArray connectionString, QString authSchema,
                                          kvstore::KeyValueStore &localStore, QObject *parent)
-    : AuthService(parent),
-      m_connection(std::make_shared<PgConnection>(std::move(connectionString), std::move(authSchema))),
-      m_localStore(localStore)
+    : SessionKeepingAuthService(localStore, parent),
+      m_connection(std::make_shared<PgConnection>(std::move(connectionString), std::move(authSchema)))
 {
     // One thread: the connection is used by one thread at a time, and requests keep their order.
     m_worker.setMaxThreadCount(1);
@@ -139,100 +136,36 @@ auto PostgresAuthService::onWorker(Fn job) -> QCoro::Task<std::invoke_result_t<F
     co_return std::move(*outcome.value);
 }
 
-const AuthUser &PostgresAuthService::signedInUser() const
+QCoro::Task<std::optional<AuthUser>> PostgresAuthService::sessionAccount(QByteArray sessionHash)
 {
-    if (!m_user)
-        throw authError(codes::noCurrentUser);
-    return *m_user;
-}
-
-QCoro::Task<PostgresAuthService::KeptSession> PostgresAuthService::readKeptSession()
-{
-    try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        KeptSession kept{box->get(uidKey).toString(), box->get(secretKey).toString(), !box->keys().isEmpty()};
-        co_return kept;
-    } catch (const kvstore::StoreError &error) {
-        throw authError(codes::internal, error.message());
-    }
-}
-
-QCoro::Task<void> PostgresAuthService::keepSession(QString uid, QString secret)
-{
-    try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        auto keepingUid = box->put(uidKey, uid);
-        co_await keepingUid;
-        auto keepingSecret = box->put(secretKey, secret);
-        co_await keepingSecret;
-    } catch (const kvstore::StoreError &error) {
-        throw authError(codes::internal, error.message());
-    }
-}
-
-QCoro::Task<void> PostgresAuthService::forgetKeptSession()
-{
-    try {
-        auto opening = m_localStore.openBox(sessionBoxName);
-        std::shared_ptr<kvstore::Box> box = co_await opening;
-        auto clearing = box->clear();
-        co_await clearing;
-    } catch (const kvstore::StoreError &error) {
-        throw authError(codes::internal, error.message());
-    }
-}
-
-void PostgresAuthService::enter(AuthUser user, QByteArray sessionHash)
-{
-    m_user = std::move(user);
-    m_sessionHash = std::move(sessionHash);
-    m_idToken = newIdToken();
-    emit idTokenChanged();
-    emit userChanged();
-}
-
-QCoro::Task<AuthUser> PostgresAuthService::adopt(Grant grant)
-{
-    auto keeping = keepSession(grant.user.uid, grant.secret);
-    co_await keeping;
-    enter(grant.user, sessionSecretHash(grant.secret));
-    co_return AuthUser(*m_user);
-}
-
-QCoro::Task<void> PostgresAuthService::restoreSession()
-{
-    if (m_user)
-        co_return;
-    auto reading = readKeptSession();
-    const KeptSession kept = co_await reading;
-    if (kept.uid.isEmpty() || kept.secret.isEmpty()) {
-        if (kept.anyKey) {
-            auto forgetting = forgetKeptSession();
-            co_await forgetting;
-        }
-        co_return;
-    }
-    const QByteArray hash = sessionSecretHash(kept.secret);
-    const auto find = [hash](PgConnection &db) -> std::optional<AuthUser> {
-        const PgResult rows = db.exec("SELECT * FROM session_account($1::bytea)", {byteaParam(hash)});
+    const auto find = [sessionHash](PgConnection &db) -> std::optional<AuthUser> {
+        const PgResult rows = db.exec("SELECT * FROM session_account($1::bytea)", {byteaParam(sessionHash)});
         return rows.rows() == 1 ? std::optional(userFromRow(rows, 0)) : std::nullopt;
     };
     auto finding = onWorker(find);
-    const std::optional<AuthUser> user = co_await finding;
-    if (!user || user->uid != kept.uid) {
-        auto forgetting = forgetKeptSession();
-        co_await forgetting;
-        co_return;
-    }
-    enter(*user, hash);
+    co_return co_await finding;
+}
+
+QCoro::Task<std::optional<AuthUser>> PostgresAuthService::findSessionAccount(QByteArray sessionHash, QString)
+{
+    auto finding = sessionAccount(sessionHash);
+    co_return co_await finding;
+}
+
+QCoro::Task<void> PostgresAuthService::revokeSession(QByteArray sessionHash)
+{
+    const auto revoke = [sessionHash](PgConnection &db) {
+        db.exec("SELECT end_session($1::bytea)", {byteaParam(sessionHash)});
+        return true;
+    };
+    auto revoking = onWorker(revoke);
+    co_await revoking;
 }
 
 QCoro::Task<AuthUser> PostgresAuthService::signInWithEmailAndPassword(QString email, QString password)
 {
     const QString normalized = checkedEmail(email);
-    const QByteArray replaced = m_sessionHash;
+    const QByteArray replaced = sessionHash();
     const auto check = [normalized, password, replaced](PgConnection &db) {
         const PgResult parameters = db.exec("SELECT sign_in_parameters($1)", {normalized.toUtf8()});
         if (parameters.isNull(0, 0))
@@ -250,7 +183,7 @@ QCoro::Task<AuthUser> PostgresAuthService::signInWithEmailAndPassword(QString em
     };
     auto checking = onWorker(check);
     Grant grant = co_await checking;
-    auto adopting = adopt(std::move(grant));
+    auto adopting = adopt(grant.user, grant.secret);
     co_return co_await adopting;
 }
 
@@ -259,7 +192,7 @@ QCoro::Task<AuthUser> PostgresAuthService::createUserWithEmailAndPassword(QStrin
     const QString normalized = checkedEmail(email);
     if (!isStrongEnoughPassword(password))
         throw authError(codes::weakPassword);
-    const QByteArray replaced = m_sessionHash;
+    const QByteArray replaced = sessionHash();
     const auto create = [normalized, password, replaced](PgConnection &db) {
         Grant grant;
         grant.user.uid = docdb::paths::autoId();
@@ -273,47 +206,14 @@ QCoro::Task<AuthUser> PostgresAuthService::createUserWithEmailAndPassword(QStrin
     };
     auto creating = onWorker(create);
     Grant grant = co_await creating;
-    auto adopting = adopt(std::move(grant));
+    auto adopting = adopt(grant.user, grant.secret);
     co_return co_await adopting;
-}
-
-QCoro::Task<void> PostgresAuthService::signOut()
-{
-    if (!m_user)
-        co_return;
-    const QByteArray hash = m_sessionHash;
-    m_user.reset();
-    m_sessionHash.clear();
-    m_idToken.clear();
-    emit idTokenChanged();
-    emit userChanged();
-    // Both are attempted even when one fails, so the session cannot come back at the next start.
-    std::exception_ptr failure;
-    const auto revoke = [hash](PgConnection &db) {
-        db.exec("SELECT end_session($1::bytea)", {byteaParam(hash)});
-        return true;
-    };
-    try {
-        auto revoking = onWorker(revoke);
-        co_await revoking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        auto forgetting = forgetKeptSession();
-        co_await forgetting;
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> PostgresAuthService::updateDisplayName(QString displayName)
 {
     const QString uid = signedInUser().uid;
-    const QByteArray hash = m_sessionHash;
+    const QByteArray hash = sessionHash();
     const auto update = [hash, displayName](PgConnection &db) {
         return db.exec("SELECT set_display_name($1::bytea, $2)", {byteaParam(hash), displayName.toUtf8()}).bytes(0, 0)
             == "t";
@@ -321,34 +221,23 @@ QCoro::Task<void> PostgresAuthService::updateDisplayName(QString displayName)
     auto updating = onWorker(update);
     if (!co_await updating)
         throw authError(codes::userNotFound);
-    if (m_user && m_user->uid == uid) {
-        m_user->displayName = displayName;
-        emit userChanged();
-    }
+    applyDisplayName(uid, displayName);
 }
 
 QCoro::Task<void> PostgresAuthService::reload()
 {
     const QString uid = signedInUser().uid;
-    const QByteArray hash = m_sessionHash;
-    const auto find = [hash](PgConnection &db) -> std::optional<AuthUser> {
-        const PgResult rows = db.exec("SELECT * FROM session_account($1::bytea)", {byteaParam(hash)});
-        return rows.rows() == 1 ? std::optional(userFromRow(rows, 0)) : std::nullopt;
-    };
-    auto finding = onWorker(find);
+    auto finding = sessionAccount(sessionHash());
     const std::optional<AuthUser> account = co_await finding;
     if (!account)
         throw authError(codes::userNotFound);
-    if (m_user && m_user->uid == uid && *m_user != *account) {
-        m_user = *account;
-        emit userChanged();
-    }
+    applyAccount(uid, *account);
 }
 
 QCoro::Task<void> PostgresAuthService::sendEmailVerification()
 {
     signedInUser();
-    const QByteArray hash = m_sessionHash;
+    const QByteArray hash = sessionHash();
     const auto record = [hash](PgConnection &db) {
         return db.exec("SELECT request_email_verification($1::bytea)", {byteaParam(hash)}).bytes(0, 0) == "t";
     };
@@ -381,20 +270,6 @@ QCoro::Task<QList<OutboxMessage>> PostgresAuthService::readOutbox()
     };
     auto reading = onWorker(read);
     co_return co_await reading;
-}
-
-QCoro::Task<QString> PostgresAuthService::getIdToken(bool forceRefresh)
-{
-    signedInUser();
-    if (forceRefresh || m_idToken.isEmpty()) {
-        m_idToken = newIdToken();
-        if (forceRefresh) {
-            emit idTokenChanged();
-            emit userChanged();
-        }
-    }
-    // A copy: QCoro moves from a non-const lvalue given to co_return.
-    co_return QString(m_idToken);
 }
 
 } // namespace auth
