@@ -68,34 +68,6 @@ QCoro::Task<void> FaultyDocumentStore::commit(const QList<docdb::Write> &writes)
     co_await m_inner->commit(writes);
 }
 
-docdb::ListenerRegistration FaultyDocumentStore::listenDocument(const QString &path,
-                                                                const docdb::ListenOptions &options,
-                                                                docdb::DocumentListener onNext,
-                                                                docdb::ErrorListener onError)
-{
-    return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
-}
-
-docdb::ListenerRegistration FaultyDocumentStore::listenQuery(const docdb::Query &query,
-                                                             const docdb::ListenOptions &options,
-                                                             docdb::QueryListener onNext, docdb::ErrorListener onError)
-{
-    return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
-}
-
-QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> FaultyDocumentStore::readForTransaction(const QString &)
-{
-    throw docdb::CloudError::store(docdb::codes::internal, QStringLiteral("no transactions in these tests"));
-    co_return {};
-}
-
-QCoro::Task<bool> FaultyDocumentStore::commitIfUnchanged(const QList<docdb::ReadVersion> &,
-                                                         const QList<docdb::Write> &)
-{
-    throw docdb::CloudError::store(docdb::codes::internal, QStringLiteral("no transactions in these tests"));
-    co_return false;
-}
-
 bool waitUntil(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 20000);

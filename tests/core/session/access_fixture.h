@@ -7,6 +7,7 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/async_value.h"
 #include "platform/state/stream.h"
+#include "tests/support/forwarding_document_store.h"
 #include "tests/support/run_task.h"
 
 #include <QHash>
@@ -20,9 +21,9 @@
 namespace testsupport {
 
 // The real store, with failures on demand and a count of reads.
-class FaultyDocumentStore final : public docdb::DocumentStore {
+class FaultyDocumentStore final : public ForwardingDocumentStore {
 public:
-    explicit FaultyDocumentStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingDocumentStore::ForwardingDocumentStore;
 
     // The next `times` reads of `path` from `source` fail with `error`.
     void failReads(const QString &path, docdb::Source source, const docdb::CloudError &error, int times = 1);
@@ -31,20 +32,10 @@ public:
     int readsUnder(const QString &pathPrefix) const;
     int maxConcurrentReads() const { return m_maxInFlight; }
 
-    QString backendName() const override { return m_inner->backendName(); }
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override;
     QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override;
     QCoro::Task<void> commit(const QList<docdb::Write> &writes) override;
     using DocumentStore::commit;
-    docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,
-                                               docdb::DocumentListener onNext, docdb::ErrorListener onError) override;
-    docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
-                                            docdb::QueryListener onNext, docdb::ErrorListener onError) override;
-
-protected:
-    QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
-    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
-                                        const QList<docdb::Write> &writes) override;
 
 private:
     struct Fault {
@@ -53,7 +44,6 @@ private:
     };
     std::optional<docdb::CloudError> takeFault(QHash<QString, QList<Fault>> &faults, const QString &key);
 
-    std::shared_ptr<docdb::DocumentStore> m_inner;
     QHash<QString, QList<Fault>> m_readFaults;
     QHash<QString, QList<Fault>> m_writeFaults;
     QStringList m_readPaths;

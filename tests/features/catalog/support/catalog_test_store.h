@@ -3,6 +3,7 @@
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/stream.h"
+#include "tests/support/forwarding_document_store.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -18,18 +19,14 @@ namespace catalogtest {
 
 // A real SQLite store that can, on demand, hold commits until released, fail
 // them, or answer server-and-cache reads with an error code (cache reads pass).
-class FlakyStore final : public docdb::DocumentStore {
+class FlakyStore final : public testsupport::ForwardingDocumentStore {
 public:
-    explicit FlakyStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingDocumentStore::ForwardingDocumentStore;
 
     bool holdCommits = false;
     std::optional<QString> failCommitsWith;
     std::optional<QString> failDefaultReadsWith;
     std::optional<QString> failCacheReadsWith;
-
-    docdb::DocumentStore &inner() { return *m_inner; }
-
-    QString backendName() const override { return m_inner->backendName(); }
 
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
     {
@@ -52,27 +49,6 @@ public:
     }
     using DocumentStore::commit;
 
-    docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,
-                                               docdb::DocumentListener onNext, docdb::ErrorListener onError) override
-    {
-        return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
-    }
-    docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
-                                            docdb::QueryListener onNext, docdb::ErrorListener onError) override
-    {
-        return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
-    }
-
-protected:
-    QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &) override
-    {
-        throw docdb::CloudError::store(docdb::codes::internal, QStringLiteral("not used here"));
-    }
-    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &, const QList<docdb::Write> &) override
-    {
-        throw docdb::CloudError::store(docdb::codes::internal, QStringLiteral("not used here"));
-    }
-
 private:
     void checkRead(docdb::Source source) const
     {
@@ -80,8 +56,6 @@ private:
         if (code)
             throw docdb::CloudError::store(*code, QStringLiteral("serveur injoignable"));
     }
-
-    std::shared_ptr<docdb::DocumentStore> m_inner;
 };
 
 // A clock the test moves by hand.

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "platform/docdb/document_store.h"
+#include "tests/support/forwarding_document_store.h"
 
 #include <QHash>
 
 #include <memory>
-#include <stdexcept>
 
 namespace restauranttest {
 
 // The real store, with failures injected on chosen paths (access rules, an offline server).
-class FailingStore final : public docdb::DocumentStore {
+class FailingStore final : public testsupport::ForwardingDocumentStore {
 public:
-    explicit FailingStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingDocumentStore::ForwardingDocumentStore;
 
     QHash<QString, QString> writeFailures;  // path -> code
     QHash<QString, QString> serverFailures; // path -> code of a server-and-cache read
@@ -20,7 +19,6 @@ public:
     int reads = 0;
     int listens = 0;
 
-    QString backendName() const override { return m_inner->backendName(); }
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
     {
         ++reads;
@@ -28,10 +26,6 @@ public:
         if (failures.contains(path))
             throw docdb::CloudError::store(failures.value(path), QStringLiteral("refused"));
         co_return co_await m_inner->getDocument(path, source);
-    }
-    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
-    {
-        return m_inner->getQuery(query, source);
     }
     QCoro::Task<void> commit(const QList<docdb::Write> &writes) override
     {
@@ -48,24 +42,7 @@ public:
         ++listens;
         return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
     }
-    docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
-                                            docdb::QueryListener onNext, docdb::ErrorListener onError) override
-    {
-        return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
-    }
-
-protected:
-    QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &) override
-    {
-        throw std::logic_error("not used by the profile");
-    }
-    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &, const QList<docdb::Write> &) override
-    {
-        throw std::logic_error("not used by the profile");
-    }
-
-private:
-    std::shared_ptr<docdb::DocumentStore> m_inner;
+    using DocumentStore::commit;
 };
 
 } // namespace restauranttest

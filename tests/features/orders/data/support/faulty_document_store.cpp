@@ -6,27 +6,13 @@ namespace orderstest {
 
 namespace {
 
-// Reaches the protected transaction steps of another store object.
-struct Steps : docdb::DocumentStore {
-    static QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> read(docdb::DocumentStore &store,
-                                                                        const QString &path)
-    {
-        return (store.*&Steps::readForTransaction)(path);
-    }
-    static QCoro::Task<bool> commit(docdb::DocumentStore &store, const QList<docdb::ReadVersion> &reads,
-                                    const QList<docdb::Write> &writes)
-    {
-        return (store.*&Steps::commitIfUnchanged)(reads, writes);
-    }
-};
-
 QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> afterHook(std::function<QCoro::Task<void>()> hook,
                                                                   std::shared_ptr<docdb::DocumentStore> inner,
                                                                   QString path)
 {
     auto before = hook();
     co_await before;
-    auto read = Steps::read(*inner, path);
+    auto read = testsupport::detail::TransactionSteps::read(*inner, path);
     co_return co_await read;
 }
 
@@ -54,36 +40,6 @@ int FaultyDocumentStore::transactionReads(const QString &pathPart) const
     return count;
 }
 
-QCoro::Task<docdb::DocumentSnapshot> FaultyDocumentStore::getDocument(const QString &path, docdb::Source source)
-{
-    return m_inner->getDocument(path, source);
-}
-
-QCoro::Task<docdb::QuerySnapshot> FaultyDocumentStore::getQuery(const docdb::Query &query, docdb::Source source)
-{
-    return m_inner->getQuery(query, source);
-}
-
-QCoro::Task<void> FaultyDocumentStore::commit(const QList<docdb::Write> &writes)
-{
-    return m_inner->commit(writes);
-}
-
-docdb::ListenerRegistration FaultyDocumentStore::listenDocument(const QString &path,
-                                                                const docdb::ListenOptions &options,
-                                                                docdb::DocumentListener onNext,
-                                                                docdb::ErrorListener onError)
-{
-    return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
-}
-
-docdb::ListenerRegistration FaultyDocumentStore::listenQuery(const docdb::Query &query,
-                                                             const docdb::ListenOptions &options,
-                                                             docdb::QueryListener onNext, docdb::ErrorListener onError)
-{
-    return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
-}
-
 QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> FaultyDocumentStore::readForTransaction(const QString &path)
 {
     m_transactionReads.append(path);
@@ -96,13 +52,7 @@ QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> FaultyDocumentStore::rea
     }
     if (m_hook && path.contains(m_hookPathPart))
         return afterHook(std::exchange(m_hook, {}), m_inner, path);
-    return Steps::read(*m_inner, path);
-}
-
-QCoro::Task<bool> FaultyDocumentStore::commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
-                                                         const QList<docdb::Write> &writes)
-{
-    return Steps::commit(*m_inner, reads, writes);
+    return testsupport::detail::TransactionSteps::read(*m_inner, path);
 }
 
 } // namespace orderstest

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async/deferred.h"
-#include "platform/docdb/document_store.h"
+#include "tests/support/forwarding_document_store.h"
 
 #include <QString>
 
@@ -12,11 +12,11 @@ namespace orderstest {
 
 // Passes everything to a real store, except that transactions touching chosen
 // paths can be made to fail as unreachable or to never answer; counts those reads.
-class FaultyDocumentStore final : public docdb::DocumentStore {
+class FaultyDocumentStore final : public testsupport::ForwardingDocumentStore {
 public:
     enum class Fault { none, unavailable, hang };
 
-    explicit FaultyDocumentStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingDocumentStore::ForwardingDocumentStore;
 
     // Applies to transaction reads whose path contains `pathPart`.
     void setTransactionFault(Fault fault, QString pathPart = {})
@@ -35,23 +35,10 @@ public:
     // Transaction reads of paths containing `pathPart`, faulty or not.
     int transactionReads(const QString &pathPart) const;
 
-    QString backendName() const override { return m_inner->backendName(); }
-    QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override;
-    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override;
-    QCoro::Task<void> commit(const QList<docdb::Write> &writes) override;
-    using DocumentStore::commit;
-    docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,
-                                               docdb::DocumentListener onNext, docdb::ErrorListener onError) override;
-    docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
-                                            docdb::QueryListener onNext, docdb::ErrorListener onError) override;
-
 protected:
     QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
-    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
-                                        const QList<docdb::Write> &writes) override;
 
 private:
-    std::shared_ptr<docdb::DocumentStore> m_inner;
     Fault m_fault = Fault::none;
     QString m_pathPart;
     QList<QString> m_transactionReads;

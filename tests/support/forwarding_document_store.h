@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/docdb/document_store.h"
+
+#include <memory>
+
+namespace testsupport {
+
+namespace detail {
+// Reaches the protected transaction steps of another store object: naming them through a
+// type that does not override them gives member pointers of the base.
+struct TransactionSteps : docdb::DocumentStore {
+    static QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> read(docdb::DocumentStore &store,
+                                                                        const QString &path)
+    {
+        return (store.*&TransactionSteps::readForTransaction)(path);
+    }
+    static QCoro::Task<bool> commit(docdb::DocumentStore &store, const QList<docdb::ReadVersion> &reads,
+                                    const QList<docdb::Write> &writes)
+    {
+        return (store.*&TransactionSteps::commitIfUnchanged)(reads, writes);
+    }
+};
+} // namespace detail
+
+// A real store behind a decorator: everything passes through unless a test double
+// overrides the step it wants to disturb.
+class ForwardingDocumentStore : public docdb::DocumentStore {
+public:
+    explicit ForwardingDocumentStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
+
+    docdb::DocumentStore &inner() { return *m_inner; }
+
+    QString backendName() const override { return m_inner->backendName(); }
+    QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
+    {
+        return m_inner->getDocument(path, source);
+    }
+    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
+    {
+        return m_inner->getQuery(query, source);
+    }
+    QCoro::Task<void> commit(const QList<docdb::Write> &writes) override { return m_inner->commit(writes); }
+    using DocumentStore::commit;
+    docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,
+                                               docdb::DocumentListener onNext, docdb::ErrorListener onError) override
+    {
+        return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
+    }
+    docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
+                                            docdb::QueryListener onNext, docdb::ErrorListener onError) override
+    {
+        return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
+    }
+
+protected:
+    QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &path) override
+    {
+        return detail::TransactionSteps::read(*m_inner, path);
+    }
+    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
+                                        const QList<docdb::Write> &writes) override
+    {
+        return detail::TransactionSteps::commit(*m_inner, reads, writes);
+    }
+
+    std::shared_ptr<docdb::DocumentStore> m_inner;
+};
+
+} // namespace testsupport
