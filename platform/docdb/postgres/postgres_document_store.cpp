@@ -43,17 +43,21 @@ QString cacheFile(const PostgresStoreOptions &options)
 } // namespace
 
 PostgresDocumentStore::PostgresDocumentStore(PostgresStoreOptions options)
+    : m_listeners(StoreListeners::Worker{
+          [this](quint64 id, QString path) {
+              postToWorker([id, path](PostgresEngine &engine) { engine.addDocumentListener(id, path); });
+          },
+          [this](quint64 id, QueryMatcher matcher) {
+              postToWorker([id, matcher](PostgresEngine &engine) { engine.addQueryListener(id, matcher); });
+          },
+          [this](quint64 id) { postToWorker([id](PostgresEngine &engine) { engine.removeListener(id); }); },
+      })
 {
     PgConnection::checkIdentifier(options.schema);
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
-    QObject *context = m_context.get();
     m_engine = std::make_unique<PostgresEngine>(options.connectionString, options.schema, cacheFile(options),
-                                                [this, context](PgListenerEvent event) {
-                                                    QMetaObject::invokeMethod(
-                                                        context, [this, event = std::move(event)] { handle(event); },
-                                                        Qt::QueuedConnection);
-                                                });
+                                                [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
     m_listener = std::make_unique<PgNotificationListener>(
         options.connectionString, m_engine->channel(), [this](PgNotificationListener::Event) { requestSync(); });
 }
@@ -62,7 +66,7 @@ PostgresDocumentStore::~PostgresDocumentStore()
 {
     m_listener.reset();
     m_pool.waitForDone();
-    m_context.reset();
+    m_listeners.close();
     m_engine.reset();
 }
 
@@ -151,66 +155,13 @@ QCoro::Task<bool> PostgresDocumentStore::commitIfUnchanged(const QList<ReadVersi
 ListenerRegistration PostgresDocumentStore::listenDocument(const QString &path, const ListenOptions &options,
                                                            DocumentListener onNext, ErrorListener onError)
 {
-    const ListenerHub::Id id = m_hub.addDocument(options, std::move(onNext), std::move(onError));
-    try {
-        paths::documentSegments(path);
-    } catch (const CloudError &error) {
-        failListener(id, error);
-        return registration(id);
-    }
-    postToWorker([id, path](PostgresEngine &engine) { engine.addDocumentListener(id, path); });
-    return registration(id);
+    return m_listeners.listenDocument(path, options, std::move(onNext), std::move(onError));
 }
 
 ListenerRegistration PostgresDocumentStore::listenQuery(const Query &query, const ListenOptions &options,
                                                         QueryListener onNext, ErrorListener onError)
 {
-    const ListenerHub::Id id = m_hub.addQuery(options, std::move(onNext), std::move(onError));
-    std::optional<QueryMatcher> matcher;
-    try {
-        matcher.emplace(query);
-    } catch (const CloudError &error) {
-        failListener(id, error);
-        return registration(id);
-    }
-    postToWorker([id, matcher = *matcher](PostgresEngine &engine) { engine.addQueryListener(id, matcher); });
-    return registration(id);
-}
-
-ListenerRegistration PostgresDocumentStore::registration(ListenerHub::Id id)
-{
-    std::weak_ptr<int> alive = m_lifetime;
-    return ListenerRegistration([this, alive, id] {
-        if (!alive.expired())
-            removeListener(id);
-    });
-}
-
-void PostgresDocumentStore::failListener(ListenerHub::Id id, const CloudError &error)
-{
-    QMetaObject::invokeMethod(
-        m_context.get(), [this, id, error] { handle(PgListenerEvent{id, error}); }, Qt::QueuedConnection);
-}
-
-void PostgresDocumentStore::removeListener(ListenerHub::Id id)
-{
-    if (!m_hub.contains(id))
-        return;
-    m_hub.remove(id);
-    postToWorker([id](PostgresEngine &engine) { engine.removeListener(id); });
-}
-
-void PostgresDocumentStore::handle(const PgListenerEvent &event)
-{
-    if (const auto *doc = std::get_if<DocumentSnapshot>(&event.payload)) {
-        m_hub.deliver(event.listenerId, *doc);
-    } else if (const auto *query = std::get_if<QuerySnapshot>(&event.payload)) {
-        m_hub.deliver(event.listenerId, *query);
-    } else if (m_hub.contains(event.listenerId)) {
-        const quint64 id = event.listenerId;
-        postToWorker([id](PostgresEngine &engine) { engine.removeListener(id); });
-        m_hub.deliverError(id, std::get<CloudError>(event.payload));
-    }
+    return m_listeners.listenQuery(query, options, std::move(onNext), std::move(onError));
 }
 
 } // namespace docdb

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/docdb/document_store.h"
-#include "platform/docdb/listener_hub.h"
+#include "platform/docdb/store_listeners.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -13,7 +13,6 @@ namespace docdb {
 
 class PostgresEngine;
 class PgNotificationListener;
-struct PgListenerEvent;
 
 struct PostgresStoreOptions {
     // A libpq URL (postgresql://...) or key=value string. Its password never
@@ -63,19 +62,12 @@ private:
     auto onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, PostgresEngine &>>;
     void postToWorker(std::function<void(PostgresEngine &)> job);
     void requestSync();
-    void handle(const PgListenerEvent &event);
-    ListenerRegistration registration(ListenerHub::Id id);
-    void failListener(ListenerHub::Id id, const CloudError &error);
-    void removeListener(ListenerHub::Id id);
 
     QThreadPool m_pool;
     std::unique_ptr<PostgresEngine> m_engine;
     std::unique_ptr<PgNotificationListener> m_listener;
     std::atomic<bool> m_syncRequested{false};
-    ListenerHub m_hub;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-    // Receives the worker's deliveries; deleted first so none runs after teardown.
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    StoreListeners m_listeners;
 };
 
 } // namespace docdb

@@ -525,7 +525,7 @@ void PostgresEngine::addDocumentListener(quint64 id, const QString &path)
         });
     } catch (const CloudError &error) {
         m_documentListeners.remove(id);
-        m_emit(PgListenerEvent{id, error});
+        m_emit(ListenerEvent{id, error});
         return;
     }
     evaluateListener(id, nullptr, false);
@@ -538,7 +538,7 @@ void PostgresEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
         whileOnline([&] { refreshCollection(matcher.query().collectionPath); });
     } catch (const CloudError &error) {
         m_queryListeners.remove(id);
-        m_emit(PgListenerEvent{id, error});
+        m_emit(ListenerEvent{id, error});
         return;
     }
     evaluateListener(id, nullptr, false);
@@ -583,7 +583,7 @@ void PostgresEngine::evaluateListener(quint64 id, const Overlay *overlay, bool p
         if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
             DocumentSnapshot snapshot = evaluateDocument(doc.value(), overlay);
             snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || pending;
-            m_emit(PgListenerEvent{id, std::move(snapshot)});
+            m_emit(ListenerEvent{id, std::move(snapshot)});
         } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
             const auto matcher = query.value();
             QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
@@ -592,11 +592,11 @@ void PostgresEngine::evaluateListener(quint64 id, const Overlay *overlay, bool p
                 || (pending && overlay
                     && std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
                                    [overlay](const DocumentSnapshot &d) { return overlay->contains(d.path); }));
-            m_emit(PgListenerEvent{id, std::move(snapshot)});
+            m_emit(ListenerEvent{id, std::move(snapshot)});
         }
     } catch (const CloudError &error) {
         removeListener(id);
-        m_emit(PgListenerEvent{id, error});
+        m_emit(ListenerEvent{id, error});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "local_cache.h"
 #include "pg_connection.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/listener_event.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/transaction.h"
@@ -17,17 +18,12 @@
 namespace docdb {
 
 // A snapshot (or the error) computed for one listener.
-struct PgListenerEvent {
-    quint64 listenerId = 0;
-    std::variant<DocumentSnapshot, QuerySnapshot, CloudError> payload;
-};
-
 // The worker side of PostgresDocumentStore: the server connection, the local
 // cache with its queue of offline writes, and the listeners to re-evaluate.
 // Used by one thread at a time.
 class PostgresEngine {
 public:
-    using Emit = std::function<void(PgListenerEvent)>;
+    using Emit = std::function<void(ListenerEvent)>;
 
     PostgresEngine(QByteArray connectionString, QString schema, const QString &cacheFile, Emit emitter);
 

@@ -14,23 +14,30 @@
 namespace docdb {
 
 SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
+    : m_listeners(StoreListeners::Worker{
+          [this](quint64 id, QString path) {
+              postToWorker([id, path](SqliteEngine &engine) { engine.addDocumentListener(id, path); });
+          },
+          [this](quint64 id, QueryMatcher matcher) {
+              postToWorker([id, matcher](SqliteEngine &engine) { engine.addQueryListener(id, matcher); });
+          },
+          [this](quint64 id) { postToWorker([id](SqliteEngine &engine) { engine.removeListener(id); }); },
+          [this] { updatePolling(); },
+      })
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
-    QObject *context = m_context.get();
-    m_engine = std::make_unique<SqliteEngine>(filePath, [this, context](ListenerEvent event) {
-        QMetaObject::invokeMethod(
-            context, [this, event = std::move(event)] { handle(event); }, Qt::QueuedConnection);
-    });
+    m_engine = std::make_unique<SqliteEngine>(filePath,
+                                              [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
     m_pollTimer.setInterval(pollIntervalMs);
-    QObject::connect(&m_pollTimer, &QTimer::timeout, context, [this] { pollTick(); });
+    QObject::connect(&m_pollTimer, &QTimer::timeout, m_listeners.context(), [this] { pollTick(); });
 }
 
 SqliteDocumentStore::~SqliteDocumentStore()
 {
     m_pollTimer.stop();
     m_pool.waitForDone();
-    m_context.reset();
+    m_listeners.close();
     m_engine.reset();
 }
 
@@ -95,76 +102,18 @@ QCoro::Task<bool> SqliteDocumentStore::commitIfUnchanged(const QList<ReadVersion
 ListenerRegistration SqliteDocumentStore::listenDocument(const QString &path, const ListenOptions &options,
                                                          DocumentListener onNext, ErrorListener onError)
 {
-    const ListenerHub::Id id = m_hub.addDocument(options, std::move(onNext), std::move(onError));
-    try {
-        paths::documentSegments(path);
-    } catch (const CloudError &error) {
-        failListener(id, error);
-        return registration(id);
-    }
-    postToWorker([id, path](SqliteEngine &engine) { engine.addDocumentListener(id, path); });
-    updatePolling();
-    return registration(id);
+    return m_listeners.listenDocument(path, options, std::move(onNext), std::move(onError));
 }
 
 ListenerRegistration SqliteDocumentStore::listenQuery(const Query &query, const ListenOptions &options,
                                                       QueryListener onNext, ErrorListener onError)
 {
-    const ListenerHub::Id id = m_hub.addQuery(options, std::move(onNext), std::move(onError));
-    std::optional<QueryMatcher> matcher;
-    try {
-        matcher.emplace(query);
-    } catch (const CloudError &error) {
-        failListener(id, error);
-        return registration(id);
-    }
-    postToWorker([id, matcher = *matcher](SqliteEngine &engine) { engine.addQueryListener(id, matcher); });
-    updatePolling();
-    return registration(id);
-}
-
-ListenerRegistration SqliteDocumentStore::registration(ListenerHub::Id id)
-{
-    std::weak_ptr<int> alive = m_lifetime;
-    return ListenerRegistration([this, alive, id] {
-        if (!alive.expired())
-            removeListener(id);
-    });
-}
-
-void SqliteDocumentStore::failListener(ListenerHub::Id id, const CloudError &error)
-{
-    // Reported from the event loop, like every other delivery.
-    QMetaObject::invokeMethod(
-        m_context.get(), [this, id, error] { handle(ListenerEvent{id, error}); }, Qt::QueuedConnection);
-}
-
-void SqliteDocumentStore::removeListener(ListenerHub::Id id)
-{
-    if (!m_hub.contains(id))
-        return;
-    m_hub.remove(id);
-    postToWorker([id](SqliteEngine &engine) { engine.removeListener(id); });
-    updatePolling();
-}
-
-void SqliteDocumentStore::handle(const ListenerEvent &event)
-{
-    if (const auto *doc = std::get_if<DocumentSnapshot>(&event.payload)) {
-        m_hub.deliver(event.listenerId, *doc);
-    } else if (const auto *query = std::get_if<QuerySnapshot>(&event.payload)) {
-        m_hub.deliver(event.listenerId, *query);
-    } else if (m_hub.contains(event.listenerId)) {
-        const quint64 id = event.listenerId;
-        postToWorker([id](SqliteEngine &engine) { engine.removeListener(id); });
-        m_hub.deliverError(id, std::get<CloudError>(event.payload));
-        updatePolling();
-    }
+    return m_listeners.listenQuery(query, options, std::move(onNext), std::move(onError));
 }
 
 void SqliteDocumentStore::updatePolling()
 {
-    if (m_hub.isEmpty())
+    if (m_listeners.isEmpty())
         m_pollTimer.stop();
     else if (!m_pollTimer.isActive())
         m_pollTimer.start();
@@ -175,7 +124,7 @@ void SqliteDocumentStore::pollTick()
     if (m_pollInFlight)
         return;
     m_pollInFlight = true;
-    QObject *context = m_context.get();
+    QObject *context = m_listeners.context();
     postToWorker([this, context](SqliteEngine &engine) {
         engine.poll();
         QMetaObject::invokeMethod(context, [this] { m_pollInFlight = false; }, Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/docdb/document_store.h"
-#include "platform/docdb/listener_hub.h"
+#include "platform/docdb/store_listeners.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -12,8 +12,6 @@
 namespace docdb {
 
 class SqliteEngine;
-struct ListenerEvent;
-
 // The embedded backend: one SQLite file (WAL, synchronous=FULL, mode 0600)
 // that several processes may share. SQLite work runs on one worker thread;
 // callers and listeners are served on the thread that created the store.
@@ -46,21 +44,14 @@ private:
     template <typename Fn>
     auto onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, SqliteEngine &>>;
     void postToWorker(std::function<void(SqliteEngine &)> job);
-    void handle(const ListenerEvent &event);
-    ListenerRegistration registration(ListenerHub::Id id);
-    void failListener(ListenerHub::Id id, const CloudError &error);
-    void removeListener(ListenerHub::Id id);
     void updatePolling();
     void pollTick();
 
     QThreadPool m_pool;
     std::unique_ptr<SqliteEngine> m_engine;
-    ListenerHub m_hub;
+    StoreListeners m_listeners;
     QTimer m_pollTimer;
     bool m_pollInFlight = false;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-    // Receives the worker's deliveries; deleted first so none runs after teardown.
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
 } // namespace docdb

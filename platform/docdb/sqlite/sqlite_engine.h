@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/listener_event.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/transaction.h"
@@ -19,11 +20,6 @@
 namespace docdb {
 
 // A snapshot (or the error) computed for one listener.
-struct ListenerEvent {
-    quint64 listenerId = 0;
-    std::variant<DocumentSnapshot, QuerySnapshot, CloudError> payload;
-};
-
 // The worker side of SqliteDocumentStore: one connection, a decoded copy of
 // every queried collection kept in step through the change table, and the
 // listeners to re-evaluate. Used by one thread at a time.
