@@ -12,6 +12,8 @@ Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_SettingsAccountPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {

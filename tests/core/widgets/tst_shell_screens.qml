@@ -13,6 +13,7 @@ Item {
     Component { id: errorComponent; SessionErrorView { anchors.fill: parent } }
     Component { id: routedComponent; RoutedApplication { anchors.fill: parent; scope: TestScope; restaurantId: "r1"; userId: "u-1" } }
     Component { id: scaffoldComponent; AppScaffold { anchors.fill: parent; scope: TestScope } }
+    Component { id: settingsComponent; SettingsPage { anchors.fill: parent; scope: TestScope } }
 
     TestCase {
         name: "ShellScreens"
@@ -83,6 +84,15 @@ Item {
             const dot = findChild(scaffold, "pendingDot")
             verify(dot && dot.visible)
             mouseClick(findChild(scaffold, "tab0"))
+        }
+
+        function test_settingsTabOffersStaffAccountsOnlyToThoseWhoManageUsers() {
+            const page = createTemporaryObject(settingsComponent, root)
+            verify(page)
+            verify(findText(page, "Catalogue"))
+            verify(findText(page, "Mon compte"))
+            // The test account has no profile, so no right to manage users.
+            compare(findText(page, "Utilisateurs connectes"), null)
         }
     }
 }

@@ -45,10 +45,12 @@ public slots:
         m_container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
         m_container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(m_clock));
         m_keepSession = m_container.listen(core::appSessionProvider, [](const auto &) {});
-        QTest::qWaitFor([this] {
+        const bool ready = QTest::qWaitFor([this] {
             const auto session = m_container.read(core::appSessionProvider);
             return session.hasValue() && session.value().status == core::AppSessionStatus::ready;
         }, 10000);
+        if (!ready)
+            qFatal("the administrator's session did not become ready");
 
         auth::AppUserProfile bob;
         bob.uid = QStringLiteral("u-bob");
