@@ -17,7 +17,6 @@
 
 namespace docdb {
 
-// A snapshot (or the error) computed for one listener.
 // The worker side of PostgresDocumentStore: the server connection, the local
 // cache with its queue of offline writes, and the listeners to re-evaluate.
 // Used by one thread at a time.

@@ -19,7 +19,6 @@
 
 namespace docdb {
 
-// A snapshot (or the error) computed for one listener.
 // The worker side of SqliteDocumentStore: one connection, a decoded copy of
 // every queried collection kept in step through the change table, and the
 // listeners to re-evaluate. Used by one thread at a time.
