@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <poll.h>
+
 namespace docdb {
 
 namespace {
@@ -65,15 +68,22 @@ QString PgConnection::redact(const QString &message, const QByteArray &connectio
     return out;
 }
 
+PGconn *PgConnection::open(const QByteArray &connectionString, const char *applicationName)
+{
+    // Bounded so that an unreachable server turns into "offline" quickly; keep-alives and the
+    // user time-out find a dead peer in about half a minute instead of the system's many minutes.
+    const char *keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "tcp_user_timeout", "application_name", "dbname", nullptr};
+    const char *values[] = {"3", "1", "10", "5", "3", "20000", applicationName, connectionString.constData(), nullptr};
+    return PQconnectdbParams(keywords, values, 1);
+}
+
 void PgConnection::connect()
 {
     if (isConnected())
         return;
     disconnect();
-    // Bounded so that an unreachable server turns into "offline" quickly.
-    const char *keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char *values[] = {"3", "orvanel", m_connectionString.constData(), nullptr};
-    m_conn = PQconnectdbParams(keywords, values, 1);
+    m_conn = open(m_connectionString, "orvanel");
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString message = redact(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), m_connectionString);
         disconnect();
@@ -106,7 +116,9 @@ PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params)
     values.reserve(params.size());
     for (const auto &p : params)
         values.append(p ? p->constData() : nullptr);
-    PGresult *raw = PQexecParams(m_conn, sql, int(params.size()), nullptr, values.constData(), nullptr, nullptr, 0);
+    if (!PQsendQueryParams(m_conn, sql, int(params.size()), nullptr, values.constData(), nullptr, nullptr, 0))
+        fail(nullptr, sql);
+    PGresult *raw = awaitResult();
     PgResult result(raw);
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -119,7 +131,9 @@ void PgConnection::execScript(const QByteArray &sql)
 {
     if (!isConnected())
         throw CloudError::store(codes::unavailable, QStringLiteral("Not connected to the PostgreSQL server."));
-    PgResult result(PQexec(m_conn, sql.constData()));
+    if (!PQsendQuery(m_conn, sql.constData()))
+        fail(nullptr, "script");
+    PgResult result(awaitResult());
     const ExecStatusType status = PQresultStatus(result.raw());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(result.raw(), "script");
@@ -127,8 +141,53 @@ void PgConnection::execScript(const QByteArray &sql)
 
 void PgConnection::rollbackQuietly()
 {
-    if (isConnected())
-        PQclear(PQexec(m_conn, "ROLLBACK"));
+    if (!isConnected() || !PQsendQuery(m_conn, "ROLLBACK"))
+        return;
+    try {
+        PQclear(awaitResult());
+    } catch (const CloudError &) {
+        // Already disconnected: the server rolls the transaction back itself.
+    }
+}
+
+PGresult *PgConnection::awaitResult()
+{
+    PGresult *kept = nullptr;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            pollfd socket{PQsocket(m_conn), POLLIN, 0};
+            const int ready = ::poll(&socket, 1, int(m_responseTimeout.count()));
+            if (ready == 0 || (ready < 0 && errno != EINTR)) {
+                PQclear(kept);
+                failSilentServer();
+            }
+            if (ready > 0 && !PQconsumeInput(m_conn))
+                break; // the connection broke: PQgetResult reports it
+        }
+        PGresult *next = PQgetResult(m_conn);
+        if (!next)
+            break;
+        // As PQexec: the last result, or the first error, which ends the script.
+        const bool keptFailed = kept && PQresultStatus(kept) == PGRES_FATAL_ERROR;
+        if (keptFailed) {
+            PQclear(next);
+        } else {
+            PQclear(kept);
+            kept = next;
+        }
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            break;
+    }
+    return kept;
+}
+
+void PgConnection::failSilentServer()
+{
+    disconnect();
+    m_lastSqlState.clear();
+    throw CloudError::store(codes::unavailable,
+                            QStringLiteral("PostgreSQL: the server did not answer within %1 ms.")
+                                .arg(m_responseTimeout.count()));
 }
 
 void PgConnection::fail(const PGresult *result, const char *what)

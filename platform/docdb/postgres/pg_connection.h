@@ -6,6 +6,7 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,11 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
+    // How long a statement may wait without a byte from the server before the connection
+    // counts as dead (a network that drops packets silently never reports an error).
+    static constexpr std::chrono::milliseconds defaultResponseTimeout{15000};
+    void setResponseTimeout(std::chrono::milliseconds timeout) { m_responseTimeout = timeout; }
+
     // Connects when not connected; throws CloudError "unavailable" when the server cannot be reached.
     void connect();
     bool isConnected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
@@ -78,6 +84,9 @@ public:
     // The schema name quoted for SQL text (checked at construction).
     const QByteArray &quotedSchema() const { return m_quotedSchema; }
 
+    // A new libpq connection (check PQstatus). Connecting is bounded, and TCP keep-alives
+    // notice a peer that vanished without a word; the connection string may override both.
+    static PGconn *open(const QByteArray &connectionString, const char *applicationName);
     // Throws CloudError "invalid-argument" unless the name is a plain lower-case identifier.
     static void checkIdentifier(const QString &name);
     // Removes the password of connectionString from a message.
@@ -85,12 +94,17 @@ public:
 
 private:
     [[noreturn]] void fail(const PGresult *result, const char *what);
+    // Collects the answer of the statement just sent, like PQexec does, but gives up on a
+    // silent server after the response time-out.
+    PGresult *awaitResult();
+    [[noreturn]] void failSilentServer();
 
     QByteArray m_connectionString;
     QString m_schema;
     QByteArray m_quotedSchema;
     PGconn *m_conn = nullptr;
     QByteArray m_lastSqlState;
+    std::chrono::milliseconds m_responseTimeout = defaultResponseTimeout;
 };
 
 } // namespace docdb

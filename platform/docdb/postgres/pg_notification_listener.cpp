@@ -1,5 +1,7 @@
 #include "pg_notification_listener.h"
 
+#include "pg_connection.h"
+
 #include <libpq-fe.h>
 
 #include <poll.h>
@@ -38,9 +40,7 @@ void PgNotificationListener::run()
     int backoffMs = 100;
     bool wasConnected = false;
     while (!m_stop) {
-        const char *keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
-        const char *values[] = {"3", "orvanel-listen", m_connectionString.constData(), nullptr};
-        PGconn *conn = PQconnectdbParams(keywords, values, 1);
+        PGconn *conn = PgConnection::open(m_connectionString, "orvanel-listen");
         bool listening = false;
         if (PQstatus(conn) == CONNECTION_OK) {
             char *quoted = PQescapeIdentifier(conn, m_channel.constData(), size_t(m_channel.size()));

@@ -58,6 +58,7 @@ PostgresDocumentStore::PostgresDocumentStore(PostgresStoreOptions options)
     m_pool.setExpiryTimeout(-1);
     m_engine = std::make_unique<PostgresEngine>(options.connectionString, options.schema, cacheFile(options),
                                                 [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
+    m_engine->setResponseTimeout(options.responseTimeout);
     m_listener = std::make_unique<PgNotificationListener>(
         options.connectionString, m_engine->channel(), [this](PgNotificationListener::Event) { requestSync(); });
 }

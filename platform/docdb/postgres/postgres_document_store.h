@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace docdb {
@@ -23,6 +24,9 @@ struct PostgresStoreOptions {
     // Folder of the local cache and offline queue; empty keeps them in memory
     // (tools and tests only: queued writes would not survive a restart).
     QString cacheFolder;
+    // A statement that hears nothing from the server for this long counts the server as
+    // unreachable: the store goes offline instead of waiting on a dead network.
+    std::chrono::milliseconds responseTimeout{15000};
 };
 
 // The shared backend: documents as jsonb in PostgreSQL, for several devices.

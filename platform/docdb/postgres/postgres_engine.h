@@ -25,6 +25,8 @@ public:
     using Emit = std::function<void(ListenerEvent)>;
 
     PostgresEngine(QByteArray connectionString, QString schema, const QString &cacheFile, Emit emitter);
+    // Before the first job: how long a statement may meet a silent server (see PgConnection).
+    void setResponseTimeout(std::chrono::milliseconds timeout) { m_pg.setResponseTimeout(timeout); }
 
     DocumentSnapshot getDocument(const QString &path, Source source);
     QuerySnapshot getQuery(const QueryMatcher &matcher, Source source);

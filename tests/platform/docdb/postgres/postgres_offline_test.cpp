@@ -70,18 +70,21 @@ protected:
         schema.reset();
     }
 
-    std::unique_ptr<PostgresDocumentStore> open(const QByteArray &url, const QString &device)
+    std::unique_ptr<PostgresDocumentStore> open(const QByteArray &url, const QString &device,
+                                                std::chrono::milliseconds responseTimeout = std::chrono::seconds(15))
     {
         docdb::PostgresStoreOptions options;
         options.connectionString = url;
         options.schema = schema->name();
         options.cacheFolder = cacheDir.filePath(device);
+        options.responseTimeout = responseTimeout;
         return std::make_unique<PostgresDocumentStore>(options);
     }
-    std::unique_ptr<PostgresDocumentStore> openTerminal()
+    std::unique_ptr<PostgresDocumentStore> openTerminal(std::chrono::milliseconds responseTimeout = std::chrono::seconds(15))
     {
         const QByteArray viaProxy = pgtest::withQueryItem(pgtest::serverUrl(), QStringLiteral("port"), QStringLiteral("5432"));
-        return open(pgtest::withQueryItem(viaProxy, QStringLiteral("host"), proxyDir.path()), QStringLiteral("terminal"));
+        return open(pgtest::withQueryItem(viaProxy, QStringLiteral("host"), proxyDir.path()), QStringLiteral("terminal"),
+                    responseTimeout);
     }
 
     QTemporaryDir cacheDir;
@@ -195,6 +198,25 @@ TEST_F(TwoDevices, ADefaultReadTheServerCannotAnswerInTimeComesFromTheCache)
     EXPECT_EQ(byId(runTask(device->getQuery(orders()))).keys(), QStringList{"o1"});
     EXPECT_EQ(errorCode([&] { runTask(device->getDocument("orders/o1", Source::Server)); }), docdb::codes::deadlineExceeded);
     schema->admin().exec("ROLLBACK");
+}
+
+TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
+{
+    terminal = openTerminal(std::chrono::milliseconds(700));
+    runTask(terminal->set("orders/o1", Map{{"n", Value(1)}}));
+    EXPECT_TRUE(runTask(terminal->getDocument("orders/o1")).exists);
+
+    // Packets vanish: no error ever comes back on the open connection.
+    proxy->stall();
+    const DocumentSnapshot cached = runTask(terminal->getDocument("orders/o1"));
+    EXPECT_TRUE(cached.metadata.isFromCache);
+    EXPECT_EQ(cached.data["n"], Value(1));
+    runTask(terminal->set("orders/o2", Map{{"n", Value(2)}}));
+    EXPECT_EQ(runTask(terminal->pendingWriteCount()), 1);
+
+    proxy->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 20000));
+    EXPECT_EQ(runTask(counter->getDocument("orders/o2")).data["n"], Value(2));
 }
 
 TEST(PostgresStoreOptions, OnlyPlainSchemaNamesReachTheSql)

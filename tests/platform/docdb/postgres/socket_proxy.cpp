@@ -20,13 +20,25 @@ public:
     void cut()
     {
         m_server.close();
+        dropConnections();
+    }
+
+    void setStalled(bool stalled)
+    {
+        m_stalled = stalled;
+        if (!stalled)
+            dropConnections();
+    }
+
+private:
+    void dropConnections()
+    {
         const auto sockets = findChildren<QLocalSocket *>();
         for (QLocalSocket *socket : sockets)
             socket->abort();
         qDeleteAll(sockets);
     }
 
-private:
     void accept()
     {
         while (QLocalSocket *client = m_server.nextPendingConnection()) {
@@ -41,8 +53,8 @@ private:
     void pipe(QLocalSocket *from, QLocalSocket *to)
     {
         QPointer<QLocalSocket> target(to);
-        connect(from, &QLocalSocket::readyRead, this, [from, target] {
-            if (target)
+        connect(from, &QLocalSocket::readyRead, this, [this, from, target] {
+            if (target && !m_stalled)
                 target->write(from->readAll());
         });
         connect(from, &QLocalSocket::disconnected, this, [target] {
@@ -53,6 +65,7 @@ private:
 
     QString m_listenPath;
     QString m_targetPath;
+    bool m_stalled = false;
     QLocalServer m_server{this};
 };
 
@@ -75,6 +88,16 @@ SocketProxy::~SocketProxy()
 void SocketProxy::cut()
 {
     QMetaObject::invokeMethod(m_relay, [this] { m_relay->cut(); }, Qt::BlockingQueuedConnection);
+}
+
+void SocketProxy::stall()
+{
+    QMetaObject::invokeMethod(m_relay, [this] { m_relay->setStalled(true); }, Qt::BlockingQueuedConnection);
+}
+
+void SocketProxy::resume()
+{
+    QMetaObject::invokeMethod(m_relay, [this] { m_relay->setStalled(false); }, Qt::BlockingQueuedConnection);
 }
 
 void SocketProxy::restore()

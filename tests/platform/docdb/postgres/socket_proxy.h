@@ -13,6 +13,10 @@ public:
     // Closes the listening socket and every forwarded connection.
     void cut();
     void restore();
+    // Keeps every connection open and accepts new ones, but passes no byte on: a network
+    // that drops packets without a word. Resuming drops the stalled connections.
+    void stall();
+    void resume();
 
 private:
     QThread m_thread;
