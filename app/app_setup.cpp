@@ -19,6 +19,12 @@ extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {
     // The start-up screens ask for the Basic style themselves; every other screen is Material.
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Dialogs sit on the window's overlay, outside the root view that sets the theme's colours:
+    // the style's own defaults must carry them too (AppTheme.light.primary).
+    if (!qEnvironmentVariableIsSet("QT_QUICK_CONTROLS_MATERIAL_PRIMARY"))
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#0F5C2E");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_CONTROLS_MATERIAL_ACCENT"))
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
     QCoro::Qml::registerTypes();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
