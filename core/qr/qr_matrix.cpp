@@ -12,6 +12,8 @@ namespace qr {
 
 namespace {
 
+constexpr unsigned utf8Eci = 26;
+
 QString encodeFailure(int error)
 {
     switch (error) {
@@ -33,10 +35,18 @@ QrMatrix QrMatrix::encode(const QString &text)
         throw QrEncodeError(QStringLiteral("Texte vide: aucun QR code a generer.").toStdString());
     errno = 0;
     // Version 0 lets the encoder take the smallest version that holds the data.
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
-                          QR_ECLEVEL_L),
-        &QRcode_free);
+    const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_L), &QRinput_free);
+    if (!input)
+        throw QrEncodeError(encodeFailure(errno).toStdString());
+    // Byte mode means Latin-1 to a reader unless told otherwise: accented names would come out
+    // garbled, so a text beyond ASCII announces UTF-8 (ECI 26).
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if ((!ascii && QRinput_appendECIheader(input.get(), utf8Eci) != 0)
+        || QRinput_append(input.get(), QR_MODE_8, int(bytes.size()),
+                          reinterpret_cast<const unsigned char *>(bytes.constData()))
+               != 0)
+        throw QrEncodeError(encodeFailure(errno).toStdString());
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()), &QRcode_free);
     if (!code)
         throw QrEncodeError(encodeFailure(errno).toStdString());
     QList<bool> modules(qsizetype(code->width) * code->width);

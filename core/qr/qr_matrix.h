@@ -17,8 +17,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The modules of one QR code: error correction L, 8-bit mode, the smallest version
-// that holds the text.
+// The modules of one QR code: error correction L, 8-bit mode (marked as UTF-8 when the
+// text goes beyond ASCII), the smallest version that holds the text.
 class QrMatrix {
 public:
     // The UTF-8 bytes of text; throws QrEncodeError when they do not fit or on any other failure.

@@ -12,8 +12,11 @@ namespace {
 
 using namespace zbar;
 
-// Reads the one QR code of the image back with zbar; nothing when none is found.
-std::optional<QString> decode(const QImage &image)
+enum class Reading { bytes, charsetAware };
+
+// Reads the one QR code of the image back with zbar; nothing when none is found. Bytes
+// are the data as encoded; charsetAware lets zbar turn them into text as a phone would.
+std::optional<QString> decode(const QImage &image, Reading reading = Reading::bytes)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     QByteArray pixels;
@@ -23,8 +26,8 @@ std::optional<QString> decode(const QImage &image)
     zbar_image_scanner_t *scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-    // The bytes as encoded, without zbar's guess of a character set.
-    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    if (reading == Reading::bytes)
+        zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
     zbar_image_t *frame = zbar_image_create();
     zbar_image_set_format(frame, zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(frame, unsigned(gray.width()), unsigned(gray.height()));
@@ -63,6 +66,15 @@ TEST(QrMatrixTest, RenderedCodesDecodeBackToTheirText)
         EXPECT_EQ(image.size(), QSize(entry.size, entry.size));
         EXPECT_EQ(decode(image), std::optional<QString>(entry.text));
     }
+}
+
+TEST(QrMatrixTest, AReaderThatPicksTheCharacterSetItselfReadsAccentsRight)
+{
+    const QString payload = auth::buildRestaurantInviteQrPayload(
+        QStringLiteral("admin-uid-1"), QStringLiteral("ZLT-AB12CD34"), QStringLiteral("resto-1"),
+        QStringLiteral("Crêperie Été"));
+    EXPECT_EQ(decode(qr::QrMatrix::encode(payload).render(220, 10), Reading::charsetAware),
+              std::optional<QString>(payload));
 }
 
 TEST(QrMatrixTest, TakesTheSmallestVersionThatHoldsTheBytes)
