@@ -360,6 +360,11 @@ std::optional<PostgresEngine::Overlay> PostgresEngine::commitOnServer(const QLis
             }
         }
         if (!order.isEmpty()) {
+            // Change numbers are handed out in commit order: a number taken by a transaction
+            // that commits after a later one would fall behind every reader that has already
+            // moved past it, and its change would never reach their listeners. The lock is
+            // held only for this last statement and the commit.
+            m_pg.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {channel()});
             // The doorbell carries the last sequence; listeners re-read from there.
             m_pg.exec("WITH added AS (INSERT INTO changes(path) SELECT jsonb_array_elements_text($1::jsonb) RETURNING seq)"
                       " SELECT pg_notify($2, max(seq)::text) FROM added",

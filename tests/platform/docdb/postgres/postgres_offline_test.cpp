@@ -200,6 +200,32 @@ TEST_F(TwoDevices, ADefaultReadTheServerCannotAnswerInTimeComesFromTheCache)
     schema->admin().exec("ROLLBACK");
 }
 
+TEST_F(TwoDevices, AChangeCommittedAfterALaterOneStillReachesEveryListener)
+{
+    auto kitchen = open(pgtest::serverUrl(), QStringLiteral("kitchen"));
+    runTask(counter->set("orders/first", Map{{"n", Value(0)}}));
+    // One writer's transaction stays open after its change was numbered, while another commits.
+    const QByteArray schemaName = schema->name().toUtf8();
+    schema->admin().execScript("CREATE FUNCTION " + schemaName + ".slow_change() RETURNS trigger AS $$ BEGIN"
+                               " IF NEW.path = 'orders/slow' THEN PERFORM pg_sleep(1.5); END IF; RETURN NEW;"
+                               " END $$ LANGUAGE plpgsql;"
+                               "CREATE TRIGGER slow AFTER INSERT ON " + schemaName + ".changes"
+                               " FOR EACH ROW EXECUTE FUNCTION " + schemaName + ".slow_change();");
+
+    QList<QuerySnapshot> seen;
+    auto listening = kitchen->listenQuery(orders(), docdb::ListenOptions{}, [&](const QuerySnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().docs.size() == 1; }, 5000));
+
+    auto slow = counter->set("orders/slow", Map{{"n", Value(1)}});
+    QTest::qWait(300);
+    runTask(terminal->set("orders/fast", Map{{"n", Value(2)}}));
+    runTask(std::move(slow));
+
+    const QStringList all{"fast", "first", "slow"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return byId(seen.last()).keys() == all; }, 5000))
+        << "the kitchen sees " << byId(seen.last()).keys().join(',').toStdString();
+}
+
 TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
 {
     terminal = openTerminal(std::chrono::milliseconds(700));
