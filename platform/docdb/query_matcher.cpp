@@ -97,6 +97,16 @@ bool QueryMatcher::matches(const Map &data) const
     return true;
 }
 
+QSet<QString> QueryMatcher::topLevelFields() const
+{
+    QSet<QString> fields;
+    for (const auto &f : m_filters)
+        fields.insert(f.field.first());
+    for (const auto &o : m_orders)
+        fields.insert(o.field.first());
+    return fields;
+}
+
 void QueryMatcher::orderAndLimit(QList<DocumentSnapshot> &docs) const
 {
     if (!m_orders.isEmpty() || !std::is_sorted(docs.cbegin(), docs.cend(), [](const auto &a, const auto &b) {

@@ -3,6 +3,7 @@
 #include "query.h"
 #include "snapshot.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace docdb {
@@ -18,6 +19,10 @@ public:
 
     // True when the document passes every filter and has every orderBy field.
     bool matches(const Map &data) const;
+
+    // The top-level fields that filters and orders read: a document reduced to them
+    // matches and sorts exactly as the whole document does.
+    QSet<QString> topLevelFields() const;
 
     // Puts matching documents in the query's order (ties by document id
     // ascending) and keeps the first `limit`.

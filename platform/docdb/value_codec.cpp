@@ -198,6 +198,54 @@ public:
         }
     }
 
+    // Moves past one value, checking its bounds, without building it.
+    void skip(int depth)
+    {
+        if (depth > 100)
+            damaged();
+        switch (byte()) {
+        case TagNull:
+        case TagFalse:
+        case TagTrue: return;
+        case TagInteger:
+        case TagDouble:
+        case TagTimestamp: take(8); return;
+        case TagString:
+        case TagBytes: take(varint()); return;
+        case TagArray: {
+            const quint64 count = varint();
+            for (quint64 i = 0; i < count; ++i)
+                skip(depth + 1);
+            return;
+        }
+        case TagMap: {
+            const quint64 count = varint();
+            for (quint64 i = 0; i < count; ++i) {
+                take(varint());
+                skip(depth + 1);
+            }
+            return;
+        }
+        default: damaged();
+        }
+    }
+
+    Map selectedFields(const QSet<QByteArray> &wanted)
+    {
+        const quint64 count = varint();
+        Map map;
+        for (quint64 i = 0; i < count; ++i) {
+            const quint64 size = varint();
+            const char *key = take(size);
+            const QByteArray name = QByteArray::fromRawData(key, qsizetype(size));
+            if (wanted.contains(name))
+                map.insert(QString::fromUtf8(key, qsizetype(size)), value(1));
+            else
+                skip(1);
+        }
+        return map;
+    }
+
     Map mapBody(int depth)
     {
         const quint64 count = varint();
@@ -214,6 +262,12 @@ private:
     const char *m_end;
 };
 
+void checkHeader(Reader &reader)
+{
+    if (reader.byte() != formatVersion || reader.byte() != TagMap)
+        Reader::damaged();
+}
+
 } // namespace
 
 QByteArray ValueCodec::encode(const Map &data)
@@ -228,9 +282,21 @@ QByteArray ValueCodec::encode(const Map &data)
 Map ValueCodec::decode(QByteArrayView bytes)
 {
     Reader reader(bytes);
-    if (reader.byte() != formatVersion || reader.byte() != TagMap)
-        Reader::damaged();
+    checkHeader(reader);
     Map map = reader.mapBody(0);
+    if (!reader.atEnd())
+        Reader::damaged();
+    return map;
+}
+
+Map ValueCodec::decodeFields(QByteArrayView bytes, const QSet<QString> &fields)
+{
+    QSet<QByteArray> wanted;
+    for (const auto &field : fields)
+        wanted.insert(field.toUtf8());
+    Reader reader(bytes);
+    checkHeader(reader);
+    Map map = reader.selectedFields(wanted);
     if (!reader.atEnd())
         Reader::damaged();
     return map;

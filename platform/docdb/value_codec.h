@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 
 namespace docdb {
 
@@ -14,6 +15,9 @@ public:
     static QByteArray encode(const Map &data);
     // Throws CloudError "internal" when the bytes are damaged.
     static Map decode(QByteArrayView bytes);
+    // Only the named top-level fields, the others skipped without being built: what a
+    // query needs to pick its documents costs a fraction of the whole decode.
+    static Map decodeFields(QByteArrayView bytes, const QSet<QString> &fields);
 };
 
 } // namespace docdb

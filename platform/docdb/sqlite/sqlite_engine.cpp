@@ -20,6 +20,7 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
+constexpr qsizetype wholeDocumentsKept = 2000;
 
 void createPrivateFile(const QString &filePath)
 {
@@ -140,32 +141,72 @@ std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path)
 
 std::optional<Map> SqliteEngine::currentData(const QString &path)
 {
-    auto cached = m_collections.constFind(collectionOf(path));
-    if (cached != m_collections.cend()) {
-        auto it = cached->constFind(paths::documentId(path));
-        if (it == cached->cend())
-            return std::nullopt;
-        return it.value();
-    }
     auto row = loadRow(path);
     return row ? row->data : std::nullopt;
 }
 
-const SqliteEngine::Collection &SqliteEngine::collection(const QString &collectionPath)
+const SqliteEngine::Collection &SqliteEngine::collection(const QString &collectionPath,
+                                                         const QSet<QString> &fields)
 {
     auto it = m_collections.find(collectionPath);
-    if (it != m_collections.end())
+    if (it != m_collections.end() && it->fields.contains(fields))
         return *it;
-    Collection docs;
+    // A query reading a field not kept yet: read the collection again with every field kept so far.
+    Collection loaded;
+    loaded.fields = fields;
+    if (it != m_collections.end())
+        loaded.fields.unite(it->fields);
     m_selectCollection->bind(1, collectionPath);
     try {
         while (m_selectCollection->step())
-            docs.insert(m_selectCollection->text(0), ValueCodec::decode(m_selectCollection->blob(1)));
+            loaded.docs.insert(m_selectCollection->text(0),
+                               ValueCodec::decodeFields(m_selectCollection->blob(1), loaded.fields));
     } catch (...) {
         m_selectCollection->reset();
         throw;
     }
-    return *m_collections.insert(collectionPath, std::move(docs));
+    return *m_collections.insert(collectionPath, std::move(loaded));
+}
+
+std::optional<Map> SqliteEngine::wholeDocument(const QString &path)
+{
+    if (auto kept = m_wholeDocuments.constFind(path); kept != m_wholeDocuments.cend())
+        return kept.value();
+    auto row = loadRow(path);
+    if (!row || !row->data)
+        return std::nullopt;
+    if (m_wholeDocuments.size() >= wholeDocumentsKept)
+        m_wholeDocuments.clear();
+    m_wholeDocuments.insert(path, *row->data);
+    return row->data;
+}
+
+Map SqliteEngine::project(const Map &data, const QSet<QString> &fields)
+{
+    Map projected;
+    for (const auto &field : fields) {
+        auto it = data.constFind(field);
+        if (it != data.cend())
+            projected.insert(field, it.value());
+    }
+    return projected;
+}
+
+void SqliteEngine::updateCached(const QString &path, const std::optional<Map> &data)
+{
+    if (auto whole = m_wholeDocuments.find(path); whole != m_wholeDocuments.end()) {
+        if (data)
+            *whole = *data;
+        else
+            m_wholeDocuments.erase(whole);
+    }
+    auto cached = m_collections.find(collectionOf(path));
+    if (cached == m_collections.end())
+        return;
+    if (data)
+        cached->docs.insert(paths::documentId(path), project(*data, cached->fields));
+    else
+        cached->docs.remove(paths::documentId(path));
 }
 
 qint64 SqliteEngine::dataVersion()
@@ -194,17 +235,14 @@ SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
     }
     if (changes.everything) {
         m_collections.clear();
+        m_wholeDocuments.clear();
         return changes;
     }
     for (const auto &path : std::as_const(changes.paths)) {
-        auto cached = m_collections.find(collectionOf(path));
-        if (cached == m_collections.end())
+        if (!m_collections.contains(collectionOf(path)))
             continue;
         auto row = loadRow(path);
-        if (row && row->data)
-            cached->insert(paths::documentId(path), *row->data);
-        else
-            cached->remove(paths::documentId(path));
+        updateCached(path, row ? row->data : std::nullopt);
     }
     return changes;
 }
@@ -346,15 +384,8 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
             notify(changes, nullptr, false);
         throw;
     }
-    for (auto it = overlay.cbegin(); it != overlay.cend(); ++it) {
-        auto cached = m_collections.find(collectionOf(it.key()));
-        if (cached == m_collections.end())
-            continue;
-        if (it.value())
-            cached->insert(paths::documentId(it.key()), *it.value());
-        else
-            cached->remove(paths::documentId(it.key()));
-    }
+    for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
+        updateCached(it.key(), it.value());
     notify(changes, nullptr, false);
     if (++m_commitsSincePrune >= commitsBetweenPrunes) {
         m_commitsSincePrune = 0;
@@ -467,19 +498,35 @@ QuerySnapshot SqliteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
                 replaced.insert(paths::documentId(it.key()), it.value());
         }
     }
-    QuerySnapshot snapshot;
+    // Picked on the kept fields (documents of the write: on their new data), then read whole.
+    QuerySnapshot picked;
     const auto add = [&](const QString &id, const Map &data) {
         if (matcher.matches(data))
-            snapshot.docs.append(DocumentSnapshot{prefix + id, true, data, {}});
+            picked.docs.append(DocumentSnapshot{prefix + id, true, data, {}});
     };
-    const Collection &docs = collection(collectionPath);
-    for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
+    const Collection &kept = collection(collectionPath, matcher.topLevelFields());
+    for (auto it = kept.docs.cbegin(); it != kept.docs.cend(); ++it) {
         if (!replaced.contains(it.key()))
             add(it.key(), it.value());
     }
     for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
         if (it.value())
             add(it.key(), *it.value());
+    }
+    matcher.orderAndLimit(picked.docs);
+    QuerySnapshot snapshot;
+    snapshot.docs.reserve(picked.docs.size());
+    for (auto &doc : picked.docs) {
+        const QString id = doc.id();
+        if (replaced.contains(id)) {
+            snapshot.docs.append(std::move(doc));
+            continue;
+        }
+        // Another process may have changed it since the kept fields were read: the next
+        // poll reports that change; until then a document that no longer matches stays out.
+        auto data = wholeDocument(doc.path);
+        if (data && matcher.matches(*data))
+            snapshot.docs.append(DocumentSnapshot{doc.path, true, std::move(*data), {}});
     }
     matcher.orderAndLimit(snapshot.docs);
     return snapshot;

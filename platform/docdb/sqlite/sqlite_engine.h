@@ -55,14 +55,23 @@ private:
         bool isEmpty() const { return !everything && paths.isEmpty(); }
     };
     using Overlay = QHash<QString, std::optional<Map>>;
-    using Collection = QMap<QString, Map>; // document id -> data, existing documents only
+    // The existing documents of a queried collection, each reduced to the top-level fields
+    // its queries read: enough to pick documents, small enough that a collection holding
+    // months of closed orders costs little memory. Picked documents are read whole.
+    struct Collection {
+        QSet<QString> fields;
+        QMap<QString, Map> docs; // document id -> the fields above
+    };
 
     void close();
     void exec(const char *sql);
     void createSchema();
     std::optional<Row> loadRow(const QString &path);
     std::optional<Map> currentData(const QString &path);
-    const Collection &collection(const QString &collectionPath);
+    const Collection &collection(const QString &collectionPath, const QSet<QString> &fields);
+    static Map project(const Map &data, const QSet<QString> &fields);
+    void updateCached(const QString &path, const std::optional<Map> &data);
+    std::optional<Map> wholeDocument(const QString &path);
     qint64 dataVersion();
     ChangeSet absorbChanges();
     void syncExternal();
@@ -84,6 +93,10 @@ private:
     qint64 m_lastSeq = 0;
     int m_commitsSincePrune = 0;
     QHash<QString, Collection> m_collections;
+    // Whole documents that queries answered lately, kept in step with every change seen,
+    // so that a listener's next answer reads only what changed. Bounded by
+    // wholeDocumentsKept, cleared past it.
+    QHash<QString, Map> m_wholeDocuments;
     QHash<quint64, QString> m_documentListeners;
     QHash<quint64, std::shared_ptr<QueryMatcher>> m_queryListeners;
 };

@@ -103,3 +103,47 @@ TEST(SqliteDocumentStore, ReaderBehindPrunedChangesReloadsEverything)
 
     EXPECT_EQ(testsupport::runTask(reader.getQuery(all)).docs.size(), 3);
 }
+
+TEST(SqliteDocumentStore, QueriesPickOnTheFieldsTheyReadAndAnswerWholeDocuments)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.db");
+    SqliteDocumentStore reader(file);
+    SqliteDocumentStore writer(file);
+    const auto order = [](int number, bool closed) {
+        return Map{{"number", Value(number)},
+                   {"isClosed", Value(closed)},
+                   {"lines", Value(Array{Value(Map{{"label", Value("Galette")}, {"qty", Value(number)}})})}};
+    };
+    for (int n = 1; n <= 4; ++n)
+        testsupport::runTask(writer.set(QStringLiteral("orders/o%1").arg(n), order(n, n % 2 == 0)));
+
+    Query open;
+    open.collectionPath = "orders";
+    open = open.where("isClosed", FilterOp::Equal, Value(false));
+    QList<QuerySnapshot> seen;
+    auto listening = reader.listenQuery(open, ListenOptions{}, [&](const QuerySnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    ASSERT_EQ(seen.last().docs.size(), 2);
+    EXPECT_EQ(seen.last().docs[0].data, order(1, false));
+
+    // A second query on the same collection reads another field: it still sees every document.
+    Query lastTwo;
+    lastTwo.collectionPath = "orders";
+    lastTwo = lastTwo.orderedBy("number", true).limitedTo(2);
+    const QuerySnapshot top = testsupport::runTask(reader.getQuery(lastTwo));
+    ASSERT_EQ(top.docs.size(), 2);
+    EXPECT_EQ(top.docs[0].data, order(4, true));
+    EXPECT_EQ(top.docs[1].data, order(3, false));
+
+    // Another process closes an order and opens one: the listener follows with whole documents.
+    testsupport::runTask(writer.update("orders/o1", Map{{"isClosed", Value(true)}}));
+    testsupport::runTask(writer.update("orders/o4", Map{{"isClosed", Value(false)}}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto &docs = seen.last().docs;
+            return docs.size() == 2 && docs[0].id() == "o3" && docs[1].id() == "o4";
+        },
+        5000));
+    EXPECT_EQ(seen.last().docs[1].data, order(4, false));
+}
