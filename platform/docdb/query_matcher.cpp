@@ -97,6 +97,16 @@ bool QueryMatcher::matches(const Map &data) const
     return true;
 }
 
+Map reducedToFields(const Map &data, const QSet<QString> &fields)
+{
+    Map reduced;
+    for (const auto &field : fields) {
+        if (auto it = data.constFind(field); it != data.cend())
+            reduced.insert(field, it.value());
+    }
+    return reduced;
+}
+
 QSet<QString> QueryMatcher::topLevelFields() const
 {
     QSet<QString> fields;

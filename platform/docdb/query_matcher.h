@@ -44,4 +44,8 @@ private:
     QList<CompiledOrder> m_orders;
 };
 
+// The document with only the given top-level fields: matches and sorts like the whole
+// document for a query whose topLevelFields() it covers.
+Map reducedToFields(const Map &data, const QSet<QString> &fields);
+
 } // namespace docdb

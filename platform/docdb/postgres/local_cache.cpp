@@ -3,6 +3,7 @@
 #include "json_value_codec.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
+#include "platform/docdb/query_matcher.h"
 #include "platform/docdb/sqlite/sqlite_statement.h"
 #include "platform/docdb/value_codec.h"
 
@@ -15,6 +16,12 @@
 #include <unistd.h>
 
 namespace docdb {
+
+namespace {
+
+constexpr qsizetype wholeDocumentsKept = 2000;
+
+} // namespace
 
 LocalCache::LocalCache(const QString &filePath)
 {
@@ -91,6 +98,8 @@ void LocalCache::inTransaction(Fn fn)
 
 LocalCache::Known LocalCache::document(const QString &path)
 {
+    if (auto kept = m_wholeDocuments.constFind(path); kept != m_wholeDocuments.cend())
+        return Known(kept.value());
     m_select->bind(1, path);
     if (!m_select->step())
         return std::nullopt;
@@ -103,6 +112,9 @@ LocalCache::Known LocalCache::document(const QString &path)
         throw;
     }
     m_select->reset();
+    if (m_wholeDocuments.size() >= wholeDocumentsKept)
+        m_wholeDocuments.clear();
+    m_wholeDocuments.insert(path, data);
     return Known(std::move(data));
 }
 
@@ -110,24 +122,49 @@ void LocalCache::put(const QString &path, const std::optional<Map> &data)
 {
     m_upsert->bind(1, path).bind(2, paths::parentCollection(path)).bindBlob(3, data ? ValueCodec::encode(*data) : QByteArray());
     m_upsert->run();
+    remember(path, data);
 }
 
-QHash<QString, std::optional<Map>> LocalCache::collection(const QString &collectionPath)
+void LocalCache::remember(const QString &path, const std::optional<Map> &data)
 {
-    QHash<QString, std::optional<Map>> docs;
+    if (auto whole = m_wholeDocuments.find(path); whole != m_wholeDocuments.end())
+        *whole = data;
+    auto index = m_fieldIndexes.find(paths::parentCollection(path));
+    if (index == m_fieldIndexes.end())
+        return;
+    index->docs.insert(path, data ? std::optional(reducedToFields(*data, index->fields)) : std::nullopt);
+}
+
+void LocalCache::forgetMemory()
+{
+    m_fieldIndexes.clear();
+    m_wholeDocuments.clear();
+}
+
+const QHash<QString, std::optional<Map>> &LocalCache::collectionFields(const QString &collectionPath,
+                                                                      const QSet<QString> &fields)
+{
+    auto it = m_fieldIndexes.find(collectionPath);
+    if (it != m_fieldIndexes.end() && it->fields.contains(fields))
+        return it->docs;
+    // A field not kept yet: read the collection again with every field kept so far.
+    FieldIndex index;
+    index.fields = fields;
+    if (it != m_fieldIndexes.end())
+        index.fields.unite(it->fields);
     m_selectCollection->bind(1, collectionPath);
     try {
         while (m_selectCollection->step()) {
             std::optional<Map> data;
             if (!m_selectCollection->isNull(1))
-                data = ValueCodec::decode(m_selectCollection->blob(1));
-            docs.insert(m_selectCollection->text(0), data);
+                data = ValueCodec::decodeFields(m_selectCollection->blob(1), index.fields);
+            index.docs.insert(m_selectCollection->text(0), data);
         }
     } catch (...) {
         m_selectCollection->reset();
         throw;
     }
-    return docs;
+    return m_fieldIndexes.insert(collectionPath, std::move(index))->docs;
 }
 
 qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
@@ -136,14 +173,20 @@ qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
     qint64 seq = 0;
     exec("PRAGMA synchronous=FULL");
     const auto restore = qScopeGuard([this] { sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); });
-    inTransaction([&] {
-        SqliteStatement insert(m_db, "INSERT INTO pending(write_id, writes) VALUES (?1, ?2)");
-        insert.bind(1, writeId).bindBlob(2, JsonValueCodec::encodeWrites(writes));
-        insert.run();
-        seq = sqlite3_last_insert_rowid(m_db);
-        for (auto it = views.cbegin(); it != views.cend(); ++it)
-            put(it.key(), it.value());
-    });
+    try {
+        inTransaction([&] {
+            SqliteStatement insert(m_db, "INSERT INTO pending(write_id, writes) VALUES (?1, ?2)");
+            insert.bind(1, writeId).bindBlob(2, JsonValueCodec::encodeWrites(writes));
+            insert.run();
+            seq = sqlite3_last_insert_rowid(m_db);
+            for (auto it = views.cbegin(); it != views.cend(); ++it)
+                put(it.key(), it.value());
+        });
+    } catch (...) {
+        // The documents put before the failure were rolled back on disk, not in memory.
+        forgetMemory();
+        throw;
+    }
     return seq;
 }
 

@@ -36,6 +36,26 @@ CloudError offlineError()
     return CloudError::store(codes::unavailable, QStringLiteral("The PostgreSQL server cannot be reached: the device is offline."));
 }
 
+// The equality filters on plain top-level values of a query, as a map the server's rows
+// must contain; nothing when the query has none.
+std::optional<Map> serverNarrowing(const Query &query)
+{
+    Map narrowing;
+    for (const auto &filter : query.filters) {
+        if (filter.op != FilterOp::Equal || filter.field.contains(QLatin1Char('.'))
+            || filter.field.startsWith(QLatin1Char('$')) || narrowing.contains(filter.field))
+            continue;
+        const Value &value = filter.value;
+        const bool plain = value.isBool() || value.isInteger()
+            || (value.isString() && !value.toString().contains(QChar(u'\0')));
+        if (plain)
+            narrowing.insert(filter.field, value);
+    }
+    if (narrowing.isEmpty())
+        return std::nullopt;
+    return narrowing;
+}
+
 } // namespace
 
 PostgresEngine::PostgresEngine(QByteArray connectionString, QString schema, const QString &cacheFile, Emit emitter)
@@ -226,17 +246,33 @@ DocumentSnapshot PostgresEngine::getDocument(const QString &path, Source source)
     return snapshot;
 }
 
-void PostgresEngine::refreshCollection(const QString &collectionPath)
+void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
 {
-    const PgResult result = m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL",
-                                      {collectionPath.toUtf8()});
+    const QString &collectionPath = matcher.query().collectionPath;
+    // The server sends only the documents that can match: equality on plain top-level values
+    // narrows the rows there (a document stored under the "$map" wrapper is always sent).
+    const std::optional<Map> narrowing = serverNarrowing(matcher.query());
+    const PgResult result = narrowing
+        ? m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL"
+                    " AND (data @> $2::jsonb OR data ? '$map')",
+                    {collectionPath.toUtf8(), JsonValueCodec::encode(*narrowing)})
+        : m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL",
+                    {collectionPath.toUtf8()});
     QHash<QString, Map> current;
     for (int i = 0; i < result.rows(); ++i)
         current.insert(result.text(i, 0), JsonValueCodec::decode(result.bytes(i, 1)));
-    const auto known = m_cache.collection(collectionPath);
+    // A known document the answer left out is gone, or no longer matches: read it again when
+    // the rows were narrowed, forget it otherwise.
+    const auto known = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
     for (auto it = known.cbegin(); it != known.cend(); ++it) {
-        if (it.value() && !current.contains(it.key()))
+        if (!it.value() || current.contains(it.key()) || (narrowing && !matcher.matches(*it.value())))
+            continue;
+        if (!narrowing) {
             storeFromServer(it.key(), std::nullopt);
+            continue;
+        }
+        const auto row = fetchRow(it.key());
+        storeFromServer(it.key(), row ? row->data : std::nullopt);
     }
     for (auto it = current.cbegin(); it != current.cend(); ++it)
         storeFromServer(it.key(), it.value());
@@ -245,7 +281,7 @@ void PostgresEngine::refreshCollection(const QString &collectionPath)
 QuerySnapshot PostgresEngine::getQuery(const QueryMatcher &matcher, Source source)
 {
     if (source != Source::Cache) {
-        if (fromServer(source, [&] { refreshCollection(matcher.query().collectionPath); }))
+        if (fromServer(source, [&] { refreshCollection(matcher); }))
             return evaluateQuery(matcher, nullptr);
     }
     QuerySnapshot snapshot = evaluateQuery(matcher, nullptr);
@@ -540,7 +576,7 @@ void PostgresEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
     m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
     try {
-        whileOnline([&] { refreshCollection(matcher.query().collectionPath); });
+        whileOnline([&] { refreshCollection(matcher); });
     } catch (const CloudError &error) {
         m_queryListeners.remove(id);
         m_emit(ListenerEvent{id, error});
@@ -624,22 +660,43 @@ DocumentSnapshot PostgresEngine::evaluateDocument(const QString &path, const Ove
 QuerySnapshot PostgresEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay)
 {
     const QString &collectionPath = matcher.query().collectionPath;
-    auto docs = m_cache.collection(collectionPath);
+    Overlay replaced;
     if (overlay) {
         for (auto it = overlay->cbegin(); it != overlay->cend(); ++it) {
             if (collectionOf(it.key()) == collectionPath)
-                docs.insert(it.key(), it.value());
+                replaced.insert(it.key(), it.value());
         }
     }
+    // Picked on the fields the query reads (documents of the write: on their new data),
+    // then read whole.
+    QuerySnapshot picked;
+    const auto add = [&](const QString &path, const std::optional<Map> &data) {
+        if (data && matcher.matches(*data))
+            picked.docs.append(DocumentSnapshot{path, true, *data, {}});
+    };
+    const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (!replaced.contains(it.key()))
+            add(it.key(), it.value());
+    }
+    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
+        add(it.key(), it.value());
+    matcher.orderAndLimit(picked.docs);
+
     QuerySnapshot snapshot;
-    for (auto it = docs.cbegin(); it != docs.cend(); ++it) {
-        if (!it.value() || !matcher.matches(*it.value()))
+    snapshot.docs.reserve(picked.docs.size());
+    for (auto &doc : picked.docs) {
+        const QString path = doc.path;
+        if (replaced.contains(path)) {
+            snapshot.docs.append(std::move(doc));
+        } else if (auto whole = m_cache.document(path); whole && *whole) {
+            snapshot.docs.append(DocumentSnapshot{path, true, std::move(**whole), {}});
+        } else {
             continue;
-        snapshot.docs.append(DocumentSnapshot{it.key(), true, *it.value(), {}});
-        if (m_pendingPaths.contains(it.key()))
+        }
+        if (m_pendingPaths.contains(path))
             snapshot.metadata.hasPendingWrites = true;
     }
-    matcher.orderAndLimit(snapshot.docs);
     snapshot.metadata.isFromCache = !m_online;
     return snapshot;
 }

@@ -65,7 +65,7 @@ private:
 
     QHash<QString, ServerRow> lockRows(const QStringList &paths);
     std::optional<ServerRow> fetchRow(const QString &path);
-    void refreshCollection(const QString &collectionPath);
+    void refreshCollection(const QueryMatcher &matcher);
     std::optional<Overlay> commitOnServer(const QList<ReadVersion> &reads, const QList<Write> &writes,
                                           const QString &writeId, bool showPending);
     Overlay commitPlain(const QList<Write> &writes, const QString &writeId, bool showPending);

@@ -181,17 +181,6 @@ std::optional<Map> SqliteEngine::wholeDocument(const QString &path)
     return row->data;
 }
 
-Map SqliteEngine::project(const Map &data, const QSet<QString> &fields)
-{
-    Map projected;
-    for (const auto &field : fields) {
-        auto it = data.constFind(field);
-        if (it != data.cend())
-            projected.insert(field, it.value());
-    }
-    return projected;
-}
-
 void SqliteEngine::updateCached(const QString &path, const std::optional<Map> &data)
 {
     if (auto whole = m_wholeDocuments.find(path); whole != m_wholeDocuments.end()) {
@@ -204,7 +193,7 @@ void SqliteEngine::updateCached(const QString &path, const std::optional<Map> &d
     if (cached == m_collections.end())
         return;
     if (data)
-        cached->docs.insert(paths::documentId(path), project(*data, cached->fields));
+        cached->docs.insert(paths::documentId(path), reducedToFields(*data, cached->fields));
     else
         cached->docs.remove(paths::documentId(path));
 }

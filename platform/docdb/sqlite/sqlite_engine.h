@@ -69,7 +69,6 @@ private:
     std::optional<Row> loadRow(const QString &path);
     std::optional<Map> currentData(const QString &path);
     const Collection &collection(const QString &collectionPath, const QSet<QString> &fields);
-    static Map project(const Map &data, const QSet<QString> &fields);
     void updateCached(const QString &path, const std::optional<Map> &data);
     std::optional<Map> wholeDocument(const QString &path);
     qint64 dataVersion();

@@ -226,6 +226,25 @@ TEST_F(TwoDevices, AChangeCommittedAfterALaterOneStillReachesEveryListener)
         << "the kitchen sees " << byId(seen.last()).keys().join(',').toStdString();
 }
 
+TEST_F(TwoDevices, QueriesNarrowedOnTheServerStillSeeEveryDocumentThatMatches)
+{
+    const docdb::Query open = orders().where("isClosed", docdb::FilterOp::Equal, Value(false));
+    runTask(counter->set("orders/o1", Map{{"isClosed", Value(false)}, {"table", Value(1)}}));
+    runTask(counter->set("orders/o2", Map{{"isClosed", Value(true)}, {"table", Value(2)}}));
+    // A key starting with "$" changes how the server stores the whole document.
+    runTask(counter->set("orders/o3", Map{{"isClosed", Value(false)}, {"$note", Value("vip")}}));
+    EXPECT_EQ(byId(runTask(terminal->getQuery(open))).keys(), (QStringList{"o1", "o3"}));
+
+    // Closed on the server without a change row the terminal could follow.
+    schema->admin().exec(QByteArray("UPDATE " + schema->name().toUtf8()
+                                    + ".documents SET data = jsonb_set(data, '{isClosed}', 'true')"
+                                      " WHERE path = 'orders/o1'").constData());
+    const QuerySnapshot again = runTask(terminal->getQuery(open));
+    EXPECT_EQ(byId(again).keys(), QStringList{"o3"});
+    EXPECT_EQ(byId(again)["o3"], (Map{{"isClosed", Value(false)}, {"$note", Value("vip")}}));
+    EXPECT_EQ(runTask(terminal->getDocument("orders/o1", Source::Cache)).data["isClosed"], Value(true));
+}
+
 TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
 {
     terminal = openTerminal(std::chrono::milliseconds(700));
