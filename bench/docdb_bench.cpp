@@ -169,6 +169,53 @@ void BM_QueryOpenOrdersCold(benchmark::State &state)
 }
 BENCHMARK(BM_QueryOpenOrdersCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr int historyOrders = 10000;
+constexpr int historyOpenOrders = 200;
+
+// Months of service: 10,000 whole orders (2 KB each), 200 of them still open.
+const QString &orderHistoryFile()
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString path = dir.filePath("history.db");
+        SqliteDocumentStore store(path);
+        for (int start = 0; start < historyOrders; start += 500) {
+            WriteBatch batch;
+            for (int i = start; i < start + 500; ++i) {
+                Map order = orderDocument();
+                order.insert("isClosed", Value(i % (historyOrders / historyOpenOrders) != 0));
+                batch.set(QStringLiteral("orders/%1").arg(i, 6, 10, QLatin1Char('0')), order);
+            }
+            testsupport::runTask(store.commit(batch));
+        }
+        return path;
+    }();
+    return file;
+}
+
+// The open orders among the history, as a listener re-reads them after each change.
+void BM_QueryOpenOrdersInHistory(benchmark::State &state)
+{
+    SqliteDocumentStore store(orderHistoryFile());
+    testsupport::runTask(store.getQuery(openOrdersQuery()));
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = testsupport::runTask(store.getQuery(openOrdersQuery())).docs.size();
+    if (found != historyOpenOrders)
+        state.SkipWithError("wrong result size");
+}
+BENCHMARK(BM_QueryOpenOrdersInHistory)->Unit(benchmark::kMillisecond);
+
+// The first such query after the program starts.
+void BM_QueryOpenOrdersInHistoryCold(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SqliteDocumentStore store(orderHistoryFile());
+        benchmark::DoNotOptimize(testsupport::runTask(store.getQuery(openOrdersQuery())).docs.size());
+    }
+}
+BENCHMARK(BM_QueryOpenOrdersInHistoryCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 constexpr int pings = 100;
 
 // Child process: commits `count` pings stamped with the server time, at irregular intervals.

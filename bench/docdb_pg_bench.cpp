@@ -186,6 +186,51 @@ void BM_PgStoreNotificationDelay(benchmark::State &state)
 }
 BENCHMARK(BM_PgStoreNotificationDelay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Months of service on the shared database: 10,000 whole orders, 200 open. One device
+// changes an order; another, listening to the open orders, sees the change.
+void BM_PgOpenOrdersListenerInHistory(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchSchema schema;
+    QTemporaryDir cache;
+    auto writing = schema.store(cache.filePath("writer"));
+    for (int start = 0; start < 10000; start += 500) {
+        WriteBatch batch;
+        for (int i = start; i < start + 500; ++i) {
+            Map order = orderDocument();
+            order.insert("isClosed", Value(i % 50 != 0));
+            batch.set(QStringLiteral("orders/%1").arg(i), order);
+        }
+        testsupport::runTask(writing->commit(batch));
+    }
+    auto listening = schema.store(cache.filePath("listener"));
+    Query open;
+    open.collectionPath = "orders";
+    open = open.where("isClosed", FilterOp::Equal, Value(false));
+    qint64 lastCovers = -1;
+    auto registration = listening->listenQuery(open, {}, [&](const QuerySnapshot &snapshot) {
+        for (const auto &doc : snapshot.docs) {
+            if (doc.id() == "0")
+                lastCovers = doc.data.value("covers").toInteger();
+        }
+    });
+    if (!QTest::qWaitFor([&] { return lastCovers >= 0; }, 60000)) {
+        state.SkipWithError("the listener never answered");
+        return;
+    }
+    qint64 covers = 100;
+    for (auto _ : state) {
+        ++covers;
+        testsupport::runTask(writing->update("orders/0", Map{{"covers", Value(covers)}}));
+        if (!QTest::qWaitFor([&] { return lastCovers == covers; }, 60000)) {
+            state.SkipWithError("the change never arrived");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PgOpenOrdersListenerInHistory)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // NOTIFY on one bare connection until PQnotifies returns it on another.
 void BM_BarePgNotificationDelay(benchmark::State &state)
 {
