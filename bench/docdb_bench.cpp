@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace docdb;
@@ -115,27 +116,30 @@ BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMicrosecond);
 constexpr int collectionSize = 50000;
 constexpr int openOrders = 500;
 
+// A store file holding `count` orders made by `order(i)`, written in batches.
+QString writeOrders(const QString &path, int count, const std::function<Map(int)> &order)
+{
+    SqliteDocumentStore store(path);
+    for (int start = 0; start < count; start += 500) {
+        WriteBatch batch;
+        for (int i = start; i < std::min(count, start + 500); ++i)
+            batch.set(QStringLiteral("orders/%1").arg(i, 6, 10, QLatin1Char('0')), order(i));
+        testsupport::runTask(store.commit(batch));
+    }
+    return path;
+}
+
 // 50,000 order summaries, 500 of them open; built once per run.
 const QString &largeCollectionFile()
 {
     static QTemporaryDir dir;
-    static const QString file = [] {
-        const QString path = dir.filePath("orders.db");
-        SqliteDocumentStore store(path);
-        for (int start = 0; start < collectionSize; start += 1000) {
-            WriteBatch batch;
-            for (int i = start; i < start + 1000; ++i) {
-                batch.set(QStringLiteral("orders/%1").arg(i, 6, 10, QLatin1Char('0')),
-                          Map{{"isClosed", Value(i % (collectionSize / openOrders) != 0)},
-                              {"number", Value(i)},
-                              {"tableLabel", Value(QString::number(i % 40))},
-                              {"total", Value(12.5 * (i % 17))},
-                              {"openedAt", Value(Timestamp{1765720800000000 + i})}});
-            }
-            testsupport::runTask(store.commit(batch));
-        }
-        return path;
-    }();
+    static const QString file = writeOrders(dir.filePath("orders.db"), collectionSize, [](int i) {
+        return Map{{"isClosed", Value(i % (collectionSize / openOrders) != 0)},
+                   {"number", Value(i)},
+                   {"tableLabel", Value(QString::number(i % 40))},
+                   {"total", Value(12.5 * (i % 17))},
+                   {"openedAt", Value(Timestamp{1765720800000000 + i})}};
+    });
     return file;
 }
 
@@ -176,20 +180,11 @@ constexpr int historyOpenOrders = 200;
 const QString &orderHistoryFile()
 {
     static QTemporaryDir dir;
-    static const QString file = [] {
-        const QString path = dir.filePath("history.db");
-        SqliteDocumentStore store(path);
-        for (int start = 0; start < historyOrders; start += 500) {
-            WriteBatch batch;
-            for (int i = start; i < start + 500; ++i) {
-                Map order = orderDocument();
-                order.insert("isClosed", Value(i % (historyOrders / historyOpenOrders) != 0));
-                batch.set(QStringLiteral("orders/%1").arg(i, 6, 10, QLatin1Char('0')), order);
-            }
-            testsupport::runTask(store.commit(batch));
-        }
-        return path;
-    }();
+    static const QString file = writeOrders(dir.filePath("history.db"), historyOrders, [](int i) {
+        Map order = orderDocument();
+        order.insert("isClosed", Value(i % (historyOrders / historyOpenOrders) != 0));
+        return order;
+    });
     return file;
 }
 
