@@ -120,6 +120,9 @@ LocalCache::Known LocalCache::document(const QString &path)
 
 void LocalCache::put(const QString &path, const std::optional<Map> &data)
 {
+    // Queries read the same open orders again and again: an unchanged one is not rewritten.
+    if (auto kept = m_wholeDocuments.constFind(path); kept != m_wholeDocuments.cend() && kept.value() == data)
+        return;
     m_upsert->bind(1, path).bind(2, paths::parentCollection(path)).bindBlob(3, data ? ValueCodec::encode(*data) : QByteArray());
     m_upsert->run();
     remember(path, data);
