@@ -522,6 +522,13 @@ void PostgresEngine::flushQueue()
 
 void PostgresEngine::catchUp()
 {
+    if (m_lastSeq > 0) {
+        // Changes kept on the server start after ours: the ones in between were pruned
+        // while this device was away, so what it follows is read again whole.
+        const qint64 oldest = m_pg.exec("SELECT coalesce(min(seq), 0) FROM changes").int64(0, 0);
+        if (oldest > m_lastSeq + 1)
+            refreshFollowed();
+    }
     const PgResult result = m_pg.exec(
         "SELECT c.seq, c.path, d.data::text, d.path IS NOT NULL FROM changes c LEFT JOIN documents d ON d.path = c.path"
         " WHERE c.seq > $1 ORDER BY c.seq",
@@ -538,6 +545,17 @@ void PostgresEngine::catchUp()
     if (result.rows() > 0)
         m_cache.setLastSequence(m_lastSeq);
     notify(changed, nullptr, false);
+}
+
+void PostgresEngine::refreshFollowed()
+{
+    for (const auto &path : std::as_const(m_documentListeners)) {
+        const auto row = fetchRow(path);
+        storeFromServer(path, row ? row->data : std::nullopt);
+    }
+    for (const auto &matcher : std::as_const(m_queryListeners))
+        refreshCollection(*matcher);
+    notifyAll();
 }
 
 void PostgresEngine::sync()

@@ -72,6 +72,7 @@ private:
     void queueOffline(const QList<Write> &writes);
     void flushQueue();
     void catchUp();
+    void refreshFollowed();
     void storeFromServer(const QString &path, const std::optional<Map> &data);
     bool isRelevant(const QString &path);
     void loadPending();

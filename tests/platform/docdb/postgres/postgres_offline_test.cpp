@@ -245,6 +245,24 @@ TEST_F(TwoDevices, QueriesNarrowedOnTheServerStillSeeEveryDocumentThatMatches)
     EXPECT_EQ(runTask(terminal->getDocument("orders/o1", Source::Cache)).data["isClosed"], Value(true));
 }
 
+TEST_F(TwoDevices, ADeviceBackFromBehindPrunedChangesReadsWhatItFollowsAgain)
+{
+    runTask(counter->set("orders/a", Map{{"status", Value("open")}}));
+    QList<DocumentSnapshot> seen;
+    auto listening = terminal->listenDocument("orders/a", docdb::ListenOptions{}, [&](const DocumentSnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().data["status"] == Value("open"); }, 5000));
+
+    proxy->cut();
+    runTask(counter->update("orders/a", Map{{"status", Value("paid")}}));
+    runTask(counter->set("orders/z", Map{}));
+    // Housekeeping keeps only the newest change row.
+    const QByteArray changes = schema->name().toUtf8() + ".changes";
+    schema->admin().exec(QByteArray("DELETE FROM " + changes + " WHERE seq < (SELECT max(seq) FROM " + changes + ")").constData());
+
+    proxy->restore();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.last().data["status"] == Value("paid"); }, 15000));
+}
+
 TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
 {
     terminal = openTerminal(std::chrono::milliseconds(700));
