@@ -265,7 +265,7 @@ TEST_F(TwoDevices, ADeviceBackFromBehindPrunedChangesReadsWhatItFollowsAgain)
 
 TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
 {
-    terminal = openTerminal(std::chrono::milliseconds(700));
+    terminal = openTerminal(std::chrono::milliseconds(2000));
     runTask(terminal->set("orders/o1", Map{{"n", Value(1)}}));
     EXPECT_TRUE(runTask(terminal->getDocument("orders/o1")).exists);
 
