@@ -3,7 +3,6 @@
 #include "json_value_codec.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
-#include "platform/docdb/query_matcher.h"
 #include "platform/docdb/sqlite/sqlite_statement.h"
 #include "platform/docdb/value_codec.h"
 
@@ -16,12 +15,6 @@
 #include <unistd.h>
 
 namespace docdb {
-
-namespace {
-
-constexpr qsizetype wholeDocumentsKept = 2000;
-
-} // namespace
 
 LocalCache::LocalCache(const QString &filePath)
 {
@@ -98,8 +91,8 @@ void LocalCache::inTransaction(Fn fn)
 
 LocalCache::Known LocalCache::document(const QString &path)
 {
-    if (auto kept = m_wholeDocuments.constFind(path); kept != m_wholeDocuments.cend())
-        return Known(kept.value());
+    if (const auto *kept = m_index.whole(path))
+        return Known(*kept);
     m_select->bind(1, path);
     if (!m_select->step())
         return std::nullopt;
@@ -112,62 +105,35 @@ LocalCache::Known LocalCache::document(const QString &path)
         throw;
     }
     m_select->reset();
-    if (m_wholeDocuments.size() >= wholeDocumentsKept)
-        m_wholeDocuments.clear();
-    m_wholeDocuments.insert(path, data);
+    m_index.rememberWhole(path, data);
     return Known(std::move(data));
 }
 
 void LocalCache::put(const QString &path, const std::optional<Map> &data)
 {
     // Queries read the same open orders again and again: an unchanged one is not rewritten.
-    if (auto kept = m_wholeDocuments.constFind(path); kept != m_wholeDocuments.cend() && kept.value() == data)
+    if (const auto *kept = m_index.whole(path); kept && *kept == data)
         return;
     m_upsert->bind(1, path).bind(2, paths::parentCollection(path)).bindBlob(3, data ? ValueCodec::encode(*data) : QByteArray());
     m_upsert->run();
-    remember(path, data);
+    m_index.changed(path, data);
 }
 
-void LocalCache::remember(const QString &path, const std::optional<Map> &data)
+const QueryIndex::Docs &LocalCache::collectionFields(const QString &collectionPath, const QSet<QString> &fields)
 {
-    if (auto whole = m_wholeDocuments.find(path); whole != m_wholeDocuments.end())
-        *whole = data;
-    auto index = m_fieldIndexes.find(paths::parentCollection(path));
-    if (index == m_fieldIndexes.end())
-        return;
-    index->docs.insert(path, data ? std::optional(reducedToFields(*data, index->fields)) : std::nullopt);
-}
-
-void LocalCache::forgetMemory()
-{
-    m_fieldIndexes.clear();
-    m_wholeDocuments.clear();
-}
-
-const QHash<QString, std::optional<Map>> &LocalCache::collectionFields(const QString &collectionPath,
-                                                                      const QSet<QString> &fields)
-{
-    auto it = m_fieldIndexes.find(collectionPath);
-    if (it != m_fieldIndexes.end() && it->fields.contains(fields))
-        return it->docs;
-    // A field not kept yet: read the collection again with every field kept so far.
-    FieldIndex index;
-    index.fields = fields;
-    if (it != m_fieldIndexes.end())
-        index.fields.unite(it->fields);
-    m_selectCollection->bind(1, collectionPath);
-    try {
-        while (m_selectCollection->step()) {
-            std::optional<Map> data;
-            if (!m_selectCollection->isNull(1))
-                data = ValueCodec::decodeFields(m_selectCollection->blob(1), index.fields);
-            index.docs.insert(m_selectCollection->text(0), data);
+    return m_index.collection(collectionPath, fields, [this, &collectionPath](const QueryIndex::Visitor &visit) {
+        m_selectCollection->bind(1, collectionPath);
+        try {
+            while (m_selectCollection->step()) {
+                const bool missing = m_selectCollection->isNull(1);
+                visit(m_selectCollection->text(0),
+                      missing ? std::nullopt : std::optional<QByteArrayView>(m_selectCollection->blob(1)));
+            }
+        } catch (...) {
+            m_selectCollection->reset();
+            throw;
         }
-    } catch (...) {
-        m_selectCollection->reset();
-        throw;
-    }
-    return m_fieldIndexes.insert(collectionPath, std::move(index))->docs;
+    });
 }
 
 qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
@@ -187,7 +153,7 @@ qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
         });
     } catch (...) {
         // The documents put before the failure were rolled back on disk, not in memory.
-        forgetMemory();
+        m_index.clear();
         throw;
     }
     return seq;

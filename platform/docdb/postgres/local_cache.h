@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/docdb/query_index.h"
 #include "platform/docdb/write.h"
 
 #include <QHash>
@@ -39,8 +40,7 @@ public:
     // to the given top-level fields: what a query needs to pick its documents. Kept in memory
     // and in step with every put, so that a collection holding months of closed orders is
     // neither decoded again nor held whole.
-    const QHash<QString, std::optional<Map>> &collectionFields(const QString &collectionPath,
-                                                               const QSet<QString> &fields);
+    const QueryIndex::Docs &collectionFields(const QString &collectionPath, const QSet<QString> &fields);
 
     // Stores the batch and the documents it changes in one SQLite transaction.
     qint64 enqueue(const QString &writeId, const QList<Write> &writes, const QHash<QString, std::optional<Map>> &views);
@@ -51,13 +51,6 @@ public:
     void setLastSequence(qint64 seq);
 
 private:
-    struct FieldIndex {
-        QSet<QString> fields;
-        QHash<QString, std::optional<Map>> docs;
-    };
-
-    void remember(const QString &path, const std::optional<Map> &data);
-    void forgetMemory();
     void exec(const char *sql);
     template <typename Fn>
     void inTransaction(Fn fn);
@@ -66,10 +59,7 @@ private:
     std::unique_ptr<SqliteStatement> m_select;
     std::unique_ptr<SqliteStatement> m_upsert;
     std::unique_ptr<SqliteStatement> m_selectCollection;
-    QHash<QString, FieldIndex> m_fieldIndexes;
-    // Whole documents read lately (queries answer the same open orders again and again);
-    // cleared when it grows past a bound.
-    QHash<QString, std::optional<Map>> m_wholeDocuments;
+    QueryIndex m_index;
 };
 
 } // namespace docdb

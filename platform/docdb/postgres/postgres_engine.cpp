@@ -685,36 +685,14 @@ QuerySnapshot PostgresEngine::evaluateQuery(const QueryMatcher &matcher, const O
                 replaced.insert(it.key(), it.value());
         }
     }
-    // Picked on the fields the query reads (documents of the write: on their new data),
-    // then read whole.
-    QuerySnapshot picked;
-    const auto add = [&](const QString &path, const std::optional<Map> &data) {
-        if (data && matcher.matches(*data))
-            picked.docs.append(DocumentSnapshot{path, true, *data, {}});
-    };
     const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-        if (!replaced.contains(it.key()))
-            add(it.key(), it.value());
-    }
-    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
-        add(it.key(), it.value());
-    matcher.orderAndLimit(picked.docs);
-
     QuerySnapshot snapshot;
-    snapshot.docs.reserve(picked.docs.size());
-    for (auto &doc : picked.docs) {
-        const QString path = doc.path;
-        if (replaced.contains(path)) {
-            snapshot.docs.append(std::move(doc));
-        } else if (auto whole = m_cache.document(path); whole && *whole) {
-            snapshot.docs.append(DocumentSnapshot{path, true, std::move(**whole), {}});
-        } else {
-            continue;
-        }
-        if (m_pendingPaths.contains(path))
-            snapshot.metadata.hasPendingWrites = true;
-    }
+    snapshot.docs = answerQuery(matcher, kept, replaced, [this](const QString &path) {
+        const auto known = m_cache.document(path);
+        return known ? *known : std::nullopt;
+    });
+    snapshot.metadata.hasPendingWrites = std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
+                                                     [this](const DocumentSnapshot &d) { return m_pendingPaths.contains(d.path); });
     snapshot.metadata.isFromCache = !m_online;
     return snapshot;
 }

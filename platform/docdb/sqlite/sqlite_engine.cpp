@@ -20,7 +20,6 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
-constexpr qsizetype wholeDocumentsKept = 2000;
 
 void createPrivateFile(const QString &filePath)
 {
@@ -145,57 +144,29 @@ std::optional<Map> SqliteEngine::currentData(const QString &path)
     return row ? row->data : std::nullopt;
 }
 
-const SqliteEngine::Collection &SqliteEngine::collection(const QString &collectionPath,
-                                                         const QSet<QString> &fields)
+const QueryIndex::Docs &SqliteEngine::indexedCollection(const QString &collectionPath, const QSet<QString> &fields)
 {
-    auto it = m_collections.find(collectionPath);
-    if (it != m_collections.end() && it->fields.contains(fields))
-        return *it;
-    // A query reading a field not kept yet: read the collection again with every field kept so far.
-    Collection loaded;
-    loaded.fields = fields;
-    if (it != m_collections.end())
-        loaded.fields.unite(it->fields);
-    m_selectCollection->bind(1, collectionPath);
-    try {
-        while (m_selectCollection->step())
-            loaded.docs.insert(m_selectCollection->text(0),
-                               ValueCodec::decodeFields(m_selectCollection->blob(1), loaded.fields));
-    } catch (...) {
-        m_selectCollection->reset();
-        throw;
-    }
-    return *m_collections.insert(collectionPath, std::move(loaded));
+    return m_index.collection(collectionPath, fields, [this, &collectionPath](const QueryIndex::Visitor &visit) {
+        const QString prefix = collectionPath + QLatin1Char('/');
+        m_selectCollection->bind(1, collectionPath);
+        try {
+            while (m_selectCollection->step())
+                visit(prefix + m_selectCollection->text(0), m_selectCollection->blob(1));
+        } catch (...) {
+            m_selectCollection->reset();
+            throw;
+        }
+    });
 }
 
 std::optional<Map> SqliteEngine::wholeDocument(const QString &path)
 {
-    if (auto kept = m_wholeDocuments.constFind(path); kept != m_wholeDocuments.cend())
-        return kept.value();
+    if (const auto *kept = m_index.whole(path))
+        return *kept;
     auto row = loadRow(path);
-    if (!row || !row->data)
-        return std::nullopt;
-    if (m_wholeDocuments.size() >= wholeDocumentsKept)
-        m_wholeDocuments.clear();
-    m_wholeDocuments.insert(path, *row->data);
-    return row->data;
-}
-
-void SqliteEngine::updateCached(const QString &path, const std::optional<Map> &data)
-{
-    if (auto whole = m_wholeDocuments.find(path); whole != m_wholeDocuments.end()) {
-        if (data)
-            *whole = *data;
-        else
-            m_wholeDocuments.erase(whole);
-    }
-    auto cached = m_collections.find(collectionOf(path));
-    if (cached == m_collections.end())
-        return;
-    if (data)
-        cached->docs.insert(paths::documentId(path), reducedToFields(*data, cached->fields));
-    else
-        cached->docs.remove(paths::documentId(path));
+    const std::optional<Map> data = row ? row->data : std::nullopt;
+    m_index.rememberWhole(path, data);
+    return data;
 }
 
 qint64 SqliteEngine::dataVersion()
@@ -223,15 +194,14 @@ SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
         m_lastSeq = seq;
     }
     if (changes.everything) {
-        m_collections.clear();
-        m_wholeDocuments.clear();
+        m_index.clear();
         return changes;
     }
     for (const auto &path : std::as_const(changes.paths)) {
-        if (!m_collections.contains(collectionOf(path)))
+        if (!m_index.indexes(collectionOf(path)))
             continue;
         auto row = loadRow(path);
-        updateCached(path, row ? row->data : std::nullopt);
+        m_index.changed(path, row ? row->data : std::nullopt);
     }
     return changes;
 }
@@ -374,7 +344,7 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
         throw;
     }
     for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
-        updateCached(it.key(), it.value());
+        m_index.changed(it.key(), it.value());
     notify(changes, nullptr, false);
     if (++m_commitsSincePrune >= commitsBetweenPrunes) {
         m_commitsSincePrune = 0;
@@ -479,45 +449,16 @@ DocumentSnapshot SqliteEngine::evaluateDocument(const QString &path, const Overl
 QuerySnapshot SqliteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay)
 {
     const QString &collectionPath = matcher.query().collectionPath;
-    const QString prefix = collectionPath + QLatin1Char('/');
-    QMap<QString, std::optional<Map>> replaced;
+    QHash<QString, std::optional<Map>> replaced;
     if (overlay) {
         for (auto it = overlay->cbegin(); it != overlay->cend(); ++it) {
             if (collectionOf(it.key()) == collectionPath)
-                replaced.insert(paths::documentId(it.key()), it.value());
+                replaced.insert(it.key(), it.value());
         }
     }
-    // Picked on the kept fields (documents of the write: on their new data), then read whole.
-    QuerySnapshot picked;
-    const auto add = [&](const QString &id, const Map &data) {
-        if (matcher.matches(data))
-            picked.docs.append(DocumentSnapshot{prefix + id, true, data, {}});
-    };
-    const Collection &kept = collection(collectionPath, matcher.topLevelFields());
-    for (auto it = kept.docs.cbegin(); it != kept.docs.cend(); ++it) {
-        if (!replaced.contains(it.key()))
-            add(it.key(), it.value());
-    }
-    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
-        if (it.value())
-            add(it.key(), *it.value());
-    }
-    matcher.orderAndLimit(picked.docs);
+    const auto &kept = indexedCollection(collectionPath, matcher.topLevelFields());
     QuerySnapshot snapshot;
-    snapshot.docs.reserve(picked.docs.size());
-    for (auto &doc : picked.docs) {
-        const QString id = doc.id();
-        if (replaced.contains(id)) {
-            snapshot.docs.append(std::move(doc));
-            continue;
-        }
-        // Another process may have changed it since the kept fields were read: the next
-        // poll reports that change; until then a document that no longer matches stays out.
-        auto data = wholeDocument(doc.path);
-        if (data && matcher.matches(*data))
-            snapshot.docs.append(DocumentSnapshot{doc.path, true, std::move(*data), {}});
-    }
-    matcher.orderAndLimit(snapshot.docs);
+    snapshot.docs = answerQuery(matcher, kept, replaced, [this](const QString &path) { return wholeDocument(path); });
     return snapshot;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"
+#include "platform/docdb/query_index.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/transaction.h"
@@ -55,21 +56,12 @@ private:
         bool isEmpty() const { return !everything && paths.isEmpty(); }
     };
     using Overlay = QHash<QString, std::optional<Map>>;
-    // The existing documents of a queried collection, each reduced to the top-level fields
-    // its queries read: enough to pick documents, small enough that a collection holding
-    // months of closed orders costs little memory. Picked documents are read whole.
-    struct Collection {
-        QSet<QString> fields;
-        QMap<QString, Map> docs; // document id -> the fields above
-    };
-
     void close();
     void exec(const char *sql);
     void createSchema();
     std::optional<Row> loadRow(const QString &path);
     std::optional<Map> currentData(const QString &path);
-    const Collection &collection(const QString &collectionPath, const QSet<QString> &fields);
-    void updateCached(const QString &path, const std::optional<Map> &data);
+    const QueryIndex::Docs &indexedCollection(const QString &collectionPath, const QSet<QString> &fields);
     std::optional<Map> wholeDocument(const QString &path);
     qint64 dataVersion();
     ChangeSet absorbChanges();
@@ -91,11 +83,7 @@ private:
     qint64 m_lastDataVersion = 0;
     qint64 m_lastSeq = 0;
     int m_commitsSincePrune = 0;
-    QHash<QString, Collection> m_collections;
-    // Whole documents that queries answered lately, kept in step with every change seen,
-    // so that a listener's next answer reads only what changed. Bounded by
-    // wholeDocumentsKept, cleared past it.
-    QHash<QString, Map> m_wholeDocuments;
+    QueryIndex m_index;
     QHash<quint64, QString> m_documentListeners;
     QHash<quint64, std::shared_ptr<QueryMatcher>> m_queryListeners;
 };
