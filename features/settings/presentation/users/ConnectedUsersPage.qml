@@ -35,8 +35,8 @@ Page {
     Label {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
-        visible: usersModel.bodyState === "error" || usersModel.bodyState === "denied"
-        text: usersModel.bodyState === "denied" ? "Cette page est reservee aux admins." : usersModel.errorText
+        visible: usersModel.bodyMessage !== ""
+        text: usersModel.bodyMessage
         color: AppTheme.light.text
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap

@@ -124,6 +124,13 @@ QString ConnectedUsersPageModel::errorText() const
     return QStringLiteral("Erreur de chargement des utilisateurs : ") + m_staff.error;
 }
 
+QString ConnectedUsersPageModel::bodyMessage() const
+{
+    if (bodyState() == QLatin1String("denied"))
+        return QStringLiteral("Cette page est reservee aux admins.");
+    return errorText();
+}
+
 QList<auth::RestaurantAccessRequest> ConnectedUsersPageModel::visibleRequests() const
 {
     QList<auth::RestaurantAccessRequest> pending;

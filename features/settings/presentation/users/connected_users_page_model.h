@@ -28,6 +28,8 @@ class ConnectedUsersPageModel : public shell::ScopedViewModel {
     // "loading", "error", "denied" or "ready".
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The centred text in place of the list: the refusal or the error; empty otherwise.
+    Q_PROPERTY(QString bodyMessage READ bodyMessage NOTIFY changed)
     // Rows of {userId, title, subtitle}.
     Q_PROPERTY(QVariantList pendingRequests READ pendingRequests NOTIFY changed)
     Q_PROPERTY(QString requestsHeader READ requestsHeader NOTIFY changed)
@@ -49,6 +51,7 @@ public:
 
     QString bodyState() const;
     QString errorText() const;
+    QString bodyMessage() const;
     QVariantList pendingRequests() const;
     QString requestsHeader() const;
     QVariantList activeInvites() const;
