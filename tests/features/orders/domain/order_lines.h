@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/orders/domain/room_catalog_item_addition_request.h"
 #include "features/orders/domain/room_order_line.h"
 
 #include <QList>
@@ -48,6 +49,21 @@ inline QStringList shape(const QList<RoomOrderLine> &lines, const QStringList &k
         out << (known.contains(line.id) ? line.id : QStringLiteral("new")) + QLatin1Char(':')
                 + QString::number(line.quantity);
     return out;
+}
+
+// The catalog request that makes the pizza above.
+inline RoomCatalogItemAdditionRequest reineRequest(qint64 quantity, double price = 12.5)
+{
+    RoomCatalogItemAdditionRequest request;
+    request.category.id = QStringLiteral("pizzas");
+    request.category.name = QStringLiteral("Pizzas");
+    request.item.id = QStringLiteral("reine");
+    request.item.categoryId = QStringLiteral("pizzas");
+    request.item.name = QStringLiteral("Reine");
+    request.item.printerRoles = {QStringLiteral("cuisine")};
+    request.unitPrice = price;
+    request.quantity = quantity;
+    return request;
 }
 
 } // namespace orders::testing
