@@ -15,14 +15,6 @@ using C = TicketLayoutComponent;
 
 namespace {
 
-QStringList texts(const RoomTicketDocument &document)
-{
-    QStringList out;
-    for (const auto &line : document.lines)
-        out.append(line.text);
-    return out;
-}
-
 RoomOrderLine starter(const QString &id, const QString &name, qint64 quantity = 1)
 {
     auto line = product(id, name, quantity, 8.0, "Entrees");

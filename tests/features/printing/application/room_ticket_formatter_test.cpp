@@ -16,14 +16,6 @@ using C = TicketLayoutComponent;
 
 namespace {
 
-QStringList texts(const RoomTicketDocument &document)
-{
-    QStringList out;
-    for (const auto &line : document.lines)
-        out.append(line.text);
-    return out;
-}
-
 RoomPaymentEntry payment(double amount, const QString &key, const QString &label, double tip = 0)
 {
     RoomPaymentEntry entry;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "features/printing/domain/room_ticket_document.h"
+
 #include "features/orders/domain/room_table_state.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +47,15 @@ inline orders::RoomTableState table(qint64 number)
     state.isOpen = true;
     state.openedAt = QDateTime(QDate(2026, 3, 14), QTime(11, 42));
     return state;
+}
+
+// The texts of a ticket's lines, in order.
+inline QStringList texts(const printing::RoomTicketDocument &document)
+{
+    QStringList out;
+    for (const auto &line : document.lines)
+        out.append(line.text);
+    return out;
 }
 
 } // namespace tickettest
