@@ -115,6 +115,21 @@ TEST_F(PrinterNetworkServiceTest, AResetDuringTheWriteIsUncertainAndNeverRetried
     EXPECT_FALSE(timers->delays.contains(350ms));
 }
 
+TEST_F(PrinterNetworkServiceTest, AWriteThatNeverEndsIsUncertainAfterTheDeliveryTimeout)
+{
+    LocalPrinterListener printer(Behaviour::neverRead);
+    const QByteArray ticket(32 * 1024 * 1024, 'A');
+    TaskRunner<PrinterNetworkResult> running(service.sendRawBytes(ticket, printer.ip(), printer.port(), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::deliveryTimeout); }, 10000));
+    QTest::qWait(50);
+    EXPECT_FALSE(running.isDone());
+    timers->clock->advance(PrinterNetworkService::deliveryTimeout);
+    ASSERT_TRUE(running.waitForDone());
+    EXPECT_EQ(running.result().code, QString("delivery_uncertain"));
+    EXPECT_EQ(running.result().attempts, 1);
+    EXPECT_FALSE(timers->delays.contains(350ms));
+}
+
 TEST_F(PrinterNetworkServiceTest, AConnectionThatNeverCompletesFailsByTheTimer)
 {
     LocalPrinterListener printer(Behaviour::neverComplete);
