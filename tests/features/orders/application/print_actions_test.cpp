@@ -26,18 +26,7 @@ protected:
     RoomOrderPrintActions m_actions{m_a.controller};
 
     ControlledDevice makeDeviceA() { return makeControlledDevice(QStringLiteral("user-a")); }
-    // The pre-check reads the controller's copy: let it see the seeded session first.
-    void seedSeen(const RoomTableState &state)
-    {
-        seed(state);
-        ASSERT_TRUE(waitUntil([&] {
-            for (const RoomTableState &shown : m_a.controller->tables()) {
-                if (shown.id == state.id)
-                    return shown.lines == state.lines;
-            }
-            return false;
-        }));
-    }
+    void seedSeen(const RoomTableState &state) { ActionsFixture::seedSeen(m_a, state); }
     QList<Status> storedStatuses()
     {
         QList<Status> out;
