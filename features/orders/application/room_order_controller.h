@@ -69,6 +69,8 @@ private:
     friend class RoomOrderCatalogActions;
     friend class RoomOrderPrintActions;
     friend class RoomOrderDeliveryActions;
+    // The action groups (payments, discounts, lifecycle, duplicates) work through it.
+    friend class RoomOrderActionsCore;
 
     enum class NumberResolutionAttempt { done, retry };
 
