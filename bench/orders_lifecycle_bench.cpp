@@ -1,6 +1,8 @@
 // Payment and duplicate-number figures on the embedded store: recording a payment
 // through the controller against an identity change of the same session, and the
 // letter suffixes and conflicts of 500 open sessions.
+#include "busy_table.h"
+
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "features/orders/application/payment_actions.h"
@@ -23,26 +25,7 @@ namespace {
 const QString kRestaurant = QStringLiteral("bench");
 const QString kTableId = QStringLiteral("table_12");
 
-RoomTableState busyTable(const QString &id)
-{
-    RoomTableState state;
-    state.id = id;
-    state.label = QStringLiteral("Table 12");
-    state.displayNumber = state.continuousNumber = state.dailyNumber = 12;
-    state.isOpen = true;
-    state.covers = 4;
-    for (int i = 0; i < 12; ++i) {
-        orders::RoomOrderLine line;
-        line.id = QStringLiteral("line-%1").arg(i);
-        line.name = QStringLiteral("Entrecote sauce poivre %1").arg(i);
-        line.quantity = 1 + i % 3;
-        line.unitPrice = 18.5 + i;
-        line.printerRoles = {QStringLiteral("cuisine")};
-        line.sendStatus = orders::RoomLineSendStatus::sentAll;
-        state.lines.append(line);
-    }
-    return state;
-}
+using benchfixtures::busyTable;
 
 // One device with its controller following the open sessions, as the order page runs.
 struct Device {
