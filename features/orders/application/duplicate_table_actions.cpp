@@ -91,12 +91,13 @@ QCoro::Task<QString> DuplicateTableActions::mergeTables(QString destinationTable
     if (kept.isEmpty())
         co_return kNothingToMerge;
 
-    const QDateTime now = core.now();
+    // One time for the whole merge, drawn by each run of its transaction.
+    const std::shared_ptr<const core::Clock> clock = core.clock();
     RoomTablesWriteResult result;
     try {
         auto write = core.repository().updateTables(QStringList{destination->id} + kept,
-                                                    [now](const QList<std::optional<RoomTableState>> &read) {
-                                                        return mergeWrites(read, now);
+                                                    [clock](const QList<std::optional<RoomTableState>> &read) {
+                                                        return mergeWrites(read, clock->now());
                                                     });
         result = co_await write;
     } catch (const StateError &error) {

@@ -334,3 +334,30 @@ TEST_F(LifecycleTest, AttachToATableClosedOnAnotherDeviceWritesNothing)
     EXPECT_EQ(lineIds(stored("t_away")->lines), QStringList{"a1"});
     EXPECT_TRUE(stored("t_away")->isOpen);
 }
+
+TEST_F(LifecycleTest, RetriedWholeSessionChangesKeepTheirLastRun)
+{
+    std::shared_ptr<ConflictingDocumentStore> conflicting;
+    const Device device = makeConflictingDevice(&conflicting);
+    orders::SessionLifecycleActions actions(makeController(device));
+    seed(openTable("t_room", 4).copyWith({.lines = QList{productLine("r1", 5)}}));
+    seed(takeaway("t_away", 7).copyWith({.lines = QList{productLine("a1", 1), productLine("a2", 2)}}));
+    conflicting->failNextCommits(2);
+    EXPECT_EQ(runTask(actions.attachTakeawayToRoomTable("t_room", "t_away")), "Emporte 7 ajoutee a Table 4 - 12:00.");
+    EXPECT_EQ(lineIds(stored("t_room")->lines), (QStringList{"r1", "a1", "a2"}));
+    EXPECT_EQ(stored("t_room")->revision, 1);
+    EXPECT_TRUE(stored("t_away")->lines.isEmpty());
+
+    // The first run empties the table; its commit meets a line added meanwhile, so
+    // the rerun refuses, and nothing is written.
+    const RoomTableState withLine = openTable("t_kept").copyWith({.lines = QList{productLine("l", 5)}, .revision = 5});
+    seed(openTable("t_kept"));
+    conflicting->failNextCommits(1);
+    conflicting->onNextConflict([this, withLine]() -> QCoro::Task<void> {
+        auto write = m_raw->set(tablePath("t_kept"), withLine.toMap());
+        co_await write;
+    });
+    EXPECT_EQ(runTask(actions.deleteEmptyTable("t_kept")), "Impossible de supprimer une table contenant des articles.");
+    EXPECT_EQ(stored("t_kept")->revision, 5);
+    EXPECT_EQ(stored("t_kept")->lines.size(), 1);
+}
