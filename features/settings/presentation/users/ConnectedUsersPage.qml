@@ -121,6 +121,7 @@ Page {
             Repeater {
                 model: usersModel.activeUsers
                 ConnectedUserCard {
+                    objectName: "userRow"
                     required property var modelData
                     entry: modelData
                     onClicked: usersModel.openUser(modelData.uid)
@@ -131,6 +132,7 @@ Page {
             Repeater {
                 model: usersModel.inactiveUsers
                 ConnectedUserCard {
+                    objectName: "userRow"
                     required property var modelData
                     entry: modelData
                     onClicked: usersModel.openUser(modelData.uid)
