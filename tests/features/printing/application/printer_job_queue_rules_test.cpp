@@ -3,6 +3,8 @@
 #include "features/printing/domain/box_value.h"
 #include "support/run_task.h"
 
+#include <QTest>
+
 using printing::Instant;
 using printing::PrinterConnectionTestResult;
 using printing::PrinterJobQueueService;
@@ -117,6 +119,23 @@ TEST_F(QueueRulesTest, TheRetryTimerWakesUpForAScheduledTicket)
     EXPECT_EQ(kitchen.connectionCount(), 0);
     ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::seconds(61)));
     EXPECT_EQ(kitchen.receivedPayloads().first(), kTicket);
+}
+
+TEST_F(QueueRulesTest, SnapshotsAreProjectedOnce150MillisecondsAfterTheLast)
+{
+    const QueueDevice device = makeQueueDevice();
+    const JobsDevice other = makeDevice(QStringLiteral("other"));
+    runTask(device.queue->ensureStarted());
+    for (int i = 0; i < 10; ++i) {
+        runTask(other.store->createOrRead(networkJob(QStringLiteral("burst%1").arg(i), now())));
+        QTest::qWait(60); // the store reports each change of another connection
+    }
+    settle();
+    m_clock->advance(std::chrono::milliseconds(149));
+    settle();
+    EXPECT_TRUE(runTask(device.queue->readJobs()).isEmpty());
+    m_clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return runTask(device.queue->readJobs()).size() == 10; }));
 }
 
 struct RetentionCase {
