@@ -34,6 +34,20 @@ QByteArray ticketBytes(int n)
     return options;
 }
 
+// Sends tickets 0 to count-1 one after the other, then counts itself done.
+QCoro::Task<void> sendTickets(std::shared_ptr<printing::PrinterJobQueueService> queue, int count, int *done)
+{
+    for (int n = 0; n < count; ++n) {
+        auto sending = queue->enqueueAndSend(ticketBytes(n), PrinterRole::cuisine, QStringLiteral("ok"));
+        try {
+            co_await sending;
+        } catch (...) {
+            // A lost race on the shared file is retried by the passes.
+        }
+    }
+    ++*done;
+}
+
 class PrinterJobQueueTest : public PrintQueueFixture {
 protected:
     PrinterConnectionTestResult send(const QueueDevice &device, int n, PrinterRole role = PrinterRole::cuisine,
@@ -145,18 +159,8 @@ TEST_F(PrinterJobQueueTest, TwoDevicesSendingTheSameHundredTicketsPrintEachOnce)
 
     constexpr int tickets = 100;
     int done = 0;
-    const auto sendAll = [&done](std::shared_ptr<printing::PrinterJobQueueService> queue) -> QCoro::Task<void> {
-        for (int n = 0; n < tickets; ++n) {
-            auto sending = queue->enqueueAndSend(ticketBytes(n), PrinterRole::cuisine, QStringLiteral("ok"));
-            try {
-                co_await sending;
-            } catch (...) {
-            }
-        }
-        ++done;
-    };
-    auto fromA = sendAll(a.queue);
-    auto fromB = sendAll(b.queue);
+    auto fromA = sendTickets(a.queue, tickets, &done);
+    auto fromB = sendTickets(b.queue, tickets, &done);
     // Retry passes keep running on both devices meanwhile.
     while (done < 2) {
         m_clock->advance(std::chrono::milliseconds(200));

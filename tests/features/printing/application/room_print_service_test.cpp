@@ -45,6 +45,12 @@ RoomTableState tableWith(const QList<RoomOrderLine> &lines)
     return state;
 }
 
+QCoro::Task<void> printAllInto(std::shared_ptr<RoomPrintService> service, QList<RoomOrderLine> lines,
+                               RoomTableState session, std::optional<printing::RoomPrintBatchResult> *out)
+{
+    *out = co_await service->printAllPending(lines, std::nullopt, session);
+}
+
 class RoomPrintServiceTest : public PrintQueueFixture {
 protected:
     std::shared_ptr<RoomPrintService> printService(const QueueDevice &device)
@@ -153,10 +159,7 @@ TEST_F(RoomPrintServiceTest, ADeadKitchenPrinterNeverHoldsUpTheBar)
     runTask(device.queue->ensureStarted());
 
     std::optional<printing::RoomPrintBatchResult> batch;
-    auto printing = [](std::shared_ptr<RoomPrintService> service, QList<RoomOrderLine> lines, RoomTableState session,
-                       std::optional<printing::RoomPrintBatchResult> *out) -> QCoro::Task<void> {
-        *out = co_await service->printAllPending(lines, std::nullopt, session);
-    }(printService(device), lines, session, &batch);
+    auto printing = printAllInto(printService(device), lines, session, &batch);
 
     // The fake clock stands still: the kitchen's connect time-out cannot fire meanwhile.
     ASSERT_TRUE(bar.waitForPayloads(1));
