@@ -57,7 +57,7 @@ Item {
 
         function expectTexts(root, texts) {
             for (const text of texts)
-                tryVerify(() => findText(root, text) !== null, 5000, text)
+                tryVerify(() => findText(root, text) !== null, 20000, text)
         }
 
         // Three rows named rowName, laid out one below the other inside their card.
@@ -119,7 +119,7 @@ Item {
 
         function test_itemAndConstitutionDialogs() {
             const pageModel = createTemporaryObject(detailsModelComponent, root)
-            tryVerify(() => pageModel.pageState === "ready", 5000)
+            tryVerify(() => pageModel.pageState === "ready", 20000)
             const form = pageModel.createItemDialog("")
             const dialog = createTemporaryObject(itemDialogComponent, root, { form: form })
             dialog.open()

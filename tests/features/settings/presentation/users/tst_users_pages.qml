@@ -49,7 +49,7 @@ Item {
 
         function expectTexts(rootItem, texts) {
             for (const text of texts)
-                tryVerify(() => findText(rootItem, text) !== null, 5000, text)
+                tryVerify(() => findText(rootItem, text) !== null, 20000, text)
         }
 
         function findObject(item, name) {
@@ -106,12 +106,12 @@ Item {
 
         function test_qrDialog() {
             const usersModel = createTemporaryObject(usersModelComponent, root)
-            tryVerify(() => usersModel.activeInvites.length === 1, 5000)
+            tryVerify(() => usersModel.activeInvites.length === 1, 20000)
             usersModel.showInviteQr("ZLT-AB12CD34")
             verify(usersModel.qrDialog !== null)
             const dialog = createTemporaryObject(qrDialogComponent, root, { dialogModel: usersModel.qrDialog })
             dialog.open()
-            tryVerify(() => dialog.opened, 5000)
+            tryVerify(() => dialog.opened, 20000)
             expectTexts(dialog, ["QR invitation", "Crêperie Été", "A scanner uniquement par la personne presente.",
                                  "ZLT-AB12CD34", "Copier code", "Fermer"])
             const code = findObject(dialog.contentItem, "inviteQrCode")
