@@ -1,7 +1,5 @@
 #include "room_order_catalog_actions.h"
 
-#include "room_order_controller.h"
-
 #include "features/orders/data/room_orders_guards.h"
 #include "features/orders/domain/room_order_line_additions.h"
 #include "features/orders/domain/room_order_line_corrections.h"

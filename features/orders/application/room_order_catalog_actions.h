@@ -1,13 +1,13 @@
 #pragma once
 
+#include "room_order_actions_core.h"
+
 #include "features/orders/domain/room_catalog_item_addition_request.h"
 #include "features/orders/domain/room_order_line.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
-#include "features/orders/application/room_order_actions_core.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,5 @@
 #include "room_order_delivery_actions.h"
 
-#include "room_order_controller.h"
-
 #include "core/time/clock.h"
 #include "features/orders/domain/money.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "room_order_actions_core.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
-
-#include "features/orders/application/room_order_actions_core.h"
 
 #include <memory>
 

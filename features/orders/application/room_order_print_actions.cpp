@@ -1,7 +1,5 @@
 #include "room_order_print_actions.h"
 
-#include "room_order_controller.h"
-
 #include "core/time/clock.h"
 
 namespace orders {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room_order_actions_core.h"
+
 #include "features/catalog/domain/printer_role.h"
 #include "features/orders/domain/room_order_send_status.h"
 
@@ -7,8 +9,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include "features/orders/application/room_order_actions_core.h"
 
 #include <memory>
 
