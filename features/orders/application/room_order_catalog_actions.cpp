@@ -3,12 +3,15 @@
 #include "room_order_controller.h"
 
 #include "features/orders/data/room_orders_guards.h"
+#include "features/orders/domain/room_order_line_additions.h"
 #include "features/orders/domain/room_order_line_corrections.h"
+#include "features/orders/domain/room_order_line_rules.h"
 
 namespace orders {
 
 namespace {
 
+using Additions = RoomOrderLineAdditions;
 using Corrections = RoomOrderLineCorrections;
 using LinesChange = std::function<QList<RoomOrderLine>(const QList<RoomOrderLine> &)>;
 
@@ -24,6 +27,51 @@ RoomOrderController::Change onLines(LinesChange change)
 RoomOrderCatalogActions::RoomOrderCatalogActions(std::shared_ptr<RoomOrderController> controller)
     : m_controller(std::move(controller))
 {
+}
+
+QCoro::Task<void> RoomOrderCatalogActions::addCatalogItemsBatch(QString tableId,
+                                                                QList<RoomCatalogItemAdditionRequest> requests)
+{
+    QList<RoomCatalogItemAdditionRequest> kept;
+    for (const RoomCatalogItemAdditionRequest &request : std::as_const(requests)) {
+        if (request.quantity > 0)
+            kept.append(request);
+    }
+    if (kept.isEmpty())
+        co_return;
+    const QString action =
+        kept.size() == 1 ? QStringLiteral("add_catalog_item") : QStringLiteral("add_catalog_items_batch");
+    RoomOrderController::Change change = [kept](const RoomTableState &state) {
+        return state.copyWith({.lines = Additions::addCatalogItems(state.lines, kept), .isOpen = true, .isClosed = false});
+    };
+    auto write = m_controller->mutateTable(tableId, action, std::move(change));
+    co_await write;
+}
+
+QCoro::Task<void> RoomOrderCatalogActions::addManualLine(RoomOrderLine line, QString tableId)
+{
+    RoomOrderController::Change change = [line](const RoomTableState &state) {
+        QList<RoomOrderLine> lines = state.lines;
+        lines.append(line.copyWith({.id = newRoomOrderLineId()}));
+        return state.copyWith({.lines = lines, .isOpen = true, .isClosed = false});
+    };
+    auto write = m_controller->mutateTable(tableId, QStringLiteral("add_manual_line"), std::move(change));
+    co_await write;
+}
+
+QCoro::Task<void> RoomOrderCatalogActions::incrementLine(QString tableId, QString lineId)
+{
+    auto add = addQuantityToLine(std::move(tableId), std::move(lineId), 1);
+    co_await add;
+}
+
+QCoro::Task<void> RoomOrderCatalogActions::addQuantityToLine(QString tableId, QString lineId, qint64 quantity)
+{
+    auto write = m_controller->mutateTable(tableId, QStringLiteral("add_quantity_to_line"),
+                                           onLines([lineId, quantity](const auto &lines) {
+                                               return Additions::addQuantityToLine(lines, lineId, quantity);
+                                           }));
+    co_await write;
 }
 
 QCoro::Task<void> RoomOrderCatalogActions::removeLine(QString tableId, QString lineId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/orders/domain/room_catalog_item_addition_request.h"
 #include "features/orders/domain/room_order_line.h"
 
 #include <QCoro/QCoroTask>
@@ -13,13 +14,19 @@ namespace orders {
 
 class RoomOrderController;
 
-// The controller's line actions: corrections of lines on a session. Each is one
+// The controller's line actions: additions and corrections of lines on a session. Each is one
 // change of the session read inside the store's transaction; a session closed in
 // the store refuses them silently and its stored copy replaces the local one.
 // Store errors fail the returned task.
 class RoomOrderCatalogActions {
 public:
     explicit RoomOrderCatalogActions(std::shared_ptr<RoomOrderController> controller);
+
+    // Requests of quantity 0 or less are dropped; with none left nothing is read or written.
+    QCoro::Task<void> addCatalogItemsBatch(QString tableId, QList<RoomCatalogItemAdditionRequest> requests);
+    // Appends the line as given under a fresh id.
+    QCoro::Task<void> addManualLine(RoomOrderLine line, QString tableId);
+    QCoro::Task<void> incrementLine(QString tableId, QString lineId);
 
     QCoro::Task<void> removeLine(QString tableId, QString lineId);
     QCoro::Task<void> decrementLine(QString tableId, QString lineId);
@@ -34,6 +41,8 @@ public:
                                               QString tableId, qint64 applyQuantity);
 
 private:
+    QCoro::Task<void> addQuantityToLine(QString tableId, QString lineId, qint64 quantity);
+
     std::shared_ptr<RoomOrderController> m_controller;
 };
 
