@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using docdb::CloudError;
 using docdb::DocumentSnapshot;
 using docdb::Map;
@@ -87,6 +89,8 @@ protected:
         return open(pgtest::withQueryItem(viaProxy, QStringLiteral("host"), proxyDir.path()), QStringLiteral("terminal"),
                     responseTimeout);
     }
+
+    void checkCommitsApplyOnce(const QList<QByteArray> &commands, int increments, int transactions);
 
     QTemporaryDir cacheDir;
     QTemporaryDir proxyDir;
@@ -332,6 +336,73 @@ TEST_F(TwoDevices, ADamagedDocumentFailsItsReadsButOnlyDropsOutOfQueries)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && byId(seen.last()).keys() == QStringList({"o1", "o4"}); }, 5000));
     for (const QString &path : {QStringLiteral("orders/o2"), QStringLiteral("orders/o3")})
         EXPECT_EQ(errorCode([&] { runTask(terminal->getDocument(path, Source::Server)); }), docdb::codes::dataLoss);
+}
+
+// Losing the answers named by `commands`, increments and transactions through the terminal:
+// every increment lands once, and every transaction reported committed or failed is so.
+void TwoDevices::checkCommitsApplyOnce(const QList<QByteArray> &commands, int increments, int transactions)
+{
+    runTask(counter->set("orders/n", Map{{"n", Value(0)}}));
+    runTask(counter->set("orders/tx", Map{{"n", Value(0)}}));
+    // Connections opened from now on lose one such answer in twenty; a silent one is given up
+    // after a second.
+    proxy->loseAnswers(0.05, commands);
+    terminal = openTerminal(std::chrono::milliseconds(1000));
+
+    for (int i = 0; i < increments; ++i)
+        runTask(terminal->update("orders/n", Map{{"n", Value::increment(qint64(1))}}));
+
+    QStringList committed;
+    QStringList failed;
+    int unknown = 0;
+    for (int i = 0; i < transactions; ++i) {
+        const QString mark = QStringLiteral("marks/%1").arg(i);
+        try {
+            runTask(terminal->runTransaction([mark](docdb::Transaction &tx) -> QCoro::Task<void> {
+                const DocumentSnapshot current = co_await tx.get("orders/tx");
+                tx.set("orders/tx", Map{{"n", Value(current.data.value("n").toInteger() + 1)}});
+                tx.set(mark, Map{});
+            }));
+            committed << mark;
+        } catch (const CloudError &error) {
+            if (error.code() == docdb::codes::unknown)
+                ++unknown;
+            else
+                failed << mark;
+        }
+    }
+
+    // Writes queued after a lost answer go out when the doorbell rings.
+    for (int wait = 0; wait < 150 && runTask(terminal->pendingWriteCount()) > 0; ++wait) {
+        runTask(counter->set("orders/doorbell", Map{{"at", Value::serverTimestamp()}}));
+        QTest::qWait(200);
+    }
+    ASSERT_EQ(runTask(terminal->pendingWriteCount()), 0);
+    EXPECT_GT(proxy->lostAnswers(), 0);
+
+    EXPECT_EQ(runTask(counter->getDocument("orders/n", Source::Server)).data["n"].toInteger(), increments);
+    EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"].toInteger(), increments);
+    docdb::Query marks;
+    marks.collectionPath = "marks";
+    const QStringList applied = byId(runTask(counter->getQuery(marks, Source::Server))).keys();
+    for (const QString &mark : std::as_const(committed))
+        EXPECT_TRUE(applied.contains(mark.section('/', 1))) << mark.toStdString() << " reported committed, not applied";
+    for (const QString &mark : std::as_const(failed))
+        EXPECT_FALSE(applied.contains(mark.section('/', 1))) << mark.toStdString() << " reported failed, applied";
+    EXPECT_EQ(runTask(counter->getDocument("orders/tx", Source::Server)).data["n"].toInteger(), applied.size());
+    EXPECT_EQ(committed.size() + failed.size() + unknown, transactions);
+    std::printf("lost answers %d; transactions committed %lld, failed %lld, unknown %d\n", proxy->lostAnswers(),
+                qint64(committed.size()), qint64(failed.size()), unknown);
+}
+
+TEST_F(TwoDevices, CommitsWhoseAnswerIsLostApplyOnceAndReportWhatHappened)
+{
+    checkCommitsApplyOnce({"COMMIT"}, 400, 100);
+}
+
+TEST_F(TwoDevices, CommitsCutOffBeforeTheirCommitAreRetriedOnceOrReportedFailed)
+{
+    checkCommitsApplyOnce({"COMMIT", "INSERT", "UPDATE"}, 150, 60);
 }
 
 TEST(PostgresStoreOptions, OnlyPlainSchemaNamesReachTheSql)
