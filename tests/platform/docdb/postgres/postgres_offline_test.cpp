@@ -9,10 +9,12 @@
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -310,6 +312,34 @@ TEST_F(TwoDevices, DataNestedToTheLimitSurvivesTheOfflineQueueAndARestart)
     }
     EXPECT_TRUE(inner.isTimestamp());
     EXPECT_EQ(runTask(counter->getDocument("orders/o1")).data["n"], Value(1));
+}
+
+TEST_F(TwoDevices, AQueuedWriteThatCannotBeReadIsDroppedAndTheOthersAreSent)
+{
+    runTask(terminal->set("orders/o1", Map{{"n", Value(1)}}));
+    proxy->cut();
+    runTask(terminal->set("orders/o2", Map{{"n", Value(2)}}));
+    terminal.reset();
+
+    // Queued by an older version with data nested past today's limit.
+    const QDir folder(cacheDir.filePath("terminal"));
+    const QStringList files = folder.entryList({"*.sqlite"});
+    ASSERT_EQ(files.size(), 1);
+    const int deep = docdb::valueRules::maxNesting + 1;
+    const QByteArray writes = "[{\"kind\":\"set\",\"path\":\"orders/bad\",\"data\":{\"v\":" + QByteArray("[").repeated(deep)
+        + QByteArray("]").repeated(deep) + "}}]";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.filePath(files[0])).constData(), &db), SQLITE_OK);
+    const QByteArray insert = "INSERT INTO pending(write_id, writes) VALUES ('old', '" + writes + "')";
+    EXPECT_EQ(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    terminal = openTerminal();
+    EXPECT_EQ(runTask(terminal->pendingWriteCount()), 1);
+    runTask(terminal->set("orders/o3", Map{{"n", Value(3)}}));
+    proxy->restore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    EXPECT_EQ(byId(runTask(counter->getQuery(orders()))).keys(), (QStringList{"o1", "o2", "o3"}));
 }
 
 TEST_F(TwoDevices, ADamagedDocumentFailsItsReadsButOnlyDropsOutOfQueries)
