@@ -478,12 +478,20 @@ std::optional<bool> PostgresEngine::wasApplied(const QString &commitId)
         if (!ensureOnline(true))
             return std::nullopt;
         bool applied = false;
-        // Claiming the id waits for a commit still holding it. Claimed here, it is spent: the
-        // commit it named had not got that far, and never will.
+        // Claiming the id waits for a commit still holding it. Rolled back, so that the question
+        // can be asked again when its own answer is lost; a commit not holding the id by now
+        // never will, since its statements go one at a time.
         const Attempt asked = tryOnline([&] {
-            applied = m_pg.exec("INSERT INTO applied_writes(id) VALUES ($1) ON CONFLICT DO NOTHING", {commitId.toUtf8()})
-                          .affectedRows()
-                == 0;
+            m_pg.exec("BEGIN");
+            try {
+                applied = m_pg.exec("INSERT INTO applied_writes(id) VALUES ($1) ON CONFLICT DO NOTHING", {commitId.toUtf8()})
+                              .affectedRows()
+                    == 0;
+            } catch (...) {
+                m_pg.rollbackQuietly();
+                throw;
+            }
+            m_pg.exec("ROLLBACK");
         });
         if (asked == Attempt::Done)
             return applied;

@@ -399,6 +399,8 @@ void TwoDevices::checkCommitsApplyOnce(const QList<QByteArray> &commands, int in
                 ++unknown;
             else
                 failed << mark;
+            // Offline now: the next one waits for the device to try the server again.
+            QTest::qWait(300);
         }
     }
 
@@ -421,6 +423,7 @@ void TwoDevices::checkCommitsApplyOnce(const QList<QByteArray> &commands, int in
         EXPECT_FALSE(applied.contains(mark.section('/', 1))) << mark.toStdString() << " reported failed, applied";
     EXPECT_EQ(runTask(counter->getDocument("orders/tx", Source::Server)).data["n"].toInteger(), applied.size());
     EXPECT_EQ(committed.size() + failed.size() + unknown, transactions);
+    EXPECT_GT(committed.size(), transactions / 2);
     std::printf("lost answers %d; transactions committed %lld, failed %lld, unknown %d\n", proxy->lostAnswers(),
                 qint64(committed.size()), qint64(failed.size()), unknown);
 }
