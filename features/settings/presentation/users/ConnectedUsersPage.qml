@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
 import Orvanel.SettingsKit
-import Orvanel.Gates
 import Orvanel.SettingsUsers
 
 // "Utilisateurs connectes": requests to review, active invitation QR codes and every account.
@@ -121,6 +120,7 @@ Page {
             Repeater {
                 model: usersModel.activeUsers
                 ConnectedUserCard {
+                    objectName: "userRow"
                     required property var modelData
                     entry: modelData
                     onClicked: usersModel.openUser(modelData.uid)
@@ -131,6 +131,7 @@ Page {
             Repeater {
                 model: usersModel.inactiveUsers
                 ConnectedUserCard {
+                    objectName: "userRow"
                     required property var modelData
                     entry: modelData
                     onClicked: usersModel.openUser(modelData.uid)

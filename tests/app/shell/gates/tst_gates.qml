@@ -1,0 +1,93 @@
+import QtQuick
+import QtTest
+import Orvanel.Gates
+
+Item {
+    id: root
+    width: 800
+    height: 700
+
+    Component {
+        id: leaseGateComponent
+        DeviceLeaseGate {
+            anchors.fill: parent
+            scope: testScope
+            Text { objectName: "routed"; text: "Contenu route" }
+        }
+    }
+    Component {
+        id: requestGateComponent
+        PendingAccessRequestGate {
+            anchors.fill: parent
+            scope: testScope
+            Text { objectName: "routed"; text: "Contenu route" }
+        }
+    }
+    Component {
+        id: bootstrapComponent
+        LifecycleBootstrap {
+            anchors.fill: parent
+            scope: testScope
+            restaurantId: "r1"
+            userId: "u1"
+            Text { objectName: "routed"; text: "Contenu route" }
+        }
+    }
+    Component {
+        id: reviewDialogComponent
+        AccessRequestReviewDialog {
+            review: sampleReview
+        }
+    }
+
+    TestCase {
+        name: "Gates"
+        when: windowShown
+
+        // The first visible item under `item` whose text is `text`.
+        function findText(item, text) {
+            if (!item)
+                return null
+            if (item.visible && item.text === text)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findText(children[i], text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_leaseGateHoldsTheContentBackBehindItsStatusPage() {
+            const gate = createTemporaryObject(leaseGateComponent, root)
+            tryVerify(() => findText(gate, "Verification impossible") !== null, 20000)
+            verify(findText(gate, "Firestore ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.") !== null)
+            verify(findText(gate, "Session restaurant incomplete.") !== null)
+            verify(findText(gate, "\u21BB  Reessayer") !== null)
+            verify(findText(gate, "\u21AA  Se deconnecter") !== null)
+            compare(findText(gate, "Contenu route"), null)
+        }
+
+        function test_requestGateAndBootstrapShowTheirContent() {
+            for (const component of [requestGateComponent, bootstrapComponent]) {
+                const gate = createTemporaryObject(component, root)
+                verify(findText(gate, "Contenu route") !== null)
+            }
+        }
+
+        function test_reviewDialogShowsTheRequest() {
+            const dialog = createTemporaryObject(reviewDialogComponent, root)
+            dialog.open()
+            tryCompare(dialog, "opened", true, 20000)
+            compare(dialog.title, "Nouvelle demande")
+            const content = dialog.contentItem
+            for (const text of ["Ana", "Sans email", "Restaurant: Chez Ana", "Code: ZLT-AAAA1111", "Nom affiche",
+                                "Telephone", "Poste", "Role a attribuer",
+                                "Manager: supervise le service et certains reglages metier, sans devenir proprietaire du restaurant."])
+                verify(findText(content, text) !== null, text)
+            verify(findText(dialog.footer, "Refuser") !== null)
+            verify(findText(dialog.footer, "Ajouter") !== null)
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtTest
+import Orvanel.Shell
+import Orvanel.TestScope
+
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    Component { id: appComponent; OrvanelApp { anchors.fill: parent; scope: TestScope } }
+    Component { id: unauthorizedComponent; UnauthorizedAccountPage { anchors.fill: parent; scope: TestScope } }
+    Component { id: errorComponent; SessionErrorView { anchors.fill: parent } }
+    Component { id: routedComponent; RoutedApplication { anchors.fill: parent; scope: TestScope; restaurantId: "r1"; userId: "u-1" } }
+    Component { id: scaffoldComponent; AppScaffold { anchors.fill: parent; scope: TestScope } }
+    Component { id: settingsComponent; SettingsPage { anchors.fill: parent; scope: TestScope } }
+
+    TestCase {
+        name: "ShellScreens"
+        when: windowShown
+
+        function findText(item, text) {
+            if (!item || item.visible === false)
+                return null
+            if ((item.text !== undefined && String(item.text) === text)
+                    || (item.placeholderText !== undefined && String(item.placeholderText) === text))
+                return item
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findText(children[i], text)
+                if (found)
+                    return found
+            }
+            if (item.contentItem !== undefined && item.contentItem !== null && item.contentItem.parent !== item)
+                return findText(item.contentItem, text)
+            return null
+        }
+
+        function test_signedOutSessionShowsTheLoginPage() {
+            const app = createTemporaryObject(appComponent, root)
+            verify(app)
+            tryVerify(() => findText(app, "Se connecter") !== null, 20000)
+            verify(findText(app, "Connectez-vous avec votre mail."))
+        }
+
+        function test_unauthorizedPageShowsItsChecks() {
+            const page = createTemporaryObject(unauthorizedComponent, root)
+            verify(page)
+            verify(findText(page, "Compte non autorise"))
+            verify(findText(page, "Verifications utiles"))
+            verify(findText(page, "Aucun profil utilisateur n a ete trouve pour cette session."))
+            verify(findText(page, "Restaurant actif attendu : Aucun"))
+            verify(findText(page, "Email connecte : lea@example.fr"))
+            verify(findText(page, "UID connecte : u-1"))
+            verify(findText(page, "Compte actif : Oui"))
+            verify(findText(page, "Se deconnecter"))
+        }
+
+        function test_sessionErrorOffersSignOutOnlyWhenAsked() {
+            const view = createTemporaryObject(errorComponent, root, { errorText: "Erreur Firebase/Auth : [x/unavailable] y" })
+            verify(findText(view, "Erreur Firebase/Auth : [x/unavailable] y"))
+            compare(findText(view, "Se deconnecter et relancer"), null)
+            view.offersSignOut = true
+            verify(findText(view, "Se deconnecter et relancer"))
+        }
+
+        function test_routedApplicationNestsTheShellInsideTheGates() {
+            const routed = createTemporaryObject(routedComponent, root)
+            verify(routed)
+            const navigator = findChild(routed, "appRootNavigator")
+            verify(navigator)
+            verify(findChild(navigator, "appTabBar"))
+        }
+
+        function test_scaffoldShowsTheTabsAndThePendingDot() {
+            const scaffold = createTemporaryObject(scaffoldComponent, root)
+            verify(scaffold)
+            for (const label of ["Reserv.", "Salle", "Emporter", "Livrer", "Regl."])
+                verify(findText(scaffold, label), label)
+            verify(findText(scaffold, "Reservations"))
+            const tab = findChild(scaffold, "tab1")
+            mouseClick(tab)
+            tryVerify(() => findText(scaffold, "Salle") !== null && findText(scaffold, "Reservations") === null, 20000)
+            const dot = findChild(scaffold, "pendingDot")
+            verify(dot && dot.visible)
+            mouseClick(findChild(scaffold, "tab0"))
+        }
+
+        function test_settingsTabOffersStaffAccountsOnlyToThoseWhoManageUsers() {
+            const page = createTemporaryObject(settingsComponent, root)
+            verify(page)
+            verify(findText(page, "Catalogue"))
+            verify(findText(page, "Mon compte"))
+            // The test account has no profile, so no right to manage users.
+            compare(findText(page, "Utilisateurs connectes"), null)
+        }
+    }
+}
