@@ -179,5 +179,112 @@ TEST_F(RoomPrintServiceTest, ADeadKitchenPrinterNeverHoldsUpTheBar)
     }));
 }
 
+TEST_F(RoomPrintServiceTest, AnEmbeddedPrinterGetsOneMergedJobANetworkPrinterOneJobPerTicket)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureEmbeddedPrinter(device, PrinterRole::bar, QStringLiteral("host-B"));
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const QList<RoomOrderLine> lines{
+        dish(QStringLiteral("C1"), QStringLiteral("Mojito"), {QStringLiteral("bar"), QStringLiteral("cuisine")},
+             RoomOrderLineType::productCancellation),
+        dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("bar"), QStringLiteral("cuisine")}),
+        dish(QStringLiteral("D2"), QStringLiteral("Tarte"), {QStringLiteral("bar"), QStringLiteral("cuisine")}),
+    };
+    const RoomTableState session = saved(device, lines);
+    const auto service = printService(device);
+
+    const printing::RoomPrintRoleResult bar = runTask(service->printKitchenOrBar(lines, PrinterRole::bar, session));
+    EXPECT_EQ(bar.code, QStringLiteral("printer_job_delegated"));
+    const QList<PrintJob> barJobs = jobs(device);
+    ASSERT_EQ(barJobs.size(), 1);
+    const printing::PrintableTicketDocument merged =
+        printing::PrintableTicketDocument::fromMap(barJobs.first().payload.value(QStringLiteral("document")).toMap());
+    QStringList texts;
+    for (const printing::PrintableTicketLine &line : merged.lines)
+        texts.append(line.text);
+    // The rule between the tickets fills the paper's width.
+    const auto rule = std::find_if(texts.cbegin(), texts.cend(), [](const QString &text) {
+        return text.size() >= 30 && text.count(QLatin1Char('=')) == text.size();
+    });
+    ASSERT_NE(rule, texts.cend());
+    EXPECT_LT(texts.indexOf(QStringLiteral("ANNULATION")), int(rule - texts.cbegin()));
+    EXPECT_EQ(barJobs.first().payload.value(QStringLiteral("sourceLineIds")),
+              docdb::Value(docdb::Array{QStringLiteral("C1"), QStringLiteral("D1"), QStringLiteral("D2")}));
+
+    const printing::RoomPrintRoleResult kitchenResult =
+        runTask(service->printKitchenOrBar(lines, PrinterRole::cuisine, session));
+    EXPECT_TRUE(kitchenResult.success) << kitchenResult.message.toStdString();
+    EXPECT_EQ(kitchenResult.message, QStringLiteral("Impression envoyee vers Imprimante Cuisine."));
+    ASSERT_TRUE(kitchen.waitForPayloads(2));
+    EXPECT_EQ(jobs(device).size(), 3);
+}
+
+TEST_F(RoomPrintServiceTest, ADuplicateNoteAndEverySuiteClaimAreNewJobs)
+{
+    LocalPrinterListener till;
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::caisse, till);
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    RoomOrderLine starter = dish(QStringLiteral("E1"), QStringLiteral("Salade"), {QStringLiteral("cuisine")});
+    starter.course = orders::RoomLineCourse::entree;
+    starter.sendStatus = RoomLineSendStatus::sentAll;
+    RoomOrderLine main = dish(QStringLiteral("S1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")});
+    main.sendStatus = RoomLineSendStatus::sentAll;
+    const RoomTableState session = saved(device, {starter, main});
+    const auto service = printService(device);
+
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Note imprimee."));
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Ticket deja imprime."));
+    m_clock->advance(std::chrono::microseconds(1));
+    EXPECT_EQ(runTask(service->printCashReceipt(session, true)), QStringLiteral("Duplicata note imprime."));
+    ASSERT_TRUE(till.waitForPayloads(2));
+
+    EXPECT_EQ(runTask(service->printSuiteClaim(session)).message, QStringLiteral("Reclamation suite envoyee en cuisine."));
+    m_clock->advance(std::chrono::microseconds(1));
+    EXPECT_TRUE(runTask(service->printSuiteClaim(session)).success);
+    ASSERT_TRUE(kitchen.waitForPayloads(2));
+    EXPECT_EQ(jobs(device).size(), 4);
+}
+
+TEST_F(RoomPrintServiceTest, RefusesWithoutPrinterLinesOrStarter)
+{
+    const QueueDevice device = makeQueueDevice();
+    const auto service = printService(device);
+    const RoomOrderLine sole = dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")});
+    const RoomOrderLine bread = dish(QStringLiteral("P1"), QStringLiteral("Pain"), {QStringLiteral("caisse")});
+    const RoomTableState session = tableWith({sole});
+
+    EXPECT_EQ(runTask(service->printKitchenOrBar({sole}, PrinterRole::cuisine, session)).message,
+              QStringLiteral("Aucune imprimante configuree pour Imprimante Cuisine."));
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Aucune imprimante caisse configuree."));
+    EXPECT_EQ(runTask(service->printSuiteClaim(session)).message,
+              QStringLiteral("Aucune entree deja envoyee pour reclamer une suite."));
+    EXPECT_EQ(runTask(service->printAllPending({}, std::nullopt, session)).message,
+              QStringLiteral("Aucune ligne en attente a imprimer."));
+    EXPECT_EQ(runTask(service->printAllPending({bread}, std::nullopt, session)).message,
+              QStringLiteral("Aucune imprimante de production concernee."));
+    EXPECT_EQ(runTask(service->replaceScheduledProductionPrints({}, session)).message,
+              QStringLiteral("Aucune impression programmee a remplacer."));
+    printing::PrinterQueuedJob scheduledNote;
+    scheduledNote.role = PrinterRole::caisse;
+    scheduledNote.scheduledAt = now();
+    EXPECT_EQ(runTask(service->replaceScheduledProductionPrints({scheduledNote}, session)).message,
+              QStringLiteral("Plus aucune ligne de production a programmer."));
+
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    EXPECT_EQ(runTask(service->printKitchenOrBar({}, PrinterRole::cuisine, session)).message,
+              QStringLiteral("Aucune ligne a imprimer pour Imprimante Cuisine."));
+    RoomOrderLine starter = sole;
+    starter.id = QStringLiteral("E1");
+    starter.course = orders::RoomLineCourse::entree;
+    starter.sendStatus = RoomLineSendStatus::sentAll;
+    EXPECT_EQ(runTask(service->printSuiteClaim(tableWith({starter, sole}))).message,
+              QStringLiteral("Aucune suite deja envoyee a reclamer."));
+    EXPECT_EQ(jobs(device).size(), 0);
+}
+
 } // namespace
 } // namespace printingtest
