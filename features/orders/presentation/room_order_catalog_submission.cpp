@@ -24,7 +24,8 @@ QCoro::Task<void> addSelections(std::shared_ptr<RoomOrderController> controller,
 {
     bool added = false;
     try {
-        co_await RoomOrderCatalogActions(controller).addCatalogItemsBatch(tableId, requests);
+        RoomOrderCatalogActions actions(controller);
+        co_await actions.addCatalogItemsBatch(tableId, requests);
         added = true;
     } catch (...) {
     }
@@ -110,7 +111,8 @@ QCoro::Task<std::optional<int>> RoomOrderCatalogPageModel::showManualQuantityDia
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("initialQuantity"), quantity);
-    const auto answer = co_await m_overlays->ask(QStringLiteral("manualQuantity"), properties);
+    const QString overlayKind = QStringLiteral("manualQuantity");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
     co_return answer->toInt();
@@ -151,7 +153,8 @@ QCoro::Task<PendingSelectionExitChoice> RoomOrderCatalogPageModel::confirmPendin
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), QStringLiteral("Selection en cours"));
     properties.insert(QStringLiteral("text"), text);
-    const auto answer = co_await m_overlays->ask(QStringLiteral("confirmExit"), properties);
+    const QString overlayKind = QStringLiteral("confirmExit");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
     co_return answer && answer->toString() == QLatin1String("add") ? PendingSelectionExitChoice::add
                                                                    : PendingSelectionExitChoice::stay;
 }
@@ -256,7 +259,8 @@ QCoro::Task<std::optional<double>> RoomOrderCatalogPageModel::showRandomPriceDia
                       QStringLiteral("Quantite selectionnee : %1").arg(quantity > 0 ? quantity : 1));
     properties.insert(QStringLiteral("fieldLabel"),
                       isPieceMode ? QStringLiteral("Montant unitaire / piece") : QStringLiteral("Montant unitaire"));
-    const auto answer = co_await m_overlays->ask(QStringLiteral("randomPrice"), properties, validRandomPrice);
+    const QString overlayKind = QStringLiteral("randomPrice");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties, validRandomPrice);
     if (!answer)
         co_return std::nullopt;
     co_return parseRandomPrice(answer->toString());
@@ -308,7 +312,8 @@ QCoro::Task<std::optional<RoomSelectedSupplement>> RoomOrderCatalogPageModel::re
     properties.insert(QStringLiteral("title"), QStringLiteral("Supplément obligatoire • ") + item.name);
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Choisissez le supplément obligatoire."));
     properties.insert(QStringLiteral("options"), rows);
-    const auto answer = co_await m_overlays->ask(QStringLiteral("mandatorySupplement"), properties);
+    const QString overlayKind = QStringLiteral("mandatorySupplement");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
     if (!answer || answer->toInt() < 0 || answer->toInt() >= options.size())
         co_return std::nullopt;
     co_return options[answer->toInt()];
@@ -329,7 +334,8 @@ RoomOrderCatalogPageModel::resolveMandatorySupplementAllocations(catalog::Catalo
         int count = 1;
         if (remaining > 1) {
             const auto properties = applyCountProperties(item.name, supplement->displayNameWithPrefix(), remaining);
-            const auto answer = co_await m_overlays->ask(QStringLiteral("applySupplementCount"), properties);
+            const QString overlayKind = QStringLiteral("applySupplementCount");
+            const auto answer = co_await m_overlays->ask(overlayKind, properties);
             if (!guard.isMounted() || !answer || answer->toInt() < 1)
                 co_return std::nullopt;
             count = std::min(answer->toInt(), remaining);

@@ -5,6 +5,9 @@
 #include "features/catalog/data/catalog_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/presentation/overlay_request.h"
+#include "features/printing/application/order_sync_status_providers.h"
+#include "features/printing/application/printer_job_queue_providers.h"
+#include "recording_print_port.h"
 #include "features/settings/presentation/kit/settings_kit.h"
 
 #include "core/session/session_providers.h"
@@ -16,6 +19,11 @@
 #include <deque>
 #include <functional>
 
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
 namespace orderstest {
 
 // The order screens' providers over one real SQLite file: the catalog and the sessions
@@ -24,15 +32,32 @@ class OrderPageFixture : public ControllerFixture {
 protected:
     Device device = makeDevice();
     std::shared_ptr<orders::RoomOrderController> controller = makeController(device);
+    std::shared_ptr<RecordingPrintPort> printer = std::make_shared<RecordingPrintPort>();
     state::ProviderContainer container;
     shell::ProviderScope scope{container};
 
     OrderPageFixture()
     {
+        container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
+        container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
+        container.overrideWith(printing::printerQueuedJobsForTableProvider,
+                               [printer = printer](state::Ref &, const QString &) { return printer->queued; });
+        setCloudJobs({});
         container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(m_raw));
         container.overrideWithValue(core::activeRestaurantScopeProvider, kRestaurantId);
         container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(m_clock));
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
+    }
+
+    void setCloudJobs(QList<printing::PrintJob> jobs)
+    {
+        container.overrideWithValue(printing::syncPrintJobsStreamProvider, std::move(jobs));
+    }
+    // The device's queue changed: the page reads it again.
+    void setQueuedJobs(QList<printing::PrinterQueuedJob> jobs, const QString &tableId)
+    {
+        printer->queued = std::move(jobs);
+        container.invalidate(printing::printerQueuedJobsForTableProvider(tableId));
     }
 
     std::shared_ptr<catalog::CatalogRepository> catalog() { return container.read(catalog::catalogRepositoryProvider); }
