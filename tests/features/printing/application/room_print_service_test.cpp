@@ -1,6 +1,9 @@
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 
+#include "features/orders/application/room_order_controller.h"
+#include "features/orders/application/room_order_print_actions.h"
 #include "features/printing/application/room_print_service.h"
+#include "features/restaurant/domain/restaurant_profile.h"
 #include "support/run_task.h"
 
 #include <QTest>
@@ -284,6 +287,52 @@ TEST_F(RoomPrintServiceTest, RefusesWithoutPrinterLinesOrStarter)
     EXPECT_EQ(runTask(service->printSuiteClaim(tableWith({starter, sole}))).message,
               QStringLiteral("Aucune suite deja envoyee a reclamer."));
     EXPECT_EQ(jobs(device).size(), 0);
+}
+
+TEST_F(RoomPrintServiceTest, ScheduledTicketsMarkTheirLinesThroughTheOrderController)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    auto guard = std::make_shared<orders::SensitiveActionGuardService>(
+        [repository = device.orders](orders::RoomOrdersSensitiveAction action, QString id) {
+            return repository->evaluateSensitiveActionGuard(action, std::move(id));
+        });
+    const auto controller = orders::RoomOrderController::create(
+        device.orders, guard, [] { return restaurant::RestaurantProfile::defaults(); }, m_clock, m_clock);
+    const QList<RoomOrderLine> lines{
+        dish(QStringLiteral("C1"), QStringLiteral("Steak"), {QStringLiteral("cuisine")}, RoomOrderLineType::productCancellation),
+        dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")}),
+    };
+    RoomTableState session = saved(device, lines);
+    RoomOrderLine later = dish(QStringLiteral("D9"), QStringLiteral("Tarte"), {QStringLiteral("cuisine")});
+    session.lines.append(later);
+    runTask(device.orders->saveTable(session, QStringLiteral("add_line")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RoomTableState> &shown = controller->tables();
+        return std::any_of(shown.cbegin(), shown.cend(), [](const RoomTableState &t) { return t.lines.size() == 3; });
+    }));
+
+    const auto service = std::make_shared<RoomPrintService>(RoomPrintService::Collaborators{
+        .queue = device.queue,
+        .settings = device.settings,
+        .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+        .includeConstituents = [] { return false; },
+        .clock = m_clock,
+        .printActions = std::make_shared<orders::RoomOrderPrintActions>(controller),
+    });
+    const printing::Instant inAnHour{now().micros + 3600 * printing::kMicrosPerSecond};
+    const printing::RoomPrintRoleResult result =
+        runTask(service->printKitchenOrBar(lines, PrinterRole::cuisine, session, inAnHour));
+    EXPECT_EQ(result.code, QStringLiteral("printer_job_scheduled"));
+    // Both tickets are scheduled: a scheduled ticket does not stop the others.
+    EXPECT_EQ(jobs(device).size(), 2);
+    EXPECT_EQ(result.sentLineIds, (QStringList{QStringLiteral("C1"), QStringLiteral("D1")}));
+    EXPECT_EQ(statusOf(device, QStringLiteral("C1")), RoomLineSendStatus::sentAll);
+    EXPECT_EQ(statusOf(device, QStringLiteral("D1")), RoomLineSendStatus::sentAll);
+    EXPECT_EQ(statusOf(device, QStringLiteral("D9")), RoomLineSendStatus::pending);
+    EXPECT_EQ(kitchen.connectionCount(), 0);
+    controller->dispose();
 }
 
 } // namespace
