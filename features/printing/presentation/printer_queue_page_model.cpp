@@ -116,12 +116,15 @@ QVariantList PrinterQueuePageModel::sections() const
     return list;
 }
 
-QCoro::Task<void> PrinterQueuePageModel::act(QCoro::Task<SettingsActionResult> action)
+QCoro::Task<void> PrinterQueuePageModel::act(std::function<QCoro::Task<SettingsActionResult>(QueueService)> action)
 {
     const QPointer<PrinterQueuePageModel> self(this);
+    if (!container())
+        co_return;
     QString message;
     try {
-        const SettingsActionResult result = co_await action;
+        auto acting = action(container()->read(printerJobQueueServiceProvider));
+        const SettingsActionResult result = co_await acting;
         message = result.message;
     } catch (const std::exception &error) {
         message = QString::fromUtf8(error.what());
@@ -132,53 +135,47 @@ QCoro::Task<void> PrinterQueuePageModel::act(QCoro::Task<SettingsActionResult> a
 
 void PrinterQueuePageModel::retryAll()
 {
-    if (!container())
-        return;
-    auto queue = container()->read(printerJobQueueServiceProvider);
-    act([](std::shared_ptr<PrinterJobQueueService> service) -> QCoro::Task<SettingsActionResult> {
+    act([](QueueService service) -> QCoro::Task<SettingsActionResult> {
         auto processing = service->processPendingJobs();
         co_await processing;
         co_return SettingsActionResult::success(QStringLiteral("La file d'impression a ete reessayee."));
-    }(queue));
+    });
 }
 
 void PrinterQueuePageModel::clearSent()
 {
-    if (!container())
-        return;
-    auto queue = container()->read(printerJobQueueServiceProvider);
-    act([](std::shared_ptr<PrinterJobQueueService> service) -> QCoro::Task<SettingsActionResult> {
+    act([](QueueService service) -> QCoro::Task<SettingsActionResult> {
         auto clearing = service->clearSentJobs();
         const int removed = co_await clearing;
         if (removed == 0)
             co_return SettingsActionResult::success(QStringLiteral("Aucun ticket envoye a supprimer."));
         co_return SettingsActionResult::success(QString::number(removed) +
                                                 QStringLiteral(" ticket(s) envoye(s) supprime(s)."));
-    }(queue));
+    });
 }
 
 void PrinterQueuePageModel::retryJob(const QString &jobId)
 {
-    if (!container())
-        return;
-    auto queue = container()->read(printerJobQueueServiceProvider);
-    act([](std::shared_ptr<PrinterJobQueueService> service, QString id) -> QCoro::Task<SettingsActionResult> {
-        auto retrying = service->retryJob(id);
-        const PrinterConnectionTestResult result = co_await retrying;
-        co_return SettingsActionResult{result.success, result.message};
-    }(queue, jobId));
+    act([jobId](QueueService service) { return retried(service, jobId); });
 }
 
 void PrinterQueuePageModel::deleteJob(const QString &jobId)
 {
-    if (!container())
-        return;
-    auto queue = container()->read(printerJobQueueServiceProvider);
-    act([](std::shared_ptr<PrinterJobQueueService> service, QString id) -> QCoro::Task<SettingsActionResult> {
-        auto deleting = service->deleteJob(id);
-        co_await deleting;
-        co_return SettingsActionResult::success(QStringLiteral("Ticket retire de la file d'impression."));
-    }(queue, jobId));
+    act([jobId](QueueService service) { return deleted(service, jobId); });
+}
+
+QCoro::Task<SettingsActionResult> PrinterQueuePageModel::retried(QueueService service, QString jobId)
+{
+    auto retrying = service->retryJob(jobId);
+    const PrinterConnectionTestResult result = co_await retrying;
+    co_return SettingsActionResult{result.success, result.message};
+}
+
+QCoro::Task<SettingsActionResult> PrinterQueuePageModel::deleted(QueueService service, QString jobId)
+{
+    auto deleting = service->deleteJob(jobId);
+    co_await deleting;
+    co_return SettingsActionResult::success(QStringLiteral("Ticket retire de la file d'impression."));
 }
 
 } // namespace printing

@@ -2,7 +2,10 @@
 
 #include "printer_page_model.h"
 
+#include "features/printing/application/printer_job_queue_service.h"
 #include "features/printing/domain/printer_queued_job.h"
+
+#include <functional>
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -52,7 +55,11 @@ protected:
 private:
     QList<PrinterQueuedJob> jobs() const;
     int count(PrinterQueuedJobStatus status) const;
-    QCoro::Task<void> act(QCoro::Task<settings::SettingsActionResult> action);
+    using QueueService = std::shared_ptr<PrinterJobQueueService>;
+    // Runs an action on the queue service; the result's message while the page is there.
+    QCoro::Task<void> act(std::function<QCoro::Task<settings::SettingsActionResult>(QueueService)> action);
+    static QCoro::Task<settings::SettingsActionResult> retried(QueueService service, QString jobId);
+    static QCoro::Task<settings::SettingsActionResult> deleted(QueueService service, QString jobId);
 };
 
 } // namespace printing

@@ -329,3 +329,14 @@ TEST_F(PrinterPageModelsTest, QueuePageGroupsTheJobs)
     EXPECT_FALSE(queue->canClearSent());
     EXPECT_EQ(queue->sections().at(0).toMap().value("title"), "En attente (0)");
 }
+
+TEST_F(PrinterPageModelsTest, QueueActionsAnswerWithTheirMessages)
+{
+    auto queue = attach(std::make_unique<PrinterQueuePageModel>());
+    queue->clearSent();
+    EXPECT_TRUE(waitForMessage(QStringLiteral("Aucun ticket envoye a supprimer.")));
+    queue->deleteJob(QStringLiteral("job-sent"));
+    EXPECT_TRUE(waitForMessage(QStringLiteral("Ticket retire de la file d'impression.")));
+    queue->retryAll();
+    EXPECT_TRUE(waitForMessage(QStringLiteral("La file d'impression a ete reessayee.")));
+}

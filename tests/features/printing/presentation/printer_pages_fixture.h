@@ -7,6 +7,7 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/printing/application/printer_settings_providers.h"
+#include "platform/auth/sqlite_auth_service.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
@@ -26,7 +27,9 @@ class PrinterPagesFixture {
 public:
     PrinterPagesFixture()
     {
-        m_store = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("orvanel.sqlite")));
+        const QString database = m_dir.filePath(QStringLiteral("orvanel.sqlite"));
+        m_store = std::make_shared<docdb::SqliteDocumentStore>(database);
+        m_auth = std::make_shared<auth::SqliteAuthService>(database, *m_boxes);
         configure(manager, true);
         configure(staff, false);
         seedSettings();
@@ -76,6 +79,7 @@ private:
         container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
         container.overrideWithValue(core::keyValueStoreProvider, std::shared_ptr<kvstore::KeyValueStore>(m_boxes));
+        container.overrideWithValue(core::firebaseAuthProvider, std::shared_ptr<auth::AuthService>(m_auth));
         container.overrideWithValue(auth::canManagePrintersProvider, canManage);
         container.overrideWithValue(printing::printerQueuedJobsProvider, sampleJobs(m_clock->now()));
     }
@@ -101,6 +105,7 @@ private:
     std::shared_ptr<docdb::SqliteDocumentStore> m_store;
     std::shared_ptr<kvstore::FileKeyValueStore> m_boxes =
         std::make_shared<kvstore::FileKeyValueStore>(m_dir.filePath(QStringLiteral("boxes")));
+    std::shared_ptr<auth::SqliteAuthService> m_auth;
 };
 
 } // namespace printingtest
