@@ -193,3 +193,19 @@ TEST_F(NetworkHealthTest, RefusedReadsGiveAnEmptyListAndAreRetried)
     clock->advance(std::chrono::seconds(30));
     ASSERT_TRUE(QTest::qWaitFor([&] { return last && last->size() == 1; }, 5000));
 }
+
+TEST(PackageInfoTest, ReadsTheBuildsProductVersion)
+{
+    EXPECT_EQ(general_settings::PackageInfo::fromProductVersion(" 1.0.6+43 "),
+              (general_settings::PackageInfo{"1.0.6", "43"}));
+    EXPECT_EQ(general_settings::PackageInfo::fromProductVersion("2.1.0"), (general_settings::PackageInfo{"2.1.0", ""}));
+    state::ProviderContainer providers;
+    std::optional<general_settings::PackageInfo> running;
+    auto watch = providers.listen(general_settings::packageInfoProvider, [&](const auto &value) {
+        if (value.hasValue())
+            running = value.value();
+    }, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.has_value(); }, 5000));
+    EXPECT_FALSE(running->versionName.isEmpty());
+    EXPECT_FALSE(running->buildNumber.isEmpty());
+}
