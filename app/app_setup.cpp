@@ -14,6 +14,8 @@ Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsAccountPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Orvanel.Shell
 import Orvanel.SettingsKit
 
-// Until the settings hub lands, its working entries: the catalog, the staff accounts and
-// the own account.
+// Until the settings hub lands, its working entries: the catalog, the devices and printers,
+// the staff accounts and the own account.
 PlaceholderPage {
     id: settingsPage
     title: "Reglages"
@@ -26,6 +26,13 @@ PlaceholderPage {
             Layout.fillWidth: true
             text: "Catalogue"
             onClicked: SettingsKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml",
+                                                    { "scope": settingsPage.scope })
+        }
+        Button {
+            objectName: "devicesAndPrintersEntry"
+            Layout.fillWidth: true
+            text: "Peripheriques et imprimantes"
+            onClicked: SettingsKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Printing/DevicesAndPrintersPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {

@@ -84,6 +84,9 @@ public:
     // The pulse just before the first GS V (so the buzzer sounds at the cut), or at
     // the end without one; the bytes unchanged when the buzzer is off.
     static QByteArray bytesWithBuzzerPulse(const QByteArray &bytes, const PrinterConfig &config);
+    // Whether the detected printer is the role's embedded printer (device presence asks too).
+    static bool isLocalEmbeddedHost(const PrinterConfig &config, const std::optional<EmbeddedPrinterDevice> &device,
+                                    const QString &deviceId);
 
 private:
     struct HostCheck {
@@ -98,8 +101,6 @@ private:
     QCoro::Task<void> triggerEmbeddedBuzzerIfEnabled(PrinterConfig config);
 
     static bool hasLocalEmbeddedHostShortcut(const PrinterConfig &config, const QString &deviceId);
-    static bool isLocalEmbeddedHost(const PrinterConfig &config, const std::optional<EmbeddedPrinterDevice> &device,
-                                    const QString &deviceId);
     static PrinterConnectionTestResult embeddedHostRequiredResult(PrinterRole role);
     QCoro::Task<PrinterConfig> embeddedRoleBinding(PrinterRole role, RoleConfigInput input);
     PrintableTicketDocument buildEmbeddedTestDocument(const QString &paperWidthKey, const QString &restaurantName,

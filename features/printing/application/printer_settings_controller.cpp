@@ -32,19 +32,30 @@ SettingsActionResult fromPrinterResult(const PrinterConnectionTestResult &result
     return {result.success, result.message};
 }
 
-// Runs a printer operation; an error becomes the failure message after its prefix.
+// Runs an operation of the printer service, kept alive meanwhile; an error becomes the
+// failure message after its prefix.
 template <typename Operation>
-QCoro::Task<SettingsActionResult> printerAction(QString failurePrefix, Operation operation)
+QCoro::Task<SettingsActionResult> printerAction(state::ProviderContainer &providers, QString failurePrefix,
+                                                Operation operation)
 {
     std::exception_ptr failure;
     try {
-        auto running = operation();
+        const std::shared_ptr<PrinterService> service = providers.read(printerServiceProvider);
+        auto running = operation(*service);
         const PrinterConnectionTestResult result = co_await running;
         co_return fromPrinterResult(result);
     } catch (...) {
         failure = std::current_exception();
     }
     co_return SettingsActionResult::error(failurePrefix + errorText(failure));
+}
+
+// Calls an operation of a service or store, keeping it alive until the operation ends.
+template <typename T, typename Call>
+QCoro::Task<void> keeping(std::shared_ptr<T> owner, Call call)
+{
+    auto running = call(*owner);
+    co_await running;
 }
 
 // Runs a store write; the error's text when it failed.
@@ -87,8 +98,8 @@ void PrinterSettingsController::refreshSettingsProviders()
 QCoro::Task<SettingsActionResult> PrinterSettingsController::savePrinter(SavePrinterInput input)
 {
     auto saving = writeFailure([this, &input] {
-        return m_providers.read(printerServiceProvider)
-            ->saveRoleConfig(input.role, {.name = input.name.trimmed(),
+        return keeping(m_providers.read(printerServiceProvider), [&input](PrinterService &service) {
+            return service.saveRoleConfig(input.role, {.name = input.name.trimmed(),
                                           .ip = input.ip.trimmed(),
                                           .port = input.port,
                                           .connectionType = input.connectionType,
@@ -97,6 +108,7 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::savePrinter(SavePri
                                           .detectedModel = input.detectedModel,
                                           .detectedSerial = input.detectedSerial,
                                           .detectedVersion = input.detectedVersion});
+        });
     });
     if (const auto failure = co_await saving)
         co_return SettingsActionResult::error(QStringLiteral("Erreur d'enregistrement : ") + *failure);
@@ -108,7 +120,10 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::disablePrinter(Prin
 {
     auto saving = writeFailure([this, &stored, role] {
         const auto now = m_providers.read(core::clockProvider)->now();
-        return m_providers.read(printerSettingsRepositoryProvider)->saveRoleConfig(stored.copyWith(now, {.enabled = false}), role);
+        return keeping(m_providers.read(printerSettingsRepositoryProvider),
+                       [&stored, &now, role](PrinterSettingsRepository &repository) {
+                           return repository.saveRoleConfig(stored.copyWith(now, {.enabled = false}), role);
+                       });
     });
     if (const auto failure = co_await saving)
         co_return SettingsActionResult::error(QStringLiteral("Erreur de desactivation : ") + *failure);
@@ -119,10 +134,10 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::disablePrinter(Prin
 QCoro::Task<SettingsActionResult> PrinterSettingsController::testPrinter(PrinterConnectionType connectionType,
                                                                          QString ip, int port)
 {
-    const auto service = m_providers.read(printerServiceProvider);
-    auto acting = printerAction(QStringLiteral("Erreur de test : "), [service, connectionType, ip, port] {
-        return service->testConnection(connectionType, ip.trimmed(), port);
-    });
+    auto acting = printerAction(m_providers, QStringLiteral("Erreur de test : "),
+                                [connectionType, ip, port](PrinterService &service) {
+                                    return service.testConnection(connectionType, ip.trimmed(), port);
+                                });
     co_return co_await acting;
 }
 
@@ -148,36 +163,33 @@ PrinterSettingsController::Requester PrinterSettingsController::requester() cons
 QCoro::Task<SettingsActionResult> PrinterSettingsController::printTestTicket(PrinterConfig draft, QString name,
                                                                              QString roleLabel, PrinterRole role)
 {
-    std::optional<Requester> who;
-    std::exception_ptr failure;
-    try {
-        who = requester();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return SettingsActionResult::error(QStringLiteral("Erreur d'impression test : ") + errorText(failure));
-    const auto service = m_providers.read(printerServiceProvider);
-    auto acting = printerAction(QStringLiteral("Erreur d'impression test : "), [=] {
-        return service->printTestTicket(draft, name.trimmed(), roleLabel, who->jobTitle, who->operatorName,
-                                        who->restaurantName, role);
-    });
+    auto acting = printerAction(m_providers, QStringLiteral("Erreur d'impression test : "),
+                                [=, this](PrinterService &service) {
+                                    const Requester who = requester();
+                                    return service.printTestTicket(draft, name.trimmed(), roleLabel, who.jobTitle,
+                                                                   who.operatorName, who.restaurantName, role);
+                                });
     co_return co_await acting;
 }
 
 QCoro::Task<SettingsActionResult> PrinterSettingsController::testAttachedBuzzer(PrinterConfig config, PrinterRole role)
 {
-    const auto service = m_providers.read(printerServiceProvider);
-    auto acting = printerAction(QStringLiteral("Erreur de test buzzer : "),
-                                [service, config, role] { return service->triggerAttachedBuzzer(config, role); });
+    auto acting = printerAction(m_providers, QStringLiteral("Erreur de test buzzer : "),
+                                [config, role](PrinterService &service) {
+                                    return service.triggerAttachedBuzzer(config, role);
+                                });
     co_return co_await acting;
 }
 
 QCoro::Task<SettingsActionResult> PrinterSettingsController::saveTicketLayout(PrinterTicketLayoutConfig layout,
                                                                               PrinterRole role)
 {
-    auto saving = writeFailure(
-        [this, &layout, role] { return m_providers.read(printerSettingsRepositoryProvider)->saveRoleLayout(layout, role); });
+    auto saving = writeFailure([this, &layout, role] {
+        return keeping(m_providers.read(printerSettingsRepositoryProvider),
+                       [&layout, role](PrinterSettingsRepository &repository) {
+                           return repository.saveRoleLayout(layout, role);
+                       });
+    });
     if (const auto failure = co_await saving)
         co_return SettingsActionResult::error(QStringLiteral("Erreur d'enregistrement : ") + *failure);
     m_providers.invalidate(printerSettingsStreamProvider);
@@ -186,14 +198,14 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::saveTicketLayout(Pr
 
 QCoro::Task<std::optional<EmbeddedPrinterDevice>> PrinterSettingsController::discoverEmbeddedPrinter()
 {
-    const auto service = m_providers.read(printerServiceProvider);
+    const std::shared_ptr<PrinterService> service = m_providers.read(printerServiceProvider);
     auto detecting = service->discoverEmbeddedPrinter();
     co_return co_await detecting;
 }
 
 QCoro::Task<QList<DiscoveredPrinterDevice>> PrinterSettingsController::discoverLanPrinters()
 {
-    const auto service = m_providers.read(printerServiceProvider);
+    const std::shared_ptr<PrinterService> service = m_providers.read(printerServiceProvider);
     auto scanning = service->discoverLanPrinters();
     co_return co_await scanning;
 }

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.SettingsKit
+import Orvanel.Printing
+
+// This device's print queue: waiting, failed and sent jobs, with their retries.
+Page {
+    id: queuePage
+
+    property var scope
+
+    title: "File d'impression"
+    background: Rectangle { color: AppTheme.light.background }
+
+    PrinterQueuePageModel {
+        id: queueModel
+        scope: queuePage.scope
+    }
+
+    header: PrinterPageHeader {
+        title: queuePage.title
+        onBack: queuePage.StackView.view ? queuePage.StackView.view.pop() : undefined
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: queueModel.loading
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: queueModel.errorText !== ""
+        text: queueModel.errorText
+        color: AppTheme.light.text
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        visible: !queueModel.loading && queueModel.errorText === ""
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 0
+
+            SectionCard {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                title: "Suivi des impressions"
+                subtitle: "Consultez les tickets en attente, les echecs et les tickets deja envoyes."
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    QueueCountChip { label: "En attente"; count: queueModel.pendingCount; tint: "#EF6C00" }
+                    QueueCountChip { label: "Echecs"; count: queueModel.failedCount; tint: "#C62828" }
+                    QueueCountChip { label: "Envoyes"; count: queueModel.sentCount; tint: "#2E7D32" }
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Button {
+                        objectName: "retryAllButton"
+                        text: "Reessayer la file"
+                        enabled: queueModel.canRetryAll
+                        onClicked: queueModel.retryAll()
+                    }
+                    Button {
+                        objectName: "clearSentButton"
+                        text: "Vider les envoyes"
+                        enabled: queueModel.canClearSent
+                        onClicked: queueModel.clearSent()
+                    }
+                }
+            }
+
+            SectionCard {
+                visible: queueModel.empty
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                title: "Aucun ticket"
+                subtitle: "La file est vide pour le moment."
+                Label {
+                    text: "Les jobs d'impression synchronises apparaitront ici des leur creation."
+                    color: AppTheme.light.text
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+
+            Repeater {
+                model: queueModel.sections
+                delegate: ExpandableSectionCard {
+                    id: sectionCard
+                    required property var modelData
+                    required property int index
+                    readonly property string sectionIcon: ["\u23F3", "\u26A0", "\u2705"][index]
+                    Layout.fillWidth: true
+                    Layout.margins: 16
+                    Layout.bottomMargin: 0
+                    title: modelData.title
+                    subtitle: modelData.description
+                    initiallyExpanded: modelData.jobs.length > 0
+
+                    Label {
+                        visible: sectionCard.modelData.jobs.length === 0
+                        text: sectionCard.modelData.emptyText
+                        color: AppTheme.light.secondaryText
+                        Layout.margins: 16
+                    }
+                    Repeater {
+                        model: sectionCard.modelData.jobs
+                        delegate: PrinterQueuedJobTile {
+                            required property var modelData
+                            Layout.margins: 16
+                            job: modelData
+                            icon: sectionCard.sectionIcon
+                            canRetry: sectionCard.modelData.canRetry
+                            onRetry: queueModel.retryJob(modelData.id)
+                            onRemove: queueModel.deleteJob(modelData.id)
+                        }
+                    }
+                }
+            }
+
+            Item { implicitHeight: 16 }
+        }
+    }
+}

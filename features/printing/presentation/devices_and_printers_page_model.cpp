@@ -1,0 +1,114 @@
+#include "devices_and_printers_page_model.h"
+
+#include "printer_page_text.h"
+
+#include "features/auth/application/auth_providers.h"
+
+#include <QVariantMap>
+
+namespace printing {
+
+namespace {
+
+QString roleDescription(PrinterRole role)
+{
+    switch (role) {
+    case PrinterRole::caisse: return QStringLiteral("Ticket client, recus et impression de caisse.");
+    case PrinterRole::bar: return QStringLiteral("Bons de preparation ou tickets bar.");
+    case PrinterRole::cuisine: return QStringLiteral("Bons cuisine et impressions de preparation.");
+    }
+    return {};
+}
+
+QString roleIcon(PrinterRole role)
+{
+    switch (role) {
+    case PrinterRole::caisse: return QStringLiteral("\U0001F9FE");
+    case PrinterRole::bar: return QStringLiteral("\U0001F378");
+    case PrinterRole::cuisine: return QStringLiteral("\U0001F372");
+    }
+    return {};
+}
+
+QString rolePageSubtitle(PrinterRole role)
+{
+    return QStringLiteral("Configuration de ") + role.label().toLower() + QLatin1Char('.');
+}
+
+} // namespace
+
+void DevicesAndPrintersPageModel::watchProviders()
+{
+    follow(auth::canManagePrintersProvider);
+}
+
+bool DevicesAndPrintersPageModel::canManage() const
+{
+    return container() && container()->read(auth::canManagePrintersProvider);
+}
+
+bool DevicesAndPrintersPageModel::loading() const
+{
+    return settingsLoading();
+}
+
+QString DevicesAndPrintersPageModel::errorText() const
+{
+    const QString error = settingsError();
+    return error.isEmpty() ? QString() : QStringLiteral("Erreur de chargement des imprimantes : ") + error;
+}
+
+QVariantList DevicesAndPrintersPageModel::printerTiles() const
+{
+    const PrinterSettings current = settings().value_or(PrinterSettings::empty());
+    QVariantList tiles;
+    for (const PrinterRole role : PrinterRole::values) {
+        tiles.append(QVariantMap{
+            {QStringLiteral("role"), role.storageValue()},
+            {QStringLiteral("icon"), roleIcon(role)},
+            {QStringLiteral("title"), role.label()},
+            {QStringLiteral("subtitle"), printerStatusLabel(current.configFor(role), roleDescription(role))},
+            {QStringLiteral("pageSubtitle"), rolePageSubtitle(role)},
+        });
+    }
+    return tiles;
+}
+
+QVariantList DevicesAndPrintersPageModel::buzzerTiles() const
+{
+    const PrinterSettings current = settings().value_or(PrinterSettings::empty());
+    QVariantList tiles;
+    for (const PrinterRole role : PrinterRole::values) {
+        tiles.append(QVariantMap{
+            {QStringLiteral("role"), role.storageValue()},
+            {QStringLiteral("title"), role.label() + QStringLiteral(" - Buzzer")},
+            {QStringLiteral("subtitle"), attachedBuzzerSubtitle(current.configFor(role))},
+            {QStringLiteral("pageTitle"), role.label()},
+            {QStringLiteral("pageSubtitle"), rolePageSubtitle(role)},
+        });
+    }
+    return tiles;
+}
+
+QVariantList DevicesAndPrintersPageModel::layoutEntries() const
+{
+    const auto entry = [](PrinterRole role, const QString &subtitle, const QString &pageSubtitle) {
+        return QVariantMap{
+            {QStringLiteral("role"), role.storageValue()},
+            {QStringLiteral("title"), role.ticketTitle()},
+            {QStringLiteral("subtitle"), subtitle},
+            {QStringLiteral("pageTitle"), QStringLiteral("Mise en page - ") + role.ticketTitle()},
+            {QStringLiteral("pageSubtitle"), pageSubtitle},
+        };
+    };
+    return {
+        entry(PrinterRole::caisse, QStringLiteral("Totaux, sous-titres et lisibilite du ticket client."),
+              QStringLiteral("Reglez la taille des sections imprimees sur la note caisse.")),
+        entry(PrinterRole::bar, QStringLiteral("Reglage du rendu des bons et tickets bar."),
+              QStringLiteral("Reglez la taille des sections imprimees pour le bar.")),
+        entry(PrinterRole::cuisine, QStringLiteral("Reglage du rendu des tickets de production cuisine."),
+              QStringLiteral("Reglez la taille des informations critiques sur les tickets cuisine.")),
+    };
+}
+
+} // namespace printing

@@ -1,0 +1,75 @@
+// Renders the printer pages offscreen over the test fixture and writes one PNG per page
+// into the folder given as the first argument.
+#include "printer_pages_fixture.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
+
+namespace {
+
+bool render(QQmlEngine &engine, const QString &qml, const QString &file)
+{
+    QQmlComponent component(&engine);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/screenshot.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    auto *window = qobject_cast<QQuickWindow *>(made.get());
+    if (!window) {
+        qWarning().noquote() << component.errorString();
+        return false;
+    }
+    window->show();
+    QTest::qWait(1500);
+    return window->grabWindow().save(file);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#0F5C2E");
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
+    QGuiApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    printingtest::PrinterPagesFixture pages;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.rootContext()->setContextProperty(QStringLiteral("pageScope"), &pages.managerScope);
+
+    const QString frame = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Printing\n"
+        "ApplicationWindow { width: 1280; height: %1; %2 { anchors.fill: parent; scope: pageScope; %3 } }");
+    const struct {
+        const char *file;
+        int height;
+        const char *page;
+        const char *properties;
+    } shots[] = {
+        {"devices_and_printers.png", 720, "DevicesAndPrintersPage", ""},
+        {"printer_role_settings.png", 1500, "PrinterRoleSettingsPage",
+         "role: 'caisse'; pageTitle: 'Imprimante Caisse'; pageSubtitle: 'Configuration de imprimante caisse.'"},
+        {"printer_ticket_layout.png", 2600, "PrinterTicketLayoutPage",
+         "role: 'cuisine'; pageTitle: 'Mise en page - Ticket Cuisine'; "
+         "pageSubtitle: 'Reglez la taille des informations critiques sur les tickets cuisine.'"},
+        {"printer_queue.png", 1100, "PrinterQueuePage", ""},
+    };
+    bool ok = true;
+    for (const auto &shot : shots) {
+        const QString qml = frame.arg(shot.height).arg(QString::fromUtf8(shot.page), QString::fromUtf8(shot.properties));
+        ok = render(engine, qml, folder + QLatin1Char('/') + QString::fromUtf8(shot.file)) && ok;
+    }
+    return ok ? 0 : 1;
+}
