@@ -12,6 +12,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_OrdersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsAccountPlugin)
 

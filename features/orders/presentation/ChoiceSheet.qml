@@ -43,9 +43,17 @@ Drawer {
                 required property var modelData
                 required property int index
                 width: ListView.view.width
-                text: modelData.name
                 enabled: modelData.enabled === undefined || modelData.enabled
                 onClicked: choiceSheet.request.answer(index)
+                contentItem: Column {
+                    Label { text: modelData.name; font.pixelSize: AppTheme.light.bodyLarge }
+                    Label {
+                        visible: modelData.detail !== undefined
+                        text: modelData.detail !== undefined ? modelData.detail : ""
+                        color: AppTheme.light.secondaryText
+                        font.pixelSize: AppTheme.light.bodySmall
+                    }
+                }
             }
         }
     }

@@ -15,7 +15,13 @@ Item {
         "randomPrice": randomPriceComponent,
         "mandatorySupplement": choiceComponent,
         "applySupplementCount": applyCountComponent,
-        "confirmExit": confirmComponent
+        "confirmExit": confirmComponent,
+        "yesNo": yesNoComponent,
+        "scheduledPrintChange": continueComponent,
+        "productionSchedule": choiceComponent,
+        "selectTable": choiceComponent,
+        "covers": coversComponent,
+        "textInput": textComponent
     })
 
     Loader {
@@ -34,6 +40,10 @@ Item {
     Component { id: randomPriceComponent; RandomPriceDialog { } }
     Component { id: choiceComponent; ChoiceSheet { } }
     Component { id: applyCountComponent; ApplyCountSheet { } }
+    Component { id: coversComponent; CoversSheet { } }
+    Component { id: textComponent; TextInputDialog { } }
+    Component { id: yesNoComponent; ConfirmDialog { rejectText: "Non"; acceptText: "Oui" } }
+    Component { id: continueComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Continuer" } }
     Component {
         id: confirmComponent
         ConfirmDialog { rejectText: "Annuler"; acceptText: "Ajouter"; rejectValue: "stay"; acceptValue: "add" }

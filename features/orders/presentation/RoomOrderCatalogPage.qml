@@ -14,6 +14,10 @@ Page {
     property string tableLabel
     property string pickerTitle
     property bool takeaway: false
+    // Called once the picker is gone.
+    property var closedHandler: null
+
+    Component.onDestruction: if (closedHandler) closedHandler()
 
     background: Rectangle { color: AppTheme.light.background }
 

@@ -50,6 +50,8 @@ class RoomOrderPageModel : public shell::ScopedViewModel {
     // {label, value, enabled}, built when the menu opens.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
+    // The session bar: {label, action, icon, enabled, filled}.
+    Q_PROPERTY(QVariantList actionButtons READ actionButtons NOTIFY changed)
 
 public:
     explicit RoomOrderPageModel(QObject *parent = nullptr);
@@ -69,6 +71,7 @@ public:
     bool sendActive() const { return sendLabel().isActive; }
     bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
     QVariantList menuEntries() const;
+    QVariantList actionButtons() const;
     OverlayChannel *overlays() const { return m_overlays; }
     const OrderPrintSituation &printSituation() const { return m_print; }
 
@@ -81,12 +84,17 @@ public:
     Q_INVOKABLE void pickerClosed();
     Q_INVOKABLE void closeToCashRegister() { runCloseToCashRegister(); }
     Q_INVOKABLE void endOfOrder() { runEndOfOrder(); }
+    Q_INVOKABLE void barAction(const QString &action) { runBarAction(action); }
+    Q_INVOKABLE bool actionBarShowsArrows(double width, double offset, double maxExtent) const;
+    Q_INVOKABLE bool actionBarCanScrollLeft(double offset) const;
+    Q_INVOKABLE bool actionBarCanScrollRight(double offset, double maxExtent) const;
 
     QCoro::Task<void> runSend();
     QCoro::Task<void> runMenuEntry(QString value);
     QCoro::Task<void> runPicker();
     QCoro::Task<void> runCloseToCashRegister();
     QCoro::Task<void> runEndOfOrder();
+    QCoro::Task<void> runBarAction(QString action);
     // False when the change was not run; the tickets are rebuilt (or cancelled) even
     // when the page closed during the change.
     QCoro::Task<bool> runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change, bool regenerate = true);
@@ -135,6 +143,15 @@ private:
     QCoro::Task<void> runPrintScheduledNow();
     QCoro::Task<bool> confirmScheduledPrintChange(bool regenerate);
     QCoro::Task<bool> askYesNo(QString title, QString text);
+    // The trimmed text, or nothing when cancelled.
+    QCoro::Task<std::optional<QString>> askText(QVariantMap properties);
+    QCoro::Task<void> runClear();
+    QCoro::Task<void> runTextSetter(QString action);
+    QCoro::Task<void> runCovers();
+    QCoro::Task<void> runAttach();
+    QCoro::Task<void> runDeliveryChange(bool time);
+    // Lets the closed overlay release focus before the next change or dialog.
+    static QCoro::Task<void> settleAfterOverlayPop();
     static QCoro::Task<void> refreshScheduledPrintsAfterMutation(Services services,
                                                                  QList<printing::PrinterQueuedJob> scheduledJobs,
                                                                  QString tableId);

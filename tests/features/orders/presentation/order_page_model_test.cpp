@@ -310,3 +310,20 @@ TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
     EXPECT_EQ(printer->roleCalls.front().lineIds, pending);
     EXPECT_TRUE(pendingIds(tableId).isEmpty());
 }
+
+TEST_F(OrderPageTest, SessionBarEditsNoteAndCovers)
+{
+    const QString tableId = openTableId();
+    attach(tableId);
+    orderstest::OverlayScript answers(page->overlays());
+    answers.answer("  Terrasse ").answer(14).dismiss();
+    testsupport::runTask(page->runBarAction("note"));
+    testsupport::runTask(page->runBarAction("covers"));
+    testsupport::runTask(page->runBarAction("note"));
+    EXPECT_EQ(answers.asked, QStringList({"textInput", "covers", "textInput"}));
+    EXPECT_EQ(answers.askedProperties[1].value("covers"), 0);
+    const auto state = stored(tableId);
+    EXPECT_EQ(state->tableNote, QString("Terrasse"));
+    EXPECT_EQ(state->covers, 14);
+    EXPECT_EQ(answers.askedProperties[2].value("value"), "Terrasse");
+}

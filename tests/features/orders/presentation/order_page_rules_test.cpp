@@ -233,3 +233,69 @@ TEST(OrderPrintState, LineQueueStatesAndOutcomes)
     EXPECT_FALSE(isConfirmedPrintOutcome(QString("printer_job_delegated"), true));
     EXPECT_FALSE(isConfirmedPrintOutcome(QString("queued_for_retry"), true));
 }
+
+#include "features/orders/presentation/covers_sheet_model.h"
+#include "features/orders/presentation/order_action_bar.h"
+
+TEST(SessionBar, ButtonsAndArrows)
+{
+    const auto labelsOf = [](const QList<ActionBarButton> &buttons) {
+        QStringList list;
+        for (const auto &b : buttons)
+            list << b.label + (b.enabled ? "" : " (off)");
+        return list;
+    };
+    auto dineIn = table().copyWith({.lines = QList<RoomOrderLine>{line("a")}});
+    EXPECT_EQ(labelsOf(actionBarButtons(dineIn, false)),
+              QStringList({"Effacer (off)", "Note / libelle", "Nombre de couverts", "Paiement et actions de fin"}));
+    EXPECT_EQ(labelsOf(actionBarButtons(table(), false)).front(), "Effacer");
+    auto takeaway = dineIn;
+    takeaway.sessionKind = OrderSessionKind::takeaway;
+    EXPECT_EQ(labelsOf(actionBarButtons(takeaway, false)),
+              QStringList({"Annuler / effacer", "Nom du client", "Telephone du client", "Heure de livraison",
+                           "Date de livraison", "Note", "Ajouter a une table (off)", "Paiement et actions de fin"}));
+    EXPECT_TRUE(actionBarButtons(takeaway, false).back().filled);
+
+    struct Case {
+        double width;
+        bool takeaway, left, right, arrows;
+    };
+    for (const auto &c : std::vector<Case>{{700, true, false, false, true},
+                                           {700, false, false, false, false},
+                                           {559, false, false, false, true},
+                                           {900, false, true, false, true}})
+        EXPECT_EQ(actionBarShowsArrows(c.width, c.takeaway, c.left, c.right), c.arrows) << c.width;
+    EXPECT_FALSE(actionBarCanScrollLeft(2.0));
+    EXPECT_TRUE(actionBarCanScrollLeft(2.01));
+    EXPECT_FALSE(actionBarCanScrollRight(98.5, 100));
+    EXPECT_TRUE(actionBarCanScrollRight(97.9, 100));
+}
+
+TEST(SessionBar, CoversSheet)
+{
+    CoversSheetModel sheet;
+    std::optional<int> accepted;
+    QObject::connect(&sheet, &CoversSheetModel::accepted, [&](int covers) { accepted = covers; });
+    sheet.start(14);
+    EXPECT_TRUE(sheet.manualMode());
+    EXPECT_EQ(sheet.text(), "14");
+    for (const auto &chip : sheet.chips().mid(0, 12))
+        EXPECT_FALSE(chip.toMap().value("selected").toBool());
+
+    sheet.start(3);
+    EXPECT_FALSE(sheet.manualMode());
+    sheet.enterManualMode();
+    const std::vector<std::pair<QString, QString>> refused{
+        {"8", "Utilisez les boutons pour les valeurs de 1 à 12."},
+        {"0", "Utilisez les boutons pour les valeurs de 1 à 12."},
+        {"", "Entrez un nombre valide."}};
+    for (const auto &[text, error] : refused) {
+        sheet.setText(text);
+        sheet.submit();
+        EXPECT_EQ(sheet.errorText(), error) << text.toStdString();
+    }
+    EXPECT_FALSE(accepted);
+    sheet.setText("13");
+    sheet.submit();
+    EXPECT_EQ(accepted, 13);
+}

@@ -34,6 +34,8 @@ public slots:
         m_world = std::make_unique<orderstest::OrderScreensWorld>();
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_world->scope);
         engine->rootContext()->setContextProperty(QStringLiteral("seededTableId"), m_world->tableId);
+        engine->rootContext()->setContextProperty(QStringLiteral("busyTableId"), m_world->busyTableId);
+        engine->rootContext()->setContextProperty(QStringLiteral("takeawayId"), m_world->takeawayId);
         engine->rootContext()->setContextProperty(QStringLiteral("overlayRequests"), &m_requests);
     }
 

@@ -6,6 +6,11 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/data/firestore_room_orders_store.h"
 #include "features/orders/data/room_orders_repository.h"
+#include "features/orders/application/room_order_print_actions.h"
+#include "features/orders/application/session_lifecycle_actions.h"
+#include "features/printing/application/order_sync_status_providers.h"
+#include "features/printing/application/printer_job_queue_providers.h"
+#include "recording_print_port.h"
 #include "features/sync/numbering/lease_service.h"
 
 #include "core/session/session_providers.h"
@@ -46,17 +51,82 @@ public:
         container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(documents));
         container.overrideWithValue(core::activeRestaurantScopeProvider, restaurantId);
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
+        container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
+        container.overrideWith(printing::printerQueuedJobsForTableProvider,
+                               [](state::Ref &, const QString &) { return QList<printing::PrinterQueuedJob>{}; });
+        container.overrideWithValue(printing::syncPrintJobsStreamProvider, QList<printing::PrintJob>{});
         seedCatalog();
         tableId = testsupport::runTask(controller->addTable()).state.id;
+        busyTableId = testsupport::runTask(controller->addTable()).state.id;
+        seedFiveSections(busyTableId);
+        takeawayId = testsupport::runTask(controller->addTakeawayOrder()).state.id;
+        orders::SessionLifecycleActions lifecycle(controller);
+        testsupport::runTask(lifecycle.setCustomerName(takeawayId, QStringLiteral("Martin")));
+        testsupport::runTask(lifecycle.setCustomerPhone(takeawayId, QStringLiteral("06 12 34 56 78")));
+        testsupport::runTask(lifecycle.setDeliveryAt(takeawayId, QDateTime::currentDateTime().addSecs(3600)));
+        seedFiveSections(takeawayId);
     }
     ~OrderScreensWorld() { controller->dispose(); }
 
     std::shared_ptr<orders::RoomOrderController> controller;
     state::ProviderContainer container;
     shell::ProviderScope scope{container};
+    std::shared_ptr<RecordingPrintPort> printer = std::make_shared<RecordingPrintPort>();
+    // An empty table, a table and a takeaway with lines in every section.
     QString tableId;
+    QString busyTableId;
+    QString takeawayId;
 
 private:
+    orders::RoomOrderLine lineOf(const QString &name, double price, qint64 quantity, QStringList roles)
+    {
+        orders::RoomOrderLine line;
+        line.itemId = name;
+        line.name = name;
+        line.unitPrice = price;
+        line.quantity = quantity;
+        line.printerRoles = roles;
+        return line;
+    }
+    QList<orders::RoomOrderLine> linesOf(const QString &id)
+    {
+        for (const auto &table : controller->tables())
+            if (table.id == id)
+                return table.lines;
+        return {};
+    }
+    QStringList pendingIds(const QString &id)
+    {
+        QStringList ids;
+        for (const auto &line : linesOf(id))
+            if (line.sendStatus == orders::RoomLineSendStatus::pending)
+                ids << line.id;
+        return ids;
+    }
+    orders::RoomOrderLine lineNamed(const QString &id, const QString &name)
+    {
+        for (const auto &line : linesOf(id))
+            if (line.name == name && line.lineType == orders::RoomOrderLineType::product)
+                return line;
+        return {};
+    }
+    void seedFiveSections(const QString &id)
+    {
+        orders::RoomOrderCatalogActions lines(controller);
+        orders::RoomOrderPrintActions sent(controller);
+        const QStringList kitchen{QStringLiteral("cuisine")};
+        testsupport::runTask(lines.addManualLine(lineOf(QStringLiteral("Reine"), 12.0, 2, kitchen), id));
+        testsupport::runTask(lines.addManualLine(lineOf(QStringLiteral("Coca"), 3.5, 2, {QStringLiteral("bar")}), id));
+        testsupport::runTask(lines.addManualLine(lineOf(QStringLiteral("Tiramisu"), 6.0, 1, kitchen), id));
+        testsupport::runTask(sent.markPendingAllAsSent(id, pendingIds(id)));
+        testsupport::runTask(lines.cancelSentLine(1, lineNamed(id, QStringLiteral("Tiramisu")), id));
+        testsupport::runTask(sent.markPendingAllAsSent(id, pendingIds(id)));
+        testsupport::runTask(lines.cancelSentLine(1, lineNamed(id, QStringLiteral("Reine")), id));
+        testsupport::runTask(lines.addManualLine(lineOf(QStringLiteral("Margherita"), 10.0, 1, kitchen), id));
+        testsupport::runTask(lines.addManualLine(lineOf(QStringLiteral("Margherita"), 10.0, 1, kitchen), id));
+        testsupport::runTask(lines.addManualLine(lineOf(QStringLiteral("Pain"), 1.0, 1, {QStringLiteral("caisse")}), id));
+    }
+
     void seedCatalog()
     {
         const auto catalog = container.read(catalog::catalogRepositoryProvider);
