@@ -15,10 +15,12 @@ Drawer {
     width: parent ? parent.width : 0
     height: countColumn.implicitHeight + 48
     modal: true
+    background: Rectangle { color: AppTheme.light.surface; radius: 22 }
     onClosed: if (request) request.dismiss()
 
     Connections {
         target: countSheet.request
+        ignoreUnknownSignals: true
         function onSettled() { countSheet.close() }
     }
 

@@ -13,10 +13,12 @@ Drawer {
     width: parent ? parent.width : 0
     height: parent ? parent.height * 0.65 : 0
     modal: true
+    background: Rectangle { color: AppTheme.light.surface; radius: 22 }
     onClosed: if (request) request.dismiss()
 
     Connections {
         target: choiceSheet.request
+        ignoreUnknownSignals: true
         function onSettled() { choiceSheet.close() }
     }
 

@@ -14,6 +14,7 @@ Drawer {
     width: parent ? parent.width : 0
     height: parent ? parent.height * 0.65 : 0
     modal: true
+    background: Rectangle { color: AppTheme.light.surface; radius: 22 }
     onClosed: if (request) request.dismiss()
 
     CoversSheetModel {
@@ -23,6 +24,7 @@ Drawer {
     }
     Connections {
         target: coversSheet.request
+        ignoreUnknownSignals: true
         function onSettled() { coversSheet.close() }
     }
 
@@ -37,11 +39,10 @@ Drawer {
             spacing: 12
             Repeater {
                 model: coversModel.chips
-                delegate: Button {
+                delegate: OrderButton {
                     required property var modelData
                     text: modelData.label
-                    checkable: true
-                    checked: modelData.selected
+                    filled: modelData.selected
                     onClicked: modelData.covers > 0 ? coversModel.chooseChip(modelData.covers) : coversModel.enterManualMode()
                 }
             }

@@ -9,14 +9,14 @@ Rectangle {
 
     property var line
 
-    implicitHeight: 60
+    implicitHeight: 52
     radius: 14
     color: AppTheme.light.surface
     border.color: AppTheme.light.outline
 
     RowLayout {
         anchors.fill: parent
-        anchors.margins: 10
+        anchors.margins: 8
         spacing: 10
         Label { text: lineCard.line.quantity + " x"; font.bold: true; font.pixelSize: 15; color: AppTheme.light.text }
         ColumnLayout {

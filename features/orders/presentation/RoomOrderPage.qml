@@ -43,7 +43,11 @@ Page {
         RowLayout {
             anchors.fill: parent
             anchors.rightMargin: 12
-            ToolButton { Layout.alignment: Qt.AlignTop; text: "\u2190"; onClicked: orderPage.close() }
+            ToolButton {
+                Layout.alignment: Qt.AlignTop
+                contentItem: Label { text: "\u2190"; font.pixelSize: 22; color: AppTheme.light.text }
+                onClicked: orderPage.close()
+            }
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
@@ -104,7 +108,7 @@ Page {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 clip: true
-                spacing: 14
+                spacing: 12
                 model: pageModel.sections
                 footer: Item { height: 100 }
                 delegate: ColumnLayout {
@@ -119,12 +123,20 @@ Page {
                         card: modelData.card
                         highlighted: modelData.highlighted
                     }
-                    Repeater {
-                        model: modelData.lines
-                        delegate: OrderLineCard {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            line: modelData
+                    // Two columns of cards on a wide screen.
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: sectionList.width >= 900 ? 2 : 1
+                        columnSpacing: 10
+                        rowSpacing: 8
+                        Repeater {
+                            model: modelData.lines
+                            delegate: OrderLineCard {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                line: modelData
+                            }
                         }
                     }
                 }
@@ -140,14 +152,14 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 12
         spacing: 8
-        Button {
+        OrderButton {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             text: "\uD83D\uDED2 Ajouter"
-            highlighted: true
+            filled: true
             onClicked: pageModel.openPicker()
         }
-        Button {
+        OrderButton {
             objectName: "sendButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1

@@ -13,7 +13,7 @@ Rectangle {
     property bool highlighted: false
     readonly property color tone: highlighted ? "#E8A23A" : "#667085"
 
-    implicitHeight: card ? 64 : 30
+    implicitHeight: card ? 58 : 26
     radius: card ? 16 : 0
     color: !card ? "transparent" : highlighted ? "#FFF4E5" : "white"
     border.color: !card ? "transparent" : highlighted ? "#E8A23A" : "#EAECF0"
@@ -24,7 +24,7 @@ Rectangle {
         anchors.rightMargin: heading.card ? 12 : 0
         spacing: 8
         ColumnLayout {
-            Layout.fillWidth: true
+            Layout.fillWidth: heading.card
             spacing: 2
             Label { text: heading.title; font.pixelSize: 14; font.weight: Font.ExtraBold; color: heading.card ? "#101828" : heading.tone }
             Label { visible: heading.subtitle !== ""; text: heading.subtitle; font.pixelSize: 12; color: "#667085" }
@@ -36,5 +36,6 @@ Rectangle {
             color: Qt.rgba(heading.tone.r, heading.tone.g, heading.tone.b, 0.12)
             Label { id: countLabel; anchors.centerIn: parent; text: String(heading.count); color: heading.tone; font.bold: true; font.pixelSize: 12 }
         }
+        Item { Layout.fillWidth: !heading.card }
     }
 }

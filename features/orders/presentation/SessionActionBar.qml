@@ -20,17 +20,16 @@ RowLayout {
     ListView {
         id: strip
         Layout.fillWidth: true
-        Layout.preferredHeight: 48
+        Layout.preferredHeight: 44
         orientation: ListView.Horizontal
         spacing: 10
         clip: true
         model: actionBar.model.actionButtons
-        delegate: Button {
+        delegate: OrderButton {
             required property var modelData
             text: modelData.label
             enabled: modelData.enabled
-            highlighted: modelData.filled
-            flat: false
+            filled: modelData.filled
             ToolTip.text: modelData.label
             onClicked: actionBar.model.barAction(modelData.action)
         }

@@ -13,17 +13,6 @@ Q_IMPORT_QML_PLUGIN(Orvanel_OrdersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
-// Requests for showing an overlay on its own.
-class OverlayRequests : public QObject {
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE QObject *make(const QString &kind, const QVariantMap &properties)
-    {
-        return new orders::OverlayRequest(kind, properties, {}, this);
-    }
-};
-
 class OrderScreensSetup : public QObject {
     Q_OBJECT
 
@@ -41,7 +30,7 @@ public slots:
 
 private:
     std::unique_ptr<orderstest::OrderScreensWorld> m_world;
-    OverlayRequests m_requests;
+    orderstest::OverlayRequests m_requests;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(order_screens, OrderScreensSetup)

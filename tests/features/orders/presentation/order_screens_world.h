@@ -10,6 +10,7 @@
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
+#include "features/orders/presentation/overlay_request.h"
 #include "recording_print_port.h"
 #include "features/sync/numbering/lease_service.h"
 
@@ -163,6 +164,17 @@ private:
     QTemporaryDir m_dir;
     std::shared_ptr<core::SystemClock> m_clock = std::make_shared<core::SystemClock>();
     std::shared_ptr<core::SystemTimerFactory> m_timers = std::make_shared<core::SystemTimerFactory>();
+};
+
+// Requests for showing an overlay on its own.
+class OverlayRequests : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE QObject *make(const QString &kind, const QVariantMap &properties)
+    {
+        return new orders::OverlayRequest(kind, properties, {}, this);
+    }
 };
 
 } // namespace orderstest
