@@ -21,7 +21,9 @@ Item {
         "productionSchedule": choiceComponent,
         "selectTable": choiceComponent,
         "covers": coversComponent,
-        "textInput": textComponent
+        "textInput": textComponent,
+        "lineQuickActions": choiceComponent,
+        "confirmDecrease": confirmDecreaseComponent
     })
 
     Loader {
@@ -43,6 +45,7 @@ Item {
     Component { id: coversComponent; CoversSheet { } }
     Component { id: textComponent; TextInputDialog { } }
     Component { id: yesNoComponent; ConfirmDialog { rejectText: "Non"; acceptText: "Oui" } }
+    Component { id: confirmDecreaseComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Confirmer" } }
     Component { id: continueComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Continuer" } }
     Component {
         id: confirmComponent

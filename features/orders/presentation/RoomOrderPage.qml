@@ -136,6 +136,10 @@ Page {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 line: modelData
+                                onSwipedLeft: pageModel.lineSwipeLeft(modelData.id)
+                                onDoubleTapped: pageModel.lineDoubleTap(modelData.id)
+                                onPlusTapped: pageModel.lineIncrement(modelData.id)
+                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(modelData.id, velocity)
                             }
                         }
                     }

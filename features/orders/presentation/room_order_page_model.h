@@ -85,6 +85,12 @@ public:
     Q_INVOKABLE void closeToCashRegister() { runCloseToCashRegister(); }
     Q_INVOKABLE void endOfOrder() { runEndOfOrder(); }
     Q_INVOKABLE void barAction(const QString &action) { runBarAction(action); }
+    // Line card gestures, by the id of the card's display line.
+    Q_INVOKABLE void lineIncrement(const QString &lineId) { runLineIncrement(lineId); }
+    Q_INVOKABLE void lineSwipeLeft(const QString &lineId) { runDecreaseOrDelete(lineId, false); }
+    Q_INVOKABLE void lineDoubleTap(const QString &lineId) { runLineDoubleTap(lineId); }
+    // A downward drag of the quantity cell; from 220 px/s it opens the quantity dialog.
+    Q_INVOKABLE void lineQuantityFlick(const QString &lineId, double velocity);
     Q_INVOKABLE bool actionBarShowsArrows(double width, double offset, double maxExtent) const;
     Q_INVOKABLE bool actionBarCanScrollLeft(double offset) const;
     Q_INVOKABLE bool actionBarCanScrollRight(double offset, double maxExtent) const;
@@ -95,6 +101,10 @@ public:
     QCoro::Task<void> runCloseToCashRegister();
     QCoro::Task<void> runEndOfOrder();
     QCoro::Task<void> runBarAction(QString action);
+    QCoro::Task<void> runLineIncrement(QString lineId);
+    QCoro::Task<void> runDecreaseOrDelete(QString lineId, bool removeWholeLine);
+    QCoro::Task<void> runLineDoubleTap(QString lineId);
+    QCoro::Task<void> runLineQuantity(QString lineId);
     // False when the change was not run; the tickets are rebuilt (or cancelled) even
     // when the page closed during the change.
     QCoro::Task<bool> runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change, bool regenerate = true);
@@ -133,6 +143,9 @@ private:
     OrderPrintSituation readPrintSituation(const std::optional<RoomTableState> &session) const;
     SendButtonLabel sendLabel() const { return sendButtonLabel(m_print, m_sendAll); }
     void requestClose();
+    // The card's line as shown (grouped, quantities summed), from the last build.
+    std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
+    QCoro::Task<void> decreaseOrDelete(RoomOrderLine line, bool removeWholeLine);
 
     // The message refusing a send while a print of the role is on its way or failed.
     std::optional<QString> blockMessage(catalog::PrinterRole role) const;

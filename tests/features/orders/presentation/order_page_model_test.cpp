@@ -1,6 +1,7 @@
 #include "order_page_fixture.h"
 
 #include "features/orders/application/payment_actions.h"
+#include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/orders/presentation/room_order_catalog_page_model.h"
@@ -326,4 +327,89 @@ TEST_F(OrderPageTest, SessionBarEditsNoteAndCovers)
     EXPECT_EQ(state->tableNote, QString("Terrasse"));
     EXPECT_EQ(state->covers, 14);
     EXPECT_EQ(answers.askedProperties[2].value("value"), "Terrasse");
+}
+
+namespace {
+
+class LineCardTest : public OrderPageTest {
+protected:
+    QString tableId;
+    QStringList ids;
+
+    // Two equal pending lines shown as one card of quantity 3 (2 + 1).
+    void SetUp() override
+    {
+        tableId = openTableId();
+        auto reine = kitchenLine("Reine");
+        reine.quantity = 2;
+        testsupport::runTask(RoomOrderCatalogActions(controller).addManualLine(reine, tableId));
+        addLine(tableId, "Reine");
+        ids = pendingIds(tableId);
+        attach(tableId);
+        ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("A envoyer") == QStringList({"Reine"}); }));
+    }
+    qint64 storedUnits()
+    {
+        qint64 units = 0;
+        const auto state = stored(tableId);
+        for (const auto &line : state->lines)
+            units += line.lineType == RoomOrderLineType::product ? line.quantity : 0;
+        return units;
+    }
+};
+
+} // namespace
+
+// The dialog shows the group's quantity: confirming it changes nothing, other values
+// apply their difference.
+TEST_F(LineCardTest, QuantityDialogAppliesTheDifferenceOnAGroupedCard)
+{
+    struct Case {
+        QString typed;
+        qint64 units;
+    };
+    for (const auto &c : std::vector<Case>{{"3", 3}, {"5", 5}, {"2", 2}}) {
+        orderstest::OverlayScript answers(page->overlays());
+        answers.answer(c.typed);
+        testsupport::runTask(page->runLineQuantity(ids[0]));
+        EXPECT_EQ(storedUnits(), c.units) << c.typed.toStdString();
+        ASSERT_TRUE(orderstest::waitUntil([&] { return !page->sections().isEmpty(); }));
+    }
+    orderstest::OverlayScript answers(page->overlays());
+    answers.then([](OverlayRequest &r) {
+        r.answer("0");
+        EXPECT_EQ(r.errorText(), "Entrez un nombre superieur a 0");
+        r.dismiss();
+    });
+    testsupport::runTask(page->runLineQuantity(ids[0]));
+    EXPECT_EQ(storedUnits(), 2);
+}
+
+TEST_F(LineCardTest, CancelArticleRemovesTheWholeGroup)
+{
+    orderstest::OverlayScript answers(page->overlays());
+    answers.answer(0);
+    testsupport::runTask(page->runLineDoubleTap(ids[0]));
+    EXPECT_EQ(answers.askedProperties.front().value("subtitle"), "Actions rapides article");
+    EXPECT_EQ(storedUnits(), 0);
+}
+
+TEST_F(LineCardTest, SwipeDecreasesPendingAndCancelsSentLines)
+{
+    orderstest::OverlayScript answers(page->overlays());
+    answers.answer(true);
+    testsupport::runTask(page->runDecreaseOrDelete(ids[0], false));
+    EXPECT_EQ(answers.askedProperties[0].value("title"), "Retirer 1 article ?");
+    EXPECT_EQ(answers.askedProperties[0].value("text"),
+              "Cette ligne est encore en attente. La quantite passera de 3 a 2.");
+    EXPECT_EQ(storedUnits(), 2);
+
+    testsupport::runTask(RoomOrderPrintActions(controller).markPendingAllAsSent(tableId, pendingIds(tableId)));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("Envoyees") == QStringList({"Reine"}); }));
+    answers.answer(true);
+    const QString sentId = page->sections().front().toMap().value("lines").toList().front().toMap().value("id").toString();
+    testsupport::runTask(page->runDecreaseOrDelete(sentId, false));
+    EXPECT_EQ(answers.askedProperties[1].value("title"), "Annuler un produit envoye");
+    EXPECT_TRUE(messages().contains("Annulation ajoutee dans les corrections a envoyer."));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return sectionTitles().contains("Corrections a envoyer"); }));
 }

@@ -299,3 +299,53 @@ TEST(SessionBar, CoversSheet)
     sheet.submit();
     EXPECT_EQ(accepted, 13);
 }
+
+#include "features/orders/presentation/order_line_card.h"
+
+TEST(LineCard, GesturesAndStatus)
+{
+    const auto session = table().copyWith({.lines = QList<RoomOrderLine>{
+                                               line("p", 2), line("s", 2, RoomLineSendStatus::sentAll),
+                                               line("c", 1, RoomLineSendStatus::pending, {"cuisine"},
+                                                    RoomOrderLineType::productCancellation),
+                                               line("a", 1, RoomLineSendStatus::pending, {"cuisine"},
+                                                    RoomOrderLineType::supplementAddition)}});
+    struct Case {
+        int index;
+        LinePrintQueueState queue;
+        QString status;
+        bool swipeLeft, swipeRight, doubleTap, quantityLocked, plusLocked;
+    };
+    const std::vector<Case> cases{
+        {0, {}, "A envoyer", true, true, true, false, false},
+        {0, {std::nullopt, true}, "Impression en cours", false, false, false, true, false},
+        {1, {}, "Envoye", true, true, true, false, false},
+        {2, {}, "A envoyer", true, false, false, true, false},
+        {3, {}, "A envoyer", false, false, false, true, true},
+    };
+    for (const auto &c : cases) {
+        const auto view = lineCardView(session.lines[c.index], session, c.queue);
+        EXPECT_TRUE(view.subtitle.endsWith(c.status)) << view.subtitle.toStdString();
+        EXPECT_EQ(view.canSwipeLeft, c.swipeLeft) << c.index;
+        EXPECT_EQ(view.canSwipeRight, c.swipeRight) << c.index;
+        EXPECT_EQ(view.canDoubleTap, c.doubleTap) << c.index;
+        EXPECT_EQ(view.quantityLocked, c.quantityLocked) << c.index;
+        EXPECT_EQ(view.plusLocked, c.plusLocked) << c.index;
+    }
+    EXPECT_EQ(lineCardView(session.lines[2], session, {}).chip, "Annulation a envoyer");
+    EXPECT_EQ(lineProductionStatusLabel(line("x"), false, printing::Instant::fromDateTime(QDateTime(QDate(2026, 5, 1), QTime(12, 15)))),
+              "Programme 01/05 12:15");
+}
+
+TEST(LineCard, QuantityPlanOfAGroup)
+{
+    const QList<RoomOrderLine> members{line("s", 2, RoomLineSendStatus::sentAll), line("a", 2), line("b", 1)};
+    auto plan = planQuantityChange(members, 5, 7);
+    EXPECT_EQ(plan.increments, 2);
+    plan = planQuantityChange(members, 5, 1);
+    EXPECT_EQ(plan.pendingChanges, (QList<QPair<QString, qint64>>{{"a", 0}, {"b", 0}}));
+    EXPECT_EQ(plan.sentToCancel, 1);
+    plan = planQuantityChange(members, 5, 4);
+    EXPECT_EQ(plan.pendingChanges, (QList<QPair<QString, qint64>>{{"a", 1}}));
+    EXPECT_EQ(plan.sentToCancel, 0);
+}

@@ -67,7 +67,8 @@ Item {
             const page = createTemporaryObject(tablePageComponent, root)
             expectTexts(page, ["3 a envoyer", "0 cvt", "A envoyer", "Sans impression", "Envoyees", "Corrections a envoyer",
                                "Corrections envoyees", "Ajouts, annulations et suppressions tracees en attente",
-                               "Historique des corrections deja parties en production", "Margherita", "Effacer",
+                               "Historique des corrections deja parties en production", "2 - Margherita", "20.00 EUR - A envoyer",
+                               "Annulation a envoyer", "Annulation envoyee", "Effacer",
                                "Note / libelle", "Nombre de couverts", "Paiement et actions de fin",
                                "\u27A4 Envoyer", "\uD83D\uDED2 Ajouter"])
         }
