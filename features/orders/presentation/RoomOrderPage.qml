@@ -104,6 +104,7 @@ Page {
             }
             ListView {
                 id: sectionList
+                objectName: "sectionList"
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12

@@ -25,6 +25,8 @@ namespace {
 struct Shot {
     QString file;
     QString qml;
+    // Also a shot with the page's line list scrolled to its end.
+    bool scrolledToo = false;
 };
 
 bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &folder)
@@ -43,10 +45,16 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
     window.show();
     // The providers deliver, the lists lay out, the overlays open.
     QTest::qWait(1500);
-    const QImage image = window.grabWindow();
+    const QString stem = folder + QStringLiteral("/") + shot.file + QStringLiteral("_%1").arg(width);
+    bool saved = window.grabWindow().save(stem + QStringLiteral(".png"));
+    if (shot.scrolledToo) {
+        if (auto *list = item->findChild<QQuickItem *>(QStringLiteral("sectionList")))
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(500);
+        saved = window.grabWindow().save(stem + QStringLiteral("_end.png")) && saved;
+    }
     delete item;
-    const QString path = folder + QStringLiteral("/") + shot.file + QStringLiteral("_%1.png").arg(width);
-    return image.save(path);
+    return saved;
 }
 
 } // namespace
@@ -70,9 +78,9 @@ int main(int argc, char **argv)
     const QString header = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Orders\n");
     const QList<Shot> shots{
         {QStringLiteral("order_page_table"),
-         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.busyTableId)},
+         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.busyTableId), true},
         {QStringLiteral("order_page_takeaway"),
-         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.takeawayId)},
+         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.takeawayId), true},
         {QStringLiteral("catalog_picker"),
          header + QStringLiteral("RoomOrderCatalogPage { scope: testScope; tableId: \"%1\"; tableLabel: \"Table 1\" }")
                       .arg(world.tableId)},
