@@ -11,6 +11,7 @@ Rectangle {
 
     property var line
     signal swipedLeft()
+    signal swipedRight()
     signal doubleTapped()
     signal plusTapped()
     signal quantityFlicked(real velocity)
@@ -26,10 +27,17 @@ Rectangle {
     DragHandler {
         id: swipe
         target: null
-        enabled: lineCard.line.canSwipeLeft
+        enabled: lineCard.line.canSwipeLeft || lineCard.line.canSwipeRight
         xAxis.enabled: true
         yAxis.enabled: false
-        onActiveChanged: if (!active && translation.x < -80) lineCard.swipedLeft()
+        onActiveChanged: {
+            if (active)
+                return
+            if (translation.x < -80 && lineCard.line.canSwipeLeft)
+                lineCard.swipedLeft()
+            else if (translation.x > 80 && lineCard.line.canSwipeRight)
+                lineCard.swipedRight()
+        }
     }
     TapHandler {
         enabled: lineCard.line.canDoubleTap

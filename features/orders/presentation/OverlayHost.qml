@@ -23,7 +23,11 @@ Item {
         "covers": coversComponent,
         "textInput": textComponent,
         "lineQuickActions": choiceComponent,
-        "confirmDecrease": confirmDecreaseComponent
+        "confirmDecrease": confirmDecreaseComponent,
+        "lineActions": choiceComponent,
+        "quickNote": quickNoteComponent,
+        "manualNote": manualNoteComponent,
+        "applyNoteCount": applyCountComponent
     })
 
     Loader {
@@ -45,6 +49,8 @@ Item {
     Component { id: coversComponent; CoversSheet { } }
     Component { id: textComponent; TextInputDialog { } }
     Component { id: yesNoComponent; ConfirmDialog { rejectText: "Non"; acceptText: "Oui" } }
+    Component { id: quickNoteComponent; QuickNoteSheet { } }
+    Component { id: manualNoteComponent; ManualNoteDialog { } }
     Component { id: confirmDecreaseComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Confirmer" } }
     Component { id: continueComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Continuer" } }
     Component {

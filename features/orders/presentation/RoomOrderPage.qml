@@ -138,6 +138,7 @@ Page {
                                 Layout.preferredWidth: 1
                                 line: modelData
                                 onSwipedLeft: pageModel.lineSwipeLeft(modelData.id)
+                                onSwipedRight: pageModel.lineSwipeRight(modelData.id)
                                 onDoubleTapped: pageModel.lineDoubleTap(modelData.id)
                                 onPlusTapped: pageModel.lineIncrement(modelData.id)
                                 onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(modelData.id, velocity)

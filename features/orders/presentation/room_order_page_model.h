@@ -89,6 +89,7 @@ public:
     Q_INVOKABLE void lineIncrement(const QString &lineId) { runLineIncrement(lineId); }
     Q_INVOKABLE void lineSwipeLeft(const QString &lineId) { runDecreaseOrDelete(lineId, false); }
     Q_INVOKABLE void lineDoubleTap(const QString &lineId) { runLineDoubleTap(lineId); }
+    Q_INVOKABLE void lineSwipeRight(const QString &lineId) { runLineActions(lineId); }
     // A downward drag of the quantity cell; from 220 px/s it opens the quantity dialog.
     Q_INVOKABLE void lineQuantityFlick(const QString &lineId, double velocity);
     Q_INVOKABLE bool actionBarShowsArrows(double width, double offset, double maxExtent) const;
@@ -105,6 +106,9 @@ public:
     QCoro::Task<void> runDecreaseOrDelete(QString lineId, bool removeWholeLine);
     QCoro::Task<void> runLineDoubleTap(QString lineId);
     QCoro::Task<void> runLineQuantity(QString lineId);
+    // The article actions sheet, then the note flows.
+    QCoro::Task<void> runLineActions(QString lineId);
+    QCoro::Task<void> runLineNote(QString lineId, bool manual);
     // False when the change was not run; the tickets are rebuilt (or cancelled) even
     // when the page closed during the change.
     QCoro::Task<bool> runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change, bool regenerate = true);
@@ -146,6 +150,10 @@ private:
     // The card's line as shown (grouped, quantities summed), from the last build.
     std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
     QCoro::Task<void> decreaseOrDelete(RoomOrderLine line, bool removeWholeLine);
+    QStringList dictionaryNotes() const;
+    // The apply count of a change to a line of several articles; 1 without asking.
+    QCoro::Task<std::optional<int>> askNoteApplyQuantity(RoomOrderLine line, QString note);
+    static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);
 
     // The message refusing a send while a print of the role is on its way or failed.
     std::optional<QString> blockMessage(catalog::PrinterRole role) const;

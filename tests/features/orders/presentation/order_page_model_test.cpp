@@ -413,3 +413,95 @@ TEST_F(LineCardTest, SwipeDecreasesPendingAndCancelsSentLines)
     EXPECT_TRUE(messages().contains("Annulation ajoutee dans les corrections a envoyer."));
     ASSERT_TRUE(orderstest::waitUntil([&] { return sectionTitles().contains("Corrections a envoyer"); }));
 }
+
+#include "features/orders/application/manual_notes_providers.h"
+#include "features/orders/domain/manual_notes_dictionary.h"
+#include "features/orders/presentation/manual_note_dialog_model.h"
+
+TEST(ManualNoteDialog, SuggestionsAndDictionaryBox)
+{
+    ManualNoteDialogModel dialog;
+    std::optional<QVariantMap> accepted;
+    QObject::connect(&dialog, &ManualNoteDialogModel::accepted, [&](const QVariantMap &a) { accepted = a; });
+    dialog.start(" ", {"Bien cuit", "Sans sel"});
+    EXPECT_FALSE(dialog.canRemove());
+    EXPECT_EQ(dialog.suggestions().size(), 2);
+    dialog.setText("bien cuit");
+    EXPECT_FALSE(dialog.showAddToDictionary());
+    dialog.setText("Servir tard ");
+    EXPECT_TRUE(dialog.suggestions().isEmpty());
+    dialog.setAddToDictionary(true);
+    dialog.validate();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->value("note"), "Servir tard");
+    EXPECT_TRUE(accepted->value("addToDictionary").toBool());
+    accepted.reset();
+    dialog.setText("  ");
+    dialog.validate();
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(dialog.errorText(), "Entrez une note ou annulez");
+}
+
+TEST_F(OrderPageTest, QuickNoteOnPartOfAPendingLine)
+{
+    const QString tableId = openTableId();
+    auto reine = kitchenLine("Reine");
+    reine.quantity = 3;
+    testsupport::runTask(RoomOrderCatalogActions(controller).addManualLine(reine, tableId));
+    const QString lineId = pendingIds(tableId).front();
+    attach(tableId);
+    orderstest::OverlayScript answers(page->overlays());
+    answers.answer("Bien cuit").answer(1);
+    testsupport::runTask(page->runLineNote(lineId, false));
+    EXPECT_EQ(answers.asked, QStringList({"quickNote", "applyNoteCount"}));
+    EXPECT_EQ(answers.askedProperties[1].value("question"),
+              "Cette ligne contient 3 article(s). Choisissez sur combien appliquer la note. 0 annule.");
+    QStringList notes;
+    const auto state = stored(tableId);
+    for (const auto &line : state->lines)
+        notes << QStringLiteral("%1:%2").arg(line.quantity).arg(line.note.value_or("-"));
+    notes.sort();
+    EXPECT_EQ(notes, QStringList({"1:Bien cuit", "2:-"}));
+}
+
+// The card holds the dictionary as it was; the note is appended to the stored one.
+TEST_F(OrderPageTest, NoteAddedToTheDictionaryKeepsNotesAddedElsewhere)
+{
+    const QString tableId = openTableId();
+    addLine(tableId, "Reine");
+    const QString lineId = pendingIds(tableId).front();
+    attach(tableId);
+    const auto repository = container.read(manualNotesRepositoryProvider);
+    testsupport::runTask(repository->save(ManualNotesDictionary({"Sans sel", "Ajoute sur B"})));
+
+    orderstest::OverlayScript answers(page->overlays());
+    answers.answer(QVariantMap{{"note", "Servir tard"}, {"addToDictionary", true}, {"removeNote", false}});
+    testsupport::runTask(page->runLineNote(lineId, true));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("Dico notes enregistre."); }));
+    const auto saved = readRaw(repository->documentPath()).data.value("notes").toArray();
+    QStringList stored;
+    for (const auto &value : saved)
+        stored << value.toString();
+    EXPECT_EQ(stored, QStringList({"Sans sel", "Ajoute sur B", "Servir tard"}));
+    EXPECT_EQ(this->stored(tableId)->lines.front().note, QString("Servir tard"));
+}
+
+TEST_F(OrderPageTest, UnreadableDictionaryIsNotOverwritten)
+{
+    const QString tableId = openTableId();
+    addLine(tableId, "Reine");
+    const QString lineId = pendingIds(tableId).front();
+    attach(tableId);
+    const auto repository = container.read(manualNotesRepositoryProvider);
+    writeRaw(repository->documentPath(), {{"notes", "pas une liste"}});
+
+    orderstest::OverlayScript answers(page->overlays());
+    answers.answer(QVariantMap{{"note", "Servir tard"}, {"addToDictionary", true}, {"removeNote", false}});
+    testsupport::runTask(page->runLineNote(lineId, true));
+    bool shown = false;
+    for (const auto &message : messages())
+        shown = shown || message.startsWith("Erreur lors de l enregistrement : ");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(readRaw(repository->documentPath()).data.value("notes").toString(), "pas une liste");
+    EXPECT_EQ(stored(tableId)->lines.front().note, QString("Servir tard"));
+}

@@ -17,6 +17,8 @@ Item {
     Component { id: missingPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: "absente" } }
     Component { id: coversComponent; CoversSheet { } }
     Component { id: textComponent; TextInputDialog { } }
+    Component { id: quickNoteComponent; QuickNoteSheet { } }
+    Component { id: manualNoteComponent; ManualNoteDialog { } }
     Component { id: manualQuantityComponent; ManualQuantityDialog { } }
     Component { id: randomPriceComponent; RandomPriceDialog { } }
     Component { id: choiceComponent; ChoiceSheet { } }
@@ -103,6 +105,17 @@ Item {
                   texts: ["Appliquer le supplement", "Article: Calzone", "Supplement: Douce", "Appliquer sur 1"] },
                 { tag: "covers", component: coversComponent, kind: "covers", properties: { covers: 14 },
                   texts: ["Nombre de couverts", "Choisissez rapidement le nombre de couverts.", "12+", "Ex: 14"] },
+                { tag: "quickNote", component: quickNoteComponent, kind: "quickNote",
+                  properties: { currentNote: "Bien cuit", notes: ["Bien cuit", "Sans sel"] },
+                  texts: ["Remarque rapide", "Choisissez une remarque du dico manuel.", "\u2713 Bien cuit", "Sans sel",
+                          "\u2715 Supprimer la remarque"] },
+                { tag: "quickNoteEmpty", component: quickNoteComponent, kind: "quickNote",
+                  properties: { currentNote: "", notes: [] },
+                  texts: ["Aucune note configuree", "Ajoutez des notes dans Reglages > Point de vente > Dico Notes manuelles."] },
+                { tag: "manualNote", component: manualNoteComponent, kind: "manualNote",
+                  properties: { currentNote: "Sans sel", notes: ["Bien cuit", "Sans sel"] },
+                  texts: ["Note manuelle", "Saisir une note", "Suggestions du dico notes manuelles", "Supprimer la note",
+                          "Valider"] },
                 { tag: "text", component: textComponent, kind: "textInput",
                   properties: { title: "Note / libelle de table", label: "Exemple : Terrasse, VIP, Famille", value: "" },
                   texts: ["Note / libelle de table", "Exemple : Terrasse, VIP, Famille", "Annuler", "Enregistrer"] },
