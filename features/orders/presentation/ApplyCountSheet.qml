@@ -11,8 +11,8 @@ Drawer {
     property int count: 1
     readonly property int maximum: request ? request.properties.maximum : 1
     readonly property int minimum: request && request.properties.minimum !== undefined ? request.properties.minimum : 1
-    // The note prompt speaks of a note and lets 0 cancel it.
-    readonly property bool noteCounter: request && request.properties.noteCounter === true
+    // Prompts that let 0 cancel say what the value does.
+    readonly property string valueLine: request && request.properties.valueLine ? request.properties.valueLine : ""
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     width: parent ? parent.width : 0
@@ -42,14 +42,18 @@ Drawer {
             Button { text: "+"; enabled: countSheet.count < countSheet.maximum; onClicked: countSheet.count += 1 }
         }
         Label {
-            visible: countSheet.noteCounter
-            text: countSheet.count === 0 ? "Aucune note ne sera appliquee."
-                                         : "La note sera appliquee sur " + countSheet.count + " article(s)."
+            visible: countSheet.valueLine !== ""
+            text: countSheet.count === 0 ? countSheet.request.properties.zeroLine
+                                         : countSheet.valueLine.replace("%1", countSheet.count)
         }
         RowLayout {
-            Button { text: countSheet.noteCounter ? "Fermer" : "Annuler"; onClicked: countSheet.close() }
             Button {
-                text: countSheet.noteCounter && countSheet.count === 0 ? "Annuler la note" : "Appliquer sur " + countSheet.count
+                text: countSheet.request && countSheet.request.properties.closeLabel ? countSheet.request.properties.closeLabel : "Annuler"
+                onClicked: countSheet.close()
+            }
+            Button {
+                text: countSheet.count === 0 && countSheet.request.properties.zeroAction ? countSheet.request.properties.zeroAction
+                                                                                        : "Appliquer sur " + countSheet.count
                 onClicked: countSheet.request.answer(countSheet.count)
             }
         }

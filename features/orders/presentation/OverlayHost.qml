@@ -27,7 +27,9 @@ Item {
         "lineActions": choiceComponent,
         "quickNote": quickNoteComponent,
         "manualNote": manualNoteComponent,
-        "applyNoteCount": applyCountComponent
+        "applyNoteCount": applyCountComponent,
+        "manageSupplements": supplementsComponent,
+        "createCorrection": correctionComponent
     })
 
     Loader {
@@ -50,6 +52,8 @@ Item {
     Component { id: textComponent; TextInputDialog { } }
     Component { id: yesNoComponent; ConfirmDialog { rejectText: "Non"; acceptText: "Oui" } }
     Component { id: quickNoteComponent; QuickNoteSheet { } }
+    Component { id: supplementsComponent; ManageSupplementsSheet { } }
+    Component { id: correctionComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Creer correction" } }
     Component { id: manualNoteComponent; ManualNoteDialog { } }
     Component { id: confirmDecreaseComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Confirmer" } }
     Component { id: continueComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Continuer" } }

@@ -75,9 +75,10 @@ QCoro::Task<void> RoomOrderPageModel::decreaseOrDelete(RoomOrderLine line, bool 
         co_await actions.decrementLine(tableId, line.id);
         co_return;
     }
-    const bool yes = co_await askYesNo(QStringLiteral("Annuler un produit envoye"),
-                                       QStringLiteral("Cette ligne a deja ete envoyee. Une annulation sera ajoutee dans "
-                                                      "les corrections a envoyer afin de garder une trace. Continuer ?"));
+    const QString questionTitle = QStringLiteral("Annuler un produit envoye");
+    const QString questionText = QStringLiteral("Cette ligne a deja ete envoyee. Une annulation sera ajoutee dans "
+                                                      "les corrections a envoyer afin de garder une trace. Continuer ?");
+    const bool yes = co_await askYesNo(questionTitle, questionText);
     if (!yes || !guard.isMounted())
         co_return;
     const qint64 quantity = removeWholeLine ? line.quantity : 1;

@@ -19,6 +19,10 @@
 namespace core {
 class Clock;
 }
+namespace catalog {
+class CatalogRepository;
+struct CatalogRules;
+}
 
 namespace orders {
 
@@ -109,6 +113,7 @@ public:
     // The article actions sheet, then the note flows.
     QCoro::Task<void> runLineActions(QString lineId);
     QCoro::Task<void> runLineNote(QString lineId, bool manual);
+    QCoro::Task<void> runLineSupplements(QString lineId);
     // False when the change was not run; the tickets are rebuilt (or cancelled) even
     // when the page closed during the change.
     QCoro::Task<bool> runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change, bool regenerate = true);
@@ -151,6 +156,12 @@ private:
     std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
     QCoro::Task<void> decreaseOrDelete(RoomOrderLine line, bool removeWholeLine);
     QStringList dictionaryNotes() const;
+    static QCoro::Task<QList<RoomSelectedSupplement>> loadAvailableSupplementOptions(
+        std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
+        RoomOrderSaleMode saleMode);
+    static QVariantMap supplementApplyProperties(qint64 quantity);
+    // A two-answer dialog of the given kind: true for its second answer.
+    QCoro::Task<bool> askConfirm(QString kind, QString title, QString text);
     // The apply count of a change to a line of several articles; 1 without asking.
     QCoro::Task<std::optional<int>> askNoteApplyQuantity(RoomOrderLine line, QString note);
     static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);

@@ -48,8 +48,8 @@ QCoro::Task<void> RoomOrderPageModel::runLineActions(QString lineId)
     QVariantList options{
         QVariantMap{{QStringLiteral("name"), QStringLiteral("Cuisson / remarque")}},
         QVariantMap{{QStringLiteral("name"), QStringLiteral("Note manuelle")}},
-        // Supplements and ingredients are edited from their own sheets, not built yet.
-        QVariantMap{{QStringLiteral("name"), QStringLiteral("Ajouter supplement")}, {QStringLiteral("enabled"), false}},
+        // Ingredients are edited from their own dialog, not built yet.
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Ajouter supplement")}},
         QVariantMap{{QStringLiteral("name"), QStringLiteral("Enlever/remplacer ingredient")},
                     {QStringLiteral("enabled"), false}}};
     QVariantMap properties;
@@ -59,14 +59,17 @@ QCoro::Task<void> RoomOrderPageModel::runLineActions(QString lineId)
     const QString overlayKind = QStringLiteral("lineActions");
     const auto guard = m_guard;
     const auto answer = co_await m_overlays->ask(overlayKind, properties);
-    if (!answer || !guard.isMounted() || answer->toInt() > 1)
+    if (!answer || !guard.isMounted() || answer->toInt() > 2)
         co_return;
     co_await settleAfterOverlayPop();
     if (!guard.isMounted())
         co_return;
-    const bool manual = answer->toInt() == 1;
-    const std::function<QCoro::Task<void>()> change = [this, lineId, manual]() -> QCoro::Task<void> {
-        co_await runLineNote(lineId, manual);
+    const int choice = answer->toInt();
+    const std::function<QCoro::Task<void>()> change = [this, lineId, choice]() -> QCoro::Task<void> {
+        if (choice == 2)
+            co_await runLineSupplements(lineId);
+        else
+            co_await runLineNote(lineId, choice == 1);
     };
     co_await runWithScheduledPrintGuard(change);
 }
@@ -82,7 +85,10 @@ QCoro::Task<std::optional<int>> RoomOrderPageModel::askNoteApplyQuantity(RoomOrd
                                                       .arg(line.quantity));
     properties.insert(QStringLiteral("maximum"), line.quantity);
     properties.insert(QStringLiteral("minimum"), 0);
-    properties.insert(QStringLiteral("noteCounter"), true);
+    properties.insert(QStringLiteral("valueLine"), QStringLiteral("La note sera appliquee sur %1 article(s)."));
+    properties.insert(QStringLiteral("zeroLine"), QStringLiteral("Aucune note ne sera appliquee."));
+    properties.insert(QStringLiteral("zeroAction"), QStringLiteral("Annuler la note"));
+    properties.insert(QStringLiteral("closeLabel"), QStringLiteral("Fermer"));
     const QString overlayKind = QStringLiteral("applyNoteCount");
     const auto answer = co_await m_overlays->ask(overlayKind, properties);
     if (!answer)

@@ -108,9 +108,10 @@ QCoro::Task<void> RoomOrderPageModel::runClear()
     if (!takeaway()) {
         message = co_await lifecycle.deleteEmptyTable(tableId);
     } else {
-        const bool yes = co_await askYesNo(QStringLiteral("Annuler la commande"),
-                                           QStringLiteral("Voulez-vous vraiment annuler ou effacer cette commande a "
-                                                          "emporter ?"));
+        const QString questionTitle = QStringLiteral("Annuler la commande");
+        const QString questionText = QStringLiteral("Voulez-vous vraiment annuler ou effacer cette commande a "
+                                                          "emporter ?");
+        const bool yes = co_await askYesNo(questionTitle, questionText);
         if (!yes || !guard.isMounted())
             co_return;
         const std::function<QCoro::Task<void>()> cancel = [&lifecycle, &message, tableId]() -> QCoro::Task<void> {

@@ -505,3 +505,86 @@ TEST_F(OrderPageTest, UnreadableDictionaryIsNotOverwritten)
     EXPECT_EQ(readRaw(repository->documentPath()).data.value("notes").toString(), "pas une liste");
     EXPECT_EQ(stored(tableId)->lines.front().note, QString("Servir tard"));
 }
+
+#include "features/orders/presentation/supplements_sheet_model.h"
+
+namespace {
+
+class SupplementsTest : public OrderPageTest {
+protected:
+    QString tableId;
+    QString lineId;
+
+    void SetUp() override
+    {
+        catalog::CatalogCategory sauces;
+        sauces.name = "Sauces";
+        sauces.isSupplementCategory = true;
+        sauces = addCategory(sauces);
+        addItem(sauces, article("Cheddar", 1.5));
+        tableId = openTableId();
+        auto burger = kitchenLine("Burger");
+        burger.quantity = 3;
+        testsupport::runTask(RoomOrderCatalogActions(controller).addManualLine(burger, tableId));
+        lineId = pendingIds(tableId).front();
+        attach(tableId);
+    }
+    // Adds one Cheddar in the sheet and validates.
+    static void addCheddar(OverlayRequest &request)
+    {
+        auto *sheet = qobject_cast<SupplementsSheetModel *>(request.properties().value("sheet").value<QObject *>());
+        ASSERT_NE(sheet, nullptr);
+        sheet->increment(0);
+        request.answer(true);
+    }
+};
+
+} // namespace
+
+TEST_F(SupplementsTest, PendingLineIsReplacedInOneChange)
+{
+    orderstest::OverlayScript answers(page->overlays());
+    answers.then(addCheddar).answer(1);
+    testsupport::runTask(page->runLineSupplements(lineId));
+    EXPECT_EQ(answers.asked, QStringList({"manageSupplements", "applySupplementCount"}));
+    const auto state = stored(tableId);
+    ASSERT_EQ(state->lines.size(), 2);
+    EXPECT_EQ(state->lines[0].quantity, 2);
+    EXPECT_TRUE(state->lines[0].selectedSupplements.isEmpty());
+    EXPECT_EQ(state->lines[1].quantity, 1);
+    EXPECT_EQ(state->lines[1].selectedSupplements.size(), 1);
+    EXPECT_EQ(lastAction(tableId), "add_manual_line");
+}
+
+// A line sent by another device while the sheet was open is left as it is.
+TEST_F(SupplementsTest, LineSentMeanwhileIsNotRewritten)
+{
+    orderstest::OverlayScript answers(page->overlays());
+    answers.then([&](OverlayRequest &request) {
+        testsupport::runTask(RoomOrderPrintActions(controller).markPendingAllAsSent(tableId, {lineId}));
+        addCheddar(request);
+    });
+    answers.answer(3);
+    testsupport::runTask(page->runLineSupplements(lineId));
+    const auto state = stored(tableId);
+    ASSERT_EQ(state->lines.size(), 1);
+    EXPECT_EQ(state->lines[0].id, lineId);
+    EXPECT_EQ(state->lines[0].sendStatus, RoomLineSendStatus::sentAll);
+    EXPECT_TRUE(state->lines[0].selectedSupplements.isEmpty());
+}
+
+TEST_F(SupplementsTest, SentLineGetsACorrection)
+{
+    testsupport::runTask(RoomOrderPrintActions(controller).markPendingAllAsSent(tableId, {lineId}));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("Envoyees") == QStringList({"Burger"}); }));
+    orderstest::OverlayScript answers(page->overlays());
+    answers.then(addCheddar).answer(2).answer(true);
+    testsupport::runTask(page->runLineSupplements(lineId));
+    EXPECT_EQ(answers.askedProperties[2].value("text"),
+              "Cette ligne a deja ete envoyee. La modification va creer une correction pour 2 article(s) sans toucher a "
+              "la ligne deja envoyee.");
+    const auto state = stored(tableId);
+    ASSERT_EQ(state->lines.size(), 2);
+    EXPECT_EQ(state->lines[1].lineType, RoomOrderLineType::supplementAddition);
+    EXPECT_EQ(state->lines[1].quantity, 2);
+}

@@ -349,3 +349,70 @@ TEST(LineCard, QuantityPlanOfAGroup)
     EXPECT_EQ(plan.pendingChanges, (QList<QPair<QString, qint64>>{{"a", 1}}));
     EXPECT_EQ(plan.sentToCancel, 0);
 }
+
+#include "features/orders/presentation/line_supplements.h"
+#include "features/orders/presentation/supplements_sheet_model.h"
+
+namespace {
+
+RoomSelectedSupplement supplement(const QString &id, double price)
+{
+    return {.categoryId = "sup", .itemId = id, .name = id, .unitPrice = price};
+}
+
+} // namespace
+
+TEST(LineSupplements, PricesAndSheet)
+{
+    catalog::CatalogCategory sauces;
+    sauces.id = "sup";
+    sauces.isDivisibleInSupplements = true;
+    sauces.divisibilityQuantity = 4;
+    catalog::CatalogItem item6;
+    item6.id = "Cheddar";
+    item6.priceOnSite = 6.0;
+    EXPECT_DOUBLE_EQ(resolveSupplementUnitPrice(sauces, item6, std::nullopt, RoomOrderSaleMode::onSite), 1.5);
+    auto rules = catalog::CatalogRules::defaults;
+    rules.minimumSupplementPriceEnabled = true;
+    rules.minimumSupplementPrice = 2.0;
+    EXPECT_DOUBLE_EQ(resolveSupplementUnitPrice(sauces, item6, rules, RoomOrderSaleMode::onSite), 2.0);
+    auto free = item6;
+    free.priceMode = catalog::CatalogPriceMode::zero;
+    EXPECT_DOUBLE_EQ(resolveSupplementUnitPrice(sauces, free, rules, RoomOrderSaleMode::onSite), 0.0);
+    EXPECT_EQ(supplementKey(supplement("a", 2.5)), "sup::a::2.50");
+
+    const auto cheddar = supplement("Cheddar", 1.5);
+    SupplementsSheetModel sheet("Burger", {cheddar, supplement("Bacon", 2.0)}, {cheddar, supplement("Vieux", 1.0)});
+    EXPECT_EQ(sheet.countText(), "2 suppléments");
+    EXPECT_EQ(sheet.rows().front().toMap().value("priceText"), "1.50 € / unité • 1.50 €");
+    EXPECT_EQ(sheet.amountText(), "+1.50 €");
+    sheet.increment(1);
+    sheet.setSearchText(" bac ");
+    ASSERT_EQ(sheet.rows().size(), 1);
+    EXPECT_EQ(sheet.result().size(), 2);
+}
+
+TEST(LineSupplements, CorrectionsOfASentLine)
+{
+    const auto a = supplement("A", 1.0);
+    const auto b = supplement("B", 2.0);
+    auto sent = line("s", 2, RoomLineSendStatus::sentAll);
+    sent.selectedSupplements = {a};
+    auto corrections = supplementAdjustmentLines(sent, {a, a, b}, 2);
+    ASSERT_EQ(corrections.size(), 1);
+    EXPECT_EQ(corrections[0].lineType, RoomOrderLineType::supplementAddition);
+    EXPECT_EQ(corrections[0].selectedSupplements, QList<RoomSelectedSupplement>({a, b}));
+    EXPECT_EQ(corrections[0].quantity, 2);
+    corrections = supplementAdjustmentLines(sent, {}, 1);
+    ASSERT_EQ(corrections.size(), 1);
+    EXPECT_EQ(corrections[0].lineType, RoomOrderLineType::supplementRemoval);
+
+    auto pending = line("p", 3);
+    pending.selectedSupplements = {a};
+    const auto copies = replacedPendingLines(pending, {b}, 1);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0].quantity, 2);
+    EXPECT_EQ(copies[0].selectedSupplements, QList<RoomSelectedSupplement>({a}));
+    EXPECT_EQ(copies[1].quantity, 1);
+    EXPECT_EQ(copies[1].selectedSupplements, QList<RoomSelectedSupplement>({b}));
+}

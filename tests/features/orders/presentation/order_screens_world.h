@@ -11,6 +11,7 @@
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/orders/presentation/overlay_request.h"
+#include "features/orders/presentation/supplements_sheet_model.h"
 #include "recording_print_port.h"
 #include "features/sync/numbering/lease_service.h"
 
@@ -174,6 +175,20 @@ public:
     Q_INVOKABLE QObject *make(const QString &kind, const QVariantMap &properties)
     {
         return new orders::OverlayRequest(kind, properties, {}, this);
+    }
+    // The supplements sheet of a burger that already has a cheddar.
+    Q_INVOKABLE QObject *makeSupplementsRequest()
+    {
+        const auto option = [](QString id, double price) {
+            return orders::RoomSelectedSupplement{.categoryId = QStringLiteral("sup"), .itemId = id, .name = id,
+                                                  .unitPrice = price, .categoryPrefix = QStringLiteral("SUPP")};
+        };
+        const QList<orders::RoomSelectedSupplement> options{option(QStringLiteral("Cheddar"), 1.5),
+                                                            option(QStringLiteral("Bacon"), 2.0),
+                                                            option(QStringLiteral("Oignons frits"), 0.5)};
+        auto *sheet = new orders::SupplementsSheetModel(QStringLiteral("Burger maison"), options, {options[0]}, this);
+        return new orders::OverlayRequest(QStringLiteral("manageSupplements"),
+                                          {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}}, {}, this);
     }
 };
 

@@ -93,6 +93,10 @@ int main(int argc, char **argv)
                                  "\"mandatorySupplement\", { title: \"Supplément obligatoire • Calzone\", "
                                  "subtitle: \"Choisissez le supplément obligatoire.\", "
                                  "options: [{ name: \"Sauce douce\" }, { name: \"Sauce piquante\" }] }); sheet.open() } } }")},
+        {QStringLiteral("supplements_sheet"),
+         header + QStringLiteral("Item { ManageSupplementsSheet { id: sheet }\n"
+                                 "Timer { running: true; interval: 50; onTriggered: { sheet.request = "
+                                 "overlayRequests.makeSupplementsRequest(); sheet.open() } } }")},
     };
     bool ok = true;
     for (const auto &shot : shots)

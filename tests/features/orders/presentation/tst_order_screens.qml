@@ -18,6 +18,7 @@ Item {
     Component { id: coversComponent; CoversSheet { } }
     Component { id: textComponent; TextInputDialog { } }
     Component { id: quickNoteComponent; QuickNoteSheet { } }
+    Component { id: supplementsComponent; ManageSupplementsSheet { } }
     Component { id: manualNoteComponent; ManualNoteDialog { } }
     Component { id: manualQuantityComponent; ManualQuantityDialog { } }
     Component { id: randomPriceComponent; RandomPriceDialog { } }
@@ -85,6 +86,16 @@ Item {
         function test_missingPage() {
             const page = createTemporaryObject(missingPageComponent, root)
             expectTexts(page, ["Commande", "Table introuvable."])
+        }
+
+        function test_supplementsSheet() {
+            const overlay = createTemporaryObject(supplementsComponent, root, { request: overlayRequests.makeSupplementsRequest() })
+            overlay.open()
+            tryVerify(() => overlay.opened, 5000)
+            expectTexts(overlay, ["Gérer les suppléments", "Burger maison", "+ 1 supplément", "\u20AC +1.50 €",
+                                  "Rechercher un supplément", "SUPP Cheddar", "1.50 € / unité • 1.50 €", "SUPP Bacon",
+                                  "Annuler", "Valider"])
+            overlay.close()
         }
 
         // Each overlay shows its texts for a request of its kind.
