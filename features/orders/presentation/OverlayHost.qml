@@ -29,7 +29,8 @@ Item {
         "manualNote": manualNoteComponent,
         "applyNoteCount": applyCountComponent,
         "manageSupplements": supplementsComponent,
-        "createCorrection": correctionComponent
+        "createCorrection": correctionComponent,
+        "ingredients": ingredientsComponent
     })
 
     Loader {
@@ -53,6 +54,7 @@ Item {
     Component { id: yesNoComponent; ConfirmDialog { rejectText: "Non"; acceptText: "Oui" } }
     Component { id: quickNoteComponent; QuickNoteSheet { } }
     Component { id: supplementsComponent; ManageSupplementsSheet { } }
+    Component { id: ingredientsComponent; IngredientsSheet { } }
     Component { id: correctionComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Creer correction" } }
     Component { id: manualNoteComponent; ManualNoteDialog { } }
     Component { id: confirmDecreaseComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Confirmer" } }

@@ -17,6 +17,14 @@ std::optional<RoomOrderLine> RoomOrderPageModel::displayLine(const QString &line
     return std::nullopt;
 }
 
+std::optional<RoomOrderLine> RoomOrderPageModel::storedLine(const QString &lineId) const
+{
+    for (const auto &line : latestSession().lines)
+        if (line.id == lineId)
+            return line;
+    return std::nullopt;
+}
+
 void RoomOrderPageModel::lineQuantityFlick(const QString &lineId, double velocity)
 {
     if (velocity >= 220.0)

@@ -114,6 +114,7 @@ public:
     QCoro::Task<void> runLineActions(QString lineId);
     QCoro::Task<void> runLineNote(QString lineId, bool manual);
     QCoro::Task<void> runLineSupplements(QString lineId);
+    QCoro::Task<void> runLineIngredients(QString lineId);
     // False when the change was not run; the tickets are rebuilt (or cancelled) even
     // when the page closed during the change.
     QCoro::Task<bool> runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change, bool regenerate = true);
@@ -154,12 +155,16 @@ private:
     void requestClose();
     // The card's line as shown (grouped, quantities summed), from the last build.
     std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
+    // The stored line a card's id names: changes and their prompts work on it.
+    std::optional<RoomOrderLine> storedLine(const QString &lineId) const;
     QCoro::Task<void> decreaseOrDelete(RoomOrderLine line, bool removeWholeLine);
     QStringList dictionaryNotes() const;
     static QCoro::Task<QList<RoomSelectedSupplement>> loadAvailableSupplementOptions(
         std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
         RoomOrderSaleMode saleMode);
     static QVariantMap supplementApplyProperties(qint64 quantity);
+    static QCoro::Task<QList<struct ConstituentGroup>> loadConstituentGroups(
+        std::shared_ptr<catalog::CatalogRepository> repository, RoomOrderLine line);
     // A two-answer dialog of the given kind: true for its second answer.
     QCoro::Task<bool> askConfirm(QString kind, QString title, QString text);
     // The apply count of a change to a line of several articles; 1 without asking.

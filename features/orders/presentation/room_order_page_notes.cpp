@@ -59,14 +59,16 @@ QCoro::Task<void> RoomOrderPageModel::runLineActions(QString lineId)
     const QString overlayKind = QStringLiteral("lineActions");
     const auto guard = m_guard;
     const auto answer = co_await m_overlays->ask(overlayKind, properties);
-    if (!answer || !guard.isMounted() || answer->toInt() > 2)
+    if (!answer || !guard.isMounted() || answer->toInt() > 3)
         co_return;
     co_await settleAfterOverlayPop();
     if (!guard.isMounted())
         co_return;
     const int choice = answer->toInt();
     const std::function<QCoro::Task<void>()> change = [this, lineId, choice]() -> QCoro::Task<void> {
-        if (choice == 2)
+        if (choice == 3)
+            co_await runLineIngredients(lineId);
+        else if (choice == 2)
             co_await runLineSupplements(lineId);
         else
             co_await runLineNote(lineId, choice == 1);
@@ -103,10 +105,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineNote(QString lineId, bool manual)
     if (!shown || !guard.isMounted())
         co_return;
     // The prompt counts the articles of the stored line the note is written on.
-    RoomOrderLine line = *shown;
-    for (const auto &stored : latestSession().lines)
-        if (stored.id == lineId)
-            line = stored;
+    const RoomOrderLine line = storedLine(lineId).value_or(*shown);
     const QStringList notes = dictionaryNotes();
     const auto s = services();
     auto *providers = container();

@@ -82,10 +82,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
     const auto s = services();
     const QString tableId = m_tableId;
     // The stored line the card's id names: its quantity bounds the prompt.
-    std::optional<RoomOrderLine> stored;
-    for (const auto &line : latestSession().lines)
-        if (line.id == lineId)
-            stored = line;
+    const auto stored = storedLine(lineId);
     if (!stored)
         co_return;
     const RoomOrderLine line = *stored;

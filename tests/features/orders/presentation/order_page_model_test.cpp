@@ -588,3 +588,39 @@ TEST_F(SupplementsTest, SentLineGetsACorrection)
     EXPECT_EQ(state->lines[1].lineType, RoomOrderLineType::supplementAddition);
     EXPECT_EQ(state->lines[1].quantity, 2);
 }
+
+#include "features/orders/presentation/ingredient_adjustments.h"
+
+TEST_F(OrderPageTest, IngredientRemovedOnPartOfALine)
+{
+    const QString tableId = openTableId();
+    auto burger = kitchenLine("Burger");
+    burger.quantity = 2;
+    burger.constituents = {{"tomate", "ing", "Tomate"}, {"oignon", "ing", "Oignon"}};
+    testsupport::runTask(RoomOrderCatalogActions(controller).addManualLine(burger, tableId));
+    const QString lineId = pendingIds(tableId).front();
+    attach(tableId);
+    orderstest::OverlayScript answers(page->overlays());
+    answers.then([](OverlayRequest &request) {
+        auto *sheet = qobject_cast<IngredientSheetModel *>(request.properties().value("sheet").value<QObject *>());
+        ASSERT_NE(sheet, nullptr);
+        sheet->toggle(0);
+        sheet->setReplacement(0, 1);
+        request.answer(true);
+    });
+    answers.answer(1);
+    testsupport::runTask(page->runLineIngredients(lineId));
+    EXPECT_EQ(answers.asked, QStringList({"ingredients", "applySupplementCount"}));
+    EXPECT_EQ(answers.askedProperties[1].value("title"), "Appliquer la modification ingredient");
+    const auto state = stored(tableId);
+    ASSERT_EQ(state->lines.size(), 2);
+    int adjusted = 0;
+    for (const auto &line : state->lines)
+        if (!line.ingredientAdjustments.isEmpty()) {
+            ++adjusted;
+            EXPECT_EQ(line.quantity, 1);
+            EXPECT_EQ(line.ingredientAdjustments.front().removed.name, "Tomate");
+            EXPECT_EQ(line.ingredientAdjustments.front().replacement->name, "Oignon");
+        }
+    EXPECT_EQ(adjusted, 1);
+}

@@ -416,3 +416,40 @@ TEST(LineSupplements, CorrectionsOfASentLine)
     EXPECT_EQ(copies[1].quantity, 1);
     EXPECT_EQ(copies[1].selectedSupplements, QList<RoomSelectedSupplement>({b}));
 }
+
+#include "features/orders/presentation/ingredient_adjustments.h"
+
+TEST(Ingredients, CandidatesAndSheet)
+{
+    const auto constituent = [](const QString &name) { return catalog::CatalogItemConstituent{name, "ing", name}; };
+    auto burger = line("b", 2);
+    burger.name = "Burger";
+    burger.constituents = {constituent("Tomate"), constituent("Oignon"), constituent("Salade"), constituent("Tomate")};
+    ConstituentGroup own{"line:item", "Burger", burger.constituents};
+    auto candidates = ingredientAdjustmentCandidates(burger, {own});
+    ASSERT_EQ(candidates.size(), 3);
+    QStringList replacements;
+    for (const auto &r : candidates[0].replacements)
+        replacements << r.name;
+    EXPECT_EQ(replacements, QStringList({"Oignon", "Salade"}));
+
+    burger.ingredientAdjustments = {{candidates[0].removed, std::nullopt}};
+    candidates = ingredientAdjustmentCandidates(burger, {own});
+    ASSERT_EQ(candidates.size(), 2);
+    EXPECT_EQ(candidates[0].replacements.front().name, "Tomate");
+
+    const auto both = ingredientAdjustmentCandidates(line("x"), {own, {"mandatory:s", "Sauce", {constituent("Tomate")}}});
+    EXPECT_EQ(both.back().removed.name, "Tomate (Sauce)");
+
+    IngredientSheetModel sheet(candidates);
+    EXPECT_FALSE(sheet.canApply());
+    sheet.toggle(0);
+    sheet.toggle(1);
+    EXPECT_EQ(sheet.applyLabel(), "Appliquer 2 retraits");
+    sheet.setReplacement(0, 1);
+    EXPECT_EQ(sheet.rows().front().toMap().value("detail"), "Ajout de Tomate a la place de Oignon.");
+    sheet.setReplacement(0, 0);
+    const auto adjustments = sheet.result();
+    ASSERT_EQ(adjustments.size(), 2);
+    EXPECT_FALSE(adjustments[0].replacement);
+}

@@ -11,6 +11,7 @@
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/orders/presentation/overlay_request.h"
+#include "features/orders/presentation/ingredient_adjustments.h"
 #include "features/orders/presentation/supplements_sheet_model.h"
 #include "recording_print_port.h"
 #include "features/sync/numbering/lease_service.h"
@@ -175,6 +176,19 @@ public:
     Q_INVOKABLE QObject *make(const QString &kind, const QVariantMap &properties)
     {
         return new orders::OverlayRequest(kind, properties, {}, this);
+    }
+    // The ingredients of a burger: tomato, onion and lettuce.
+    Q_INVOKABLE QObject *makeIngredientsRequest()
+    {
+        orders::RoomOrderLine burger;
+        burger.constituents = {{QStringLiteral("t"), QStringLiteral("ing"), QStringLiteral("Tomate")},
+                               {QStringLiteral("o"), QStringLiteral("ing"), QStringLiteral("Oignon")},
+                               {QStringLiteral("s"), QStringLiteral("ing"), QStringLiteral("Salade")}};
+        const QList<orders::ConstituentGroup> groups{{QStringLiteral("line:b"), QStringLiteral("Burger"), burger.constituents}};
+        auto *sheet = new orders::IngredientSheetModel(orders::ingredientAdjustmentCandidates(burger, groups), this);
+        sheet->toggle(0);
+        return new orders::OverlayRequest(QStringLiteral("ingredients"),
+                                          {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}}, {}, this);
     }
     // The supplements sheet of a burger that already has a cheddar.
     Q_INVOKABLE QObject *makeSupplementsRequest()

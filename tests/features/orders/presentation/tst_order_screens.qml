@@ -19,6 +19,7 @@ Item {
     Component { id: textComponent; TextInputDialog { } }
     Component { id: quickNoteComponent; QuickNoteSheet { } }
     Component { id: supplementsComponent; ManageSupplementsSheet { } }
+    Component { id: ingredientsComponent; IngredientsSheet { } }
     Component { id: manualNoteComponent; ManualNoteDialog { } }
     Component { id: manualQuantityComponent; ManualQuantityDialog { } }
     Component { id: randomPriceComponent; RandomPriceDialog { } }
@@ -95,6 +96,16 @@ Item {
             expectTexts(overlay, ["Gérer les suppléments", "Burger maison", "+ 1 supplément", "\u20AC +1.50 €",
                                   "Rechercher un supplément", "SUPP Cheddar", "1.50 € / unité • 1.50 €", "SUPP Bacon",
                                   "Annuler", "Valider"])
+            overlay.close()
+        }
+
+        function test_ingredientsSheet() {
+            const overlay = createTemporaryObject(ingredientsComponent, root, { request: overlayRequests.makeIngredientsRequest() })
+            overlay.open()
+            tryVerify(() => overlay.opened, 5000)
+            expectTexts(overlay, ["Enlever/remplacer ingredient", "Tomate", "Ingredient retire de cette assiette.",
+                                  "Touchez pour retirer cet ingredient.", "Remplacer par",
+                                  "Le prix de l assiette reste identique.", "Appliquer le retrait"])
             overlay.close()
         }
 
