@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
+import Orvanel.Orders
 import Orvanel.Shell
 
 // The tab shell: the page of the router's location above a floating bottom bar.
@@ -121,6 +122,14 @@ Page {
     Component { id: takeawayComponent; TakeawayPage {} }
     Component { id: deliveryComponent; DeliveryPage {} }
     Component { id: ordersComponent; OrdersPage { showAppBar: false } }
+    // The boards open a session's page on the root navigator, above the tabs.
+    Connections {
+        target: scaffoldModel
+        function onLocationChanged() {
+            if (scaffoldModel.orderTableId !== "")
+                OrderScreens.openRoomOrderPage(appScaffold.scope, scaffoldModel.orderTableId)
+        }
+    }
     Component { id: settingsComponent; SettingsPage { scope: appScaffold.scope } }
     Component { id: notFoundComponent; PlaceholderPage { title: "Page introuvable" } }
 }

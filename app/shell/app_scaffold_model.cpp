@@ -4,6 +4,9 @@
 
 #include "platform/state/provider_watcher.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace shell {
 
 AppScaffoldModel::AppScaffoldModel(QObject *parent) : ScopedViewModel(parent)
@@ -19,6 +22,14 @@ void AppScaffoldModel::setRouter(AppRouter &router)
     m_router = &router;
     m_routerConnection = connect(m_router, &AppRouter::locationChanged, this, &AppScaffoldModel::locationChanged);
     emit locationChanged();
+}
+
+QString AppScaffoldModel::orderTableId() const
+{
+    if (m_router->current().route != AppRoute::orders)
+        return {};
+    return QUrlQuery(QUrl(m_router->location(), QUrl::TolerantMode)).queryItemValue(QStringLiteral("tableId"),
+                                                                                    QUrl::FullyDecoded);
 }
 
 AppScaffoldModel::Page AppScaffoldModel::page() const

@@ -21,6 +21,8 @@ class AppScaffoldModel : public ScopedViewModel {
     Q_PROPERTY(Page page READ page NOTIFY locationChanged)
     Q_PROPERTY(QString reservationId READ reservationId NOTIFY locationChanged)
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
+    // "/orders?tableId=..." opens that session's order page.
+    Q_PROPERTY(QString orderTableId READ orderTableId NOTIFY locationChanged)
     Q_PROPERTY(bool showPendingDot READ showPendingDot NOTIFY showPendingDotChanged)
 
 public:
@@ -36,6 +38,7 @@ public:
     Page page() const;
     QString reservationId() const { return m_router->current().reservationId.value_or(QString()); }
     QString location() const { return m_router->location(); }
+    QString orderTableId() const;
     bool showPendingDot() const { return m_showPendingDot; }
 
     // Goes to the tab's location, replacing the current one.

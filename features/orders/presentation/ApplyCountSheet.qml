@@ -10,15 +10,20 @@ Drawer {
     property var request
     property int count: 1
     readonly property int maximum: request ? request.properties.maximum : 1
+    readonly property int minimum: request && request.properties.minimum !== undefined ? request.properties.minimum : 1
+    // Prompts that let 0 cancel say what the value does.
+    readonly property string valueLine: request && request.properties.valueLine ? request.properties.valueLine : ""
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     width: parent ? parent.width : 0
     height: countColumn.implicitHeight + 48
     modal: true
+    background: Rectangle { color: AppTheme.light.surface; radius: 22 }
     onClosed: if (request) request.dismiss()
 
     Connections {
         target: countSheet.request
+        ignoreUnknownSignals: true
         function onSettled() { countSheet.close() }
     }
 
@@ -32,13 +37,25 @@ Drawer {
         Label { text: countSheet.request ? countSheet.request.properties.supplementLine : "" }
         Label { text: countSheet.request ? countSheet.request.properties.question : ""; wrapMode: Text.Wrap; Layout.fillWidth: true }
         RowLayout {
-            Button { text: "\u2212"; enabled: countSheet.count >= 2; onClicked: countSheet.count -= 1 }
+            Button { text: "\u2212"; enabled: countSheet.count > countSheet.minimum; onClicked: countSheet.count -= 1 }
             Label { text: String(countSheet.count); font.bold: true }
             Button { text: "+"; enabled: countSheet.count < countSheet.maximum; onClicked: countSheet.count += 1 }
         }
+        Label {
+            visible: countSheet.valueLine !== ""
+            text: countSheet.count === 0 ? countSheet.request.properties.zeroLine
+                                         : countSheet.valueLine.replace("%1", countSheet.count)
+        }
         RowLayout {
-            Button { text: "Annuler"; onClicked: countSheet.close() }
-            Button { text: "Appliquer sur " + countSheet.count; onClicked: countSheet.request.answer(countSheet.count) }
+            Button {
+                text: countSheet.request && countSheet.request.properties.closeLabel ? countSheet.request.properties.closeLabel : "Annuler"
+                onClicked: countSheet.close()
+            }
+            Button {
+                text: countSheet.count === 0 && countSheet.request.properties.zeroAction ? countSheet.request.properties.zeroAction
+                                                                                        : "Appliquer sur " + countSheet.count
+                onClicked: countSheet.request.answer(countSheet.count)
+            }
         }
     }
 }

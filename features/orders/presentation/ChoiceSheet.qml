@@ -13,10 +13,12 @@ Drawer {
     width: parent ? parent.width : 0
     height: parent ? parent.height * 0.65 : 0
     modal: true
+    background: Rectangle { color: AppTheme.light.surface; radius: 22 }
     onClosed: if (request) request.dismiss()
 
     Connections {
         target: choiceSheet.request
+        ignoreUnknownSignals: true
         function onSettled() { choiceSheet.close() }
     }
 
@@ -43,9 +45,17 @@ Drawer {
                 required property var modelData
                 required property int index
                 width: ListView.view.width
-                text: modelData.name
                 enabled: modelData.enabled === undefined || modelData.enabled
                 onClicked: choiceSheet.request.answer(index)
+                contentItem: Column {
+                    Label { text: modelData.name; font.pixelSize: AppTheme.light.bodyLarge }
+                    Label {
+                        visible: modelData.detail !== undefined
+                        text: modelData.detail !== undefined ? modelData.detail : ""
+                        color: AppTheme.light.secondaryText
+                        font.pixelSize: AppTheme.light.bodySmall
+                    }
+                }
             }
         }
     }

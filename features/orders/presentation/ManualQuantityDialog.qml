@@ -11,6 +11,7 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    background: Rectangle { color: "white"; radius: 22 }
     title: "Saisir la quantite"
     onClosed: if (request) request.dismiss()
 
@@ -21,6 +22,7 @@ Dialog {
     }
     Connections {
         target: quantityDialog.request
+        ignoreUnknownSignals: true
         function onSettled() { quantityDialog.close() }
     }
 

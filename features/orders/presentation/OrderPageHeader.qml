@@ -15,7 +15,7 @@ ToolBar {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         ToolButton {
-            text: "\u2190"
+            contentItem: Label { text: "\u2190"; font.pixelSize: 22; color: AppTheme.light.text }
             onClicked: orderHeader.back()
         }
         Label {

@@ -15,7 +15,22 @@ Item {
         "randomPrice": randomPriceComponent,
         "mandatorySupplement": choiceComponent,
         "applySupplementCount": applyCountComponent,
-        "confirmExit": confirmComponent
+        "confirmExit": confirmComponent,
+        "yesNo": yesNoComponent,
+        "scheduledPrintChange": continueComponent,
+        "productionSchedule": choiceComponent,
+        "selectTable": choiceComponent,
+        "covers": coversComponent,
+        "textInput": textComponent,
+        "lineQuickActions": choiceComponent,
+        "confirmDecrease": confirmDecreaseComponent,
+        "lineActions": choiceComponent,
+        "quickNote": quickNoteComponent,
+        "manualNote": manualNoteComponent,
+        "applyNoteCount": applyCountComponent,
+        "manageSupplements": supplementsComponent,
+        "createCorrection": correctionComponent,
+        "ingredients": ingredientsComponent
     })
 
     Loader {
@@ -34,6 +49,16 @@ Item {
     Component { id: randomPriceComponent; RandomPriceDialog { } }
     Component { id: choiceComponent; ChoiceSheet { } }
     Component { id: applyCountComponent; ApplyCountSheet { } }
+    Component { id: coversComponent; CoversSheet { } }
+    Component { id: textComponent; TextInputDialog { } }
+    Component { id: yesNoComponent; ConfirmDialog { rejectText: "Non"; acceptText: "Oui" } }
+    Component { id: quickNoteComponent; QuickNoteSheet { } }
+    Component { id: supplementsComponent; ManageSupplementsSheet { } }
+    Component { id: ingredientsComponent; IngredientsSheet { } }
+    Component { id: correctionComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Creer correction" } }
+    Component { id: manualNoteComponent; ManualNoteDialog { } }
+    Component { id: confirmDecreaseComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Confirmer" } }
+    Component { id: continueComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Continuer" } }
     Component {
         id: confirmComponent
         ConfirmDialog { rejectText: "Annuler"; acceptText: "Ajouter"; rejectValue: "stay"; acceptValue: "add" }

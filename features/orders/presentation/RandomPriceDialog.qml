@@ -10,11 +10,13 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    background: Rectangle { color: "white"; radius: 22 }
     title: request ? request.properties.title : ""
     onClosed: if (request) request.dismiss()
 
     Connections {
         target: priceDialog.request
+        ignoreUnknownSignals: true
         function onSettled() { priceDialog.close() }
     }
 

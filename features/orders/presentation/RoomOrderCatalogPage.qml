@@ -14,6 +14,10 @@ Page {
     property string tableLabel
     property string pickerTitle
     property bool takeaway: false
+    // Called once the picker is gone.
+    property var closedHandler: null
+
+    Component.onDestruction: if (closedHandler) closedHandler()
 
     background: Rectangle { color: AppTheme.light.background }
 
@@ -74,10 +78,10 @@ Page {
                 text: "\u2715"
                 onClicked: pickerModel.clearSearch()
             }
-            Button {
+            OrderButton {
                 objectName: "addButton"
                 text: "\uD83D\uDED2 " + pickerModel.addButtonLabel
-                highlighted: true
+                filled: true
                 enabled: pickerModel.hasPendingSelections
                 onClicked: pickerModel.submit()
             }
@@ -88,18 +92,16 @@ Page {
             Button { flat: true; text: "\u2190 Retour"; onClicked: pickerModel.clearSearch() }
         }
         RowLayout {
-            spacing: 0
-            Button {
+            spacing: 6
+            OrderButton {
                 text: "Normal"
-                checkable: true
-                checked: !pickerModel.pieceMode
+                filled: !pickerModel.pieceMode
                 onClicked: pickerModel.setPieceMode(false)
             }
-            Button {
+            OrderButton {
                 text: "Par pièce"
-                checkable: true
                 enabled: pickerModel.pieceDisplayAvailable
-                checked: pickerModel.pieceMode
+                filled: pickerModel.pieceMode
                 onClicked: pickerModel.setPieceMode(true)
             }
         }
@@ -111,11 +113,10 @@ Page {
             spacing: 8
             clip: true
             model: pickerModel.categoryChips
-            delegate: Button {
+            delegate: OrderButton {
                 required property var modelData
                 text: modelData.name
-                checkable: true
-                checked: modelData.selected
+                filled: modelData.selected
                 onClicked: pickerModel.selectCategory(modelData.id)
             }
         }

@@ -260,7 +260,8 @@ QCoro::Task<std::optional<double>> RoomOrderCatalogPageModel::showRandomPriceDia
     properties.insert(QStringLiteral("fieldLabel"),
                       isPieceMode ? QStringLiteral("Montant unitaire / piece") : QStringLiteral("Montant unitaire"));
     const QString overlayKind = QStringLiteral("randomPrice");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties, validRandomPrice);
+    const OverlayRequest::Validator validator = validRandomPrice;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties, validator);
     if (!answer)
         co_return std::nullopt;
     co_return parseRandomPrice(answer->toString());

@@ -62,11 +62,16 @@ QCoro::Task<void> RoomOrderPageModel::runCloseToCashRegister()
 
 QCoro::Task<bool> RoomOrderPageModel::askYesNo(QString title, QString text)
 {
+    const QString kind = QStringLiteral("yesNo");
+    co_return co_await askConfirm(kind, title, text);
+}
+
+QCoro::Task<bool> RoomOrderPageModel::askConfirm(QString kind, QString title, QString text)
+{
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
     properties.insert(QStringLiteral("text"), text);
-    const QString overlayKind = QStringLiteral("yesNo");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_overlays->ask(kind, properties);
     co_return answer && answer->toBool();
 }
 
@@ -83,10 +88,10 @@ QCoro::Task<void> RoomOrderPageModel::runEndOfOrder()
     const auto s = services();
     const QString tableId = m_tableId;
     const bool isTakeaway = takeaway();
-    const bool yes = co_await askYesNo(
-        isTakeaway ? QStringLiteral("Annuler la commande") : QStringLiteral("Annuler la table"),
-        isTakeaway ? QStringLiteral("Voulez-vous vraiment annuler cette commande a emporter ?")
-                   : QStringLiteral("Voulez-vous vraiment annuler cette table ?"));
+    const QString questionTitle = isTakeaway ? QStringLiteral("Annuler la commande") : QStringLiteral("Annuler la table");
+    const QString questionText = isTakeaway ? QStringLiteral("Voulez-vous vraiment annuler cette commande a emporter ?")
+                   : QStringLiteral("Voulez-vous vraiment annuler cette table ?");
+    const bool yes = co_await askYesNo(questionTitle, questionText);
     if (!yes || !guard.isMounted())
         co_return;
     SessionLifecycleActions lifecycle(s.controller);

@@ -1,5 +1,7 @@
 #include "room_order_page_model.h"
 
+#include "order_line_card.h"
+
 #include "core/format/french_format.h"
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
@@ -25,20 +27,6 @@ QString toneName(ChipTone tone)
         break;
     }
     return QStringLiteral("neutral");
-}
-
-QString lineStatusText(const RoomOrderLine &line)
-{
-    switch (line.sendStatus) {
-    case RoomLineSendStatus::pending:
-        return QStringLiteral("A envoyer");
-    case RoomLineSendStatus::sentBar:
-        return QStringLiteral("Bar envoye");
-    case RoomLineSendStatus::sentKitchen:
-    case RoomLineSendStatus::sentAll:
-        break;
-    }
-    return QStringLiteral("Envoye");
 }
 
 } // namespace
@@ -169,19 +157,22 @@ QVariantList RoomOrderPageModel::sections() const
     for (const auto &section : orderLineSections(m_session->lines)) {
         QVariantList lines;
         for (const auto &line : section.lines) {
-            const auto state = states.value(line.id);
-            QString status = lineStatusText(line);
-            if (state.isPrinting)
-                status = QStringLiteral("Impression en cours");
-            else if (state.scheduledAt)
-                status = QStringLiteral("Programme ") +
-                         state.scheduledAt->toLocalDateTime().toString(QStringLiteral("HH:mm"));
+            const auto card = lineCardView(line, *m_session, states.value(line.id));
             lines.append(QVariantMap{{QStringLiteral("id"), line.id},
                                      {QStringLiteral("name"), line.name},
                                      {QStringLiteral("quantity"), line.quantity},
-                                     {QStringLiteral("priceText"),
-                                      core::formatFixed(line.unitPrice * double(line.quantity), 2) + QStringLiteral(" EUR")},
-                                     {QStringLiteral("statusText"), status}});
+                                     {QStringLiteral("title"), card.title},
+                                     {QStringLiteral("subtitle"), card.subtitle},
+                                     {QStringLiteral("details"), card.details},
+                                     {QStringLiteral("note"), card.note},
+                                     {QStringLiteral("chip"), card.chip},
+                                     {QStringLiteral("tone"), card.tone},
+                                     {QStringLiteral("entree"), card.entreePill},
+                                     {QStringLiteral("canSwipeLeft"), card.canSwipeLeft},
+                                     {QStringLiteral("canSwipeRight"), card.canSwipeRight},
+                                     {QStringLiteral("canDoubleTap"), card.canDoubleTap},
+                                     {QStringLiteral("quantityLocked"), card.quantityLocked},
+                                     {QStringLiteral("plusLocked"), card.plusLocked}});
         }
         list.append(QVariantMap{{QStringLiteral("title"), section.title},
                                 {QStringLiteral("subtitle"), section.subtitle},

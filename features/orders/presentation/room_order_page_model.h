@@ -19,6 +19,10 @@
 namespace core {
 class Clock;
 }
+namespace catalog {
+class CatalogRepository;
+struct CatalogRules;
+}
 
 namespace orders {
 
@@ -50,6 +54,8 @@ class RoomOrderPageModel : public shell::ScopedViewModel {
     // {label, value, enabled}, built when the menu opens.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
+    // The session bar: {label, action, icon, enabled, filled}.
+    Q_PROPERTY(QVariantList actionButtons READ actionButtons NOTIFY changed)
 
 public:
     explicit RoomOrderPageModel(QObject *parent = nullptr);
@@ -69,6 +75,7 @@ public:
     bool sendActive() const { return sendLabel().isActive; }
     bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
     QVariantList menuEntries() const;
+    QVariantList actionButtons() const;
     OverlayChannel *overlays() const { return m_overlays; }
     const OrderPrintSituation &printSituation() const { return m_print; }
 
@@ -81,12 +88,33 @@ public:
     Q_INVOKABLE void pickerClosed();
     Q_INVOKABLE void closeToCashRegister() { runCloseToCashRegister(); }
     Q_INVOKABLE void endOfOrder() { runEndOfOrder(); }
+    Q_INVOKABLE void barAction(const QString &action) { runBarAction(action); }
+    // Line card gestures, by the id of the card's display line.
+    Q_INVOKABLE void lineIncrement(const QString &lineId) { runLineIncrement(lineId); }
+    Q_INVOKABLE void lineSwipeLeft(const QString &lineId) { runDecreaseOrDelete(lineId, false); }
+    Q_INVOKABLE void lineDoubleTap(const QString &lineId) { runLineDoubleTap(lineId); }
+    Q_INVOKABLE void lineSwipeRight(const QString &lineId) { runLineActions(lineId); }
+    // A downward drag of the quantity cell; from 220 px/s it opens the quantity dialog.
+    Q_INVOKABLE void lineQuantityFlick(const QString &lineId, double velocity);
+    Q_INVOKABLE bool actionBarShowsArrows(double width, double offset, double maxExtent) const;
+    Q_INVOKABLE bool actionBarCanScrollLeft(double offset) const;
+    Q_INVOKABLE bool actionBarCanScrollRight(double offset, double maxExtent) const;
 
     QCoro::Task<void> runSend();
     QCoro::Task<void> runMenuEntry(QString value);
     QCoro::Task<void> runPicker();
     QCoro::Task<void> runCloseToCashRegister();
     QCoro::Task<void> runEndOfOrder();
+    QCoro::Task<void> runBarAction(QString action);
+    QCoro::Task<void> runLineIncrement(QString lineId);
+    QCoro::Task<void> runDecreaseOrDelete(QString lineId, bool removeWholeLine);
+    QCoro::Task<void> runLineDoubleTap(QString lineId);
+    QCoro::Task<void> runLineQuantity(QString lineId);
+    // The article actions sheet, then the note flows.
+    QCoro::Task<void> runLineActions(QString lineId);
+    QCoro::Task<void> runLineNote(QString lineId, bool manual);
+    QCoro::Task<void> runLineSupplements(QString lineId);
+    QCoro::Task<void> runLineIngredients(QString lineId);
     // False when the change was not run; the tickets are rebuilt (or cancelled) even
     // when the page closed during the change.
     QCoro::Task<bool> runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change, bool regenerate = true);
@@ -125,6 +153,23 @@ private:
     OrderPrintSituation readPrintSituation(const std::optional<RoomTableState> &session) const;
     SendButtonLabel sendLabel() const { return sendButtonLabel(m_print, m_sendAll); }
     void requestClose();
+    // The card's line as shown (grouped, quantities summed), from the last build.
+    std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
+    // The stored line a card's id names: changes and their prompts work on it.
+    std::optional<RoomOrderLine> storedLine(const QString &lineId) const;
+    QCoro::Task<void> decreaseOrDelete(RoomOrderLine line, bool removeWholeLine);
+    QStringList dictionaryNotes() const;
+    static QCoro::Task<QList<RoomSelectedSupplement>> loadAvailableSupplementOptions(
+        std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
+        RoomOrderSaleMode saleMode);
+    static QVariantMap supplementApplyProperties(qint64 quantity);
+    static QCoro::Task<QList<struct ConstituentGroup>> loadConstituentGroups(
+        std::shared_ptr<catalog::CatalogRepository> repository, RoomOrderLine line);
+    // A two-answer dialog of the given kind: true for its second answer.
+    QCoro::Task<bool> askConfirm(QString kind, QString title, QString text);
+    // The apply count of a change to a line of several articles; 1 without asking.
+    QCoro::Task<std::optional<int>> askNoteApplyQuantity(RoomOrderLine line, QString note);
+    static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);
 
     // The message refusing a send while a print of the role is on its way or failed.
     std::optional<QString> blockMessage(catalog::PrinterRole role) const;
@@ -135,6 +180,15 @@ private:
     QCoro::Task<void> runPrintScheduledNow();
     QCoro::Task<bool> confirmScheduledPrintChange(bool regenerate);
     QCoro::Task<bool> askYesNo(QString title, QString text);
+    // The trimmed text, or nothing when cancelled.
+    QCoro::Task<std::optional<QString>> askText(QVariantMap properties);
+    QCoro::Task<void> runClear();
+    QCoro::Task<void> runTextSetter(QString action);
+    QCoro::Task<void> runCovers();
+    QCoro::Task<void> runAttach();
+    QCoro::Task<void> runDeliveryChange(bool time);
+    // Lets the closed overlay release focus before the next change or dialog.
+    static QCoro::Task<void> settleAfterOverlayPop();
     static QCoro::Task<void> refreshScheduledPrintsAfterMutation(Services services,
                                                                  QList<printing::PrinterQueuedJob> scheduledJobs,
                                                                  QString tableId);

@@ -233,3 +233,223 @@ TEST(OrderPrintState, LineQueueStatesAndOutcomes)
     EXPECT_FALSE(isConfirmedPrintOutcome(QString("printer_job_delegated"), true));
     EXPECT_FALSE(isConfirmedPrintOutcome(QString("queued_for_retry"), true));
 }
+
+#include "features/orders/presentation/covers_sheet_model.h"
+#include "features/orders/presentation/order_action_bar.h"
+
+TEST(SessionBar, ButtonsAndArrows)
+{
+    const auto labelsOf = [](const QList<ActionBarButton> &buttons) {
+        QStringList list;
+        for (const auto &b : buttons)
+            list << b.label + (b.enabled ? "" : " (off)");
+        return list;
+    };
+    auto dineIn = table().copyWith({.lines = QList<RoomOrderLine>{line("a")}});
+    EXPECT_EQ(labelsOf(actionBarButtons(dineIn, false)),
+              QStringList({"Effacer (off)", "Note / libelle", "Nombre de couverts", "Paiement et actions de fin"}));
+    EXPECT_EQ(labelsOf(actionBarButtons(table(), false)).front(), "Effacer");
+    auto takeaway = dineIn;
+    takeaway.sessionKind = OrderSessionKind::takeaway;
+    EXPECT_EQ(labelsOf(actionBarButtons(takeaway, false)),
+              QStringList({"Annuler / effacer", "Nom du client", "Telephone du client", "Heure de livraison",
+                           "Date de livraison", "Note", "Ajouter a une table (off)", "Paiement et actions de fin"}));
+    EXPECT_TRUE(actionBarButtons(takeaway, false).back().filled);
+
+    struct Case {
+        double width;
+        bool takeaway, left, right, arrows;
+    };
+    for (const auto &c : std::vector<Case>{{700, true, false, false, true},
+                                           {700, false, false, false, false},
+                                           {559, false, false, false, true},
+                                           {900, false, true, false, true}})
+        EXPECT_EQ(actionBarShowsArrows(c.width, c.takeaway, c.left, c.right), c.arrows) << c.width;
+    EXPECT_FALSE(actionBarCanScrollLeft(2.0));
+    EXPECT_TRUE(actionBarCanScrollLeft(2.01));
+    EXPECT_FALSE(actionBarCanScrollRight(98.5, 100));
+    EXPECT_TRUE(actionBarCanScrollRight(97.9, 100));
+}
+
+TEST(SessionBar, CoversSheet)
+{
+    CoversSheetModel sheet;
+    std::optional<int> accepted;
+    QObject::connect(&sheet, &CoversSheetModel::accepted, [&](int covers) { accepted = covers; });
+    sheet.start(14);
+    EXPECT_TRUE(sheet.manualMode());
+    EXPECT_EQ(sheet.text(), "14");
+    for (const auto &chip : sheet.chips().mid(0, 12))
+        EXPECT_FALSE(chip.toMap().value("selected").toBool());
+
+    sheet.start(3);
+    EXPECT_FALSE(sheet.manualMode());
+    sheet.enterManualMode();
+    const std::vector<std::pair<QString, QString>> refused{
+        {"8", "Utilisez les boutons pour les valeurs de 1 à 12."},
+        {"0", "Utilisez les boutons pour les valeurs de 1 à 12."},
+        {"", "Entrez un nombre valide."}};
+    for (const auto &[text, error] : refused) {
+        sheet.setText(text);
+        sheet.submit();
+        EXPECT_EQ(sheet.errorText(), error) << text.toStdString();
+    }
+    EXPECT_FALSE(accepted);
+    sheet.setText("13");
+    sheet.submit();
+    EXPECT_EQ(accepted, 13);
+}
+
+#include "features/orders/presentation/order_line_card.h"
+
+TEST(LineCard, GesturesAndStatus)
+{
+    const auto session = table().copyWith({.lines = QList<RoomOrderLine>{
+                                               line("p", 2), line("s", 2, RoomLineSendStatus::sentAll),
+                                               line("c", 1, RoomLineSendStatus::pending, {"cuisine"},
+                                                    RoomOrderLineType::productCancellation),
+                                               line("a", 1, RoomLineSendStatus::pending, {"cuisine"},
+                                                    RoomOrderLineType::supplementAddition)}});
+    struct Case {
+        int index;
+        LinePrintQueueState queue;
+        QString status;
+        bool swipeLeft, swipeRight, doubleTap, quantityLocked, plusLocked;
+    };
+    const std::vector<Case> cases{
+        {0, {}, "A envoyer", true, true, true, false, false},
+        {0, {std::nullopt, true}, "Impression en cours", false, false, false, true, false},
+        {1, {}, "Envoye", true, true, true, false, false},
+        {2, {}, "A envoyer", true, false, false, true, false},
+        {3, {}, "A envoyer", false, false, false, true, true},
+    };
+    for (const auto &c : cases) {
+        const auto view = lineCardView(session.lines[c.index], session, c.queue);
+        EXPECT_TRUE(view.subtitle.endsWith(c.status)) << view.subtitle.toStdString();
+        EXPECT_EQ(view.canSwipeLeft, c.swipeLeft) << c.index;
+        EXPECT_EQ(view.canSwipeRight, c.swipeRight) << c.index;
+        EXPECT_EQ(view.canDoubleTap, c.doubleTap) << c.index;
+        EXPECT_EQ(view.quantityLocked, c.quantityLocked) << c.index;
+        EXPECT_EQ(view.plusLocked, c.plusLocked) << c.index;
+    }
+    EXPECT_EQ(lineCardView(session.lines[2], session, {}).chip, "Annulation a envoyer");
+    EXPECT_EQ(lineProductionStatusLabel(line("x"), false, printing::Instant::fromDateTime(QDateTime(QDate(2026, 5, 1), QTime(12, 15)))),
+              "Programme 01/05 12:15");
+}
+
+TEST(LineCard, QuantityPlanOfAGroup)
+{
+    const QList<RoomOrderLine> members{line("s", 2, RoomLineSendStatus::sentAll), line("a", 2), line("b", 1)};
+    auto plan = planQuantityChange(members, 5, 7);
+    EXPECT_EQ(plan.increments, 2);
+    plan = planQuantityChange(members, 5, 1);
+    EXPECT_EQ(plan.pendingChanges, (QList<QPair<QString, qint64>>{{"a", 0}, {"b", 0}}));
+    EXPECT_EQ(plan.sentToCancel, 1);
+    plan = planQuantityChange(members, 5, 4);
+    EXPECT_EQ(plan.pendingChanges, (QList<QPair<QString, qint64>>{{"a", 1}}));
+    EXPECT_EQ(plan.sentToCancel, 0);
+}
+
+#include "features/orders/presentation/line_supplements.h"
+#include "features/orders/presentation/supplements_sheet_model.h"
+
+namespace {
+
+RoomSelectedSupplement supplement(const QString &id, double price)
+{
+    return {.categoryId = "sup", .itemId = id, .name = id, .unitPrice = price};
+}
+
+} // namespace
+
+TEST(LineSupplements, PricesAndSheet)
+{
+    catalog::CatalogCategory sauces;
+    sauces.id = "sup";
+    sauces.isDivisibleInSupplements = true;
+    sauces.divisibilityQuantity = 4;
+    catalog::CatalogItem item6;
+    item6.id = "Cheddar";
+    item6.priceOnSite = 6.0;
+    EXPECT_DOUBLE_EQ(resolveSupplementUnitPrice(sauces, item6, std::nullopt, RoomOrderSaleMode::onSite), 1.5);
+    auto rules = catalog::CatalogRules::defaults;
+    rules.minimumSupplementPriceEnabled = true;
+    rules.minimumSupplementPrice = 2.0;
+    EXPECT_DOUBLE_EQ(resolveSupplementUnitPrice(sauces, item6, rules, RoomOrderSaleMode::onSite), 2.0);
+    auto free = item6;
+    free.priceMode = catalog::CatalogPriceMode::zero;
+    EXPECT_DOUBLE_EQ(resolveSupplementUnitPrice(sauces, free, rules, RoomOrderSaleMode::onSite), 0.0);
+    EXPECT_EQ(supplementKey(supplement("a", 2.5)), "sup::a::2.50");
+
+    const auto cheddar = supplement("Cheddar", 1.5);
+    SupplementsSheetModel sheet("Burger", {cheddar, supplement("Bacon", 2.0)}, {cheddar, supplement("Vieux", 1.0)});
+    EXPECT_EQ(sheet.countText(), "2 suppléments");
+    EXPECT_EQ(sheet.rows().front().toMap().value("priceText"), "1.50 € / unité • 1.50 €");
+    EXPECT_EQ(sheet.amountText(), "+1.50 €");
+    sheet.increment(1);
+    sheet.setSearchText(" bac ");
+    ASSERT_EQ(sheet.rows().size(), 1);
+    EXPECT_EQ(sheet.result().size(), 2);
+}
+
+TEST(LineSupplements, CorrectionsOfASentLine)
+{
+    const auto a = supplement("A", 1.0);
+    const auto b = supplement("B", 2.0);
+    auto sent = line("s", 2, RoomLineSendStatus::sentAll);
+    sent.selectedSupplements = {a};
+    auto corrections = supplementAdjustmentLines(sent, {a, a, b}, 2);
+    ASSERT_EQ(corrections.size(), 1);
+    EXPECT_EQ(corrections[0].lineType, RoomOrderLineType::supplementAddition);
+    EXPECT_EQ(corrections[0].selectedSupplements, QList<RoomSelectedSupplement>({a, b}));
+    EXPECT_EQ(corrections[0].quantity, 2);
+    corrections = supplementAdjustmentLines(sent, {}, 1);
+    ASSERT_EQ(corrections.size(), 1);
+    EXPECT_EQ(corrections[0].lineType, RoomOrderLineType::supplementRemoval);
+
+    auto pending = line("p", 3);
+    pending.selectedSupplements = {a};
+    const auto copies = replacedPendingLines(pending, {b}, 1);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0].quantity, 2);
+    EXPECT_EQ(copies[0].selectedSupplements, QList<RoomSelectedSupplement>({a}));
+    EXPECT_EQ(copies[1].quantity, 1);
+    EXPECT_EQ(copies[1].selectedSupplements, QList<RoomSelectedSupplement>({b}));
+}
+
+#include "features/orders/presentation/ingredient_adjustments.h"
+
+TEST(Ingredients, CandidatesAndSheet)
+{
+    const auto constituent = [](const QString &name) { return catalog::CatalogItemConstituent{name, "ing", name}; };
+    auto burger = line("b", 2);
+    burger.name = "Burger";
+    burger.constituents = {constituent("Tomate"), constituent("Oignon"), constituent("Salade"), constituent("Tomate")};
+    ConstituentGroup own{"line:item", "Burger", burger.constituents};
+    auto candidates = ingredientAdjustmentCandidates(burger, {own});
+    ASSERT_EQ(candidates.size(), 3);
+    QStringList replacements;
+    for (const auto &r : candidates[0].replacements)
+        replacements << r.name;
+    EXPECT_EQ(replacements, QStringList({"Oignon", "Salade"}));
+
+    burger.ingredientAdjustments = {{candidates[0].removed, std::nullopt}};
+    candidates = ingredientAdjustmentCandidates(burger, {own});
+    ASSERT_EQ(candidates.size(), 2);
+    EXPECT_EQ(candidates[0].replacements.front().name, "Tomate");
+
+    const auto both = ingredientAdjustmentCandidates(line("x"), {own, {"mandatory:s", "Sauce", {constituent("Tomate")}}});
+    EXPECT_EQ(both.back().removed.name, "Tomate (Sauce)");
+
+    IngredientSheetModel sheet(candidates);
+    EXPECT_FALSE(sheet.canApply());
+    sheet.toggle(0);
+    sheet.toggle(1);
+    EXPECT_EQ(sheet.applyLabel(), "Appliquer 2 retraits");
+    sheet.setReplacement(0, 1);
+    EXPECT_EQ(sheet.rows().front().toMap().value("detail"), "Ajout de Tomate a la place de Oignon.");
+    sheet.setReplacement(0, 0);
+    const auto adjustments = sheet.result();
+    ASSERT_EQ(adjustments.size(), 2);
+    EXPECT_FALSE(adjustments[0].replacement);
+}

@@ -13,17 +13,6 @@ Q_IMPORT_QML_PLUGIN(Orvanel_OrdersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
-// Requests for showing an overlay on its own.
-class OverlayRequests : public QObject {
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE QObject *make(const QString &kind, const QVariantMap &properties)
-    {
-        return new orders::OverlayRequest(kind, properties, {}, this);
-    }
-};
-
 class OrderScreensSetup : public QObject {
     Q_OBJECT
 
@@ -34,12 +23,14 @@ public slots:
         m_world = std::make_unique<orderstest::OrderScreensWorld>();
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_world->scope);
         engine->rootContext()->setContextProperty(QStringLiteral("seededTableId"), m_world->tableId);
+        engine->rootContext()->setContextProperty(QStringLiteral("busyTableId"), m_world->busyTableId);
+        engine->rootContext()->setContextProperty(QStringLiteral("takeawayId"), m_world->takeawayId);
         engine->rootContext()->setContextProperty(QStringLiteral("overlayRequests"), &m_requests);
     }
 
 private:
     std::unique_ptr<orderstest::OrderScreensWorld> m_world;
-    OverlayRequests m_requests;
+    orderstest::OverlayRequests m_requests;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(order_screens, OrderScreensSetup)

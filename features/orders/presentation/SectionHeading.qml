@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A section's title and the number of its articles; a card for the correction sections.
+Rectangle {
+    id: heading
+
+    property string title
+    property string subtitle
+    property int count
+    property bool card: false
+    property bool highlighted: false
+    readonly property color tone: highlighted ? "#E8A23A" : "#667085"
+
+    implicitHeight: card ? 58 : 26
+    radius: card ? 16 : 0
+    color: !card ? "transparent" : highlighted ? "#FFF4E5" : "white"
+    border.color: !card ? "transparent" : highlighted ? "#E8A23A" : "#EAECF0"
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: heading.card ? 12 : 0
+        anchors.rightMargin: heading.card ? 12 : 0
+        spacing: 8
+        ColumnLayout {
+            Layout.fillWidth: heading.card
+            spacing: 2
+            Label { text: heading.title; font.pixelSize: 14; font.weight: Font.ExtraBold; color: heading.card ? "#101828" : heading.tone }
+            Label { visible: heading.subtitle !== ""; text: heading.subtitle; font.pixelSize: 12; color: "#667085" }
+        }
+        Rectangle {
+            implicitWidth: countLabel.implicitWidth + 16
+            implicitHeight: 22
+            radius: 11
+            color: Qt.rgba(heading.tone.r, heading.tone.g, heading.tone.b, 0.12)
+            Label { id: countLabel; anchors.centerIn: parent; text: String(heading.count); color: heading.tone; font.bold: true; font.pixelSize: 12 }
+        }
+        Item { Layout.fillWidth: !heading.card }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The session's own actions; arrows frame the strip when it is narrow or scrolled.
+RowLayout {
+    id: actionBar
+
+    property var model
+    readonly property bool arrows: model.actionBarShowsArrows(width, strip.contentX, strip.contentWidth - strip.width)
+
+    spacing: 6
+    ToolButton {
+        visible: actionBar.arrows
+        text: "\u25C0"
+        ToolTip.text: "Defiler vers la gauche"
+        enabled: actionBar.model.actionBarCanScrollLeft(strip.contentX)
+        onClicked: scrollBy(-220)
+    }
+    ListView {
+        id: strip
+        Layout.fillWidth: true
+        Layout.preferredHeight: 44
+        orientation: ListView.Horizontal
+        spacing: 10
+        clip: true
+        model: actionBar.model.actionButtons
+        delegate: OrderButton {
+            required property var modelData
+            text: modelData.label
+            enabled: modelData.enabled
+            filled: modelData.filled
+            ToolTip.text: modelData.label
+            onClicked: actionBar.model.barAction(modelData.action)
+        }
+        Behavior on contentX { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+    }
+    ToolButton {
+        visible: actionBar.arrows
+        text: "\u25B6"
+        ToolTip.text: "Defiler vers la droite"
+        enabled: actionBar.model.actionBarCanScrollRight(strip.contentX, strip.contentWidth - strip.width)
+        onClicked: scrollBy(220)
+    }
+
+    function scrollBy(step) {
+        const maximum = Math.max(0, strip.contentWidth - strip.width)
+        strip.contentX = Math.min(maximum, Math.max(0, strip.contentX + step))
+    }
+}

@@ -1,0 +1,63 @@
+#include "covers_sheet_model.h"
+
+#include <QVariantMap>
+
+namespace orders {
+
+void CoversSheetModel::start(int currentCovers)
+{
+    m_current = currentCovers;
+    m_manual = currentCovers > 12;
+    m_text = m_manual ? QString::number(currentCovers) : QString();
+    m_error.clear();
+    emit changed();
+}
+
+QVariantList CoversSheetModel::chips() const
+{
+    QVariantList list;
+    for (int covers = 1; covers <= 12; ++covers)
+        list.append(QVariantMap{{QStringLiteral("label"), QString::number(covers)},
+                                {QStringLiteral("covers"), covers},
+                                {QStringLiteral("selected"), covers == m_current}});
+    list.append(QVariantMap{{QStringLiteral("label"), QStringLiteral("12+")},
+                            {QStringLiteral("covers"), -1},
+                            {QStringLiteral("selected"), m_manual}});
+    return list;
+}
+
+void CoversSheetModel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    emit changed();
+}
+
+void CoversSheetModel::enterManualMode()
+{
+    m_manual = true;
+    m_error.clear();
+    if (m_current <= 12)
+        m_text.clear();
+    emit changed();
+}
+
+void CoversSheetModel::submit()
+{
+    bool ok = false;
+    const int covers = m_text.trimmed().toInt(&ok);
+    if (!ok) {
+        m_error = QStringLiteral("Entrez un nombre valide.");
+    } else if (covers > 12) {
+        m_error.clear();
+        emit changed();
+        emit accepted(covers);
+        return;
+    } else {
+        m_error = QStringLiteral("Utilisez les boutons pour les valeurs de 1 à 12.");
+    }
+    emit changed();
+}
+
+} // namespace orders

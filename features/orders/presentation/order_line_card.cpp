@@ -1,0 +1,137 @@
+#include "order_line_card.h"
+
+#include "core/format/french_format.h"
+#include "features/orders/domain/room_order_line_keys.h"
+#include "features/orders/domain/room_order_line_rules.h"
+#include "features/orders/domain/room_order_send_status.h"
+
+namespace orders {
+
+namespace {
+
+bool isCorrection(const RoomOrderLine &line)
+{
+    return line.lineType != RoomOrderLineType::product;
+}
+
+QString countPrefix(int count)
+{
+    return count >= 2 ? QStringLiteral("%1 x ").arg(count) : QString();
+}
+
+QStringList detailBlocks(const RoomOrderLine &line)
+{
+    QStringList details;
+    const QString supplementWord =
+        line.lineType == RoomOrderLineType::supplementRemoval ? QStringLiteral("ANNUL SUPP.") : QStringLiteral("SUPP.");
+    for (const auto &group : line.groupedOptionalSupplements())
+        details << supplementWord + QLatin1Char(' ') + countPrefix(group.count) + group.label + QStringLiteral(" (") +
+                       core::formatFixed(group.totalPrice, 2) + QStringLiteral(" EUR)");
+    for (const auto &group : line.groupedRemovedConstituents())
+        details << QStringLiteral("SANS ") + countPrefix(group.count) + group.label + QStringLiteral(" (") +
+                       core::formatFixed(group.totalPrice, 2) + QStringLiteral(" EUR)");
+    for (const auto &group : line.groupedIngredientAdjustments())
+        details << countPrefix(group.count) + QStringLiteral("SANS ") + group.removedLabel +
+                       (group.replacementLabel ? QStringLiteral(" AVEC ") + *group.replacementLabel : QString());
+    return details;
+}
+
+// Which side of the page a line stands on: pending or not, product or correction.
+bool sameSide(const RoomOrderLine &a, const RoomOrderLine &b)
+{
+    const auto pending = [](const RoomOrderLine &l) { return l.sendStatus == RoomLineSendStatus::pending; };
+    return pending(a) == pending(b) && isCorrection(a) == isCorrection(b);
+}
+
+} // namespace
+
+QString lineProductionStatusLabel(const RoomOrderLine &line, bool printing,
+                                  const std::optional<printing::Instant> &scheduledAt)
+{
+    if (printing)
+        return QStringLiteral("Impression en cours");
+    if (scheduledAt)
+        return QStringLiteral("Programme ") + scheduledAt->toLocalDateTime().toString(QStringLiteral("dd/MM HH:mm"));
+    if (isPendingWithoutProductionPrint(line))
+        return QStringLiteral("Sans impression");
+    switch (line.sendStatus) {
+    case RoomLineSendStatus::sentAll:
+        return QStringLiteral("Envoye");
+    case RoomLineSendStatus::sentKitchen:
+        return QStringLiteral("Envoye cuisine");
+    case RoomLineSendStatus::sentBar:
+        return QStringLiteral("Envoye bar");
+    case RoomLineSendStatus::pending:
+        break;
+    }
+    return QStringLiteral("A envoyer");
+}
+
+LineCardView lineCardView(const RoomOrderLine &line, const RoomTableState &session, const LinePrintQueueState &queue)
+{
+    LineCardView view;
+    const bool correction = isCorrection(line);
+    const bool toSend = correction && line.hasPendingProductionPrint();
+    const bool editable = correction && canMutateRoomOrderLine(line);
+    const bool canGrow = editable && line.quantity < maxPendingProductCancellationQuantity(line, session.lines);
+    const bool locked = correction && !editable;
+    const bool printing = queue.isPrinting;
+
+    view.title = QStringLiteral("%1 - ").arg(line.quantity) + line.mergedDisplayName() +
+                 (line.isPieceMode ? QStringLiteral(" (piece)") : QString());
+    view.entreePill = !correction && line.course == RoomLineCourse::entree;
+    if (line.lineType == RoomOrderLineType::productCancellation)
+        view.chip = toSend ? QStringLiteral("Annulation a envoyer") : QStringLiteral("Annulation envoyee");
+    else if (correction)
+        view.chip = toSend ? QStringLiteral("Correction a envoyer") : QStringLiteral("Correction envoyee");
+    view.subtitle = core::formatFixed(line.total(), 2) + QStringLiteral(" EUR - ") +
+                    lineProductionStatusLabel(line, printing, queue.scheduledAt);
+    view.details = detailBlocks(line);
+    if (line.note && !line.note->trimmed().isEmpty())
+        view.note = QStringLiteral("Note : ") + *line.note;
+    view.tone = toSend                          ? QStringLiteral("correctionToSend")
+                : correction                    ? QStringLiteral("correction")
+                : printing                      ? QStringLiteral("printing")
+                : line.hasPendingProductionPrint() ? QStringLiteral("pending")
+                                                   : QStringLiteral("plain");
+    const bool swipeable = !printing && !locked;
+    view.canSwipeLeft = swipeable;
+    view.canSwipeRight = swipeable && !editable;
+    view.canDoubleTap = !correction && !printing;
+    view.quantityLocked = correction || printing;
+    view.plusLocked = locked || (editable && !canGrow);
+    return view;
+}
+
+QList<RoomOrderLine> groupMembers(const RoomTableState &session, const RoomOrderLine &shown)
+{
+    const QString key = roomOrderLineGroupingKey(shown);
+    QList<RoomOrderLine> members;
+    for (const auto &line : session.lines)
+        if (sameSide(line, shown) && roomOrderLineGroupingKey(line) == key)
+            members.append(line);
+    return members;
+}
+
+QuantityChangePlan planQuantityChange(const QList<RoomOrderLine> &members, qint64 shownQuantity, qint64 wanted)
+{
+    QuantityChangePlan plan;
+    if (wanted > shownQuantity) {
+        plan.increments = int(wanted - shownQuantity);
+        return plan;
+    }
+    qint64 toRemove = shownQuantity - wanted;
+    for (const auto &line : members) {
+        if (toRemove <= 0)
+            break;
+        if (line.sendStatus != RoomLineSendStatus::pending)
+            continue;
+        const qint64 taken = std::min(toRemove, line.quantity);
+        plan.pendingChanges.append({line.id, line.quantity - taken});
+        toRemove -= taken;
+    }
+    plan.sentToCancel = toRemove;
+    return plan;
+}
+
+} // namespace orders

@@ -1,0 +1,185 @@
+#include "room_order_page_model.h"
+
+#include "order_line_card.h"
+
+#include "features/orders/application/room_order_catalog_actions.h"
+
+namespace orders {
+
+std::optional<RoomOrderLine> RoomOrderPageModel::displayLine(const QString &lineId) const
+{
+    if (!m_session)
+        return std::nullopt;
+    for (const auto &section : orderLineSections(m_session->lines))
+        for (const auto &line : section.lines)
+            if (line.id == lineId)
+                return line;
+    return std::nullopt;
+}
+
+std::optional<RoomOrderLine> RoomOrderPageModel::storedLine(const QString &lineId) const
+{
+    for (const auto &line : latestSession().lines)
+        if (line.id == lineId)
+            return line;
+    return std::nullopt;
+}
+
+void RoomOrderPageModel::lineQuantityFlick(const QString &lineId, double velocity)
+{
+    if (velocity >= 220.0)
+        runLineQuantity(lineId);
+}
+
+QCoro::Task<void> RoomOrderPageModel::runLineIncrement(QString lineId)
+{
+    const auto controller = services().controller;
+    const QString tableId = m_tableId;
+    const std::function<QCoro::Task<void>()> change = [controller, tableId, lineId]() -> QCoro::Task<void> {
+        RoomOrderCatalogActions actions(controller);
+        co_await actions.incrementLine(tableId, lineId);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+QCoro::Task<void> RoomOrderPageModel::runDecreaseOrDelete(QString lineId, bool removeWholeLine)
+{
+    const auto line = displayLine(lineId);
+    if (!line)
+        co_return;
+    const RoomOrderLine shown = *line;
+    const std::function<QCoro::Task<void>()> change = [this, shown, removeWholeLine]() -> QCoro::Task<void> {
+        co_await decreaseOrDelete(shown, removeWholeLine);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+QCoro::Task<void> RoomOrderPageModel::decreaseOrDelete(RoomOrderLine line, bool removeWholeLine)
+{
+    const auto guard = m_guard;
+    const auto s = services();
+    const QString tableId = m_tableId;
+    RoomOrderCatalogActions actions(s.controller);
+    if (line.sendStatus == RoomLineSendStatus::pending) {
+        if (removeWholeLine) {
+            // A grouped card stands for several stored lines: all of them go.
+            for (const auto &member : groupMembers(latestSession(), line))
+                co_await actions.removeLine(tableId, member.id);
+            co_return;
+        }
+        QVariantMap properties;
+        properties.insert(QStringLiteral("title"), line.quantity < 2 ? QStringLiteral("Retirer cet article ?")
+                                                                     : QStringLiteral("Retirer 1 article ?"));
+        properties.insert(QStringLiteral("text"),
+                          line.quantity < 2
+                              ? QStringLiteral("Cette ligne est encore en attente et sera retiree de la commande.")
+                              : QStringLiteral("Cette ligne est encore en attente. La quantite passera de %1 a %2.")
+                                    .arg(line.quantity)
+                                    .arg(line.quantity - 1));
+        const QString overlayKind = QStringLiteral("confirmDecrease");
+        const auto answer = co_await m_overlays->ask(overlayKind, properties);
+        if (!answer || !answer->toBool() || !guard.isMounted())
+            co_return;
+        co_await actions.decrementLine(tableId, line.id);
+        co_return;
+    }
+    const QString questionTitle = QStringLiteral("Annuler un produit envoye");
+    const QString questionText = QStringLiteral("Cette ligne a deja ete envoyee. Une annulation sera ajoutee dans "
+                                                      "les corrections a envoyer afin de garder une trace. Continuer ?");
+    const bool yes = co_await askYesNo(questionTitle, questionText);
+    if (!yes || !guard.isMounted())
+        co_return;
+    const qint64 quantity = removeWholeLine ? line.quantity : 1;
+    const qint64 cancelled = co_await actions.cancelSentLine(quantity, line, tableId);
+    if (cancelled == 0)
+        s.show(QStringLiteral("Cette ligne est deja totalement annulee."));
+    else if (cancelled < quantity)
+        s.show(QStringLiteral("Seule la quantite restante (%1) a ete annulee.").arg(cancelled));
+    else
+        s.show(QStringLiteral("Annulation ajoutee dans les corrections a envoyer."));
+}
+
+QCoro::Task<void> RoomOrderPageModel::runLineDoubleTap(QString lineId)
+{
+    const auto line = displayLine(lineId);
+    if (!line || !m_session)
+        co_return;
+    const RoomOrderLine shown = *line;
+    QVariantList options{QVariantMap{{QStringLiteral("name"), QStringLiteral("Annuler article")}}};
+    if (!takeaway()) {
+        if (shown.course == RoomLineCourse::entree)
+            options.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Repasser en suite")}});
+        else
+            options.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Passer en entree")}});
+    }
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), shown.name);
+    properties.insert(QStringLiteral("subtitle"), QStringLiteral("Actions rapides article"));
+    properties.insert(QStringLiteral("options"), options);
+    const QString overlayKind = QStringLiteral("lineQuickActions");
+    const auto guard = m_guard;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || !guard.isMounted())
+        co_return;
+    if (answer->toInt() == 0) {
+        co_await runDecreaseOrDelete(lineId, true);
+        co_return;
+    }
+    const auto controller = services().controller;
+    const QString tableId = m_tableId;
+    const RoomLineCourse course =
+        shown.course == RoomLineCourse::entree ? RoomLineCourse::suite : RoomLineCourse::entree;
+    const std::function<QCoro::Task<void>()> change = [controller, tableId, lineId, course]() -> QCoro::Task<void> {
+        RoomOrderCatalogActions actions(controller);
+        co_await actions.setLineCourse(tableId, lineId, course);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+QCoro::Task<void> RoomOrderPageModel::runLineQuantity(QString lineId)
+{
+    const auto line = displayLine(lineId);
+    if (!line)
+        co_return;
+    const RoomOrderLine shown = *line;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Modifier la quantite"));
+    properties.insert(QStringLiteral("label"), QStringLiteral("Nouvelle quantite"));
+    properties.insert(QStringLiteral("hint"), QStringLiteral("Exemple : 2"));
+    properties.insert(QStringLiteral("value"), QString::number(shown.quantity));
+    const OverlayRequest::Validator validator = [](const QVariant &value) -> std::optional<QString> {
+        bool ok = false;
+        const qint64 quantity = value.toString().trimmed().toLongLong(&ok);
+        if (ok && quantity >= 1)
+            return std::nullopt;
+        return QStringLiteral("Entrez un nombre superieur a 0");
+    };
+    const QString overlayKind = QStringLiteral("textInput");
+    const auto guard = m_guard;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties, validator);
+    if (!answer || !guard.isMounted())
+        co_return;
+    const qint64 wanted = answer->toString().trimmed().toLongLong();
+    if (wanted == shown.quantity)
+        co_return;
+    // The card shows a group: the difference applies, not the number as one line's quantity.
+    const auto plan = planQuantityChange(groupMembers(latestSession(), shown), shown.quantity, wanted);
+    const auto controller = services().controller;
+    const QString tableId = m_tableId;
+    const std::function<QCoro::Task<void>()> change = [controller, tableId, shown, plan]() -> QCoro::Task<void> {
+        RoomOrderCatalogActions actions(controller);
+        for (int i = 0; i < plan.increments; ++i)
+            co_await actions.incrementLine(tableId, shown.id);
+        for (const auto &[id, quantity] : plan.pendingChanges) {
+            if (quantity <= 0)
+                co_await actions.removeLine(tableId, id);
+            else
+                co_await actions.setLineQuantity(id, quantity, tableId);
+        }
+        if (plan.sentToCancel > 0)
+            co_await actions.cancelSentLine(plan.sentToCancel, shown, tableId);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+} // namespace orders

@@ -1,0 +1,258 @@
+#include "room_order_page_model.h"
+
+#include "order_action_bar.h"
+
+#include "core/format/french_format.h"
+#include "core/time/clock.h"
+#include "features/orders/application/room_session_list_providers.h"
+#include "features/orders/application/session_lifecycle_actions.h"
+#include "features/orders/domain/room_table_state_labels.h"
+#include "platform/state/provider_container.h"
+
+#include <QCoroTimer>
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace orders {
+
+namespace {
+
+std::optional<RoomTableState> findTable(const std::shared_ptr<RoomOrderController> &controller, const QString &id)
+{
+    for (const auto &table : controller->tables())
+        if (table.id == id)
+            return table;
+    return std::nullopt;
+}
+
+} // namespace
+
+QVariantList RoomOrderPageModel::actionButtons() const
+{
+    QVariantList list;
+    if (!m_session || !container())
+        return list;
+    const bool openTables = !container()->read(openRoomTablesProvider).isEmpty();
+    for (const auto &button : actionBarButtons(*m_session, openTables))
+        list.append(QVariantMap{{QStringLiteral("label"), button.label},
+                                {QStringLiteral("action"), button.action},
+                                {QStringLiteral("icon"), button.icon},
+                                {QStringLiteral("enabled"), button.enabled},
+                                {QStringLiteral("filled"), button.filled}});
+    return list;
+}
+
+bool RoomOrderPageModel::actionBarShowsArrows(double width, double offset, double maxExtent) const
+{
+    return orders::actionBarShowsArrows(width, takeaway(), orders::actionBarCanScrollLeft(offset),
+                                        orders::actionBarCanScrollRight(offset, maxExtent));
+}
+
+bool RoomOrderPageModel::actionBarCanScrollLeft(double offset) const
+{
+    return orders::actionBarCanScrollLeft(offset);
+}
+
+bool RoomOrderPageModel::actionBarCanScrollRight(double offset, double maxExtent) const
+{
+    return orders::actionBarCanScrollRight(offset, maxExtent);
+}
+
+QCoro::Task<void> RoomOrderPageModel::settleAfterOverlayPop()
+{
+    if (auto *window = QGuiApplication::focusWindow())
+        if (auto *focus = window->focusObject())
+            focus->setProperty("focus", false);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(16));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(16));
+}
+
+QCoro::Task<std::optional<QString>> RoomOrderPageModel::askText(QVariantMap properties)
+{
+    const QString overlayKind = QStringLiteral("textInput");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer)
+        co_return std::nullopt;
+    co_await settleAfterOverlayPop();
+    co_return answer->toString().trimmed();
+}
+
+QCoro::Task<void> RoomOrderPageModel::runBarAction(QString action)
+{
+    if (!m_session)
+        co_return;
+    if (action == QLatin1String("close"))
+        co_await runCloseToCashRegister();
+    else if (action == QLatin1String("end"))
+        co_await runEndOfOrder();
+    else if (action == QLatin1String("clear"))
+        co_await runClear();
+    else if (action == QLatin1String("covers"))
+        co_await runCovers();
+    else if (action == QLatin1String("attach"))
+        co_await runAttach();
+    else if (action == QLatin1String("deliveryTime") || action == QLatin1String("deliveryDate"))
+        co_await runDeliveryChange(action == QLatin1String("deliveryTime"));
+    else
+        co_await runTextSetter(action);
+}
+
+QCoro::Task<void> RoomOrderPageModel::runClear()
+{
+    const auto guard = m_guard;
+    const auto s = services();
+    const QString tableId = m_tableId;
+    SessionLifecycleActions lifecycle(s.controller);
+    QString message;
+    if (!takeaway()) {
+        message = co_await lifecycle.deleteEmptyTable(tableId);
+    } else {
+        const QString questionTitle = QStringLiteral("Annuler la commande");
+        const QString questionText = QStringLiteral("Voulez-vous vraiment annuler ou effacer cette commande a "
+                                                          "emporter ?");
+        const bool yes = co_await askYesNo(questionTitle, questionText);
+        if (!yes || !guard.isMounted())
+            co_return;
+        const std::function<QCoro::Task<void>()> cancel = [&lifecycle, &message, tableId]() -> QCoro::Task<void> {
+            message = co_await lifecycle.cancelTakeawayOrder(tableId);
+        };
+        const bool ran = co_await runWithScheduledPrintGuard(cancel, false);
+        if (!ran)
+            co_return;
+    }
+    if (message.isEmpty())
+        co_return;
+    s.show(message);
+    const auto after = findTable(s.controller, tableId);
+    if (guard.isMounted() && (!after || !after->isOpen))
+        requestClose();
+}
+
+QCoro::Task<void> RoomOrderPageModel::runTextSetter(QString action)
+{
+    const auto session = *m_session;
+    QVariantMap properties;
+    if (action == QLatin1String("note")) {
+        properties = {{QStringLiteral("title"), QStringLiteral("Note / libelle de table")},
+                      {QStringLiteral("label"), QStringLiteral("Exemple : Terrasse, VIP, Famille")},
+                      {QStringLiteral("value"), session.tableNote.value_or(QString())}};
+    } else if (action == QLatin1String("customerName")) {
+        properties = {{QStringLiteral("title"), QStringLiteral("Nom du client")},
+                      {QStringLiteral("label"), QStringLiteral("Client")},
+                      {QStringLiteral("hint"), QStringLiteral("Exemple : Martin Dupont")},
+                      {QStringLiteral("value"), session.customerName.value_or(QString())}};
+    } else if (action == QLatin1String("customerPhone")) {
+        properties = {{QStringLiteral("title"), QStringLiteral("Telephone du client")},
+                      {QStringLiteral("label"), QStringLiteral("Telephone")},
+                      {QStringLiteral("hint"), QStringLiteral("Exemple : 06 12 34 56 78")},
+                      {QStringLiteral("phone"), true},
+                      {QStringLiteral("value"), session.customerPhone.value_or(QString())}};
+    } else {
+        co_return;
+    }
+    const auto guard = m_guard;
+    const auto text = co_await askText(properties);
+    if (!text || !guard.isMounted())
+        co_return;
+    const auto controller = services().controller;
+    const QString tableId = m_tableId;
+    const QString value = *text;
+    const std::function<QCoro::Task<void>()> change = [controller, tableId, value, action]() -> QCoro::Task<void> {
+        SessionLifecycleActions lifecycle(controller);
+        if (action == QLatin1String("note"))
+            co_await controller->setTableNote(tableId, value);
+        else if (action == QLatin1String("customerName"))
+            co_await lifecycle.setCustomerName(tableId, value);
+        else
+            co_await lifecycle.setCustomerPhone(tableId, value);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+QCoro::Task<void> RoomOrderPageModel::runCovers()
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("covers"), m_session->covers);
+    const QString overlayKind = QStringLiteral("covers");
+    const auto guard = m_guard;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || !guard.isMounted())
+        co_return;
+    co_await services().controller->setCovers(m_tableId, answer->toInt());
+}
+
+QCoro::Task<void> RoomOrderPageModel::runAttach()
+{
+    const auto tables = container()->read(openRoomTablesProvider);
+    QVariantList rows;
+    for (const auto &table : tables)
+        rows.append(QVariantMap{{QStringLiteral("name"), openedAtLabel(table)},
+                                {QStringLiteral("detail"), QStringLiteral("%1 lignes • ").arg(table.lines.size()) +
+                                                               core::formatFixed(table.total(), 2) +
+                                                               QStringLiteral(" EUR")}});
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Ajouter a une table"));
+    properties.insert(QStringLiteral("subtitle"),
+                      QStringLiteral("Les lignes emportees garderont leurs prix et TVA a emporter."));
+    properties.insert(QStringLiteral("options"), rows);
+    const QString overlayKind = QStringLiteral("selectTable");
+    const auto guard = m_guard;
+    const auto s = services();
+    const QString tableId = m_tableId;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || answer->toInt() < 0 || answer->toInt() >= tables.size())
+        co_return;
+    SessionLifecycleActions lifecycle(s.controller);
+    const QString message = co_await lifecycle.attachTakeawayToRoomTable(tables[answer->toInt()].id, tableId);
+    s.show(message);
+    if (guard.isMounted())
+        requestClose();
+}
+
+QCoro::Task<void> RoomOrderPageModel::runDeliveryChange(bool time)
+{
+    const auto session = *m_session;
+    const QDateTime started = services().clock->now();
+    const QDateTime base = session.deliveryAt.value_or(started).toLocalTime();
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), time ? QStringLiteral("Heure de livraison")
+                                                    : QStringLiteral("Date de livraison"));
+    properties.insert(QStringLiteral("label"), time ? QStringLiteral("HH:mm") : QStringLiteral("JJ/MM/AAAA"));
+    properties.insert(QStringLiteral("value"), time ? base.toString(QStringLiteral("HH:mm"))
+                                                    : base.toString(QStringLiteral("dd/MM/yyyy")));
+    const QString overlayKind = QStringLiteral("textInput");
+    const auto guard = m_guard;
+    const OverlayRequest::Validator validator = [time, started](const QVariant &value) -> std::optional<QString> {
+        const QString text = value.toString().trimmed();
+        if (time && QTime::fromString(text, QStringLiteral("HH:mm")).isValid())
+            return std::nullopt;
+        const QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+        const QDate today = started.toLocalTime().date();
+        if (!time && date.isValid() && date >= QDate(today.year() - 1, 1, 1) && date <= QDate(today.year() + 1, 1, 1))
+            return std::nullopt;
+        return time ? QStringLiteral("Entrez une heure valide.") : QStringLiteral("Entrez une date valide.");
+    };
+    const auto answer = co_await m_overlays->ask(overlayKind, properties, validator);
+    if (!answer || !guard.isMounted())
+        co_return;
+    co_await settleAfterOverlayPop();
+    if (!guard.isMounted())
+        co_return;
+    const QString text = answer->toString().trimmed();
+    QDateTime chosen = base;
+    if (time)
+        chosen.setTime(QTime::fromString(text, QStringLiteral("HH:mm")));
+    else
+        chosen.setDate(QDate::fromString(text, QStringLiteral("dd/MM/yyyy")));
+    chosen.setTime(QTime(chosen.time().hour(), chosen.time().minute(), 0));
+    const auto controller = services().controller;
+    const QString tableId = m_tableId;
+    const std::function<QCoro::Task<void>()> change = [controller, tableId, chosen]() -> QCoro::Task<void> {
+        SessionLifecycleActions lifecycle(controller);
+        co_await lifecycle.setDeliveryAt(tableId, chosen);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+} // namespace orders

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/orders/domain/room_selected_supplement.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace orders {
+
+// "Gérer les suppléments": a count per offered supplement, started from the line's.
+class SupplementsSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the order page")
+    Q_PROPERTY(QString lineName READ lineName CONSTANT)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    // {index, name, priceText, count}
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+
+public:
+    SupplementsSheetModel(QString lineName, QList<RoomSelectedSupplement> options,
+                          const QList<RoomSelectedSupplement> &current, QObject *parent = nullptr);
+
+    QString lineName() const { return m_lineName; }
+    QString countText() const;
+    QString amountText() const;
+    QString searchText() const { return m_search; }
+    void setSearchText(const QString &text);
+    QVariantList rows() const;
+
+    Q_INVOKABLE void increment(int index);
+    Q_INVOKABLE void decrement(int index);
+    // The offered options, each as many times as its count, in their order.
+    QList<RoomSelectedSupplement> result() const;
+
+signals:
+    void changed();
+
+private:
+    int countOf(int index) const;
+
+    QString m_lineName;
+    QList<RoomSelectedSupplement> m_options;
+    // Counts by key, the line's unlisted supplements included (they only count in the pill).
+    QList<QPair<QString, int>> m_counts;
+    QString m_search;
+};
+
+} // namespace orders
