@@ -53,6 +53,24 @@ QCoro::Task<std::optional<QString>> PaymentFlowCore::askReason()
     co_return reason;
 }
 
+QCoro::Task<std::optional<PaymentFlowCore::PercentEntry>> PaymentFlowCore::askPercent(QString title, double max)
+{
+    const auto self = shared_from_this();
+    auto asking = self->m_host->askPaymentAmount(title + QStringLiteral(" % (max ") + maxText(max) + QStringLiteral("%)"),
+                                                 std::nullopt);
+    const auto typed = co_await asking;
+    if (!typed || !self->m_host->isShown())
+        co_return std::nullopt;
+    PercentEntry entry{.typed = *typed, .percent = std::clamp(*typed, 0.0, max)};
+    if (entry.percent > 0) {
+        auto reasoning = self->askReason();
+        entry.reason = co_await reasoning;
+        if (!entry.reason)
+            co_return std::nullopt;
+    }
+    co_return entry;
+}
+
 QCoro::Task<void> PaymentFlowCore::openDiscountAmount()
 {
     const auto self = shared_from_this();
@@ -102,26 +120,18 @@ QCoro::Task<void> PaymentFlowCore::openDiscountPercentChoice()
         co_return;
     }
     const double max = self->configuredSettings().maxDiscountPercent;
-    auto asking = self->m_host->askPaymentAmount(QStringLiteral("Remise globale % (max ") + maxText(max) +
-                                                     QStringLiteral("%)"),
-                                                 std::nullopt);
-    const auto typed = co_await asking;
-    if (!typed || !self->m_host->isShown())
+    auto asking = self->askPercent(QStringLiteral("Remise globale"), max);
+    const auto entry = co_await asking;
+    if (!entry)
         co_return;
-    const double percent = std::clamp(*typed, 0.0, max);
     std::optional<QString> label;
-    if (percent > 0) {
-        auto reasoning = self->askReason();
-        const auto reason = co_await reasoning;
-        if (!reason)
-            co_return;
-        label = discountLabel(QStringLiteral("Remise ") + percentText(percent), reason);
-    }
+    if (entry->percent > 0)
+        label = discountLabel(QStringLiteral("Remise ") + percentText(entry->percent), entry->reason);
     orders::DiscountActions discounts(self->m_services.controller);
-    auto applying = discounts.applyDiscountPercent(self->m_tableId, max, percent, label);
+    auto applying = discounts.applyDiscountPercent(self->m_tableId, max, entry->percent, label);
     const QString message = co_await applying;
     if (self->m_host->isShown())
-        self->m_host->showSnackBar(discountResultMessage(message, *typed, max));
+        self->m_host->showSnackBar(discountResultMessage(message, entry->typed, max));
 }
 
 QCoro::Task<void> PaymentFlowCore::openItemPercentDiscount()
@@ -140,33 +150,23 @@ QCoro::Task<void> PaymentFlowCore::openItemPercentDiscount()
     if (!chosen || chosen->isEmpty() || !self->m_host->isShown())
         co_return;
     const double max = self->configuredSettings().maxDiscountPercent;
-    auto asking = self->m_host->askPaymentAmount(QStringLiteral("Remise article % (max ") + maxText(max) +
-                                                     QStringLiteral("%)"),
-                                                 std::nullopt);
-    const auto typed = co_await asking;
-    if (!typed || !self->m_host->isShown())
+    auto asking = self->askPercent(QStringLiteral("Remise article"), max);
+    const auto entry = co_await asking;
+    if (!entry)
         co_return;
-    const double percent = std::clamp(*typed, 0.0, max);
-    std::optional<QString> reason;
-    if (percent > 0) {
-        auto reasoning = self->askReason();
-        reason = co_await reasoning;
-        if (!reason)
-            co_return;
-    }
     double base = 0.0;
     for (const auto &line : lines) {
         if (chosen->contains(line.id))
             base += line.total();
     }
     const QString label = appendDiscountLabel(
-        order->discountLabel, discountLabel(QStringLiteral("Remise articles ") + percentText(percent), reason));
-    const double amount = order->effectiveDiscountAmount() + base * percent / 100.0;
+        order->discountLabel, discountLabel(QStringLiteral("Remise articles ") + percentText(entry->percent), entry->reason));
+    const double amount = order->effectiveDiscountAmount() + base * entry->percent / 100.0;
     orders::DiscountActions discounts(self->m_services.controller);
     auto applying = discounts.applyDiscountAmount(self->m_tableId, label, amount);
     const QString message = co_await applying;
     if (self->m_host->isShown())
-        self->m_host->showSnackBar(discountResultMessage(message, *typed, max));
+        self->m_host->showSnackBar(discountResultMessage(message, entry->typed, max));
 }
 
 QCoro::Task<void> PaymentFlowCore::openGiftDiscount()

@@ -66,6 +66,13 @@ private:
     void showDiscountDisabledMessage() const;
     // The reason of a discount above 0; none when the user gave none.
     QCoro::Task<std::optional<QString>> askReason();
+    // A typed percentage cut to 0..max, with its reason when above 0.
+    struct PercentEntry {
+        double typed = 0.0;
+        double percent = 0.0;
+        std::optional<QString> reason{};
+    };
+    QCoro::Task<std::optional<PercentEntry>> askPercent(QString title, double max);
     orders::RoomTableState currentOr(const orders::RoomTableState &fallback) const;
     static QCoro::Task<QString> closeSession(std::weak_ptr<PaymentFlowCore> weak);
     static QCoro::Task<QString> printReceipt(std::weak_ptr<PaymentFlowCore> weak, orders::RoomTableState fallback);
