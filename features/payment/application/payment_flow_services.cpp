@@ -3,6 +3,8 @@
 #include "features/catalog/data/catalog_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
+#include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/application/payment_flow_entry.h"
 #include "features/printing/application/room_print_service_providers.h"
 
 #include "platform/state/provider_container.h"
@@ -10,6 +12,9 @@
 #include <QUuid>
 
 namespace payment {
+
+const state::Provider<std::shared_ptr<PaymentFlowEntry>> paymentFlowEntryProvider(
+    QStringLiteral("paymentFlowEntryProvider"), [](state::Ref &) { return std::make_shared<PaymentFlowEntry>(); });
 
 const state::Provider<plugins::SharePlugin *> sharePluginProvider(
     QStringLiteral("sharePluginProvider"), [](state::Ref &) -> plugins::SharePlugin * { return nullptr; });
@@ -34,6 +39,7 @@ PaymentFlowServices PaymentFlowServices::fromContainer(state::ProviderContainer 
         return printService->printCashReceipt(std::move(session));
     };
     services.shareTexts = container.read(ordersShareServiceProvider);
+    services.customerAccounts = container.read(customerAccountsRepositoryProvider);
     if (auto *sharePlugin = container.read(sharePluginProvider)) {
         services.share = [sharePlugin](const QString &text, const QString &subject) {
             return sharePlugin->shareText(text, subject);

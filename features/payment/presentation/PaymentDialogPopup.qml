@@ -44,6 +44,7 @@ Popup {
             case "lineCheckboxes": return lineCheckboxesView
             case "items": return itemsView
             case "finalization": return finalizationView
+            case "customers": return customersView
             default: return emptyView
             }
         }
@@ -195,6 +196,34 @@ Popup {
                     }
                     Label { text: Number(modelData.total).toFixed(2) + " EUR" }
                 }
+            }
+        }
+    }
+    Component {
+        id: customersView
+        ColumnLayout {
+            Label { text: "Choisir un compte client"; font.pixelSize: 20; font.bold: true }
+            Button { text: "Ajouter client"; onClicked: customerForm.open() }
+            BusyIndicator { visible: popup.sheetModel.customersLoading; running: visible; Layout.alignment: Qt.AlignHCenter }
+            Label { visible: popup.sheetModel.customersError !== ""; text: popup.sheetModel.customersError }
+            Label {
+                visible: !popup.sheetModel.customersLoading && popup.sheetModel.customersError === ""
+                         && popup.sheetModel.customers.length === 0
+                text: "Aucun client. Ajoutez un client depuis Reglages > Point de vente > Clients."
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Repeater {
+                model: popup.sheetModel.customers
+                ItemDelegate {
+                    Layout.fillWidth: true
+                    text: (modelData.business ? "\u{1F3E2} " : "\u{1F464} ") + modelData.displayName + "\n" + modelData.typeLabel
+                    onClicked: popup.reply(modelData)
+                }
+            }
+            CustomerAccountFormDialog {
+                id: customerForm
+                form.onSubmitted: popup.sheetModel.createCustomer(form)
             }
         }
     }

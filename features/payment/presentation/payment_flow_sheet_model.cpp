@@ -3,6 +3,8 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/presentation/payment_action_tiles.h"
 #include "features/payment/presentation/payment_finalization_model.h"
+#include "features/payment/presentation/customer_account_form_model.h"
+#include "features/payment/application/customer_accounts_providers.h"
 #include "features/payment/presentation/payment_summary_rows.h"
 #include "features/payment/domain/payment_method_rules.h"
 #include "features/orders/domain/room_order_line_display.h"
@@ -233,12 +235,63 @@ void PaymentFlowSheetModel::scopeAttached()
         return;
     auto &providers = *container();
     m_sessionSubscription = providers.listen(orders::roomTableProvider(m_tableId), [this](const auto &) { refresh(); });
+    m_customersSubscription = providers.listen(customerAccountsStreamProvider, [this](const auto &value) {
+        m_customersLoading = value.isLoading();
+        m_customersError = value.hasError() ? QStringLiteral("Erreur clients : ") + value.errorText() : QString();
+        if (value.valueOrNull())
+            setCustomers(*value.valueOrNull());
+        else
+            emit customersChanged();
+    });
     auto services = PaymentFlowServices::fromContainer(providers);
     services.copyToClipboard = [](const QString &text) {
         if (auto *clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
     };
     useServices(std::move(services));
+}
+
+void PaymentFlowSheetModel::setCustomers(const QList<orders::CustomerAccount> &customers)
+{
+    m_customers.clear();
+    for (const auto &customer : customers) {
+        const bool business = customer.type == orders::CustomerAccountType::business;
+        m_customers.append(QVariantMap{{QStringLiteral("id"), customer.id},
+                                       {QStringLiteral("displayName"), customer.displayName},
+                                       {QStringLiteral("business"), business},
+                                       {QStringLiteral("typeLabel"), business ? QStringLiteral("Professionnel")
+                                                                              : QStringLiteral("Particulier")}});
+    }
+    m_customersLoading = false;
+    m_customersError.clear();
+    emit customersChanged();
+}
+
+void PaymentFlowSheetModel::createCustomer(QObject *form)
+{
+    auto *customerForm = qobject_cast<CustomerAccountFormModel *>(form);
+    if (!customerForm || !m_services || !m_services->customerAccounts)
+        return;
+    if (const auto account = customerForm->submit())
+        storeCustomer(*account);
+}
+
+QCoro::Task<void> PaymentFlowSheetModel::storeCustomer(orders::CustomerAccount account)
+{
+    QPointer<PaymentFlowSheetModel> self(this);
+    const auto repository = m_services->customerAccounts;
+    QPointer<DialogReply> picker = m_pending;
+    try {
+        auto creating = repository->createCustomer(std::move(account));
+        const auto stored = co_await creating;
+        if (self && self->m_shown && picker && picker == self->m_pending)
+            picker->finish(QVariantMap{{QStringLiteral("id"), stored.id},
+                                       {QStringLiteral("displayName"), stored.displayName}});
+    } catch (const std::exception &error) {
+        // The picker stays open; the failure is told.
+        if (self && self->m_shown)
+            self->showSnackBar(QString::fromStdString(error.what()), 4000, std::nullopt);
+    }
 }
 
 void PaymentFlowSheetModel::useServices(PaymentFlowServices services)
@@ -360,6 +413,7 @@ void PaymentFlowSheetModel::close()
 {
     m_shown = false;
     m_sessionSubscription.close();
+    m_customersSubscription.close();
     dismiss();
 }
 

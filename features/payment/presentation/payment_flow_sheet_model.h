@@ -30,6 +30,10 @@ class PaymentFlowSheetModel : public shell::ScopedViewModel {
     Q_PROPERTY(QStringList chips READ chips NOTIFY sessionChanged)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY sessionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The active customers offered by the account picker.
+    Q_PROPERTY(QVariantList customers READ customers NOTIFY customersChanged)
+    Q_PROPERTY(bool customersLoading READ customersLoading NOTIFY customersChanged)
+    Q_PROPERTY(QString customersError READ customersError NOTIFY customersChanged)
 
 public:
     explicit PaymentFlowSheetModel(QObject *parent = nullptr);
@@ -42,6 +46,13 @@ public:
     QStringList chips() const;
     QVariantList tiles() const;
     bool busy() const { return m_core && m_core->isBusy(); }
+    QVariantList customers() const { return m_customers; }
+    bool customersLoading() const { return m_customersLoading; }
+    QString customersError() const { return m_customersError; }
+    void setCustomers(const QList<orders::CustomerAccount> &customers);
+
+    // "Ajouter client" in the account picker: stores the form's account and picks it.
+    Q_INVOKABLE void createCustomer(QObject *form);
 
     // Binds the sheet to services made elsewhere (tests, or a caller with its own).
     void useServices(PaymentFlowServices services);
@@ -64,6 +75,7 @@ public:
 signals:
     void sessionChanged();
     void busyChanged();
+    void customersChanged();
     // kind: "method", "amount", "reason", "percentKind", "cashReceived", "cashChange", "tip",
     // "lineQuantities", "lineCheckboxes", "items", "customers", "finalization".
     void dialogRequested(const QString &kind, const QVariantMap &args);
@@ -77,6 +89,7 @@ protected:
 private:
     void startCore();
     void runGuarded(QCoro::Task<void> task);
+    QCoro::Task<void> storeCustomer(orders::CustomerAccount account);
 
     QString m_tableId;
     std::optional<PaymentFlowServices> m_services;
@@ -85,6 +98,10 @@ private:
     QPointer<DialogReply> m_pending;
     std::optional<SnackBarAction> m_snackAction;
     state::Subscription m_sessionSubscription;
+    state::Subscription m_customersSubscription;
+    QVariantList m_customers;
+    bool m_customersLoading = true;
+    QString m_customersError;
     bool m_shown = true;
 };
 

@@ -4,6 +4,10 @@
 #include "features/payment/presentation/payment_flow_sheet_model.h"
 #include "features/payment/presentation/payment_summary_rows.h"
 
+#include "core/time/fake_clock.h"
+#include "support/run_task.h"
+#include "tests/features/catalog/support/catalog_test_store.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -183,4 +187,31 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
     model.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 5000));
     EXPECT_EQ(dialogs.count(), 1);
+}
+
+TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
+{
+    catalogtest::TestStore test;
+    PaymentFlowServices services;
+    services.readSession = [](const QString &) { return std::optional<orders::RoomTableState>(); };
+    services.customerAccounts = std::make_shared<CustomerAccountsRepository>(
+        test.store, QStringLiteral("resto-1"), std::make_shared<core::FakeClock>());
+    PaymentFlowSheetModel model;
+    model.setTableId(QStringLiteral("t1"));
+    model.useServices(services);
+    EXPECT_FALSE(model.found());
+
+    std::optional<QVariant> picked;
+    auto picking = [](PaymentFlowSheetModel *sheet, std::optional<QVariant> *out) -> QCoro::Task<void> {
+        *out = co_await sheet->request(QStringLiteral("customers"), {});
+    }(&model, &picked);
+    CustomerAccountFormModel form;
+    form.setProperty("lastName", "Durand");
+    model.createCustomer(&form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.has_value(); }, 10000));
+    const auto chosen = picked->toMap();
+    EXPECT_EQ(chosen.value("displayName"), "Durand");
+    const auto stored = testsupport::runTask(services.customerAccounts->readCustomers());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().id, chosen.value("id").toString());
 }
