@@ -68,6 +68,14 @@ Popup {
                     Label { text: Number(popup.args.remainingAfter).toFixed(2) + " EUR" }
                 }
             }
+            RowLayout {
+                visible: popup.args.methods !== undefined && popup.args.methods.length === 0
+                Label { text: "\u26A0" }
+                ColumnLayout {
+                    Label { text: "Aucun moyen de paiement actif"; font.bold: true }
+                    Label { text: "Activez au moins un mode dans Reglages > Point de vente." }
+                }
+            }
             GridLayout {
                 columns: 2
                 columnSpacing: 10
@@ -97,14 +105,23 @@ Popup {
     Component {
         id: reasonView
         ColumnLayout {
-            Label { text: "Motif de remise"; font.bold: true }
+            id: reasons
+            property bool custom: false
+            Label { text: reasons.custom ? "Motif personnalise" : "Motif de remise"; font.bold: true }
             Repeater {
-                model: ["Geste commercial", "Erreur cuisine", "Client fidele"]
-                ItemDelegate { text: modelData; Layout.fillWidth: true; onClicked: popup.reply(modelData) }
+                model: reasons.custom ? [] : ["Geste commercial", "Erreur cuisine", "Client fidele", "Autre"]
+                ItemDelegate {
+                    text: modelData
+                    Layout.fillWidth: true
+                    onClicked: modelData === "Autre" ? reasons.custom = true : popup.reply(modelData)
+                }
             }
+            TextField { id: customReason; visible: reasons.custom; focus: visible; placeholderText: "Ex: Attente trop longue"; Layout.fillWidth: true }
             RowLayout {
-                TextField { id: customReason; placeholderText: "Ex: Attente trop longue"; Layout.fillWidth: true }
-                Button { text: "Autre"; onClicked: popup.reply(customReason.text) }
+                visible: reasons.custom
+                Button { text: "Annuler"; onClicked: popup.close() }
+                // A blank text answers none.
+                Button { text: "OK"; onClicked: customReason.text.trim() === "" ? popup.close() : popup.reply(customReason.text.trim()) }
             }
         }
     }
@@ -121,13 +138,15 @@ Popup {
             initialReceived: popup.args.initialReceived
             due: popup.args.due
             onConfirmed: received => popup.reply(received)
-            onKeyboardRequested: initialValue => keyboardField.forceActiveFocus()
-            TextField {
-                id: keyboardField
-                anchors { right: parent.right; top: parent.top }
-                width: 140
-                placeholderText: "0.00"
-                onAccepted: cash.applyTyped(text)
+            onKeyboardRequested: initialValue => { keyboardField.text = initialValue > 0 ? initialValue.toFixed(2) : ""; keyboardDialog.open() }
+            Dialog {
+                id: keyboardDialog
+                title: "Montant recu en especes"
+                modal: true
+                anchors.centerIn: parent
+                TextField { id: keyboardField; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true }
+                standardButtons: Dialog.Cancel | Dialog.Ok
+                onAccepted: cash.applyTyped(keyboardField.text)
             }
         }
     }
