@@ -38,16 +38,41 @@ ColumnLayout {
     Repeater {
         model: sheet.lines
         RowLayout {
+            id: row
             enabled: sheet.remainingOf(modelData) >= 1
+            readonly property int chosen: sheet.selection[modelData.id] || 0
             Label {
                 Layout.fillWidth: true
                 text: modelData.name + "\n" + (sheet.remainingOf(modelData) < 1 ? "Deja regle"
                       : "Restant: " + sheet.remainingOf(modelData) + " / " + modelData.quantity + " - "
                         + sheet.unitOf(modelData).toFixed(2) + " EUR piece")
+                MouseArea { anchors.fill: parent; enabled: row.enabled; onClicked: sheet.setQuantity(modelData, row.chosen + 1) }
             }
-            Button { text: "-"; visible: parent.enabled; onClicked: sheet.setQuantity(modelData, (sheet.selection[modelData.id] || 0) - 1) }
-            Label { text: sheet.selection[modelData.id] || 0; visible: parent.enabled }
-            Button { text: "+"; visible: parent.enabled; onClicked: sheet.setQuantity(modelData, (sheet.selection[modelData.id] || 0) + 1) }
+            Button { text: "-"; visible: row.enabled; onClicked: sheet.setQuantity(modelData, row.chosen - 1) }
+            Button {
+                text: row.chosen
+                visible: row.enabled
+                onClicked: quantityPrompt.ask(modelData, row.chosen > 0 ? row.chosen : 1)
+            }
+            Button { text: "+"; visible: row.enabled; onClicked: sheet.setQuantity(modelData, row.chosen + 1) }
+        }
+    }
+    // The typed quantity: a whole number, cut to what remains; anything else cancels.
+    Dialog {
+        id: quantityPrompt
+        property var line
+        function ask(forLine, initial) { line = forLine; quantityField.text = String(initial); open() }
+        title: "Quantite"
+        modal: true
+        standardButtons: Dialog.Cancel | Dialog.Ok
+        ColumnLayout {
+            Label { text: quantityPrompt.line ? "Entre 0 et " + sheet.remainingOf(quantityPrompt.line) : "" }
+            TextField { id: quantityField; inputMethodHints: Qt.ImhDigitsOnly; focus: true }
+        }
+        onAccepted: {
+            const text = quantityField.text.trim()
+            if (/^[+-]?\d+$/.test(text))
+                sheet.setQuantity(line, parseInt(text, 10))
         }
     }
     Button {

@@ -12,6 +12,7 @@ Item {
     Component { id: cashComponent; CashReceivedAmountSheet {} }
     Component { id: panelComponent; PaymentActionsPanel {} }
     Component { id: formComponent; CustomerAccountFormDialog {} }
+    Component { id: quantityComponent; PaymentLineQuantitySheet {} }
     Component { id: paidSheetComponent; PaymentFlowSheet { model: paidModel } }
     SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
 
@@ -106,6 +107,26 @@ Item {
             verify(!wide.compact)
             verify(findText(wide, "Remise devise") !== null)
             verify(findText(wide, "Montant libre") !== null)
+        }
+
+        function test_lineQuantitySheetSelectsWhatRemains() {
+            const lines = [{ id: "a", name: "A", quantity: 2, paid: 1, total: 20 },
+                           { id: "b", name: "B", quantity: 4, paid: 0, total: 8 },
+                           { id: "c", name: "C", quantity: 3, paid: 3, total: 9 }]
+            const sheet = createTemporaryObject(quantityComponent, root,
+                                                { width: 600, lines: lines, actionLabel: "Encaisser", showBulkActions: true })
+            const confirm = findText(sheet, "Encaisser 0.00 EUR")
+            verify(confirm !== null && !confirm.enabled)
+            verify(findText(sheet, "C\nDeja regle") !== null)
+            mouseClick(findText(sheet, "Tout selectionner"))
+            compare(sheet.selection["a"], 1)
+            compare(sheet.selection["b"], 4)
+            verify(sheet.selection["c"] === undefined)
+            verify(findText(sheet, "Encaisser 18.00 EUR") !== null)
+            sheet.setQuantity(lines[0], 5)
+            compare(sheet.selection["a"], 1)
+            sheet.setQuantity(lines[0], 0)
+            verify(sheet.selection["a"] === undefined)
         }
 
         function test_customerFormDialog() {
