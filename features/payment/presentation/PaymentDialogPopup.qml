@@ -1,0 +1,253 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Orvanel.Payment
+
+// Shows the dialog the payment core waits on and hands back the answer; closing it
+// any other way answers "dismissed".
+Popup {
+    id: popup
+    property PaymentFlowSheetModel sheetModel
+    property string kind
+    property var args: ({})
+    property bool answered: false
+
+    function show(newKind, newArgs) {
+        answered = true
+        close()
+        args = newArgs
+        kind = newKind
+        answered = false
+        open()
+    }
+    function reply(value) {
+        answered = true
+        close()
+        sheetModel.answer(value)
+    }
+    onClosed: if (!answered) sheetModel.dismiss()
+
+    modal: true
+    padding: 16
+    contentItem: Loader {
+        id: loader
+        sourceComponent: {
+            switch (popup.kind) {
+            case "method": return methodView
+            case "amount": return amountView
+            case "reason": return reasonView
+            case "percentKind": return percentKindView
+            case "cashReceived": return cashReceivedView
+            case "cashChange": return cashChangeView
+            case "tip": return tipView
+            case "lineQuantities": return lineQuantitiesView
+            case "lineCheckboxes": return lineCheckboxesView
+            case "items": return itemsView
+            case "finalization": return finalizationView
+            case "customers": return customersView
+            default: return emptyView
+            }
+        }
+    }
+
+    Component { id: emptyView; Item {} }
+    Component {
+        id: methodView
+        ColumnLayout {
+            Label { text: "Moyen de paiement"; font.pixelSize: 20; font.bold: true }
+            RowLayout {
+                visible: popup.args.amount !== undefined && popup.args.amount !== null
+                ColumnLayout {
+                    Label { text: "A encaisser" }
+                    Label { text: Number(popup.args.amount).toFixed(2) + " EUR"; font.pixelSize: 24; font.weight: Font.Black }
+                }
+                Item { Layout.fillWidth: true }
+                ColumnLayout {
+                    visible: popup.args.remainingAfter !== undefined && popup.args.remainingAfter !== null
+                    Label { text: "Reste apres" }
+                    Label { text: Number(popup.args.remainingAfter).toFixed(2) + " EUR" }
+                }
+            }
+            RowLayout {
+                visible: popup.args.methods !== undefined && popup.args.methods.length === 0
+                Label { text: "\u26A0" }
+                ColumnLayout {
+                    Label { text: "Aucun moyen de paiement actif"; font.bold: true }
+                    Label { text: "Activez au moins un mode dans Reglages > Point de vente." }
+                }
+            }
+            GridLayout {
+                columns: 2
+                columnSpacing: 10
+                rowSpacing: 10
+                Repeater {
+                    model: popup.args.methods
+                    Button {
+                        Layout.fillWidth: true
+                        text: modelData.key === "account" ? modelData.label + "\nChoisir un client" : modelData.label
+                        onClicked: popup.reply(index)
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: amountView
+        ColumnLayout {
+            Label { text: popup.args.title; font.bold: true }
+            TextField { id: amountField; text: popup.args.text; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true; Layout.fillWidth: true }
+            RowLayout {
+                Button { text: "Annuler"; onClicked: popup.close() }
+                Button { text: "OK"; onClicked: popup.reply(amountField.text) }
+            }
+        }
+    }
+    Component {
+        id: reasonView
+        ColumnLayout {
+            id: reasons
+            property bool custom: false
+            Label { text: reasons.custom ? "Motif personnalise" : "Motif de remise"; font.bold: true }
+            Repeater {
+                model: reasons.custom ? [] : ["Geste commercial", "Erreur cuisine", "Client fidele", "Autre"]
+                ItemDelegate {
+                    text: modelData
+                    Layout.fillWidth: true
+                    onClicked: modelData === "Autre" ? reasons.custom = true : popup.reply(modelData)
+                }
+            }
+            TextField { id: customReason; visible: reasons.custom; focus: visible; placeholderText: "Ex: Attente trop longue"; Layout.fillWidth: true }
+            RowLayout {
+                visible: reasons.custom
+                Button { text: "Annuler"; onClicked: popup.close() }
+                // A blank text answers none.
+                Button { text: "OK"; onClicked: customReason.text.trim() === "" ? popup.close() : popup.reply(customReason.text.trim()) }
+            }
+        }
+    }
+    Component {
+        id: percentKindView
+        ColumnLayout {
+            ItemDelegate { text: "Remise globale"; Layout.fillWidth: true; onClicked: popup.reply("global") }
+            ItemDelegate { text: "Remise sur article"; Layout.fillWidth: true; onClicked: popup.reply("perArticle") }
+        }
+    }
+    Component {
+        id: cashReceivedView
+        CashReceivedAmountSheet {
+            initialReceived: popup.args.initialReceived
+            due: popup.args.due
+            onConfirmed: received => popup.reply(received)
+            onKeyboardRequested: initialValue => { keyboardField.text = initialValue > 0 ? initialValue.toFixed(2) : ""; keyboardDialog.open() }
+            Dialog {
+                id: keyboardDialog
+                title: "Montant recu en especes"
+                modal: true
+                anchors.centerIn: parent
+                TextField { id: keyboardField; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true }
+                standardButtons: Dialog.Cancel | Dialog.Ok
+                onAccepted: cash.applyTyped(keyboardField.text)
+            }
+        }
+    }
+    Component {
+        id: cashChangeView
+        CashChangeSheet {
+            change: popup.args.change
+            received: popup.args.received
+            due: popup.args.due
+            onConfirmed: popup.reply(true)
+        }
+    }
+    Component {
+        id: tipView
+        ColumnLayout {
+            Label { text: "Pourboire"; font.bold: true }
+            Label { text: popup.args.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
+            Button { text: "OK"; onClicked: popup.reply(true) }
+        }
+    }
+    Component {
+        id: lineQuantitiesView
+        PaymentLineQuantitySheet {
+            title: popup.args.title
+            actionLabel: popup.args.actionLabel
+            lines: popup.args.lines
+            showBulkActions: popup.args.showBulkActions
+            onConfirmed: selection => popup.reply(selection)
+        }
+    }
+    Component {
+        id: lineCheckboxesView
+        ColumnLayout {
+            id: checkboxes
+            property var selection: ({})
+            Label { text: "Articles a remiser"; font.bold: true }
+            Repeater {
+                model: popup.args.lines
+                CheckDelegate {
+                    Layout.fillWidth: true
+                    text: modelData.name + "\n" + Number(modelData.total).toFixed(2) + " EUR"
+                    onToggled: {
+                        const next = Object.assign({}, checkboxes.selection)
+                        if (checked) next[modelData.id] = modelData.quantity; else delete next[modelData.id]
+                        checkboxes.selection = next
+                    }
+                }
+            }
+            Button { text: "Suivant"; Layout.fillWidth: true; enabled: Object.keys(checkboxes.selection).length > 0; onClicked: popup.reply(checkboxes.selection) }
+        }
+    }
+    Component {
+        id: itemsView
+        ColumnLayout {
+            RowLayout {
+                Label { text: "Articles de la commande"; font.bold: true; Layout.fillWidth: true }
+                Button { text: "Retour commande"; onClicked: { popup.reply(true); popup.sheetModel.closeRequested() } }
+            }
+            Repeater {
+                model: popup.args.lines
+                RowLayout {
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label { text: modelData.name }
+                        Label { text: "Quantite " + modelData.quantity }
+                    }
+                    Label { text: Number(modelData.total).toFixed(2) + " EUR" }
+                }
+            }
+        }
+    }
+    Component {
+        id: customersView
+        ColumnLayout {
+            Label { text: "Choisir un compte client"; font.pixelSize: 20; font.bold: true }
+            Button { text: "Ajouter client"; onClicked: customerForm.open() }
+            BusyIndicator { visible: popup.sheetModel.customersLoading; running: visible; Layout.alignment: Qt.AlignHCenter }
+            Label { visible: popup.sheetModel.customersError !== ""; text: popup.sheetModel.customersError }
+            Label {
+                visible: !popup.sheetModel.customersLoading && popup.sheetModel.customersError === ""
+                         && popup.sheetModel.customers.length === 0
+                text: "Aucun client. Ajoutez un client depuis Reglages > Point de vente > Clients."
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Repeater {
+                model: popup.sheetModel.customers
+                ItemDelegate {
+                    Layout.fillWidth: true
+                    text: (modelData.business ? "\u{1F3E2} " : "\u{1F464} ") + modelData.displayName + "\n" + modelData.typeLabel
+                    onClicked: popup.reply(modelData)
+                }
+            }
+            CustomerAccountFormDialog {
+                id: customerForm
+                form.onSubmitted: popup.sheetModel.createCustomer(form)
+            }
+        }
+    }
+    Component {
+        id: finalizationView
+        PaymentFinalizationSheet { model: popup.args.model }
+    }
+}

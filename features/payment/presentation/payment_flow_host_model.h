@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/widgets/base/scoped_view_model.h"
+
+#include <QMetaObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace payment {
+
+// Placed once in the window: opens the end-of-order sheet and the payment sheet when
+// another screen asks through paymentFlowEntryProvider.
+class PaymentFlowHostModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using ScopedViewModel::ScopedViewModel;
+    ~PaymentFlowHostModel() override;
+
+    // {found, quoteAllowed, showQuoteHint} of the end-of-order sheet for that session.
+    Q_INVOKABLE QVariantMap endOrderState(const QString &tableId) const;
+    // "Creer un devis": handed to whoever makes quotes.
+    Q_INVOKABLE void requestQuote(const QString &tableId) { emit quoteRequested(tableId); }
+
+signals:
+    void endOrderActionsRequested(const QString &tableId);
+    void paymentFlowRequested(const QString &tableId);
+    void quoteRequested(const QString &tableId);
+
+protected:
+    void scopeAttached() override;
+
+private:
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace payment

@@ -1,0 +1,433 @@
+#include "payment_flow_sheet_model.h"
+
+#include "features/orders/application/room_order_providers.h"
+#include "features/payment/presentation/payment_action_tiles.h"
+#include "features/payment/presentation/payment_finalization_model.h"
+#include "features/payment/presentation/customer_account_form_model.h"
+#include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/presentation/payment_summary_rows.h"
+#include "features/payment/domain/payment_method_rules.h"
+#include "features/orders/domain/room_order_line_display.h"
+
+#include "platform/state/provider_container.h"
+
+#include <QCoroSignal>
+#include <QGuiApplication>
+#include <QClipboard>
+
+namespace payment {
+
+namespace {
+
+QVariantMap lineVariant(const orders::RoomOrderLine &line, qint64 paid = 0)
+{
+    return {{QStringLiteral("id"), line.id},
+            {QStringLiteral("name"), line.displayName()},
+            {QStringLiteral("quantity"), line.quantity},
+            {QStringLiteral("paid"), paid},
+            {QStringLiteral("total"), line.total()}};
+}
+
+QVariantList linesVariant(const QList<orders::RoomOrderLine> &lines, const LineQuantities &paid = {})
+{
+    QVariantList list;
+    for (const auto &line : lines)
+        list.append(lineVariant(line, paid.value(line.id, 0)));
+    return list;
+}
+
+std::optional<double> toAmount(const QVariant &value)
+{
+    bool ok = false;
+    const double amount = value.toDouble(&ok);
+    return value.isValid() && ok ? std::optional<double>(amount) : std::nullopt;
+}
+
+std::optional<LineQuantities> toQuantities(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    LineQuantities quantities;
+    const QVariantMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value().toLongLong() > 0)
+            quantities.insert(it.key(), it.value().toLongLong());
+    }
+    return quantities;
+}
+
+QVariant optionalAmount(std::optional<double> value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+// The payment core's dialogs, answered by the QML sheet. Once the sheet is gone
+// every dialog answers none.
+class QmlDialogHost final : public PaymentDialogHost {
+public:
+    explicit QmlDialogHost(PaymentFlowSheetModel *sheet) : m_sheet(sheet) {}
+
+    bool isShown() const override { return m_sheet && m_sheet->isShown(); }
+
+    QCoro::Task<std::optional<CashPaymentMethod>> askPaymentMethod(QList<CashPaymentMethod> offered,
+                                                                  std::optional<double> amount,
+                                                                  std::optional<double> remainingAfter) override
+    {
+        QVariantList methods;
+        for (const auto &method : offered)
+            methods.append(QVariantMap{{QStringLiteral("key"), method.key},
+                                       {QStringLiteral("label"), method.label},
+                                       {QStringLiteral("icon"), paymentMethodIconName(method.key)}});
+        auto asking = ask(QStringLiteral("method"), {{QStringLiteral("methods"), methods},
+                                                      {QStringLiteral("amount"), optionalAmount(amount)},
+                                                      {QStringLiteral("remainingAfter"), optionalAmount(remainingAfter)}});
+        const QVariant index = co_await asking;
+        bool ok = false;
+        const int chosen = index.toInt(&ok);
+        if (!index.isValid() || !ok || chosen < 0 || chosen >= offered.size())
+            co_return std::nullopt;
+        co_return offered[chosen];
+    }
+    QCoro::Task<std::optional<double>> askPaymentAmount(QString title, std::optional<double> initialValue) override
+    {
+        auto asking = ask(QStringLiteral("amount"), {{QStringLiteral("title"), title},
+                                                      {QStringLiteral("text"), paymentAmountFieldText(initialValue)}});
+        const QVariant text = co_await asking;
+        if (!text.isValid())
+            co_return std::nullopt;
+        co_return parsePaymentAmount(text.toString());
+    }
+    QCoro::Task<std::optional<QString>> askDiscountReason() override
+    {
+        auto asking = ask(QStringLiteral("reason"), {});
+        const QVariant reason = co_await asking;
+        const QString text = reason.toString().trimmed();
+        if (!reason.isValid() || text.isEmpty())
+            co_return std::nullopt;
+        co_return text;
+    }
+    QCoro::Task<std::optional<DiscountPercentKind>> askDiscountPercentKind() override
+    {
+        auto asking = ask(QStringLiteral("percentKind"), {});
+        const QVariant kind = co_await asking;
+        if (!kind.isValid())
+            co_return std::nullopt;
+        co_return kind.toString() == QLatin1String("perArticle") ? DiscountPercentKind::perArticle
+                                                                 : DiscountPercentKind::global;
+    }
+    QCoro::Task<std::optional<double>> showCashReceivedAmountSheet(double initialReceived, double due) override
+    {
+        auto asking = ask(QStringLiteral("cashReceived"),
+                          {{QStringLiteral("initialReceived"), initialReceived}, {QStringLiteral("due"), due}});
+        co_return toAmount(co_await asking);
+    }
+    QCoro::Task<bool> showCashChangeSheet(double change, double received, double due) override
+    {
+        auto asking = ask(QStringLiteral("cashChange"), {{QStringLiteral("change"), change},
+                                                          {QStringLiteral("received"), received},
+                                                          {QStringLiteral("due"), due}});
+        const QVariant confirmed = co_await asking;
+        co_return confirmed.isValid() && confirmed.toBool();
+    }
+    QCoro::Task<void> showTipInfo(QString text) override
+    {
+        auto asking = ask(QStringLiteral("tip"), {{QStringLiteral("text"), text}});
+        co_await asking;
+    }
+    QCoro::Task<std::optional<LineQuantities>> showPaymentLineQuantitySheet(PaymentLineQuantityRequest request) override
+    {
+        auto asking = ask(QStringLiteral("lineQuantities"),
+                          {{QStringLiteral("actionLabel"), request.actionLabel},
+                           {QStringLiteral("title"), request.title},
+                           {QStringLiteral("lines"), linesVariant(request.lines, request.paidQuantities)},
+                           {QStringLiteral("showBulkActions"), request.showBulkActions},
+                           {QStringLiteral("actionIcon"), request.actionIcon},
+                           {QStringLiteral("leadingIcon"), request.leadingIcon}});
+        co_return toQuantities(co_await asking);
+    }
+    QCoro::Task<std::optional<LineQuantities>> showPaymentLineCheckboxSheet(QList<orders::RoomOrderLine> lines) override
+    {
+        auto asking = ask(QStringLiteral("lineCheckboxes"), {{QStringLiteral("lines"), linesVariant(lines)}});
+        co_return toQuantities(co_await asking);
+    }
+    QCoro::Task<void> showOrderItemsViewSheet(orders::RoomTableState session) override
+    {
+        auto asking = ask(QStringLiteral("items"),
+                          {{QStringLiteral("lines"), linesVariant(orders::buildVisibleSentProductLines(session.lines, true))}});
+        co_await asking;
+    }
+    QCoro::Task<std::optional<orders::CustomerAccount>> askCustomerAccount() override
+    {
+        auto asking = ask(QStringLiteral("customers"), {});
+        const QVariant chosen = co_await asking;
+        if (!chosen.isValid())
+            co_return std::nullopt;
+        const QVariantMap map = chosen.toMap();
+        orders::CustomerAccount account;
+        account.id = map.value(QStringLiteral("id")).toString();
+        account.displayName = map.value(QStringLiteral("displayName")).toString();
+        co_return account;
+    }
+    QCoro::Task<void> showPaymentFinalizationSheet(PaymentFinalizationActions actions) override
+    {
+        if (!m_sheet)
+            co_return;
+        QPointer<PaymentFlowSheetModel> sheet = m_sheet;
+        auto *finalization = new PaymentFinalizationModel(
+            std::move(actions),
+            [sheet](QString message) {
+                if (sheet)
+                    sheet->showSnackBar(message, 4000, std::nullopt);
+            },
+            [sheet] { return sheet && sheet->isShown(); }, m_sheet);
+        QObject::connect(finalization, &PaymentFinalizationModel::closeRequested, m_sheet,
+                         [sheet](bool closeCaller) {
+                             if (sheet && closeCaller)
+                                 emit sheet->closeRequested();
+                         });
+        auto asking = ask(QStringLiteral("finalization"),
+                          {{QStringLiteral("model"), QVariant::fromValue<QObject *>(finalization)}});
+        co_await asking;
+    }
+    void showSnackBar(QString message, std::optional<int> durationMs, std::optional<SnackBarAction> action) override
+    {
+        if (m_sheet)
+            m_sheet->showSnackBar(message, durationMs, std::move(action));
+    }
+
+private:
+    static QString paymentMethodIconName(const QString &key) { return paymentMethodIcon(key); }
+
+    QCoro::Task<QVariant> ask(QString kind, QVariantMap args)
+    {
+        if (!m_sheet || !m_sheet->isShown())
+            co_return QVariant();
+        auto requesting = m_sheet->request(std::move(kind), std::move(args));
+        co_return co_await requesting;
+    }
+
+    QPointer<PaymentFlowSheetModel> m_sheet;
+};
+
+} // namespace
+
+PaymentFlowSheetModel::PaymentFlowSheetModel(QObject *parent) : ScopedViewModel(parent) {}
+
+PaymentFlowSheetModel::~PaymentFlowSheetModel()
+{
+    close();
+}
+
+void PaymentFlowSheetModel::setTableId(const QString &tableId)
+{
+    if (m_tableId == tableId)
+        return;
+    m_tableId = tableId;
+    if (container())
+        scopeAttached();
+    else
+        startCore();
+}
+
+void PaymentFlowSheetModel::scopeAttached()
+{
+    if (m_tableId.isEmpty())
+        return;
+    auto &providers = *container();
+    m_sessionSubscription = providers.listen(orders::roomTableProvider(m_tableId), [this](const auto &) { refresh(); });
+    m_customersSubscription = providers.listen(customerAccountsStreamProvider, [this](const auto &value) {
+        m_customersLoading = value.isLoading();
+        m_customersError = value.hasError() ? QStringLiteral("Erreur clients : ") + value.errorText() : QString();
+        if (value.valueOrNull())
+            setCustomers(*value.valueOrNull());
+        else
+            emit customersChanged();
+    });
+    auto services = PaymentFlowServices::fromContainer(providers);
+    services.copyToClipboard = [](const QString &text) {
+        if (auto *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    useServices(std::move(services));
+}
+
+void PaymentFlowSheetModel::setCustomers(const QList<orders::CustomerAccount> &customers)
+{
+    m_customers.clear();
+    for (const auto &customer : customers) {
+        const bool business = customer.type == orders::CustomerAccountType::business;
+        m_customers.append(QVariantMap{{QStringLiteral("id"), customer.id},
+                                       {QStringLiteral("displayName"), customer.displayName},
+                                       {QStringLiteral("business"), business},
+                                       {QStringLiteral("typeLabel"), business ? QStringLiteral("Professionnel")
+                                                                              : QStringLiteral("Particulier")}});
+    }
+    m_customersLoading = false;
+    m_customersError.clear();
+    emit customersChanged();
+}
+
+void PaymentFlowSheetModel::createCustomer(QObject *form)
+{
+    auto *customerForm = qobject_cast<CustomerAccountFormModel *>(form);
+    if (!customerForm || !m_services || !m_services->customerAccounts)
+        return;
+    if (const auto account = customerForm->submit())
+        storeCustomer(*account);
+}
+
+QCoro::Task<void> PaymentFlowSheetModel::storeCustomer(orders::CustomerAccount account)
+{
+    QPointer<PaymentFlowSheetModel> self(this);
+    const auto repository = m_services->customerAccounts;
+    QPointer<DialogReply> picker = m_pending;
+    try {
+        auto creating = repository->createCustomer(std::move(account));
+        const auto stored = co_await creating;
+        if (self && self->m_shown && picker && picker == self->m_pending)
+            picker->finish(QVariantMap{{QStringLiteral("id"), stored.id},
+                                       {QStringLiteral("displayName"), stored.displayName}});
+    } catch (const std::exception &error) {
+        // The picker stays open; the failure is told.
+        if (self && self->m_shown)
+            self->showSnackBar(QString::fromStdString(error.what()), 4000, std::nullopt);
+    }
+}
+
+void PaymentFlowSheetModel::useServices(PaymentFlowServices services)
+{
+    m_services = std::move(services);
+    startCore();
+}
+
+void PaymentFlowSheetModel::startCore()
+{
+    if (!m_services || m_tableId.isEmpty())
+        return;
+    m_core = std::make_shared<PaymentFlowCore>(m_tableId, *m_services, std::make_shared<QmlDialogHost>(this));
+    refresh();
+}
+
+void PaymentFlowSheetModel::refresh()
+{
+    m_session = m_core ? m_core->session() : std::nullopt;
+    emit sessionChanged();
+}
+
+bool PaymentFlowSheetModel::found() const
+{
+    return m_session.has_value();
+}
+
+QVariantList PaymentFlowSheetModel::summaryRows() const
+{
+    QVariantList rows;
+    if (m_session) {
+        for (const auto &row : paymentSummaryRows(*m_session))
+            rows.append(row.toVariant());
+    }
+    return rows;
+}
+
+QStringList PaymentFlowSheetModel::chips() const
+{
+    return m_session ? paymentSummaryChips(*m_session) : QStringList();
+}
+
+QVariantList PaymentFlowSheetModel::tiles() const
+{
+    QVariantList list;
+    const auto settings = m_core ? m_core->configuredSettings() : CashRegisterSettings::defaults();
+    const auto share = m_session ? m_session->nextShareAmount() : std::nullopt;
+    for (const auto &tile : paymentActionTiles(settings, share))
+        list.append(tile.toVariant());
+    return list;
+}
+
+void PaymentFlowSheetModel::runTile(const QString &action)
+{
+    if (!m_core || !m_shown)
+        return;
+    const auto core = m_core;
+    if (action == QLatin1String("settle"))
+        runGuarded(core->settleRemaining());
+    else if (action == QLatin1String("keyboard"))
+        runGuarded(core->openKeyboardPayment());
+    else if (action == QLatin1String("list"))
+        runGuarded(core->openItemSelection());
+    else if (action == QLatin1String("share"))
+        runGuarded(core->openSharePayment());
+    else if (action == QLatin1String("view"))
+        runGuarded(core->openViewList());
+    else if (action == QLatin1String("discountAmount"))
+        runGuarded(core->openDiscountAmount());
+    else if (action == QLatin1String("discountPercent"))
+        runGuarded(core->openDiscountPercentChoice());
+    else if (action == QLatin1String("gift"))
+        runGuarded(core->openGiftDiscount());
+}
+
+void PaymentFlowSheetModel::runGuarded(QCoro::Task<void> task)
+{
+    emit busyChanged();
+    QPointer<PaymentFlowSheetModel> self(this);
+    [](QCoro::Task<void> running, QPointer<PaymentFlowSheetModel> sheet) -> QCoro::Task<void> {
+        try {
+            co_await running;
+        } catch (const std::exception &error) {
+            if (sheet && sheet->isShown())
+                sheet->showSnackBar(QString::fromStdString(error.what()), 4000, std::nullopt);
+        }
+        if (sheet) {
+            sheet->refresh();
+            emit sheet->busyChanged();
+        }
+    }(std::move(task), self);
+}
+
+QCoro::Task<QVariant> PaymentFlowSheetModel::request(QString kind, QVariantMap args)
+{
+    if (m_pending)
+        m_pending->finish(QVariant());
+    auto reply = std::make_shared<DialogReply>();
+    m_pending = reply.get();
+    emit dialogRequested(kind, args);
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &DialogReply::finished);
+    co_return reply->value();
+}
+
+void PaymentFlowSheetModel::answer(const QVariant &value)
+{
+    if (m_pending)
+        m_pending->finish(value.isValid() ? value : QVariant(true));
+}
+
+void PaymentFlowSheetModel::dismiss()
+{
+    if (m_pending)
+        m_pending->finish(QVariant());
+}
+
+void PaymentFlowSheetModel::close()
+{
+    m_shown = false;
+    m_sessionSubscription.close();
+    m_customersSubscription.close();
+    dismiss();
+}
+
+void PaymentFlowSheetModel::showSnackBar(const QString &message, std::optional<int> durationMs,
+                                         std::optional<SnackBarAction> action)
+{
+    m_snackAction = std::move(action);
+    emit snackBarRequested(message, durationMs.value_or(0), m_snackAction ? m_snackAction->label : QString());
+}
+
+void PaymentFlowSheetModel::runSnackBarAction()
+{
+    if (m_snackAction)
+        m_snackAction->run();
+}
+
+} // namespace payment

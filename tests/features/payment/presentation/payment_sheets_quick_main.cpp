@@ -1,0 +1,56 @@
+#include "features/payment/presentation/payment_flow_sheet_model.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
+
+// A payment sheet over a fixed session of 80.00 with 4 covers and a discount switch on.
+class PaymentSheetsSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        orders::RoomTableState session;
+        session.id = QStringLiteral("t1");
+        session.displayNumber = 4;
+        session.covers = 4;
+        orders::RoomOrderLine line;
+        line.id = QStringLiteral("a");
+        line.name = QStringLiteral("Menu");
+        line.quantity = 4;
+        line.unitPrice = 20.0;
+        session.lines = {line};
+        payment::PaymentFlowServices services;
+        services.readSession = [session](const QString &) { return std::optional<orders::RoomTableState>(session); };
+        services.settings = [] { return payment::CashRegisterSettings::defaults().copyWith({.discountsEnabled = true}); };
+        m_sheet.setTableId(QStringLiteral("t1"));
+        m_sheet.useServices(services);
+        engine->rootContext()->setContextProperty(QStringLiteral("paymentModel"), &m_sheet);
+
+        orders::RoomTableState paid = session;
+        paid.id = QStringLiteral("t2");
+        paid.payments = {orders::RoomPaymentEntry{.id = "p1", .amount = 80.0, .methodKey = "card",
+                                                  .methodLabel = "Carte bancaire"}};
+        payment::PaymentFlowServices paidServices = services;
+        paidServices.readSession = [paid](const QString &) { return std::optional<orders::RoomTableState>(paid); };
+        paidServices.printCashReceipt = [](orders::RoomTableState) -> QCoro::Task<QString> {
+            co_return QStringLiteral("Note imprimee.");
+        };
+        m_paid.setTableId(QStringLiteral("t2"));
+        m_paid.useServices(paidServices);
+        engine->rootContext()->setContextProperty(QStringLiteral("paidModel"), &m_paid);
+    }
+
+private:
+    payment::PaymentFlowSheetModel m_sheet;
+    payment::PaymentFlowSheetModel m_paid;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(payment_sheets, PaymentSheetsSetup)
+
+#include "payment_sheets_quick_main.moc"
