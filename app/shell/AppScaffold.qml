@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
 import Orvanel.Shell
+import Orvanel.Boards
 
 // The tab shell: the page of the router's location above a floating bottom bar.
 Page {
@@ -117,7 +118,7 @@ Page {
     }
 
     Component { id: reservationsComponent; ReservationsPage { reservationId: scaffoldModel.reservationId } }
-    Component { id: tablesComponent; TablesPage {} }
+    Component { id: tablesComponent; TablesPage { scope: appScaffold.scope } }
     Component { id: takeawayComponent; TakeawayPage {} }
     Component { id: deliveryComponent; DeliveryPage {} }
     Component { id: ordersComponent; OrdersPage { showAppBar: false } }

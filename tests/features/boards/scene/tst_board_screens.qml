@@ -1,0 +1,80 @@
+import QtQuick
+import QtTest
+import Orvanel.Boards
+
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    Component { id: tablesComponent; TablesPage { anchors.fill: parent; scope: testScope } }
+
+    TestCase {
+        name: "BoardScreens"
+        when: windowShown
+
+        function findText(item, text) {
+            if (!item)
+                return null
+            if (item.text !== undefined && String(item.text) === text && item.visible)
+                return item
+            if (item.title !== undefined && String(item.title) === text && item.visible !== false)
+                return item
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findText(children[i], text)
+                if (found)
+                    return found
+            }
+            if (item.contentItem !== undefined && item.contentItem !== null && item.contentItem.parent !== item)
+                return findText(item.contentItem, text)
+            return null
+        }
+
+        function expectTexts(scope, texts) {
+            for (const text of texts)
+                tryVerify(() => findText(scope, text) !== null, 20000, text)
+        }
+
+        function test_tablesBoardShowsItsTablesBannerAndPreview() {
+            const page = createTemporaryObject(tablesComponent, root)
+            verify(page)
+            expectTexts(page, ["Doublon possible detecte", "Garder separees", "Comparer", "Terrasse", "4 cvt",
+                               "APERCU CAISSE", "NOTE", "Ouvrir la table"])
+            compare(findText(page, "Aucune table ouverte"), null)
+            // The newest table is selected first; a tap selects another, its preview follows.
+            const list = findChild(page, "tableList")
+            tryVerify(() => list.count === 4, 20000)
+            list.positionViewAtEnd()
+            mouseClick(findChild(page, "tableCell_table_terrasse"))
+            expectTexts(page, ["Ouvrir et envoyer la table", "2 tickets a sortir", "Table 1"])
+            mouseClick(findChild(page, "previewMode1"))
+            expectTexts(page, ["APERCU CUISINE", "CUISINE"])
+            mouseClick(findChild(page, "tableCell_table_paid"))
+            compare(page.model.selectedId, "table_paid")
+            expectTexts(page, ["1 echec cuisine - 1 echec impression", "PAYÉ"])
+            compare(page.model.previewMode, 1)
+        }
+
+        function test_newTableDialogAndConflictSheetOpen() {
+            const page = createTemporaryObject(tablesComponent, root)
+            tryVerify(() => findChild(page, "tableList").count === 4, 20000)
+            mouseClick(findChild(page, "addTableButton"))
+            const dialog = findChild(page, "newTableDialog")
+            tryVerify(() => dialog.opened, 20000)
+            verify(page.model.creating)
+            expectTexts(dialog, ["Nouvelle table"])
+            expectTexts(dialog.contentItem, ["Nombre de couverts", "Autre nombre", "Libelle / note"])
+            expectTexts(dialog.footer, ["Annuler", "Passer", "Ouvrir"])
+            findText(dialog.footer, "Annuler").clicked()
+            tryVerify(() => !dialog.visible && !page.model.creating, 20000)
+
+            mouseClick(findChild(page, "compareButton"))
+            const sheet = findChild(page, "conflictSheet")
+            tryVerify(() => sheet.opened, 20000)
+            expectTexts(sheet.contentItem, ["Verifier les doublons"])
+            verify(findChild(sheet.contentItem, "mergeButton").text.startsWith("Fusionner dans Table 4A"))
+            sheet.close()
+        }
+    }
+}
