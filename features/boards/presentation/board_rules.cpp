@@ -130,6 +130,17 @@ QString failureCountLabel(int count)
     return counted(count, QStringLiteral(" echec"), QString());
 }
 
+QString badgeName(BadgeKind kind)
+{
+    switch (kind) {
+    case BadgeKind::failed: return QStringLiteral("failed");
+    case BadgeKind::due: return QStringLiteral("due");
+    case BadgeKind::scheduled: return QStringLiteral("scheduled");
+    case BadgeKind::none: break;
+    }
+    return {};
+}
+
 StatusBadge tableStatusBadge(const OrderSyncUiStatus &status)
 {
     if (status.failedCount > 0)

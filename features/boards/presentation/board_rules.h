@@ -67,6 +67,8 @@ struct StatusBadge {
 
     friend bool operator==(const StatusBadge &, const StatusBadge &) = default;
 };
+// "failed", "due", "scheduled" or empty, for the views.
+QString badgeName(BadgeKind kind);
 // Tables: a failure wins over jobs on their way; scheduled jobs show nothing.
 StatusBadge tableStatusBadge(const OrderSyncUiStatus &status);
 // Takeaway: scheduled, then failed, then jobs on their way.

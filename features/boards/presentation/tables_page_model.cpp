@@ -18,24 +18,11 @@ namespace boards {
 
 namespace {
 
-const QString kCreationBlocked = QStringLiteral("Firestore indisponible. Impossible de reserver un numero.");
-
 QString labelWithSuffix(const RoomTableState &session, const QHash<QString, QString> &suffixes)
 {
     const auto found = suffixes.constFind(session.id);
     return orders::openedAtLabelWithSuffix(session, found == suffixes.constEnd() ? std::nullopt
                                                                                  : std::optional<QString>(*found));
-}
-
-QString badgeKindName(BadgeKind kind)
-{
-    switch (kind) {
-    case BadgeKind::failed: return QStringLiteral("failed");
-    case BadgeKind::due: return QStringLiteral("due");
-    case BadgeKind::scheduled: return QStringLiteral("scheduled");
-    case BadgeKind::none: break;
-    }
-    return {};
 }
 
 } // namespace
@@ -112,7 +99,7 @@ QVariantMap TablesPageModel::cellFor(const RoomTableState &session, const OrderS
             {QStringLiteral("bottom"), note.isEmpty() ? orders::openedAtLabelWithSuffix(session, suffix) : note},
             {QStringLiteral("pending"), session.hasPendingLines()},
             {QStringLiteral("selected"), selected},
-            {QStringLiteral("badge"), badgeKindName(badge.kind)},
+            {QStringLiteral("badge"), badgeName(badge.kind)},
             {QStringLiteral("badgeCount"), badge.count}};
 }
 
@@ -200,9 +187,9 @@ QCoro::Task<void> TablesPageModel::runOpenNewTable(QPointer<TablesPageModel> sel
             if (self)
                 openRoomOrderPage(id);
         }
-    } catch (const orders::RoomOrderCreationBlocked &) {
+    } catch (const orders::RoomOrderCreationBlocked &blocked) {
         if (self)
-            self->showMessage(kCreationBlocked);
+            self->showMessage(blocked.message());
     } catch (const std::exception &error) {
         // Nothing waits for this flow: the error is logged and the button works again.
         qWarning() << "Opening a new table failed:" << error.what();

@@ -8,6 +8,7 @@ Item {
     height: 720
 
     Component { id: tablesComponent; TablesPage { anchors.fill: parent; scope: testScope } }
+    Component { id: takeawayComponent; TakeawayPage { anchors.fill: parent; scope: testScope } }
 
     TestCase {
         name: "BoardScreens"
@@ -75,6 +76,19 @@ Item {
             expectTexts(sheet.contentItem, ["Verifier les doublons"])
             verify(findChild(sheet.contentItem, "mergeButton").text.startsWith("Fusionner dans Table 4A"))
             sheet.close()
+        }
+    
+        function test_takeawayBoardShowsItsOrdersAndPreview() {
+            const page = createTemporaryObject(takeawayComponent, root)
+            verify(page)
+            tryVerify(() => findChild(page, "takeawayList").count === 1, 20000)
+            expectTexts(page, ["Dupont", "APERCU CAISSE", "A EMPORTER", "Ouvrir la commande", "2 tickets a sortir",
+                               "Suivi 41"])
+            verify(findChild(page, "newTakeawayTile").enabled)
+            mouseClick(findChild(page, "previewMode0"))
+            expectTexts(page, ["APERCU BAR", "BAR"])
+            compare(page.model.columnWidth, 148)
+            compare(page.model.cellSize, 128)
         }
     }
 }
