@@ -120,7 +120,7 @@ Page {
     Component { id: reservationsComponent; ReservationsPage { reservationId: scaffoldModel.reservationId } }
     Component { id: tablesComponent; TablesPage { scope: appScaffold.scope } }
     Component { id: takeawayComponent; TakeawayPage { scope: appScaffold.scope } }
-    Component { id: deliveryComponent; DeliveryPage {} }
+    Component { id: deliveryComponent; DeliveryPage { scope: appScaffold.scope } }
     Component { id: ordersComponent; OrdersPage { showAppBar: false } }
     Component { id: settingsComponent; SettingsPage { scope: appScaffold.scope } }
     Component { id: notFoundComponent; PlaceholderPage { title: "Page introuvable" } }

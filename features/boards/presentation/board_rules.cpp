@@ -1,7 +1,5 @@
 #include "board_rules.h"
 
-#include "features/orders/domain/money.h"
-
 #include <QStringList>
 
 #include <algorithm>

@@ -9,6 +9,8 @@ Item {
 
     Component { id: tablesComponent; TablesPage { anchors.fill: parent; scope: testScope } }
     Component { id: takeawayComponent; TakeawayPage { anchors.fill: parent; scope: testScope } }
+    Component { id: deliveryComponent; DeliveryPage { anchors.fill: parent; scope: testScope } }
+    Component { id: narrowDeliveryComponent; DeliveryPage { width: 700; height: 720; scope: testScope } }
 
     TestCase {
         name: "BoardScreens"
@@ -89,6 +91,37 @@ Item {
             expectTexts(page, ["APERCU BAR", "BAR"])
             compare(page.model.columnWidth, 148)
             compare(page.model.cellSize, 128)
+        }
+    
+        function test_deliveryBoardFiltersAndShowsTheDetail() {
+            const page = createTemporaryObject(deliveryComponent, root)
+            verify(page)
+            tryVerify(() => findChild(page, "deliveryList").count === 1, 20000)
+            expectTexts(page, ["Livrer", "1 a suivre • 0 livrees", "1/3 articles", "Ouverte", "Reste 24.00",
+                               "Dupont • 06 12 34 56 78 • Livraison 18:30", "Partielle", "Non soldee",
+                               "Commande ouverte", "Tout cocher", "Tout retirer", "Verifier avant livraison"])
+            verify(findChild(page, "deliveryDetail").visible)
+            page.model.statusFilter = 1
+            expectTexts(page, ["Aucune livraison", "Aucune commande a livrer pour ce filtre."])
+            page.model.statusFilter = 0
+            const detail = findChild(page, "deliveryDetail")
+            mouseClick(findChild(detail, "deliveryMainButton"))
+            const dialog = findChild(detail, "closeRequiredDialog")
+            tryVerify(() => dialog.opened, 20000)
+            expectTexts(dialog.contentItem, ["Veuillez cloturer la commande avant de confirmer la livraison."])
+            dialog.reject()
+        }
+
+        function test_narrowDeliveryBoardOpensTheSheet() {
+            const page = createTemporaryObject(narrowDeliveryComponent, root)
+            tryVerify(() => findChild(page, "deliveryList").count === 1, 20000)
+            verify(!page.model.wide)
+            verify(!findChild(page, "deliveryDetail").visible)
+            page.model.select(page.model.selectedId)
+            const sheet = findChild(page, "deliverySheet")
+            tryVerify(() => sheet.opened, 20000)
+            expectTexts(sheet.contentItem, ["Verifier avant livraison", "Tout cocher"])
+            sheet.close()
         }
     }
 }
