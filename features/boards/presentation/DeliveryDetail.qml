@@ -103,8 +103,8 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Button { Layout.fillWidth: true; Layout.preferredWidth: 1; text: "Tout cocher"; flat: false; onClicked: detailModel.setAll(true) }
-            Button { Layout.fillWidth: true; Layout.preferredWidth: 1; text: "Tout retirer"; onClicked: detailModel.setAll(false) }
+            Button { font.capitalization: Font.MixedCase; Layout.fillWidth: true; Layout.preferredWidth: 1; text: "Tout cocher"; flat: false; onClicked: detailModel.setAll(true) }
+            Button { font.capitalization: Font.MixedCase; Layout.fillWidth: true; Layout.preferredWidth: 1; text: "Tout retirer"; onClicked: detailModel.setAll(false) }
         }
 
         ListView {
@@ -170,8 +170,8 @@ Rectangle {
         anchors.centerIn: Overlay.overlay
         contentItem: Label { text: "Veuillez cloturer la commande avant de confirmer la livraison."; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
-            Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
+            Button { font.capitalization: Font.MixedCase; text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { font.capitalization: Font.MixedCase;
                 text: "\u2197 Aller vers la commande"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }

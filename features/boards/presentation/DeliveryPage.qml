@@ -68,13 +68,14 @@ Page {
                             spacing: 0
                             Repeater {
                                 model: segmentRow.modelData
-                                Button {
+                                Button { font.capitalization: Font.MixedCase;
                                     required property var modelData
                                     required property int index
                                     readonly property int current: segmentRow.index === 0 ? deliveryModel.statusFilter
                                                                                           : deliveryModel.dateFilter
                                     text: modelData.glyph + " " + modelData.label
                                     checkable: true
+                                    highlighted: checked
                                     checked: current === index
                                     onClicked: {
                                         if (segmentRow.index === 0)

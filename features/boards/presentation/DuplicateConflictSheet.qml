@@ -50,12 +50,12 @@ Drawer {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Button {
+                Button { font.capitalization: Font.MixedCase;
                     Layout.fillWidth: true
                     text: "Garder separees"
                     onClicked: { conflictSheet.close(); conflictSheet.keepSeparate() }
                 }
-                Button {
+                Button { font.capitalization: Font.MixedCase;
                     objectName: "mergeButton"
                     Layout.fillWidth: true
                     highlighted: true

@@ -31,7 +31,7 @@ Dialog {
             spacing: 8
             Repeater {
                 model: 12
-                Button {
+                Button { font.capitalization: Font.MixedCase;
                     id: coverChip
                     required property int index
                     readonly property int number: index + 1
@@ -64,11 +64,11 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        Button { font.capitalization: Font.MixedCase; text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                  onClicked: { newTableDialog.close(); newTableDialog.cancelled() } }
-        Button { text: "Passer"; DialogButtonBox.buttonRole: DialogButtonBox.ResetRole
+        Button { font.capitalization: Font.MixedCase; text: "Passer"; DialogButtonBox.buttonRole: DialogButtonBox.ResetRole
                  onClicked: { newTableDialog.close(); newTableDialog.chosen(0, "") } }
-        Button { objectName: "openNewTableButton"; text: "Ouvrir"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        Button { font.capitalization: Font.MixedCase; objectName: "openNewTableButton"; text: "Ouvrir"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                  onClicked: { newTableDialog.close(); newTableDialog.chosen(coversModel.effectiveCovers, noteField.text.trim()) } }
     }
 }

@@ -66,8 +66,8 @@ Page {
                 Label { Layout.fillWidth: true; text: tablesModel.conflict.text || ""; wrapMode: Text.Wrap }
                 RowLayout {
                     spacing: 10
-                    Button { text: "Garder separees"; onClicked: tablesModel.keepFirstConflictSeparate() }
-                    Button { objectName: "compareButton"; text: "Comparer"; onClicked: conflictSheet.open() }
+                    Button { font.capitalization: Font.MixedCase; text: "Garder separees"; onClicked: tablesModel.keepFirstConflictSeparate() }
+                    Button { font.capitalization: Font.MixedCase; objectName: "compareButton"; text: "Comparer"; onClicked: conflictSheet.open() }
                 }
             }
         }

@@ -24,7 +24,7 @@ Rectangle {
     readonly property var modeButtons: [
         { mode: 0, icon: "\uD83C\uDF78", tooltip: "Apercu Bar" },
         { mode: 1, icon: "\uD83C\uDF74", tooltip: "Apercu Cuisine" },
-        { mode: 2, icon: "\uD83E\uDDFE", tooltip: "Apercu Caisse" }
+        { mode: 2, icon: "\uD83D\uDCC3", tooltip: "Apercu Caisse" }
     ]
 
     function toneColor(tone) {

@@ -109,8 +109,17 @@ std::optional<QString> SessionBoardModel::suffixOf(const QString &id) const
     return *found;
 }
 
+void SessionBoardModel::scheduleRebuild()
+{
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QMetaObject::invokeMethod(this, &SessionBoardModel::rebuild, Qt::QueuedConnection);
+}
+
 void SessionBoardModel::rebuild()
 {
+    m_rebuildScheduled = false;
     auto *providers = container();
     if (!providers)
         return;

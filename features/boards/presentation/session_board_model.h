@@ -87,6 +87,8 @@ protected:
     virtual bool sessionsChanged() { return false; }
 
     void rebuild();
+    // One change of the sessions moves several providers: they are drawn once, together.
+    void scheduleRebuild();
     void selectCreated(const QString &id);
     void setCreating(bool creating);
     OrderSyncUiStatus statusOf(const QString &id) const;
@@ -96,13 +98,14 @@ protected:
     template <typename P>
     void follow(const P &provider)
     {
-        m_subscriptions.push_back(container()->listen(provider, [this](const auto &) { rebuild(); }));
+        m_subscriptions.push_back(container()->listen(provider, [this](const auto &) { scheduleRebuild(); }));
     }
 
 private:
     QVariantMap buildPreview(const RoomTableState &session) const;
 
     std::vector<state::Subscription> m_subscriptions;
+    bool m_rebuildScheduled = false;
     QList<RoomTableState> m_listed;
     QHash<QString, QString> m_suffixes;
     QMap<QString, OrderSyncUiStatus> m_statuses;

@@ -40,10 +40,13 @@ TEST_F(TablesTwoDevicesTest, ATableOpenedOnOneDeviceShowsOnTheOther)
     m_boardA->openNewTable(3, QStringLiteral("Terrasse"));
     ASSERT_TRUE(waitUntil([&] { return !m_boardA->creating(); }));
     const QString id = m_boardA->selectedId();
-    ASSERT_TRUE(waitUntil([&] { return m_boardB->cells().size() == 1 && numbers(*m_boardB) == numbers(*m_boardA); }))
-        << numbers(*m_boardB).join(',').toStdString();
+    const auto shownOnB = [&] {
+        return m_boardB->cells().size() == 1 && m_boardB->cells().first().toMap().value("covers") == "3 cvt" &&
+               m_boardB->cells().first().toMap().value("bottom") == "Terrasse";
+    };
+    ASSERT_TRUE(waitUntil(shownOnB)) << numbers(*m_boardB).join(',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return numbers(*m_boardB) == numbers(*m_boardA); }));
     EXPECT_EQ(m_boardB->selectedId(), id);
-    EXPECT_EQ(m_boardB->cells().first().toMap().value("covers").toString(), "3 cvt");
 }
 
 TEST_F(TablesTwoDevicesTest, DuplicateNumbersShowAlikeAndKeepingThemSeparateClearsBothBanners)
