@@ -110,10 +110,11 @@ Page {
                     clip: true
                     spacing: 10
                     visible: count > 0
-                    model: deliveryModel.orders
+                    model: deliveryModel.orderRows
                     delegate: Rectangle {
                         id: entry
-                        required property var modelData
+                        required property var row
+                        readonly property var modelData: row
                         width: ListView.view.width
                         implicitHeight: entryColumn.implicitHeight + 20
                         radius: 14

@@ -120,14 +120,14 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 10
-                    model: tablesModel.cells
+                    model: tablesModel.cellRows
                     delegate: TableCell {
-                        required property var modelData
+                        required property var row
                         width: ListView.view.width
-                        cell: modelData
+                        cell: row
                         size: tablesModel.cellSize
-                        onTapped: tablesModel.select(modelData.id)
-                        onDoubleTapped: tablesModel.openSession(modelData.id)
+                        onTapped: tablesModel.select(row.id)
+                        onDoubleTapped: tablesModel.openSession(row.id)
                     }
                 }
             }

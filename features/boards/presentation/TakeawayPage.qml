@@ -91,14 +91,14 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 10
-                    model: takeawayModel.cells
+                    model: takeawayModel.cellRows
                     delegate: TakeawayTile {
-                        required property var modelData
+                        required property var row
                         width: ListView.view.width
-                        cell: modelData
+                        cell: row
                         size: takeawayModel.cellSize
-                        onTapped: takeawayModel.select(modelData.id)
-                        onDoubleTapped: takeawayModel.openSession(modelData.id)
+                        onTapped: takeawayModel.select(row.id)
+                        onDoubleTapped: takeawayModel.openSession(row.id)
                     }
                 }
             }

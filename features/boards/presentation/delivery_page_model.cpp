@@ -82,6 +82,7 @@ void DeliveryPageModel::rebuild()
     m_entries.clear();
     for (const RoomTableState &order : m_filtered)
         m_entries.append(entryFor(order));
+    m_orderRows.setRows(m_entries);
     emit boardChanged();
 }
 

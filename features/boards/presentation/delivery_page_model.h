@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board_rows_model.h"
 #include "delivery_rules.h"
 
 #include "core/widgets/base/scoped_view_model.h"
@@ -19,6 +20,8 @@ class DeliveryPageModel : public shell::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList orders READ orders NOTIFY boardChanged)
+    // The same entries for the list view, changed in place.
+    Q_PROPERTY(boards::BoardRowsModel *orderRows READ orderRows CONSTANT)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY boardChanged)
     Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY boardChanged)
     Q_PROPERTY(int dateFilter READ dateFilter WRITE setDateFilter NOTIFY boardChanged)
@@ -35,6 +38,7 @@ public:
     using ScopedViewModel::ScopedViewModel;
 
     QVariantList orders() const { return m_entries; }
+    BoardRowsModel *orderRows() { return &m_orderRows; }
     QString selectedId() const { return m_selectedId.value_or(QString()); }
     int statusFilter() const { return int(m_statusFilter); }
     void setStatusFilter(int filter);
@@ -65,6 +69,7 @@ private:
     state::Subscription m_subscription;
     QList<orders::RoomTableState> m_filtered;
     QVariantList m_entries;
+    BoardRowsModel m_orderRows;
     QString m_countLine;
     std::optional<QString> m_selectedId;
     DeliveryFilter m_statusFilter = DeliveryFilter::active;

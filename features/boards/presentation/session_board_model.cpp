@@ -138,6 +138,7 @@ void SessionBoardModel::rebuild()
     const bool changed = cells != m_cells || preview != m_preview || summaryChips != m_summaryChips ||
                          m_shownSelection != m_selectedId || m_shownMode != m_previewMode;
     m_cells = std::move(cells);
+    m_cellRows.setRows(m_cells);
     m_preview = std::move(preview);
     m_summaryChips = std::move(summaryChips);
     m_shownSelection = m_selectedId;

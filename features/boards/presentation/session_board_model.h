@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board_rows_model.h"
 #include "board_rules.h"
 
 #include "core/widgets/base/scoped_view_model.h"
@@ -28,6 +29,8 @@ class SessionBoardModel : public shell::ScopedViewModel {
     QML_ELEMENT
     QML_UNCREATABLE("Base of the boards' models")
     Q_PROPERTY(QVariantList cells READ cells NOTIFY boardChanged)
+    // The same cells for list views, changed in place.
+    Q_PROPERTY(boards::BoardRowsModel *cellRows READ cellRows CONSTANT)
     Q_PROPERTY(QVariantList summaryChips READ summaryChips NOTIFY boardChanged)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY boardChanged)
     Q_PROPERTY(int previewMode READ previewMode NOTIFY boardChanged)
@@ -44,6 +47,7 @@ public:
     using ScopedViewModel::ScopedViewModel;
 
     QVariantList cells() const { return m_cells; }
+    BoardRowsModel *cellRows() { return &m_cellRows; }
     QVariantList summaryChips() const { return m_summaryChips; }
     QString selectedId() const { return m_selectedId.value_or(QString()); }
     int previewMode() const { return m_previewMode; }
@@ -115,6 +119,7 @@ private:
     qreal m_availableWidth = 0;
     BoardColumn m_column{88, 86};
     QVariantList m_cells;
+    BoardRowsModel m_cellRows;
     QVariantList m_summaryChips;
     QVariantMap m_preview;
     std::optional<QString> m_shownSelection;
