@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Orvanel.Theme
 import Orvanel.Orders
 import Orvanel.Shell
+import Orvanel.Boards
 
 // The tab shell: the page of the router's location above a floating bottom bar.
 Page {
@@ -118,9 +119,9 @@ Page {
     }
 
     Component { id: reservationsComponent; ReservationsPage { reservationId: scaffoldModel.reservationId } }
-    Component { id: tablesComponent; TablesPage {} }
-    Component { id: takeawayComponent; TakeawayPage {} }
-    Component { id: deliveryComponent; DeliveryPage {} }
+    Component { id: tablesComponent; TablesPage { scope: appScaffold.scope } }
+    Component { id: takeawayComponent; TakeawayPage { scope: appScaffold.scope } }
+    Component { id: deliveryComponent; DeliveryPage { scope: appScaffold.scope } }
     Component { id: ordersComponent; OrdersPage { showAppBar: false } }
     // The boards open a session's page on the root navigator, above the tabs.
     Connections {

@@ -1,0 +1,26 @@
+#include "board_providers.h"
+
+#include "core/widgets/base/navigator_key.h"
+#include "features/printing/application/room_print_service_providers.h"
+#include "platform/state/provider_container.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+namespace boards {
+
+const state::Provider<PreviewDocumentBuilder> boardPreviewDocumentsProvider(
+    QStringLiteral("boardPreviewDocumentsProvider"), [](state::Ref &ref) -> PreviewDocumentBuilder {
+        const auto service = ref.watch(printing::roomPrintServiceProvider);
+        return [service](printing::RoomTicketPreviewMode mode, const orders::RoomTableState &session) {
+            return service ? service->buildPreview(mode, session) : printing::RoomTicketDocument{};
+        };
+    });
+
+void openRoomOrderPage(const QString &tableId)
+{
+    shell::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Orders/RoomOrderPage.qml")),
+                                      {{QStringLiteral("tableId"), tableId}});
+}
+
+} // namespace boards
