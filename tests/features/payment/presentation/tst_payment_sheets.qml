@@ -14,6 +14,7 @@ Item {
     Component { id: formComponent; CustomerAccountFormDialog {} }
     Component { id: quantityComponent; PaymentLineQuantitySheet {} }
     Component { id: paidSheetComponent; PaymentFlowSheet { model: paidModel } }
+    Component { id: missingSheetComponent; PaymentFlowSheet { model: missingModel } }
     SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
 
     TestCase {
@@ -63,6 +64,12 @@ Item {
             verify(findText(sheet, "Par couvert") !== null)
             verify(findText(sheet, "20.00 EUR") !== null)     // "Part" caption and per cover
             verify(findText(sheet, "Montant fixe") !== null)
+        }
+
+        function test_aMissingSessionSaysSoAndNothingElse() {
+            const sheet = createTemporaryObject(missingSheetComponent, root, { width: 1000, height: 700 })
+            verify(findText(sheet, "Commande introuvable.") !== null)
+            verify(findText(sheet, "Reglement") === null)
         }
 
         function test_paymentSheetStackedWhenNarrow() {
