@@ -170,6 +170,11 @@ Item {
             const popup = sheet.dialogPopup
             paymentModel.runTile("settle")
             tryVerify(() => popup.opened && popup.kind === "method")
+            tryVerify(() => findText(popup.contentItem, "A encaisser") !== null)
+            verify(findText(popup.contentItem, "80.00 EUR") !== null)
+            verify(findText(popup.contentItem, "Reste apres") !== null)
+            verify(findText(popup.contentItem, "0.00 EUR") !== null)
+            verify(findText(popup.contentItem, "\u{1F45B}\nSur le compte\nChoisir un client") !== null)
             popup.close()   // dismissed: nothing recorded, the flow ends
             tryVerify(() => !paymentModel.busy)
         }
