@@ -27,6 +27,11 @@ Popup {
     }
     onClosed: if (!answered) sheetModel.dismiss()
 
+    readonly property var methodGlyphs: ({
+        "banknotes": "\u{1F4B6}", "credit_card": "\u{1F4B3}", "receipt": "\u{1F9FE}", "voucher": "\u{1F3AB}",
+        "bank": "\u{1F3E6}", "wallet": "\u{1F45B}", "merge": "\u21C4", "more": "\u22EF"
+    })
+
     modal: true
     padding: 16
     contentItem: Loader {
@@ -84,7 +89,9 @@ Popup {
                     model: popup.args.methods
                     Button {
                         Layout.fillWidth: true
-                        text: modelData.key === "account" ? modelData.label + "\nChoisir un client" : modelData.label
+                        text: (popup.methodGlyphs[modelData.icon] || "") + "\n" + modelData.label
+                              + (modelData.key === "account" ? "\nChoisir un client" : "")
+                        font.bold: true
                         onClicked: popup.reply(index)
                     }
                 }

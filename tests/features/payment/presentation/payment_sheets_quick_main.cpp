@@ -44,11 +44,18 @@ public slots:
         m_paid.setTableId(QStringLiteral("t2"));
         m_paid.useServices(paidServices);
         engine->rootContext()->setContextProperty(QStringLiteral("paidModel"), &m_paid);
+
+        payment::PaymentFlowServices missingServices = services;
+        missingServices.readSession = [](const QString &) { return std::optional<orders::RoomTableState>(); };
+        m_missing.setTableId(QStringLiteral("gone"));
+        m_missing.useServices(missingServices);
+        engine->rootContext()->setContextProperty(QStringLiteral("missingModel"), &m_missing);
     }
 
 private:
     payment::PaymentFlowSheetModel m_sheet;
     payment::PaymentFlowSheetModel m_paid;
+    payment::PaymentFlowSheetModel m_missing;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(payment_sheets, PaymentSheetsSetup)

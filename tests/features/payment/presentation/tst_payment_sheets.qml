@@ -14,6 +14,7 @@ Item {
     Component { id: formComponent; CustomerAccountFormDialog {} }
     Component { id: quantityComponent; PaymentLineQuantitySheet {} }
     Component { id: paidSheetComponent; PaymentFlowSheet { model: paidModel } }
+    Component { id: missingSheetComponent; PaymentFlowSheet { model: missingModel } }
     SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
 
     TestCase {
@@ -63,6 +64,12 @@ Item {
             verify(findText(sheet, "Par couvert") !== null)
             verify(findText(sheet, "20.00 EUR") !== null)     // "Part" caption and per cover
             verify(findText(sheet, "Montant fixe") !== null)
+        }
+
+        function test_aMissingSessionSaysSoAndNothingElse() {
+            const sheet = createTemporaryObject(missingSheetComponent, root, { width: 1000, height: 700 })
+            verify(findText(sheet, "Commande introuvable.") !== null)
+            verify(findText(sheet, "Reglement") === null)
         }
 
         function test_paymentSheetStackedWhenNarrow() {
@@ -163,6 +170,11 @@ Item {
             const popup = sheet.dialogPopup
             paymentModel.runTile("settle")
             tryVerify(() => popup.opened && popup.kind === "method")
+            tryVerify(() => findText(popup.contentItem, "A encaisser") !== null)
+            verify(findText(popup.contentItem, "80.00 EUR") !== null)
+            verify(findText(popup.contentItem, "Reste apres") !== null)
+            verify(findText(popup.contentItem, "0.00 EUR") !== null)
+            verify(findText(popup.contentItem, "\u{1F45B}\nSur le compte\nChoisir un client") !== null)
             popup.close()   // dismissed: nothing recorded, the flow ends
             tryVerify(() => !paymentModel.busy)
         }
