@@ -3,6 +3,7 @@
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/value_codec.h"
 #include "platform/docdb/write_applier.h"
+#include "index_keys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
+// Documents read by transactions still to commit; more means readers that never commit.
+constexpr qsizetype keptTransactionReads = 64;
 
 void createPrivateFile(const QString &filePath)
 {
@@ -55,15 +58,18 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter) : m_emit(std::
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
         createSchema();
-        m_selectRow = std::make_unique<SqliteStatement>(m_db, "SELECT revision, data FROM documents WHERE path = ?1");
+        m_selectRow = std::make_unique<SqliteStatement>(
+            m_db, "SELECT revision, data IS NOT NULL, index_keys, data FROM documents WHERE path = ?1");
         m_selectCollection = std::make_unique<SqliteStatement>(
-            m_db, "SELECT doc_id, data FROM documents WHERE collection = ?1 AND data IS NOT NULL");
+            m_db, "SELECT path, data FROM documents WHERE collection = ?1 AND data IS NOT NULL");
         m_upsertRow = std::make_unique<SqliteStatement>(
-            m_db, "INSERT INTO documents(path, collection, doc_id, revision, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-                  "ON CONFLICT(path) DO UPDATE SET revision = excluded.revision, data = excluded.data");
+            m_db, "INSERT INTO documents(path, collection, doc_id, revision, data, index_keys, indexed_revision)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?4) ON CONFLICT(path) DO UPDATE SET revision = excluded.revision,"
+                  " data = excluded.data, index_keys = excluded.index_keys, indexed_revision = excluded.revision");
         m_insertChange = std::make_unique<SqliteStatement>(m_db, "INSERT INTO changes(path) VALUES (?1)");
         m_selectChanges = std::make_unique<SqliteStatement>(m_db, "SELECT seq, path FROM changes WHERE seq > ?1 ORDER BY seq");
         m_dataVersion = std::make_unique<SqliteStatement>(m_db, "PRAGMA data_version");
+        m_fieldIndex = std::make_unique<SqliteFieldIndex>(m_db);
         SqliteStatement maxSeq(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
         if (maxSeq.step()) {
             m_lastSeq = maxSeq.int64(0);
@@ -90,6 +96,7 @@ void SqliteEngine::close()
     m_insertChange.reset();
     m_selectChanges.reset();
     m_dataVersion.reset();
+    m_fieldIndex.reset();
     sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -109,10 +116,11 @@ void SqliteEngine::createSchema()
     try {
         exec("CREATE TABLE IF NOT EXISTS documents ("
              " path TEXT PRIMARY KEY, collection TEXT NOT NULL, doc_id TEXT NOT NULL,"
-             " revision INTEGER NOT NULL, data BLOB) WITHOUT ROWID");
+             " revision INTEGER NOT NULL, data BLOB, index_keys BLOB, indexed_revision INTEGER) WITHOUT ROWID");
         exec("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents(collection, doc_id)");
         // AUTOINCREMENT: a sequence number is never reused, even after pruning.
         exec("CREATE TABLE IF NOT EXISTS changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL)");
+        SqliteFieldIndex::prepare(m_db);
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -120,16 +128,18 @@ void SqliteEngine::createSchema()
     }
 }
 
-std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path)
+std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path, bool decode)
 {
     m_selectRow->bind(1, path);
     if (!m_selectRow->step())
         return std::nullopt;
     Row row;
     row.revision = m_selectRow->int64(0);
+    row.exists = m_selectRow->int64(1) != 0;
     try {
-        if (!m_selectRow->isNull(1))
-            row.data = ValueCodec::decode(m_selectRow->blob(1));
+        row.indexKeys = m_selectRow->blob(2).toByteArray();
+        if (decode && row.exists)
+            row.data = ValueCodec::decode(m_selectRow->blob(3));
     } catch (...) {
         m_selectRow->reset();
         throw;
@@ -144,29 +154,32 @@ std::optional<Map> SqliteEngine::currentData(const QString &path)
     return row ? row->data : std::nullopt;
 }
 
-const QueryIndex::Docs &SqliteEngine::indexedCollection(const QString &collectionPath, const QSet<QString> &fields)
+QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 {
-    return m_index.collection(collectionPath, fields, [this, &collectionPath](const QueryIndex::Visitor &visit) {
-        const QString prefix = collectionPath + QLatin1Char('/');
-        m_selectCollection->bind(1, collectionPath);
+    QList<DocumentSnapshot> docs;
+    const auto take = [&docs, &matcher](const QString &path, QByteArrayView encoded) {
+        Map data = ValueCodec::decode(encoded);
+        if (matcher.matches(data))
+            docs.append(DocumentSnapshot{path, true, std::move(data), {}});
+    };
+    if (!m_fieldIndex->visitCandidates(matcher, take)) {
+        // No filter the index can narrow: every document of the collection is a candidate,
+        // tried on the fields the query reads before being decoded whole.
+        const QSet<QString> fields = matcher.topLevelFields();
+        m_selectCollection->bind(1, matcher.query().collectionPath);
         try {
-            while (m_selectCollection->step())
-                visit(prefix + m_selectCollection->text(0), m_selectCollection->blob(1));
+            while (m_selectCollection->step()) {
+                const QByteArrayView encoded = m_selectCollection->blob(1);
+                if (fields.isEmpty() || matcher.matches(ValueCodec::decodeFields(encoded, fields)))
+                    take(m_selectCollection->text(0), encoded);
+            }
         } catch (...) {
             m_selectCollection->reset();
             throw;
         }
-    });
-}
-
-std::optional<Map> SqliteEngine::wholeDocument(const QString &path)
-{
-    if (const auto *kept = m_index.whole(path))
-        return *kept;
-    auto row = loadRow(path);
-    const std::optional<Map> data = row ? row->data : std::nullopt;
-    m_index.rememberWhole(path, data);
-    return data;
+    }
+    matcher.orderAndLimit(docs);
+    return docs;
 }
 
 qint64 SqliteEngine::dataVersion()
@@ -193,16 +206,6 @@ SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
         changes.paths.insert(m_selectChanges->text(1));
         m_lastSeq = seq;
     }
-    if (changes.everything) {
-        m_index.clear();
-        return changes;
-    }
-    for (const auto &path : std::as_const(changes.paths)) {
-        if (!m_index.indexes(collectionOf(path)))
-            continue;
-        auto row = loadRow(path);
-        m_index.changed(path, row ? row->data : std::nullopt);
-    }
     return changes;
 }
 
@@ -213,15 +216,19 @@ void SqliteEngine::syncExternal()
         return;
     exec("BEGIN");
     ChangeSet changes;
+    Changed found;
     try {
         changes = absorbChanges();
+        // Read in the same snapshot as the change rows.
+        if (!changes.everything)
+            found = resolve(changes.paths, nullptr);
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     m_lastDataVersion = version;
-    notify(changes, nullptr, false);
+    notify(changes, &found, false);
 }
 
 void SqliteEngine::poll()
@@ -259,7 +266,8 @@ DocumentSnapshot SqliteEngine::getDocument(const QString &path, Source source)
 QuerySnapshot SqliteEngine::getQuery(const QueryMatcher &matcher, Source source)
 {
     syncExternal();
-    QuerySnapshot snapshot = evaluateQuery(matcher, nullptr);
+    QuerySnapshot snapshot;
+    snapshot.docs = runQuery(matcher);
     snapshot.metadata.isFromCache = source == Source::Cache;
     return snapshot;
 }
@@ -272,8 +280,12 @@ std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QStri
     snapshot.path = path;
     const bool exists = row && row->data;
     snapshot.exists = exists;
-    if (exists)
+    if (exists) {
         snapshot.data = *row->data;
+        if (m_transactionReads.size() >= keptTransactionReads)
+            m_transactionReads.clear();
+        m_transactionReads.insert(path, {row->revision, *row->data});
+    }
     // A missing document reads as revision 0; a deleted one keeps its count
     // in the table so that a re-creation still looks changed.
     return {snapshot, exists ? row->revision : 0};
@@ -283,69 +295,90 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
 {
     for (const auto &w : writes)
         WriteApplier::validate(w);
+    // Whatever happens, what transactions read is stale after this.
+    const auto transactionReads = std::exchange(m_transactionReads, {});
 
     exec("BEGIN IMMEDIATE");
-    ChangeSet changes;
+    ChangeSet absorbed;
     bool pendingShown = false;
-    Overlay overlay;
+    Changed written;
     try {
-        changes = absorbChanges();
+        absorbed = absorbChanges();
         for (const auto &read : reads) {
-            auto row = loadRow(read.path);
-            const qint64 current = row && row->data ? row->revision : 0;
+            auto row = loadRow(read.path, false);
+            const qint64 current = row && row->exists ? row->revision : 0;
             if (current != read.revision) {
                 exec("ROLLBACK");
-                notify(changes, nullptr, false);
+                notify(absorbed, nullptr, false);
                 return false;
             }
         }
         const Timestamp serverTime = WriteApplier::now();
-        QHash<QString, qint64> revisions;
+        QHash<QString, Row> before;
         QStringList order;
         for (const auto &w : writes) {
-            if (!revisions.contains(w.path)) {
-                auto row = loadRow(w.path);
-                revisions.insert(w.path, row ? row->revision : 0);
-                overlay.insert(w.path, row ? row->data : std::nullopt);
+            if (!before.contains(w.path)) {
+                // A document replaced or deleted outright is not decoded; one merged or
+                // updated is, unless this transaction has just read it.
+                const bool needsData = w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update;
+                const auto kept = transactionReads.constFind(w.path);
+                Row row = loadRow(w.path, false).value_or(Row{});
+                if (needsData && row.exists) {
+                    if (kept != transactionReads.cend() && kept->first == row.revision)
+                        row.data = kept->second;
+                    else
+                        row.data = currentData(w.path);
+                }
+                written.insert(w.path, row.data);
+                before.insert(w.path, std::move(row));
                 order.append(w.path);
             }
-            overlay[w.path] = WriteApplier::apply(overlay.value(w.path), w, serverTime);
-        }
-        ChangeSet written;
-        written.paths = QSet<QString>(order.cbegin(), order.cend());
-        if (showPending && !order.isEmpty()) {
-            notify(written, &overlay, true);
-            pendingShown = true;
+            written[w.path] = WriteApplier::apply(written.value(w.path), w, serverTime);
         }
         for (const auto &path : std::as_const(order)) {
-            const auto &data = overlay[path];
+            const auto &data = written[path];
+            const Row &old = before[path];
+            const QString collection = collectionOf(path);
+            const QList<IndexEntry> entries = data ? IndexKeys::of(*data) : QList<IndexEntry>{};
+            m_fieldIndex->replace(collection, path, IndexKeys::unpack(old.indexKeys), entries);
             m_upsertRow->bind(1, path)
-                .bind(2, collectionOf(path))
+                .bind(2, collection)
                 .bind(3, paths::documentId(path))
-                .bind(4, revisions.value(path) + 1)
-                .bindBlob(5, data ? ValueCodec::encode(*data) : QByteArray());
+                .bind(4, old.revision + 1)
+                .bindBlob(5, data ? ValueCodec::encode(*data) : QByteArray())
+                .bindBlob(6, IndexKeys::pack(entries));
             m_upsertRow->run();
             m_insertChange->bind(1, path);
             m_insertChange->run();
         }
+        // Shown once written but before the disk sync: an answer read again in full
+        // (a limited one) sees the write through this connection.
+        if (showPending && !order.isEmpty()) {
+            notify(ChangeSet{QSet<QString>(order.cbegin(), order.cend())}, &written, true);
+            pendingShown = true;
+        }
         exec("COMMIT");
         if (!order.isEmpty())
             m_lastSeq = sqlite3_last_insert_rowid(m_db);
-        changes.paths.unite(written.paths);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         if (pendingShown) {
             // Listeners saw the write early: show them the state that stayed.
-            for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
-                changes.paths.insert(it.key());
+            for (auto it = written.cbegin(); it != written.cend(); ++it)
+                absorbed.paths.insert(it.key());
         }
-        if (!changes.isEmpty())
-            notify(changes, nullptr, false);
+        if (!absorbed.isEmpty())
+            notify(absorbed, nullptr, false);
         throw;
     }
-    for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
-        m_index.changed(it.key(), it.value());
-    notify(changes, nullptr, false);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        absorbed.paths.remove(it.key());
+    notify(absorbed, nullptr, false);
+    // A write shown as pending is already in every answer: only its confirmation is left.
+    if (pendingShown)
+        confirmPending(written);
+    else
+        notify(ChangeSet{QSet<QString>(written.keyBegin(), written.keyEnd())}, &written, false);
     if (++m_commitsSincePrune >= commitsBetweenPrunes) {
         m_commitsSincePrune = 0;
         pruneChanges();
@@ -366,22 +399,22 @@ void SqliteEngine::pruneChanges()
 
 void SqliteEngine::addDocumentListener(quint64 id, const QString &path)
 {
-    m_documentListeners.insert(id, path);
+    m_documentListeners.insert(id, DocumentListenerState{path});
     try {
         syncExternal();
     } catch (const CloudError &) {
     }
-    evaluateListener(id, nullptr, false);
+    refreshListener(id);
 }
 
 void SqliteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
-    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
+    m_queryListeners.insert(id, std::make_shared<QueryListenerState>(QueryListenerState{LiveQuery(matcher)}));
     try {
         syncExternal();
     } catch (const CloudError &) {
     }
-    evaluateListener(id, nullptr, false);
+    refreshListener(id);
 }
 
 void SqliteEngine::removeListener(quint64 id)
@@ -390,41 +423,85 @@ void SqliteEngine::removeListener(quint64 id)
     m_queryListeners.remove(id);
 }
 
-void SqliteEngine::notify(const ChangeSet &changes, const Overlay *overlay, bool pending)
+SqliteEngine::Changed SqliteEngine::resolve(const QSet<QString> &paths, const Changed *written)
+{
+    QSet<QString> collections;
+    for (const auto &state : std::as_const(m_queryListeners))
+        collections.insert(state->live.matcher().query().collectionPath);
+    QSet<QString> documents;
+    for (const auto &state : std::as_const(m_documentListeners))
+        documents.insert(state.path);
+    Changed changed;
+    for (const auto &path : paths) {
+        if (written && written->contains(path))
+            changed.insert(path, written->value(path));
+        else if (documents.contains(path) || collections.contains(collectionOf(path)))
+            changed.insert(path, currentData(path));
+    }
+    return changed;
+}
+
+void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool pending)
 {
     if (changes.isEmpty())
         return;
-    QSet<QString> collections;
-    for (const auto &path : changes.paths)
-        collections.insert(collectionOf(path));
-    QList<quint64> affected;
-    for (auto it = m_documentListeners.cbegin(); it != m_documentListeners.cend(); ++it) {
-        if (changes.everything || changes.paths.contains(it.value()))
-            affected.append(it.key());
+    if (changes.everything) {
+        for (const quint64 id : m_documentListeners.keys() + m_queryListeners.keys())
+            refreshListener(id);
+        return;
     }
-    for (auto it = m_queryListeners.cbegin(); it != m_queryListeners.cend(); ++it) {
-        if (changes.everything || collections.contains(it.value()->query().collectionPath))
-            affected.append(it.key());
+    Changed changed;
+    try {
+        changed = resolve(changes.paths, written);
+    } catch (const CloudError &) {
+        // A document that cannot be read: each listener reads for itself and reports it.
+        for (const quint64 id : m_documentListeners.keys() + m_queryListeners.keys())
+            refreshListener(id);
+        return;
     }
-    for (quint64 id : affected)
-        evaluateListener(id, overlay, pending);
+    for (const quint64 id : m_documentListeners.keys()) {
+        auto it = m_documentListeners.find(id);
+        if (it != m_documentListeners.end() && changed.contains(it->path))
+            emitDocument(id, *it, changed.value(it->path), pending);
+    }
+    for (const quint64 id : m_queryListeners.keys()) {
+        const auto state = m_queryListeners.value(id);
+        if (!state)
+            continue;
+        try {
+            if (!state->live.apply(changed))
+                state->live.reset(runQuery(state->live.matcher()));
+        } catch (const CloudError &error) {
+            removeListener(id);
+            m_emit(ListenerEvent{id, error});
+            continue;
+        }
+        emitQuery(id, *state, &changed, pending);
+    }
 }
 
-void SqliteEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pending)
+void SqliteEngine::confirmPending(const Changed &written)
+{
+    // The data shown as pending is what was committed: only the metadata changes.
+    for (auto it = m_documentListeners.begin(); it != m_documentListeners.end(); ++it) {
+        if (it->pendingShown)
+            emitDocument(it.key(), *it, written.value(it->path), false);
+    }
+    for (auto it = m_queryListeners.begin(); it != m_queryListeners.end(); ++it) {
+        if ((*it)->pendingShown)
+            emitQuery(it.key(), **it, nullptr, false);
+    }
+}
+
+void SqliteEngine::refreshListener(quint64 id)
 {
     try {
-        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
-            DocumentSnapshot snapshot = evaluateDocument(doc.value(), overlay);
-            snapshot.metadata.hasPendingWrites = pending;
-            m_emit(ListenerEvent{id, std::move(snapshot)});
+        if (auto doc = m_documentListeners.find(id); doc != m_documentListeners.end()) {
+            emitDocument(id, *doc, currentData(doc->path), false);
         } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
-            const auto matcher = query.value();
-            QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
-            // Pending only when the answer holds a document of the write.
-            snapshot.metadata.hasPendingWrites = pending && overlay
-                && std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
-                               [overlay](const DocumentSnapshot &d) { return overlay->contains(d.path); });
-            m_emit(ListenerEvent{id, std::move(snapshot)});
+            const auto state = query.value();
+            state->live.reset(runQuery(state->live.matcher()));
+            emitQuery(id, *state, nullptr, false);
         }
     } catch (const CloudError &error) {
         removeListener(id);
@@ -432,34 +509,25 @@ void SqliteEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pen
     }
 }
 
-DocumentSnapshot SqliteEngine::evaluateDocument(const QString &path, const Overlay *overlay)
+void SqliteEngine::emitDocument(quint64 id, DocumentListenerState &state, const std::optional<Map> &data, bool pending)
 {
     DocumentSnapshot snapshot;
-    snapshot.path = path;
-    std::optional<Map> data;
-    if (overlay && overlay->contains(path))
-        data = overlay->value(path);
-    else
-        data = currentData(path);
+    snapshot.path = state.path;
     snapshot.exists = data.has_value();
     snapshot.data = data.value_or(Map{});
-    return snapshot;
+    snapshot.metadata.hasPendingWrites = pending;
+    state.pendingShown = pending;
+    m_emit(ListenerEvent{id, std::move(snapshot)});
 }
 
-QuerySnapshot SqliteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay)
+void SqliteEngine::emitQuery(quint64 id, QueryListenerState &state, const Changed *written, bool pending)
 {
-    const QString &collectionPath = matcher.query().collectionPath;
-    QHash<QString, std::optional<Map>> replaced;
-    if (overlay) {
-        for (auto it = overlay->cbegin(); it != overlay->cend(); ++it) {
-            if (collectionOf(it.key()) == collectionPath)
-                replaced.insert(it.key(), it.value());
-        }
-    }
-    const auto &kept = indexedCollection(collectionPath, matcher.topLevelFields());
     QuerySnapshot snapshot;
-    snapshot.docs = answerQuery(matcher, kept, replaced, [this](const QString &path) { return wholeDocument(path); });
-    return snapshot;
+    snapshot.docs = state.live.docs();
+    // Pending only when the answer holds a document of the write.
+    snapshot.metadata.hasPendingWrites = pending && written && state.live.holdsAny(*written);
+    state.pendingShown = snapshot.metadata.hasPendingWrites;
+    m_emit(ListenerEvent{id, std::move(snapshot)});
 }
 
 } // namespace docdb
