@@ -107,18 +107,7 @@ void BM_BarePgTransaction(benchmark::State &state)
     PgConnection &db = schema.admin();
     const QByteArray table = schema.name().toUtf8() + ".docs";
     db.exec(QByteArray("CREATE TABLE " + table + " (path text PRIMARY KEY, body jsonb NOT NULL)").constData());
-    QJsonArray lines;
-    for (int i = 0; i < 12; ++i) {
-        lines.append(QJsonObject{{"id", QStringLiteral("line-%1").arg(i)},
-                                 {"name", QStringLiteral("Entrecote sauce poivre %1").arg(i)},
-                                 {"quantity", 1 + i % 3},
-                                 {"unitPrice", 18.5 + i},
-                                 {"sendStatus", "sentKitchen"},
-                                 {"course", "main"},
-                                 {"addedAt", qint64(1765720800000000) + i}});
-    }
-    const QJsonObject order{{"tableLabel", "12"}, {"covers", 4},    {"isClosed", false},
-                            {"total", 0.0},       {"revision", 0}, {"lines", lines}};
+    const QJsonObject order = benchfixtures::orderJson();
     const QByteArray initial = QJsonDocument(order).toJson(QJsonDocument::Compact);
     state.counters["json_bytes"] = double(initial.size());
     db.exec(QByteArray("INSERT INTO " + table + " VALUES ('orders/o1', $1::jsonb)").constData(), {initial});

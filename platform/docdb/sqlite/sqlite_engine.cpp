@@ -21,8 +21,8 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
-// Documents read by transactions still to commit; more means readers that never commit.
-constexpr qsizetype keptTransactionReads = 64;
+// Decoded documents kept for answers read again: a few thousand orders.
+constexpr qsizetype decodedBudgetBytes = 16 * 1024 * 1024;
 
 void createPrivateFile(const QString &filePath)
 {
@@ -41,7 +41,8 @@ QString collectionOf(const QString &path)
 
 } // namespace
 
-SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter) : m_emit(std::move(emitter))
+SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter)
+    : m_emit(std::move(emitter)), m_decoded(decodedBudgetBytes)
 {
     createPrivateFile(filePath);
     const int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db,
@@ -57,9 +58,14 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter) : m_emit(std::
         sqlite3_busy_timeout(m_db, 5000);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
+        // Room for the pages of a few thousand documents: the 2 MB default sends an answer
+        // of a few hundred orders back to the file for every one of them.
+        exec("PRAGMA cache_size=-8192");
         createSchema();
-        m_selectRow = std::make_unique<SqliteStatement>(
-            m_db, "SELECT revision, data IS NOT NULL, index_keys, data FROM documents WHERE path = ?1");
+        m_selectMeta = std::make_unique<SqliteStatement>(
+            m_db, "SELECT revision, data IS NOT NULL, index_keys FROM documents WHERE path = ?1");
+        m_selectRow = std::make_unique<SqliteStatement>(m_db, "SELECT revision, data FROM documents WHERE path = ?1");
+        m_selectRevision = std::make_unique<SqliteStatement>(m_db, "SELECT revision, length(data) FROM documents WHERE path = ?1");
         m_selectCollection = std::make_unique<SqliteStatement>(
             m_db, "SELECT path, data FROM documents WHERE collection = ?1 AND data IS NOT NULL");
         m_upsertRow = std::make_unique<SqliteStatement>(
@@ -90,7 +96,9 @@ SqliteEngine::~SqliteEngine()
 void SqliteEngine::close()
 {
     // Statements first: a connection with live statements does not close.
+    m_selectMeta.reset();
     m_selectRow.reset();
+    m_selectRevision.reset();
     m_selectCollection.reset();
     m_upsertRow.reset();
     m_insertChange.reset();
@@ -128,18 +136,47 @@ void SqliteEngine::createSchema()
     }
 }
 
-std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path, bool decode)
+std::optional<SqliteEngine::Row> SqliteEngine::loadMeta(const QString &path)
 {
+    m_selectMeta->bind(1, path);
+    if (!m_selectMeta->step())
+        return std::nullopt;
+    Row row;
+    row.revision = m_selectMeta->int64(0);
+    row.exists = m_selectMeta->int64(1) != 0;
+    row.indexKeys = m_selectMeta->blob(2).toByteArray();
+    m_selectMeta->reset();
+    return row;
+}
+
+std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path)
+{
+    // The revision and size come from the row's first page: a document kept decoded at
+    // that revision and size is not read any further.
+    if (const auto *kept = m_decoded.find(path)) {
+        m_selectRevision->bind(1, path);
+        const bool found = m_selectRevision->step();
+        const bool same = found && m_selectRevision->int64(0) == kept->revision
+            && m_selectRevision->int64(1) == kept->encodedSize;
+        if (found)
+            m_selectRevision->reset();
+        if (same)
+            return Row{kept->revision, kept->data, true, {}};
+    }
     m_selectRow->bind(1, path);
     if (!m_selectRow->step())
         return std::nullopt;
     Row row;
     row.revision = m_selectRow->int64(0);
-    row.exists = m_selectRow->int64(1) != 0;
+    row.exists = !m_selectRow->isNull(1);
     try {
-        row.indexKeys = m_selectRow->blob(2).toByteArray();
-        if (decode && row.exists)
-            row.data = ValueCodec::decode(m_selectRow->blob(3));
+        if (row.exists) {
+            const QByteArrayView encoded = m_selectRow->blob(1);
+            row.data = ValueCodec::decode(encoded);
+            m_decoded.keep(path, row.revision, *row.data, encoded.size());
+        } else {
+            m_decoded.forget(path);
+        }
     } catch (...) {
         m_selectRow->reset();
         throw;
@@ -157,12 +194,12 @@ std::optional<Map> SqliteEngine::currentData(const QString &path)
 QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 {
     QList<DocumentSnapshot> docs;
-    const auto take = [&docs, &matcher](const QString &path, QByteArrayView encoded) {
-        Map data = ValueCodec::decode(encoded);
-        if (matcher.matches(data))
-            docs.append(DocumentSnapshot{path, true, std::move(data), {}});
+    const auto take = [&docs, &matcher](const QString &path, std::optional<Map> data) {
+        if (data && matcher.matches(*data))
+            docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
     };
-    if (!m_fieldIndex->visitCandidates(matcher, take)) {
+    const bool indexed = m_fieldIndex->visitCandidates(matcher, [&](const QString &path) { take(path, currentData(path)); });
+    if (!indexed) {
         // No filter the index can narrow: every document of the collection is a candidate,
         // tried on the fields the query reads before being decoded whole.
         const QSet<QString> fields = matcher.topLevelFields();
@@ -171,7 +208,7 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
             while (m_selectCollection->step()) {
                 const QByteArrayView encoded = m_selectCollection->blob(1);
                 if (fields.isEmpty() || matcher.matches(ValueCodec::decodeFields(encoded, fields)))
-                    take(m_selectCollection->text(0), encoded);
+                    take(m_selectCollection->text(0), ValueCodec::decode(encoded));
             }
         } catch (...) {
             m_selectCollection->reset();
@@ -203,9 +240,13 @@ SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
         if (first && seq != m_lastSeq + 1)
             changes.everything = true;
         first = false;
-        changes.paths.insert(m_selectChanges->text(1));
+        const QString path = m_selectChanges->text(1);
+        m_decoded.forget(path);
+        changes.paths.insert(path);
         m_lastSeq = seq;
     }
+    if (changes.everything)
+        m_decoded.clear();
     return changes;
 }
 
@@ -280,12 +321,8 @@ std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QStri
     snapshot.path = path;
     const bool exists = row && row->data;
     snapshot.exists = exists;
-    if (exists) {
+    if (exists)
         snapshot.data = *row->data;
-        if (m_transactionReads.size() >= keptTransactionReads)
-            m_transactionReads.clear();
-        m_transactionReads.insert(path, {row->revision, *row->data});
-    }
     // A missing document reads as revision 0; a deleted one keeps its count
     // in the table so that a re-creation still looks changed.
     return {snapshot, exists ? row->revision : 0};
@@ -295,9 +332,6 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
 {
     for (const auto &w : writes)
         WriteApplier::validate(w);
-    // Whatever happens, what transactions read is stale after this.
-    const auto transactionReads = std::exchange(m_transactionReads, {});
-
     exec("BEGIN IMMEDIATE");
     ChangeSet absorbed;
     bool pendingShown = false;
@@ -305,7 +339,7 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
     try {
         absorbed = absorbChanges();
         for (const auto &read : reads) {
-            auto row = loadRow(read.path, false);
+            auto row = loadMeta(read.path);
             const qint64 current = row && row->exists ? row->revision : 0;
             if (current != read.revision) {
                 exec("ROLLBACK");
@@ -315,20 +349,16 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
         }
         const Timestamp serverTime = WriteApplier::now();
         QHash<QString, Row> before;
+        QHash<QString, qsizetype> encodedSizes;
         QStringList order;
         for (const auto &w : writes) {
             if (!before.contains(w.path)) {
-                // A document replaced or deleted outright is not decoded; one merged or
-                // updated is, unless this transaction has just read it.
+                // A document replaced or deleted outright is not read; one merged or
+                // updated is, decoded unless kept decoded (as a transaction's read is).
                 const bool needsData = w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update;
-                const auto kept = transactionReads.constFind(w.path);
-                Row row = loadRow(w.path, false).value_or(Row{});
-                if (needsData && row.exists) {
-                    if (kept != transactionReads.cend() && kept->first == row.revision)
-                        row.data = kept->second;
-                    else
-                        row.data = currentData(w.path);
-                }
+                Row row = loadMeta(w.path).value_or(Row{});
+                if (needsData && row.exists)
+                    row.data = currentData(w.path);
                 written.insert(w.path, row.data);
                 before.insert(w.path, std::move(row));
                 order.append(w.path);
@@ -340,12 +370,14 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
             const Row &old = before[path];
             const QString collection = collectionOf(path);
             const QList<IndexEntry> entries = data ? IndexKeys::of(*data) : QList<IndexEntry>{};
+            const QByteArray encoded = data ? ValueCodec::encode(*data) : QByteArray();
+            encodedSizes.insert(path, encoded.size());
             m_fieldIndex->replace(collection, path, IndexKeys::unpack(old.indexKeys), entries);
             m_upsertRow->bind(1, path)
                 .bind(2, collection)
                 .bind(3, paths::documentId(path))
                 .bind(4, old.revision + 1)
-                .bindBlob(5, data ? ValueCodec::encode(*data) : QByteArray())
+                .bindBlob(5, encoded)
                 .bindBlob(6, IndexKeys::pack(entries));
             m_upsertRow->run();
             m_insertChange->bind(1, path);
@@ -360,8 +392,16 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
         exec("COMMIT");
         if (!order.isEmpty())
             m_lastSeq = sqlite3_last_insert_rowid(m_db);
+        for (const auto &path : std::as_const(order)) {
+            if (const auto &data = written[path])
+                m_decoded.keep(path, before[path].revision + 1, *data, encodedSizes.value(path));
+            else
+                m_decoded.forget(path);
+        }
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            m_decoded.forget(it.key());
         if (pendingShown) {
             // Listeners saw the write early: show them the state that stayed.
             for (auto it = written.cbegin(); it != written.cend(); ++it)

@@ -7,6 +7,7 @@
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/transaction.h"
 #include "platform/docdb/write.h"
+#include "decoded_documents.h"
 #include "sqlite_field_index.h"
 #include "sqlite_statement.h"
 
@@ -47,7 +48,7 @@ public:
 private:
     struct Row {
         qint64 revision = 0;
-        std::optional<Map> data; // nullopt: deleted, or not decoded
+        std::optional<Map> data; // nullopt: deleted, or not read
         bool exists = false;
         QByteArray indexKeys;    // packed IndexEntry list
     };
@@ -70,7 +71,10 @@ private:
     void close();
     void exec(const char *sql);
     void createSchema();
-    std::optional<Row> loadRow(const QString &path, bool decode = true);
+    // The revision, existence and index entries, without reading the document.
+    std::optional<Row> loadMeta(const QString &path);
+    // The document with its revision, decoded or as kept decoded at that revision.
+    std::optional<Row> loadRow(const QString &path);
     std::optional<Map> currentData(const QString &path);
     QList<DocumentSnapshot> runQuery(const QueryMatcher &matcher);
     qint64 dataVersion();
@@ -86,7 +90,9 @@ private:
 
     sqlite3 *m_db = nullptr;
     Emit m_emit;
+    std::unique_ptr<SqliteStatement> m_selectMeta;
     std::unique_ptr<SqliteStatement> m_selectRow;
+    std::unique_ptr<SqliteStatement> m_selectRevision;
     std::unique_ptr<SqliteStatement> m_selectCollection;
     std::unique_ptr<SqliteStatement> m_upsertRow;
     std::unique_ptr<SqliteStatement> m_insertChange;
@@ -96,8 +102,7 @@ private:
     qint64 m_lastDataVersion = 0;
     qint64 m_lastSeq = 0;
     int m_commitsSincePrune = 0;
-    // What transactions read, so their commit need not decode the documents again.
-    QHash<QString, std::pair<qint64, Map>> m_transactionReads;
+    DecodedDocuments m_decoded;
     QHash<quint64, DocumentListenerState> m_documentListeners;
     QHash<quint64, std::shared_ptr<QueryListenerState>> m_queryListeners;
 };

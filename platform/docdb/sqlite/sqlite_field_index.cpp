@@ -123,10 +123,7 @@ SqliteFieldIndex::SqliteFieldIndex(sqlite3 *db)
       m_delete(db, "DELETE FROM field_index WHERE collection = ?1 AND field = ?2 AND key = ?3 AND path = ?4"),
       m_count(db, "SELECT count(*) FROM (SELECT 1 FROM field_index"
                   " WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4 LIMIT ?5)"),
-      // CROSS JOIN keeps the index outermost: the documents are read by path.
-      m_candidates(db, "SELECT d.path, d.data FROM field_index AS i CROSS JOIN documents AS d ON d.path = i.path"
-                       " WHERE i.collection = ?1 AND i.field = ?2 AND i.key >= ?3 AND i.key < ?4"
-                       " AND d.data IS NOT NULL")
+      m_candidates(db, "SELECT path FROM field_index WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4")
 {
 }
 
@@ -198,7 +195,7 @@ bool SqliteFieldIndex::visitCandidates(const QueryMatcher &matcher, const Visito
         m_candidates.bind(1, collection).bind(2, plan->field).bindBlob(3, range.low).bindBlob(4, range.high);
         try {
             while (m_candidates.step()) {
-                visit(m_candidates.text(0), m_candidates.blob(1));
+                visit(m_candidates.text(0));
             }
         } catch (...) {
             m_candidates.reset();

@@ -14,8 +14,8 @@ namespace docdb {
 // the few documents it answers instead of the collection.
 class SqliteFieldIndex {
 public:
-    // Gives a candidate document's path and encoded data.
-    using Visitor = std::function<void(const QString &path, QByteArrayView data)>;
+    // Gives a candidate document's path.
+    using Visitor = std::function<void(const QString &path)>;
 
     // Brings the schema to the current version inside the caller's write transaction,
     // then indexes every document whose rows are missing or older than the document:
