@@ -182,7 +182,7 @@ void BM_QueryOpenOrdersCold(benchmark::State &state)
     }
     checkOpenOrders(state, found);
 }
-BENCHMARK(BM_QueryOpenOrdersCold)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QueryOpenOrdersCold)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 void BM_QueryOpenOrders(benchmark::State &state)
 {
