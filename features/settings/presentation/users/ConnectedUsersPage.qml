@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
 import Orvanel.SettingsKit
-import Orvanel.Gates
 import Orvanel.SettingsUsers
 
 // "Utilisateurs connectes": requests to review, active invitation QR codes and every account.

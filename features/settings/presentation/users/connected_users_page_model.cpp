@@ -297,8 +297,8 @@ void ConnectedUsersPageModel::chooseRole(const QString &userId)
         if (request.userId != userId)
             continue;
         reviewClosed();
-        m_review = new gates::AccessRequestReviewModel(*container(), request, this);
-        connect(m_review, &gates::AccessRequestReviewModel::finished, this, &ConnectedUsersPageModel::reviewClosed);
+        m_review = new settings::users::AccessRequestReviewModel(*container(), request, this);
+        connect(m_review, &settings::users::AccessRequestReviewModel::finished, this, &ConnectedUsersPageModel::reviewClosed);
         emit reviewChanged();
         return;
     }

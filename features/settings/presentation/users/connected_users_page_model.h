@@ -3,7 +3,7 @@
 #include "invite_qr_dialog_model.h"
 
 #include "core/widgets/base/scoped_view_model.h"
-#include "core/widgets/gates/access_request_review_model.h"
+#include "features/settings/presentation/users/access_request_review_model.h"
 #include "features/auth/domain/app_user_profile.h"
 #include "features/auth/domain/restaurant_access_request.h"
 #include "features/auth/domain/restaurant_invite.h"
@@ -43,7 +43,7 @@ class ConnectedUsersPageModel : public shell::ScopedViewModel {
     Q_PROPERTY(QString activeUsersHeader READ activeUsersHeader NOTIFY changed)
     Q_PROPERTY(QVariantList inactiveUsers READ inactiveUsers NOTIFY changed)
     Q_PROPERTY(QString inactiveUsersHeader READ inactiveUsersHeader NOTIFY changed)
-    Q_PROPERTY(gates::AccessRequestReviewModel *review READ review NOTIFY reviewChanged)
+    Q_PROPERTY(settings::users::AccessRequestReviewModel *review READ review NOTIFY reviewChanged)
     Q_PROPERTY(settings::users::InviteQrDialogModel *qrDialog READ qrDialog NOTIFY qrDialogChanged)
 
 public:
@@ -62,7 +62,7 @@ public:
     QString activeUsersHeader() const;
     QVariantList inactiveUsers() const;
     QString inactiveUsersHeader() const;
-    gates::AccessRequestReviewModel *review() const { return m_review; }
+    settings::users::AccessRequestReviewModel *review() const { return m_review; }
     InviteQrDialogModel *qrDialog() const { return m_qrDialog; }
 
     QList<auth::RestaurantAccessRequest> visibleRequests() const;
@@ -118,7 +118,7 @@ private:
     Followed<QList<auth::RestaurantInvite>> m_invites;
     // After what its callbacks write to, so that it goes first.
     std::vector<state::Subscription> m_subscriptions;
-    QPointer<gates::AccessRequestReviewModel> m_review;
+    QPointer<settings::users::AccessRequestReviewModel> m_review;
     QPointer<InviteQrDialogModel> m_qrDialog;
 };
 

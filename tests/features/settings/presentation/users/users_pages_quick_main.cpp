@@ -19,7 +19,6 @@
 
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
 // An administrator of "Crêperie Été" signed in over a real database file, with one more

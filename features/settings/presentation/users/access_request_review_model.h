@@ -16,7 +16,7 @@ namespace state {
 class ProviderContainer;
 }
 
-namespace gates {
+namespace settings::users {
 
 // The review of one access request: the newcomer's name, phone, job and role, then
 // "Ajouter" or "Refuser" through the user management controller. The result closes the
@@ -80,4 +80,4 @@ private:
     bool m_open = true;
 };
 
-} // namespace gates
+} // namespace settings::users

@@ -1,7 +1,7 @@
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
-#include "core/widgets/gates/access_request_review_model.h"
+#include "features/settings/presentation/users/access_request_review_model.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/keepawake/keep_awake_provider.h"
@@ -15,6 +15,7 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
@@ -46,7 +47,7 @@ public slots:
         request.restaurantName = QStringLiteral("Chez Ana");
         request.displayName = QStringLiteral("Ana");
         request.inviteCode = QStringLiteral("ZLT-AAAA1111");
-        m_review = new gates::AccessRequestReviewModel(m_container, request, this);
+        m_review = new settings::users::AccessRequestReviewModel(m_container, request, this);
 
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_scope);
         engine->rootContext()->setContextProperty(QStringLiteral("sampleReview"), m_review);
@@ -56,7 +57,7 @@ private:
     QTemporaryDir m_dir;
     state::ProviderContainer m_container;
     shell::ProviderScope m_scope{m_container};
-    gates::AccessRequestReviewModel *m_review = nullptr;
+    settings::users::AccessRequestReviewModel *m_review = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(gates, GatesSetup)

@@ -1,11 +1,11 @@
-#include "core/widgets/gates/pending_access_request_gate_model.h"
+#include "app/shell/gates/pending_access_request_gate_model.h"
 
 #include "features/auth/application/auth_providers.h"
 #include "features/settings/presentation/kit/settings_kit.h"
 #include "gate_fixture.h"
 
 using auth::RestaurantAccessRequest;
-using gates::AccessRequestReviewModel;
+using settings::users::AccessRequestReviewModel;
 using gates::PendingAccessRequestGateModel;
 using testsupport::runTask;
 using testsupport::waitUntil;

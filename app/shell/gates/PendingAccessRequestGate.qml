@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Gates
+import Orvanel.SettingsUsers
 
 // Shows its content unchanged and opens the review of each new access request for administrators.
 Item {

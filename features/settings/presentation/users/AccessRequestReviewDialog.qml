@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.Gates
+import Orvanel.SettingsUsers
 
 // "Nouvelle demande": completes the newcomer's details and adds or refuses the person.
 Dialog {

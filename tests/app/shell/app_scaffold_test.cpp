@@ -1,6 +1,6 @@
-#include "core/widgets/app_scaffold_model.h"
+#include "app/shell/app_scaffold_model.h"
 #include "core/widgets/base/provider_scope.h"
-#include "core/widgets/pending_lines_provider.h"
+#include "app/shell/pending_lines_provider.h"
 #include "features/orders/application/room_order_providers.h"
 
 #include <QSignalSpy>

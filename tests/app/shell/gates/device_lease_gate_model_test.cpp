@@ -1,4 +1,4 @@
-#include "core/widgets/gates/device_lease_gate_model.h"
+#include "app/shell/gates/device_lease_gate_model.h"
 
 #include "gate_fixture.h"
 

@@ -1,10 +1,10 @@
 #include "tests/core/widgets/page_fixture.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/app_version_status.h"
+#include "app/shell/app_version_status.h"
 #include "core/widgets/base/provider_scope.h"
-#include "core/widgets/orvanel_app_model.h"
-#include "core/widgets/unauthorized_account_model.h"
+#include "app/shell/orvanel_app_model.h"
+#include "app/shell/unauthorized_account_model.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/docdb/cloud_error.h"
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-namespace gates {
+namespace settings::users {
 
 AccessRequestReviewModel::AccessRequestReviewModel(state::ProviderContainer &container,
                                                    auth::RestaurantAccessRequest request, QObject *parent)
@@ -117,4 +117,4 @@ void AccessRequestReviewModel::report(const settings::SettingsActionResult &resu
     emit finished(result.message);
 }
 
-} // namespace gates
+} // namespace settings::users

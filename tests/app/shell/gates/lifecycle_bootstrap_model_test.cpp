@@ -1,7 +1,7 @@
-#include "core/widgets/gates/lifecycle_bootstrap_model.h"
+#include "app/shell/gates/lifecycle_bootstrap_model.h"
 
 #include "core/notifications/notification_providers.h"
-#include "core/widgets/gates/print_queue_hooks.h"
+#include "app/shell/gates/print_queue_hooks.h"
 #include "gate_fixture.h"
 #include "platform/keepawake/keep_awake_provider.h"
 #include "tests/core/notifications/fake_push_messaging.h"

@@ -1,0 +1,60 @@
+# cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
+# Dependencies point one way: host -> app -> features -> core -> platform. Fails when a
+# file includes a header of a layer above its own, or when a QML file imports a module
+# that a layer above its own defines.
+set(layers platform core features app host)
+
+function(layer_rank path out)
+    string(REGEX MATCH "^[a-z]+" top "${path}")
+    list(FIND layers "${top}" rank)
+    set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# The QML modules each layer defines: URI -> rank.
+set(module_uris "")
+foreach(layer IN LISTS layers)
+    file(GLOB_RECURSE lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/CMakeLists.txt)
+    foreach(list_file IN LISTS lists)
+        file(STRINGS ${SOURCE_DIR}/${list_file} uri_lines REGEX "^[ \t]*URI[ \t]+[A-Za-z0-9_.]+")
+        foreach(line IN LISTS uri_lines)
+            string(REGEX REPLACE "^[ \t]*URI[ \t]+([A-Za-z0-9_.]+).*" "\\1" uri "${line}")
+            list(FIND layers ${layer} rank)
+            set(rank_of_${uri} ${rank})
+            list(APPEND module_uris ${uri})
+        endforeach()
+    endforeach()
+endforeach()
+
+set(violations "")
+foreach(layer IN LISTS layers)
+    list(FIND layers ${layer} own_rank)
+    file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+         ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.qml)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.qml$")
+            file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*import[ \t]+[A-Za-z]")
+            foreach(line IN LISTS lines)
+                string(REGEX REPLACE "^[ \t]*import[ \t]+([A-Za-z0-9_.]+).*" "\\1" uri "${line}")
+                if(DEFINED rank_of_${uri} AND rank_of_${uri} GREATER own_rank)
+                    list(APPEND violations "${source}: import ${uri}")
+                endif()
+            endforeach()
+        else()
+            file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][a-z]+/")
+            foreach(line IN LISTS lines)
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+                layer_rank("${header}" rank)
+                if(rank GREATER own_rank)
+                    list(APPEND violations "${source}: #include \"${header}\"")
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n  " text)
+    message(FATAL_ERROR "Includes or imports that point up the layers "
+                        "(host -> app -> features -> core -> platform):\n  ${text}")
+endif()
+message(STATUS "Every include and import points down the layers.")
