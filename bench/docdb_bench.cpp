@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace docdb;
@@ -55,7 +56,7 @@ void BM_StoreTransaction(benchmark::State &state)
         testsupport::runTask(store.runTransaction(std::move(body)));
     }
 }
-BENCHMARK(BM_StoreTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreTransaction)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void exec(sqlite3 *db, const char *sql)
 {
@@ -108,7 +109,7 @@ void BM_BareSqliteTransaction(benchmark::State &state)
     sqlite3_finalize(update);
     sqlite3_close(db);
 }
-BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 Map historyOrder(int index, int count)
 {
@@ -177,8 +178,12 @@ void BM_QueryOpenOrdersCold(benchmark::State &state)
     const QString file = storeOrdersFile(int(state.range(0)));
     qsizetype found = 0;
     for (auto _ : state) {
-        SqliteDocumentStore store(file);
-        found = testsupport::runTask(store.getQuery(openOrdersQuery())).docs.size();
+        std::optional<SqliteDocumentStore> store(std::in_place, file);
+        found = testsupport::runTask(store->getQuery(openOrdersQuery())).docs.size();
+        // Closing is not part of the first answer.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     checkOpenOrders(state, found);
 }

@@ -79,7 +79,7 @@ void BM_MutateTable(benchmark::State &state)
                                                       QStringLiteral("table_12"), addCover));
     }
 }
-BENCHMARK(BM_MutateTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MutateTable)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The path of every change: the guard's read, then the transaction.
 void BM_RepositoryUpdateTable(benchmark::State &state)
@@ -186,7 +186,7 @@ void BM_BareReadModifyWrite(benchmark::State &state)
     sqlite3_finalize(update);
     sqlite3_close(db);
 }
-BENCHMARK(BM_BareReadModifyWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareReadModifyWrite)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -260,9 +260,16 @@ void SqliteEngine::syncExternal()
     Changed found;
     try {
         changes = absorbChanges();
-        // Read in the same snapshot as the change rows.
-        if (!changes.everything)
-            found = resolve(changes.paths, nullptr);
+        // Read in the same snapshot as the change rows. A document that cannot be read
+        // leaves each listener to read for itself and report it: the change rows are
+        // consumed and will not come again.
+        if (!changes.everything) {
+            try {
+                found = resolve(changes.paths, nullptr);
+            } catch (const CloudError &) {
+                changes.everything = true;
+            }
+        }
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -494,9 +501,7 @@ void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool
     try {
         changed = resolve(changes.paths, written);
     } catch (const CloudError &) {
-        // A document that cannot be read: each listener reads for itself and reports it.
-        for (const quint64 id : m_documentListeners.keys() + m_queryListeners.keys())
-            refreshListener(id);
+        notify(ChangeSet{{}, true}, nullptr, false);
         return;
     }
     for (const quint64 id : m_documentListeners.keys()) {
