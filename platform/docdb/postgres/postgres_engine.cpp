@@ -574,32 +574,33 @@ void PostgresEngine::sync()
     }
 }
 
+// A listener joins the others only once the server has answered for it: the device
+// coming online on the way tells every listener, and this one would get the cache's answer
+// (empty on a new device) as if it were the server's. Offline, the cache answers, and says so.
 void PostgresEngine::addDocumentListener(quint64 id, const QString &path)
 {
-    m_documentListeners.insert(id, path);
     try {
         whileOnline([&] {
             const auto row = fetchRow(path);
             storeFromServer(path, row ? row->data : std::nullopt);
         });
     } catch (const CloudError &error) {
-        m_documentListeners.remove(id);
         m_emit(ListenerEvent{id, error});
         return;
     }
+    m_documentListeners.insert(id, path);
     evaluateListener(id, nullptr, false);
 }
 
 void PostgresEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
-    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
     try {
         whileOnline([&] { refreshCollection(matcher); });
     } catch (const CloudError &error) {
-        m_queryListeners.remove(id);
         m_emit(ListenerEvent{id, error});
         return;
     }
+    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
     evaluateListener(id, nullptr, false);
 }
 
