@@ -46,6 +46,14 @@ private:
     QEventLoop m_loop;
 };
 
+// Turns a real event loop for a while (the deliveries of the stores run meanwhile).
+inline void turnLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 inline double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
