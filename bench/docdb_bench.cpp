@@ -111,23 +111,25 @@ void BM_BareSqliteTransaction(benchmark::State &state)
 }
 BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-Map historyOrder(int index, int count)
+Map historyOrder(int index, int count, int open)
 {
     Map order = orderDocument();
     order.insert("number", Value(index));
-    order.insert("isClosed", Value(!isOpenOrder(index, count)));
+    order.insert("isClosed", Value(!isOpenOrder(index, count, open)));
     return order;
 }
 
-// The store file of `count` orders, 500 open.
-QString storeOrdersFile(int count)
+// The store file of `count` orders, `open` of them open.
+QString storeOrdersFile(int count, int open = openOrders)
 {
-    return cachedFile(QStringLiteral("store-%1.db").arg(count), [count](const QString &path) {
+    const QString name = open == openOrders ? QStringLiteral("store-%1.db").arg(count)
+                                            : QStringLiteral("store-%1-%2.db").arg(count).arg(open);
+    return cachedFile(name, [count, open](const QString &path) {
         SqliteDocumentStore store(path);
         for (int start = 0; start < count; start += 1000) {
             WriteBatch batch;
             for (int i = start; i < std::min(count, start + 1000); ++i)
-                batch.set(orderPath(i), historyOrder(i, count));
+                batch.set(orderPath(i), historyOrder(i, count, open));
             testsupport::runTask(store.commit(batch));
         }
     });
@@ -199,6 +201,27 @@ void BM_QueryOpenOrders(benchmark::State &state)
     checkOpenOrders(state, found);
 }
 BENCHMARK(BM_QueryOpenOrders)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Many open orders at once (a banquet, a busy terrace): the answer grows with them, in
+// steps of no size.
+void BM_QueryManyOpenOrders(benchmark::State &state)
+{
+    const int open = int(state.range(1));
+    SqliteDocumentStore store(storeOrdersFile(int(state.range(0)), open));
+    testsupport::runTask(store.getQuery(openOrdersQuery()));
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = testsupport::runTask(store.getQuery(openOrdersQuery())).docs.size();
+    if (found != open)
+        state.SkipWithError("wrong number of open orders");
+    state.counters["results"] = double(found);
+}
+BENCHMARK(BM_QueryManyOpenOrders)
+    ->Args({10000, 1000})
+    ->Args({10000, 2000})
+    ->Args({10000, 2500})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // The same answer through the expression index, each body parsed as the store decodes its own.
 void BM_BareExpressionIndexQuery(benchmark::State &state)

@@ -77,9 +77,9 @@ inline double residentMegabytes()
 // Orders of a restaurant after months of service: `count` whole orders, 500 of them open.
 constexpr int openOrders = 500;
 
-inline bool isOpenOrder(int index, int count)
+inline bool isOpenOrder(int index, int count, int open = openOrders)
 {
-    return index % (count / openOrders) == 0;
+    return index % (count / open) == 0;
 }
 
 inline QString orderPath(int index)

@@ -15,6 +15,7 @@ const DecodedDocuments::Entry *DecodedDocuments::find(const QString &path)
     if (it == m_slots.end())
         return nullptr;
     m_uses.splice(m_uses.begin(), m_uses, it->use);
+    it->pass = m_pass;
     return &it->entry;
 }
 
@@ -25,7 +26,7 @@ void DecodedDocuments::keep(const QString &path, qint64 revision, const Map &dat
     if (cost > m_budget)
         return;
     m_uses.push_front(path);
-    m_slots.insert(path, Slot{Entry{revision, encodedSize, data}, cost, m_uses.begin()});
+    m_slots.insert(path, Slot{Entry{revision, encodedSize, data}, cost, m_pass, m_uses.begin()});
     m_used += cost;
     evictOverBudget();
 }
@@ -51,6 +52,12 @@ void DecodedDocuments::evictOverBudget()
 {
     while (m_used > m_budget && !m_uses.empty()) {
         const QString oldest = m_uses.back();
+        if (m_slots.constFind(oldest)->pass == m_pass) {
+            // Everything kept serves this pass: the newest does not stay.
+            const QString newest = m_uses.front();
+            forget(newest);
+            return;
+        }
         forget(oldest);
     }
 }

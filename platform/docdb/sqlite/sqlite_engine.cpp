@@ -193,6 +193,7 @@ std::optional<Map> SqliteEngine::currentData(const QString &path)
 
 QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 {
+    m_decoded.beginPass();
     QList<DocumentSnapshot> docs;
     const auto take = [&docs, &matcher](const QString &path, std::optional<Map> data) {
         if (data && matcher.matches(*data))
@@ -292,6 +293,7 @@ void SqliteEngine::poll()
 
 DocumentSnapshot SqliteEngine::getDocument(const QString &path, Source source)
 {
+    m_decoded.beginPass();
     syncExternal();
     DocumentSnapshot snapshot;
     snapshot.path = path;
@@ -322,6 +324,7 @@ QuerySnapshot SqliteEngine::getQuery(const QueryMatcher &matcher, Source source)
 
 std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QString &path)
 {
+    m_decoded.beginPass();
     syncExternal();
     auto row = loadRow(path);
     DocumentSnapshot snapshot;
@@ -337,6 +340,7 @@ std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QStri
 
 bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &writes, bool showPending)
 {
+    m_decoded.beginPass();
     for (const auto &w : writes)
         WriteApplier::validate(w);
     exec("BEGIN IMMEDIATE");
@@ -492,6 +496,7 @@ void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool
 {
     if (changes.isEmpty())
         return;
+    m_decoded.beginPass();
     if (changes.everything) {
         for (const quint64 id : m_documentListeners.keys() + m_queryListeners.keys())
             refreshListener(id);
