@@ -358,42 +358,9 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
                 return false;
             }
         }
-        const Timestamp serverTime = WriteApplier::now();
-        QHash<QString, Row> before;
-        QHash<QString, qsizetype> encodedSizes;
         QStringList order;
-        for (const auto &w : writes) {
-            if (!before.contains(w.path)) {
-                // A document replaced or deleted outright is not read; one merged or
-                // updated is, decoded unless kept decoded (as a transaction's read is).
-                const bool needsData = w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update;
-                Row row = loadMeta(w.path).value_or(Row{});
-                if (needsData && row.exists)
-                    row.data = currentData(w.path);
-                written.insert(w.path, row.data);
-                before.insert(w.path, std::move(row));
-                order.append(w.path);
-            }
-            written[w.path] = WriteApplier::apply(written.value(w.path), w, serverTime);
-        }
-        for (const auto &path : std::as_const(order)) {
-            const auto &data = written[path];
-            const Row &old = before[path];
-            const QString collection = collectionOf(path);
-            const QList<IndexEntry> entries = data ? IndexKeys::of(*data) : QList<IndexEntry>{};
-            const QByteArray encoded = data ? ValueCodec::encode(*data) : QByteArray();
-            encodedSizes.insert(path, encoded.size());
-            m_fieldIndex->replace(collection, path, IndexKeys::unpack(old.indexKeys), entries);
-            m_upsertRow->bind(1, path)
-                .bind(2, collection)
-                .bind(3, paths::documentId(path))
-                .bind(4, old.revision + 1)
-                .bindBlob(5, encoded)
-                .bindBlob(6, IndexKeys::pack(entries));
-            m_upsertRow->run();
-            m_insertChange->bind(1, path);
-            m_insertChange->run();
-        }
+        QHash<QString, Row> before = applyWrites(writes, written, order);
+        const QHash<QString, qsizetype> encodedSizes = storeWritten(order, before, written);
         // Shown once written but before the disk sync: an answer read again in full
         // (a limited one) sees the write through this connection.
         if (showPending && !order.isEmpty()) {
@@ -435,6 +402,53 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
         pruneChanges();
     }
     return true;
+}
+
+QHash<QString, SqliteEngine::Row> SqliteEngine::applyWrites(const QList<Write> &writes, Changed &written,
+                                                            QStringList &order)
+{
+    const Timestamp serverTime = WriteApplier::now();
+    QHash<QString, Row> before;
+    for (const auto &w : writes) {
+        if (!before.contains(w.path)) {
+            // A document replaced or deleted outright is not read; one merged or
+            // updated is, decoded unless kept decoded (as a transaction's read is).
+            const bool needsData = w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update;
+            Row row = loadMeta(w.path).value_or(Row{});
+            if (needsData && row.exists)
+                row.data = currentData(w.path);
+            written.insert(w.path, row.data);
+            before.insert(w.path, std::move(row));
+            order.append(w.path);
+        }
+        written[w.path] = WriteApplier::apply(written.value(w.path), w, serverTime);
+    }
+    return before;
+}
+
+QHash<QString, qsizetype> SqliteEngine::storeWritten(const QStringList &order, const QHash<QString, Row> &before,
+                                                     const Changed &written)
+{
+    QHash<QString, qsizetype> encodedSizes;
+    for (const auto &path : order) {
+        const auto &data = written[path];
+        const Row &old = before[path];
+        const QString collection = collectionOf(path);
+        const QList<IndexEntry> entries = data ? IndexKeys::of(*data) : QList<IndexEntry>{};
+        const QByteArray encoded = data ? ValueCodec::encode(*data) : QByteArray();
+        encodedSizes.insert(path, encoded.size());
+        m_fieldIndex->replace(collection, path, IndexKeys::unpack(old.indexKeys), entries);
+        m_upsertRow->bind(1, path)
+            .bind(2, collection)
+            .bind(3, paths::documentId(path))
+            .bind(4, old.revision + 1)
+            .bindBlob(5, encoded)
+            .bindBlob(6, IndexKeys::pack(entries));
+        m_upsertRow->run();
+        m_insertChange->bind(1, path);
+        m_insertChange->run();
+    }
+    return encodedSizes;
 }
 
 void SqliteEngine::pruneChanges()

@@ -86,6 +86,11 @@ private:
     void refreshListener(quint64 id);
     void emitDocument(quint64 id, DocumentListenerState &state, const std::optional<Map> &data, bool pending);
     void emitQuery(quint64 id, QueryListenerState &state, const Changed *written, bool pending);
+    // The documents after the writes, each path once in `order`; returns the rows replaced.
+    QHash<QString, Row> applyWrites(const QList<Write> &writes, Changed &written, QStringList &order);
+    // Writes the rows and their index entries; returns each document's encoded size.
+    QHash<QString, qsizetype> storeWritten(const QStringList &order, const QHash<QString, Row> &before,
+                                           const Changed &written);
     void pruneChanges();
 
     sqlite3 *m_db = nullptr;
