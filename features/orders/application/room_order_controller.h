@@ -65,6 +65,13 @@ public:
     void dispose();
 
 private:
+    // Groups of the controller's actions, kept in their own classes over its change path.
+    friend class RoomOrderCatalogActions;
+    friend class RoomOrderPrintActions;
+    friend class RoomOrderDeliveryActions;
+    // The action groups (payments, discounts, lifecycle, duplicates) work through it.
+    friend class RoomOrderActionsCore;
+
     enum class NumberResolutionAttempt { done, retry };
 
     RoomOrderController(std::shared_ptr<RoomOrdersRepository> repository,

@@ -56,6 +56,18 @@ std::optional<Map> serverNarrowing(const Query &query)
     return narrowing;
 }
 
+// A document as the server stores it; nullopt, with a warning, when it is damaged: it then
+// drops out of the answers instead of failing every query of its collection.
+std::optional<Map> decodeOrSkip(const QString &path, QByteArrayView json)
+{
+    try {
+        return JsonValueCodec::decode(json);
+    } catch (const CloudError &error) {
+        qCWarning(lcPostgres, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 PostgresEngine::PostgresEngine(QByteArray connectionString, QString schema, const QString &cacheFile, Emit emitter)
@@ -252,15 +264,20 @@ void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
     // The server sends only the documents that can match: equality on plain top-level values
     // narrows the rows there (a document stored under the "$map" wrapper is always sent).
     const std::optional<Map> narrowing = serverNarrowing(matcher.query());
-    const PgResult result = narrowing
-        ? m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL"
-                    " AND (data @> $2::jsonb OR data ? '$map')",
-                    {collectionPath.toUtf8(), JsonValueCodec::encode(*narrowing)})
-        : m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL",
-                    {collectionPath.toUtf8()});
-    QHash<QString, Map> current;
-    for (int i = 0; i < result.rows(); ++i)
-        current.insert(result.text(i, 0), JsonValueCodec::decode(result.bytes(i, 1)));
+    QList<PgParam> params{collectionPath.toUtf8()};
+    if (narrowing)
+        params.append(JsonValueCodec::encode(*narrowing));
+    const PgResult result = m_pg.exec(narrowing ? "SELECT path, data::text FROM documents WHERE collection = $1"
+                                                  " AND data IS NOT NULL AND (data @> $2::jsonb OR data ? '$map')"
+                                                : "SELECT path, data::text FROM documents WHERE collection = $1"
+                                                  " AND data IS NOT NULL",
+                                      params);
+    // nullopt: damaged, left out of every answer.
+    QHash<QString, std::optional<Map>> current;
+    for (int i = 0; i < result.rows(); ++i) {
+        const QString path = result.text(i, 0);
+        current.insert(path, decodeOrSkip(path, result.bytes(i, 1)));
+    }
     // A known document the answer left out is gone, or no longer matches: read it again when
     // the rows were narrowed, forget it otherwise.
     const auto known = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
@@ -271,8 +288,8 @@ void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
             storeFromServer(it.key(), std::nullopt);
             continue;
         }
-        const auto row = fetchRow(it.key());
-        storeFromServer(it.key(), row ? row->data : std::nullopt);
+        const PgResult row = m_pg.exec("SELECT data::text FROM documents WHERE path = $1", {it.key().toUtf8()});
+        storeFromServer(it.key(), row.rows() == 0 || row.isNull(0, 0) ? std::nullopt : decodeOrSkip(it.key(), row.bytes(0, 0)));
     }
     for (auto it = current.cbegin(); it != current.cend(); ++it)
         storeFromServer(it.key(), it.value());
@@ -540,7 +557,7 @@ void PostgresEngine::catchUp()
         if (changed.contains(path) || !isRelevant(path))
             continue;
         changed.insert(path);
-        storeFromServer(path, result.isNull(i, 2) ? std::nullopt : std::optional<Map>(JsonValueCodec::decode(result.bytes(i, 2))));
+        storeFromServer(path, result.isNull(i, 2) ? std::nullopt : decodeOrSkip(path, result.bytes(i, 2)));
     }
     if (result.rows() > 0)
         m_cache.setLastSequence(m_lastSeq);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
@@ -33,6 +34,8 @@ void createPrivateFile(const QString &filePath)
     if (fd >= 0)
         ::close(fd);
 }
+
+Q_LOGGING_CATEGORY(lcSqliteQuery, "orvanel.docdb.sqlite")
 
 QString collectionOf(const QString &path)
 {
@@ -195,11 +198,22 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 {
     m_decoded.beginPass();
     QList<DocumentSnapshot> docs;
-    const auto take = [&docs, &matcher](const QString &path, std::optional<Map> data) {
+    // A damaged document fails its own reads, but only drops out of query answers.
+    const auto take = [&docs, &matcher](const QString &path, const std::function<std::optional<Map>()> &read) {
+        std::optional<Map> data;
+        try {
+            data = read();
+        } catch (const CloudError &error) {
+            if (error.code() != codes::dataLoss)
+                throw;
+            qCWarning(lcSqliteQuery, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
+            return;
+        }
         if (data && matcher.matches(*data))
             docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
     };
-    const bool indexed = m_fieldIndex->visitCandidates(matcher, [&](const QString &path) { take(path, currentData(path)); });
+    const bool indexed = m_fieldIndex->visitCandidates(
+        matcher, [&](const QString &path) { take(path, [&] { return currentData(path); }); });
     if (!indexed) {
         // No filter the index can narrow: every document of the collection is a candidate,
         // tried on the fields the query reads before being decoded whole.
@@ -208,8 +222,11 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
         try {
             while (m_selectCollection->step()) {
                 const QByteArrayView encoded = m_selectCollection->blob(1);
-                if (fields.isEmpty() || matcher.matches(ValueCodec::decodeFields(encoded, fields)))
-                    take(m_selectCollection->text(0), ValueCodec::decode(encoded));
+                take(m_selectCollection->text(0), [&]() -> std::optional<Map> {
+                    if (!fields.isEmpty() && !matcher.matches(ValueCodec::decodeFields(encoded, fields)))
+                        return std::nullopt;
+                    return ValueCodec::decode(encoded);
+                });
             }
         } catch (...) {
             m_selectCollection->reset();

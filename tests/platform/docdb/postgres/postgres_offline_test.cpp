@@ -4,6 +4,7 @@
 
 #include "platform/docdb/postgres/local_cache.h"
 #include "platform/docdb/postgres/postgres_document_store.h"
+#include "platform/docdb/value_rules.h"
 
 #include "support/run_task.h"
 
@@ -298,6 +299,57 @@ TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
     proxy->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 20000));
     EXPECT_EQ(runTask(counter->getDocument("orders/o2")).data["n"], Value(2));
+}
+
+TEST_F(TwoDevices, DataNestedToTheLimitSurvivesTheOfflineQueueAndARestart)
+{
+    Value deepest(Value::serverTimestamp());
+    for (int i = 0; i < docdb::valueRules::maxNesting; ++i)
+        deepest = i % 2 ? Value(Map{{"$k", deepest}}) : Value(Map{{"k", deepest}});
+    runTask(terminal->set("orders/o1", Map{{"n", Value(0)}}));
+    proxy->cut();
+    runTask(terminal->set("orders/deep", Map{{"$v", deepest}}));
+    runTask(terminal->update("orders/o1", Map{{"n", Value::increment(qint64(1))}}));
+    terminal.reset();
+    terminal = openTerminal();
+    EXPECT_EQ(runTask(terminal->pendingWriteCount()), 2);
+
+    proxy->restore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    const Map stored = runTask(counter->getDocument("orders/deep")).data;
+    Value inner = stored.value("$v");
+    for (int i = 0; i < docdb::valueRules::maxNesting && inner.isMap(); ++i) {
+        const Value next = inner.asMap()->first();
+        inner = next;
+    }
+    EXPECT_TRUE(inner.isTimestamp());
+    EXPECT_EQ(runTask(counter->getDocument("orders/o1")).data["n"], Value(1));
+}
+
+TEST_F(TwoDevices, ADamagedDocumentFailsItsReadsButOnlyDropsOutOfQueries)
+{
+    runTask(counter->set("orders/o1", Map{{"isClosed", Value(false)}}));
+    runTask(counter->set("orders/o2", Map{{"isClosed", Value(false)}}));
+    runTask(counter->set("orders/o3", Map{{"isClosed", Value(false)}}));
+    // Stored by hand: an unknown tag, and arrays nested past the limit.
+    const QByteArray documents = schema->name().toUtf8() + ".documents";
+    schema->admin().exec(QByteArray("UPDATE " + documents + " SET data = '{\"isClosed\": false, \"v\": {\"$what\": 1}}'"
+                                    " WHERE path = 'orders/o2'").constData());
+    const int deep = docdb::valueRules::maxNesting + 1;
+    schema->admin().exec(QByteArray("UPDATE " + documents + " SET data = jsonb_build_object('isClosed', false, 'v', $1::jsonb)"
+                                    " WHERE path = 'orders/o3'").constData(),
+                         {QByteArray("[").repeated(deep) + QByteArray("]").repeated(deep)});
+
+    for (const docdb::Query &query : {orders(), orders().where("isClosed", docdb::FilterOp::Equal, Value(false))}) {
+        EXPECT_EQ(byId(runTask(terminal->getQuery(query))).keys(), QStringList{"o1"});
+        EXPECT_EQ(byId(runTask(counter->getQuery(query))).keys(), QStringList{"o1"});
+    }
+    QList<QuerySnapshot> seen;
+    auto listening = terminal->listenQuery(orders(), docdb::ListenOptions{}, [&](const QuerySnapshot &s) { seen.append(s); });
+    runTask(counter->set("orders/o4", Map{{"isClosed", Value(true)}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && byId(seen.last()).keys() == QStringList({"o1", "o4"}); }, 5000));
+    for (const QString &path : {QStringLiteral("orders/o2"), QStringLiteral("orders/o3")})
+        EXPECT_EQ(errorCode([&] { runTask(terminal->getDocument(path, Source::Server)); }), docdb::codes::dataLoss);
 }
 
 TEST(PostgresStoreOptions, OnlyPlainSchemaNamesReachTheSql)
