@@ -6,7 +6,7 @@
 
 namespace docdb {
 
-bool LiveQuery::apply(const QHash<QString, std::optional<Map>> &changed)
+LiveQuery::Outcome LiveQuery::apply(const QHash<QString, std::optional<Map>> &changed)
 {
     const QString &collectionPath = m_matcher.query().collectionPath;
     const auto limit = m_matcher.query().limit;
@@ -18,13 +18,18 @@ bool LiveQuery::apply(const QHash<QString, std::optional<Map>> &changed)
     const bool lost = removed != m_docs.end();
     m_docs.erase(removed, m_docs.end());
     if (cut && lost)
-        return false;
+        return Outcome::ReadAgain;
+    bool entered = false;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (it.value() && paths::parentCollection(it.key()) == collectionPath && m_matcher.matches(*it.value()))
+        if (it.value() && paths::parentCollection(it.key()) == collectionPath && m_matcher.matches(*it.value())) {
             m_docs.append(DocumentSnapshot{it.key(), true, *it.value(), {}});
+            entered = true;
+        }
     }
+    if (!lost && !entered)
+        return Outcome::Unchanged;
     m_matcher.orderAndLimit(m_docs);
-    return true;
+    return Outcome::Changed;
 }
 
 bool LiveQuery::holdsAny(const QHash<QString, std::optional<Map>> &paths) const

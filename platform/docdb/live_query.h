@@ -21,10 +21,13 @@ public:
     // A complete answer, read in full.
     void reset(QList<DocumentSnapshot> answer) { m_docs = std::move(answer); }
 
-    // Applies changed documents (nullopt: gone); documents of other collections are
-    // ignored. False when the changes alone cannot tell the new answer (a document left
-    // or moved in an answer cut by its limit): the query must be read again in full.
-    bool apply(const QHash<QString, std::optional<Map>> &changed);
+    enum class Outcome {
+        Unchanged, // no changed document is or was in the answer
+        Changed,
+        ReadAgain, // a document left or moved in an answer cut by its limit: read it in full
+    };
+    // Applies changed documents (nullopt: gone); documents of other collections are ignored.
+    Outcome apply(const QHash<QString, std::optional<Map>> &changed);
 
     // True when the answer holds one of the paths.
     bool holdsAny(const QHash<QString, std::optional<Map>> &paths) const;

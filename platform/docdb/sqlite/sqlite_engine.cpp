@@ -550,8 +550,11 @@ void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool
         if (!state)
             continue;
         try {
-            if (!state->live.apply(changed))
-                state->live.reset(runQuery(state->live.matcher()));
+            switch (state->live.apply(changed)) {
+            case LiveQuery::Outcome::Unchanged: continue;
+            case LiveQuery::Outcome::Changed: break;
+            case LiveQuery::Outcome::ReadAgain: state->live.reset(runQuery(state->live.matcher())); break;
+            }
         } catch (const CloudError &error) {
             removeListener(id);
             m_emit(ListenerEvent{id, error});
