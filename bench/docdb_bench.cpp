@@ -7,7 +7,7 @@
 // Run: docdb_bench [benchmark flags]. Order files are built once and kept under
 // /tmp/orvanel-docdb-bench-v2. The binary is also its own helper process:
 //   docdb_bench --peer-writer <file> <count>          pings one document
-//   docdb_bench --peer-orders <file> <orders> <count>  changes open orders
+//   docdb_bench --peer-orders <file> <orders> <count> <run>  changes open orders
 //   docdb_bench --resident <file|-> <orders>           prints its resident memory
 #include "docdb_bench_support.h"
 #include "order_document.h"
@@ -266,16 +266,16 @@ int runPeerWriter(const QString &file, int count)
     return 0;
 }
 
-// Child process: stamps `count` open orders, one after another, with the server time.
-int runPeerOrders(const QString &file, int orders, int count)
+// Child process: stamps `count` open orders, one after another, with the run and the server time.
+int runPeerOrders(const QString &file, int orders, int count, const QString &run)
 {
     SqliteDocumentStore store(file);
     const int step = orders / openOrders;
     for (int i = 0; i < count; ++i) {
         pause();
         const int index = step * int(QRandomGenerator::global()->bounded(openOrders));
-        testsupport::runTask(
-            store.update(orderPath(index), Map{{"pingSeq", Value(i)}, {"sentAt", Value::serverTimestamp()}}));
+        testsupport::runTask(store.update(
+            orderPath(index), Map{{"pingRun", Value(run)}, {"pingSeq", Value(i)}, {"sentAt", Value::serverTimestamp()}}));
     }
     return 0;
 }
@@ -330,6 +330,8 @@ void BM_OpenOrdersChangeSeenByListener(benchmark::State &state)
     const QString file = storeOrdersFile(orders);
     for (auto _ : state) {
         SqliteDocumentStore store(file);
+        // The file is kept between runs: stamps of earlier runs do not count.
+        const QString run = QString::number(QRandomGenerator::global()->generate64(), 36);
         std::vector<double> delaysMs;
         qint64 lastSeq = -1;
         qsizetype answered = 0;
@@ -343,8 +345,8 @@ void BM_OpenOrdersChangeSeenByListener(benchmark::State &state)
                 firstAnswerMs = double(sinceListening.nsecsElapsed()) / 1e6;
             answered = snapshot.docs.size();
             for (const auto &doc : snapshot.docs) {
-                const qint64 seq = doc.data.value("pingSeq", Value(qint64(-1))).toInteger(-1);
-                if (seq > lastSeq) {
+                const qint64 seq = doc.data.value("pingSeq").toInteger(-1);
+                if (doc.data.value("pingRun").toString() == run && seq > lastSeq) {
                     lastSeq = seq;
                     delaysMs.push_back(msSince(doc.data.value("sentAt")));
                 }
@@ -356,12 +358,9 @@ void BM_OpenOrdersChangeSeenByListener(benchmark::State &state)
             state.SkipWithError("no answer of the open orders");
             return;
         }
-        // Changes of an earlier run count from here.
-        lastSeq = -1;
-        delaysMs.clear();
         QProcess peer;
         peer.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--peer-orders"), file, QString::number(orders), QString::number(pings)});
+                   {QStringLiteral("--peer-orders"), file, QString::number(orders), QString::number(pings), run});
         const bool complete = last.wait(120000);
         peer.waitForFinished(10000);
         if (!complete || delaysMs.empty()) {
@@ -435,8 +434,9 @@ int main(int argc, char **argv)
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (argc == 4 && mode == "--peer-writer")
         return runPeerWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
-    if (argc == 5 && mode == "--peer-orders")
-        return runPeerOrders(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt());
+    if (argc == 6 && mode == "--peer-orders")
+        return runPeerOrders(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(),
+                             QString::fromLocal8Bit(argv[5]));
     if (argc == 4 && mode == "--resident")
         return runResident(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     benchmark::Initialize(&argc, argv);

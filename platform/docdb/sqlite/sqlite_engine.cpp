@@ -37,6 +37,28 @@ void createPrivateFile(const QString &filePath)
 
 Q_LOGGING_CATEGORY(lcSqliteQuery, "orvanel.docdb.sqlite")
 
+// One read transaction around reads that belong together (unless already inside one):
+// the answer comes from one snapshot of the file, and its many small reads do not each
+// start their own.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3 *db) : m_db(sqlite3_get_autocommit(db) ? db : nullptr)
+    {
+        if (m_db && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            m_db = nullptr;
+    }
+    ~ReadTransaction()
+    {
+        if (m_db)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
 QString collectionOf(const QString &path)
 {
     return paths::parentCollection(path);
@@ -79,11 +101,8 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter)
         m_selectChanges = std::make_unique<SqliteStatement>(m_db, "SELECT seq, path FROM changes WHERE seq > ?1 ORDER BY seq");
         m_dataVersion = std::make_unique<SqliteStatement>(m_db, "PRAGMA data_version");
         m_fieldIndex = std::make_unique<SqliteFieldIndex>(m_db);
-        SqliteStatement maxSeq(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
-        if (maxSeq.step()) {
-            m_lastSeq = maxSeq.int64(0);
-            maxSeq.reset();
-        }
+        m_latestChange = std::make_unique<SqliteStatement>(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+        m_lastSeq = latestChange();
         m_lastDataVersion = dataVersion();
     } catch (...) {
         close();
@@ -107,6 +126,7 @@ void SqliteEngine::close()
     m_insertChange.reset();
     m_selectChanges.reset();
     m_dataVersion.reset();
+    m_latestChange.reset();
     m_fieldIndex.reset();
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -197,6 +217,7 @@ std::optional<Map> SqliteEngine::currentData(const QString &path)
 QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 {
     m_decoded.beginPass();
+    const ReadTransaction reading(m_db);
     QList<DocumentSnapshot> docs;
     // A damaged document fails its own reads, but only drops out of query answers.
     const auto take = [&docs, &matcher](const QString &path, const std::function<std::optional<Map>()> &read) {
@@ -212,8 +233,17 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
         if (data && matcher.matches(*data))
             docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
     };
+    // Every change reaches this connection through the change rows, and a changed document
+    // is forgotten: when this snapshot holds no change row not yet read, what is kept is
+    // current without a look at its row (a look that costs a walk down the documents).
+    const bool keptIsCurrent = latestChange() == m_lastSeq;
+    const auto keptOrRead = [this, keptIsCurrent](const QString &path) -> std::optional<Map> {
+        if (const auto *kept = m_decoded.find(path); kept && keptIsCurrent)
+            return kept->data;
+        return currentData(path);
+    };
     const bool indexed = m_fieldIndex->visitCandidates(
-        matcher, [&](const QString &path) { take(path, [&] { return currentData(path); }); });
+        matcher, [&](const QString &path) { take(path, [&] { return keptOrRead(path); }); });
     if (!indexed) {
         // No filter the index can narrow: every document of the collection is a candidate,
         // tried on the fields the query reads before being decoded whole.
@@ -235,6 +265,16 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
     }
     matcher.orderAndLimit(docs);
     return docs;
+}
+
+qint64 SqliteEngine::latestChange()
+{
+    qint64 seq = 0;
+    if (m_latestChange->step()) {
+        seq = m_latestChange->int64(0);
+        m_latestChange->reset();
+    }
+    return seq;
 }
 
 qint64 SqliteEngine::dataVersion()

@@ -78,6 +78,7 @@ private:
     std::optional<Map> currentData(const QString &path);
     QList<DocumentSnapshot> runQuery(const QueryMatcher &matcher);
     qint64 dataVersion();
+    qint64 latestChange();
     ChangeSet absorbChanges();
     void syncExternal();
     Changed resolve(const QSet<QString> &paths, const Changed *written);
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<SqliteStatement> m_insertChange;
     std::unique_ptr<SqliteStatement> m_selectChanges;
     std::unique_ptr<SqliteStatement> m_dataVersion;
+    std::unique_ptr<SqliteStatement> m_latestChange;
     std::unique_ptr<SqliteFieldIndex> m_fieldIndex;
     qint64 m_lastDataVersion = 0;
     qint64 m_lastSeq = 0;
