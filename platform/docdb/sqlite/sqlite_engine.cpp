@@ -269,22 +269,12 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 
 qint64 SqliteEngine::latestChange()
 {
-    qint64 seq = 0;
-    if (m_latestChange->step()) {
-        seq = m_latestChange->int64(0);
-        m_latestChange->reset();
-    }
-    return seq;
+    return m_latestChange->scalar();
 }
 
 qint64 SqliteEngine::dataVersion()
 {
-    qint64 version = 0;
-    if (m_dataVersion->step()) {
-        version = m_dataVersion->int64(0);
-        m_dataVersion->reset();
-    }
-    return version;
+    return m_dataVersion->scalar();
 }
 
 SqliteEngine::ChangeSet SqliteEngine::absorbChanges()

@@ -28,8 +28,7 @@ void exec(sqlite3 *db, const char *sql)
 
 qint64 scalar(sqlite3 *db, const char *sql)
 {
-    SqliteStatement statement(db, sql);
-    return statement.step() ? statement.int64(0) : 0;
+    return SqliteStatement(db, sql).scalar();
 }
 
 bool hasColumn(sqlite3 *db, const char *table, const char *column)
@@ -151,11 +150,12 @@ qint64 SqliteFieldIndex::countUpTo(const QString &collection, const Plan &plan, 
 {
     qint64 total = 0;
     for (const auto &range : plan.ranges) {
-        m_count.bind(1, collection).bind(2, plan.field).bindBlob(3, range.low).bindBlob(4, range.high).bind(5, cap - total);
-        if (m_count.step()) {
-            total += m_count.int64(0);
-            m_count.reset();
-        }
+        total += m_count.bind(1, collection)
+                     .bind(2, plan.field)
+                     .bindBlob(3, range.low)
+                     .bindBlob(4, range.high)
+                     .bind(5, cap - total)
+                     .scalar();
         if (total >= cap)
             break;
     }
