@@ -197,6 +197,9 @@ void PostgresEngine::ensureSchema()
         "CREATE TABLE IF NOT EXISTS " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
         " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
         "CREATE INDEX IF NOT EXISTS documents_by_collection ON " + s + ".documents (collection);"
+        // The rows a narrowed query asks for, found without reading the collection.
+        "CREATE INDEX IF NOT EXISTS documents_by_content ON " + s + ".documents USING gin (data jsonb_path_ops);"
+        "CREATE INDEX IF NOT EXISTS documents_wrapped ON " + s + ".documents (collection) WHERE data ? '$map';"
         "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
         "CREATE TABLE IF NOT EXISTS " + s + ".applied_writes (id text PRIMARY KEY,"
         " applied_at timestamptz NOT NULL DEFAULT clock_timestamp());";
@@ -291,8 +294,14 @@ void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
         const PgResult row = m_pg.exec("SELECT data::text FROM documents WHERE path = $1", {it.key().toUtf8()});
         storeFromServer(it.key(), row.rows() == 0 || row.isNull(0, 0) ? std::nullopt : decodeOrSkip(it.key(), row.bytes(0, 0)));
     }
-    for (auto it = current.cbegin(); it != current.cend(); ++it)
-        storeFromServer(it.key(), it.value());
+    // One local transaction for the whole answer: a new device stores hundreds of orders here.
+    for (auto it = current.begin(); it != current.end();) {
+        if (m_pendingPaths.contains(it.key()))
+            it = current.erase(it);
+        else
+            ++it;
+    }
+    m_cache.putAll(current);
 }
 
 QuerySnapshot PostgresEngine::getQuery(const QueryMatcher &matcher, Source source)
