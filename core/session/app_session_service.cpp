@@ -234,6 +234,9 @@ QCoro::Task<void> AppSessionService::drain(std::shared_ptr<Watch> watch, state::
         watch->last = *value;
         if (!(event.documentChange && unchanged))
             sink.add(*value);
+        // A listener may have cancelled from inside the value it received.
+        if (watch->cancelled)
+            break;
         watch->followed->follow(followedPaths(*value), seen);
     }
     watch->draining = false;

@@ -34,7 +34,8 @@ const QByteArray &unknownAccountHash()
         ensureSodium();
         unsigned char random[32];
         randombytes_buf(random, sizeof random);
-        const QString password = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toBase64());
+        const QByteArray bytes(reinterpret_cast<const char *>(random), sizeof random);
+        const QString password = QString::fromLatin1(bytes.toBase64());
         sodium_memzero(random, sizeof random);
         return hashPassword(password);
     }();

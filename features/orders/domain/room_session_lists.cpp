@@ -81,3 +81,14 @@ QList<RoomTableState> recentClosedRoomTables(const QList<RoomTableState> &sessio
 }
 
 } // namespace orders
+
+namespace orders {
+
+QList<RoomTableState> sortedByNumberAndOpening(const QList<RoomTableState> &sessions)
+{
+    return sortedSelection(
+        sessions, [](const RoomTableState &) { return true; },
+        [](const RoomTableState &s) { return std::tuple(s.displayNumber, s.openedAt.value_or(kEpochUtc)); });
+}
+
+} // namespace orders

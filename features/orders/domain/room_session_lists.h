@@ -17,5 +17,7 @@ QList<RoomTableState> openTakeawayOrders(const QList<RoomTableState> &sessions);
 QList<RoomTableState> deliveryTakeawayOrders(const QList<RoomTableState> &sessions);
 // The closed sessions worth listing, in the given order.
 QList<RoomTableState> recentClosedRoomTables(const QList<RoomTableState> &sessions);
+// Every session by number, then opening time (none counts as the epoch), as openRoomTables orders them.
+QList<RoomTableState> sortedByNumberAndOpening(const QList<RoomTableState> &sessions);
 
 } // namespace orders

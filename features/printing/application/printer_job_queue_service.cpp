@@ -171,9 +171,11 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
     };
     const std::optional<PrinterQueuedJob> entry = self->entryFor(job.printJobId);
     if (!entry) {
-        // Printed long ago: the projection keeps no entry for it any more.
+        // Printed long ago or cancelled: the projection keeps no entry for it.
         if (job.status == PrintJobStatus::printed)
             co_return alreadyPrinted();
+        if (job.status == PrintJobStatus::cancelled)
+            co_return result(false, QStringLiteral("Ticket d'impression annule."), kCancelledCode, job.retryCount);
         co_return result(false, QStringLiteral("Projection locale du ticket d'impression introuvable."),
                          QStringLiteral("printer_queue_projection_not_found"), 0);
     }

@@ -21,6 +21,12 @@ QString firstNonEmpty(std::initializer_list<QString> values)
     return {};
 }
 
+// Blank detected values are stored as none, as the settings document reads them back.
+std::optional<QString> nonBlank(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 bool isEnabledEmbedded(const PrinterConfig &config)
 {
     return config.connectionType == PrinterConnectionType::embedded && config.enabled;
@@ -160,9 +166,9 @@ QCoro::Task<PrinterConfig> PrinterService::rebindEmbeddedHostIfNeeded(PrinterCon
         co_return config;
 
     const auto bound = config.copyWith(m_clock->now(), {.enabled = std::nullopt,
-                                                        .detectedModel = newModel,
-                                                        .detectedSerial = newSerial,
-                                                        .detectedVersion = newVersion,
+                                                        .detectedModel = nonBlank(newModel),
+                                                        .detectedSerial = nonBlank(newSerial),
+                                                        .detectedVersion = nonBlank(newVersion),
                                                         .hostDeviceId = deviceId,
                                                         .hostDeviceName = newHostName});
     try {

@@ -4,7 +4,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "platform/state/ref.h"
+#include "platform/state/provider_container.h"
 
 namespace printing {
 

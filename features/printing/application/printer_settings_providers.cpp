@@ -1,7 +1,7 @@
 #include "printer_settings_providers.h"
 
 #include "core/session/session_providers.h"
-#include "platform/state/ref.h"
+#include "platform/state/provider_container.h"
 
 namespace printing {
 

@@ -75,6 +75,7 @@ PostgresEngine::PostgresEngine(QByteArray connectionString, QString schema, cons
       m_emit(std::move(emitter))
 {
     m_lastSeq = m_cache.lastSequence();
+    m_sequenceKnown = m_lastSeq > 0;
     loadPending();
     m_nextAttempt = QDeadlineTimer(0);
 }
@@ -118,10 +119,12 @@ bool PostgresEngine::ensureOnline(bool force)
     m_online = true;
     if (cameBack) {
         try {
-            if (m_lastSeq == 0) {
-                // A new cache knows nothing that could be stale: start from the present.
+            if (!m_sequenceKnown) {
+                // A new cache knows nothing that could be stale: start from the present, once.
+                // Position 0 on an empty change log is a position too: what follows is read.
                 m_lastSeq = m_pg.exec("SELECT coalesce(max(seq), 0) FROM changes").int64(0, 0);
                 m_cache.setLastSequence(m_lastSeq);
+                m_sequenceKnown = true;
             }
             flushQueue();
             if (m_pg.isConnected())
@@ -548,7 +551,7 @@ void PostgresEngine::flushQueue()
 
 void PostgresEngine::catchUp()
 {
-    if (m_lastSeq > 0) {
+    if (m_sequenceKnown) {
         // Changes kept on the server start after ours: the ones in between were pruned
         // while this device was away, so what it follows is read again whole.
         const qint64 oldest = m_pg.exec("SELECT coalesce(min(seq), 0) FROM changes").int64(0, 0);

@@ -92,6 +92,8 @@ private:
     int m_backoffMs = 0;
     QDeadlineTimer m_nextAttempt;
     qint64 m_lastSeq = 0;
+    // Whether m_lastSeq is a position read from the server (it may be 0), not just "none yet".
+    bool m_sequenceKnown = false;
     int m_pendingBatches = 0;
     QHash<QString, int> m_pendingPaths;
     QHash<quint64, QString> m_documentListeners;

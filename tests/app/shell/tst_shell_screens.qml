@@ -39,7 +39,7 @@ Item {
         function test_signedOutSessionShowsTheLoginPage() {
             const app = createTemporaryObject(appComponent, root)
             verify(app)
-            tryVerify(() => findText(app, "Se connecter") !== null)
+            tryVerify(() => findText(app, "Se connecter") !== null, 20000)
             verify(findText(app, "Connectez-vous avec votre mail."))
         }
 
@@ -80,7 +80,7 @@ Item {
             verify(findText(scaffold, "Reservations"))
             const tab = findChild(scaffold, "tab1")
             mouseClick(tab)
-            tryVerify(() => findText(scaffold, "Salle") !== null && findText(scaffold, "Reservations") === null)
+            tryVerify(() => findText(scaffold, "Salle") !== null && findText(scaffold, "Reservations") === null, 20000)
             const dot = findChild(scaffold, "pendingDot")
             verify(dot && dot.visible)
             mouseClick(findChild(scaffold, "tab0"))

@@ -247,7 +247,8 @@ TEST_F(AppSessionServiceTest, ChoosingARestaurantIsWrittenAndRecomputesTheSessio
     EXPECT_EQ(errorText([&] { runTask(service->setActiveRestaurantId(QStringLiteral("  "))); }),
               QStringLiteral("[cloud_firestore/invalid-argument] Restaurant actif invalide."));
     runTask(service->setActiveRestaurantId(QStringLiteral(" r9 ")));
-    ASSERT_TRUE(waitUntil([&] { return collected->count() == 2; }));
+    // The written user document and the token refresh may each yield the new session.
+    ASSERT_TRUE(waitUntil([&] { return collected->count() >= 2; }));
     EXPECT_EQ(collected->values[1].activeRestaurantId, QStringLiteral("r9"));
     EXPECT_EQ(collected->values[1].role, QStringLiteral("manager"));
     const Map userDoc = read(QStringLiteral("users/") + user.uid);

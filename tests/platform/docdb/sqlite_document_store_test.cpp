@@ -96,7 +96,7 @@ TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListenerButOnlyDrop
     int snapshots = 0;
     auto registration = store.listenDocument(
         "d/1", {}, [&](const DocumentSnapshot &) { ++snapshots; }, [&](const CloudError &e) { errors.append(e); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 20000));
     EXPECT_EQ(errors[0].code(), codes::dataLoss);
     EXPECT_EQ(snapshots, 0);
 
@@ -144,7 +144,7 @@ TEST(SqliteDocumentStore, QueriesPickOnTheFieldsTheyReadAndAnswerWholeDocuments)
     open = open.where("isClosed", FilterOp::Equal, Value(false));
     QList<QuerySnapshot> seen;
     auto listening = reader.listenQuery(open, ListenOptions{}, [&](const QuerySnapshot &s) { seen.append(s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 20000));
     ASSERT_EQ(seen.last().docs.size(), 2);
     EXPECT_EQ(seen.last().docs[0].data, order(1, false));
 

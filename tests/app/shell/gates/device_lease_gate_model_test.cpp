@@ -45,13 +45,19 @@ protected:
 TEST_F(DeviceLeaseGateTest, TheLastDeviceOpenedTakesTheAccountAndRetryTakesItBack)
 {
     auto tablet = device();
-    auto tabletGate = gateOn(*tablet);
-    EXPECT_EQ(tabletGate->page(), DeviceLeaseGateModel::Checking);
-    EXPECT_TRUE(tabletGate->busy());
-    EXPECT_EQ(tabletGate->title(), "Verification de cet appareil");
-    EXPECT_EQ(tabletGate->message(), "On verifie que ce compte n est pas deja ouvert ailleurs.");
-    EXPECT_TRUE(tabletGate->primaryLabel().isEmpty());
-    EXPECT_TRUE(tabletGate->secondaryLabel().isEmpty());
+    // The check may end before the gate is handed back: its first state is read as it is announced.
+    auto tabletGate = std::make_unique<DeviceLeaseGateModel>();
+    QStringList firstState;
+    QObject::connect(tabletGate.get(), &DeviceLeaseGateModel::stateChanged, [&] {
+        if (firstState.isEmpty())
+            firstState = {QString::number(tabletGate->page()), tabletGate->busy() ? "busy" : "idle", tabletGate->title(),
+                          tabletGate->message(), tabletGate->primaryLabel(), tabletGate->secondaryLabel()};
+    });
+    tabletGate->setScope(tablet->scope.get());
+    ASSERT_TRUE(waitUntil([&] { return !firstState.isEmpty(); }));
+    EXPECT_EQ(firstState, (QStringList{QString::number(DeviceLeaseGateModel::Checking), "busy",
+                                       "Verification de cet appareil",
+                                       "On verifie que ce compte n est pas deja ouvert ailleurs.", "", ""}));
     ASSERT_TRUE(shows(*tabletGate, DeviceLeaseGateModel::Content));
 
     auto counter = device();

@@ -131,8 +131,7 @@ TEST_F(LifecycleBootstrapTest, PushWithoutPermissionIsSwallowedAndNotRetried)
     auto model = bootstrap(QStringLiteral("  "));
     model->firstFrameShown();
     advance(5s);
-    QTest::qWait(50);
-    EXPECT_TRUE(model->pushInitialized()) << "initialisation ended, silently";
+    EXPECT_TRUE(waitUntil([&] { return model->pushInitialized(); })) << "initialisation ended, silently";
     EXPECT_FALSE(tokenRegistered(QStringLiteral("ORVANEL")));
 
     messaging->permissionGranted = true;

@@ -65,7 +65,13 @@ protected:
     {
         for (const auto &sink : *requestSinks)
             sink.add(requests);
-        QTest::qWait(5); // the review opens on the next turn of the event loop
+        QTest::qWait(5); // lets a review open, for the checks that none does
+    }
+
+    // The review opens on a later turn of the event loop: true once it is this newcomer's.
+    static bool reviews(const PendingAccessRequestGateModel &model, const QString &userId)
+    {
+        return waitUntil([&] { return reviewed(model) == userId; });
     }
 
     // Who is under review now, or "" when nobody.
@@ -89,8 +95,8 @@ TEST_F(PendingAccessRequestGateTest, EachPendingRequestIsPromptedOnceInListOrder
     Requests requests{request("refused", "rejected"), request("ana"), request("bob")};
 
     push(requests);
+    EXPECT_TRUE(reviews(*model, "ana"));
     EXPECT_TRUE(model->showing());
-    EXPECT_EQ(reviewed(*model), "ana");
 
     requests << request("later", "approved");
     push(requests);
@@ -101,19 +107,19 @@ TEST_F(PendingAccessRequestGateTest, EachPendingRequestIsPromptedOnceInListOrder
     EXPECT_EQ(reviewed(*model), "");
     requests.removeLast();
     push(requests);
-    EXPECT_EQ(reviewed(*model), "bob");
+    EXPECT_TRUE(reviews(*model, "bob"));
     model->reviewClosed();
 
     requests << request("later", "approved");
     push(requests);
     EXPECT_FALSE(model->showing()) << "a request is prompted once per gate";
     push(Requests{request("ana", "pending", "ZLT-BBBB2222")});
-    EXPECT_EQ(reviewed(*model), "ana") << "a new invitation code is a new request";
+    EXPECT_TRUE(reviews(*model, "ana")) << "a new invitation code is a new request";
     model->reviewClosed();
 
     auto rebuilt = gate();
     push(requests);
-    EXPECT_EQ(reviewed(*rebuilt), "ana") << "a new gate starts with no prompted requests";
+    EXPECT_TRUE(reviews(*rebuilt, "ana")) << "a new gate starts with no prompted requests";
 }
 
 TEST_F(PendingAccessRequestGateTest, OnlyAdministratorsArePrompted)
@@ -179,7 +185,7 @@ TEST_F(PendingAccessRequestGateTest, RefusingClosesTheReviewAndShowsTheResult)
     put(QStringLiteral("restaurants/r1/access_requests/ana"), {{QStringLiteral("status"), QStringLiteral("pending")}});
     auto model = gate();
     push(Requests{request("ana")});
-    ASSERT_EQ(reviewed(*model), "ana");
+    ASSERT_TRUE(reviews(*model, "ana"));
 
     model->review()->reject();
     ASSERT_TRUE(waitUntil([&] { return !model->showing(); }));

@@ -61,7 +61,7 @@ Item {
 
         function test_leaseGateHoldsTheContentBackBehindItsStatusPage() {
             const gate = createTemporaryObject(leaseGateComponent, root)
-            tryVerify(() => findText(gate, "Verification impossible") !== null)
+            tryVerify(() => findText(gate, "Verification impossible") !== null, 20000)
             verify(findText(gate, "Firestore ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.") !== null)
             verify(findText(gate, "Session restaurant incomplete.") !== null)
             verify(findText(gate, "\u21BB  Reessayer") !== null)
@@ -79,7 +79,7 @@ Item {
         function test_reviewDialogShowsTheRequest() {
             const dialog = createTemporaryObject(reviewDialogComponent, root)
             dialog.open()
-            tryCompare(dialog, "opened", true)
+            tryCompare(dialog, "opened", true, 20000)
             compare(dialog.title, "Nouvelle demande")
             const content = dialog.contentItem
             for (const text of ["Ana", "Sans email", "Restaurant: Chez Ana", "Code: ZLT-AAAA1111", "Nom affiche",

@@ -122,9 +122,10 @@ TEST_F(LoginPageTest, SignInSkipsProfileFieldsAndKeepsThePasswordUntrimmed)
 
     // Six blanks pass the page's check; the account refuses them.
     fill(" Lea@Example.fr ", "      ");
+    QSignalSpy busy(model.get(), &LoginPageModel::busyChanged);
     model->submit();
-    EXPECT_TRUE(model->busy());
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return busy.count() == 2; })) << "busy, then no longer";
+    EXPECT_FALSE(model->busy());
     ASSERT_EQ(shownMessages().size(), 1);
     EXPECT_EQ(shownMessages().first(), QStringLiteral("Mail ou mot de passe incorrect."));
     EXPECT_FALSE(device->auth->currentUser().has_value());
@@ -171,8 +172,8 @@ TEST_F(LoginPageTest, PasswordResetNeedsAnAddressAndQueuesTheMail)
     const int before = testsupport::runTask(device->auth->readOutbox()).size();
     fill(" LEA@example.fr", "");
     model->resetPassword();
-    EXPECT_TRUE(model->busy());
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return busy.count() == 2; })) << "busy, then no longer";
+    EXPECT_FALSE(model->busy());
     EXPECT_EQ(shownMessages().last(), QStringLiteral("Mail de reinitialisation envoye."));
     EXPECT_EQ(testsupport::runTask(device->auth->readOutbox()).size(), before + 1);
 }

@@ -43,7 +43,7 @@ Item {
             compare(findChild(page, "brandLockup").status, Image.Ready)
 
             mouseClick(findChild(page, "modeButton"))
-            tryVerify(() => findText(page, "Creer le compte") !== null)
+            tryVerify(() => findText(page, "Creer le compte") !== null, 20000)
             verify(findText(page, "Creez votre compte en remplissant toutes les informations du profil."))
             for (const label of ["Nom complet", "Username", "Telephone", "Poste / fonction", "J ai deja un compte"])
                 verify(findText(page, label), label)

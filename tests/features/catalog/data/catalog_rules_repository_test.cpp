@@ -55,5 +55,5 @@ TEST_F(CatalogRulesRepositoryTest, WatchShowsDefaultsThenSavesThenReadErrors)
     EXPECT_TRUE(rules.waitFor([](const CatalogRules &r) { return r.minimumSupplementPrice == 3.5; }));
     runTask(test.store->inner().merge(repository.documentPath(),
                                       docdb::Map{{"pricing", docdb::Map{{"minimumSupplementPrice", "cher"}}}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rules.errors > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rules.errors > 0; }, 20000));
 }

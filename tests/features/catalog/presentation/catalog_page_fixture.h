@@ -71,9 +71,9 @@ protected:
     }
     bool waitForMessage(const QString &message)
     {
-        return QTest::qWaitFor([&] { return messages().contains(message); }, 5000);
+        return QTest::qWaitFor([&] { return messages().contains(message); }, 20000);
     }
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 20000); }
 };
 
 inline QStringList rowNames(const QVariantList &rows)

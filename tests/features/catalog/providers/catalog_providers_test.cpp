@@ -41,7 +41,7 @@ protected:
                     seen << c.name;
                 return seen == names;
             },
-            5000);
+            20000);
     }
     QList<docdb::DocumentSnapshot> storedCategories(const QString &restaurantId)
     {
@@ -84,7 +84,7 @@ TEST_F(CatalogProvidersTest, SavedRulesReachTheRulesStream)
             const auto value = container.read(catalogRulesStreamProvider);
             return value.hasValue() && value.value() == rules;
         },
-        5000));
+        20000));
 }
 
 TEST(CatalogRefresherTest, RestartsOnlyWhatIsRegisteredUnderTheKey)

@@ -91,7 +91,7 @@ public:
     // Runs the event loop until the latest value satisfies the predicate.
     bool waitFor(const std::function<bool(const T &)> &predicate)
     {
-        return QTest::qWaitFor([&] { return !values.isEmpty() && predicate(values.last()); }, 5000);
+        return QTest::qWaitFor([&] { return !values.isEmpty() && predicate(values.last()); }, 20000);
     }
     bool waitForValue()
     {

@@ -38,6 +38,20 @@ protected:
     }
 
     void seed(const orders::RoomTableState &state) { writeRaw(tablePath(state.id), state.toMap()); }
+    // Checks made on the device's copy need that copy to show the seeded session first;
+    // a closed session is no longer listed, and is then read from the store.
+    void seedSeen(const ControlledDevice &device, const orders::RoomTableState &state)
+    {
+        seed(state);
+        const auto expected = orders::RoomTableState::fromMap(state.id, state.toMap()); // as stored
+        ASSERT_TRUE(waitUntil([&] {
+            for (const orders::RoomTableState &shown : device.controller->tables()) {
+                if (shown.id == state.id)
+                    return !state.isClosed && shown == expected;
+            }
+            return state.isClosed;
+        }));
+    }
     orders::RoomTableState stored(const QString &id)
     {
         const docdb::DocumentSnapshot snapshot = readRaw(tablePath(id));
@@ -52,3 +66,9 @@ protected:
 };
 
 } // namespace orderstest
+
+// Readable failures for texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

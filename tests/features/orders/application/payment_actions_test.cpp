@@ -321,3 +321,45 @@ TEST_F(PaymentActionsTest, RetriedPaymentStoresOneEntryFromItsLastRun)
     EXPECT_EQ(runTask(payments.markUnpaid("table_retry2")), "Impossible : une part de ce ticket est sur un compte client.");
     EXPECT_EQ(stored("table_retry2")->revision, 0);
 }
+
+namespace {
+
+QCoro::Task<void> payInTurn(orders::PaymentActions payments, QString tableId, int count, int *done, int *failed)
+{
+    for (int i = 0; i < count; ++i) {
+        try {
+            auto pay = payments.recordPayment(tableId, {}, QStringLiteral("cash"), QString(), 7, 0, std::nullopt, 0);
+            co_await pay;
+        } catch (const docdb::CloudError &) {
+            ++*failed; // gave up on contention: reported, never silent
+        }
+        ++*done;
+    }
+}
+
+} // namespace
+
+TEST_F(PaymentActionsTest, TwoDevicesPayingOneTicketNeverExceedItsTotal)
+{
+    seed(tableWithTotal("table_shared", 50));
+    Device second = makeDevice(QStringLiteral("user-2"));
+    orders::PaymentActions other(makeController(second));
+    int done = 0, failed = 0;
+    const int perWorker = 6;
+    std::vector<QCoro::Task<void>> workers;
+    workers.push_back(payInTurn(m_payments, "table_shared", perWorker, &done, &failed));
+    workers.push_back(payInTurn(m_payments, "table_shared", perWorker, &done, &failed));
+    workers.push_back(payInTurn(other, "table_shared", perWorker, &done, &failed));
+    workers.push_back(payInTurn(other, "table_shared", perWorker, &done, &failed));
+    ASSERT_TRUE(waitUntil([&] { return done == 4 * perWorker; }));
+
+    const auto state = stored("table_shared");
+    double paid = 0;
+    for (const auto &payment : state->payments)
+        paid += payment.amount;
+    EXPECT_LE(paid, 50.0 + 1e-9);
+    const int written = 4 * perWorker - failed;
+    EXPECT_DOUBLE_EQ(state->paidTotal(), std::min(50.0, 7.0 * written)) << failed << " payments gave up on contention";
+    // Every payment that did not give up was written, those after the last cent as entries of 0.
+    EXPECT_EQ(state->revision, 4 * perWorker - failed);
+}

@@ -1,5 +1,7 @@
 #include "actions_fixture.h"
 
+#include "features/orders/domain/order_lines.h"
+
 #include "core/session/session_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/orders/data/orders_data_providers.h"
@@ -29,13 +31,7 @@ protected:
                                       restaurant::RestaurantProfile::defaults());
     }
 
-    static QStringList ids(const QList<RoomTableState> &sessions)
-    {
-        QStringList out;
-        for (const auto &s : sessions)
-            out << s.id;
-        return out;
-    }
+    static QStringList ids(const QList<RoomTableState> &sessions) { return orders::testing::idsOf(sessions); }
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "order_fixtures.h"
 #include "order_lines.h"
 
+#include <QtNumeric>
+
 #include <gtest/gtest.h>
 
 using namespace orders;
@@ -91,6 +93,8 @@ TEST(LineCorrections, CancelSentLineCountsOnTheGivenLinesOnly)
         {"zero asks for one", {sentPizza("s", 3)}, 0, sentPizza("s", 3), 1, {"s:3", "new:1"}},
         {"pending articles are not sent", {pizza("p", 4)}, 2, sentPizza("s", 3), 0, {"p:4"}},
         {"only lines with the same note", {sentPizza("s", 3), noted}, 5, noted, 2, {"s:3", "n:2", "new:2"}},
+        {"a price that is not a number matches nothing", {sentPizza("s", 3).copyWith({.unitPrice = qQNaN()})}, 1,
+         sentPizza("s", 3).copyWith({.unitPrice = qQNaN()}), 0, {"s:3"}},
     };
     for (const auto &c : cases) {
         const auto result = RoomOrderLineCorrections::cancelSentLine(c.lines, c.asked, c.line);

@@ -41,6 +41,26 @@ inline RoomOrderLine cancellation(const QString &id, qint64 quantity,
     return pizza(id, quantity, status, RoomOrderLineType::productCancellation);
 }
 
+inline RoomOrderLine routedPizza(const QString &id, QStringList roles,
+                                 RoomLineSendStatus status = RoomLineSendStatus::pending,
+                                 RoomLineCourse course = RoomLineCourse::suite, qint64 quantity = 1)
+{
+    RoomOrderLine line = pizza(id, quantity, status);
+    line.printerRoles = std::move(roles);
+    line.course = course;
+    return line;
+}
+
+// The ids of lines or sessions, in order.
+template <typename T>
+QStringList idsOf(const QList<T> &items)
+{
+    QStringList out;
+    for (const T &item : items)
+        out << item.id;
+    return out;
+}
+
 // "id:quantity" of each line, in order; new lines (ids not given) read "new:quantity".
 inline QStringList shape(const QList<RoomOrderLine> &lines, const QStringList &known)
 {

@@ -4,6 +4,7 @@
 
 #include "order_lines.h"
 
+
 #include <gtest/gtest.h>
 
 using namespace orders;
@@ -29,13 +30,7 @@ RoomTableState session(const QString &id, OrderSessionKind kind, qint64 daily, q
     return state;
 }
 
-QStringList ids(const QList<RoomTableState> &sessions)
-{
-    QStringList out;
-    for (const auto &s : sessions)
-        out << s.id;
-    return out;
-}
+const auto ids = idsOf<RoomTableState>;
 
 const auto room = OrderSessionKind::room;
 const auto takeaway = OrderSessionKind::takeaway;

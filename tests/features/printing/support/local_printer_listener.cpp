@@ -14,9 +14,9 @@ namespace printingtest {
 
 namespace {
 
-// Binds a listening socket on 127.0.0.1 with an accept queue of one, fills the queue
-// with a connection nobody accepts: further handshakes get no answer at all.
-int fullBacklogListener(int &port)
+// A listening socket on 127.0.0.1 on which nothing is ever accepted. With an accept
+// queue of one, once a connection fills it, further handshakes get no answer at all.
+int unacceptedListener(int backlog, int &port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -24,7 +24,7 @@ int fullBacklogListener(int &port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof(address);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, 0) != 0 ||
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         throw std::runtime_error("listener impossible");
     port = ntohs(address.sin_port);
@@ -42,8 +42,12 @@ void resetConnection(QTcpSocket *socket)
 
 LocalPrinterListener::LocalPrinterListener(Behaviour behaviour) : m_behaviour(behaviour)
 {
+    if (behaviour == Behaviour::neverRead) {
+        m_backlogFd = unacceptedListener(8, m_port);
+        return;
+    }
     if (behaviour == Behaviour::neverComplete) {
-        m_backlogFd = fullBacklogListener(m_port);
+        m_backlogFd = unacceptedListener(0, m_port);
         m_filler = std::make_unique<QTcpSocket>();
         m_filler->connectToHost(QHostAddress::LocalHost, quint16(m_port));
         if (!m_filler->waitForConnected(10000))

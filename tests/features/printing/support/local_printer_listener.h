@@ -25,6 +25,8 @@ public:
         neverComplete,
         // Accepts, then resets the connection as soon as the first bytes arrive.
         resetMidWrite,
+        // The connection completes but nobody ever reads: a long write never ends.
+        neverRead,
     };
 
     explicit LocalPrinterListener(Behaviour behaviour = Behaviour::record);
@@ -52,7 +54,8 @@ private:
     QList<QByteArray> m_payloads;
     QList<QHostAddress> m_peers;
     std::unique_ptr<QTcpServer> m_server;
-    // neverComplete: the listening descriptor and the connection that fills its queue.
+    // neverComplete and neverRead: a listening descriptor nobody accepts on, and the
+    // connection that fills its queue.
     int m_backlogFd = -1;
     std::unique_ptr<QTcpSocket> m_filler;
 };

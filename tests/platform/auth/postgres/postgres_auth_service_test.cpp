@@ -197,6 +197,23 @@ TEST_F(PostgresAuthTest, TheServerMakesTheUidAndChecksWhatItStores)
               auth::codes::invalidEmail);
 }
 
+TEST_F(PostgresAuthTest, RunningTheScriptAgainUpgradesOlderAccountsAndKeepsNewOnes)
+{
+    runTask(service()->createUserWithEmailAndPassword(chefEmail, chefPassword));
+    // An account as an older version stored it: the derived hash itself.
+    const QByteArray insert = "INSERT INTO " + authSchema->name().toUtf8()
+        + ".accounts (uid, email, password_hash) VALUES ('older-account-uid-01', 'ancien@bistro.fr', $1)";
+    admin().exec(insert.constData(), {auth::hashPassword(QStringLiteral("Ancien-1"))});
+
+    auth::PostgresAuthSchema{authSchema->name(), docs->name(), role}.install(admin());
+
+    EXPECT_EQ(runTask(service()->signInWithEmailAndPassword(chefEmail, chefPassword)).email, chefEmail);
+    EXPECT_EQ(runTask(service()->signInWithEmailAndPassword(QStringLiteral("ancien@bistro.fr"),
+                                                            QStringLiteral("Ancien-1")))
+                  .uid,
+              QStringLiteral("older-account-uid-01"));
+}
+
 TEST_F(PostgresAuthTest, APasswordResetEndsEveryKeptSession)
 {
     runTask(service()->createUserWithEmailAndPassword(chefEmail, chefPassword));

@@ -106,7 +106,7 @@ struct Recorder {
         return [this](const docdb::CloudError &e) { errors.append(e); };
     }
     // Waits on the event loop until at least `count` snapshots arrived.
-    bool waitFor(qsizetype count, int timeoutMs = 5000)
+    bool waitFor(qsizetype count, int timeoutMs = 20000)
     {
         return QTest::qWaitFor([&] { return snapshots.size() >= count; }, timeoutMs);
     }

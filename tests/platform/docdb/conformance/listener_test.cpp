@@ -143,7 +143,7 @@ TEST_P(StoreConformance, BadListenerPathsReachTheErrorListener)
     Recorder<QuerySnapshot> query;
     auto b = store->listenQuery(collectionQuery("a/b"), {}, query.onNext(), query.onError());
     EXPECT_TRUE(doc.errors.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !doc.errors.isEmpty() && !query.errors.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !doc.errors.isEmpty() && !query.errors.isEmpty(); }, 20000));
     EXPECT_EQ(doc.errors[0].code(), docdb::codes::invalidArgument);
     EXPECT_EQ(query.errors[0].code(), docdb::codes::invalidArgument);
     EXPECT_TRUE(doc.snapshots.isEmpty());

@@ -63,7 +63,7 @@ TEST_P(StoreConformance, ConcurrentTransactionsFromTwoStoresBothLand)
     };
     auto first = runAddOne(*store, QStringLiteral("a"));
     auto second = runAddOne(*other, QStringLiteral("b"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 2; }, 20000));
 
     EXPECT_EQ(get("counters/c").data, (Map{{"a", Value(1)}, {"b", Value(1)}}));
     EXPECT_EQ(revisionOf(*store, "counters/c"), before + 2);

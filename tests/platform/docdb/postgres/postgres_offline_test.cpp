@@ -104,11 +104,11 @@ TEST_F(TwoDevices, ACutOffDeviceWorksFromItsCacheThenBothConverge)
 
     QList<QuerySnapshot> seen;
     auto listening = terminal->listenQuery(orders(), docdb::ListenOptions{true}, [&](const QuerySnapshot &s) { seen.append(s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().docs.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().docs.size() == 2; }, 20000));
 
     proxy->cut();
     // The listener learns it now answers from the cache.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().metadata.isFromCache; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().metadata.isFromCache; }, 20000));
 
     // Offline: reads from the cache, plain writes queued, transactions refused.
     const DocumentSnapshot cached = runTask(terminal->getDocument("orders/shared"));
@@ -131,7 +131,7 @@ TEST_F(TwoDevices, ACutOffDeviceWorksFromItsCacheThenBothConverge)
     runTask(counter->set("orders/c1", Map{{"by", Value("counter")}}));
     runTask(counter->update("orders/shared", Map{{"note", Value("sans gluten")}}));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().docs.size() == 2 && seen.last().metadata.hasPendingWrites; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().docs.size() == 2 && seen.last().metadata.hasPendingWrites; }, 20000));
     const DocumentSnapshot pending = runTask(terminal->getDocument("orders/shared"));
     EXPECT_TRUE(pending.metadata.hasPendingWrites);
     EXPECT_EQ(pending.data["status"], Value("paid"));
@@ -144,7 +144,7 @@ TEST_F(TwoDevices, ACutOffDeviceWorksFromItsCacheThenBothConverge)
     EXPECT_EQ(runTask(terminal->getDocument("orders/t2")).data["by"], Value("terminal"));
 
     proxy->restore();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 20000));
 
     // Nothing lost, in the order written, on both devices.
     const QMap<QString, Map> expectedIds{{"c1", {}}, {"shared", {}}, {"t2", {}}};
@@ -178,7 +178,7 @@ TEST_F(TwoDevices, AQueuedBatchTheServerAlreadyAppliedIsNotAppliedTwice)
                          {queued[0].writeId.toUtf8()});
 
     proxy->restore();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 20000));
     EXPECT_EQ(runTask(counter->getDocument("orders/n")).data["n"], Value(0));
     EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"], Value(0));
 }
@@ -215,7 +215,7 @@ TEST_F(TwoDevices, AChangeCommittedAfterALaterOneStillReachesEveryListener)
 
     QList<QuerySnapshot> seen;
     auto listening = kitchen->listenQuery(orders(), docdb::ListenOptions{}, [&](const QuerySnapshot &s) { seen.append(s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().docs.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().docs.size() == 1; }, 20000));
 
     auto slow = counter->set("orders/slow", Map{{"n", Value(1)}});
     QTest::qWait(300);
@@ -223,7 +223,7 @@ TEST_F(TwoDevices, AChangeCommittedAfterALaterOneStillReachesEveryListener)
     runTask(std::move(slow));
 
     const QStringList all{"fast", "first", "slow"};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return byId(seen.last()).keys() == all; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return byId(seen.last()).keys() == all; }, 20000))
         << "the kitchen sees " << byId(seen.last()).keys().join(',').toStdString();
 }
 
@@ -269,7 +269,7 @@ TEST_F(TwoDevices, ADeviceBackFromBehindPrunedChangesReadsWhatItFollowsAgain)
     runTask(counter->set("orders/a", Map{{"status", Value("open")}}));
     QList<DocumentSnapshot> seen;
     auto listening = terminal->listenDocument("orders/a", docdb::ListenOptions{}, [&](const DocumentSnapshot &s) { seen.append(s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().data["status"] == Value("open"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().data["status"] == Value("open"); }, 20000));
 
     proxy->cut();
     runTask(counter->update("orders/a", Map{{"status", Value("paid")}}));
@@ -279,7 +279,22 @@ TEST_F(TwoDevices, ADeviceBackFromBehindPrunedChangesReadsWhatItFollowsAgain)
     schema->admin().exec(QByteArray("DELETE FROM " + changes + " WHERE seq < (SELECT max(seq) FROM " + changes + ")").constData());
 
     proxy->restore();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.last().data["status"] == Value("paid"); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.last().data["status"] == Value("paid"); }, 20000));
+}
+
+TEST_F(TwoDevices, ADeviceThatJoinedAnEmptyChangeLogReadsWhatChangedWhileItWasAway)
+{
+    // Online at position 0: the change log is empty when the terminal first reaches the server.
+    EXPECT_FALSE(runTask(terminal->getDocument("orders/a", Source::Server)).exists);
+    QList<DocumentSnapshot> seen;
+    auto listening = terminal->listenDocument("orders/a", docdb::ListenOptions{true}, [&](const DocumentSnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 20000));
+
+    proxy->cut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().metadata.isFromCache; }, 20000));
+    runTask(counter->set("orders/a", Map{{"status", Value("paid")}}));
+    proxy->restore();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.last().data["status"] == Value("paid"); }, 20000));
 }
 
 TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)

@@ -2,6 +2,9 @@
 
 #include "tests/support/forwarding_document_store.h"
 
+#include <functional>
+#include <utility>
+
 namespace orderstest {
 
 // Passes everything to a real store, except that the next commits of transactions
@@ -11,6 +14,8 @@ public:
     using ForwardingDocumentStore::ForwardingDocumentStore;
 
     void failNextCommits(int count) { m_conflictsLeft = count; }
+    // Runs when the next forced conflict is answered, as a write from another device would.
+    void onNextConflict(std::function<QCoro::Task<void>()> hook) { m_hook = std::move(hook); }
     int attempts() const { return m_attempts; }
 
 protected:
@@ -20,14 +25,22 @@ protected:
         ++m_attempts;
         if (m_conflictsLeft > 0) {
             --m_conflictsLeft;
-            return answerConflict();
+            return answerConflict(std::exchange(m_hook, {}));
         }
         return ForwardingDocumentStore::commitIfUnchanged(reads, writes);
     }
 
 private:
-    static QCoro::Task<bool> answerConflict() { co_return false; }
+    static QCoro::Task<bool> answerConflict(std::function<QCoro::Task<void>()> hook)
+    {
+        if (hook) {
+            auto run = hook();
+            co_await run;
+        }
+        co_return false;
+    }
 
+    std::function<QCoro::Task<void>()> m_hook;
     int m_conflictsLeft = 0;
     int m_attempts = 0;
 };

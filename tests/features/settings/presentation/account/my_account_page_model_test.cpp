@@ -126,13 +126,16 @@ TEST_F(MyAccountPageTest, FillsTheFieldsOnceWhileTheIdentityFollowsTheStoredProf
 
 TEST_F(MyAccountPageTest, SavingBlocksASecondTapAndShowsTheResult)
 {
+    // The second tap comes while the page says it is saving, however fast the save ends.
     QList<bool> savingStates;
-    QObject::connect(model.get(), &MyAccountPageModel::savingChanged, [&] { savingStates.append(model->saving()); });
+    QObject::connect(model.get(), &MyAccountPageModel::savingChanged, [&] {
+        savingStates.append(model->saving());
+        if (savingStates.size() == 1)
+            model->save();
+    });
     type("  Léa Martin ", " lea.m", "", " Cheffe de rang ");
     model->save();
-    EXPECT_TRUE(model->saving());
-    model->save();
-    ASSERT_TRUE(waitUntil([&] { return !model->saving(); }));
+    ASSERT_TRUE(waitUntil([&] { return savingStates.size() >= 2; }));
     EXPECT_EQ(savingStates, (QList<bool>{true, false}));
     EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Profil enregistré.")});
     const auto stored = read(staffPath());

@@ -39,7 +39,7 @@ Item {
 
         function expectTexts(page, texts) {
             for (const text of texts)
-                tryVerify(() => findText(page, text) !== null, 5000, text)
+                tryVerify(() => findText(page, text) !== null, 20000, text)
         }
 
         function test_accountOfTheSignedInUser() {

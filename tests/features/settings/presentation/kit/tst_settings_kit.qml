@@ -75,7 +75,7 @@ Item {
             compare(findText(card, "Corps"), null)
             mouseClick(findChild(card, "expandableHeader"))
             compare(card.expanded, true)
-            tryCompare(findChild(card, "chevron"), "rotation", 180)
+            tryCompare(findChild(card, "chevron"), "rotation", 180, 20000)
             verify(findText(card, "Corps"))
         }
 

@@ -77,12 +77,17 @@ TEST_F(UserPermissionsPageTest, SavingAnUntouchedUnknownRoleSendsItUnchanged)
 {
     start(QStringLiteral("admin"));
     const auto page = openPage(member(QStringLiteral("u-chef"), QStringLiteral("chef")));
-    QSignalSpy saving(page.get(), &UserPermissionsPageModel::savingChanged);
-    page->saveRole();
-    EXPECT_TRUE(page->saving());
-    EXPECT_FALSE(page->canSaveRole());
+    // The second tap comes while the page says it is saving, however fast the save ends.
+    int tapsWhileSaving = 0;
+    QObject::connect(page.get(), &UserPermissionsPageModel::savingChanged, [&] {
+        if (page->saving() && tapsWhileSaving++ == 0) {
+            EXPECT_FALSE(page->canSaveRole());
+            page->saveRole();
+        }
+    });
     page->saveRole();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Rôle mis à jour.")));
+    EXPECT_EQ(tapsWhileSaving, 1);
     EXPECT_FALSE(page->saving());
     QTest::qWait(50);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Rôle mis à jour.")}) << "the busy button took one tap";

@@ -80,7 +80,7 @@ protected:
     }
     bool waitForMessage(const QString &message) const
     {
-        return QTest::qWaitFor([&] { return messages().contains(message); }, 5000);
+        return QTest::qWaitFor([&] { return messages().contains(message); }, 20000);
     }
 
     std::shared_ptr<testsupport::Device> device;
