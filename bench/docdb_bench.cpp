@@ -5,7 +5,7 @@
 // orders; and the resident memory of a process that listens to them.
 //
 // Run: docdb_bench [benchmark flags]. Order files are built once and kept under
-// /tmp/orvanel-docdb-bench-v2. The binary is also its own helper process:
+// /tmp/orvanel-docdb-bench-v3. The binary is also its own helper process:
 //   docdb_bench --peer-writer <file> <count>          pings one document
 //   docdb_bench --peer-orders <file> <orders> <count> <run>  changes open orders
 //   docdb_bench --resident <file|-> <orders>           prints its resident memory

@@ -91,7 +91,7 @@ inline QString orderPath(int index)
 // time, so that an interrupted build is never taken for a complete one.
 inline QString cachedFile(const QString &name, const std::function<void(const QString &path)> &build)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("orvanel-docdb-bench-v2"));
+    const QString folder = QDir::temp().filePath(QStringLiteral("orvanel-docdb-bench-v3"));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
     if (QFileInfo::exists(path))

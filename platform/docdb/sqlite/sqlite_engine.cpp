@@ -4,6 +4,7 @@
 #include "platform/docdb/value_codec.h"
 #include "platform/docdb/write_applier.h"
 #include "index_keys.h"
+#include "sqlite_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,13 +146,7 @@ void SqliteEngine::createSchema()
 {
     exec("BEGIN IMMEDIATE");
     try {
-        exec("CREATE TABLE IF NOT EXISTS documents ("
-             " path TEXT PRIMARY KEY, collection TEXT NOT NULL, doc_id TEXT NOT NULL,"
-             " revision INTEGER NOT NULL, data BLOB, index_keys BLOB, indexed_revision INTEGER) WITHOUT ROWID");
-        exec("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents(collection, doc_id)");
-        // AUTOINCREMENT: a sequence number is never reused, even after pruning.
-        exec("CREATE TABLE IF NOT EXISTS changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL)");
-        SqliteFieldIndex::prepare(m_db);
+        sqliteSchema::prepare(m_db);
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

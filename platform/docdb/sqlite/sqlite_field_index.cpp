@@ -2,11 +2,16 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/value_codec.h"
+#include "sqlite_schema.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace docdb {
+
+using sqliteSchema::exec;
+using sqliteSchema::hasColumn;
+using sqliteSchema::scalar;
 
 namespace {
 
@@ -16,26 +21,6 @@ constexpr int indexedSchemaVersion = 2;
 constexpr int catchUpBatch = 500;
 // Counting a filter's candidates stops here: enough to tell a selective filter.
 constexpr qint64 countCap = 5000;
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    sqlite3_free(error);
-    if (rc != SQLITE_OK)
-        throwSqliteError(db, rc, sql);
-}
-
-qint64 scalar(sqlite3 *db, const char *sql)
-{
-    return SqliteStatement(db, sql).scalar();
-}
-
-bool hasColumn(sqlite3 *db, const char *table, const char *column)
-{
-    return sqlite3_table_column_metadata(db, nullptr, table, column, nullptr, nullptr, nullptr, nullptr, nullptr)
-        == SQLITE_OK;
-}
 
 struct Unindexed {
     QString path;

@@ -17,9 +17,9 @@ public:
     // Gives a candidate document's path.
     using Visitor = std::function<void(const QString &path)>;
 
-    // Brings the schema to the current version inside the caller's write transaction,
-    // then indexes every document whose rows are missing or older than the document:
-    // files of earlier versions, a dropped index, or writes of an older program.
+    // Brings the index to the current version inside the caller's write transaction, then
+    // indexes every document whose rows are missing or older than the document: files of
+    // earlier versions, a dropped index, or writes of an older program.
     static void prepare(sqlite3 *db);
 
     explicit SqliteFieldIndex(sqlite3 *db);

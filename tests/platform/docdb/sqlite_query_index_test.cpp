@@ -145,6 +145,9 @@ TEST(SqliteQueryIndex, FilesWithoutAnUpToDateIndexAreIndexedAtOpening)
         EXPECT_EQ(idsOf(testsupport::runTask(store.getQuery(open)).docs), (QStringList{"o000", "o200"}));
     }
     EXPECT_EQ(rawText(file, "PRAGMA user_version"), "2");
+    // The documents moved out of the first version's WITHOUT ROWID table.
+    EXPECT_EQ(rawText(file, "SELECT sql LIKE '%WITHOUT ROWID%' FROM sqlite_master WHERE name = 'documents'"), "0");
+    EXPECT_EQ(rawText(file, "SELECT count(*) FROM documents"), "300");
     EXPECT_EQ(rawText(file, "SELECT count(*) FROM field_index WHERE field = 'isClosed'"), "300");
 
     // An older program opens an order and writes a new one.
