@@ -200,8 +200,10 @@ void PostgresEngine::ensureSchema()
         "CREATE TABLE IF NOT EXISTS " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
         " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
         "CREATE INDEX IF NOT EXISTS documents_by_collection ON " + s + ".documents (collection);"
-        // The rows a narrowed query asks for, found without reading the collection.
-        "CREATE INDEX IF NOT EXISTS documents_by_content ON " + s + ".documents USING gin (data jsonb_path_ops);"
+        // The rows a narrowed query asks for, found without reading the collection; updated
+        // with each write rather than in occasional long flushes that stall one of them.
+        "CREATE INDEX IF NOT EXISTS documents_by_content ON " + s + ".documents USING gin (data jsonb_path_ops)"
+        " WITH (fastupdate = off);"
         "CREATE INDEX IF NOT EXISTS documents_wrapped ON " + s + ".documents (collection) WHERE data ? '$map';"
         "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
         "CREATE TABLE IF NOT EXISTS " + s + ".applied_writes (id text PRIMARY KEY,"

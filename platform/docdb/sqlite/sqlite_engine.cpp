@@ -23,8 +23,9 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
-// Decoded documents kept for answers read again: a few thousand orders.
-constexpr qsizetype decodedBudgetBytes = 16 * 1024 * 1024;
+// Decoded documents kept for answers read again: about 2,000 orders. A listener holds its
+// answer anyway, and shares it with what is kept here.
+constexpr qsizetype decodedBudgetBytes = 32 * 1024 * 1024;
 
 void createPrivateFile(const QString &filePath)
 {
