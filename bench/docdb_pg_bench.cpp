@@ -195,6 +195,9 @@ void BM_PgOpenOrdersListenerInHistory(benchmark::State &state)
         }
         testsupport::runTask(writing->commit(batch));
     }
+    // A database holding months of orders has long been analysed by the server's autovacuum.
+    const QByteArray tables = schema.name().toUtf8() + ".documents, " + schema.name().toUtf8() + ".changes";
+    schema.admin().exec(QByteArray("ANALYZE " + tables).constData());
     const Query open = Query{"orders"}.where("isClosed", FilterOp::Equal, Value(false));
     for (auto _ : state) {
         QTemporaryDir listenerCache;

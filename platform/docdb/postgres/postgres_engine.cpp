@@ -339,10 +339,11 @@ std::pair<DocumentSnapshot, qint64> PostgresEngine::readForTransaction(const QSt
 
 QHash<QString, PostgresEngine::ServerRow> PostgresEngine::lockRows(const QStringList &paths)
 {
-    // Locked in path order so that two commits never wait on each other in a circle.
+    // Locked in path order so that two commits never wait on each other in a circle. The
+    // paths as an array, looked up by key: as a semi-join the planner may scan the table.
     const PgResult result = m_pg.exec(
-        "SELECT path, revision, data::text FROM documents WHERE path IN (SELECT jsonb_array_elements_text($1::jsonb))"
-        " ORDER BY path FOR UPDATE",
+        "SELECT path, revision, data::text FROM documents"
+        " WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb))) ORDER BY path FOR UPDATE",
         {jsonList(paths)});
     QHash<QString, ServerRow> rows;
     for (int i = 0; i < result.rows(); ++i) {
@@ -560,9 +561,11 @@ void PostgresEngine::catchUp()
         if (oldest > m_lastSeq + 1)
             refreshFollowed();
     }
+    // Each changed document read by its key: as a join, a planner whose statistics lag
+    // behind a large import may read the whole documents table for a few changes.
     const PgResult result = m_pg.exec(
-        "SELECT c.seq, c.path, d.data::text, d.path IS NOT NULL FROM changes c LEFT JOIN documents d ON d.path = c.path"
-        " WHERE c.seq > $1 ORDER BY c.seq",
+        "SELECT c.seq, c.path, (SELECT d.data::text FROM documents d WHERE d.path = c.path),"
+        " EXISTS (SELECT 1 FROM documents d WHERE d.path = c.path) FROM changes c WHERE c.seq > $1 ORDER BY c.seq",
         {QByteArray::number(m_lastSeq)});
     QSet<QString> changed;
     for (int i = 0; i < result.rows(); ++i) {
