@@ -1,6 +1,8 @@
 // Line actions of the order controller on the embedded store, each beside an identity
 // change of the same document in the same run: the cost of an action over the bare
 // change path is its own work (the pure change, the pre-check, the list update).
+// The action and an identity change take turns, so a machine whose load moves
+// weighs on both alike; the time shown is the action's, "ratio" is action / identity.
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "features/orders/application/room_order_catalog_actions.h"
@@ -107,6 +109,38 @@ struct Bench {
     }
 };
 
+// Times the action alone, then an identity change of the same document, each iteration.
+class TakingTurns {
+public:
+    TakingTurns(benchmark::State &state, Bench &bench) : m_state(state), m_bench(bench) {}
+    ~TakingTurns()
+    {
+        m_state.counters["identity_us"] = benchmark::Counter(m_identitySeconds * 1e6 / m_turns);
+        m_state.counters["ratio"] = benchmark::Counter(m_actionSeconds / m_identitySeconds);
+    }
+    template <typename Action>
+    void run(Action action)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        const double actionSeconds = double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        m_bench.identityChange();
+        m_identitySeconds += double(timer.nsecsElapsed()) / 1e9;
+        m_actionSeconds += actionSeconds;
+        ++m_turns;
+        m_state.SetIterationTime(actionSeconds);
+    }
+
+private:
+    benchmark::State &m_state;
+    Bench &m_bench;
+    double m_actionSeconds = 0.0;
+    double m_identitySeconds = 0.0;
+    int m_turns = 0;
+};
+
 void BM_IdentityChange(benchmark::State &state)
 {
     Bench bench;
@@ -128,37 +162,41 @@ void BM_AddCatalogItemsBatch(benchmark::State &state)
     request.unitPrice = pending.unitPrice;
     request.quantity = 1;
     const QList<orders::RoomCatalogItemAdditionRequest> requests{request, request};
+    TakingTurns turns(state, bench);
     for (auto _ : state)
-        testsupport::runTask(actions.addCatalogItemsBatch(kTable, requests));
+        turns.run([&] { testsupport::runTask(actions.addCatalogItemsBatch(kTable, requests)); });
 }
-BENCHMARK(BM_AddCatalogItemsBatch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddCatalogItemsBatch)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_CancelSentLine(benchmark::State &state)
 {
     Bench bench;
     orders::RoomOrderCatalogActions actions(bench.controller);
     const RoomOrderLine sent = fiftyLines().lines.at(kMarkedLines);
+    TakingTurns turns(state, bench);
     for (auto _ : state) {
-        if (testsupport::runTask(actions.cancelSentLine(1, sent, kTable)) != 1)
-            state.SkipWithError("nothing was cancelled");
+        turns.run([&] {
+            if (testsupport::runTask(actions.cancelSentLine(1, sent, kTable)) != 1)
+                state.SkipWithError("nothing was cancelled");
+        });
     }
 }
-BENCHMARK(BM_CancelSentLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CancelSentLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Each run marks the twenty pending lines; the fifty lines are put back between runs, untimed.
+// The identity change then meets the twenty lines marked, the document the mark wrote.
 void BM_MarkTwentyLines(benchmark::State &state)
 {
     Bench bench;
     orders::RoomOrderPrintActions actions(bench.controller);
     const QStringList ids = markedIds();
+    TakingTurns turns(state, bench);
     for (auto _ : state) {
-        testsupport::runTask(actions.markPendingKitchenAsSent(kTable, ids));
-        state.PauseTiming();
+        turns.run([&] { testsupport::runTask(actions.markPendingKitchenAsSent(kTable, ids)); });
         bench.reset();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MarkTwentyLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarkTwentyLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The order page groups its lines on every build.
 void BM_GroupTwoHundredLinesForDisplay(benchmark::State &state)

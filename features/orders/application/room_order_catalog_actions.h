@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room_order_actions_core.h"
+
 #include "features/orders/domain/room_catalog_item_addition_request.h"
 #include "features/orders/domain/room_order_line.h"
 
@@ -11,8 +13,6 @@
 #include <optional>
 
 namespace orders {
-
-class RoomOrderController;
 
 // The controller's line actions: additions and corrections of lines on a session. Each is one
 // change of the session read inside the store's transaction; a session closed in
@@ -43,7 +43,7 @@ public:
 private:
     QCoro::Task<void> addQuantityToLine(QString tableId, QString lineId, qint64 quantity);
 
-    std::shared_ptr<RoomOrderController> m_controller;
+    RoomOrderActionsCore m_core;
 };
 
 } // namespace orders

@@ -65,10 +65,6 @@ public:
     void dispose();
 
 private:
-    // Groups of the controller's actions, kept in their own classes over its change path.
-    friend class RoomOrderCatalogActions;
-    friend class RoomOrderPrintActions;
-    friend class RoomOrderDeliveryActions;
     // The action groups (payments, discounts, lifecycle, duplicates) work through it.
     friend class RoomOrderActionsCore;
 

@@ -1,7 +1,5 @@
 #include "room_order_delivery_actions.h"
 
-#include "room_order_controller.h"
-
 #include "core/time/clock.h"
 #include "features/orders/domain/money.h"
 
@@ -54,14 +52,14 @@ RoomTableState withTicks(const RoomTableState &state, const QSet<QString> &ids, 
 } // namespace
 
 RoomOrderDeliveryActions::RoomOrderDeliveryActions(std::shared_ptr<RoomOrderController> controller)
-    : m_controller(std::move(controller))
+    : m_core(std::move(controller))
 {
 }
 
 QCoro::Task<QString> RoomOrderDeliveryActions::setDeliveryLineChecked(bool checked, QString lineId, QString tableId)
 {
-    const std::shared_ptr<RoomOrderController> controller = m_controller;
-    auto lookup = controller->findTable(tableId);
+    const RoomOrderActionsCore core = m_core;
+    auto lookup = core.findTable(tableId);
     const std::optional<RoomTableState> local = co_await lookup;
     if (const auto refusal = deliveryRefusal(local))
         co_return *refusal;
@@ -69,8 +67,8 @@ QCoro::Task<QString> RoomOrderDeliveryActions::setDeliveryLineChecked(bool check
     if (id.isEmpty() || !trackableLineIds(*local).contains(id))
         co_return QStringLiteral("Article introuvable.");
 
-    const std::shared_ptr<const core::Clock> clock = controller->m_clock;
-    RoomOrderController::Change change = [clock, checked, id](const RoomTableState &state) {
+    const std::shared_ptr<const core::Clock> clock = core.clock();
+    RoomOrderActionsCore::Change change = [clock, checked, id](const RoomTableState &state) {
         QSet<QString> ids = state.normalizedDeliveryLineIds();
         if (checked)
             ids.insert(id);
@@ -78,32 +76,32 @@ QCoro::Task<QString> RoomOrderDeliveryActions::setDeliveryLineChecked(bool check
             ids.remove(id);
         return withTicks(state, ids, clock->now());
     };
-    auto write = controller->mutateTable(tableId, QStringLiteral("toggle_delivery_line"), std::move(change));
+    auto write = core.mutateTable(tableId, QStringLiteral("toggle_delivery_line"), std::move(change));
     co_await write;
     co_return checked ? QStringLiteral("Article marque livre.") : QStringLiteral("Article remis a livrer.");
 }
 
 QCoro::Task<QString> RoomOrderDeliveryActions::setAllDeliveryLines(bool checked, QString tableId)
 {
-    const std::shared_ptr<RoomOrderController> controller = m_controller;
-    auto lookup = controller->findTable(tableId);
+    const RoomOrderActionsCore core = m_core;
+    auto lookup = core.findTable(tableId);
     const std::optional<RoomTableState> local = co_await lookup;
     if (const auto refusal = deliveryRefusal(local))
         co_return *refusal;
 
-    const std::shared_ptr<const core::Clock> clock = controller->m_clock;
-    RoomOrderController::Change change = [clock, checked](const RoomTableState &state) {
+    const std::shared_ptr<const core::Clock> clock = core.clock();
+    RoomOrderActionsCore::Change change = [clock, checked](const RoomTableState &state) {
         return withTicks(state, checked ? trackableLineIds(state) : QSet<QString>(), clock->now());
     };
-    auto write = controller->mutateTable(tableId, QStringLiteral("toggle_delivery_all"), std::move(change));
+    auto write = core.mutateTable(tableId, QStringLiteral("toggle_delivery_all"), std::move(change));
     co_await write;
     co_return checked ? QStringLiteral("Tous les articles sont coches.") : QStringLiteral("Livraison remise a zero.");
 }
 
 QCoro::Task<QString> RoomOrderDeliveryActions::confirmDelivery(QString tableId)
 {
-    const std::shared_ptr<RoomOrderController> controller = m_controller;
-    auto lookup = controller->findTable(tableId);
+    const RoomOrderActionsCore core = m_core;
+    auto lookup = core.findTable(tableId);
     const std::optional<RoomTableState> local = co_await lookup;
     if (const auto refusal = deliveryRefusal(local))
         co_return *refusal;
@@ -112,16 +110,16 @@ QCoro::Task<QString> RoomOrderDeliveryActions::confirmDelivery(QString tableId)
     if (!local->isFullyDelivered())
         co_return QStringLiteral("Veuillez cocher tous les articles avant de confirmer la livraison.");
 
-    const std::shared_ptr<const core::Clock> clock = controller->m_clock;
-    const QString deviceId = controller->getLocalDeviceId();
-    RoomOrderController::Change change = [clock, deviceId](const RoomTableState &state) {
+    const std::shared_ptr<const core::Clock> clock = core.clock();
+    const QString deviceId = core.localDeviceId();
+    RoomOrderActionsCore::Change change = [clock, deviceId](const RoomTableState &state) {
         const QDateTime now = clock->now();
         return state.copyWith({.deliveryLineIds = sortedIds(trackableLineIds(state)),
                                .deliveredAt = now,
                                .deliveredByDeviceId = deviceId,
                                .updatedAt = now});
     };
-    auto write = controller->mutateTable(tableId, QStringLiteral("confirm_delivery"), std::move(change));
+    auto write = core.mutateTable(tableId, QStringLiteral("confirm_delivery"), std::move(change));
     co_await write;
     co_return QStringLiteral("Livraison confirmee.");
 }

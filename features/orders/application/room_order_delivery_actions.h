@@ -1,13 +1,13 @@
 #pragma once
 
+#include "room_order_actions_core.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <memory>
 
 namespace orders {
-
-class RoomOrderController;
 
 // The delivery board's checks of a takeaway order, line by line, and the confirmation
 // that it left. Refusals are checked on the device's copy and answer a message without
@@ -25,7 +25,7 @@ public:
     QCoro::Task<QString> confirmDelivery(QString tableId);
 
 private:
-    std::shared_ptr<RoomOrderController> m_controller;
+    RoomOrderActionsCore m_core;
 };
 
 } // namespace orders

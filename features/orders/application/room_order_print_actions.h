@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room_order_actions_core.h"
+
 #include "features/catalog/domain/printer_role.h"
 #include "features/orders/domain/room_order_send_status.h"
 
@@ -11,8 +13,6 @@
 #include <memory>
 
 namespace orders {
-
-class RoomOrderController;
 
 // The controller's send-status actions, called once a production print is confirmed.
 // Each marks only the lines handed to that print (lines added meanwhile elsewhere stay
@@ -31,10 +31,10 @@ public:
     QCoro::Task<void> markSuiteClaimed(QString tableId);
 
 private:
-    static QCoro::Task<void> markPrinted(std::shared_ptr<RoomOrderController> controller, QString tableId,
+    static QCoro::Task<void> markPrinted(RoomOrderActionsCore core, QString tableId,
                                          QString actionKey, QSet<QString> lineIds, ProductionPrint print);
 
-    std::shared_ptr<RoomOrderController> m_controller;
+    RoomOrderActionsCore m_core;
 };
 
 } // namespace orders
