@@ -23,6 +23,8 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
+constexpr int busyTimeoutMs = 5000;
+constexpr int schemaBusyTimeoutMs = 120000;
 // Decoded documents kept for answers read again: about 2,000 orders. A listener holds its
 // answer anyway, and shares it with what is kept here.
 constexpr qsizetype decodedBudgetBytes = 32 * 1024 * 1024;
@@ -82,13 +84,17 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter)
         throw CloudError::store(codes::unavailable, message);
     }
     try {
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
         // Room for the pages of a few thousand documents: the 2 MB default sends an answer
         // of a few hundred orders back to the file for every one of them.
         exec("PRAGMA cache_size=-8192");
+        // Another process may be bringing an older file up to date (up to about 20 s for
+        // 200,000 orders, once): opening waits for it instead of failing.
+        sqlite3_busy_timeout(m_db, schemaBusyTimeoutMs);
         createSchema();
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
         m_selectMeta = std::make_unique<SqliteStatement>(
             m_db, "SELECT revision, data IS NOT NULL, index_keys FROM documents WHERE path = ?1");
         m_selectRow = std::make_unique<SqliteStatement>(m_db, "SELECT revision, data FROM documents WHERE path = ?1");
