@@ -1,16 +1,35 @@
 # orvanel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [PROPERTIES ...])
 # One GoogleTest executable; cases are listed at ctest time so that they see
 # the test environment (offscreen platform, database address).
+#
+# Tests of the layers where memory errors hide (platform, and the domain and data of each
+# feature) carry the label "memory" and make up the target memory_tests: the
+# AddressSanitizer pass builds and runs those.
 function(orvanel_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orvanel_test_support GTest::gtest GTest::gmock)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(test_dir MATCHES "^tests/(platform|features/[^/]+/(domain|data))(/|$)")
+        list(APPEND T_LABELS memory)
+        set_property(GLOBAL APPEND PROPERTY ORVANEL_MEMORY_TESTS ${T_NAME})
+    endif()
     if(T_LABELS)
-        list(APPEND props LABELS "${T_LABELS}")
+        list(JOIN T_LABELS "\\;" labels)
+        list(APPEND props LABELS "${labels}")
     endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${props} ${T_PROPERTIES})
+endfunction()
+
+# Called once every test is known.
+function(orvanel_add_memory_tests_target)
+    get_property(tests GLOBAL PROPERTY ORVANEL_MEMORY_TESTS)
+    add_custom_target(memory_tests)
+    if(tests)
+        add_dependencies(memory_tests ${tests})
+    endif()
 endfunction()

@@ -42,12 +42,16 @@ QString deviceModel(const EmbeddedPrinterDevice &device)
 PrinterService::PrinterService(std::shared_ptr<PrinterSettingsRepository> settings,
                                std::shared_ptr<EmbeddedPrinterService> embedded,
                                std::shared_ptr<core::LocalDeviceIdStore> deviceIds,
-                               std::shared_ptr<PrinterNetworkService> network, std::shared_ptr<const core::Clock> clock)
+                               std::shared_ptr<PrinterNetworkService> network, std::shared_ptr<const core::Clock> clock,
+                               std::shared_ptr<PrinterDiscoveryService> discovery,
+                               std::shared_ptr<PrinterTestTicketBuilder> testTickets)
     : m_settings(std::move(settings)),
       m_embedded(std::move(embedded)),
       m_deviceIds(std::move(deviceIds)),
       m_network(std::move(network)),
-      m_clock(clock ? std::move(clock) : std::make_shared<core::SystemClock>())
+      m_clock(clock ? std::move(clock) : std::make_shared<core::SystemClock>()),
+      m_discovery(discovery ? std::move(discovery) : std::make_shared<PrinterDiscoveryService>()),
+      m_testTickets(testTickets ? std::move(testTickets) : std::make_shared<PrinterTestTicketBuilder>(m_clock))
 {
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/printing/application/embedded_printer_service.h"
+#include "features/printing/application/printer_discovery_service.h"
+#include "features/printing/application/printer_test_ticket_builder.h"
 #include "features/printing/application/printer_network_service.h"
 #include "features/printing/data/printer_settings_repository.h"
 #include "features/printing/domain/printable_ticket_document.h"
@@ -30,7 +32,9 @@ public:
                    std::shared_ptr<EmbeddedPrinterService> embedded,
                    std::shared_ptr<core::LocalDeviceIdStore> deviceIds,
                    std::shared_ptr<PrinterNetworkService> network,
-                   std::shared_ptr<const core::Clock> clock = nullptr);
+                   std::shared_ptr<const core::Clock> clock = nullptr,
+                   std::shared_ptr<PrinterDiscoveryService> discovery = nullptr,
+                   std::shared_ptr<PrinterTestTicketBuilder> testTickets = nullptr);
 
     // Raw bytes to an address (cash drawer, settings operations); on success a given
     // message replaces the transport's.
@@ -49,6 +53,31 @@ public:
     QCoro::Task<bool> canPrintEmbeddedLocally(PrinterConfig config);
     // The configuration with its host binding brought up to date, saved when it changed.
     QCoro::Task<PrinterConfig> ensureEmbeddedHostBinding(PrinterConfig config, PrinterRole role);
+
+    // Setup operations of the printer settings page.
+    struct RoleConfigInput {
+        QString name{};
+        QString ip{};
+        int port = 9100;
+        PrinterConnectionType connectionType = PrinterConnectionType::lan;
+        PrinterPaperWidth paperWidth = PrinterPaperWidth::mm80;
+        PrinterBuzzerSettings buzzer{};
+        std::optional<QString> detectedModel{};
+        std::optional<QString> detectedSerial{};
+        std::optional<QString> detectedVersion{};
+    };
+    // Always enables the role. An embedded role is saved only from its host terminal
+    // (or keeps the host it has); otherwise throws and writes nothing.
+    QCoro::Task<void> saveRoleConfig(PrinterRole role, RoleConfigInput input);
+    // The configuration being edited, saved or not.
+    QCoro::Task<PrinterConnectionTestResult> printTestTicket(PrinterConfig config, QString printerName,
+                                                             QString roleLabel, QString jobTitle, QString userName,
+                                                             QString restaurantName, PrinterRole role);
+    QCoro::Task<PrinterConnectionTestResult> testConnection(PrinterConnectionType connectionType, QString ip, int port);
+    // The pulse alone, no ticket.
+    QCoro::Task<PrinterConnectionTestResult> triggerAttachedBuzzer(PrinterConfig config, PrinterRole role);
+    QCoro::Task<std::optional<EmbeddedPrinterDevice>> discoverEmbeddedPrinter();
+    QCoro::Task<QList<DiscoveredPrinterDevice>> discoverLanPrinters();
 
     // ESC p m t1 t2 per repetition and pin, in units of 2 ms.
     static QByteArray buildBuzzerPulsePayload(const PrinterBuzzerSettings &buzzer);
@@ -72,12 +101,18 @@ private:
     static bool isLocalEmbeddedHost(const PrinterConfig &config, const std::optional<EmbeddedPrinterDevice> &device,
                                     const QString &deviceId);
     static PrinterConnectionTestResult embeddedHostRequiredResult(PrinterRole role);
+    QCoro::Task<PrinterConfig> embeddedRoleBinding(PrinterRole role, RoleConfigInput input);
+    PrintableTicketDocument buildEmbeddedTestDocument(const QString &paperWidthKey, const QString &restaurantName,
+                                                      const QString &roleLabel, const QString &printerName,
+                                                      const QString &userName, const QString &jobTitle) const;
 
     std::shared_ptr<PrinterSettingsRepository> m_settings;
     std::shared_ptr<EmbeddedPrinterService> m_embedded;
     std::shared_ptr<core::LocalDeviceIdStore> m_deviceIds;
     std::shared_ptr<PrinterNetworkService> m_network;
     std::shared_ptr<const core::Clock> m_clock;
+    std::shared_ptr<PrinterDiscoveryService> m_discovery;
+    std::shared_ptr<PrinterTestTicketBuilder> m_testTickets;
 };
 
 } // namespace printing

@@ -1,6 +1,7 @@
 #include "printer_service_providers.h"
 
 #include "features/printing/application/printer_settings_providers.h"
+#include "features/printing/application/printer_setup_providers.h"
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
@@ -23,7 +24,8 @@ const state::Provider<std::shared_ptr<PrinterService>> printerServiceProvider(
         return std::make_shared<PrinterService>(
             ref.watch(printerSettingsRepositoryProvider), ref.watch(embeddedPrinterServiceProvider),
             ref.watch(core::localDeviceIdStoreProvider), ref.watch(printerNetworkServiceProvider),
-            ref.watch(core::clockProvider));
+            ref.watch(core::clockProvider), ref.watch(printerDiscoveryServiceProvider),
+            ref.watch(printerTestTicketBuilderProvider));
     });
 
 } // namespace printing

@@ -38,7 +38,6 @@ bool PgNotificationListener::pause(int ms)
 void PgNotificationListener::run()
 {
     int backoffMs = 100;
-    bool wasConnected = false;
     while (!m_stop) {
         PGconn *conn = PgConnection::open(m_connectionString, "orvanel-listen");
         bool listening = false;
@@ -53,17 +52,16 @@ void PgNotificationListener::run()
         }
         if (!listening) {
             PQfinish(conn);
-            if (wasConnected) {
-                wasConnected = false;
-                m_callback(Event::Lost);
-            }
+            // Every failed attempt rings, not only the first: the store's own connection
+            // may have answered a probe just before it was cut too, and only a later probe
+            // finds it gone.
+            m_callback(Event::Lost);
             if (!pause(backoffMs))
                 return;
             backoffMs = std::min(backoffMs * 2, 5000);
             continue;
         }
         backoffMs = 100;
-        wasConnected = true;
         // Whatever happened while we were away is read again by the store.
         m_callback(Event::Connected);
         while (!m_stop) {
@@ -84,7 +82,6 @@ void PgNotificationListener::run()
         PQfinish(conn);
         if (m_stop)
             return;
-        wasConnected = false;
         m_callback(Event::Lost);
     }
 }

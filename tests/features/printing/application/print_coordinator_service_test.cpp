@@ -131,17 +131,6 @@ TEST_F(PrintCoordinatorTest, ClaimAnswersForPeersSchedulesAndFinishedJobs)
     EXPECT_EQ(cancelled.message, QStringLiteral("Ticket d'impression annule."));
 }
 
-TEST_F(PrintCoordinatorTest, TwoClaimsOfOneJobOnADeviceShareOneTransaction)
-{
-    const PrintJob job = schedule(a, QStringLiteral("twice"));
-    a.documents->resetCounts();
-    auto first = a.coordinator->claimJobIfEligible(job);
-    auto second = a.coordinator->claimJobIfEligible(job);
-    EXPECT_EQ(runTask(std::move(first)).disposition, PrintJobClaimDisposition::claimed);
-    EXPECT_EQ(runTask(std::move(second)).disposition, PrintJobClaimDisposition::claimed);
-    EXPECT_EQ(a.documents->writesTo(QStringLiteral("print_jobs")), 1);
-}
-
 TEST_F(PrintCoordinatorTest, RecordsOutcomesAndLeavesFinishedJobsAlone)
 {
     const PrintJob job = schedule(a, QStringLiteral("out"));

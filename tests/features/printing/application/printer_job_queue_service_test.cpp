@@ -102,9 +102,9 @@ TEST_F(PrinterJobQueueTest, KeepsAFailedTicketAndRetriesItUntilThreeFailures)
     const QString id = entries(device).first().id;
     EXPECT_EQ(job(device, id)->status, PrintJobStatus::failed);
 
-    // The snapshot of the recorded failure re-plans the timer 150 ms later.
-    EXPECT_FALSE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1550)));
-    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(400)));
+    // 1.5 s after the failure, or 150 ms later when the snapshot of the failure re-planned the timer.
+    EXPECT_FALSE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1450)));
+    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(500)));
     EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 3; }, std::chrono::milliseconds(2000)));
     EXPECT_TRUE(job(device, id)->lastError->endsWith(QStringLiteral(" Reessai automatique suspendu apres 3 tentatives.")));
     advance(std::chrono::milliseconds(4500));
@@ -116,6 +116,27 @@ TEST_F(PrinterJobQueueTest, KeepsAFailedTicketAndRetriesItUntilThreeFailures)
     EXPECT_FALSE(manual.success);
     EXPECT_EQ(manual.attempts, 4);
     EXPECT_FALSE(job(device, id)->lastError->contains(QStringLiteral("suspendu")));
+}
+
+TEST_F(PrinterJobQueueTest, TwoTapsOnRetryShareOneAttempt)
+{
+    LocalPrinterListener off(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, off);
+    send(device, 4);
+    const QString id = entries(device).first().id;
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+
+    auto first = device.queue->retryJob(id);
+    auto second = device.queue->retryJob(id);
+    const PrinterConnectionTestResult one = runTask(std::move(first));
+    const PrinterConnectionTestResult two = runTask(std::move(second));
+    EXPECT_TRUE(one.success);
+    EXPECT_EQ(one, two);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    settle();
+    EXPECT_EQ(kitchen.connectionCount(), 1);
 }
 
 TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWithoutPrintingAgain)

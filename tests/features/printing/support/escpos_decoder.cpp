@@ -52,6 +52,13 @@ std::optional<QString> decodeEsc(Reader &in, QStringList &out)
         out.append(QStringLiteral("ESC a %1").arg(n));
         return std::nullopt;
     }
+    case 'E': {
+        // Emphasis: only the lowest bit counts.
+        if (!in.has(1))
+            return QStringLiteral("ESC E sans argument");
+        out.append(QStringLiteral("ESC E %1").arg(in.next() & 1));
+        return std::nullopt;
+    }
     case 'p': {
         if (!in.has(3))
             return QStringLiteral("ESC p incomplet");

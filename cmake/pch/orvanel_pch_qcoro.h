@@ -1,0 +1,2 @@
+// Coroutine tasks over the Qt event loop.
+#include <QCoro/QCoroTask>
