@@ -1,8 +1,11 @@
 // Document store figures on PostgreSQL: a read-modify-write transaction of a
-// 2 KB order beside the same work done with bare libpq, and the delay of a
-// commit made through one connection to reach a listener on another.
+// 2 KB order beside the same work done with bare libpq; the delay of a commit
+// made through one connection to reach a listener on another, beside a bare
+// write, notification and read-back; and a new device's open orders among
+// 10,000 / 50,000 / 200,000 whole orders (first answer, then changes).
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
+#include "docdb_bench_support.h"
 #include "order_document.h"
 #include "platform/docdb/postgres/pg_connection.h"
 #include "platform/docdb/postgres/postgres_document_store.h"
@@ -10,12 +13,12 @@
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,7 @@
 #include <vector>
 
 using namespace docdb;
+using namespace benchsupport;
 
 namespace {
 
@@ -107,18 +111,7 @@ void BM_BarePgTransaction(benchmark::State &state)
     PgConnection &db = schema.admin();
     const QByteArray table = schema.name().toUtf8() + ".docs";
     db.exec(QByteArray("CREATE TABLE " + table + " (path text PRIMARY KEY, body jsonb NOT NULL)").constData());
-    QJsonArray lines;
-    for (int i = 0; i < 12; ++i) {
-        lines.append(QJsonObject{{"id", QStringLiteral("line-%1").arg(i)},
-                                 {"name", QStringLiteral("Entrecote sauce poivre %1").arg(i)},
-                                 {"quantity", 1 + i % 3},
-                                 {"unitPrice", 18.5 + i},
-                                 {"sendStatus", "sentKitchen"},
-                                 {"course", "main"},
-                                 {"addedAt", qint64(1765720800000000) + i}});
-    }
-    const QJsonObject order{{"tableLabel", "12"}, {"covers", 4},    {"isClosed", false},
-                            {"total", 0.0},       {"revision", 0}, {"lines", lines}};
+    const QJsonObject order = benchfixtures::orderJson();
     const QByteArray initial = QJsonDocument(order).toJson(QJsonDocument::Compact);
     state.counters["json_bytes"] = double(initial.size());
     db.exec(QByteArray("INSERT INTO " + table + " VALUES ('orders/o1', $1::jsonb)").constData(), {initial});
@@ -135,13 +128,6 @@ void BM_BarePgTransaction(benchmark::State &state)
 }
 BENCHMARK(BM_BarePgTransaction)->Unit(benchmark::kMicrosecond);
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
 void report(benchmark::State &state, const std::vector<double> &delaysMs)
 {
     state.counters["p50_ms"] = percentile(delaysMs, 0.50);
@@ -152,7 +138,8 @@ void report(benchmark::State &state, const std::vector<double> &delaysMs)
 
 constexpr int pings = 100;
 
-// A commit through one store object (its own connections) until a listener of another sees it.
+// A commit through one store object (its own connections) until a listener of another sees
+// it, on a real event loop.
 void BM_PgStoreNotificationDelay(benchmark::State &state)
 {
     if (skipWithoutServer(state))
@@ -164,20 +151,22 @@ void BM_PgStoreNotificationDelay(benchmark::State &state)
         auto writing = schema.store(cache.filePath("b"));
         std::vector<double> delaysMs;
         int lastSeq = -1;
+        LoopWait last([&] { return lastSeq == pings - 1; });
         auto registration = listening->listenDocument("pings/p", {}, [&](const DocumentSnapshot &snapshot) {
             if (!snapshot.exists)
                 return;
             delaysMs.push_back(double(WriteApplier::now().micros - snapshot.data.value("sentAt").toTimestamp().micros)
                                / 1000.0);
             lastSeq = int(snapshot.data.value("seq").toInteger());
+            last.check();
         });
-        QTest::qWait(200);
+        turnLoopFor(200);
         for (int i = 0; i < pings; ++i) {
-            QTest::qWait(10 + QRandomGenerator::global()->bounded(20));
+            turnLoopFor(10 + int(QRandomGenerator::global()->bounded(20)));
             const Map ping{{"seq", Value(i)}, {"sentAt", Value::serverTimestamp()}};
             testsupport::runTask(writing->set("pings/p", ping));
         }
-        if (!QTest::qWaitFor([&] { return lastSeq == pings - 1; }, 10000) || delaysMs.empty()) {
+        if (!last.wait(10000) || delaysMs.empty()) {
             state.SkipWithError("the last ping never arrived");
             return;
         }
@@ -186,66 +175,103 @@ void BM_PgStoreNotificationDelay(benchmark::State &state)
 }
 BENCHMARK(BM_PgStoreNotificationDelay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Months of service on the shared database: 10,000 whole orders, 200 open. One device
-// changes an order; another, listening to the open orders, sees the change.
+// Months of service on the shared database: whole orders, 500 open. A new device listens
+// to the open orders (its first answer is timed); another changes open orders, and the
+// delay until the listener sees each change is measured on a real event loop.
 void BM_PgOpenOrdersListenerInHistory(benchmark::State &state)
 {
     if (skipWithoutServer(state))
         return;
+    const int orders = int(state.range(0));
     BenchSchema schema;
     QTemporaryDir cache;
     auto writing = schema.store(cache.filePath("writer"));
-    for (int start = 0; start < 10000; start += 500) {
+    for (int start = 0; start < orders; start += 1000) {
         WriteBatch batch;
-        for (int i = start; i < start + 500; ++i) {
+        for (int i = start; i < std::min(orders, start + 1000); ++i) {
             Map order = orderDocument();
-            order.insert("isClosed", Value(i % 50 != 0));
-            batch.set(QStringLiteral("orders/%1").arg(i), order);
+            order.insert("isClosed", Value(!isOpenOrder(i, orders)));
+            batch.set(orderPath(i), order);
         }
         testsupport::runTask(writing->commit(batch));
     }
-    auto listening = schema.store(cache.filePath("listener"));
-    Query open;
-    open.collectionPath = "orders";
-    open = open.where("isClosed", FilterOp::Equal, Value(false));
-    qint64 lastCovers = -1;
-    auto registration = listening->listenQuery(open, {}, [&](const QuerySnapshot &snapshot) {
-        for (const auto &doc : snapshot.docs) {
-            if (doc.id() == "0")
-                lastCovers = doc.data.value("covers").toInteger();
-        }
-    });
-    if (!QTest::qWaitFor([&] { return lastCovers >= 0; }, 60000)) {
-        state.SkipWithError("the listener never answered");
-        return;
-    }
-    qint64 covers = 100;
+    // A database holding months of orders has long been analysed by the server's autovacuum.
+    const QByteArray tables = schema.name().toUtf8() + ".documents, " + schema.name().toUtf8() + ".changes";
+    schema.admin().exec(QByteArray("ANALYZE " + tables).constData());
+    const Query open = Query{"orders"}.where("isClosed", FilterOp::Equal, Value(false));
     for (auto _ : state) {
-        ++covers;
-        testsupport::runTask(writing->update("orders/0", Map{{"covers", Value(covers)}}));
-        if (!QTest::qWaitFor([&] { return lastCovers == covers; }, 60000)) {
-            state.SkipWithError("the change never arrived");
+        QTemporaryDir listenerCache;
+        auto listening = schema.store(listenerCache.path());
+        std::vector<double> delaysMs;
+        qint64 lastSeq = -1;
+        qsizetype answered = 0;
+        double firstAnswerMs = 0;
+        QElapsedTimer sinceListening;
+        LoopWait first([&] { return answered > 0; });
+        LoopWait last([&] { return lastSeq == pings - 1; });
+        sinceListening.start();
+        auto registration = listening->listenQuery(open, {}, [&](const QuerySnapshot &snapshot) {
+            if (answered == 0)
+                firstAnswerMs = double(sinceListening.nsecsElapsed()) / 1e6;
+            answered = snapshot.docs.size();
+            for (const auto &doc : snapshot.docs) {
+                const qint64 seq = doc.data.value("pingSeq", Value(qint64(-1))).toInteger(-1);
+                if (seq > lastSeq) {
+                    lastSeq = seq;
+                    delaysMs.push_back(double(WriteApplier::now().micros - doc.data.value("sentAt").toTimestamp().micros)
+                                       / 1000.0);
+                }
+            }
+            first.check();
+            last.check();
+        });
+        if (!first.wait(120000) || answered != openOrders) {
+            state.SkipWithError("the listener never answered with the open orders");
             return;
         }
+        const int step = orders / openOrders;
+        for (int i = 0; i < pings; ++i) {
+            turnLoopFor(10 + int(QRandomGenerator::global()->bounded(20)));
+            const QString path = orderPath(step * int(QRandomGenerator::global()->bounded(openOrders)));
+            testsupport::runTask(
+                writing->update(path, Map{{"pingSeq", Value(i)}, {"sentAt", Value::serverTimestamp()}}));
+        }
+        if (!last.wait(120000) || delaysMs.empty()) {
+            state.SkipWithError("the last change never arrived");
+            return;
+        }
+        report(state, delaysMs);
+        state.counters["first_answer_ms"] = firstAnswerMs;
     }
 }
-BENCHMARK(BM_PgOpenOrdersListenerInHistory)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PgOpenOrdersListenerInHistory)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// NOTIFY on one bare connection until PQnotifies returns it on another.
+// The baseline of BM_PgStoreNotificationDelay with bare libpq: one connection writes the
+// document and notifies in one transaction; the other, woken by the notification, reads
+// the document back.
 void BM_BarePgNotificationDelay(benchmark::State &state)
 {
     if (skipWithoutServer(state))
         return;
     for (auto _ : state) {
+        BenchSchema schema;
+        const QByteArray table = schema.name().toUtf8() + ".docs";
+        PgConnection &writer = schema.admin();
+        writer.exec(QByteArray("CREATE TABLE " + table + " (path text PRIMARY KEY, body jsonb NOT NULL)").constData());
         PgConnection listener(serverUrl(), QString());
-        PgConnection notifier(serverUrl(), QString());
         listener.connect();
-        notifier.connect();
         listener.exec("LISTEN bench_delay");
+        const QByteArray upsert = "INSERT INTO " + table + " VALUES ('pings/p', $1::jsonb) ON CONFLICT (path)"
+                                  " DO UPDATE SET body = excluded.body";
+        const QByteArray readBack = "SELECT body::text FROM " + table + " WHERE path = 'pings/p'";
         std::vector<double> delaysMs;
         for (int i = 0; i < pings; ++i) {
             const qint64 sent = WriteApplier::now().micros;
-            notifier.exec("SELECT pg_notify('bench_delay', $1)", {QByteArray::number(i)});
+            const QJsonObject ping{{"seq", i}, {"sentAt", sent}};
+            writer.exec("BEGIN");
+            writer.exec(upsert.constData(), {QJsonDocument(ping).toJson(QJsonDocument::Compact)});
+            writer.exec("SELECT pg_notify('bench_delay', '1')");
+            writer.exec("COMMIT");
             bool received = false;
             while (!received) {
                 pollfd fd{PQsocket(listener.raw()), POLLIN, 0};
@@ -257,11 +283,13 @@ void BM_BarePgNotificationDelay(benchmark::State &state)
                     PQfreemem(n);
                 }
             }
-            if (!received) {
-                state.SkipWithError("a notification never arrived");
+            const QJsonObject seen =
+                QJsonDocument::fromJson(listener.exec(readBack.constData()).bytes(0, 0).toByteArray()).object();
+            if (!received || seen.value("seq").toInt() != i) {
+                state.SkipWithError("a change never arrived");
                 return;
             }
-            delaysMs.push_back(double(WriteApplier::now().micros - sent) / 1000.0);
+            delaysMs.push_back(double(WriteApplier::now().micros - seen.value("sentAt").toInteger()) / 1000.0);
         }
         report(state, delaysMs);
     }

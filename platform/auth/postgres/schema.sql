@@ -221,6 +221,11 @@ SET search_path = :"docdb_schema", pg_temp;
 CREATE TABLE IF NOT EXISTS documents (path text PRIMARY KEY, collection text NOT NULL,
     doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);
 CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection);
+-- The rows a narrowed query asks for, found without reading the collection; updated with
+-- each write rather than in occasional long flushes that stall one of them.
+CREATE INDEX IF NOT EXISTS documents_by_content ON documents USING gin (data jsonb_path_ops)
+    WITH (fastupdate = off);
+CREATE INDEX IF NOT EXISTS documents_wrapped ON documents (collection) WHERE data ? '$map';
 CREATE TABLE IF NOT EXISTS changes (seq bigserial PRIMARY KEY, path text NOT NULL);
 CREATE TABLE IF NOT EXISTS applied_writes (id text PRIMARY KEY,
     applied_at timestamptz NOT NULL DEFAULT clock_timestamp());

@@ -116,14 +116,36 @@ LocalCache::Known LocalCache::document(const QString &path)
     return Known(std::move(data));
 }
 
-void LocalCache::put(const QString &path, const std::optional<Map> &data)
+bool LocalCache::writeRow(const QString &path, const std::optional<Map> &data)
 {
     // Queries read the same open orders again and again: an unchanged one is not rewritten.
     if (const auto *kept = m_index.whole(path); kept && *kept == data)
-        return;
+        return false;
     m_upsert->bind(1, path).bind(2, paths::parentCollection(path)).bindBlob(3, data ? ValueCodec::encode(*data) : QByteArray());
     m_upsert->run();
-    m_index.changed(path, data);
+    return true;
+}
+
+void LocalCache::put(const QString &path, const std::optional<Map> &data)
+{
+    if (writeRow(path, data))
+        m_index.changed(path, data);
+}
+
+void LocalCache::putAll(const QHash<QString, std::optional<Map>> &documents)
+{
+    if (documents.isEmpty())
+        return;
+    QHash<QString, std::optional<Map>> written;
+    inTransaction([&] {
+        for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
+            if (writeRow(it.key(), it.value()))
+                written.insert(it.key(), it.value());
+        }
+    });
+    // Memory follows the file once the file holds them.
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        m_index.changed(it.key(), it.value());
 }
 
 const QueryIndex::Docs &LocalCache::collectionFields(const QString &collectionPath, const QSet<QString> &fields)

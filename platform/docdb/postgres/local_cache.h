@@ -36,6 +36,8 @@ public:
 
     Known document(const QString &path);
     void put(const QString &path, const std::optional<Map> &data);
+    // The same for many documents, in one transaction.
+    void putAll(const QHash<QString, std::optional<Map>> &documents);
     // Every known path of a collection (data nullopt: known missing), each document reduced
     // to the given top-level fields: what a query needs to pick its documents. Kept in memory
     // and in step with every put, so that a collection holding months of closed orders is
@@ -52,6 +54,8 @@ public:
 
 private:
     void exec(const char *sql);
+    // Writes the row unless it holds that already; true when written.
+    bool writeRow(const QString &path, const std::optional<Map> &data);
     template <typename Fn>
     void inTransaction(Fn fn);
 

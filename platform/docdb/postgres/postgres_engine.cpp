@@ -218,6 +218,11 @@ void PostgresEngine::ensureSchema()
         "CREATE TABLE IF NOT EXISTS " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
         " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
         "CREATE INDEX IF NOT EXISTS documents_by_collection ON " + s + ".documents (collection);"
+        // The rows a narrowed query asks for, found without reading the collection; updated
+        // with each write rather than in occasional long flushes that stall one of them.
+        "CREATE INDEX IF NOT EXISTS documents_by_content ON " + s + ".documents USING gin (data jsonb_path_ops)"
+        " WITH (fastupdate = off);"
+        "CREATE INDEX IF NOT EXISTS documents_wrapped ON " + s + ".documents (collection) WHERE data ? '$map';"
         "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
         "CREATE TABLE IF NOT EXISTS " + s + ".applied_writes (id text PRIMARY KEY,"
         " applied_at timestamptz NOT NULL DEFAULT clock_timestamp());";
@@ -312,8 +317,14 @@ void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
         const PgResult row = m_pg.exec("SELECT data::text FROM documents WHERE path = $1", {it.key().toUtf8()});
         storeFromServer(it.key(), row.rows() == 0 || row.isNull(0, 0) ? std::nullopt : decodeOrSkip(it.key(), row.bytes(0, 0)));
     }
-    for (auto it = current.cbegin(); it != current.cend(); ++it)
-        storeFromServer(it.key(), it.value());
+    // One local transaction for the whole answer: a new device stores hundreds of orders here.
+    for (auto it = current.begin(); it != current.end();) {
+        if (m_pendingPaths.contains(it.key()))
+            it = current.erase(it);
+        else
+            ++it;
+    }
+    m_cache.putAll(current);
 }
 
 QuerySnapshot PostgresEngine::getQuery(const QueryMatcher &matcher, Source source)
@@ -346,10 +357,11 @@ std::pair<DocumentSnapshot, qint64> PostgresEngine::readForTransaction(const QSt
 
 QHash<QString, PostgresEngine::ServerRow> PostgresEngine::lockRows(const QStringList &paths)
 {
-    // Locked in path order so that two commits never wait on each other in a circle.
+    // Locked in path order so that two commits never wait on each other in a circle. The
+    // paths as an array, looked up by key: as a semi-join the planner may scan the table.
     const PgResult result = m_pg.exec(
-        "SELECT path, revision, data::text FROM documents WHERE path IN (SELECT jsonb_array_elements_text($1::jsonb))"
-        " ORDER BY path FOR UPDATE",
+        "SELECT path, revision, data::text FROM documents"
+        " WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb))) ORDER BY path FOR UPDATE",
         {jsonList(paths)});
     QHash<QString, ServerRow> rows;
     for (int i = 0; i < result.rows(); ++i) {
@@ -634,9 +646,11 @@ void PostgresEngine::catchUp()
         if (oldest > m_lastSeq + 1)
             refreshFollowed();
     }
+    // Each changed document read by its key: as a join, a planner whose statistics lag
+    // behind a large import may read the whole documents table for a few changes.
     const PgResult result = m_pg.exec(
-        "SELECT c.seq, c.path, d.data::text, d.path IS NOT NULL FROM changes c LEFT JOIN documents d ON d.path = c.path"
-        " WHERE c.seq > $1 ORDER BY c.seq",
+        "SELECT c.seq, c.path, (SELECT d.data::text FROM documents d WHERE d.path = c.path),"
+        " EXISTS (SELECT 1 FROM documents d WHERE d.path = c.path) FROM changes c WHERE c.seq > $1 ORDER BY c.seq",
         {QByteArray::number(m_lastSeq)});
     QSet<QString> changed;
     for (int i = 0; i < result.rows(); ++i) {
@@ -679,32 +693,33 @@ void PostgresEngine::sync()
     }
 }
 
+// A listener joins the others only once the server has answered for it: the device
+// coming online on the way tells every listener, and this one would get the cache's answer
+// (empty on a new device) as if it were the server's. Offline, the cache answers, and says so.
 void PostgresEngine::addDocumentListener(quint64 id, const QString &path)
 {
-    m_documentListeners.insert(id, path);
     try {
         whileOnline([&] {
             const auto row = fetchRow(path);
             storeFromServer(path, row ? row->data : std::nullopt);
         });
     } catch (const CloudError &error) {
-        m_documentListeners.remove(id);
         m_emit(ListenerEvent{id, error});
         return;
     }
+    m_documentListeners.insert(id, path);
     evaluateListener(id, nullptr, false);
 }
 
 void PostgresEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
-    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
     try {
         whileOnline([&] { refreshCollection(matcher); });
     } catch (const CloudError &error) {
-        m_queryListeners.remove(id);
         m_emit(ListenerEvent{id, error});
         return;
     }
+    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
     evaluateListener(id, nullptr, false);
 }
 

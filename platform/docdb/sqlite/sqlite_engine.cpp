@@ -3,9 +3,12 @@
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/value_codec.h"
 #include "platform/docdb/write_applier.h"
+#include "index_keys.h"
+#include "sqlite_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
@@ -20,6 +23,11 @@ namespace {
 // behind reloads everything.
 constexpr qint64 keptChanges = 10000;
 constexpr int commitsBetweenPrunes = 256;
+constexpr int busyTimeoutMs = 5000;
+constexpr int schemaBusyTimeoutMs = 120000;
+// Decoded documents kept for answers read again: about 2,000 orders. A listener holds its
+// answer anyway, and shares it with what is kept here.
+constexpr qsizetype decodedBudgetBytes = 32 * 1024 * 1024;
 
 void createPrivateFile(const QString &filePath)
 {
@@ -31,6 +39,30 @@ void createPrivateFile(const QString &filePath)
         ::close(fd);
 }
 
+Q_LOGGING_CATEGORY(lcSqliteQuery, "orvanel.docdb.sqlite")
+
+// One read transaction around reads that belong together (unless already inside one):
+// the answer comes from one snapshot of the file, and its many small reads do not each
+// start their own.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3 *db) : m_db(sqlite3_get_autocommit(db) ? db : nullptr)
+    {
+        if (m_db && sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            m_db = nullptr;
+    }
+    ~ReadTransaction()
+    {
+        if (m_db)
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    sqlite3 *m_db;
+};
+
 QString collectionOf(const QString &path)
 {
     return paths::parentCollection(path);
@@ -38,7 +70,8 @@ QString collectionOf(const QString &path)
 
 } // namespace
 
-SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter) : m_emit(std::move(emitter))
+SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter)
+    : m_emit(std::move(emitter)), m_decoded(decodedBudgetBytes)
 {
     createPrivateFile(filePath);
     const int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db,
@@ -51,24 +84,33 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter) : m_emit(std::
         throw CloudError::store(codes::unavailable, message);
     }
     try {
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
+        // Room for the pages of a few thousand documents: the 2 MB default sends an answer
+        // of a few hundred orders back to the file for every one of them.
+        exec("PRAGMA cache_size=-8192");
+        // Another process may be bringing an older file up to date (up to about 20 s for
+        // 200,000 orders, once): opening waits for it instead of failing.
+        sqlite3_busy_timeout(m_db, schemaBusyTimeoutMs);
         createSchema();
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+        m_selectMeta = std::make_unique<SqliteStatement>(
+            m_db, "SELECT revision, data IS NOT NULL, index_keys FROM documents WHERE path = ?1");
         m_selectRow = std::make_unique<SqliteStatement>(m_db, "SELECT revision, data FROM documents WHERE path = ?1");
+        m_selectRevision = std::make_unique<SqliteStatement>(m_db, "SELECT revision, length(data) FROM documents WHERE path = ?1");
         m_selectCollection = std::make_unique<SqliteStatement>(
-            m_db, "SELECT doc_id, data FROM documents WHERE collection = ?1 AND data IS NOT NULL");
+            m_db, "SELECT path, data FROM documents WHERE collection = ?1 AND data IS NOT NULL");
         m_upsertRow = std::make_unique<SqliteStatement>(
-            m_db, "INSERT INTO documents(path, collection, doc_id, revision, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-                  "ON CONFLICT(path) DO UPDATE SET revision = excluded.revision, data = excluded.data");
+            m_db, "INSERT INTO documents(path, collection, doc_id, revision, data, index_keys, indexed_revision)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?4) ON CONFLICT(path) DO UPDATE SET revision = excluded.revision,"
+                  " data = excluded.data, index_keys = excluded.index_keys, indexed_revision = excluded.revision");
         m_insertChange = std::make_unique<SqliteStatement>(m_db, "INSERT INTO changes(path) VALUES (?1)");
         m_selectChanges = std::make_unique<SqliteStatement>(m_db, "SELECT seq, path FROM changes WHERE seq > ?1 ORDER BY seq");
         m_dataVersion = std::make_unique<SqliteStatement>(m_db, "PRAGMA data_version");
-        SqliteStatement maxSeq(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
-        if (maxSeq.step()) {
-            m_lastSeq = maxSeq.int64(0);
-            maxSeq.reset();
-        }
+        m_fieldIndex = std::make_unique<SqliteFieldIndex>(m_db);
+        m_latestChange = std::make_unique<SqliteStatement>(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+        m_lastSeq = latestChange();
         m_lastDataVersion = dataVersion();
     } catch (...) {
         close();
@@ -84,12 +126,16 @@ SqliteEngine::~SqliteEngine()
 void SqliteEngine::close()
 {
     // Statements first: a connection with live statements does not close.
+    m_selectMeta.reset();
     m_selectRow.reset();
+    m_selectRevision.reset();
     m_selectCollection.reset();
     m_upsertRow.reset();
     m_insertChange.reset();
     m_selectChanges.reset();
     m_dataVersion.reset();
+    m_latestChange.reset();
+    m_fieldIndex.reset();
     sqlite3_close(m_db);
     m_db = nullptr;
 }
@@ -107,12 +153,7 @@ void SqliteEngine::createSchema()
 {
     exec("BEGIN IMMEDIATE");
     try {
-        exec("CREATE TABLE IF NOT EXISTS documents ("
-             " path TEXT PRIMARY KEY, collection TEXT NOT NULL, doc_id TEXT NOT NULL,"
-             " revision INTEGER NOT NULL, data BLOB) WITHOUT ROWID");
-        exec("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents(collection, doc_id)");
-        // AUTOINCREMENT: a sequence number is never reused, even after pruning.
-        exec("CREATE TABLE IF NOT EXISTS changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL)");
+        sqliteSchema::prepare(m_db);
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -120,16 +161,47 @@ void SqliteEngine::createSchema()
     }
 }
 
+std::optional<SqliteEngine::Row> SqliteEngine::loadMeta(const QString &path)
+{
+    m_selectMeta->bind(1, path);
+    if (!m_selectMeta->step())
+        return std::nullopt;
+    Row row;
+    row.revision = m_selectMeta->int64(0);
+    row.exists = m_selectMeta->int64(1) != 0;
+    row.indexKeys = m_selectMeta->blob(2).toByteArray();
+    m_selectMeta->reset();
+    return row;
+}
+
 std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path)
 {
+    // The revision and size come from the row's first page: a document kept decoded at
+    // that revision and size is not read any further.
+    if (const auto *kept = m_decoded.find(path)) {
+        m_selectRevision->bind(1, path);
+        const bool found = m_selectRevision->step();
+        const bool same = found && m_selectRevision->int64(0) == kept->revision
+            && m_selectRevision->int64(1) == kept->encodedSize;
+        if (found)
+            m_selectRevision->reset();
+        if (same)
+            return Row{kept->revision, kept->data, true, {}};
+    }
     m_selectRow->bind(1, path);
     if (!m_selectRow->step())
         return std::nullopt;
     Row row;
     row.revision = m_selectRow->int64(0);
+    row.exists = !m_selectRow->isNull(1);
     try {
-        if (!m_selectRow->isNull(1))
-            row.data = ValueCodec::decode(m_selectRow->blob(1));
+        if (row.exists) {
+            const QByteArrayView encoded = m_selectRow->blob(1);
+            row.data = ValueCodec::decode(encoded);
+            m_decoded.keep(path, row.revision, *row.data, encoded.size());
+        } else {
+            m_decoded.forget(path);
+        }
     } catch (...) {
         m_selectRow->reset();
         throw;
@@ -144,39 +216,67 @@ std::optional<Map> SqliteEngine::currentData(const QString &path)
     return row ? row->data : std::nullopt;
 }
 
-const QueryIndex::Docs &SqliteEngine::indexedCollection(const QString &collectionPath, const QSet<QString> &fields)
+QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
 {
-    return m_index.collection(collectionPath, fields, [this, &collectionPath](const QueryIndex::Visitor &visit) {
-        const QString prefix = collectionPath + QLatin1Char('/');
-        m_selectCollection->bind(1, collectionPath);
+    m_decoded.beginPass();
+    const ReadTransaction reading(m_db);
+    QList<DocumentSnapshot> docs;
+    // A damaged document fails its own reads, but only drops out of query answers.
+    const auto take = [&docs, &matcher](const QString &path, const std::function<std::optional<Map>()> &read) {
+        std::optional<Map> data;
         try {
-            while (m_selectCollection->step())
-                visit(prefix + m_selectCollection->text(0), m_selectCollection->blob(1));
+            data = read();
+        } catch (const CloudError &error) {
+            if (error.code() != codes::dataLoss)
+                throw;
+            qCWarning(lcSqliteQuery, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
+            return;
+        }
+        if (data && matcher.matches(*data))
+            docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
+    };
+    // Every change reaches this connection through the change rows, and a changed document
+    // is forgotten: when this snapshot holds no change row not yet read, what is kept is
+    // current without a look at its row (a look that costs a walk down the documents).
+    const bool keptIsCurrent = latestChange() == m_lastSeq;
+    const auto keptOrRead = [this, keptIsCurrent](const QString &path) -> std::optional<Map> {
+        if (const auto *kept = m_decoded.find(path); kept && keptIsCurrent)
+            return kept->data;
+        return currentData(path);
+    };
+    const bool indexed = m_fieldIndex->visitCandidates(
+        matcher, [&](const QString &path) { take(path, [&] { return keptOrRead(path); }); });
+    if (!indexed) {
+        // No filter the index can narrow: every document of the collection is a candidate,
+        // tried on the fields the query reads before being decoded whole.
+        const QSet<QString> fields = matcher.topLevelFields();
+        m_selectCollection->bind(1, matcher.query().collectionPath);
+        try {
+            while (m_selectCollection->step()) {
+                const QByteArrayView encoded = m_selectCollection->blob(1);
+                take(m_selectCollection->text(0), [&]() -> std::optional<Map> {
+                    if (!fields.isEmpty() && !matcher.matches(ValueCodec::decodeFields(encoded, fields)))
+                        return std::nullopt;
+                    return ValueCodec::decode(encoded);
+                });
+            }
         } catch (...) {
             m_selectCollection->reset();
             throw;
         }
-    });
+    }
+    matcher.orderAndLimit(docs);
+    return docs;
 }
 
-std::optional<Map> SqliteEngine::wholeDocument(const QString &path)
+qint64 SqliteEngine::latestChange()
 {
-    if (const auto *kept = m_index.whole(path))
-        return *kept;
-    auto row = loadRow(path);
-    const std::optional<Map> data = row ? row->data : std::nullopt;
-    m_index.rememberWhole(path, data);
-    return data;
+    return m_latestChange->scalar();
 }
 
 qint64 SqliteEngine::dataVersion()
 {
-    qint64 version = 0;
-    if (m_dataVersion->step()) {
-        version = m_dataVersion->int64(0);
-        m_dataVersion->reset();
-    }
-    return version;
+    return m_dataVersion->scalar();
 }
 
 SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
@@ -190,19 +290,13 @@ SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
         if (first && seq != m_lastSeq + 1)
             changes.everything = true;
         first = false;
-        changes.paths.insert(m_selectChanges->text(1));
+        const QString path = m_selectChanges->text(1);
+        m_decoded.forget(path);
+        changes.paths.insert(path);
         m_lastSeq = seq;
     }
-    if (changes.everything) {
-        m_index.clear();
-        return changes;
-    }
-    for (const auto &path : std::as_const(changes.paths)) {
-        if (!m_index.indexes(collectionOf(path)))
-            continue;
-        auto row = loadRow(path);
-        m_index.changed(path, row ? row->data : std::nullopt);
-    }
+    if (changes.everything)
+        m_decoded.clear();
     return changes;
 }
 
@@ -213,15 +307,26 @@ void SqliteEngine::syncExternal()
         return;
     exec("BEGIN");
     ChangeSet changes;
+    Changed found;
     try {
         changes = absorbChanges();
+        // Read in the same snapshot as the change rows. A document that cannot be read
+        // leaves each listener to read for itself and report it: the change rows are
+        // consumed and will not come again.
+        if (!changes.everything) {
+            try {
+                found = resolve(changes.paths, nullptr);
+            } catch (const CloudError &) {
+                changes.everything = true;
+            }
+        }
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     m_lastDataVersion = version;
-    notify(changes, nullptr, false);
+    notify(changes, &found, false);
 }
 
 void SqliteEngine::poll()
@@ -237,6 +342,7 @@ void SqliteEngine::poll()
 
 DocumentSnapshot SqliteEngine::getDocument(const QString &path, Source source)
 {
+    m_decoded.beginPass();
     syncExternal();
     DocumentSnapshot snapshot;
     snapshot.path = path;
@@ -259,13 +365,15 @@ DocumentSnapshot SqliteEngine::getDocument(const QString &path, Source source)
 QuerySnapshot SqliteEngine::getQuery(const QueryMatcher &matcher, Source source)
 {
     syncExternal();
-    QuerySnapshot snapshot = evaluateQuery(matcher, nullptr);
+    QuerySnapshot snapshot;
+    snapshot.docs = runQuery(matcher);
     snapshot.metadata.isFromCache = source == Source::Cache;
     return snapshot;
 }
 
 std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QString &path)
 {
+    m_decoded.beginPass();
     syncExternal();
     auto row = loadRow(path);
     DocumentSnapshot snapshot;
@@ -281,76 +389,115 @@ std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QStri
 
 bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &writes, bool showPending)
 {
+    m_decoded.beginPass();
     for (const auto &w : writes)
         WriteApplier::validate(w);
-
     exec("BEGIN IMMEDIATE");
-    ChangeSet changes;
+    ChangeSet absorbed;
     bool pendingShown = false;
-    Overlay overlay;
+    Changed written;
     try {
-        changes = absorbChanges();
+        absorbed = absorbChanges();
         for (const auto &read : reads) {
-            auto row = loadRow(read.path);
-            const qint64 current = row && row->data ? row->revision : 0;
+            auto row = loadMeta(read.path);
+            const qint64 current = row && row->exists ? row->revision : 0;
             if (current != read.revision) {
                 exec("ROLLBACK");
-                notify(changes, nullptr, false);
+                notify(absorbed, nullptr, false);
                 return false;
             }
         }
-        const Timestamp serverTime = WriteApplier::now();
-        QHash<QString, qint64> revisions;
         QStringList order;
-        for (const auto &w : writes) {
-            if (!revisions.contains(w.path)) {
-                auto row = loadRow(w.path);
-                revisions.insert(w.path, row ? row->revision : 0);
-                overlay.insert(w.path, row ? row->data : std::nullopt);
-                order.append(w.path);
-            }
-            overlay[w.path] = WriteApplier::apply(overlay.value(w.path), w, serverTime);
-        }
-        ChangeSet written;
-        written.paths = QSet<QString>(order.cbegin(), order.cend());
+        QHash<QString, Row> before = applyWrites(writes, written, order);
+        const QHash<QString, qsizetype> encodedSizes = storeWritten(order, before, written);
+        // Shown once written but before the disk sync: an answer read again in full
+        // (a limited one) sees the write through this connection.
         if (showPending && !order.isEmpty()) {
-            notify(written, &overlay, true);
+            notify(ChangeSet{QSet<QString>(order.cbegin(), order.cend())}, &written, true);
             pendingShown = true;
-        }
-        for (const auto &path : std::as_const(order)) {
-            const auto &data = overlay[path];
-            m_upsertRow->bind(1, path)
-                .bind(2, collectionOf(path))
-                .bind(3, paths::documentId(path))
-                .bind(4, revisions.value(path) + 1)
-                .bindBlob(5, data ? ValueCodec::encode(*data) : QByteArray());
-            m_upsertRow->run();
-            m_insertChange->bind(1, path);
-            m_insertChange->run();
         }
         exec("COMMIT");
         if (!order.isEmpty())
             m_lastSeq = sqlite3_last_insert_rowid(m_db);
-        changes.paths.unite(written.paths);
+        for (const auto &path : std::as_const(order)) {
+            if (const auto &data = written[path])
+                m_decoded.keep(path, before[path].revision + 1, *data, encodedSizes.value(path));
+            else
+                m_decoded.forget(path);
+        }
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            m_decoded.forget(it.key());
         if (pendingShown) {
             // Listeners saw the write early: show them the state that stayed.
-            for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
-                changes.paths.insert(it.key());
+            for (auto it = written.cbegin(); it != written.cend(); ++it)
+                absorbed.paths.insert(it.key());
         }
-        if (!changes.isEmpty())
-            notify(changes, nullptr, false);
+        if (!absorbed.isEmpty())
+            notify(absorbed, nullptr, false);
         throw;
     }
-    for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
-        m_index.changed(it.key(), it.value());
-    notify(changes, nullptr, false);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        absorbed.paths.remove(it.key());
+    notify(absorbed, nullptr, false);
+    // A write shown as pending is already in every answer: only its confirmation is left.
+    if (pendingShown)
+        confirmPending(written);
+    else
+        notify(ChangeSet{QSet<QString>(written.keyBegin(), written.keyEnd())}, &written, false);
     if (++m_commitsSincePrune >= commitsBetweenPrunes) {
         m_commitsSincePrune = 0;
         pruneChanges();
     }
     return true;
+}
+
+QHash<QString, SqliteEngine::Row> SqliteEngine::applyWrites(const QList<Write> &writes, Changed &written,
+                                                            QStringList &order)
+{
+    const Timestamp serverTime = WriteApplier::now();
+    QHash<QString, Row> before;
+    for (const auto &w : writes) {
+        if (!before.contains(w.path)) {
+            // A document replaced or deleted outright is not read; one merged or
+            // updated is, decoded unless kept decoded (as a transaction's read is).
+            const bool needsData = w.kind == Write::Kind::Merge || w.kind == Write::Kind::Update;
+            Row row = loadMeta(w.path).value_or(Row{});
+            if (needsData && row.exists)
+                row.data = currentData(w.path);
+            written.insert(w.path, row.data);
+            before.insert(w.path, std::move(row));
+            order.append(w.path);
+        }
+        written[w.path] = WriteApplier::apply(written.value(w.path), w, serverTime);
+    }
+    return before;
+}
+
+QHash<QString, qsizetype> SqliteEngine::storeWritten(const QStringList &order, const QHash<QString, Row> &before,
+                                                     const Changed &written)
+{
+    QHash<QString, qsizetype> encodedSizes;
+    for (const auto &path : order) {
+        const auto &data = written[path];
+        const Row &old = before[path];
+        const QString collection = collectionOf(path);
+        const QList<IndexEntry> entries = data ? IndexKeys::of(*data) : QList<IndexEntry>{};
+        const QByteArray encoded = data ? ValueCodec::encode(*data) : QByteArray();
+        encodedSizes.insert(path, encoded.size());
+        m_fieldIndex->replace(collection, path, IndexKeys::unpack(old.indexKeys), entries);
+        m_upsertRow->bind(1, path)
+            .bind(2, collection)
+            .bind(3, paths::documentId(path))
+            .bind(4, old.revision + 1)
+            .bindBlob(5, encoded)
+            .bindBlob(6, IndexKeys::pack(entries));
+        m_upsertRow->run();
+        m_insertChange->bind(1, path);
+        m_insertChange->run();
+    }
+    return encodedSizes;
 }
 
 void SqliteEngine::pruneChanges()
@@ -366,22 +513,22 @@ void SqliteEngine::pruneChanges()
 
 void SqliteEngine::addDocumentListener(quint64 id, const QString &path)
 {
-    m_documentListeners.insert(id, path);
+    m_documentListeners.insert(id, DocumentListenerState{path});
     try {
         syncExternal();
     } catch (const CloudError &) {
     }
-    evaluateListener(id, nullptr, false);
+    refreshListener(id);
 }
 
 void SqliteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
-    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
+    m_queryListeners.insert(id, std::make_shared<QueryListenerState>(QueryListenerState{LiveQuery(matcher)}));
     try {
         syncExternal();
     } catch (const CloudError &) {
     }
-    evaluateListener(id, nullptr, false);
+    refreshListener(id);
 }
 
 void SqliteEngine::removeListener(quint64 id)
@@ -390,41 +537,87 @@ void SqliteEngine::removeListener(quint64 id)
     m_queryListeners.remove(id);
 }
 
-void SqliteEngine::notify(const ChangeSet &changes, const Overlay *overlay, bool pending)
+SqliteEngine::Changed SqliteEngine::resolve(const QSet<QString> &paths, const Changed *written)
+{
+    QSet<QString> collections;
+    for (const auto &state : std::as_const(m_queryListeners))
+        collections.insert(state->live.matcher().query().collectionPath);
+    QSet<QString> documents;
+    for (const auto &state : std::as_const(m_documentListeners))
+        documents.insert(state.path);
+    Changed changed;
+    for (const auto &path : paths) {
+        if (written && written->contains(path))
+            changed.insert(path, written->value(path));
+        else if (documents.contains(path) || collections.contains(collectionOf(path)))
+            changed.insert(path, currentData(path));
+    }
+    return changed;
+}
+
+void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool pending)
 {
     if (changes.isEmpty())
         return;
-    QSet<QString> collections;
-    for (const auto &path : changes.paths)
-        collections.insert(collectionOf(path));
-    QList<quint64> affected;
-    for (auto it = m_documentListeners.cbegin(); it != m_documentListeners.cend(); ++it) {
-        if (changes.everything || changes.paths.contains(it.value()))
-            affected.append(it.key());
+    m_decoded.beginPass();
+    if (changes.everything) {
+        for (const quint64 id : m_documentListeners.keys() + m_queryListeners.keys())
+            refreshListener(id);
+        return;
     }
-    for (auto it = m_queryListeners.cbegin(); it != m_queryListeners.cend(); ++it) {
-        if (changes.everything || collections.contains(it.value()->query().collectionPath))
-            affected.append(it.key());
+    Changed changed;
+    try {
+        changed = resolve(changes.paths, written);
+    } catch (const CloudError &) {
+        notify(ChangeSet{{}, true}, nullptr, false);
+        return;
     }
-    for (quint64 id : affected)
-        evaluateListener(id, overlay, pending);
+    for (const quint64 id : m_documentListeners.keys()) {
+        auto it = m_documentListeners.find(id);
+        if (it != m_documentListeners.end() && changed.contains(it->path))
+            emitDocument(id, *it, changed.value(it->path), pending);
+    }
+    for (const quint64 id : m_queryListeners.keys()) {
+        const auto state = m_queryListeners.value(id);
+        if (!state)
+            continue;
+        try {
+            switch (state->live.apply(changed)) {
+            case LiveQuery::Outcome::Unchanged: continue;
+            case LiveQuery::Outcome::Changed: break;
+            case LiveQuery::Outcome::ReadAgain: state->live.reset(runQuery(state->live.matcher())); break;
+            }
+        } catch (const CloudError &error) {
+            removeListener(id);
+            m_emit(ListenerEvent{id, error});
+            continue;
+        }
+        emitQuery(id, *state, &changed, pending);
+    }
 }
 
-void SqliteEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pending)
+void SqliteEngine::confirmPending(const Changed &written)
+{
+    // The data shown as pending is what was committed: only the metadata changes.
+    for (auto it = m_documentListeners.begin(); it != m_documentListeners.end(); ++it) {
+        if (it->pendingShown)
+            emitDocument(it.key(), *it, written.value(it->path), false);
+    }
+    for (auto it = m_queryListeners.begin(); it != m_queryListeners.end(); ++it) {
+        if ((*it)->pendingShown)
+            emitQuery(it.key(), **it, nullptr, false);
+    }
+}
+
+void SqliteEngine::refreshListener(quint64 id)
 {
     try {
-        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
-            DocumentSnapshot snapshot = evaluateDocument(doc.value(), overlay);
-            snapshot.metadata.hasPendingWrites = pending;
-            m_emit(ListenerEvent{id, std::move(snapshot)});
+        if (auto doc = m_documentListeners.find(id); doc != m_documentListeners.end()) {
+            emitDocument(id, *doc, currentData(doc->path), false);
         } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
-            const auto matcher = query.value();
-            QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
-            // Pending only when the answer holds a document of the write.
-            snapshot.metadata.hasPendingWrites = pending && overlay
-                && std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
-                               [overlay](const DocumentSnapshot &d) { return overlay->contains(d.path); });
-            m_emit(ListenerEvent{id, std::move(snapshot)});
+            const auto state = query.value();
+            state->live.reset(runQuery(state->live.matcher()));
+            emitQuery(id, *state, nullptr, false);
         }
     } catch (const CloudError &error) {
         removeListener(id);
@@ -432,34 +625,25 @@ void SqliteEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pen
     }
 }
 
-DocumentSnapshot SqliteEngine::evaluateDocument(const QString &path, const Overlay *overlay)
+void SqliteEngine::emitDocument(quint64 id, DocumentListenerState &state, const std::optional<Map> &data, bool pending)
 {
     DocumentSnapshot snapshot;
-    snapshot.path = path;
-    std::optional<Map> data;
-    if (overlay && overlay->contains(path))
-        data = overlay->value(path);
-    else
-        data = currentData(path);
+    snapshot.path = state.path;
     snapshot.exists = data.has_value();
     snapshot.data = data.value_or(Map{});
-    return snapshot;
+    snapshot.metadata.hasPendingWrites = pending;
+    state.pendingShown = pending;
+    m_emit(ListenerEvent{id, std::move(snapshot)});
 }
 
-QuerySnapshot SqliteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay)
+void SqliteEngine::emitQuery(quint64 id, QueryListenerState &state, const Changed *written, bool pending)
 {
-    const QString &collectionPath = matcher.query().collectionPath;
-    QHash<QString, std::optional<Map>> replaced;
-    if (overlay) {
-        for (auto it = overlay->cbegin(); it != overlay->cend(); ++it) {
-            if (collectionOf(it.key()) == collectionPath)
-                replaced.insert(it.key(), it.value());
-        }
-    }
-    const auto &kept = indexedCollection(collectionPath, matcher.topLevelFields());
     QuerySnapshot snapshot;
-    snapshot.docs = answerQuery(matcher, kept, replaced, [this](const QString &path) { return wholeDocument(path); });
-    return snapshot;
+    snapshot.docs = state.live.docs();
+    // Pending only when the answer holds a document of the write.
+    snapshot.metadata.hasPendingWrites = pending && written && state.live.holdsAny(*written);
+    state.pendingShown = snapshot.metadata.hasPendingWrites;
+    m_emit(ListenerEvent{id, std::move(snapshot)});
 }
 
 } // namespace docdb

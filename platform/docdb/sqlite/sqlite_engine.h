@@ -2,27 +2,27 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"
-#include "platform/docdb/query_index.h"
+#include "platform/docdb/live_query.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/transaction.h"
 #include "platform/docdb/write.h"
+#include "decoded_documents.h"
+#include "sqlite_field_index.h"
 #include "sqlite_statement.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSet>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace docdb {
 
-// The worker side of SqliteDocumentStore: one connection, a decoded copy of
-// every queried collection kept in step through the change table, and the
-// listeners to re-evaluate. Used by one thread at a time.
+// The worker side of SqliteDocumentStore: one connection, the query index kept in the
+// file, and the listeners, whose answers follow the documents that change. Used by one
+// thread at a time.
 class SqliteEngine {
 public:
     using Emit = std::function<void(ListenerEvent)>;
@@ -48,44 +48,70 @@ public:
 private:
     struct Row {
         qint64 revision = 0;
-        std::optional<Map> data; // nullopt: deleted
+        std::optional<Map> data; // nullopt: deleted, or not read
+        bool exists = false;
+        QByteArray indexKeys;    // packed IndexEntry list
     };
     struct ChangeSet {
         QSet<QString> paths;
         bool everything = false;
         bool isEmpty() const { return !everything && paths.isEmpty(); }
     };
-    using Overlay = QHash<QString, std::optional<Map>>;
+    struct DocumentListenerState {
+        QString path;
+        bool pendingShown = false;
+    };
+    struct QueryListenerState {
+        LiveQuery live;
+        bool pendingShown = false;
+    };
+    // Documents as written or found changed; nullopt: gone.
+    using Changed = QHash<QString, std::optional<Map>>;
+
     void close();
     void exec(const char *sql);
     void createSchema();
+    // The revision, existence and index entries, without reading the document.
+    std::optional<Row> loadMeta(const QString &path);
+    // The document with its revision, decoded or as kept decoded at that revision.
     std::optional<Row> loadRow(const QString &path);
     std::optional<Map> currentData(const QString &path);
-    const QueryIndex::Docs &indexedCollection(const QString &collectionPath, const QSet<QString> &fields);
-    std::optional<Map> wholeDocument(const QString &path);
+    QList<DocumentSnapshot> runQuery(const QueryMatcher &matcher);
     qint64 dataVersion();
+    qint64 latestChange();
     ChangeSet absorbChanges();
     void syncExternal();
-    void notify(const ChangeSet &changes, const Overlay *overlay, bool pending);
-    DocumentSnapshot evaluateDocument(const QString &path, const Overlay *overlay);
-    QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay);
-    void evaluateListener(quint64 id, const Overlay *overlay, bool pending);
+    Changed resolve(const QSet<QString> &paths, const Changed *written);
+    void notify(const ChangeSet &changes, const Changed *written, bool pending);
+    void confirmPending(const Changed &written);
+    void refreshListener(quint64 id);
+    void emitDocument(quint64 id, DocumentListenerState &state, const std::optional<Map> &data, bool pending);
+    void emitQuery(quint64 id, QueryListenerState &state, const Changed *written, bool pending);
+    // The documents after the writes, each path once in `order`; returns the rows replaced.
+    QHash<QString, Row> applyWrites(const QList<Write> &writes, Changed &written, QStringList &order);
+    // Writes the rows and their index entries; returns each document's encoded size.
+    QHash<QString, qsizetype> storeWritten(const QStringList &order, const QHash<QString, Row> &before,
+                                           const Changed &written);
     void pruneChanges();
 
     sqlite3 *m_db = nullptr;
     Emit m_emit;
+    std::unique_ptr<SqliteStatement> m_selectMeta;
     std::unique_ptr<SqliteStatement> m_selectRow;
+    std::unique_ptr<SqliteStatement> m_selectRevision;
     std::unique_ptr<SqliteStatement> m_selectCollection;
     std::unique_ptr<SqliteStatement> m_upsertRow;
     std::unique_ptr<SqliteStatement> m_insertChange;
     std::unique_ptr<SqliteStatement> m_selectChanges;
     std::unique_ptr<SqliteStatement> m_dataVersion;
+    std::unique_ptr<SqliteStatement> m_latestChange;
+    std::unique_ptr<SqliteFieldIndex> m_fieldIndex;
     qint64 m_lastDataVersion = 0;
     qint64 m_lastSeq = 0;
     int m_commitsSincePrune = 0;
-    QueryIndex m_index;
-    QHash<quint64, QString> m_documentListeners;
-    QHash<quint64, std::shared_ptr<QueryMatcher>> m_queryListeners;
+    DecodedDocuments m_decoded;
+    QHash<quint64, DocumentListenerState> m_documentListeners;
+    QHash<quint64, std::shared_ptr<QueryListenerState>> m_queryListeners;
 };
 
 } // namespace docdb

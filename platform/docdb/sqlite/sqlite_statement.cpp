@@ -82,4 +82,13 @@ QByteArrayView SqliteStatement::blob(int column) const
     return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
 }
 
+qint64 SqliteStatement::scalar()
+{
+    if (!step())
+        return 0;
+    const qint64 value = int64(0);
+    reset();
+    return value;
+}
+
 } // namespace docdb

@@ -25,6 +25,7 @@ public:
 
     bool step(); // true while a row is available; resets itself when done
     void run();  // steps to the end
+    qint64 scalar(); // the first column of the first row (0 without a row), then reset
     void reset();
 
     qint64 int64(int column) const { return sqlite3_column_int64(m_stmt, column); }

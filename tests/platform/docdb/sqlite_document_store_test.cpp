@@ -1,5 +1,6 @@
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/docdb/value_rules.h"
+#include "raw_sqlite.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -13,21 +14,9 @@
 
 using namespace docdb;
 
-namespace {
+using testsupport::rawQuery;
 
-// Runs one statement on the file through a separate raw connection.
-QString rawQuery(const QString &file, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(file).constData(), &db);
-    sqlite3_stmt *stmt = nullptr;
-    QString result;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return result;
-}
+namespace {
 
 template <typename Action>
 QString errorCodeOf(Action &&action)

@@ -252,6 +252,24 @@ TEST_F(TwoDevices, QueriesNarrowedOnTheServerStillSeeEveryDocumentThatMatches)
     EXPECT_EQ(runTask(terminal->getDocument("orders/o1", Source::Cache)).data["isClosed"], Value(true));
 }
 
+// Online, a new device's first snapshots are the server's answers, never its empty cache's.
+TEST_F(TwoDevices, ANewDeviceOnlineFirstSeesTheServersAnswer)
+{
+    for (const char *id : {"o1", "o2", "o3"})
+        runTask(counter->set(QStringLiteral("orders/%1").arg(QLatin1String(id)), Map{{"isClosed", Value(false)}}));
+    auto newcomer = open(pgtest::serverUrl(), QStringLiteral("newcomer"));
+    QList<QuerySnapshot> answers;
+    QList<DocumentSnapshot> documents;
+    auto listening = newcomer->listenQuery(orders().where("isClosed", docdb::FilterOp::Equal, Value(false)), {},
+                                           [&](const QuerySnapshot &s) { answers.append(s); });
+    auto following = newcomer->listenDocument("orders/o2", {}, [&](const DocumentSnapshot &s) { documents.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty() && !documents.isEmpty(); }, 15000));
+    EXPECT_EQ(byId(answers.first()).keys(), (QStringList{"o1", "o2", "o3"}));
+    EXPECT_FALSE(answers.first().metadata.isFromCache);
+    EXPECT_TRUE(documents.first().exists);
+    EXPECT_FALSE(documents.first().metadata.isFromCache);
+}
+
 TEST_F(TwoDevices, ADeviceBackFromBehindPrunedChangesReadsWhatItFollowsAgain)
 {
     runTask(counter->set("orders/a", Map{{"status", Value("open")}}));

@@ -1,0 +1,40 @@
+#include "live_query.h"
+
+#include "document_path.h"
+
+#include <algorithm>
+
+namespace docdb {
+
+LiveQuery::Outcome LiveQuery::apply(const QHash<QString, std::optional<Map>> &changed)
+{
+    const QString &collectionPath = m_matcher.query().collectionPath;
+    const auto limit = m_matcher.query().limit;
+    // Below its limit the answer holds every matching document, so it is exact after the
+    // changes; at its limit a document that leaves or moves may let in one never read.
+    const bool cut = limit && m_docs.size() >= *limit;
+    const auto removed = std::remove_if(m_docs.begin(), m_docs.end(),
+                                        [&changed](const DocumentSnapshot &d) { return changed.contains(d.path); });
+    const bool lost = removed != m_docs.end();
+    m_docs.erase(removed, m_docs.end());
+    if (cut && lost)
+        return Outcome::ReadAgain;
+    bool entered = false;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        if (it.value() && paths::parentCollection(it.key()) == collectionPath && m_matcher.matches(*it.value())) {
+            m_docs.append(DocumentSnapshot{it.key(), true, *it.value(), {}});
+            entered = true;
+        }
+    }
+    if (!lost && !entered)
+        return Outcome::Unchanged;
+    m_matcher.orderAndLimit(m_docs);
+    return Outcome::Changed;
+}
+
+bool LiveQuery::holdsAny(const QHash<QString, std::optional<Map>> &paths) const
+{
+    return std::any_of(m_docs.cbegin(), m_docs.cend(), [&paths](const DocumentSnapshot &d) { return paths.contains(d.path); });
+}
+
+} // namespace docdb

@@ -1,0 +1,193 @@
+#include "sqlite_field_index.h"
+
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/value_codec.h"
+#include "sqlite_schema.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace docdb {
+
+using sqliteSchema::exec;
+using sqliteSchema::hasColumn;
+using sqliteSchema::scalar;
+
+namespace {
+
+// PRAGMA user_version of a file whose documents are indexed.
+constexpr int indexedSchemaVersion = 2;
+// Documents indexed per step when catching up, so a large file is not held in memory.
+constexpr int catchUpBatch = 500;
+// Counting a filter's candidates stops here: enough to tell a selective filter.
+constexpr qint64 countCap = 5000;
+
+struct Unindexed {
+    QString path;
+    QString collection;
+    QByteArray data;
+    QByteArray packed;
+};
+
+std::vector<Unindexed> nextUnindexed(SqliteStatement &select)
+{
+    std::vector<Unindexed> rows;
+    while (select.step()) {
+        rows.push_back({select.text(0), select.text(1), select.blob(2).toByteArray(), select.blob(3).toByteArray()});
+    }
+    return rows;
+}
+
+QList<IndexEntry> entriesOf(QByteArrayView data)
+{
+    if (data.isEmpty())
+        return {};
+    try {
+        return IndexKeys::of(ValueCodec::decode(data));
+    } catch (const CloudError &) {
+        // A damaged document has no rows: reading it reports the damage.
+        return {};
+    }
+}
+
+// Indexes every document whose rows lag behind it, in batches.
+void catchUp(sqlite3 *db)
+{
+    SqliteStatement select(db, "SELECT path, collection, data, index_keys FROM documents"
+                               " WHERE indexed_revision IS NOT revision LIMIT ?1");
+    SqliteStatement mark(db, "UPDATE documents SET index_keys = ?2, indexed_revision = revision WHERE path = ?1");
+    SqliteFieldIndex index(db);
+    for (;;) {
+        select.bind(1, catchUpBatch);
+        const std::vector<Unindexed> rows = nextUnindexed(select);
+        if (rows.empty())
+            return;
+        for (const auto &row : rows) {
+            QList<IndexEntry> before;
+            try {
+                before = IndexKeys::unpack(row.packed);
+            } catch (const CloudError &) {
+                SqliteStatement purge(db, "DELETE FROM field_index WHERE collection = ?1 AND path = ?2");
+                purge.bind(1, row.collection).bind(2, row.path).run();
+            }
+            const QList<IndexEntry> after = entriesOf(row.data);
+            index.replace(row.collection, row.path, before, after);
+            mark.bind(1, row.path).bindBlob(2, IndexKeys::pack(after)).run();
+        }
+    }
+}
+
+} // namespace
+
+void SqliteFieldIndex::prepare(sqlite3 *db)
+{
+    if (!hasColumn(db, "documents", "index_keys"))
+        exec(db, "ALTER TABLE documents ADD COLUMN index_keys BLOB");
+    if (!hasColumn(db, "documents", "indexed_revision"))
+        exec(db, "ALTER TABLE documents ADD COLUMN indexed_revision INTEGER");
+    const bool hadIndex = scalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'field_index'");
+    exec(db, "CREATE TABLE IF NOT EXISTS field_index ("
+             " collection TEXT NOT NULL, field TEXT NOT NULL, key BLOB NOT NULL, path TEXT NOT NULL,"
+             " PRIMARY KEY (collection, field, key, path)) WITHOUT ROWID");
+    // Rows whose index lags: written by an older program, or never indexed. Small, so
+    // finding them at opening costs nothing on an up-to-date file.
+    exec(db, "CREATE INDEX IF NOT EXISTS documents_unindexed ON documents(path)"
+             " WHERE indexed_revision IS NOT revision");
+    if (!hadIndex || scalar(db, "PRAGMA user_version") < indexedSchemaVersion) {
+        exec(db, "DELETE FROM field_index");
+        exec(db, "UPDATE documents SET index_keys = NULL, indexed_revision = NULL WHERE indexed_revision IS NOT NULL");
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(indexedSchemaVersion).toUtf8().constData());
+    }
+    if (scalar(db, "SELECT EXISTS (SELECT 1 FROM documents WHERE indexed_revision IS NOT revision)"))
+        catchUp(db);
+}
+
+SqliteFieldIndex::SqliteFieldIndex(sqlite3 *db)
+    : m_insert(db, "INSERT OR IGNORE INTO field_index(collection, field, key, path) VALUES (?1, ?2, ?3, ?4)"),
+      m_delete(db, "DELETE FROM field_index WHERE collection = ?1 AND field = ?2 AND key = ?3 AND path = ?4"),
+      m_count(db, "SELECT count(*) FROM (SELECT 1 FROM field_index"
+                  " WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4 LIMIT ?5)"),
+      m_candidates(db, "SELECT path FROM field_index WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4")
+{
+}
+
+void SqliteFieldIndex::replace(const QString &collection, const QString &path, const QList<IndexEntry> &before,
+                               const QList<IndexEntry> &after)
+{
+    // Both lists are sorted: only the entries that differ touch the table.
+    auto b = before.cbegin();
+    auto a = after.cbegin();
+    while (b != before.cend() || a != after.cend()) {
+        if (a == after.cend() || (b != before.cend() && *b < *a)) {
+            m_delete.bind(1, collection).bind(2, b->field).bindBlob(3, b->key).bind(4, path).run();
+            ++b;
+        } else if (b == before.cend() || *a < *b) {
+            m_insert.bind(1, collection).bind(2, a->field).bindBlob(3, a->key).bind(4, path).run();
+            ++a;
+        } else {
+            ++a;
+            ++b;
+        }
+    }
+}
+
+qint64 SqliteFieldIndex::countUpTo(const QString &collection, const Plan &plan, qint64 cap)
+{
+    qint64 total = 0;
+    for (const auto &range : plan.ranges) {
+        total += m_count.bind(1, collection)
+                     .bind(2, plan.field)
+                     .bindBlob(3, range.low)
+                     .bindBlob(4, range.high)
+                     .bind(5, cap - total)
+                     .scalar();
+        if (total >= cap)
+            break;
+    }
+    return total;
+}
+
+std::optional<SqliteFieldIndex::Plan> SqliteFieldIndex::choosePlan(const QueryMatcher &matcher)
+{
+    const QString &collection = matcher.query().collectionPath;
+    std::optional<Plan> best;
+    qint64 bestCount = countCap;
+    QList<Plan> plans;
+    for (const auto &filter : matcher.query().filters) {
+        if (auto ranges = IndexKeys::rangesFor(filter))
+            plans.append(Plan{filter.field, std::move(*ranges)});
+    }
+    if (plans.size() == 1)
+        return plans.front();
+    for (const auto &plan : std::as_const(plans)) {
+        const qint64 count = countUpTo(collection, plan, bestCount);
+        if (!best || count < bestCount) {
+            best = plan;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+bool SqliteFieldIndex::visitCandidates(const QueryMatcher &matcher, const Visitor &visit)
+{
+    const auto plan = choosePlan(matcher);
+    if (!plan)
+        return false;
+    const QString &collection = matcher.query().collectionPath;
+    // A document has one value key per field, so the ranges of an "in" never repeat one.
+    for (const auto &range : plan->ranges) {
+        m_candidates.bind(1, collection).bind(2, plan->field).bindBlob(3, range.low).bindBlob(4, range.high);
+        try {
+            while (m_candidates.step()) {
+                visit(m_candidates.text(0));
+            }
+        } catch (...) {
+            m_candidates.reset();
+            throw;
+        }
+    }
+    return true;
+}
+
+} // namespace docdb

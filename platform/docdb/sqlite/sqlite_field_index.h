@@ -1,0 +1,49 @@
+#pragma once
+
+#include "index_keys.h"
+#include "platform/docdb/query_matcher.h"
+#include "sqlite_statement.h"
+
+#include <functional>
+#include <optional>
+
+namespace docdb {
+
+// The query index kept in the file: one row per (collection, top-level field, key,
+// document), written in the same transaction as the document, so that a query reads
+// the few documents it answers instead of the collection.
+class SqliteFieldIndex {
+public:
+    // Gives a candidate document's path.
+    using Visitor = std::function<void(const QString &path)>;
+
+    // Brings the index to the current version inside the caller's write transaction, then
+    // indexes every document whose rows are missing or older than the document: files of
+    // earlier versions, a dropped index, or writes of an older program.
+    static void prepare(sqlite3 *db);
+
+    explicit SqliteFieldIndex(sqlite3 *db);
+
+    // Replaces the document's rows: `before` as packed beside the old document.
+    void replace(const QString &collection, const QString &path, const QList<IndexEntry> &before,
+                 const QList<IndexEntry> &after);
+
+    // Visits the documents of the collection that the query's most selective indexed
+    // filter can pass; false, visiting nothing, when no filter can use the index.
+    bool visitCandidates(const QueryMatcher &matcher, const Visitor &visit);
+
+private:
+    struct Plan {
+        QString field;
+        QList<IndexKeys::Range> ranges;
+    };
+    std::optional<Plan> choosePlan(const QueryMatcher &matcher);
+    qint64 countUpTo(const QString &collection, const Plan &plan, qint64 cap);
+
+    SqliteStatement m_insert;
+    SqliteStatement m_delete;
+    SqliteStatement m_count;
+    SqliteStatement m_candidates;
+};
+
+} // namespace docdb
