@@ -1,5 +1,7 @@
 #include "order_line_card.h"
 
+#include "order_page_view.h"
+
 #include "core/format/french_format.h"
 #include "features/orders/domain/room_order_line_keys.h"
 #include "features/orders/domain/room_order_line_rules.h"
@@ -8,11 +10,6 @@
 namespace orders {
 
 namespace {
-
-bool isCorrection(const RoomOrderLine &line)
-{
-    return line.lineType != RoomOrderLineType::product;
-}
 
 QString countPrefix(int count)
 {
@@ -40,7 +37,7 @@ QStringList detailBlocks(const RoomOrderLine &line)
 bool sameSide(const RoomOrderLine &a, const RoomOrderLine &b)
 {
     const auto pending = [](const RoomOrderLine &l) { return l.sendStatus == RoomLineSendStatus::pending; };
-    return pending(a) == pending(b) && isCorrection(a) == isCorrection(b);
+    return pending(a) == pending(b) && isCorrectionLine(a) == isCorrectionLine(b);
 }
 
 } // namespace
@@ -70,7 +67,7 @@ QString lineProductionStatusLabel(const RoomOrderLine &line, bool printing,
 LineCardView lineCardView(const RoomOrderLine &line, const RoomTableState &session, const LinePrintQueueState &queue)
 {
     LineCardView view;
-    const bool correction = isCorrection(line);
+    const bool correction = isCorrectionLine(line);
     const bool toSend = correction && line.hasPendingProductionPrint();
     const bool editable = correction && canMutateRoomOrderLine(line);
     const bool canGrow = editable && line.quantity < maxPendingProductCancellationQuantity(line, session.lines);

@@ -17,17 +17,17 @@ QString plural(int count, const QString &word, const QString &tail)
     return QString::number(count) + word + (count >= 2 ? QStringLiteral("s") : QString()) + tail;
 }
 
-bool isCorrection(const RoomOrderLine &line)
-{
-    return line.lineType != RoomOrderLineType::product;
-}
-
 bool isPending(const RoomOrderLine &line)
 {
     return line.sendStatus == RoomLineSendStatus::pending;
 }
 
 } // namespace
+
+bool isCorrectionLine(const RoomOrderLine &line)
+{
+    return line.lineType != RoomOrderLineType::product;
+}
 
 QString orderPageTitle(const RoomTableState &session)
 {
@@ -86,7 +86,7 @@ QList<OrderLineSection> orderLineSections(const QList<RoomOrderLine> &lines)
 {
     QList<RoomOrderLine> toSend, withoutPrint, corrToSend, corrSent;
     for (const auto &line : lines) {
-        if (isCorrection(line)) {
+        if (isCorrectionLine(line)) {
             (isPending(line) && line.requiresProductionPrint() ? corrToSend : corrSent).append(line);
         } else if (isPending(line)) {
             if (line.requiresProductionPrint())

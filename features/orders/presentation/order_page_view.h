@@ -31,6 +31,9 @@ struct OrderPrintSituation {
     int candidateCount() const { return int(barCandidates.size() + kitchenCandidates.size()); }
 };
 
+// A supplement or cancellation line rather than an ordered article.
+bool isCorrectionLine(const RoomOrderLine &line);
+
 QString orderPageTitle(const RoomTableState &session);
 QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPrintSituation &print);
 

@@ -37,7 +37,7 @@ RoomTableState replacedLine(const RoomTableState &state, const QString &lineId,
     return state.copyWith({.lines = lines});
 }
 
-QVariantMap applyCountProperties(const QString &title, const QString &question, qint64 maximum,
+QVariantMap promptProperties(const QString &title, const QString &question, qint64 maximum,
                                  const QString &valueLine, const QString &zeroLine, const QString &zeroAction)
 {
     return {{QStringLiteral("title"), title},         {QStringLiteral("question"), question},
@@ -67,7 +67,7 @@ QCoro::Task<QList<RoomSelectedSupplement>> RoomOrderPageModel::loadAvailableSupp
 
 QVariantMap RoomOrderPageModel::supplementApplyProperties(qint64 quantity)
 {
-    return applyCountProperties(QStringLiteral("Appliquer les supplements"),
+    return promptProperties(QStringLiteral("Appliquer les supplements"),
                                 QStringLiteral("Cette ligne contient %1 article(s). Choisissez sur combien appliquer la "
                                                "modification. 0 annule.")
                                     .arg(quantity),

@@ -453,3 +453,16 @@ TEST(Ingredients, CandidatesAndSheet)
     ASSERT_EQ(adjustments.size(), 2);
     EXPECT_FALSE(adjustments[0].replacement);
 }
+
+#include "platform/docdb/cloud_error.h"
+
+TEST(OrderPrintState, ErrorMessages)
+{
+    const auto message = [](auto error) { return printActionErrorMessage(std::make_exception_ptr(error)); };
+    EXPECT_EQ(message(docdb::CloudError::store("unavailable", "Serveur injoignable")),
+              "Erreur impression Firestore (unavailable) : Serveur injoignable");
+    EXPECT_EQ(message(docdb::CloudError::store("unavailable", "")),
+              "Erreur impression Firestore (unavailable) : [cloud_firestore/unavailable] ");
+    EXPECT_EQ(message(std::runtime_error("boom")), "Erreur impression : boom");
+    EXPECT_EQ(queuedPrintBlockMessage(PrinterRole::cuisine, true), "Ticket cuisine en echec. Utilisez Retenter impression.");
+}

@@ -55,8 +55,9 @@ public:
         container.overrideWithValue(core::activeRestaurantScopeProvider, restaurantId);
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
         container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
-        container.overrideWith(printing::printerQueuedJobsForTableProvider,
-                               [](state::Ref &, const QString &) { return QList<printing::PrinterQueuedJob>{}; });
+        container.overrideWith(printing::printerQueuedJobsForTableProvider, [this](state::Ref &, const QString &id) {
+            return id == takeawayId ? m_takeawayJobs : QList<printing::PrinterQueuedJob>{};
+        });
         container.overrideWithValue(printing::syncPrintJobsStreamProvider, QList<printing::PrintJob>{});
         seedCatalog();
         tableId = testsupport::runTask(controller->addTable()).state.id;
@@ -68,6 +69,9 @@ public:
         testsupport::runTask(lifecycle.setCustomerPhone(takeawayId, QStringLiteral("06 12 34 56 78")));
         testsupport::runTask(lifecycle.setDeliveryAt(takeawayId, QDateTime::currentDateTime().addSecs(3600)));
         seedFiveSections(takeawayId);
+        // The takeaway shows a line being printed and lines on a ticket scheduled for later.
+        m_takeawayJobs = {queuedJob(QStringLiteral("now"), {lineNamed(takeawayId, QStringLiteral("Coca")).id}, 0),
+                          queuedJob(QStringLiteral("later"), pendingIds(takeawayId), 30)};
     }
     ~OrderScreensWorld() { controller->dispose(); }
 
@@ -81,6 +85,18 @@ public:
     QString takeawayId;
 
 private:
+    printing::PrinterQueuedJob queuedJob(const QString &id, QStringList lineIds, int inMinutes)
+    {
+        printing::PrinterQueuedJob job;
+        job.id = id;
+        job.tableId = takeawayId;
+        job.status = printing::PrinterQueuedJobStatus::pending;
+        job.sourceLineIds = lineIds;
+        if (inMinutes > 0)
+            job.scheduledAt = printing::Instant::fromDateTime(QDateTime::currentDateTime().addSecs(inMinutes * 60));
+        return job;
+    }
+    QList<printing::PrinterQueuedJob> m_takeawayJobs;
     orders::RoomOrderLine lineOf(const QString &name, double price, qint64 quantity, QStringList roles)
     {
         orders::RoomOrderLine line;

@@ -80,7 +80,8 @@ Item {
         function test_takeawayPage() {
             const page = createTemporaryObject(takeawayPageComponent, root)
             expectTexts(page, ["Nom du client", "Telephone du client", "Heure de livraison", "Date de livraison",
-                               "Ajouter a une table", "06 12 34 56 78", "A envoyer", "Envoyees"])
+                               "Ajouter a une table", "06 12 34 56 78", "A envoyer", "Envoyees",
+                               "7.00 EUR - Impression en cours", "\u27A4 En cours"])
             verify(findText(page, "Annuler / effacer") !== null || findText(page, "Cloturer vers caisse") !== null)
         }
 
