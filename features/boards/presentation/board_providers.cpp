@@ -17,10 +17,12 @@ const state::Provider<PreviewDocumentBuilder> boardPreviewDocumentsProvider(
         };
     });
 
-void openRoomOrderPage(const QString &tableId)
+void openRoomOrderPage(QObject *scope, const QString &tableId)
 {
+    // The page reads its providers from the scope of the board that opened it.
     shell::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Orders/RoomOrderPage.qml")),
-                                      {{QStringLiteral("tableId"), tableId}});
+                                      {{QStringLiteral("scope"), QVariant::fromValue(scope)},
+                                       {QStringLiteral("tableId"), tableId}});
 }
 
 } // namespace boards

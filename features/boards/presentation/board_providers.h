@@ -17,6 +17,6 @@ using PreviewDocumentBuilder =
 extern const state::Provider<PreviewDocumentBuilder> boardPreviewDocumentsProvider;
 
 // Pushes the order page of a session on the root navigator; the board does not wait for it.
-void openRoomOrderPage(const QString &tableId);
+void openRoomOrderPage(QObject *scope, const QString &tableId);
 
 } // namespace boards

@@ -162,7 +162,7 @@ void DeliveryDetailModel::blocked()
 void DeliveryDetailModel::openOrder()
 {
     if (m_order)
-        openRoomOrderPage(m_order->id);
+        openRoomOrderPage(scope(), m_order->id);
 }
 
 void DeliveryDetailModel::showMessage(const QString &message) const

@@ -180,13 +180,13 @@ void SessionBoardModel::select(const QString &id)
 void SessionBoardModel::openSession(const QString &id)
 {
     select(id);
-    openRoomOrderPage(id);
+    openRoomOrderPage(scope(), id);
 }
 
 void SessionBoardModel::openSelected()
 {
     if (const auto selected = selectedSession())
-        openRoomOrderPage(selected->id);
+        openRoomOrderPage(scope(), selected->id);
 }
 
 void SessionBoardModel::setPreviewMode(int mode)

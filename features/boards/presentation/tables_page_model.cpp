@@ -185,7 +185,7 @@ QCoro::Task<void> TablesPageModel::runOpenNewTable(QPointer<TablesPageModel> sel
                 co_await settingNote;
             }
             if (self)
-                openRoomOrderPage(id);
+                openRoomOrderPage(self->scope(), id);
         }
     } catch (const orders::RoomOrderCreationBlocked &blocked) {
         if (self)

@@ -92,7 +92,7 @@ QCoro::Task<void> TakeawayPageModel::runOpenNewOrder(QPointer<TakeawayPageModel>
         const orders::RoomSessionCreationResult created = co_await adding;
         if (self) {
             self->selectCreated(created.state.id);
-            openRoomOrderPage(created.state.id);
+            openRoomOrderPage(self->scope(), created.state.id);
         }
     } catch (const orders::RoomOrderCreationBlocked &blocked) {
         if (self)

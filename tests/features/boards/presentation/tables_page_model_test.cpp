@@ -187,6 +187,8 @@ TEST_F(TablesPageModelTest, NewTableGetsCoversAndNoteThenItsPageOpens)
     const QString id = pushes.first().at(1).toMap().value("tableId").toString();
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(pushes.first().at(0).toUrl().fileName(), "RoomOrderPage.qml");
+    EXPECT_EQ(pushes.first().at(1).toMap().value("scope").value<QObject *>(), model->scope())
+        << "the order page reads its providers from the board's scope";
     EXPECT_EQ(model->selectedId(), id);
     ASSERT_TRUE(waitUntil([&] { return cellOf(*model, id).value("bottom").toString() == "Terrasse"; }));
     EXPECT_EQ(cellOf(*model, id).value("covers").toString(), "4 cvt");
