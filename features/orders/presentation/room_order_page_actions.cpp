@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "features/orders/application/session_lifecycle_actions.h"
+#include "features/payment/application/payment_flow_entry.h"
 
 namespace orders {
 
@@ -80,8 +81,9 @@ QCoro::Task<void> RoomOrderPageModel::runEndOfOrder()
     if (!m_session)
         co_return;
     if (!isEmptySession(*m_session)) {
-        // The payment sheet comes with the payment screens.
-        emit endOrderActionsRequested(m_tableId);
+        // The payment host placed over the window opens the end-of-order sheet.
+        if (auto *providers = container())
+            providers->read(payment::paymentFlowEntryProvider)->showEndOrderActionsSheet(m_tableId);
         co_return;
     }
     const auto guard = m_guard;

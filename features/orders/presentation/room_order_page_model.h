@@ -129,7 +129,6 @@ signals:
     // Open the picker with these properties and call pickerClosed() once it is gone.
     void pickerRequested(const QVariantMap &properties);
     // The payment sheet of the session; not bound yet.
-    void endOrderActionsRequested(const QString &tableId);
 
 protected:
     void scopeAttached() override;

@@ -1,5 +1,6 @@
 #include "order_page_fixture.h"
 
+#include "features/payment/application/payment_flow_entry.h"
 #include "features/orders/application/payment_actions.h"
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/application/room_order_catalog_actions.h"
@@ -283,9 +284,11 @@ TEST_F(OrderPageTest, EmptyTableIsCancelledFromTheEndOfOrder)
     RoomOrderPageModel second;
     second.setScope(&scope);
     second.setTableId(other);
-    QSignalSpy endActions(&second, &RoomOrderPageModel::endOrderActionsRequested);
+    const auto entry = container.read(payment::paymentFlowEntryProvider);
+    QSignalSpy endActions(entry.get(), &payment::PaymentFlowEntry::endOrderActionsRequested);
     testsupport::runTask(second.runEndOfOrder());
-    EXPECT_EQ(endActions.count(), 1);
+    ASSERT_EQ(endActions.count(), 1);
+    EXPECT_EQ(endActions.first().at(0).toString(), other);
 }
 
 TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
