@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsAccountPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {

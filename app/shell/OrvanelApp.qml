@@ -5,6 +5,7 @@ import Orvanel.Theme
 import Orvanel.Auth
 import Orvanel.SettingsKit
 import Orvanel.Shell
+import Orvanel.Payment
 
 // The root view: one screen for the session of the moment. Each gate result replaces the
 // whole content, so nothing pushed on one screen survives the move to another.
@@ -50,6 +51,12 @@ Item {
                 return loadingComponent
             }
         }
+    }
+
+    // Other screens open the end-of-order and payment sheets through the payment entry.
+    PaymentFlowHost {
+        objectName: "paymentFlowHost"
+        scope: orvanelApp.scope
     }
 
     SnackBarHost {

@@ -23,7 +23,7 @@ QString roleDescription(PrinterRole role)
 QString roleIcon(PrinterRole role)
 {
     switch (role) {
-    case PrinterRole::caisse: return QStringLiteral("\U0001F9FE");
+    case PrinterRole::caisse: return QStringLiteral("\U0001F4B6");
     case PrinterRole::bar: return QStringLiteral("\U0001F378");
     case PrinterRole::cuisine: return QStringLiteral("\U0001F372");
     }

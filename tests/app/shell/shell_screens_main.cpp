@@ -7,7 +7,9 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/orders/application/room_order_providers.h"
+#include "features/payment/application/payment_flow_entry.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -28,6 +30,14 @@ orders::RoomTableState tableWithPendingLine()
     return table;
 }
 
+// What the order page does at the end of an order: asks the payment entry of the scope.
+class PaymentEntryCaller : public QObject {
+    Q_OBJECT
+public:
+    std::shared_ptr<payment::PaymentFlowEntry> entry;
+    Q_INVOKABLE void showPaymentFlowSheet(const QString &tableId) const { entry->showPaymentFlowSheet(tableId); }
+};
+
 } // namespace
 
 // A database file, local boxes and auth layer of their own for the gates; a signed-out
@@ -39,7 +49,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        testsupport::registerTestScope([](state::ProviderContainer &container) {
+        testsupport::registerTestScope([this](state::ProviderContainer &container) {
             static QTemporaryDir folder;
             const QString database = folder.filePath(QStringLiteral("orvanel.sqlite"));
             auto local = std::make_shared<kvstore::FileKeyValueStore>(folder.filePath(QStringLiteral("boxes")));
@@ -57,8 +67,13 @@ public slots:
             user.email = QStringLiteral("lea@example.fr");
             container.overrideWithValue(auth::authStateChangesProvider, std::optional<auth::AuthUser>(user));
             container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{tableWithPendingLine()});
+            m_paymentEntry.entry = container.read(payment::paymentFlowEntryProvider);
         });
+        engine->rootContext()->setContextProperty(QStringLiteral("paymentEntry"), &m_paymentEntry);
     }
+
+private:
+    PaymentEntryCaller m_paymentEntry;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(shell_screens, ShellScreensSetup)

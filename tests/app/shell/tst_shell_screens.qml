@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orvanel.Shell
 import Orvanel.TestScope
@@ -41,6 +42,13 @@ Item {
             verify(app)
             tryVerify(() => findText(app, "Se connecter") !== null, 20000)
             verify(findText(app, "Connectez-vous avec votre mail."))
+        }
+
+        function test_rootViewOpensThePaymentSheetAskedForByTheEntry() {
+            const app = createTemporaryObject(appComponent, root)
+            verify(findChild(app, "paymentFlowHost"))
+            paymentEntry.showPaymentFlowSheet("no-such-table")
+            tryVerify(() => findText(app.Overlay.overlay, "Commande introuvable.") !== null, 20000)
         }
 
         function test_unauthorizedPageShowsItsChecks() {
