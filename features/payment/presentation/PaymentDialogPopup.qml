@@ -28,7 +28,7 @@ Popup {
     onClosed: if (!answered) sheetModel.dismiss()
 
     readonly property var methodGlyphs: ({
-        "banknotes": "\u{1F4B6}", "credit_card": "\u{1F4B3}", "receipt": "\u{1F9FE}", "voucher": "\u{1F3AB}",
+        "banknotes": "\u{1F4B6}", "credit_card": "\u{1F4B3}", "receipt": "\u{1F4C4}", "voucher": "\u{1F3AB}",
         "bank": "\u{1F3E6}", "wallet": "\u{1F45B}", "merge": "\u21C4", "more": "\u22EF"
     })
 
