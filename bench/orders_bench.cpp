@@ -1,6 +1,8 @@
 // Order store figures on the embedded store: one change of a session with twelve
 // lines (directly and through the repository's guard), and the creation of a
 // numbered session, which raises two counters in the same transaction.
+#include "busy_table.h"
+
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "features/orders/data/firestore_room_orders_store.h"
@@ -20,26 +22,7 @@ namespace {
 
 const QString kRestaurant = QStringLiteral("bench");
 
-RoomTableState busyTable(const QString &id)
-{
-    RoomTableState state;
-    state.id = id;
-    state.label = QStringLiteral("Table 12");
-    state.displayNumber = state.continuousNumber = state.dailyNumber = 12;
-    state.isOpen = true;
-    state.covers = 4;
-    for (int i = 0; i < 12; ++i) {
-        orders::RoomOrderLine line;
-        line.id = QStringLiteral("line-%1").arg(i);
-        line.name = QStringLiteral("Entrecote sauce poivre %1").arg(i);
-        line.quantity = 1 + i % 3;
-        line.unitPrice = 18.5 + i;
-        line.printerRoles = {QStringLiteral("cuisine")};
-        line.sendStatus = orders::RoomLineSendStatus::sentAll;
-        state.lines.append(line);
-    }
-    return state;
-}
+using benchfixtures::busyTable;
 
 struct Bench {
     QTemporaryDir dir;

@@ -3,7 +3,6 @@
 #include "access_paths.h"
 #include "cache_fallback_read.h"
 #include "role.h"
-#include "serial_stream.h"
 #include "session_errors.h"
 
 #include "core/format/iso_date_time.h"
@@ -140,6 +139,11 @@ docdb::WriteBatch restaurantCreationBatch(const QString &id, const RestaurantCre
     return batch;
 }
 
+void noteSeen(SeenDocuments *seen, const docdb::DocumentSnapshot &snapshot)
+{
+    seen->insert(snapshot.path, snapshot.exists ? std::optional(snapshot.data) : std::nullopt);
+}
+
 QCoro::Task<void> reportDetachedFailure(QCoro::Task<void> write)
 {
     try {
@@ -159,25 +163,117 @@ AppSessionService::AppSessionService(std::shared_ptr<auth::AuthService> auth,
 {
 }
 
+namespace {
+
+struct SessionEvent {
+    std::optional<auth::AuthUser> user;
+    bool documentChange = false;
+};
+
+} // namespace
+
+struct AppSessionService::Watch {
+    QList<SessionEvent> pending;
+    bool draining = false;
+    bool cancelled = false;
+    // The value last delivered; a document change that leaves it as it is yields nothing.
+    std::optional<AppSession> last;
+    std::unique_ptr<FollowedDocuments> followed;
+};
+
 state::Stream<AppSession> AppSessionService::watchSession()
 {
-    auto *auth = &m_auth;
-    const std::function<std::optional<auth::AuthUser>()> currentUser = [auth] { return auth->currentUser(); };
-    const auto events = signalEvents<std::optional<auth::AuthUser>>(auth, &auth::AuthService::idTokenChanged,
-                                                                    currentUser, true);
     auto self = shared_from_this();
-    return serialMap<std::optional<auth::AuthUser>, AppSession>(
-        events, [self](std::optional<auth::AuthUser> user) { return self->readSession(std::move(user)); });
+    return state::Stream<AppSession>([self](state::StreamSink<AppSession> sink) {
+        auto watch = std::make_shared<Watch>();
+        const std::weak_ptr<Watch> weakWatch = watch;
+        const auto push = [self, weakWatch, sink](bool documentChange) {
+            const auto watch = weakWatch.lock();
+            if (!watch || watch->cancelled)
+                return;
+            // A resolution still waiting reads the changed documents anyway.
+            if (documentChange && !watch->pending.isEmpty())
+                return;
+            watch->pending.append(SessionEvent{self->m_auth.currentUser(), documentChange});
+            if (!watch->draining)
+                self->drain(watch, sink);
+        };
+        watch->followed = std::make_unique<FollowedDocuments>(self->m_store, [push] { push(true); });
+        auto context = std::make_shared<QObject>();
+        QObject::connect(&self->m_auth, &auth::AuthService::idTokenChanged, context.get(), [push] { push(false); });
+        push(false);
+        return docdb::ListenerRegistration([watch, context]() mutable {
+            watch->cancelled = true;
+            watch->followed->clear();
+            context.reset();
+        });
+    });
 }
 
-QCoro::Task<AppSession> AppSessionService::readSession(std::optional<auth::AuthUser> eventUser)
+QCoro::Task<void> AppSessionService::drain(std::shared_ptr<Watch> watch, state::StreamSink<AppSession> sink)
+{
+    watch->draining = true;
+    while (!watch->pending.isEmpty() && !watch->cancelled) {
+        const SessionEvent event = watch->pending.takeFirst();
+        SeenDocuments seen;
+        std::optional<AppSession> value;
+        std::exception_ptr failure;
+        try {
+            value.emplace(co_await readSession(event.user, &seen));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (watch->cancelled)
+            break;
+        if (!value) {
+            watch->last.reset();
+            sink.addError(failure);
+            continue;
+        }
+        const bool unchanged = watch->last == *value;
+        watch->last = *value;
+        if (!(event.documentChange && unchanged))
+            sink.add(*value);
+        // A listener may have cancelled from inside the value it received.
+        if (watch->cancelled)
+            break;
+        watch->followed->follow(followedPaths(*value), seen);
+    }
+    watch->draining = false;
+}
+
+QStringList AppSessionService::followedPaths(const AppSession &session)
+{
+    QStringList paths;
+    if (session.status == AppSessionStatus::signedOut || session.uid.isEmpty())
+        return paths;
+    QStringList restaurants = session.restaurantIds;
+    if (!session.activeRestaurantId.isEmpty() && !restaurants.contains(session.activeRestaurantId))
+        restaurants.prepend(session.activeRestaurantId);
+    try {
+        paths.append(accesspaths::userDoc(session.uid));
+    } catch (const docdb::CloudError &) {
+        return paths;
+    }
+    for (const QString &restaurantId : restaurants) {
+        try {
+            paths.append(accesspaths::staffDoc(restaurantId, session.uid));
+            paths.append(accesspaths::legacyStaffDoc(restaurantId, session.uid));
+        } catch (const docdb::CloudError &) {
+            // An id that cannot name a document has no member documents to follow.
+        }
+    }
+    return paths;
+}
+
+QCoro::Task<AppSession> AppSessionService::readSession(std::optional<auth::AuthUser> eventUser, SeenDocuments *seen)
 {
     if (!eventUser)
         co_return AppSession::signedOut();
-    co_return co_await readSignedInSession(*eventUser);
+    co_return co_await readSignedInSession(*eventUser, seen);
 }
 
-QCoro::Task<AppSession> AppSessionService::readSignedInSession(auth::AuthUser eventUser)
+QCoro::Task<AppSession> AppSessionService::readSignedInSession(auth::AuthUser eventUser, SeenDocuments *seen)
 {
     try {
         co_await m_auth.getIdToken(false);
@@ -193,8 +289,10 @@ QCoro::Task<AppSession> AppSessionService::readSignedInSession(auth::AuthUser ev
         } catch (const docdb::CloudError &error) {
             failure = error;
         }
-        if (!failure)
-            co_return co_await sessionFromUserDocSnapshot(m_auth.currentUser().value_or(eventUser), userDoc.data);
+        if (!failure) {
+            noteSeen(seen, userDoc);
+            co_return co_await sessionFromUserDocSnapshot(m_auth.currentUser().value_or(eventUser), userDoc.data, seen);
+        }
         if (failure->code() == docdb::codes::notFound)
             co_return AppSession::signedOut();
         if (failure->code() != docdb::codes::permissionDenied)
@@ -230,7 +328,8 @@ QCoro::Task<bool> AppSessionService::recoverAfterPermissionDenied(auth::AuthUser
     }
 }
 
-QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::AuthUser user, Map userDoc)
+QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::AuthUser user, Map userDoc,
+                                                                      SeenDocuments *seen)
 {
     AppSession session;
     session.uid = user.uid;
@@ -241,7 +340,7 @@ QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::Auth
 
     QString candidate = resolveActiveRestaurantId(userDoc, session.restaurantIds);
     if (candidate.isEmpty()) {
-        candidate = co_await resolveLegacyDefaultRestaurantIdForUser(user.uid);
+        candidate = co_await resolveLegacyDefaultRestaurantIdForUser(user.uid, seen);
         if (!candidate.isEmpty())
             linkActiveRestaurantInBackground(user.uid, candidate);
     }
@@ -251,7 +350,7 @@ QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::Auth
         co_return session;
     }
 
-    const auto membership = co_await readMembership(user.uid, candidate);
+    const auto membership = co_await readMembership(user.uid, candidate, seen);
     if (membership.exists && membership.active) {
         session.status = AppSessionStatus::ready;
         session.activeRestaurantId = candidate;
@@ -260,11 +359,11 @@ QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::Auth
         co_return session;
     }
 
-    const QString found = co_await resolveFirstAccessibleRestaurantId(user.uid, session.restaurantIds);
+    const QString found = co_await resolveFirstAccessibleRestaurantId(user.uid, session.restaurantIds, seen);
     if (found.isEmpty() || found == candidate)
         co_return session;
     linkActiveRestaurantInBackground(user.uid, found);
-    const auto foundMembership = co_await readMembership(user.uid, found);
+    const auto foundMembership = co_await readMembership(user.uid, found, seen);
     if (foundMembership.exists && foundMembership.active) {
         session.status = AppSessionStatus::ready;
         session.activeRestaurantId = found;
@@ -274,14 +373,16 @@ QCoro::Task<AppSession> AppSessionService::sessionFromUserDocSnapshot(auth::Auth
     co_return session;
 }
 
-QCoro::Task<QString> AppSessionService::resolveLegacyDefaultRestaurantIdForUser(QString uid)
+QCoro::Task<QString> AppSessionService::resolveLegacyDefaultRestaurantIdForUser(QString uid, SeenDocuments *seen)
 {
     const QString legacy = accesspaths::legacyDefaultRestaurantId;
     try {
         const auto staff = co_await m_store.getDocument(accesspaths::staffDoc(legacy, uid));
+        noteSeen(seen, staff);
         if (staff.exists)
             co_return legacy;
         const auto staffUser = co_await m_store.getDocument(accesspaths::legacyStaffDoc(legacy, uid));
+        noteSeen(seen, staffUser);
         if (staffUser.exists)
             co_return legacy;
     } catch (...) {
@@ -290,25 +391,30 @@ QCoro::Task<QString> AppSessionService::resolveLegacyDefaultRestaurantIdForUser(
     co_return QString();
 }
 
-QCoro::Task<QString> AppSessionService::resolveFirstAccessibleRestaurantId(QString uid, QStringList restaurantIds)
+QCoro::Task<QString> AppSessionService::resolveFirstAccessibleRestaurantId(QString uid, QStringList restaurantIds,
+                                                                          SeenDocuments *seen)
 {
     for (const QString &entry : restaurantIds) {
         const QString id = entry.trimmed();
         if (id.isEmpty())
             continue;
-        const auto membership = co_await readMembership(uid, id);
+        const auto membership = co_await readMembership(uid, id, seen);
         if (membership.exists && membership.active)
             co_return id;
     }
     co_return QString();
 }
 
-QCoro::Task<AppSessionService::SessionMembership> AppSessionService::readMembership(QString uid, QString restaurantId)
+QCoro::Task<AppSessionService::SessionMembership> AppSessionService::readMembership(QString uid, QString restaurantId,
+                                                                                   SeenDocuments *seen)
 {
     try {
         auto snapshot = co_await m_store.getDocument(accesspaths::staffDoc(restaurantId, uid));
-        if (!snapshot.exists)
+        noteSeen(seen, snapshot);
+        if (!snapshot.exists) {
             snapshot = co_await m_store.getDocument(accesspaths::legacyStaffDoc(restaurantId, uid));
+            noteSeen(seen, snapshot);
+        }
         if (snapshot.exists) {
             const Value active = snapshot.data.value(QStringLiteral("active"));
             SessionMembership membership;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_session.h"
+#include "followed_documents.h"
 
 #include "platform/auth/auth_service.h"
 #include "platform/docdb/document_store.h"
@@ -34,7 +35,10 @@ public:
                       std::shared_ptr<const Clock> clock, QObject *parent = nullptr);
 
     // One value (or error) for the state at the start and one per identity-token change,
-    // resolved strictly one after another so values arrive in event order.
+    // resolved strictly one after another so values arrive in event order. A change of
+    // the signed-in account's user document or of its member documents resolves the
+    // session again too, and yields a value when the session changed: a member switched
+    // off or approved elsewhere leaves or enters at once.
     state::Stream<AppSession> watchSession();
 
     // Each action ends with a forced token refresh, so the session is recomputed at once.
@@ -47,15 +51,23 @@ public:
 private:
     struct ResolvedJoinInvite;
     struct SessionMembership;
+    struct Watch;
 
-    QCoro::Task<AppSession> readSession(std::optional<auth::AuthUser> eventUser);
-    QCoro::Task<AppSession> readSignedInSession(auth::AuthUser eventUser);
+    // Resolves the watch's queued events one after another.
+    QCoro::Task<void> drain(std::shared_ptr<Watch> watch, state::StreamSink<AppSession> sink);
+    // The documents whose changes can change this session.
+    static QStringList followedPaths(const AppSession &session);
+
+    // Every resolution step notes in `seen` the documents it read.
+    QCoro::Task<AppSession> readSession(std::optional<auth::AuthUser> eventUser, SeenDocuments *seen);
+    QCoro::Task<AppSession> readSignedInSession(auth::AuthUser eventUser, SeenDocuments *seen);
     QCoro::Task<docdb::DocumentSnapshot> readUserSnapshot(QString uid);
     QCoro::Task<bool> recoverAfterPermissionDenied(auth::AuthUser user);
-    QCoro::Task<AppSession> sessionFromUserDocSnapshot(auth::AuthUser user, docdb::Map userDoc);
-    QCoro::Task<QString> resolveLegacyDefaultRestaurantIdForUser(QString uid);
-    QCoro::Task<QString> resolveFirstAccessibleRestaurantId(QString uid, QStringList restaurantIds);
-    QCoro::Task<SessionMembership> readMembership(QString uid, QString restaurantId);
+    QCoro::Task<AppSession> sessionFromUserDocSnapshot(auth::AuthUser user, docdb::Map userDoc, SeenDocuments *seen);
+    QCoro::Task<QString> resolveLegacyDefaultRestaurantIdForUser(QString uid, SeenDocuments *seen);
+    QCoro::Task<QString> resolveFirstAccessibleRestaurantId(QString uid, QStringList restaurantIds,
+                                                            SeenDocuments *seen);
+    QCoro::Task<SessionMembership> readMembership(QString uid, QString restaurantId, SeenDocuments *seen);
     void linkActiveRestaurantInBackground(const QString &uid, const QString &restaurantId);
 
     static docdb::Map joinRequestKeys(const ResolvedJoinInvite &invite, const auth::AuthUser &user,

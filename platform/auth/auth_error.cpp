@@ -7,7 +7,7 @@ namespace auth {
 docdb::CloudError authError(const QString &code)
 {
     static const QHash<QString, QString> messages{
-        {codes::wrongPassword, QStringLiteral("Le mot de passe est incorrect.")},
+        {codes::invalidCredential, QStringLiteral("Adresse mail ou mot de passe incorrect.")},
         {codes::userNotFound, QStringLiteral("Aucun compte ne correspond a cette adresse.")},
         {codes::emailAlreadyInUse, QStringLiteral("Cette adresse est deja utilisee par un autre compte.")},
         {codes::weakPassword, QStringLiteral("Le mot de passe doit contenir au moins 6 caracteres.")},

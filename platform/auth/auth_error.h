@@ -10,7 +10,8 @@ inline const QString authErrorTag = QStringLiteral("firebase_auth");
 
 // Codes the login page recognises, plus the few the service needs besides.
 namespace codes {
-inline const QString wrongPassword = QStringLiteral("wrong-password");
+// Unknown e-mail and wrong password alike, so that sign-in does not tell which accounts exist.
+inline const QString invalidCredential = QStringLiteral("invalid-credential");
 inline const QString userNotFound = QStringLiteral("user-not-found");
 inline const QString emailAlreadyInUse = QStringLiteral("email-already-in-use");
 inline const QString weakPassword = QStringLiteral("weak-password");

@@ -28,4 +28,18 @@ bool verifyPassword(const QByteArray &storedHash, const QString &password)
     return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
 }
 
+const QByteArray &unknownAccountHash()
+{
+    static const QByteArray hash = [] {
+        ensureSodium();
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        const QByteArray bytes(reinterpret_cast<const char *>(random), sizeof random);
+        const QString password = QString::fromLatin1(bytes.toBase64());
+        sodium_memzero(random, sizeof random);
+        return hashPassword(password);
+    }();
+    return hash;
+}
+
 } // namespace auth

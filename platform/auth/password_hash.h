@@ -10,4 +10,8 @@ namespace auth {
 QByteArray hashPassword(const QString &password);
 bool verifyPassword(const QByteArray &storedHash, const QString &password);
 
+// A hash of a random password made once per process: checked against when the e-mail is
+// unknown, so that an unknown address costs the same time as a wrong password.
+const QByteArray &unknownAccountHash();
+
 } // namespace auth

@@ -1,8 +1,12 @@
 #include "sqlite_auth_database.h"
 
 #include "auth_error.h"
+#include "sign_in_limit.h"
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <type_traits>
 
 namespace auth {
 
@@ -22,6 +26,11 @@ CREATE TABLE IF NOT EXISTS auth_sessions (
     uid TEXT NOT NULL REFERENCES auth_accounts(uid) ON DELETE CASCADE,
     created_at TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS auth_sign_in_failures (
+    email TEXT NOT NULL,
+    failed_at_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS auth_sign_in_failures_by_email ON auth_sign_in_failures (email, failed_at_ms);
 CREATE TABLE IF NOT EXISTS auth_outbox (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     kind TEXT NOT NULL,
@@ -212,22 +221,80 @@ bool SqliteAuthDatabase::setDisplayName(const QString &uid, const QString &displ
     return sqlite3_changes(m_db) > 0;
 }
 
-void SqliteAuthDatabase::replaceSession(const QByteArray &replacedHash, const QByteArray &secretHash,
-                                        const QString &uid, const QDateTime &createdAt)
+template <typename Body>
+auto SqliteAuthDatabase::inTransaction(Body body)
 {
     connection();
     execute("BEGIN IMMEDIATE");
     try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            execute("COMMIT");
+        } else {
+            auto result = body();
+            execute("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+bool SqliteAuthDatabase::resetPassword(const QString &email, const QByteArray &passwordHash)
+{
+    return inTransaction([&] {
+        const auto account = findByEmail(email);
+        if (!account)
+            return false;
+        Statement update(m_db, "UPDATE auth_accounts SET password_hash = ? WHERE uid = ?");
+        update.bind(QString::fromUtf8(passwordHash)).bind(account->user.uid);
+        update.step();
+        Statement revoke(m_db, "DELETE FROM auth_sessions WHERE uid = ?");
+        revoke.bind(account->user.uid);
+        revoke.step();
+        forgetSignInFailures(email);
+        return true;
+    });
+}
+
+bool SqliteAuthDatabase::reserveSignInAttempt(const QString &email, const QDateTime &now)
+{
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qint64 windowStartMs = nowMs - std::chrono::milliseconds(SignInLimit::window).count();
+    return inTransaction([&] {
+        Statement prune(m_db, "DELETE FROM auth_sign_in_failures WHERE failed_at_ms <= ?");
+        prune.bind(windowStartMs);
+        prune.step();
+        Statement count(m_db, "SELECT count(*) FROM auth_sign_in_failures WHERE email = ?");
+        count.bind(email);
+        count.step();
+        if (count.integer(0) >= SignInLimit::maxFailures)
+            return false;
+        Statement record(m_db, "INSERT INTO auth_sign_in_failures (email, failed_at_ms) VALUES (?, ?)");
+        record.bind(email).bind(nowMs);
+        record.step();
+        return true;
+    });
+}
+
+void SqliteAuthDatabase::forgetSignInFailures(const QString &email)
+{
+    Statement forget(connection(), "DELETE FROM auth_sign_in_failures WHERE email = ?");
+    forget.bind(email);
+    forget.step();
+}
+
+void SqliteAuthDatabase::replaceSession(const QByteArray &replacedHash, const QByteArray &secretHash,
+                                        const QString &uid, const QDateTime &createdAt)
+{
+    inTransaction([&] {
         if (!replacedHash.isEmpty())
             deleteSession(replacedHash);
         Statement insert(m_db, "INSERT INTO auth_sessions (secret_hash, uid, created_at) VALUES (?, ?, ?)");
         insert.bind(secretHash).bind(uid).bind(utcText(createdAt));
         insert.step();
-        execute("COMMIT");
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 std::optional<QString> SqliteAuthDatabase::sessionUid(const QByteArray &secretHash)

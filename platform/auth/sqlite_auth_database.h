@@ -36,6 +36,15 @@ public:
     void insertAccount(const AccountRecord &account, const QDateTime &createdAt);
     // False when the account no longer exists.
     bool setDisplayName(const QString &uid, const QString &displayName);
+    // Replaces the password hash and ends every kept session of the account, in one
+    // transaction; false when no account has this e-mail.
+    bool resetPassword(const QString &email, const QByteArray &passwordHash);
+
+    // Counts the e-mail's failures of the last window and, below the limit, records this
+    // attempt as one, in one transaction: concurrent attempts (other threads or processes)
+    // cannot all pass. False when the e-mail is held. A successful attempt forgets them.
+    bool reserveSignInAttempt(const QString &email, const QDateTime &now);
+    void forgetSignInFailures(const QString &email);
 
     // Stores the new session and drops the replaced one (empty hash: none), in one transaction.
     void replaceSession(const QByteArray &replacedHash, const QByteArray &secretHash, const QString &uid,
@@ -49,6 +58,9 @@ public:
 private:
     sqlite3 *connection();
     void execute(const char *sql);
+    // Runs body between BEGIN IMMEDIATE and COMMIT; rolls back when it throws.
+    template <typename Body>
+    auto inTransaction(Body body);
 
     QString m_path;
     sqlite3 *m_db = nullptr;

@@ -40,6 +40,14 @@ SqliteAuthService::SqliteAuthService(QString databasePath, kvstore::KeyValueStor
 {
     // One thread: the connection is used by one thread at a time, and requests keep their order.
     m_worker.setMaxThreadCount(1);
+    // Made before the first sign-in, so that an unknown address never costs the extra hashing.
+    QThreadPool::globalInstance()->start([] {
+        try {
+            unknownAccountHash();
+        } catch (...) {
+            // Tried again by the first sign-in that needs it.
+        }
+    });
 }
 
 SqliteAuthService::~SqliteAuthService()
@@ -92,31 +100,30 @@ QCoro::Task<AuthUser> SqliteAuthService::signInWithEmailAndPassword(QString emai
 {
     const QString normalized = checkedEmail(email);
     const QDateTime now = m_clock();
-    // Refused before the password is even looked at.
-    if (!m_limiter.allows(normalized, now))
-        throw authError(codes::tooManyRequests);
     const QByteArray replaced = sessionHash();
     const auto check = [normalized, password, replaced, now](SqliteAuthDatabase &db) {
         Grant result;
-        const auto account = db.findByEmail(normalized);
-        if (!account) {
-            result.failureCode = codes::userNotFound;
-        } else if (!verifyPassword(account->passwordHash, password)) {
-            result.failureCode = codes::wrongPassword;
-        } else {
-            result.user = account->user;
-            result.secret = newSessionSecret();
-            db.replaceSession(replaced, sessionSecretHash(result.secret), account->user.uid, now);
+        // Counted as a failure before the password is looked at, and forgotten on success.
+        if (!db.reserveSignInAttempt(normalized, now)) {
+            result.failureCode = codes::tooManyRequests;
+            return result;
         }
+        const auto account = db.findByEmail(normalized);
+        const bool matches = verifyPassword(account ? account->passwordHash : unknownAccountHash(), password);
+        if (!account || !matches) {
+            result.failureCode = codes::invalidCredential;
+            return result;
+        }
+        db.forgetSignInFailures(normalized);
+        result.user = account->user;
+        result.secret = newSessionSecret();
+        db.replaceSession(replaced, sessionSecretHash(result.secret), account->user.uid, now);
         return result;
     };
     auto checking = onWorker(check);
     Grant grant = co_await checking;
-    if (!grant.user) {
-        m_limiter.recordFailure(normalized, m_clock());
+    if (!grant.user)
         throw authError(grant.failureCode);
-    }
-    m_limiter.forget(normalized);
     auto adopting = adopt(*grant.user, grant.secret);
     co_return co_await adopting;
 }
@@ -195,6 +202,19 @@ QCoro::Task<void> SqliteAuthService::sendPasswordResetEmail(QString email)
     };
     auto recording = onWorker(record);
     co_await recording;
+}
+
+QCoro::Task<void> SqliteAuthService::resetPassword(QString email, QString newPassword)
+{
+    const QString normalized = checkedEmail(email);
+    if (!isStrongEnoughPassword(newPassword))
+        throw authError(codes::weakPassword);
+    const auto reset = [normalized, newPassword](SqliteAuthDatabase &db) {
+        return db.resetPassword(normalized, hashPassword(newPassword));
+    };
+    auto resetting = onWorker(reset);
+    if (!co_await resetting)
+        throw authError(codes::userNotFound);
 }
 
 QCoro::Task<QList<OutboxMessage>> SqliteAuthService::readOutbox()

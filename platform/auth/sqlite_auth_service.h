@@ -1,7 +1,6 @@
 #pragma once
 
 #include "session_keeping_auth_service.h"
-#include "sign_in_attempt_limiter.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -34,6 +33,10 @@ public:
     QCoro::Task<void> sendPasswordResetEmail(QString email) override;
     QCoro::Task<QList<OutboxMessage>> readOutbox() override;
 
+    // What an administrator does for a password-reset request: sets the new password and
+    // ends every kept session of the account, so that no device stays signed in with the old one.
+    QCoro::Task<void> resetPassword(QString email, QString newPassword);
+
 protected:
     QCoro::Task<std::optional<AuthUser>> findSessionAccount(QByteArray sessionHash, QString uid) override;
     QCoro::Task<void> revokeSession(QByteArray sessionHash) override;
@@ -47,7 +50,6 @@ private:
     std::shared_ptr<SqliteAuthDatabase> m_database;
     QThreadPool m_worker;
     Clock m_clock;
-    SignInAttemptLimiter m_limiter;
 };
 
 } // namespace auth

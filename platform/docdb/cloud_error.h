@@ -17,6 +17,10 @@ inline const QString aborted = QStringLiteral("aborted");
 inline const QString alreadyExists = QStringLiteral("already-exists");
 inline const QString invalidArgument = QStringLiteral("invalid-argument");
 inline const QString internal = QStringLiteral("internal");
+// A stored document cannot be read back.
+inline const QString dataLoss = QStringLiteral("data-loss");
+// The server may or may not have applied a commit: its answer was lost and could not be asked again.
+inline const QString unknown = QStringLiteral("unknown");
 } // namespace codes
 
 // A failure of a cloud operation: source tag, machine code and message.

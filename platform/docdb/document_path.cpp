@@ -1,6 +1,7 @@
 #include "document_path.h"
 
 #include "cloud_error.h"
+#include "value_rules.h"
 
 #include <QRandomGenerator>
 
@@ -10,7 +11,7 @@ bool isValidSegment(const QString &segment)
 {
     if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
         return false;
-    if (segment.contains(QLatin1Char('/')))
+    if (segment.contains(QLatin1Char('/')) || !valueRules::isStorableName(segment))
         return false;
     if (segment.size() >= 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
         return false;

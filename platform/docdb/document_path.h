@@ -10,7 +10,7 @@ namespace docdb {
 namespace paths {
 
 // True when the segment may appear in a path: not empty, not "." or "..",
-// no "/", not of the form __...__, at most 1,500 bytes of UTF-8.
+// no "/", no U+0000 or lone surrogate, not of the form __...__, at most 1,500 bytes of UTF-8.
 bool isValidSegment(const QString &segment);
 
 // Throws CloudError "invalid-argument" when a segment is invalid.

@@ -60,7 +60,8 @@ public:
     // Runs body up to 5 times while the commit meets a conflict, then fails
     // with "aborted". The body must be pure: it may run several times. An
     // error thrown by the body ends the transaction without writing and
-    // reaches the caller unchanged.
+    // reaches the caller unchanged. A failure means nothing was written, except
+    // "unknown": the commit's answer was lost and the server could not be asked.
     template <typename Body>
     auto runTransaction(Body body) -> QCoro::Task<typename TaskValue<std::invoke_result_t<Body &, Transaction &>>::type>
     {

@@ -1,13 +1,32 @@
 #include "query_index.h"
 
+#include "cloud_error.h"
 #include "document_path.h"
 #include "value_codec.h"
+
+#include <QLoggingCategory>
 
 namespace docdb {
 
 namespace {
 
 constexpr qsizetype wholeDocumentsKept = 2000;
+
+Q_LOGGING_CATEGORY(lcQueryIndex, "orvanel.docdb.query")
+
+// A damaged document fails its own reads, but only drops out of query answers.
+template <typename Fn>
+auto unlessDamaged(const QString &path, Fn read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const CloudError &error) {
+        if (error.code() != codes::dataLoss)
+            throw;
+        qCWarning(lcQueryIndex, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -22,8 +41,11 @@ const QueryIndex::Docs &QueryIndex::collection(const QString &collectionPath, co
     if (it != m_collections.end())
         loaded.fields.unite(it->fields);
     scan([&loaded](const QString &path, std::optional<QByteArrayView> encoded) {
-        loaded.docs.insert(path, encoded ? std::optional(ValueCodec::decodeFields(*encoded, loaded.fields))
-                                         : std::nullopt);
+        const auto fields = unlessDamaged(path, [&]() -> std::optional<Map> {
+            return encoded ? std::optional(ValueCodec::decodeFields(*encoded, loaded.fields)) : std::nullopt;
+        });
+        if (fields || !encoded)
+            loaded.docs.insert(path, fields);
     });
     return m_collections.insert(collectionPath, std::move(loaded))->docs;
 }
@@ -80,7 +102,7 @@ QList<DocumentSnapshot> answerQuery(const QueryMatcher &matcher, const QueryInde
             answer.append(std::move(doc));
             continue;
         }
-        auto data = readWhole(doc.path);
+        auto data = unlessDamaged(doc.path, [&] { return readWhole(doc.path); });
         if (data && matcher.matches(*data))
             answer.append(DocumentSnapshot{doc.path, true, std::move(*data), {}});
     }

@@ -1,6 +1,7 @@
 #include "value_codec.h"
 
 #include "cloud_error.h"
+#include "value_rules.h"
 
 #include <cstring>
 
@@ -47,10 +48,13 @@ void putText(QByteArray &out, const QString &text)
     out.append(utf8);
 }
 
-void putMap(QByteArray &out, const Map &map);
+void putMap(QByteArray &out, const Map &map, int level);
 
-void putValue(QByteArray &out, const Value &value)
+// `level`: the nesting a map or array takes at this place (see valueRules).
+void putValue(QByteArray &out, const Value &value, int level)
 {
+    if ((value.isArray() || value.isMap()) && level > valueRules::maxNesting)
+        valueRules::tooDeep();
     switch (value.type()) {
     case Value::Type::Null: out.append(TagNull); break;
     case Value::Type::Bool: out.append(value.toBool() ? TagTrue : TagFalse); break;
@@ -86,11 +90,11 @@ void putValue(QByteArray &out, const Value &value)
         const Array array = value.toArray();
         putVarint(out, quint64(array.size()));
         for (const auto &element : array)
-            putValue(out, element);
+            putValue(out, element, level + 1);
         break;
     }
     case Value::Type::Map:
-        putMap(out, value.toMap());
+        putMap(out, value.toMap(), level);
         break;
     default:
         throw CloudError::store(codes::invalidArgument,
@@ -98,13 +102,13 @@ void putValue(QByteArray &out, const Value &value)
     }
 }
 
-void putMap(QByteArray &out, const Map &map)
+void putMap(QByteArray &out, const Map &map, int level)
 {
     out.append(TagMap);
     putVarint(out, quint64(map.size()));
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         putText(out, it.key());
-        putValue(out, it.value());
+        putValue(out, it.value(), level + 1);
     }
 }
 
@@ -114,7 +118,7 @@ public:
 
     [[noreturn]] static void damaged()
     {
-        throw CloudError::store(codes::internal, QStringLiteral("A stored document is damaged."));
+        throw CloudError::store(codes::dataLoss, QStringLiteral("A stored document is damaged."));
     }
 
     bool atEnd() const { return m_data == m_end; }
@@ -163,12 +167,14 @@ public:
         return QString::fromUtf8(p, qsizetype(size));
     }
 
+    // `depth`: the nesting a map or array read here takes. Bounded so that damaged input
+    // cannot exhaust the stack.
     Value value(int depth)
     {
-        // Bounded nesting keeps damaged input from exhausting the stack.
-        if (depth > 100)
+        const char tag = byte();
+        if ((tag == TagArray || tag == TagMap) && depth > valueRules::maxNesting)
             damaged();
-        switch (byte()) {
+        switch (tag) {
         case TagNull: return Value();
         case TagFalse: return Value(false);
         case TagTrue: return Value(true);
@@ -201,9 +207,10 @@ public:
     // Moves past one value, checking its bounds, without building it.
     void skip(int depth)
     {
-        if (depth > 100)
+        const char tag = byte();
+        if ((tag == TagArray || tag == TagMap) && depth > valueRules::maxNesting)
             damaged();
-        switch (byte()) {
+        switch (tag) {
         case TagNull:
         case TagFalse:
         case TagTrue: return;
@@ -275,7 +282,7 @@ QByteArray ValueCodec::encode(const Map &data)
     QByteArray out;
     out.reserve(256);
     out.append(formatVersion);
-    putMap(out, data);
+    putMap(out, data, 0);
     return out;
 }
 

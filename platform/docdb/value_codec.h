@@ -13,7 +13,7 @@ namespace docdb {
 class ValueCodec {
 public:
     static QByteArray encode(const Map &data);
-    // Throws CloudError "internal" when the bytes are damaged.
+    // Throws CloudError "data-loss" when the bytes are damaged or nest deeper than valueRules allows.
     static Map decode(QByteArrayView bytes);
     // Only the named top-level fields, the others skipped without being built: what a
     // query needs to pick its documents costs a fraction of the whole decode.

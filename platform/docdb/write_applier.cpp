@@ -2,6 +2,7 @@
 
 #include "cloud_error.h"
 #include "document_path.h"
+#include "value_rules.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,11 +134,18 @@ void updateAt(Map &target, const QStringList &segments, qsizetype index, const V
 void WriteApplier::validate(const Write &write)
 {
     paths::documentSegments(write.path);
-    if (write.kind != Write::Kind::Update)
+    if (write.kind != Write::Kind::Update) {
+        valueRules::checkFields(write.data);
         return;
+    }
     for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
-        for (const auto &segment : it.key().split(QLatin1Char('.')))
+        const QStringList segments = it.key().split(QLatin1Char('.'));
+        // "a.b" puts its value inside the map a: one level per dot.
+        if (segments.size() - 1 > valueRules::maxNesting)
+            valueRules::tooDeep();
+        for (const auto &segment : segments)
             paths::checkSegment(segment);
+        valueRules::checkValue(it.value(), int(segments.size()));
     }
 }
 

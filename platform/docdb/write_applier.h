@@ -10,8 +10,8 @@ namespace docdb {
 // every backend so that they agree on merge, update and marker rules.
 class WriteApplier {
 public:
-    // Checks the document path and, for an update, every field path segment;
-    // throws CloudError "invalid-argument".
+    // Checks the document path, every field name and, for an update, every field path
+    // segment, and the data's nesting; throws CloudError "invalid-argument".
     static void validate(const Write &write);
 
     // The document after the write; nullopt when it does not exist afterwards.

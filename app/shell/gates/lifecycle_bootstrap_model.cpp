@@ -2,7 +2,6 @@
 
 #include "print_queue_hooks.h"
 
-#include "core/async/deferred.h"
 #include "core/notifications/notification_providers.h"
 #include "core/session/session_providers.h"
 #include "core/widgets/base/app_router.h"
@@ -105,24 +104,25 @@ QCoro::Task<void> LifecycleBootstrapModel::applyKeepAwake()
     m_keepAwakeSwitching = false;
 }
 
-QCoro::Task<void> LifecycleBootstrapModel::bootstrapPrintQueue()
+void LifecycleBootstrapModel::bootstrapPrintQueue()
 {
-    const QPointer<LifecycleBootstrapModel> self(this);
     if (!container())
-        co_return;
+        return;
+    // Kept while the bootstrap lives: the printer settings refresh the answer after a
+    // save, so a role made usable later starts the queue then.
+    m_printQueueWatch = container()->listen(
+        printerJobQueueShouldBootstrapProvider,
+        [this](const state::AsyncValue<bool> &shouldStart) {
+            if (shouldStart.hasValue() && shouldStart.value())
+                startPrintQueue();
+        },
+        true);
+}
+
+void LifecycleBootstrapModel::startPrintQueue()
+{
     try {
-        core::Deferred<bool> shouldStart;
-        const state::Subscription answer = container()->listen(
-            printerJobQueueShouldBootstrapProvider,
-            [shouldStart](const state::AsyncValue<bool> &value) mutable {
-                if (value.hasValue())
-                    shouldStart.setValue(value.value());
-                else if (value.hasError())
-                    shouldStart.setError(value.error());
-            },
-            true);
-        const bool start = co_await shouldStart;
-        if (start && self && container())
+        if (container())
             container()->read(printerJobQueueBootstrapProvider);
     } catch (...) {
         // Printing reports its own problems; the bootstrap has nothing to show.

@@ -4,6 +4,7 @@
 #include "core/time/timer_factory.h"
 #include "core/widgets/base/scoped_view_model.h"
 #include "platform/keepawake/keep_awake.h"
+#include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -16,7 +17,7 @@ namespace gates {
 
 // Background work of the routed application: the screen stays on while the application is
 // in the foreground; 1.2 s after the first frame the print-job queue starts when printers
-// are configured, and after 4.5 s the device registers for push notifications. Every
+// are configured (or as soon as a role becomes usable later), and after 4.5 s the device registers for push notifications. Every
 // failure is swallowed and nothing is retried.
 class LifecycleBootstrapModel : public shell::ScopedViewModel {
     Q_OBJECT
@@ -53,7 +54,8 @@ protected:
 private:
     void setKeepAwake(bool enable);
     QCoro::Task<void> applyKeepAwake();
-    QCoro::Task<void> bootstrapPrintQueue();
+    void bootstrapPrintQueue();
+    void startPrintQueue();
     QCoro::Task<void> initializePush();
 
     std::shared_ptr<keepawake::KeepAwake> m_keepAwake;
@@ -69,6 +71,7 @@ private:
     // Keeps the token-refresh subscription while the bootstrap lives.
     std::shared_ptr<notifications::PushNotificationService> m_push;
     core::Timer m_printQueueTimer;
+    state::Subscription m_printQueueWatch;
     core::Timer m_pushTimer;
 };
 

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "platform/state/provider.h"
+#include "features/printing/application/printer_job_queue_providers.h"
 
 namespace gates {
 
-// Hooks of the print-job queue for the lifecycle bootstrap. Printing is not built yet:
-// no printer role is ever configured and starting the queue does nothing. The printing
-// layer replaces both (overrideWith) once it exists.
-// Whether printers are configured, so that the queue should start.
-extern const state::FutureProvider<bool> printerJobQueueShouldBootstrapProvider;
+// The print-job queue's start hooks for the lifecycle bootstrap.
+// Whether some printer role is usable, so that the queue should start.
+inline const auto &printerJobQueueShouldBootstrapProvider = printing::printerJobQueueShouldBootstrapProvider;
 // Reading it starts the queue, once per container.
-extern const state::Provider<bool> printerJobQueueBootstrapProvider;
+inline const auto &printerJobQueueBootstrapProvider = printing::printerJobQueueBootstrapProvider;
 
 } // namespace gates

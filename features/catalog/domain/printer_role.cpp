@@ -12,6 +12,26 @@ QString PrinterRole::storageValue() const
     return {};
 }
 
+QString PrinterRole::label() const
+{
+    switch (m_value) {
+    case caisse: return QStringLiteral("Imprimante Caisse");
+    case bar: return QStringLiteral("Imprimante Bar");
+    case cuisine: return QStringLiteral("Imprimante Cuisine");
+    }
+    return {};
+}
+
+QString PrinterRole::ticketTitle() const
+{
+    switch (m_value) {
+    case caisse: return QStringLiteral("Ticket Caisse");
+    case bar: return QStringLiteral("Ticket Bar");
+    case cuisine: return QStringLiteral("Ticket Cuisine");
+    }
+    return {};
+}
+
 std::optional<PrinterRole> PrinterRole::fromStorageValue(const QString &text)
 {
     for (const auto value : values) {

@@ -16,6 +16,10 @@ public:
     constexpr operator Value() const { return m_value; }
 
     QString storageValue() const;
+    // How users see the role everywhere: "Imprimante Cuisine".
+    QString label() const;
+    // The title of the role's tickets: "Ticket Cuisine".
+    QString ticketTitle() const;
     static std::optional<PrinterRole> fromStorageValue(const QString &text);
 
     static constexpr std::array<Value, 3> values{caisse, bar, cuisine};

@@ -125,6 +125,7 @@ Page {
                     model: detailsModel.items
                     CatalogItemTile {
                         id: itemRow
+                        objectName: "articleRow"
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true

@@ -17,6 +17,10 @@ Frame {
     signal deleteRequested()
 
     opacity: entry.active ? 1.0 : 0.62
+    // The list adds a reorder handle beside the row: with two children a Frame no longer
+    // takes its size from its content, so the row gives it.
+    contentWidth: tileRow.implicitWidth
+    contentHeight: tileRow.implicitHeight
     background: Rectangle {
         color: AppTheme.light.surface
         radius: AppTheme.light.cardRadius
@@ -24,6 +28,7 @@ Frame {
     }
 
     RowLayout {
+        id: tileRow
         width: parent.width
         spacing: 12
         Label {

@@ -112,6 +112,7 @@ Page {
                     model: settingsModel.categories
                     CatalogCategoryTile {
                         id: categoryRow
+                        objectName: "categoryRow"
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true

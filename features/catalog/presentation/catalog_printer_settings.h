@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/catalog/domain/printer_role.h"
-
-#include "platform/state/provider.h"
+#include "features/printing/application/printer_settings_providers.h"
+#include "features/printing/domain/printer_settings.h"
 
 #include <QList>
 #include <QMap>
@@ -10,34 +10,9 @@
 
 namespace catalog {
 
-// The part of a role's printer configuration that the catalog pages read.
-struct PrinterConfig {
-    QString name{};
-    bool enabled = false;
-    bool usesEmbeddedHost = false;
-    QString ipAddress{};
-    int port = 0;
-
-    bool hasConnectionDetails() const { return usesEmbeddedHost || (!ipAddress.trimmed().isEmpty() && port > 0); }
-
-    friend bool operator==(const PrinterConfig &, const PrinterConfig &) = default;
-};
-
-// One printer configuration per role.
-struct PrinterSettings {
-    PrinterConfig caisse;
-    PrinterConfig bar;
-    PrinterConfig cuisine;
-
-    const PrinterConfig &forRole(PrinterRole role) const;
-
-    friend bool operator==(const PrinterSettings &, const PrinterSettings &) = default;
-};
-
-// Restaurant printers as the printing layer publishes them. Until that layer
-// overrides it, the stream yields nothing: no role is on offer and the labels
-// stay the defaults.
-extern const state::StreamProvider<PrinterSettings> printerSettingsStreamProvider;
+// The restaurant's printers, as the printing layer keeps them.
+using printing::PrinterSettings;
+using printing::printerSettingsStreamProvider;
 
 // Roles whose printer is enabled and reachable, in the order caisse, bar, cuisine;
 // empty without settings.

@@ -65,6 +65,9 @@ public:
     void dispose();
 
 private:
+    // The action groups (payments, discounts, lifecycle, duplicates) work through it.
+    friend class RoomOrderActionsCore;
+
     enum class NumberResolutionAttempt { done, retry };
 
     RoomOrderController(std::shared_ptr<RoomOrdersRepository> repository,

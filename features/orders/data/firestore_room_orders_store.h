@@ -70,7 +70,48 @@ public:
     QString tablePath(const QString &tableId) const;
     QString collectionPath() const;
 
+    // One session to write, with the action key it is written under.
+    struct TableWrite {
+        RoomTableState state;
+        QString action;
+    };
+    // Given the stored sessions in the order of the ids (nothing for a missing one);
+    // answers the sessions to write. Same rules as Change: pure, may run again, may throw.
+    using ManyChange = std::function<QList<TableWrite>(const QList<std::optional<RoomTableState>> &)>;
+    // True when the stored session must not be written under the action.
+    using ManyRefusal = std::function<bool(const RoomTableState &stored, const QString &action)>;
+    struct TablesMutation {
+        bool refused = false;
+        // The stored sessions, in the order of the ids.
+        QList<std::optional<RoomTableState>> read;
+        // As written (revision raised, updatedAt = now); empty when refused.
+        QList<RoomTableState> written;
+    };
+    // Several sessions in one transaction: all written or none. When the refusal
+    // holds for one written session's stored state, nothing is written.
+    // Blank ids, or a written id that was not read, throw ArgumentError("tableId").
+    QCoro::Task<TablesMutation> mutateTables(QStringList tableIds, ManyChange change, ManyRefusal refusal = {});
+
+    // (session as read, session as changed) -> the movement document; may throw.
+    using MovementBuilder = std::function<docdb::Map(const RoomTableState &, const RoomTableState &)>;
+    // The order and the customer's movement in one transaction. Throws
+    // StateError("customer_account_missing" / "customer_account_inactive"); an
+    // existing movement or a refused stored order leaves both unwritten and answers
+    // the order as read. Blank ids throw ArgumentError naming the first blank one.
+    QCoro::Task<RoomTableState> mutateTableWithCustomerMovement(QString customerId, RoomTableState fallback,
+                                                                MovementBuilder builder, QString movementId,
+                                                                QString tableId, Change change, Refusal refusal = {});
+    QString customerPath(const QString &customerId) const;
+    QString movementPath(const QString &customerId, const QString &movementId) const;
+
 private:
+    static QCoro::Task<TablesMutation> mutateManyAttempt(docdb::Transaction &tx, FirestoreRoomOrdersStore self,
+                                                         QStringList tableIds, ManyChange change,
+                                                         ManyRefusal refusal);
+    static QCoro::Task<RoomTableState> movementAttempt(docdb::Transaction &tx, FirestoreRoomOrdersStore self,
+                                                       QString customerId, RoomTableState fallback,
+                                                       MovementBuilder builder, QString movementId, QString tableId,
+                                                       Change change, Refusal refusal);
     static QCoro::Task<RoomTableState> mutateAttempt(docdb::Transaction &tx,
                                                      FirestoreRoomOrdersStore self,
                                                      QString action, RoomTableState fallback, QString tableId,

@@ -11,8 +11,7 @@ namespace orders {
 
 namespace {
 
-const QString kClosedRemotelyMessage =
-    QStringLiteral("Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
+const QString kClosedRemotelyMessage = closedRemotelyMessage();
 
 template <typename T>
 QCoro::Task<std::optional<T>> orNothingOnTimeout(QCoro::Task<std::optional<T>> task,
@@ -70,27 +69,44 @@ RoomTableState RoomOrdersRepository::fallbackTable(const QString &tableId)
 
 QCoro::Task<RoomTableState> RoomOrdersRepository::updateTable(QString actionKey, QString tableId, Change change)
 {
+    auto write = updateTableReporting(std::move(actionKey), std::move(tableId), std::move(change));
+    co_return (co_await write).state;
+}
+
+QCoro::Task<RoomTableWriteResult> RoomOrdersRepository::updateTableReporting(QString actionKey, QString tableId,
+                                                                             Change change)
+{
     const std::shared_ptr<FirestoreRoomOrdersStore> store = m_store;
     auto guardTask = writeGuard(store, actionKey, tableId);
     const RoomOrdersWriteGuardResult guard = co_await guardTask;
     if (!guard.allowed)
-        co_return guard.remoteState.value_or(fallbackTable(tableId));
+        co_return RoomTableWriteResult{guard.remoteState.value_or(fallbackTable(tableId)), false, guard.message};
 
     // The guard's read is outside the transaction: the same test runs again on
     // the state the transaction reads, so a close from another device in between wins.
-    const bool accepted = isActionAllowedOnClosedTable(actionKey);
+    // The flag follows the last attempt: each one either refuses or runs the change.
+    const auto written = std::make_shared<bool>(false);
+    Change tracked = [change, written](const RoomTableState &stored) {
+        *written = true;
+        return change(stored);
+    };
     FirestoreRoomOrdersStore::Refusal refusal;
-    if (!accepted)
-        refusal = [](const RoomTableState &stored) { return isClosedRemotely(stored); };
-    auto write = store->mutateTable(actionKey, fallbackTable(tableId), tableId, std::move(change), refusal);
-    co_return co_await write;
+    if (!isActionAllowedOnClosedTable(actionKey)) {
+        refusal = [written](const RoomTableState &stored) {
+            *written = false;
+            return isClosedRemotely(stored);
+        };
+    }
+    auto write = store->mutateTable(actionKey, fallbackTable(tableId), tableId, std::move(tracked), refusal);
+    RoomTableState result = co_await write;
+    co_return RoomTableWriteResult{std::move(result), *written, *written ? QString() : kClosedRemotelyMessage};
 }
 
-QCoro::Task<void> RoomOrdersRepository::saveTable(RoomTableState state, QString actionKey)
+QCoro::Task<bool> RoomOrdersRepository::saveTable(RoomTableState state, QString actionKey)
 {
     const QString id = state.id;
-    auto write = updateTable(actionKey, id, [state](const RoomTableState &) { return state; });
-    co_await write;
+    auto write = updateTableReporting(actionKey, id, [state](const RoomTableState &) { return state; });
+    co_return (co_await write).written;
 }
 
 QCoro::Task<std::optional<RoomTableState>> RoomOrdersRepository::readTable(QString tableId)

@@ -2,6 +2,7 @@
 
 #include "firestore_room_orders_store.h"
 #include "room_orders_guards.h"
+#include "room_table_writes.h"
 
 #include "features/sync/numbering/lease_service.h"
 
@@ -37,8 +38,20 @@ public:
     // not accepted there, the stored state unchanged (also when it closed between
     // the guard's read and the transaction).
     QCoro::Task<RoomTableState> updateTable(QString actionKey, QString tableId, Change change);
-    // Overwrites the session with the given state, through updateTable.
-    QCoro::Task<void> saveTable(RoomTableState state, QString actionKey);
+    // Overwrites the session with the given state, through updateTable; false when
+    // the write guard let nothing be written.
+    QCoro::Task<bool> saveTable(RoomTableState state, QString actionKey);
+    // As updateTable, telling whether the change was written.
+    QCoro::Task<RoomTableWriteResult> updateTableReporting(QString actionKey, QString tableId, Change change);
+    // Several sessions in one transaction, refused as a whole (nothing written, the
+    // guard's message) when one of them is closed remotely and its action is not
+    // accepted there.
+    QCoro::Task<RoomTablesWriteResult> updateTables(QStringList tableIds, FirestoreRoomOrdersStore::ManyChange change);
+    // A charge to a customer account: the session and the debit movement in one
+    // transaction, under the action "record_customer_account_payment".
+    QCoro::Task<RoomTableState> updateTableWithCustomerMovement(QString customerId,
+                                                                FirestoreRoomOrdersStore::MovementBuilder builder,
+                                                                QString movementId, QString tableId, Change change);
 
     QCoro::Task<std::optional<RoomTableState>> readTable(QString tableId);
     QCoro::Task<QList<RoomTableState>> readTables();

@@ -37,6 +37,16 @@ CustomerAccountType customerAccountTypeFromStorageValue(const QString &text)
     return CustomerAccountType::individual;
 }
 
+QString CustomerAccountTypeLabel::label(CustomerAccountType value)
+{
+    return value == CustomerAccountType::business ? QStringLiteral("Professionnel") : QStringLiteral("Particulier");
+}
+
+CustomerAccountType CustomerAccountTypeLabel::fromStorageValue(const std::optional<QString> &text)
+{
+    return customerAccountTypeFromStorageValue(text.value_or(QString()));
+}
+
 docdb::Map CustomerAccount::toMap() const
 {
     const QString trimmedCountry = country.trimmed();

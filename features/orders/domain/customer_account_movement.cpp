@@ -1,15 +1,24 @@
 #include "customer_account_movement.h"
 
-#include "features/orders/domain/stored_enum.h"
 #include "features/orders/domain/stored_fields.h"
+
+#include <cmath>
 
 namespace orders {
 
 namespace {
 
-QString trimmedText(const docdb::Map &map, const QString &key)
+QString safeIdPart(const QString &text)
 {
-    return stored::text(map, key).trimmed();
+    QString part = text.trimmed();
+    for (QChar &c : part) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+            || u == u'-';
+        if (!kept)
+            c = QLatin1Char('_');
+    }
+    return part;
 }
 
 } // namespace
@@ -21,8 +30,18 @@ QString storageValue(CustomerAccountMovementType value)
 
 CustomerAccountMovementType customerAccountMovementTypeFromStorageValue(const std::optional<QString> &text)
 {
-    using T = CustomerAccountMovementType;
-    return stored::matchStorageValue(text, {T::debit, T::credit}).value_or(T::debit);
+    const bool credit = text && text->trimmed().toLower() == QLatin1String("credit");
+    return credit ? CustomerAccountMovementType::credit : CustomerAccountMovementType::debit;
+}
+
+QString CustomerAccountMovementTypeLabel::label(CustomerAccountMovementType value)
+{
+    return value == CustomerAccountMovementType::credit ? QStringLiteral("Credit") : QStringLiteral("Debit");
+}
+
+CustomerAccountMovementType CustomerAccountMovementTypeLabel::fromStorageValue(const std::optional<QString> &text)
+{
+    return customerAccountMovementTypeFromStorageValue(text);
 }
 
 docdb::Map CustomerAccountMovement::toMap() const
@@ -48,18 +67,19 @@ CustomerAccountMovement CustomerAccountMovement::fromMap(const QString &id, cons
 {
     CustomerAccountMovement m;
     m.id = id;
-    m.customerId = trimmedText(map, QStringLiteral("customerId"));
+    m.customerId = stored::text(map, QStringLiteral("customerId"));
     m.type = customerAccountMovementTypeFromStorageValue(stored::optionalText(map, QStringLiteral("type")));
-    m.amount = stored::number(map, QStringLiteral("amount"), 0.0);
-    m.label = trimmedText(map, QStringLiteral("label"));
-    m.ticketId = trimmedText(map, QStringLiteral("ticketId"));
-    m.ticketLabel = trimmedText(map, QStringLiteral("ticketLabel"));
-    m.paymentMethodKey = trimmedText(map, QStringLiteral("paymentMethodKey"));
-    m.paymentMethodLabel = trimmedText(map, QStringLiteral("paymentMethodLabel"));
-    m.note = trimmedText(map, QStringLiteral("note"));
+    // fabs also turns -0 into 0.
+    m.amount = std::fabs(stored::number(map, QStringLiteral("amount"), 0.0));
+    m.label = stored::text(map, QStringLiteral("label"));
+    m.ticketId = stored::text(map, QStringLiteral("ticketId"));
+    m.ticketLabel = stored::text(map, QStringLiteral("ticketLabel"));
+    m.paymentMethodKey = stored::text(map, QStringLiteral("paymentMethodKey"));
+    m.paymentMethodLabel = stored::text(map, QStringLiteral("paymentMethodLabel"));
+    m.note = stored::text(map, QStringLiteral("note"));
     m.createdAt = stored::date(map, QStringLiteral("createdAt"));
     m.correctedAt = stored::date(map, QStringLiteral("correctedAt"));
-    m.correctionReason = trimmedText(map, QStringLiteral("correctionReason"));
+    m.correctionReason = stored::text(map, QStringLiteral("correctionReason"));
     m.correctionCount = stored::integer(map, QStringLiteral("correctionCount"), 0);
     return m;
 }
@@ -70,6 +90,15 @@ double customerAccountBalance(const QList<CustomerAccountMovement> &movements)
     for (const auto &m : movements)
         balance += m.type == CustomerAccountMovementType::credit ? -m.amount : m.amount;
     return balance;
+}
+
+std::optional<QString> customerPaymentDebitDocId(const QString &sessionId, const QString &paymentId)
+{
+    const QString session = safeIdPart(sessionId);
+    const QString payment = safeIdPart(paymentId);
+    if (session.isEmpty() || payment.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("ticket_") + session + QLatin1Char('_') + payment;
 }
 
 } // namespace orders

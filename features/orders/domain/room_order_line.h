@@ -80,6 +80,8 @@ struct RoomOrderLine {
     QString productDisplayName() const;
     QString mergedDisplayName() const;
     QString resolvedCategoryName() const;
+    // A supplement, an adjustment, a removed constituent or a note: never merged into.
+    bool hasCustomizations() const;
 
     friend bool operator==(const RoomOrderLine &, const RoomOrderLine &) = default;
 };

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -161,6 +162,16 @@ struct RoomTableState {
     bool isSettledOnCustomerAccount() const;
     bool isPartlySettledOnCustomerAccount() const;
     QString accountingSettlementLabel() const;
+
+    // Payment screens.
+    // More than one distinct method key (trimmed, lower case, empty ones left out).
+    bool hasMixedPayments() const;
+    // Quantities allocated by every payment, per line id.
+    QMap<QString, qint64> paidQuantitiesByLineId() const;
+    // The next share of a split by covers; the last share takes the exact rest.
+    std::optional<double> nextShareAmount() const;
+    // Nothing of the ticket was charged to a customer account.
+    bool canBeMarkedUnpaid() const;
 
     friend bool operator==(const RoomTableState &, const RoomTableState &) = default;
 };

@@ -5,7 +5,6 @@
 #include "platform/auth/password_hash.h"
 #include "platform/auth/session_tokens.h"
 #include "platform/auth/sodium_ready.h"
-#include "platform/docdb/document_path.h"
 #include "platform/docdb/postgres/pg_connection.h"
 #include "platform/kvstore/store_error.h"
 
@@ -59,6 +58,10 @@ docdb::CloudError translated(const docdb::CloudError &error, const QByteArray &s
         return authError(codes::tooManyRequests);
     if (sqlState == "23505")
         return authError(codes::emailAlreadyInUse);
+    if (sqlState == "OA400")
+        return authError(codes::invalidEmail);
+    if (sqlState == "42501")
+        return authError(codes::internal, QStringLiteral("Operation reservee au proprietaire de la base."));
     if (error.code() == docdb::codes::unavailable)
         return authError(networkRequestFailed, QStringLiteral("Le serveur des comptes est injoignable."));
     return authError(codes::internal, error.message());
@@ -167,9 +170,8 @@ QCoro::Task<AuthUser> PostgresAuthService::signInWithEmailAndPassword(QString em
     const QString normalized = checkedEmail(email);
     const QByteArray replaced = sessionHash();
     const auto check = [normalized, password, replaced](PgConnection &db) {
+        // An unknown address gets a salt too, and costs the same derivation as a wrong password.
         const PgResult parameters = db.exec("SELECT sign_in_parameters($1)", {normalized.toUtf8()});
-        if (parameters.isNull(0, 0))
-            throw authError(codes::userNotFound);
         const QByteArray hash = derivedHash(parameters.bytes(0, 0).toByteArray(), password);
         Grant grant;
         grant.secret = newSessionSecret();
@@ -177,7 +179,7 @@ QCoro::Task<AuthUser> PostgresAuthService::signInWithEmailAndPassword(QString em
                                       {normalized.toUtf8(), hash, byteaParam(sessionSecretHash(grant.secret)),
                                        byteaParam(replaced)});
         if (rows.rows() != 1)
-            throw authError(codes::wrongPassword);
+            throw authError(codes::invalidCredential);
         grant.user = userFromRow(rows, 0);
         return grant;
     };
@@ -195,13 +197,14 @@ QCoro::Task<AuthUser> PostgresAuthService::createUserWithEmailAndPassword(QStrin
     const QByteArray replaced = sessionHash();
     const auto create = [normalized, password, replaced](PgConnection &db) {
         Grant grant;
-        grant.user.uid = docdb::paths::autoId();
-        grant.user.email = normalized;
-        grant.user.providerIds = QStringList{QStringLiteral("password")};
         grant.secret = newSessionSecret();
-        db.exec("SELECT create_account($1, $2, $3, $4::bytea, $5::bytea)",
-                {grant.user.uid.toUtf8(), normalized.toUtf8(), hashPassword(password),
-                 byteaParam(sessionSecretHash(grant.secret)), byteaParam(replaced)});
+        // The server makes the uid and keeps the e-mail in its normal form.
+        const PgResult rows = db.exec("SELECT uid, email FROM create_account($1, $2, $3::bytea, $4::bytea)",
+                                      {normalized.toUtf8(), hashPassword(password),
+                                       byteaParam(sessionSecretHash(grant.secret)), byteaParam(replaced)});
+        grant.user.uid = rows.text(0, 0);
+        grant.user.email = rows.text(0, 1);
+        grant.user.providerIds = QStringList{QStringLiteral("password")};
         return grant;
     };
     auto creating = onWorker(create);

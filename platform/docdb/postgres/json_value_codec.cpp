@@ -1,6 +1,7 @@
 #include "json_value_codec.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/value_rules.h"
 
 #include <cctype>
 #include <cmath>
@@ -21,9 +22,16 @@ const QString tagDeleteField = QStringLiteral("$deleteField");
 const QString tagArrayUnion = QStringLiteral("$arrayUnion");
 const QString tagIncrement = QStringLiteral("$increment");
 
+// The queue's envelope around each write's data: the list, then the write's object.
+constexpr int envelopeLevels = 2;
+// JSON levels the reader accepts: the document's own map, each data level and a tagged value
+// ({"$time": ...}) in the deepest may take two each ({"$map": {...}}), plus the envelope's
+// own. The data's true nesting is checked as the tags are read.
+constexpr int jsonLevels = 2 * (valueRules::maxNesting + 2) + envelopeLevels;
+
 [[noreturn]] void damaged()
 {
-    throw CloudError::store(codes::internal, QStringLiteral("A stored document is damaged."));
+    throw CloudError::store(codes::dataLoss, QStringLiteral("A stored document is damaged."));
 }
 
 void putString(QByteArray &out, const QString &text)
@@ -71,10 +79,13 @@ QByteArray doubleText(double d)
     return text;
 }
 
-void putValue(QByteArray &out, const Value &value, bool allowMarkers);
+// `level`: the nesting a map or array takes at this place (see valueRules).
+void putValue(QByteArray &out, const Value &value, bool allowMarkers, int level);
 
-void putMap(QByteArray &out, const Map &map, bool allowMarkers)
+void putMap(QByteArray &out, const Map &map, bool allowMarkers, int level)
 {
+    if (level > valueRules::maxNesting)
+        valueRules::tooDeep();
     bool needsWrap = false;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (it.key().contains(QChar(0)))
@@ -94,25 +105,27 @@ void putMap(QByteArray &out, const Map &map, bool allowMarkers)
         first = false;
         putString(out, it.key());
         out.append(':');
-        putValue(out, it.value(), allowMarkers);
+        putValue(out, it.value(), allowMarkers, level + 1);
     }
     out.append('}');
     if (needsWrap)
         out.append('}');
 }
 
-void putArray(QByteArray &out, const Array &array, bool allowMarkers)
+void putArray(QByteArray &out, const Array &array, bool allowMarkers, int level)
 {
+    if (level > valueRules::maxNesting)
+        valueRules::tooDeep();
     out.append('[');
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (i)
             out.append(',');
-        putValue(out, array[i], allowMarkers);
+        putValue(out, array[i], allowMarkers, level + 1);
     }
     out.append(']');
 }
 
-void putValue(QByteArray &out, const Value &value, bool allowMarkers)
+void putValue(QByteArray &out, const Value &value, bool allowMarkers, int level)
 {
     if (value.isSentinel() && !allowMarkers)
         throw CloudError::store(codes::invalidArgument, QStringLiteral("A write marker cannot be stored as a value."));
@@ -138,13 +151,13 @@ void putValue(QByteArray &out, const Value &value, bool allowMarkers)
         break;
     }
     case Value::Type::Bytes: putTagged(out, tagBytes, '"' + value.toBytes().toBase64() + '"'); break;
-    case Value::Type::Array: putArray(out, *value.asArray(), allowMarkers); break;
-    case Value::Type::Map: putMap(out, *value.asMap(), allowMarkers); break;
+    case Value::Type::Array: putArray(out, *value.asArray(), allowMarkers, level); break;
+    case Value::Type::Map: putMap(out, *value.asMap(), allowMarkers, level); break;
     case Value::Type::ServerTimestamp: putTagged(out, tagServerTimestamp, "true"); break;
     case Value::Type::DeleteField: putTagged(out, tagDeleteField, "true"); break;
     case Value::Type::ArrayUnion: {
         QByteArray elements;
-        putArray(elements, value.asArrayUnion()->elements, false);
+        putArray(elements, value.asArrayUnion()->elements, false, level);
         putTagged(out, tagArrayUnion, elements);
         break;
     }
@@ -152,7 +165,7 @@ void putValue(QByteArray &out, const Value &value, bool allowMarkers)
         const auto &by = value.asIncrement()->by;
         QByteArray number;
         putValue(number, std::holds_alternative<qint64>(by) ? Value(std::get<qint64>(by)) : Value(std::get<double>(by)),
-                 false);
+                 false, level);
         putTagged(out, tagIncrement, number);
         break;
     }
@@ -166,7 +179,7 @@ public:
 
     Value value(int depth)
     {
-        if (depth > 100)
+        if (depth > jsonLevels)
             damaged();
         skipSpace();
         switch (peek()) {
@@ -342,35 +355,44 @@ private:
     const char *m_end;
 };
 
-Value interpret(const Value &raw, bool allowMarkers);
+Value interpret(const Value &raw, bool allowMarkers, int level);
 
-Map interpretMembers(const Map &raw, bool allowMarkers)
+Map interpretMembers(const Map &raw, bool allowMarkers, int level)
 {
+    if (level > valueRules::maxNesting)
+        damaged();
     Map map;
     for (auto it = raw.cbegin(); it != raw.cend(); ++it)
-        map.insert(it.key(), interpret(it.value(), allowMarkers));
+        map.insert(it.key(), interpret(it.value(), allowMarkers, level + 1));
     return map;
 }
 
-// Turns the plain JSON tree into values, reading the "$" objects as tags.
-Value interpret(const Value &raw, bool allowMarkers)
+Array interpretElements(const Array &raw, bool allowMarkers, int level)
 {
-    if (const Array *array = raw.asArray()) {
-        Array out;
-        out.reserve(array->size());
-        for (const auto &element : *array)
-            out.append(interpret(element, allowMarkers));
-        return Value(out);
-    }
+    if (level > valueRules::maxNesting)
+        damaged();
+    Array out;
+    out.reserve(raw.size());
+    for (const auto &element : raw)
+        out.append(interpret(element, allowMarkers, level + 1));
+    return out;
+}
+
+// Turns the plain JSON tree into values, reading the "$" objects as tags. `level`: the
+// nesting a map or array takes at this place, checked against the limit writes obey.
+Value interpret(const Value &raw, bool allowMarkers, int level)
+{
+    if (const Array *array = raw.asArray())
+        return Value(interpretElements(*array, allowMarkers, level));
     const Map *map = raw.asMap();
     if (!map)
         return raw;
     if (map->size() != 1 || !map->firstKey().startsWith(QLatin1Char('$')))
-        return Value(interpretMembers(*map, allowMarkers));
+        return Value(interpretMembers(*map, allowMarkers, level));
     const QString tag = map->firstKey();
     const Value &inner = map->first();
     if (tag == tagMap && inner.isMap())
-        return Value(interpretMembers(*inner.asMap(), allowMarkers));
+        return Value(interpretMembers(*inner.asMap(), allowMarkers, level));
     if (tag == tagTime && inner.isInteger())
         return Value(Timestamp{inner.toInteger()});
     if (tag == tagBytes && inner.isString())
@@ -392,7 +414,7 @@ Value interpret(const Value &raw, bool allowMarkers)
         if (tag == tagDeleteField)
             return Value::deleteField();
         if (tag == tagArrayUnion && inner.isArray())
-            return Value::arrayUnion(interpret(inner, false).toArray());
+            return Value::arrayUnion(interpretElements(*inner.asArray(), false, level));
         if (tag == tagIncrement && inner.isInteger())
             return Value::increment(inner.toInteger());
         if (tag == tagIncrement && inner.isDouble())
@@ -409,9 +431,10 @@ Value parse(QByteArrayView json)
     return value;
 }
 
-Map decodeMap(QByteArrayView json, bool allowMarkers)
+// A document's data: the document's own map is level 0.
+Map interpretData(const Value &raw, bool allowMarkers)
 {
-    const Value value = interpret(parse(json), allowMarkers);
+    const Value value = interpret(raw, allowMarkers, 0);
     if (!value.isMap())
         damaged();
     return value.toMap();
@@ -434,13 +457,13 @@ QByteArray JsonValueCodec::encode(const Map &data)
 {
     QByteArray out;
     out.reserve(256);
-    putMap(out, data, false);
+    putMap(out, data, false, 0);
     return out;
 }
 
 Map JsonValueCodec::decode(QByteArrayView json)
 {
-    return decodeMap(json, false);
+    return interpretData(parse(json), false);
 }
 
 QByteArray JsonValueCodec::encodeWrites(const QList<Write> &writes)
@@ -452,7 +475,7 @@ QByteArray JsonValueCodec::encodeWrites(const QList<Write> &writes)
         out.append("{\"kind\":\"").append(kindName(writes[i].kind)).append("\",\"path\":");
         putString(out, writes[i].path);
         out.append(",\"data\":");
-        putMap(out, writes[i].data, true);
+        putMap(out, writes[i].data, true, 0);
         out.append('}');
     }
     out.append(']');
@@ -461,13 +484,14 @@ QByteArray JsonValueCodec::encodeWrites(const QList<Write> &writes)
 
 QList<Write> JsonValueCodec::decodeWrites(QByteArrayView json)
 {
-    const Value list = interpret(parse(json), true);
+    // The envelope is read as it is; only each write's data counts against the nesting limit.
+    const Value list = parse(json);
     if (!list.isArray())
         damaged();
     QList<Write> writes;
     for (const Value &item : *list.asArray()) {
         const Map *fields = item.asMap();
-        if (!fields || !fields->value(QStringLiteral("data")).isMap())
+        if (!fields || !fields->contains(QStringLiteral("data")))
             damaged();
         Write write;
         const QString kind = fields->value(QStringLiteral("kind")).toString();
@@ -482,7 +506,7 @@ QList<Write> JsonValueCodec::decodeWrites(QByteArrayView json)
         else
             damaged();
         write.path = fields->value(QStringLiteral("path")).toString();
-        write.data = fields->value(QStringLiteral("data")).toMap();
+        write.data = interpretData(fields->value(QStringLiteral("data")), true);
         writes.append(write);
     }
     return writes;

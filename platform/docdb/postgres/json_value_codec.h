@@ -26,7 +26,8 @@ class JsonValueCodec {
 public:
     // Throws CloudError "invalid-argument" for a field name holding U+0000.
     static QByteArray encode(const Map &data);
-    // Throws CloudError "internal" when the text is not in this form.
+    // Throws CloudError "data-loss" when the text is not in this form or nests deeper than
+    // valueRules allows.
     static Map decode(QByteArrayView json);
 
     // A list of writes, markers included, as kept in the offline queue.

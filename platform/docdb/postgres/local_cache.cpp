@@ -9,12 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace docdb {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLocalCache, "orvanel.docdb.cache")
+
+} // namespace
 
 LocalCache::LocalCache(const QString &filePath)
 {
@@ -162,9 +169,21 @@ qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
 QList<LocalCache::PendingBatch> LocalCache::pending()
 {
     QList<PendingBatch> batches;
+    QList<qint64> damaged;
     SqliteStatement select(m_db, "SELECT seq, write_id, writes FROM pending ORDER BY seq");
-    while (select.step())
-        batches.append(PendingBatch{select.int64(0), select.text(1), JsonValueCodec::decodeWrites(select.blob(2))});
+    while (select.step()) {
+        try {
+            batches.append(PendingBatch{select.int64(0), select.text(1), JsonValueCodec::decodeWrites(select.blob(2))});
+        } catch (const CloudError &error) {
+            // It can never be sent; keeping it would keep the device from opening its cache.
+            qCWarning(lcLocalCache, "A queued write cannot be read and is dropped (%s): %s", qPrintable(select.text(1)),
+                      qPrintable(error.toText()));
+            damaged.append(select.int64(0));
+        }
+    }
+    select.reset();
+    for (const qint64 seq : std::as_const(damaged))
+        dequeue(seq);
     return batches;
 }
 

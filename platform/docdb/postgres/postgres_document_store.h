@@ -34,7 +34,11 @@ struct PostgresStoreOptions {
 // the thread that created the store. A second connection LISTENs for the
 // change sequence. While the server is unreachable, reads answer from the
 // local cache, plain writes are queued durably and sent in order later, and
-// transactions fail with "unavailable".
+// transactions fail with "unavailable". Every commit carries an id the server records
+// with its writes: when the answer to a commit is lost, a plain write is sent again (or
+// queued) under the same id and applied once, and a transaction asks the server on a new
+// connection, then succeeds, fails with "unavailable" when it was not applied, or with
+// "unknown" when the server cannot be asked.
 class PostgresDocumentStore final : public DocumentStore {
 public:
     // Throws CloudError "invalid-argument" for a bad schema name, or when the cache cannot be opened.

@@ -20,6 +20,14 @@ Q_LOGGING_CATEGORY(lcPostgres, "orvanel.docdb.postgres")
 constexpr int maxBackoffMs = 5000;
 // A plain write meeting a concurrent insert of the same new document is simply sent again.
 constexpr int plainCommitAttempts = 5;
+// Connections tried after a commit's answer was lost, before the commit is queued (plain
+// writes) or reported of unknown outcome (transactions).
+constexpr int lostAnswerAttempts = 3;
+
+QString newCommitId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QByteArray jsonList(const QStringList &items)
 {
@@ -54,6 +62,18 @@ std::optional<Map> serverNarrowing(const Query &query)
     if (narrowing.isEmpty())
         return std::nullopt;
     return narrowing;
+}
+
+// A document as the server stores it; nullopt, with a warning, when it is damaged: it then
+// drops out of the answers instead of failing every query of its collection.
+std::optional<Map> decodeOrSkip(const QString &path, QByteArrayView json)
+{
+    try {
+        return JsonValueCodec::decode(json);
+    } catch (const CloudError &error) {
+        qCWarning(lcPostgres, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -143,19 +163,29 @@ void PostgresEngine::goOffline()
 }
 
 template <typename Fn>
-bool PostgresEngine::whileOnline(Fn fn)
+PostgresEngine::Attempt PostgresEngine::tryOnline(Fn fn)
 {
     if (!ensureOnline(false))
-        return false;
+        return Attempt::Offline;
     try {
         fn();
-        return true;
+        return Attempt::Done;
     } catch (const CloudError &error) {
         if (error.code() != codes::unavailable || m_pg.isConnected())
             throw;
-        goOffline();
-        return false;
+        return Attempt::Lost;
     }
+}
+
+template <typename Fn>
+bool PostgresEngine::whileOnline(Fn fn)
+{
+    switch (tryOnline(fn)) {
+    case Attempt::Done: return true;
+    case Attempt::Lost: goOffline(); break;
+    case Attempt::Offline: break;
+    }
+    return false;
 }
 
 template <typename Fn>
@@ -255,15 +285,20 @@ void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
     // The server sends only the documents that can match: equality on plain top-level values
     // narrows the rows there (a document stored under the "$map" wrapper is always sent).
     const std::optional<Map> narrowing = serverNarrowing(matcher.query());
-    const PgResult result = narrowing
-        ? m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL"
-                    " AND (data @> $2::jsonb OR data ? '$map')",
-                    {collectionPath.toUtf8(), JsonValueCodec::encode(*narrowing)})
-        : m_pg.exec("SELECT path, data::text FROM documents WHERE collection = $1 AND data IS NOT NULL",
-                    {collectionPath.toUtf8()});
-    QHash<QString, Map> current;
-    for (int i = 0; i < result.rows(); ++i)
-        current.insert(result.text(i, 0), JsonValueCodec::decode(result.bytes(i, 1)));
+    QList<PgParam> params{collectionPath.toUtf8()};
+    if (narrowing)
+        params.append(JsonValueCodec::encode(*narrowing));
+    const PgResult result = m_pg.exec(narrowing ? "SELECT path, data::text FROM documents WHERE collection = $1"
+                                                  " AND data IS NOT NULL AND (data @> $2::jsonb OR data ? '$map')"
+                                                : "SELECT path, data::text FROM documents WHERE collection = $1"
+                                                  " AND data IS NOT NULL",
+                                      params);
+    // nullopt: damaged, left out of every answer.
+    QHash<QString, std::optional<Map>> current;
+    for (int i = 0; i < result.rows(); ++i) {
+        const QString path = result.text(i, 0);
+        current.insert(path, decodeOrSkip(path, result.bytes(i, 1)));
+    }
     // A known document the answer left out is gone, or no longer matches: read it again when
     // the rows were narrowed, forget it otherwise.
     const auto known = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
@@ -274,8 +309,8 @@ void PostgresEngine::refreshCollection(const QueryMatcher &matcher)
             storeFromServer(it.key(), std::nullopt);
             continue;
         }
-        const auto row = fetchRow(it.key());
-        storeFromServer(it.key(), row ? row->data : std::nullopt);
+        const PgResult row = m_pg.exec("SELECT data::text FROM documents WHERE path = $1", {it.key().toUtf8()});
+        storeFromServer(it.key(), row.rows() == 0 || row.isNull(0, 0) ? std::nullopt : decodeOrSkip(it.key(), row.bytes(0, 0)));
     }
     for (auto it = current.cbegin(); it != current.cend(); ++it)
         storeFromServer(it.key(), it.value());
@@ -329,7 +364,7 @@ QHash<QString, PostgresEngine::ServerRow> PostgresEngine::lockRows(const QString
 
 std::optional<PostgresEngine::Overlay> PostgresEngine::commitOnServer(const QList<ReadVersion> &reads,
                                                                       const QList<Write> &writes,
-                                                                      const QString &writeId, bool showPending)
+                                                                      const QString &commitId, bool showPending)
 {
     QStringList order;
     for (const auto &w : writes) {
@@ -345,14 +380,14 @@ std::optional<PostgresEngine::Overlay> PostgresEngine::commitOnServer(const QLis
     bool pendingShown = false;
     m_pg.exec("BEGIN");
     try {
-        if (!writeId.isEmpty()) {
-            const PgResult claimed = m_pg.exec("INSERT INTO applied_writes(id) VALUES ($1) ON CONFLICT DO NOTHING",
-                                               {writeId.toUtf8()});
-            if (claimed.affectedRows() == 0) {
-                // Sent before, and the answer was lost with the connection.
-                m_pg.exec("ROLLBACK");
-                return Overlay{};
-            }
+        // First, so that a commit whose answer was lost holds its id from its first statement:
+        // a later attempt with the same id waits here for it to end.
+        const PgResult claimed = m_pg.exec("INSERT INTO applied_writes(id) VALUES ($1) ON CONFLICT DO NOTHING",
+                                           {commitId.toUtf8()});
+        if (claimed.affectedRows() == 0) {
+            // Applied before, and the answer was lost with the connection.
+            m_pg.exec("ROLLBACK");
+            return currentRows(order);
         }
         const auto rows = lockRows(locked);
         for (const auto &read : reads) {
@@ -419,10 +454,10 @@ std::optional<PostgresEngine::Overlay> PostgresEngine::commitOnServer(const QLis
     return overlay;
 }
 
-PostgresEngine::Overlay PostgresEngine::commitPlain(const QList<Write> &writes, const QString &writeId, bool showPending)
+PostgresEngine::Overlay PostgresEngine::commitPlain(const QList<Write> &writes, const QString &commitId, bool showPending)
 {
     for (int attempt = 1;; ++attempt) {
-        auto overlay = commitOnServer({}, writes, writeId, showPending);
+        auto overlay = commitOnServer({}, writes, commitId, showPending);
         if (overlay)
             return *overlay;
         if (attempt == plainCommitAttempts)
@@ -430,14 +465,69 @@ PostgresEngine::Overlay PostgresEngine::commitPlain(const QList<Write> &writes, 
     }
 }
 
+PostgresEngine::Overlay PostgresEngine::currentRows(const QStringList &paths)
+{
+    Overlay overlay;
+    for (const auto &path : paths) {
+        const auto row = fetchRow(path);
+        overlay.insert(path, row ? row->data : std::nullopt);
+    }
+    return overlay;
+}
+
+std::optional<bool> PostgresEngine::wasApplied(const QString &commitId)
+{
+    for (int attempt = 1; attempt <= lostAnswerAttempts; ++attempt) {
+        if (!ensureOnline(true))
+            return std::nullopt;
+        bool applied = false;
+        // Claiming the id waits for a commit still holding it. Rolled back, so that the question
+        // can be asked again when its own answer is lost; a commit not holding the id by now
+        // never will, since its statements go one at a time.
+        const Attempt asked = tryOnline([&] {
+            m_pg.exec("BEGIN");
+            try {
+                applied = m_pg.exec("INSERT INTO applied_writes(id) VALUES ($1) ON CONFLICT DO NOTHING", {commitId.toUtf8()})
+                              .affectedRows()
+                    == 0;
+            } catch (...) {
+                m_pg.rollbackQuietly();
+                throw;
+            }
+            m_pg.exec("ROLLBACK");
+        });
+        if (asked == Attempt::Done)
+            return applied;
+    }
+    goOffline();
+    return std::nullopt;
+}
+
 bool PostgresEngine::commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes)
 {
     for (const auto &w : writes)
         WriteApplier::validate(w);
+    const QString commitId = newCommitId();
     std::optional<Overlay> overlay;
     // Transactions need the server's revisions: none while offline.
-    if (!whileOnline([&] { overlay = commitOnServer(reads, writes, {}, false); }))
+    const Attempt sent = tryOnline([&] { overlay = commitOnServer(reads, writes, commitId, false); });
+    if (sent == Attempt::Offline)
         throw offlineError();
+    if (sent == Attempt::Lost) {
+        const std::optional<bool> applied = wasApplied(commitId);
+        if (!applied)
+            throw CloudError::store(codes::unknown,
+                                    QStringLiteral("The connection to the PostgreSQL server broke while the transaction "
+                                                   "was committed, and whether it was applied cannot be told."));
+        if (!*applied)
+            throw CloudError::store(codes::unavailable,
+                                    QStringLiteral("The connection to the PostgreSQL server broke: the transaction was not applied."));
+        QStringList paths;
+        for (const auto &w : writes)
+            paths.append(w.path);
+        paths.removeDuplicates();
+        overlay = currentRows(paths);
+    }
     if (!overlay)
         return false;
     for (auto it = overlay->cbegin(); it != overlay->cend(); ++it)
@@ -452,23 +542,35 @@ void PostgresEngine::commit(const QList<Write> &writes)
         WriteApplier::validate(w);
     if (writes.isEmpty())
         return;
-    const QString writeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The id stays with the writes through every attempt and in the queue.
+    const QString commitId = newCommitId();
     // Earlier queued writes go first, so that the server sees every write in order.
     if (m_pendingBatches > 0)
         ensureOnline(false);
-    if (m_pendingBatches == 0) {
+    for (int attempt = 1; m_pendingBatches == 0; ++attempt) {
         Overlay overlay;
-        if (whileOnline([&] { overlay = commitPlain(writes, writeId, true); })) {
+        const Attempt sent = tryOnline([&] { overlay = commitPlain(writes, commitId, true); });
+        if (sent == Attempt::Done) {
             for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
                 storeFromServer(it.key(), it.value());
             notify(QSet<QString>(overlay.keyBegin(), overlay.keyEnd()), nullptr, false);
             return;
         }
+        if (sent == Attempt::Offline)
+            break;
+        // The answer was lost, perhaps after the server applied the writes. Sent again on a new
+        // connection under the same id, they are applied once: the server knows the id if it has them.
+        if (attempt == lostAnswerAttempts) {
+            goOffline();
+            break;
+        }
+        if (!ensureOnline(true))
+            break;
     }
-    queueOffline(writes);
+    queueOffline(writes, commitId);
 }
 
-void PostgresEngine::queueOffline(const QList<Write> &writes)
+void PostgresEngine::queueOffline(const QList<Write> &writes, const QString &commitId)
 {
     // The device's own view: what it knows, with the writes applied on top.
     // A document it never saw stays unknown for an update, whose outcome only the server knows.
@@ -487,7 +589,7 @@ void PostgresEngine::queueOffline(const QList<Write> &writes)
         if (it.value())
             known.insert(it.key(), *it.value());
     }
-    m_cache.enqueue(QUuid::createUuid().toString(QUuid::WithoutBraces), writes, known);
+    m_cache.enqueue(commitId, writes, known);
     ++m_pendingBatches;
     for (const auto &w : writes)
         ++m_pendingPaths[w.path];
@@ -543,7 +645,7 @@ void PostgresEngine::catchUp()
         if (changed.contains(path) || !isRelevant(path))
             continue;
         changed.insert(path);
-        storeFromServer(path, result.isNull(i, 2) ? std::nullopt : std::optional<Map>(JsonValueCodec::decode(result.bytes(i, 2))));
+        storeFromServer(path, result.isNull(i, 2) ? std::nullopt : decodeOrSkip(path, result.bytes(i, 2)));
     }
     if (result.rows() > 0)
         m_cache.setLastSequence(m_lastSeq);

@@ -54,9 +54,15 @@ private:
         std::optional<Map> data;
     };
 
+    // How a piece of server work ended: done, not sent (offline), or cut off while it ran,
+    // so that what it did on the server is unknown.
+    enum class Attempt { Done, Offline, Lost };
+
     bool ensureOnline(bool force);
     void goOffline();
     void ensureSchema();
+    template <typename Fn>
+    Attempt tryOnline(Fn fn);
     template <typename Fn>
     bool whileOnline(Fn fn);
     // Runs fn against the server for a read; false when the read should answer from the cache.
@@ -66,10 +72,17 @@ private:
     QHash<QString, ServerRow> lockRows(const QStringList &paths);
     std::optional<ServerRow> fetchRow(const QString &path);
     void refreshCollection(const QueryMatcher &matcher);
+    // Every commit carries an id, recorded with its writes in the same server transaction.
+    // A commit whose id the server already holds is not applied again: the overlay is then
+    // what the server holds now. nullopt on a conflict.
     std::optional<Overlay> commitOnServer(const QList<ReadVersion> &reads, const QList<Write> &writes,
-                                          const QString &writeId, bool showPending);
-    Overlay commitPlain(const QList<Write> &writes, const QString &writeId, bool showPending);
-    void queueOffline(const QList<Write> &writes);
+                                          const QString &commitId, bool showPending);
+    Overlay commitPlain(const QList<Write> &writes, const QString &commitId, bool showPending);
+    Overlay currentRows(const QStringList &paths);
+    // After a transaction's answer was lost: asks the server, on a new connection, whether it
+    // applied the commit; nullopt when it cannot be asked.
+    std::optional<bool> wasApplied(const QString &commitId);
+    void queueOffline(const QList<Write> &writes, const QString &commitId);
     void flushQueue();
     void catchUp();
     void refreshFollowed();

@@ -2,6 +2,8 @@
 
 #include "core/session/app_session_service.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 using core::AppSession;
@@ -245,7 +247,8 @@ TEST_F(AppSessionServiceTest, ChoosingARestaurantIsWrittenAndRecomputesTheSessio
     EXPECT_EQ(errorText([&] { runTask(service->setActiveRestaurantId(QStringLiteral("  "))); }),
               QStringLiteral("[cloud_firestore/invalid-argument] Restaurant actif invalide."));
     runTask(service->setActiveRestaurantId(QStringLiteral(" r9 ")));
-    ASSERT_TRUE(waitUntil([&] { return collected->count() == 2; }));
+    // The written user document and the token refresh may each yield the new session.
+    ASSERT_TRUE(waitUntil([&] { return collected->count() >= 2; }));
     EXPECT_EQ(collected->values[1].activeRestaurantId, QStringLiteral("r9"));
     EXPECT_EQ(collected->values[1].role, QStringLiteral("manager"));
     const Map userDoc = read(QStringLiteral("users/") + user.uid);
@@ -398,6 +401,89 @@ TEST_F(AppSessionServiceTest, CodesThatCannotBeDocumentIdsAreUnknownWithoutAnyRe
             << input.left(30).toStdString();
     }
     EXPECT_EQ(device->store->readsUnder(QString()), 0);
+}
+
+} // namespace
+
+namespace {
+
+class SessionFollowsDocumentsTest : public AppSessionServiceTest {
+protected:
+    // Waits for the next value after `seen` values and gives it.
+    AppSession nextValue(const testsupport::Collected<AppSession> &collected, int seen)
+    {
+        EXPECT_TRUE(waitUntil([&] { return collected.count() > seen; })) << "no value after " << seen;
+        EXPECT_TRUE(collected.errors.isEmpty()) << collected.errors.join(u'\n').toStdString();
+        return collected.values.value(seen);
+    }
+};
+
+TEST_F(SessionFollowsDocumentsTest, SwitchingAMemberOffOrRemovingHerTakesEffectWithoutATokenChange)
+{
+    auto device = newDevice();
+    const auto user = signUp(*device, QStringLiteral("serveuse@example.fr"));
+    const QString staff = QStringLiteral("restaurants/r1/staff/") + user.uid;
+    const QString legacy = QStringLiteral("restaurants/r1/staff_users/") + user.uid;
+    put(QStringLiteral("users/") + user.uid,
+        {{QStringLiteral("activeRestaurantId"), QStringLiteral("r1")},
+         {QStringLiteral("restaurantIds"), docdb::Array{Value("r1")}}});
+    put(staff, member(QStringLiteral("staff"), true));
+    put(legacy, member(QStringLiteral("staff"), true));
+
+    const auto service = serviceFor(*device);
+    QSignalSpy tokens(device->auth.get(), &auth::AuthService::idTokenChanged);
+    const auto collected = testsupport::collect(service->watchSession());
+    EXPECT_EQ(nextValue(*collected, 0).status, AppSessionStatus::ready);
+
+    // Written by an administrator's device: both member documents switched off.
+    put(staff, member(QStringLiteral("staff"), false));
+    put(legacy, member(QStringLiteral("staff"), false));
+    AppSession off = nextValue(*collected, 1);
+    if (off.status == AppSessionStatus::ready) // the first of the two writes alone changes nothing visible
+        off = nextValue(*collected, 2);
+    EXPECT_EQ(off.status, AppSessionStatus::noRestaurantSelected);
+    EXPECT_FALSE(off.isActive);
+    EXPECT_TRUE(off.activeRestaurantId.isEmpty());
+
+    const int beforeReactivation = collected->count();
+    put(staff, member(QStringLiteral("manager"), true));
+    const AppSession back = nextValue(*collected, beforeReactivation);
+    EXPECT_EQ(back.status, AppSessionStatus::ready);
+    EXPECT_EQ(back.role, QStringLiteral("manager"));
+
+    const int beforeRemoval = collected->count();
+    runTask(m_database->remove(staff));
+    runTask(m_database->remove(legacy));
+    AppSession removed = nextValue(*collected, beforeRemoval);
+    if (removed.status == AppSessionStatus::ready)
+        removed = nextValue(*collected, beforeRemoval + 1);
+    EXPECT_EQ(removed.status, AppSessionStatus::noRestaurantSelected);
+    EXPECT_EQ(tokens.count(), 0) << "the session followed the documents, not a token refresh";
+}
+
+TEST_F(SessionFollowsDocumentsTest, AnApprovedNewcomerEntersAtOnceAndUnrelatedChangesYieldNothing)
+{
+    auto device = newDevice();
+    const auto user = signUp(*device, QStringLiteral("nouvelle@example.fr"));
+    const auto service = serviceFor(*device);
+    const auto collected = testsupport::collect(service->watchSession());
+    const AppSession waiting = nextValue(*collected, 0);
+    EXPECT_EQ(waiting.status, AppSessionStatus::noRestaurantSelected);
+    EXPECT_TRUE(waiting.isActive);
+
+    // A change that does not alter the session, then the approval's writes.
+    runTask(m_database->merge(QStringLiteral("users/") + user.uid, {{QStringLiteral("phone"), QStringLiteral("06")}}));
+    docdb::WriteBatch approval;
+    approval.merge(QStringLiteral("restaurants/r2/staff/") + user.uid, member(QStringLiteral("staff"), true));
+    approval.merge(QStringLiteral("users/") + user.uid,
+                   {{QStringLiteral("activeRestaurantId"), QStringLiteral("r2")},
+                    {QStringLiteral("restaurantIds"), docdb::Array{Value("r2")}}});
+    runTask(m_database->commit(approval));
+
+    const AppSession approved = nextValue(*collected, 1);
+    EXPECT_EQ(approved.status, AppSessionStatus::ready);
+    EXPECT_EQ(approved.activeRestaurantId, QStringLiteral("r2"));
+    EXPECT_EQ(collected->count(), 2) << "the unrelated change yielded a value of its own";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -17,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <tuple>
+#include <vector>
 
 namespace auth {
 // Readable failures instead of byte dumps.
@@ -134,9 +136,10 @@ TEST_F(SqliteAuthServiceTest, FailuresCarryTheirCodeAndSignNobodyIn)
         return [=, this] { return service->createUserWithEmailAndPassword(email, password); };
     };
     const QList<std::tuple<const char *, Attempt, QString>> cases{
-        {"unknown e-mail", signIn(QStringLiteral("nobody@bistro.fr"), chefPassword), auth::codes::userNotFound},
-        {"other case", signIn(chefEmail, chefPassword.toLower()), auth::codes::wrongPassword},
-        {"password not trimmed", signIn(chefEmail, chefPassword + QLatin1Char(' ')), auth::codes::wrongPassword},
+        // An unknown address answers like a wrong password.
+        {"unknown e-mail", signIn(QStringLiteral("nobody@bistro.fr"), chefPassword), auth::codes::invalidCredential},
+        {"other case", signIn(chefEmail, chefPassword.toLower()), auth::codes::invalidCredential},
+        {"password not trimmed", signIn(chefEmail, chefPassword + QLatin1Char(' ')), auth::codes::invalidCredential},
         {"sign-in without @", signIn(QStringLiteral("chef.bistro.fr"), chefPassword), auth::codes::invalidEmail},
         {"address taken", create(QStringLiteral(" CHEF@Bistro.fr"), QStringLiteral("autre-secret")),
          auth::codes::emailAlreadyInUse},
@@ -158,20 +161,62 @@ TEST_F(SqliteAuthServiceTest, SixthAttemptIsRefusedForFifteenMinutes)
     const QDateTime firstFailure = now;
     for (int attempt = 1; attempt <= 5; ++attempt) {
         EXPECT_EQ(failureCode(service->signInWithEmailAndPassword(chefEmail, QStringLiteral("mauvais"))),
-                  auth::codes::wrongPassword);
+                  auth::codes::invalidCredential);
         now = now.addSecs(10);
+        // A restart of the program does not clear the count.
+        restart();
     }
 
     // Refused before the password is checked, even the right one; other addresses are not held.
     EXPECT_EQ(failureCode(service->signInWithEmailAndPassword(chefEmail, chefPassword)), auth::codes::tooManyRequests);
     EXPECT_EQ(failureCode(service->signInWithEmailAndPassword(QStringLiteral("autre@bistro.fr"), chefPassword)),
-              auth::codes::userNotFound);
+              auth::codes::invalidCredential);
 
     now = firstFailure.addSecs(15 * 60 - 1);
     EXPECT_EQ(failureCode(service->signInWithEmailAndPassword(chefEmail, chefPassword)), auth::codes::tooManyRequests);
     now = firstFailure.addSecs(15 * 60);
     EXPECT_EQ(failureCode(service->signInWithEmailAndPassword(chefEmail, chefPassword)), QString());
     EXPECT_TRUE(service->currentUser().has_value());
+}
+
+TEST_F(SqliteAuthServiceTest, ConcurrentAttemptsAreCountedOneAfterAnother)
+{
+    createChef();
+    runTask(service->signOut());
+    // All started before any of them is answered; a second program on the same file counts along.
+    kvstore::FileKeyValueStore otherStore(dir.filePath(QStringLiteral("other")));
+    SqliteAuthService other(databasePath(), otherStore, [this] { return now; });
+    std::vector<QCoro::Task<AuthUser>> attempts;
+    for (int i = 0; i < 30; ++i) {
+        SqliteAuthService &device = i % 2 == 0 ? *service : other;
+        attempts.push_back(device.signInWithEmailAndPassword(chefEmail, QStringLiteral("mauvais-%1").arg(i)));
+    }
+    QMap<QString, int> codes;
+    for (auto &attempt : attempts)
+        ++codes[failureCode(std::move(attempt))];
+    const QMap<QString, int> expected{{auth::codes::invalidCredential, 5}, {auth::codes::tooManyRequests, 25}};
+    EXPECT_EQ(codes, expected);
+}
+
+TEST_F(SqliteAuthServiceTest, PasswordResetEndsEveryKeptSession)
+{
+    createChef();
+    kvstore::FileKeyValueStore otherStore(dir.filePath(QStringLiteral("other")));
+    auto other = std::make_unique<SqliteAuthService>(databasePath(), otherStore, [this] { return now; });
+    runTask(other->signInWithEmailAndPassword(chefEmail, chefPassword));
+
+    EXPECT_EQ(failureCode(service->resetPassword(QStringLiteral("nobody@bistro.fr"), QStringLiteral("Nouveau-1"))),
+              auth::codes::userNotFound);
+    runTask(service->resetPassword(QStringLiteral(" Chef@Bistro.fr"), QStringLiteral("Nouveau-1")));
+
+    restart();
+    runTask(service->restoreSession());
+    EXPECT_FALSE(service->currentUser().has_value());
+    other = std::make_unique<SqliteAuthService>(databasePath(), otherStore, [this] { return now; });
+    runTask(other->restoreSession());
+    EXPECT_FALSE(other->currentUser().has_value());
+    EXPECT_EQ(failureCode(service->signInWithEmailAndPassword(chefEmail, chefPassword)), auth::codes::invalidCredential);
+    EXPECT_EQ(runTask(service->signInWithEmailAndPassword(chefEmail, QStringLiteral("Nouveau-1"))).email, chefEmail);
 }
 
 TEST_F(SqliteAuthServiceTest, SessionSurvivesRestartUntilSignOut)

@@ -1,4 +1,5 @@
 #include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/docdb/value_rules.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -26,6 +27,17 @@ QString rawQuery(const QString &file, const char *sql)
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return result;
+}
+
+template <typename Action>
+QString errorCodeOf(Action &&action)
+{
+    try {
+        action();
+    } catch (const CloudError &error) {
+        return error.code();
+    }
+    return {};
 }
 
 } // namespace
@@ -56,19 +68,39 @@ TEST(SqliteDocumentStore, UnopenableFileIsReportedUnavailable)
     }
 }
 
-TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListener)
+TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListenerButOnlyDropsOutOfQueries)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("store.db");
     SqliteDocumentStore store(file);
+    testsupport::runTask(store.set("d/0", Map{{"v", Value(0)}}));
     testsupport::runTask(store.set("d/1", Map{{"v", Value(1)}}));
+    testsupport::runTask(store.set("d/3", Map{{"v", Value(3)}}));
+    // Garbage, and a map nested one level past the limit (as written before the limit held).
     rawQuery(file, "UPDATE documents SET data = x'0102' WHERE path = 'd/1'");
+    rawQuery(file, QByteArray("UPDATE documents SET data = x'01" + QByteArray("m\x01\x01v", 5).toHex()
+                              + QByteArray("m\x01\x01k", 4).repeated(valueRules::maxNesting + 1).toHex() + "6e' WHERE path = 'd/3'")
+                       .constData());
+
+    // Opened afresh, so that nothing is answered from what the first store keeps in memory.
+    SqliteDocumentStore reader(file);
+    Query all;
+    all.collectionPath = "d";
+    QStringList ids;
+    for (const auto &doc : testsupport::runTask(reader.getQuery(all.where("v", FilterOp::GreaterOrEqual, Value(0)))).docs)
+        ids << doc.id();
+    EXPECT_EQ(ids, QStringList{"0"});
+    QList<QuerySnapshot> seen;
+    auto listening = reader.listenQuery(all, {}, [&](const QuerySnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    EXPECT_EQ(seen.last().docs.size(), 1);
+    EXPECT_EQ(errorCodeOf([&] { testsupport::runTask(reader.getDocument("d/3")); }), codes::dataLoss);
 
     try {
         testsupport::runTask(store.getDocument("d/1"));
         FAIL() << "a damaged document was read";
     } catch (const CloudError &error) {
-        EXPECT_EQ(error.code(), codes::internal);
+        EXPECT_EQ(error.code(), codes::dataLoss);
     }
 
     QList<CloudError> errors;
@@ -76,7 +108,7 @@ TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListener)
     auto registration = store.listenDocument(
         "d/1", {}, [&](const DocumentSnapshot &) { ++snapshots; }, [&](const CloudError &e) { errors.append(e); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 20000));
-    EXPECT_EQ(errors[0].code(), codes::internal);
+    EXPECT_EQ(errors[0].code(), codes::dataLoss);
     EXPECT_EQ(snapshots, 0);
 
     // The store itself keeps working.

@@ -1,5 +1,6 @@
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/value_codec.h"
+#include "platform/docdb/value_rules.h"
 
 #include <QSet>
 #include <QStringList>
@@ -8,7 +9,7 @@
 
 using namespace docdb;
 
-TEST(ValueCodec, DamagedBytesFailWithAnInternalError)
+TEST(ValueCodec, DamagedOrTooDeepBytesFailWithDataLoss)
 {
     const QByteArray good = ValueCodec::encode(Map{{"text", Value("abc")}, {"list", Value(Array{Value(1), Value(2.0)})}});
     ASSERT_EQ(ValueCodec::decode(good).size(), 2);
@@ -28,7 +29,7 @@ TEST(ValueCodec, DamagedBytesFailWithAnInternalError)
                 partly ? ValueCodec::decodeFields(bytes, oneField) : ValueCodec::decode(bytes);
                 ADD_FAILURE() << (partly ? "partly " : "") << "decoded " << bytes.toHex().left(40).toStdString();
             } catch (const CloudError &error) {
-                EXPECT_EQ(error.code(), codes::internal);
+                EXPECT_EQ(error.code(), codes::dataLoss);
             }
         }
     }
@@ -51,5 +52,42 @@ TEST(ValueCodec, ChosenFieldsComeBackExactlyAndTheOthersAreLeftOut)
                 expected.insert(field, whole.value(field));
         }
         EXPECT_EQ(ValueCodec::decodeFields(bytes, fields), expected) << QStringList(fields.cbegin(), fields.cend()).join(',').toStdString();
+    }
+}
+
+namespace {
+
+// Bytes of a document whose field k holds `levels` nested maps around a null.
+QByteArray nestedMapBytes(int levels)
+{
+    return QByteArray("\x01m\x01\x01k", 5) + QByteArray("m\x01\x01k", 4).repeated(levels) + 'n';
+}
+
+} // namespace
+
+TEST(ValueCodec, NestingUpToTheSharedLimitRoundTripsAndDeeperIsRefusedBothWays)
+{
+    constexpr int limit = valueRules::maxNesting;
+    Value deepest;
+    for (int i = 0; i < limit; ++i)
+        deepest = i % 2 ? Value(Array{deepest}) : Value(Map{{"k", deepest}});
+    const Map data{{"k", deepest}};
+    EXPECT_EQ(ValueCodec::decode(ValueCodec::encode(data)), data);
+    EXPECT_EQ(ValueCodec::decode(nestedMapBytes(limit))["k"].type(), Value::Type::Map);
+    EXPECT_EQ(ValueCodec::decodeFields(nestedMapBytes(limit), {"k"}).size(), 1);
+
+    for (const bool partly : {false, true}) {
+        try {
+            partly ? ValueCodec::decodeFields(nestedMapBytes(limit + 1), {"other"}) : ValueCodec::decode(nestedMapBytes(limit + 1));
+            ADD_FAILURE() << "decoded data nested past the limit";
+        } catch (const CloudError &error) {
+            EXPECT_EQ(error.code(), codes::dataLoss);
+        }
+    }
+    try {
+        ValueCodec::encode(Map{{"k", Value(Array{deepest})}});
+        ADD_FAILURE() << "encoded data nested past the limit";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), codes::invalidArgument);
     }
 }

@@ -120,6 +120,7 @@ Page {
             Repeater {
                 model: usersModel.activeUsers
                 ConnectedUserCard {
+                    objectName: "userRow"
                     required property var modelData
                     entry: modelData
                     onClicked: usersModel.openUser(modelData.uid)
@@ -130,6 +131,7 @@ Page {
             Repeater {
                 model: usersModel.inactiveUsers
                 ConnectedUserCard {
+                    objectName: "userRow"
                     required property var modelData
                     entry: modelData
                     onClicked: usersModel.openUser(modelData.uid)

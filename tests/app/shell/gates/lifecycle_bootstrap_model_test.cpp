@@ -125,6 +125,20 @@ TEST_F(LifecycleBootstrapTest, NoPrintersNoQueueAndADisposedBootstrapStartsNothi
     EXPECT_EQ(keepAwake->switches.last(), false) << "disposal lets the screen go";
 }
 
+TEST_F(LifecycleBootstrapTest, ARoleMadeUsableLaterStartsTheQueue)
+{
+    printersConfigured = false;
+    auto model = bootstrap();
+    model->firstFrameShown();
+    advance(2s);
+    EXPECT_EQ(printQueueStarts, 0);
+
+    // What the printer settings do after a save.
+    printersConfigured = true;
+    device->container->invalidate(gates::printerJobQueueShouldBootstrapProvider);
+    EXPECT_TRUE(waitUntil([&] { return printQueueStarts == 1; }));
+}
+
 TEST_F(LifecycleBootstrapTest, PushWithoutPermissionIsSwallowedAndNotRetried)
 {
     messaging->permissionGranted = false;

@@ -67,14 +67,13 @@ TEST_F(AccessFlowTest, RightsFollowTheCurrentProfileAndTheScopeFollowsTheSession
     EXPECT_TRUE(container->read(auth::canManageRestaurantProvider));
     EXPECT_FALSE(container->read(auth::canManageDiscountSettingsProvider));
 
+    // Switched off while signed in: the session leaves the restaurant and every right goes with it.
     runTask(m_database->merge(QStringLiteral("restaurants/r1/staff/") + user.uid, {{QStringLiteral("active"), false}}));
-    container->invalidate(auth::currentUserProfileProvider);
-    ASSERT_TRUE(waitUntil([&] {
-        const auto profile = container->read(auth::currentUserProfileProvider);
-        return profile.hasValue() && profile.value() && !profile.value()->active;
-    }));
-    EXPECT_FALSE(container->read(auth::canAccessAppProvider));
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*container, AppSessionStatus::noRestaurantSelected); }));
+    EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QStringLiteral("ORVANEL"));
+    ASSERT_TRUE(waitUntil([&] { return !container->read(auth::canAccessAppProvider); }));
     EXPECT_FALSE(container->read(auth::canManageCatalogProvider));
+    EXPECT_FALSE(container->read(auth::canManageUsersProvider));
 
     runTask(device->auth->signOut());
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*container, AppSessionStatus::signedOut); }));

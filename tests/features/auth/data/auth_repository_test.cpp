@@ -37,7 +37,7 @@ TEST_F(AuthRepositoryTest, SignInNormalisesTheEmailAndRefreshesTheMemberDocument
     const auto repo = repository(*device, QStringLiteral("r1"));
 
     EXPECT_EQ(errorText([&] { runTask(repo->signInWithEmail(QStringLiteral("cook@example.fr"), QStringLiteral("p4ss word"))); }),
-              QStringLiteral("[firebase_auth/wrong-password] ") + auth::authError(auth::codes::wrongPassword).message());
+              QStringLiteral("[firebase_auth/invalid-credential] ") + auth::authError(auth::codes::invalidCredential).message());
     runTask(repo->signInWithEmail(QStringLiteral("  COOK@Example.FR "), typedPassword));
     ASSERT_EQ(device->auth->currentUser()->uid, uid);
 

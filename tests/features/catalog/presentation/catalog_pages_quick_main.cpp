@@ -15,11 +15,15 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
+#include <algorithm>
+#include <utility>
+
 Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
-// The pages over a real store holding one category with one article, signed in as a manager.
+// The pages over a real store holding three categories, the first with three articles,
+// signed in as a manager.
 class CatalogPagesSetup : public QObject {
     Q_OBJECT
 
@@ -38,11 +42,15 @@ public slots:
         m_container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
 
         const auto controller = m_container.read(catalog::catalogControllerProvider);
-        testsupport::runTask(controller->createCategory({.name = QStringLiteral("Boissons"), .allowsNoPrinter = true}));
+        for (const char *name : {"Boissons", "Entrées", "Desserts"})
+            testsupport::runTask(controller->createCategory({.name = QString::fromUtf8(name), .allowsNoPrinter = true}));
         const auto repository = m_container.read(catalog::catalogRepositoryProvider);
-        const auto category = testsupport::runTask(repository->fetchCategories()).first();
-        testsupport::runTask(controller->createItem(catalog::CatalogRules::defaults, category,
-                                                    {.name = QStringLiteral("Coca"), .priceOnSite = 3.5}));
+        const auto categories = testsupport::runTask(repository->fetchCategories());
+        const auto category = *std::find_if(categories.begin(), categories.end(),
+                                            [](const auto &c) { return c.name == QStringLiteral("Boissons"); });
+        for (const auto &[name, price] : {std::pair{"Coca", 3.5}, std::pair{"Eau plate", 2.0}, std::pair{"Jus", 4.0}})
+            testsupport::runTask(controller->createItem(catalog::CatalogRules::defaults, category,
+                                                        {.name = QString::fromUtf8(name), .priceOnSite = price}));
 
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_scope);
         engine->rootContext()->setContextProperty(QStringLiteral("seededCategoryId"), category.id);

@@ -4,6 +4,7 @@
 #include "features/catalog/presentation/catalog_category_dialog_model.h"
 #include "features/catalog/presentation/catalog_rules_page_model.h"
 #include "features/catalog/presentation/catalog_settings_page_model.h"
+#include "features/printing/application/printer_settings_providers.h"
 
 using namespace catalog;
 using catalogtest::rowNames;
@@ -56,6 +57,29 @@ TEST_F(CatalogSettingsPageTest, StatusFilterAndArticleSearch)
     EXPECT_TRUE(page.reorderEnabled());
     EXPECT_EQ(page.listSubtitle(), "Reorganisez les categories par glisser-deposer. Sans ordre manuel, l affichage "
                                    "reste alphabetique.");
+}
+
+TEST_F(CatalogSettingsPageTest, TheCategoryDialogOffersTheRestaurantsConfiguredPrinters)
+{
+    attach();
+    auto *none = page.createCategoryDialog({});
+    EXPECT_TRUE(none->printerOptions().isEmpty());
+    delete none;
+
+    printing::PrinterConfig kitchen;
+    kitchen.ip = QStringLiteral("192.168.1.50");
+    kitchen.enabled = true;
+    testsupport::runTask(container.read(printing::printerSettingsRepositoryProvider)
+                             ->saveRoleConfig(kitchen, PrinterRole::cuisine));
+    ASSERT_TRUE(waitFor([&] {
+        const auto printers = container.read(printing::printerSettingsStreamProvider);
+        return printers.valueOrNull() && printers.valueOrNull()->cuisine.isConfigured();
+    }));
+    auto *dialog = page.createCategoryDialog({});
+    ASSERT_EQ(dialog->printerOptions().size(), 1);
+    EXPECT_EQ(dialog->printerOptions().first().toMap().value("key"), "cuisine");
+    EXPECT_EQ(dialog->printerOptions().first().toMap().value("label"), "Imprimante Cuisine");
+    delete dialog;
 }
 
 TEST_F(CatalogSettingsPageTest, ActionsReportTheirResultsAndReorderOnlyWhenAllowed)

@@ -56,11 +56,14 @@ TEST(CatalogPrinterSettingsTest, RolesNeedAnEnabledReachablePrinterWhileLabelsOn
 {
     EXPECT_TRUE(availablePrinterRoles(nullptr).isEmpty());
     PrinterSettings settings;
-    settings.bar = {.name = " Bar terrasse ", .enabled = false, .ipAddress = "10.0.0.5", .port = 9100};
-    settings.cuisine = {.enabled = true, .ipAddress = "  ", .port = 9100};
-    settings.caisse = {.enabled = true, .usesEmbeddedHost = true};
+    settings.bar.name = " Bar terrasse ";
+    settings.bar.ip = "10.0.0.5";
+    settings.cuisine.enabled = true;
+    settings.cuisine.ip = "  ";
+    settings.caisse.enabled = true;
+    settings.caisse.connectionType = printing::PrinterConnectionType::embedded;
     EXPECT_EQ(availablePrinterRoles(&settings), QList<PrinterRole>{PrinterRole::caisse});
-    settings.cuisine.ipAddress = "10.0.0.6";
+    settings.cuisine.ip = "10.0.0.6";
     EXPECT_EQ(availablePrinterRoles(&settings), (QList<PrinterRole>{PrinterRole::caisse, PrinterRole::cuisine}));
     const auto labels = printerLabels(&settings);
     EXPECT_EQ(labels.value("bar"), "Bar terrasse");

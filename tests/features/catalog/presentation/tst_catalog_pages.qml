@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.Catalog
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -59,10 +60,22 @@ Item {
                 tryVerify(() => findText(root, text) !== null, 20000, text)
         }
 
+        // Three rows named rowName, laid out one below the other inside their card.
+        function expectRowsApart(page, rowName) {
+            tryVerify(() => Rows.findAll(page, rowName).length === 3, 5000, "three " + rowName)
+            let fault = Rows.layoutFault(Rows.findAll(page, rowName), root)
+            for (let i = 0; i < 50 && fault !== ""; ++i) {
+                wait(100)
+                fault = Rows.layoutFault(Rows.findAll(page, rowName), root)
+            }
+            compare(fault, "", rowName)
+        }
+
         function test_settingsPage() {
             const page = createTemporaryObject(settingsComponent, root)
             expectTexts(page, ["Reglages - Catalogue", "Recherche et filtres", "Rechercher un produit", "Actifs",
                                "Archivés", "Tous", "Catalogue", "Boissons", "Imprimantes : ", "+ Ajouter une categorie"])
+            expectRowsApart(page, "categoryRow")
         }
 
         function test_detailsPage() {
@@ -70,6 +83,7 @@ Item {
             expectTexts(page, ["Boissons", "Catégorie", "TVA sur place", "Aucune imprimante associée",
                                "Rechercher un article", "Articles", "Coca", "Salle : 3.50 € • Emporter : 3.50 €",
                                "+ Ajouter un article"])
+            expectRowsApart(page, "articleRow")
             const missing = createTemporaryObject(missingComponent, root)
             expectTexts(missing, ["Catalogue", "Cette catégorie est introuvable."])
         }

@@ -1,5 +1,8 @@
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
+#include "features/orders/domain/stored_type_error.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +99,9 @@ TEST(CustomerMovements, RoundTripAndBalance)
                                   .createdAt = QDateTime(QDate(2025, 3, 14), QTime(12, 0)), .correctedAt = std::nullopt,
                                   .correctionReason = "", .correctionCount = 0};
     const auto map = debit.toMap();
-    EXPECT_FALSE(map.contains("id"));
+    EXPECT_EQ(map.keys(), (QStringList{"amount", "correctedAt", "correctionCount", "correctionReason", "createdAt",
+                                       "customerId", "label", "note", "paymentMethodKey", "paymentMethodLabel",
+                                       "ticketId", "ticketLabel", "type"}));
     EXPECT_EQ(map.value("type"), docdb::Value("debit"));
     EXPECT_EQ(map.value("correctedAt"), docdb::Value());
     const auto read = CustomerAccountMovement::fromMap("m1", map);
@@ -105,9 +110,64 @@ TEST(CustomerMovements, RoundTripAndBalance)
     EXPECT_EQ(read.createdAt, debit.createdAt);
     EXPECT_EQ(read.amount, 42.5);
 
-    const auto credit = CustomerAccountMovement::fromMap("m2", {{"type", "credit"}, {"amount", 30}});
-    const auto odd = CustomerAccountMovement::fromMap("m3", {{"type", "Credit"}, {"amount", 1.5}});
-    EXPECT_EQ(odd.type, CustomerAccountMovementType::debit);
-    EXPECT_DOUBLE_EQ(customerAccountBalance({debit, credit, odd}), 14.0);
+    const auto credit = CustomerAccountMovement::fromMap("m2", {{"type", "credit"}, {"amount", 50}});
+    const auto debit30 = CustomerAccountMovement::fromMap("m3", {{"type", "debit"}, {"amount", 30}});
+    EXPECT_DOUBLE_EQ(customerAccountBalance({debit30, credit}), -20.0);
     EXPECT_DOUBLE_EQ(customerAccountBalance({}), 0.0);
+}
+
+TEST(CustomerMovements, ReadsStoredValuesLeniently)
+{
+    struct TypeCase { docdb::Value stored; CustomerAccountMovementType type; };
+    const TypeCase types[] = {
+        {"CREDIT", CustomerAccountMovementType::credit}, {" credit ", CustomerAccountMovementType::credit},
+        {"credits", CustomerAccountMovementType::debit}, {docdb::Value(), CustomerAccountMovementType::debit},
+        {7, CustomerAccountMovementType::debit},
+    };
+    for (const auto &c : types)
+        EXPECT_EQ(CustomerAccountMovement::fromMap("m", {{"type", c.stored}}).type, c.type) << c.stored.toText().toStdString();
+
+    struct AmountCase { docdb::Value stored; double amount; };
+    const AmountCase amounts[] = {{-12.5, 12.5}, {docdb::Value(), 0.0}, {-0.0, 0.0}, {qint64(3), 3.0}};
+    for (const auto &c : amounts) {
+        const double amount = CustomerAccountMovement::fromMap("m", {{"amount", c.stored}}).amount;
+        EXPECT_EQ(amount, c.amount);
+        EXPECT_FALSE(std::signbit(amount));
+    }
+    EXPECT_THROW(CustomerAccountMovement::fromMap("m", {{"amount", "12"}}), StoredTypeError);
+    EXPECT_THROW(CustomerAccountMovement::fromMap("m", {{"correctionCount", "2"}}), StoredTypeError);
+
+    const auto m = CustomerAccountMovement::fromMap(
+        "m", {{"label", " Encaissement "}, {"ticketId", 42}, {"createdAt", "2025-03-14T12:30:00"},
+              {"correctedAt", "pas une date"}, {"correctionCount", 2.0}});
+    EXPECT_EQ(m.label, " Encaissement ");
+    EXPECT_EQ(m.ticketId, "42");
+    EXPECT_EQ(m.createdAt, QDateTime(QDate(2025, 3, 14), QTime(12, 30)));
+    EXPECT_FALSE(m.correctedAt.has_value());
+    EXPECT_EQ(m.correctionCount, 2);
+    EXPECT_EQ(m.customerId, "");
+}
+
+TEST(CustomerAccountLabels, StoredValuesAndFrenchLabels)
+{
+    EXPECT_EQ(CustomerAccountTypeLabel::label(CustomerAccountType::individual), "Particulier");
+    EXPECT_EQ(CustomerAccountTypeLabel::label(CustomerAccountType::business), "Professionnel");
+    EXPECT_EQ(CustomerAccountTypeLabel::fromStorageValue(std::nullopt), CustomerAccountType::individual);
+    EXPECT_EQ(CustomerAccountTypeLabel::fromStorageValue(QString(" COMPANY")), CustomerAccountType::business);
+    EXPECT_EQ(CustomerAccountMovementTypeLabel::label(CustomerAccountMovementType::debit), "Debit");
+    EXPECT_EQ(CustomerAccountMovementTypeLabel::label(CustomerAccountMovementType::credit), "Credit");
+}
+
+TEST(CustomerPaymentDebitDocId, SafeIdOrNothing)
+{
+    struct Case { QString session; QString payment; std::optional<QString> id; };
+    const Case cases[] = {
+        {"table_1b2c", "p/1 a", QString("ticket_table_1b2c_p_1_a")},
+        {" table_x ", " p-1_Z ", QString("ticket_table_x_p-1_Z")},
+        {"table_é", "p.1", QString("ticket_table___p_1")},
+        {"table_x", "   ", std::nullopt},
+        {"", "p1", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(customerPaymentDebitDocId(c.session, c.payment), c.id) << c.session.toStdString();
 }

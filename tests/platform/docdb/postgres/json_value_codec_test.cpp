@@ -2,6 +2,7 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/postgres/json_value_codec.h"
+#include "platform/docdb/value_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,42 @@ TEST(JsonValueCodec, QueuedWritesKeepTheirMarkers)
     }
 }
 
+TEST(JsonValueCodec, DataNestedToTheLimitSurvivesTheQueueAndDeeperIsRefused)
+{
+    constexpr int limit = docdb::valueRules::maxNesting;
+    // Maps with a "$" key take two JSON levels each, and the deepest value is tagged too.
+    const auto nested = [](int levels) {
+        Value v(Timestamp{5});
+        for (int i = 0; i < levels; ++i)
+            v = i % 2 ? Value(Array{v}) : Value(Map{{"$k", v}});
+        return v;
+    };
+    const Map deepest{{"$top", nested(limit)}};
+    EXPECT_EQ(JsonValueCodec::decode(JsonValueCodec::encode(deepest)), deepest);
+    const QList<docdb::Write> writes = docdb::WriteBatch()
+                                           .set("a/1", deepest)
+                                           .update("a/1", Map{{"l", Value::arrayUnion(Array{nested(limit - 1)})}})
+                                           .writes();
+    const QList<docdb::Write> back = JsonValueCodec::decodeWrites(JsonValueCodec::encodeWrites(writes));
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].data, deepest);
+    EXPECT_EQ(back[1].data, writes[1].data);
+
+    const QByteArray tooDeep = "{\"k\":" + QByteArray("[").repeated(limit + 1) + QByteArray("]").repeated(limit + 1) + "}";
+    try {
+        JsonValueCodec::decode(tooDeep);
+        ADD_FAILURE() << "decoded data nested past the limit";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), docdb::codes::dataLoss);
+    }
+    try {
+        JsonValueCodec::encode(Map{{"k", Value(Array{nested(limit)})}});
+        ADD_FAILURE() << "encoded data nested past the limit";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), docdb::codes::invalidArgument);
+    }
+}
+
 TEST(JsonValueCodec, RefusesWhatItCannotKeep)
 {
     for (const QByteArray &damaged : {QByteArray("{\"v\":"), QByteArray("{\"v\":{\"$serverTimestamp\":true}}"),
@@ -99,7 +136,7 @@ TEST(JsonValueCodec, RefusesWhatItCannotKeep)
             JsonValueCodec::decode(damaged);
             ADD_FAILURE() << damaged.toStdString() << " was read";
         } catch (const CloudError &error) {
-            EXPECT_EQ(error.code(), docdb::codes::internal) << damaged.toStdString();
+            EXPECT_EQ(error.code(), docdb::codes::dataLoss) << damaged.toStdString();
         }
     }
     try {

@@ -4,14 +4,19 @@
 
 #include "platform/docdb/postgres/local_cache.h"
 #include "platform/docdb/postgres/postgres_document_store.h"
+#include "platform/docdb/value_rules.h"
 
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 
 using docdb::CloudError;
 using docdb::DocumentSnapshot;
@@ -86,6 +91,8 @@ protected:
         return open(pgtest::withQueryItem(viaProxy, QStringLiteral("host"), proxyDir.path()), QStringLiteral("terminal"),
                     responseTimeout);
     }
+
+    void checkCommitsApplyOnce(const QList<QByteArray> &commands, int increments, int transactions);
 
     QTemporaryDir cacheDir;
     QTemporaryDir proxyDir;
@@ -295,6 +302,155 @@ TEST_F(TwoDevices, ASilentNetworkSendsTheDeviceOfflineInsteadOfHangingIt)
     proxy->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 20000));
     EXPECT_EQ(runTask(counter->getDocument("orders/o2")).data["n"], Value(2));
+}
+
+TEST_F(TwoDevices, DataNestedToTheLimitSurvivesTheOfflineQueueAndARestart)
+{
+    Value deepest(Value::serverTimestamp());
+    for (int i = 0; i < docdb::valueRules::maxNesting; ++i)
+        deepest = i % 2 ? Value(Map{{"$k", deepest}}) : Value(Map{{"k", deepest}});
+    runTask(terminal->set("orders/o1", Map{{"n", Value(0)}}));
+    proxy->cut();
+    runTask(terminal->set("orders/deep", Map{{"$v", deepest}}));
+    runTask(terminal->update("orders/o1", Map{{"n", Value::increment(qint64(1))}}));
+    terminal.reset();
+    terminal = openTerminal();
+    EXPECT_EQ(runTask(terminal->pendingWriteCount()), 2);
+
+    proxy->restore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    const Map stored = runTask(counter->getDocument("orders/deep")).data;
+    Value inner = stored.value("$v");
+    for (int i = 0; i < docdb::valueRules::maxNesting && inner.isMap(); ++i) {
+        const Value next = inner.asMap()->first();
+        inner = next;
+    }
+    EXPECT_TRUE(inner.isTimestamp());
+    EXPECT_EQ(runTask(counter->getDocument("orders/o1")).data["n"], Value(1));
+}
+
+TEST_F(TwoDevices, AQueuedWriteThatCannotBeReadIsDroppedAndTheOthersAreSent)
+{
+    runTask(terminal->set("orders/o1", Map{{"n", Value(1)}}));
+    proxy->cut();
+    runTask(terminal->set("orders/o2", Map{{"n", Value(2)}}));
+    terminal.reset();
+
+    // Queued by an older version with data nested past today's limit.
+    const QDir folder(cacheDir.filePath("terminal"));
+    const QStringList files = folder.entryList({"*.sqlite"});
+    ASSERT_EQ(files.size(), 1);
+    const int deep = docdb::valueRules::maxNesting + 1;
+    const QByteArray writes = "[{\"kind\":\"set\",\"path\":\"orders/bad\",\"data\":{\"v\":" + QByteArray("[").repeated(deep)
+        + QByteArray("]").repeated(deep) + "}}]";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.filePath(files[0])).constData(), &db), SQLITE_OK);
+    const QByteArray insert = "INSERT INTO pending(write_id, writes) VALUES ('old', '" + writes + "')";
+    EXPECT_EQ(sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    terminal = openTerminal();
+    EXPECT_EQ(runTask(terminal->pendingWriteCount()), 1);
+    runTask(terminal->set("orders/o3", Map{{"n", Value(3)}}));
+    proxy->restore();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runTask(terminal->pendingWriteCount()) == 0; }, 15000));
+    EXPECT_EQ(byId(runTask(counter->getQuery(orders()))).keys(), (QStringList{"o1", "o2", "o3"}));
+}
+
+TEST_F(TwoDevices, ADamagedDocumentFailsItsReadsButOnlyDropsOutOfQueries)
+{
+    runTask(counter->set("orders/o1", Map{{"isClosed", Value(false)}}));
+    runTask(counter->set("orders/o2", Map{{"isClosed", Value(false)}}));
+    runTask(counter->set("orders/o3", Map{{"isClosed", Value(false)}}));
+    // Stored by hand: an unknown tag, and arrays nested past the limit.
+    const QByteArray documents = schema->name().toUtf8() + ".documents";
+    schema->admin().exec(QByteArray("UPDATE " + documents + " SET data = '{\"isClosed\": false, \"v\": {\"$what\": 1}}'"
+                                    " WHERE path = 'orders/o2'").constData());
+    const int deep = docdb::valueRules::maxNesting + 1;
+    schema->admin().exec(QByteArray("UPDATE " + documents + " SET data = jsonb_build_object('isClosed', false, 'v', $1::jsonb)"
+                                    " WHERE path = 'orders/o3'").constData(),
+                         {QByteArray("[").repeated(deep) + QByteArray("]").repeated(deep)});
+
+    for (const docdb::Query &query : {orders(), orders().where("isClosed", docdb::FilterOp::Equal, Value(false))}) {
+        EXPECT_EQ(byId(runTask(terminal->getQuery(query))).keys(), QStringList{"o1"});
+        EXPECT_EQ(byId(runTask(counter->getQuery(query))).keys(), QStringList{"o1"});
+    }
+    QList<QuerySnapshot> seen;
+    auto listening = terminal->listenQuery(orders(), docdb::ListenOptions{}, [&](const QuerySnapshot &s) { seen.append(s); });
+    runTask(counter->set("orders/o4", Map{{"isClosed", Value(true)}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && byId(seen.last()).keys() == QStringList({"o1", "o4"}); }, 5000));
+    for (const QString &path : {QStringLiteral("orders/o2"), QStringLiteral("orders/o3")})
+        EXPECT_EQ(errorCode([&] { runTask(terminal->getDocument(path, Source::Server)); }), docdb::codes::dataLoss);
+}
+
+// Losing the answers named by `commands`, increments and transactions through the terminal:
+// every increment lands once, and every transaction reported committed or failed is so.
+void TwoDevices::checkCommitsApplyOnce(const QList<QByteArray> &commands, int increments, int transactions)
+{
+    runTask(counter->set("orders/n", Map{{"n", Value(0)}}));
+    runTask(counter->set("orders/tx", Map{{"n", Value(0)}}));
+    // Connections opened from now on lose one such answer in twenty; a silent one is given up
+    // after a second.
+    proxy->loseAnswers(0.05, commands);
+    terminal = openTerminal(std::chrono::milliseconds(1000));
+
+    for (int i = 0; i < increments; ++i)
+        runTask(terminal->update("orders/n", Map{{"n", Value::increment(qint64(1))}}));
+
+    QStringList committed;
+    QStringList failed;
+    int unknown = 0;
+    for (int i = 0; i < transactions; ++i) {
+        const QString mark = QStringLiteral("marks/%1").arg(i);
+        try {
+            runTask(terminal->runTransaction([mark](docdb::Transaction &tx) -> QCoro::Task<void> {
+                const DocumentSnapshot current = co_await tx.get("orders/tx");
+                tx.set("orders/tx", Map{{"n", Value(current.data.value("n").toInteger() + 1)}});
+                tx.set(mark, Map{});
+            }));
+            committed << mark;
+        } catch (const CloudError &error) {
+            if (error.code() == docdb::codes::unknown)
+                ++unknown;
+            else
+                failed << mark;
+            // Offline now: the next one waits for the device to try the server again.
+            QTest::qWait(300);
+        }
+    }
+
+    // Writes queued after a lost answer go out when the doorbell rings.
+    for (int wait = 0; wait < 150 && runTask(terminal->pendingWriteCount()) > 0; ++wait) {
+        runTask(counter->set("orders/doorbell", Map{{"at", Value::serverTimestamp()}}));
+        QTest::qWait(200);
+    }
+    ASSERT_EQ(runTask(terminal->pendingWriteCount()), 0);
+    EXPECT_GT(proxy->lostAnswers(), 0);
+
+    EXPECT_EQ(runTask(counter->getDocument("orders/n", Source::Server)).data["n"].toInteger(), increments);
+    EXPECT_EQ(runTask(terminal->getDocument("orders/n")).data["n"].toInteger(), increments);
+    docdb::Query marks;
+    marks.collectionPath = "marks";
+    const QStringList applied = byId(runTask(counter->getQuery(marks, Source::Server))).keys();
+    for (const QString &mark : std::as_const(committed))
+        EXPECT_TRUE(applied.contains(mark.section('/', 1))) << mark.toStdString() << " reported committed, not applied";
+    for (const QString &mark : std::as_const(failed))
+        EXPECT_FALSE(applied.contains(mark.section('/', 1))) << mark.toStdString() << " reported failed, applied";
+    EXPECT_EQ(runTask(counter->getDocument("orders/tx", Source::Server)).data["n"].toInteger(), applied.size());
+    EXPECT_EQ(committed.size() + failed.size() + unknown, transactions);
+    EXPECT_GT(committed.size(), transactions / 2);
+    std::printf("lost answers %d; transactions committed %lld, failed %lld, unknown %d\n", proxy->lostAnswers(),
+                qint64(committed.size()), qint64(failed.size()), unknown);
+}
+
+TEST_F(TwoDevices, CommitsWhoseAnswerIsLostApplyOnceAndReportWhatHappened)
+{
+    checkCommitsApplyOnce({"COMMIT"}, 400, 100);
+}
+
+TEST_F(TwoDevices, CommitsCutOffBeforeTheirCommitAreRetriedOnceOrReportedFailed)
+{
+    checkCommitsApplyOnce({"COMMIT", "INSERT", "UPDATE"}, 150, 60);
 }
 
 TEST(PostgresStoreOptions, OnlyPlainSchemaNamesReachTheSql)

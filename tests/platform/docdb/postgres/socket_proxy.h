@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QThread>
 
@@ -17,6 +19,14 @@ public:
     // that drops packets without a word. Resuming drops the stalled connections.
     void stall();
     void resume();
+
+    // From now on, loses the server's answer to about `share` of the statements whose command
+    // tag begins with one of `commands` ("COMMIT", "INSERT" ...), on connections opened
+    // afterwards (the PostgreSQL protocol is read on those): the connection is then cut, or,
+    // as often, goes silent.
+    void loseAnswers(double share, const QList<QByteArray> &commands);
+    // How many answers were lost so far.
+    int lostAnswers();
 
 private:
     QThread m_thread;

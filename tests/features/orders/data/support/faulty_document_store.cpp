@@ -16,6 +16,17 @@ QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> afterHook(std::function<
     co_return co_await read;
 }
 
+QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readThenHook(std::function<QCoro::Task<void>()> hook,
+                                                                   std::shared_ptr<docdb::DocumentStore> inner,
+                                                                   QString path)
+{
+    auto read = testsupport::detail::TransactionSteps::read(*inner, path);
+    auto result = co_await read;
+    auto after = hook();
+    co_await after;
+    co_return result;
+}
+
 QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>>
 waitFor(core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>> answer)
 {
@@ -52,7 +63,16 @@ QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> FaultyDocumentStore::rea
     }
     if (m_hook && path.contains(m_hookPathPart))
         return afterHook(std::exchange(m_hook, {}), m_inner, path);
+    if (m_afterHook && path.contains(m_afterPathPart))
+        return readThenHook(std::exchange(m_afterHook, {}), m_inner, path);
     return testsupport::detail::TransactionSteps::read(*m_inner, path);
+}
+
+QCoro::Task<bool> FaultyDocumentStore::commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
+                                                         const QList<docdb::Write> &writes)
+{
+    m_attemptedWrites.append(writes);
+    return testsupport::detail::TransactionSteps::commit(*m_inner, reads, writes);
 }
 
 } // namespace orderstest

@@ -30,6 +30,15 @@ public:
         m_hookPathPart = std::move(pathPart);
         m_hook = std::move(hook);
     }
+    // Runs once, right after the next transaction read of a path containing `pathPart`:
+    // a write made there makes that attempt's commit meet a conflict, so the body runs again.
+    void runAfterNextTransactionRead(QString pathPart, std::function<QCoro::Task<void>()> hook)
+    {
+        m_afterPathPart = std::move(pathPart);
+        m_afterHook = std::move(hook);
+    }
+    // The writes of every transaction commit attempted, in order, whether it succeeded or not.
+    const QList<QList<docdb::Write>> &attemptedTransactionWrites() const { return m_attemptedWrites; }
     // Fails every read left hanging as unreachable, so that their operations end.
     void releaseHungReads();
     // Transaction reads of paths containing `pathPart`, faulty or not.
@@ -37,6 +46,8 @@ public:
 
 protected:
     QCoro::Task<std::pair<docdb::DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
+    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
+                                        const QList<docdb::Write> &writes) override;
 
 private:
     Fault m_fault = Fault::none;
@@ -45,6 +56,9 @@ private:
     QList<core::Deferred<std::pair<docdb::DocumentSnapshot, qint64>>> m_hung;
     QString m_hookPathPart;
     std::function<QCoro::Task<void>()> m_hook;
+    QString m_afterPathPart;
+    std::function<QCoro::Task<void>()> m_afterHook;
+    QList<QList<docdb::Write>> m_attemptedWrites;
 };
 
 } // namespace orderstest

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.SettingsUsers
+import "../../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -75,8 +76,16 @@ Item {
                                "Demandes a valider (1)", "Leo", "Refuser", "Choisir role",
                                "QR actifs (1)", "QR Crêperie Été", "Code: ZLT-AB12CD34 - expire dans 15 minutes",
                                "Annuler", "Tous les utilisateurs connectes",
-                               "3 compte(s) liste(s) - 2 actif(s), 1 inactif(s)",
-                               "Comptes actifs (2)", "Ana", "Bob", "Comptes inactifs (1)", "Zoé", "Inactif"])
+                               "4 compte(s) liste(s) - 3 actif(s), 1 inactif(s)",
+                               "Comptes actifs (3)", "Ana", "Bob", "Chloé", "Comptes inactifs (1)", "Zoé", "Inactif"])
+            // The account rows of both lists, one below the other.
+            tryVerify(() => Rows.findAll(page, "userRow").length === 4, 5000, "four account rows")
+            let fault = Rows.layoutFault(Rows.findAll(page, "userRow"), root)
+            for (let i = 0; i < 50 && fault !== ""; ++i) {
+                wait(100)
+                fault = Rows.layoutFault(Rows.findAll(page, "userRow"), root)
+            }
+            compare(fault, "", "account rows")
             verify(findText(page, "Aucun utilisateur rattache") === null)
             verify(findText(page, "Cette page est reservee aux admins.") === null)
         }

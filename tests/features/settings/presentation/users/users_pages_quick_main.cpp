@@ -21,8 +21,8 @@ Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
-// An administrator of "Crêperie Été" signed in over a real database file, with one more
-// active account, an inactive one, a pending request and an active invitation.
+// An administrator of "Crêperie Été" signed in over a real database file, with two more
+// active accounts, an inactive one, a pending request and an active invitation.
 class UsersPagesSetup : public QObject {
     Q_OBJECT
 
@@ -78,6 +78,9 @@ private:
              {QStringLiteral("email"), QStringLiteral("ana@example.fr")}});
         put(QStringLiteral("restaurants/r1/staff/u-bob"),
             {{QStringLiteral("role"), QStringLiteral("staff")}, {QStringLiteral("displayName"), QStringLiteral("Bob")}});
+        put(QStringLiteral("restaurants/r1/staff/u-chloe"),
+            {{QStringLiteral("role"), QStringLiteral("manager")}, {QStringLiteral("displayName"), QStringLiteral("Chloé")},
+             {QStringLiteral("jobTitle"), QStringLiteral("Cuisine")}});
         put(QStringLiteral("restaurants/r1/staff/u-zoe"),
             {{QStringLiteral("role"), QStringLiteral("staff")}, {QStringLiteral("displayName"), QStringLiteral("Zoé")},
              {QStringLiteral("active"), false}});

@@ -1,0 +1,150 @@
+// From the order print service's call to the last byte at the printer: one kitchen
+// ticket of a busy table, each a new job (its content differs), through the queue's
+// schedule, claim and record on the embedded store, to a local TCP listener. Reports
+// the 99th percentile besides the mean.
+#include "core/device/local_device_id_store.h"
+#include "core/time/clock.h"
+#include "core/time/timer_factory.h"
+#include "features/orders/data/room_orders_repository.h"
+#include "features/printing/application/embedded_printer_service.h"
+#include "features/printing/application/printer_network_service.h"
+#include "features/printing/application/room_print_service.h"
+#include "features/sync/numbering/lease_service.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/kvstore/file_key_value_store.h"
+#include "features/printing/support/local_printer_listener.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using orders::RoomOrderLine;
+using orders::RoomTableState;
+using printing::PrinterRole;
+
+namespace {
+
+const QString kRestaurant = QStringLiteral("bench");
+
+RoomTableState busyTable(int round)
+{
+    RoomTableState state;
+    state.id = QStringLiteral("table_12");
+    state.displayNumber = state.dailyNumber = 12;
+    state.isOpen = true;
+    state.covers = 4;
+    for (int i = 0; i < 8; ++i) {
+        RoomOrderLine line;
+        line.id = QStringLiteral("line-%1-%2").arg(round).arg(i);
+        line.name = QStringLiteral("Entrecote sauce poivre %1").arg(i);
+        line.categoryName = QStringLiteral("Plats");
+        line.quantity = 1 + (round + i) % 3;
+        line.unitPrice = 18.5 + i;
+        line.printerRoles = {QStringLiteral("cuisine")};
+        line.course = i < 3 ? orders::RoomLineCourse::entree : orders::RoomLineCourse::suite;
+        line.note = QStringLiteral("Service %1").arg(round);
+        state.lines.append(line);
+    }
+    return state;
+}
+
+struct Bench {
+    QTemporaryDir dir;
+    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
+    std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
+    std::shared_ptr<docdb::SqliteDocumentStore> documents =
+        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("restaurant.db")));
+    std::shared_ptr<kvstore::FileKeyValueStore> boxes =
+        std::make_shared<kvstore::FileKeyValueStore>(dir.filePath(QStringLiteral("device")));
+    std::shared_ptr<core::LocalDeviceIdStore> deviceIds = std::make_shared<core::LocalDeviceIdStore>(boxes);
+    std::shared_ptr<printing::PrinterSettingsRepository> settings =
+        std::make_shared<printing::PrinterSettingsRepository>(documents, kRestaurant);
+    printingtest::LocalPrinterListener kitchen;
+    std::shared_ptr<printing::PrinterJobQueueService> queue;
+    std::shared_ptr<printing::RoomPrintService> service;
+
+    Bench()
+    {
+        auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
+            documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
+        auto repository = std::make_shared<orders::RoomOrdersRepository>(
+            orderStore, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
+        auto store = std::make_shared<printing::FirestorePrintJobStore>(documents, kRestaurant, clock);
+        const auto ids = deviceIds;
+        auto coordinator = std::make_shared<printing::PrintCoordinatorService>(
+            store, [ids] { return ids->getOrCreateDeviceId(); }, clock);
+        auto printer = std::make_shared<printing::PrinterService>(
+            settings, std::make_shared<printing::EmbeddedPrinterService>(), deviceIds,
+            std::make_shared<printing::PrinterNetworkService>(timers), clock);
+        queue = std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{
+            .settings = settings,
+            .printer = printer,
+            .deviceIds = deviceIds,
+            .orders = repository,
+            .coordinator = coordinator,
+            .boxes = boxes,
+            .clock = clock,
+            .timers = timers,
+        });
+        service = std::make_shared<printing::RoomPrintService>(printing::RoomPrintService::Collaborators{
+            .queue = queue,
+            .settings = settings,
+            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+            .includeConstituents = [] { return false; },
+            .clock = clock,
+            .printActions = nullptr,
+        });
+        printing::PrinterConfig config;
+        config.name = QStringLiteral("Cuisine");
+        config.ip = kitchen.ip();
+        config.port = kitchen.port();
+        config.enabled = true;
+        testsupport::runTask(settings->saveRoleConfig(config, PrinterRole::cuisine));
+        testsupport::runTask(queue->ensureStarted());
+    }
+    ~Bench() { testsupport::runTask(queue->dispose()); }
+};
+
+void BM_PrintKitchenTicketToLastByte(benchmark::State &state)
+{
+    Bench bench;
+    std::vector<double> millis;
+    int round = 0;
+    for (auto _ : state) {
+        const RoomTableState table = busyTable(round++);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const printing::RoomPrintRoleResult result =
+            testsupport::runTask(bench.service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+        if (!result.success || !bench.kitchen.waitForPayloads(round)) {
+            state.SkipWithError("the ticket did not reach the printer");
+            break;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    if (millis.empty())
+        return;
+    std::sort(millis.begin(), millis.end());
+    const std::size_t p99 = std::min(millis.size() - 1, std::size_t(std::ceil(millis.size() * 0.99)) - 1);
+    state.counters["p50_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[p99];
+    state.counters["max_ms"] = millis.back();
+}
+BENCHMARK(BM_PrintKitchenTicketToLastByte)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

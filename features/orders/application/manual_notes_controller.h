@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/orders/data/manual_notes_repository.h"
+#include "features/settings/application/settings_action_result.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace orders {
+
+// Saves the notes dictionary for the order page and the notes settings page.
+class ManualNotesController {
+public:
+    struct Services {
+        // Read at each save: the repository of the active restaurant.
+        std::function<std::shared_ptr<ManualNotesRepository>()> repository;
+        // Makes the live dictionary read the stored list again.
+        std::function<void()> refreshDictionary;
+    };
+
+    explicit ManualNotesController(Services services) : m_services(std::move(services)) {}
+
+    // Nothing is retried: a failure answers its text, the stored list unchanged.
+    QCoro::Task<settings::SettingsActionResult> save(ManualNotesDictionary dictionary);
+
+private:
+    Services m_services;
+};
+
+} // namespace orders

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "manual_notes_controller.h"
+
+#include "platform/state/provider.h"
+
+#include <memory>
+
+namespace orders {
+
+// Restaurant-scoped: a new repository, and a new stream, for a new active restaurant.
+extern const state::Provider<std::shared_ptr<ManualNotesRepository>> manualNotesRepositoryProvider;
+extern const state::StreamProvider<ManualNotesDictionary> manualNotesDictionaryStreamProvider;
+extern const state::Provider<std::shared_ptr<ManualNotesController>> manualNotesControllerProvider;
+
+} // namespace orders

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "room_order_controller.h"
+
+#include "features/orders/data/room_table_writes.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orders {
+
+// What the controller's action groups share: the controller's list, its one change
+// path and its guard. A cheap value; keeps the controller alive while an action runs.
+class RoomOrderActionsCore {
+public:
+    using Change = RoomOrderController::Change;
+
+    explicit RoomOrderActionsCore(std::shared_ptr<RoomOrderController> controller);
+
+    // This device's list first, else one read of the stored document.
+    QCoro::Task<std::optional<RoomTableState>> findTable(QString tableId) const;
+    // The controller's change path: guard, transaction, result shown at once.
+    QCoro::Task<RoomTableState> mutateTable(QString tableId, QString actionKey, Change change) const;
+    // A change of the stored session only: a missing document writes nothing and
+    // answers "Commande introuvable dans Firestore."; the result is shown at once.
+    QCoro::Task<RoomTableWriteResult> mutateStoredTable(QString tableId, QString actionKey, Change change) const;
+    // As mutateTable, telling whether the write guard let the change be written.
+    QCoro::Task<RoomTableWriteResult> mutateTableReporting(QString tableId, QString actionKey, Change change) const;
+    QCoro::Task<RoomOrdersSensitiveActionGuardResult> evaluateSensitiveActionSafety(RoomOrdersSensitiveAction action,
+                                                                                    QString tableId) const;
+    void upsertOptimisticTable(const RoomTableState &state) const;
+
+    RoomOrderController &controller() const { return *m_controller; }
+    RoomOrdersRepository &repository() const;
+    std::shared_ptr<const core::Clock> clock() const;
+    QDateTime now() const;
+    QString localDeviceId() const;
+
+    static QString missingOrderMessage();
+
+private:
+    std::shared_ptr<RoomOrderController> m_controller;
+};
+
+} // namespace orders

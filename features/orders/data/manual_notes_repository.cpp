@@ -1,0 +1,47 @@
+#include "manual_notes_repository.h"
+
+#include "platform/docdb/document_path.h"
+
+namespace orders {
+
+ManualNotesRepository::ManualNotesRepository(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
+                                             std::function<QDateTime()> now)
+    : m_store(std::move(store)), m_restaurantId(std::move(restaurantId)), m_now(std::move(now))
+{
+}
+
+QString ManualNotesRepository::documentPath() const
+{
+    const QString restaurant = docdb::paths::child(QStringLiteral("restaurants"), m_restaurantId);
+    const QString settings = docdb::paths::child(restaurant, QStringLiteral("settings"));
+    return docdb::paths::child(settings, QStringLiteral("manual_notes_dictionary"));
+}
+
+state::Stream<ManualNotesDictionary> ManualNotesRepository::watch() const
+{
+    const std::shared_ptr<docdb::DocumentStore> store = m_store;
+    const QString path = documentPath();
+    return state::Stream<ManualNotesDictionary>([store, path](state::StreamSink<ManualNotesDictionary> sink) {
+        return store->listenDocument(
+            path, docdb::ListenOptions{.includeMetadataChanges = true},
+            [sink](const docdb::DocumentSnapshot &snapshot) {
+                try {
+                    sink.add(ManualNotesDictionary::fromMap(snapshot.exists ? std::optional(snapshot.data)
+                                                                            : std::nullopt));
+                } catch (...) {
+                    sink.addError(std::current_exception());
+                }
+            },
+            [sink](const docdb::CloudError &error) { sink.addError(error); });
+    });
+}
+
+QCoro::Task<void> ManualNotesRepository::save(ManualNotesDictionary dictionary)
+{
+    const std::shared_ptr<docdb::DocumentStore> store = m_store;
+    const docdb::Map data = dictionary.toMap(m_now());
+    auto write = store->merge(documentPath(), data);
+    co_await write;
+}
+
+} // namespace orders

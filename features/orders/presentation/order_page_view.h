@@ -1,0 +1,75 @@
+#pragma once
+
+#include "order_print_state.h"
+
+#include "features/orders/domain/room_table_state.h"
+#include "features/printing/domain/order_sync_status.h"
+
+#include <QList>
+#include <QString>
+
+namespace orders {
+
+enum class ChipTone { neutral, warning, accent };
+
+struct OrderPageChip {
+    QString icon;
+    QString label;
+    ChipTone tone = ChipTone::neutral;
+};
+
+struct OrderPrintSituation {
+    int pendingLineCount = 0;
+    printing::OrderSyncUiStatus summary;
+    QList<FailedPrintRetryCandidate> barCandidates;
+    QList<FailedPrintRetryCandidate> kitchenCandidates;
+    bool barPending = false;
+    bool kitchenPending = false;
+
+    bool barBusy() const { return barPending || !barCandidates.isEmpty(); }
+    bool kitchenBusy() const { return kitchenPending || !kitchenCandidates.isEmpty(); }
+    int candidateCount() const { return int(barCandidates.size() + kitchenCandidates.size()); }
+};
+
+QString orderPageTitle(const RoomTableState &session);
+QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPrintSituation &print);
+
+enum class SectionHeading { inlineLabel, card };
+
+struct OrderLineSection {
+    QString title;
+    QString subtitle;
+    QString icon;
+    SectionHeading heading = SectionHeading::inlineLabel;
+    bool highlighted = false;
+    // Display lines: equal lines grouped onto the first, quantities summed.
+    QList<RoomOrderLine> lines;
+    qint64 count = 0;
+};
+// The five sections in order, empty ones left out.
+QList<OrderLineSection> orderLineSections(const QList<RoomOrderLine> &lines);
+
+struct SendButtonLabel {
+    int badgeCount = 0;
+    bool isActive = false;
+    QString buttonText;
+};
+SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFlight);
+
+struct PrintMenuEntry {
+    QString label;
+    QString value;
+    bool enabled = false;
+};
+struct PrintMenuFlags {
+    bool bar = false;
+    bool kitchen = false;
+    bool cash = false;
+};
+QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const OrderPrintSituation &print,
+                                       PrintMenuFlags flags);
+
+// Empty for the end-of-order path: no line, no cover (dine-in), no note, customer or delivery time.
+bool isEmptySession(const RoomTableState &session);
+
+} // namespace orders

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "catalog_picker_memory.h"
+#include "catalog_picker_rules.h"
+#include "overlay_request.h"
+
+#include "core/widgets/base/scoped_view_model.h"
+#include "features/catalog/domain/catalog_rules.h"
+#include "features/orders/domain/room_catalog_item_addition_request.h"
+#include "platform/state/subscription.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointF>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+namespace orders {
+
+struct PendingCatalogSelection {
+    QString key;
+    CatalogSearchEntry entry;
+    int quantity = 1;
+    bool isPieceMode = false;
+};
+
+struct MandatorySupplementAllocation {
+    RoomSelectedSupplement supplement;
+    int quantity = 1;
+};
+
+enum class PendingSelectionExitChoice { add, stay };
+
+// The article picker of one session: browsing by category or search, the recent
+// articles, and the pending selections handed to the order controller in one batch.
+class RoomOrderCatalogPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY changed)
+    Q_PROPERTY(QString tableLabel READ tableLabel WRITE setTableLabel NOTIFY changed)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
+    Q_PROPERTY(bool takeaway READ takeaway WRITE setTakeaway NOTIFY changed)
+    // "loading", "message" (app bar "Catalogue" and a text), "browsing" or "searching".
+    Q_PROPERTY(QString pageState READ pageState NOTIFY changed)
+    Q_PROPERTY(QString pageMessage READ pageMessage NOTIFY changed)
+    Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(QString addButtonLabel READ addButtonLabel NOTIFY changed)
+    Q_PROPERTY(bool hasPendingSelections READ hasPendingSelections NOTIFY changed)
+    Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
+    Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
+    // {id, name, selected}
+    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
+    // "loading", "message" or "list", for the category view or the search results.
+    Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
+    Q_PROPERTY(QString bodyMessage READ bodyMessage NOTIFY changed)
+    // Cards: {ref, name, subtitle, priceText, categoryName, quantity, fontSize, compactFontSize}
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList recentCards READ recentCards NOTIFY changed)
+    Q_PROPERTY(bool quickAccessExpanded READ quickAccessExpanded NOTIFY changed)
+    Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
+
+public:
+    explicit RoomOrderCatalogPageModel(QObject *parent = nullptr);
+    ~RoomOrderCatalogPageModel() override;
+
+    QString tableId() const { return m_tableId; }
+    void setTableId(const QString &id);
+    QString tableLabel() const { return m_tableLabel; }
+    void setTableLabel(const QString &label);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    bool takeaway() const { return m_saleMode == RoomOrderSaleMode::takeaway; }
+    void setTakeaway(bool takeaway);
+
+    QString pageState() const { return m_pageState; }
+    QString pageMessage() const { return m_pageMessage; }
+    QString appBarTitle() const;
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    QString addButtonLabel() const;
+    bool hasPendingSelections() const;
+    int pendingSelectedUnitsCount() const;
+    bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
+    bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
+    QVariantList categoryChips() const { return m_chips; }
+    QString bodyState() const { return m_bodyState; }
+    QString bodyMessage() const { return m_bodyMessage; }
+    QVariantList cards() const { return m_cardList; }
+    QVariantList recentCards() const { return m_recentList; }
+    bool quickAccessExpanded() const;
+    OverlayChannel *overlays() const { return m_overlays; }
+    QString selectedCategoryId() const { return m_selectedCategoryId.value_or(QString()); }
+    QString searchCacheKey() const { return m_searchCacheKey; }
+    int searchesStarted() const { return m_searchesStarted; }
+    const QList<PendingCatalogSelection> &pendingSelections() const { return m_pending; }
+
+    Q_INVOKABLE void selectCategory(const QString &categoryId);
+    Q_INVOKABLE void setPieceMode(bool piece);
+    Q_INVOKABLE void clearSearch() { setSearchText({}); }
+    Q_INVOKABLE void toggleQuickAccess();
+    Q_INVOKABLE void pointerDown(int pointerId, qreal x, qreal y);
+    Q_INVOKABLE void pointerMove(int pointerId, qreal x, qreal y);
+    Q_INVOKABLE void pointerUp(int pointerId, qreal x, qreal y);
+    Q_INVOKABLE void pointerCancel(int pointerId);
+
+    // A card is named by its ref; the quantities are those of the current display mode.
+    Q_INVOKABLE int quantityFor(const QString &ref) const;
+    Q_INVOKABLE void setEntryQuantity(const QString &ref, int quantity);
+    Q_INVOKABLE void incrementEntry(const QString &ref);
+    // Asks the quantity in the dialog and applies it.
+    Q_INVOKABLE void editEntryQuantity(const QString &ref);
+    // The "Ajouter" button.
+    Q_INVOKABLE void submit();
+    // The back navigation: true when the page may close at once.
+    Q_INVOKABLE bool requestClose();
+
+    // True when units were handed over.
+    QCoro::Task<bool> submitPendingSelections();
+    QCoro::Task<PendingSelectionExitChoice> confirmPendingSelectionsExit();
+    QCoro::Task<std::optional<int>> showManualQuantityDialog(int quantity);
+
+signals:
+    void changed();
+    // The picker closes itself after handing the selections over.
+    void closeRequested();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    void rebuild();
+    void followItemsOf(const QString &categoryId);
+    void buildCategoryView();
+    void syncSearch();
+    QCoro::Task<void> runSearch(QString key, QList<catalog::CatalogCategory> categories, QString query);
+    QVariantMap cardFor(const QString &ref, const CatalogSearchEntry &entry, bool showCategory) const;
+    QString selectionKey(const CatalogSearchEntry &entry, bool isPieceMode) const;
+    const CatalogSearchEntry *entryFor(const QString &ref) const;
+    void rememberRecentEntry(const CatalogSearchEntry &entry, bool isPieceMode);
+    void handleSwipeEnd();
+    void resetSwipeTracking();
+
+    std::optional<catalog::CatalogRules> loadedRules() const;
+    bool needsMandatorySupplement(const catalog::CatalogItem &item) const;
+    QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> buildAdditionRequests(
+        CatalogSearchEntry entry, bool isPieceMode, int quantity);
+    QCoro::Task<std::optional<double>> showRandomPriceDialog(CatalogSearchEntry entry, bool isPieceMode, int quantity);
+    QCoro::Task<std::optional<RoomSelectedSupplement>> resolveMandatorySupplement(catalog::CatalogItem item);
+    QCoro::Task<std::optional<QList<MandatorySupplementAllocation>>> resolveMandatorySupplementAllocations(
+        catalog::CatalogItem item, int quantity);
+    QCoro::Task<void> runEditQuantity(QString ref);
+    QCoro::Task<void> runClose();
+
+    QString m_tableId;
+    QString m_tableLabel;
+    QString m_title;
+    RoomOrderSaleMode m_saleMode = RoomOrderSaleMode::onSite;
+
+    QString m_searchText;
+    QString m_searchQuery;
+    std::optional<QString> m_selectedCategoryId;
+    RoomOrderDisplayMode m_displayMode = RoomOrderDisplayMode::normal;
+    ShownCategories m_shown;
+
+    QString m_searchCacheKey;
+    bool m_searchRunning = false;
+    std::optional<QString> m_searchError;
+    QList<CatalogSearchEntry> m_searchResults;
+    int m_searchesStarted = 0;
+
+    std::optional<int> m_swipePointer;
+    std::optional<QPointF> m_swipeStart;
+    std::optional<QPointF> m_swipeCurrent;
+
+    QList<PendingCatalogSelection> m_pending;
+    QHash<QString, CatalogSearchEntry> m_entries;
+
+    QString m_pageState = QStringLiteral("loading");
+    QString m_pageMessage;
+    QString m_bodyState = QStringLiteral("loading");
+    QString m_bodyMessage;
+    QVariantList m_chips;
+    QVariantList m_cardList;
+    QVariantList m_recentList;
+
+    std::vector<state::Subscription> m_subscriptions;
+    state::Subscription m_itemsSubscription;
+    QString m_itemsCategoryId;
+    PageGuard m_guard;
+    OverlayChannel *m_overlays;
+};
+
+} // namespace orders

@@ -1,0 +1,28 @@
+#include "customer_accounts_providers.h"
+
+#include "core/session/session_providers.h"
+#include "platform/state/provider_container.h"
+
+namespace payment {
+
+const state::Provider<std::shared_ptr<CustomerAccountsRepository>> customerAccountsRepositoryProvider(
+    QStringLiteral("customerAccountsRepositoryProvider"), [](state::Ref &ref) {
+        return std::make_shared<CustomerAccountsRepository>(ref.watch(core::documentStoreProvider),
+                                                            ref.watch(core::activeRestaurantScopeProvider),
+                                                            ref.watch(core::clockProvider));
+    });
+
+const state::StreamProvider<QList<orders::CustomerAccount>> allCustomerAccountsStreamProvider(
+    QStringLiteral("allCustomerAccountsStreamProvider"),
+    [](state::Ref &ref) { return ref.watch(customerAccountsRepositoryProvider)->watchAllCustomers(); });
+
+const state::StreamProvider<QList<orders::CustomerAccount>> customerAccountsStreamProvider(
+    QStringLiteral("customerAccountsStreamProvider"),
+    [](state::Ref &ref) { return ref.watch(customerAccountsRepositoryProvider)->watchCustomers(); });
+
+const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, QString> customerMovementsStreamProvider(
+    QStringLiteral("customerMovementsStreamProvider"), [](state::Ref &ref, const QString &customerId) {
+        return ref.watch(customerAccountsRepositoryProvider)->watchMovements(customerId);
+    });
+
+} // namespace payment

@@ -1,0 +1,284 @@
+#include "customer_accounts_repository.h"
+
+#include "features/orders/domain/money.h"
+#include "features/orders/domain/stored_fields.h"
+
+#include "core/format/iso_date_time.h"
+#include "platform/docdb/document_path.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace payment {
+
+using orders::CustomerAccount;
+using orders::CustomerAccountMovement;
+using orders::CustomerAccountMovementType;
+
+namespace {
+
+const QString kCustomerNotFound = QStringLiteral("Compte client introuvable.");
+
+QList<CustomerAccount> customersOf(const docdb::QuerySnapshot &snapshot, bool activeOnly)
+{
+    QList<CustomerAccount> customers;
+    for (const auto &doc : snapshot.docs) {
+        auto customer = CustomerAccount::fromMap(doc.id(), doc.data);
+        if (!activeOnly || customer.active)
+            customers.append(std::move(customer));
+    }
+    return CustomerAccountsRepository::sortCustomers(std::move(customers));
+}
+
+QList<CustomerAccountMovement> movementsOf(const docdb::QuerySnapshot &snapshot)
+{
+    QList<CustomerAccountMovement> movements;
+    for (const auto &doc : snapshot.docs)
+        movements.append(CustomerAccountMovement::fromMap(doc.id(), doc.data));
+    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+    std::stable_sort(movements.begin(), movements.end(), [&epoch](const auto &a, const auto &b) {
+        return a.createdAt.value_or(epoch) > b.createdAt.value_or(epoch);
+    });
+    return movements;
+}
+
+QString twoDecimals(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+QString noteWithCorrection(const QString &storedNote, const QDateTime &at, double from, double to,
+                           const QString &reason)
+{
+    const QString line = QStringLiteral("Correction %1 : %2 EUR vers %3 EUR - %4")
+                             .arg(at.toString(QStringLiteral("dd/MM/yyyy HH:mm")), twoDecimals(from), twoDecimals(to),
+                                  reason);
+    const QString note = storedNote.trimmed();
+    return note.isEmpty() ? line : note + QLatin1Char('\n') + line;
+}
+
+template <typename T>
+state::Stream<QList<T>> watchQuery(std::shared_ptr<docdb::DocumentStore> store, docdb::Query query,
+                                   std::function<QList<T>(const docdb::QuerySnapshot &)> convert)
+{
+    return state::Stream<QList<T>>([store, query, convert](state::StreamSink<QList<T>> sink) {
+        auto onSnapshot = [sink, convert](const docdb::QuerySnapshot &snapshot) {
+            try {
+                sink.add(convert(snapshot));
+            } catch (...) {
+                sink.addError(std::current_exception());
+            }
+        };
+        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
+        return store->listenQuery(query, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
+    });
+}
+
+} // namespace
+
+CustomerAccountsRepository::CustomerAccountsRepository(std::shared_ptr<docdb::DocumentStore> store,
+                                                       QString restaurantId, std::shared_ptr<const core::Clock> clock)
+    : m_store(std::move(store)), m_restaurantId(std::move(restaurantId)), m_clock(std::move(clock))
+{
+}
+
+QString CustomerAccountsRepository::customersPath() const
+{
+    using docdb::paths::child;
+    return child(child(QStringLiteral("restaurants"), m_restaurantId), QStringLiteral("customers"));
+}
+
+QString CustomerAccountsRepository::customerPath(const QString &customerId) const
+{
+    return docdb::paths::child(customersPath(), customerId);
+}
+
+QString CustomerAccountsRepository::movementsPath(const QString &customerId) const
+{
+    return docdb::paths::child(customerPath(customerId), QStringLiteral("movements"));
+}
+
+QString CustomerAccountsRepository::resolveDisplayName(const CustomerAccount &account)
+{
+    QString name = orders::customerDisplayName({.civility = account.civility,
+                                                .companyName = account.companyName,
+                                                .contactName = account.contactName,
+                                                .firstName = account.firstName,
+                                                .lastName = account.lastName});
+    if (name.isEmpty())
+        name = account.displayName.trimmed();
+    return name.isEmpty() ? QStringLiteral("Client sans nom") : name;
+}
+
+QList<CustomerAccount> CustomerAccountsRepository::sortCustomers(QList<CustomerAccount> customers)
+{
+    std::stable_sort(customers.begin(), customers.end(), [](const auto &a, const auto &b) {
+        if (a.active != b.active)
+            return a.active;
+        return a.displayName.toLower() < b.displayName.toLower();
+    });
+    return customers;
+}
+
+QCoro::Task<CustomerAccount> CustomerAccountsRepository::createCustomer(CustomerAccount account)
+{
+    auto store = m_store;
+    const QDateTime now = m_clock->now();
+    account.id = docdb::paths::autoId();
+    account.displayName = resolveDisplayName(account);
+    account.active = true;
+    account.createdAt = now;
+    account.updatedAt = now;
+    auto writing = store->set(customerPath(account.id), account.toMap());
+    co_await writing;
+    co_return account;
+}
+
+QCoro::Task<void> CustomerAccountsRepository::updateCustomer(CustomerAccount account)
+{
+    auto store = m_store;
+    if (account.id.trimmed().isEmpty())
+        co_return;
+    const QString path = customerPath(account.id.trimmed());
+    account = account.copyWith({.displayName = resolveDisplayName(account), .updatedAt = m_clock->now()});
+    docdb::Map data = account.toMap();
+    data.remove(QStringLiteral("active"));
+    data.remove(QStringLiteral("createdAt"));
+    auto writing = store->merge(path, data);
+    co_await writing;
+}
+
+QCoro::Task<void> CustomerAccountsRepository::deactivateCustomer(QString customerId)
+{
+    return mergeActive(std::move(customerId), false);
+}
+
+QCoro::Task<void> CustomerAccountsRepository::reactivateCustomer(QString customerId)
+{
+    return mergeActive(std::move(customerId), true);
+}
+
+QCoro::Task<void> CustomerAccountsRepository::mergeActive(QString customerId, bool active)
+{
+    auto store = m_store;
+    if (customerId.trimmed().isEmpty())
+        co_return;
+    const QString path = customerPath(customerId.trimmed());
+    const docdb::Map data{{QStringLiteral("active"), active},
+                          {QStringLiteral("updatedAt"), core::toLocalIsoText(m_clock->now())}};
+    auto writing = store->merge(path, data);
+    co_await writing;
+}
+
+QCoro::Task<QList<CustomerAccount>> CustomerAccountsRepository::readCustomers()
+{
+    auto store = m_store;
+    auto reading = store->getQuery(docdb::Query{customersPath()});
+    const auto snapshot = co_await reading;
+    co_return customersOf(snapshot, true);
+}
+
+state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomerQuery(bool activeOnly) const
+{
+    return watchQuery<CustomerAccount>(m_store, docdb::Query{customersPath()}, [activeOnly](const auto &snapshot) {
+        return customersOf(snapshot, activeOnly);
+    });
+}
+
+state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchAllCustomers() const
+{
+    return watchCustomerQuery(false);
+}
+
+state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomers() const
+{
+    return watchCustomerQuery(true);
+}
+
+state::Stream<QList<CustomerAccountMovement>> CustomerAccountsRepository::watchMovements(
+    const QString &customerId) const
+{
+    return watchQuery<CustomerAccountMovement>(m_store, docdb::Query{movementsPath(customerId)}, movementsOf);
+}
+
+QCoro::Task<void> CustomerAccountsRepository::ensureActiveCustomer(QString customerId)
+{
+    auto store = m_store;
+    const QString id = customerId.trimmed();
+    if (id.isEmpty())
+        throw CustomerAccountError(kCustomerNotFound);
+    auto reading = store->getDocument(customerPath(id));
+    const auto snapshot = co_await reading;
+    if (!snapshot.exists || snapshot.data.isEmpty())
+        throw CustomerAccountError(kCustomerNotFound);
+    if (!CustomerAccount::fromMap(id, snapshot.data).active)
+        throw CustomerAccountError(QStringLiteral("Ce client est desactive."));
+}
+
+QCoro::Task<QString> CustomerAccountsRepository::addCredit(QString customerId, double amount,
+                                                          QString paymentMethodKey, QString paymentMethodLabel,
+                                                          QString note)
+{
+    auto store = m_store;
+    CustomerAccountMovement credit{.customerId = customerId,
+                                   .type = CustomerAccountMovementType::credit,
+                                   .amount = amount,
+                                   .label = QStringLiteral("Encaissement compte client"),
+                                   .paymentMethodKey = paymentMethodKey,
+                                   .paymentMethodLabel = paymentMethodLabel,
+                                   .note = note,
+                                   .createdAt = m_clock->now()};
+    auto checking = ensureActiveCustomer(customerId);
+    co_await checking;
+    const QString id = docdb::paths::autoId();
+    auto writing = store->set(docdb::paths::child(movementsPath(customerId.trimmed()), id), credit.toMap());
+    co_await writing;
+    co_return id;
+}
+
+QCoro::Task<void> CustomerAccountsRepository::addCreditAmountCorrection(CustomerAccountMovement movement,
+                                                                       double amount, QString reason)
+{
+    auto store = m_store;
+    auto checking = ensureActiveCustomer(movement.customerId);
+    co_await checking;
+    const QString trimmedReason = reason.trimmed();
+    if (trimmedReason.isEmpty())
+        throw CustomerAccountError(QStringLiteral("Motif de correction obligatoire."));
+    const double corrected = std::isnan(amount) ? 0.0 : orders::sanitizedAmount(amount);
+    if (std::abs(movement.amount - corrected) <= orders::kMoneyTolerance)
+        co_return;
+    const QDateTime at = m_clock->now();
+    const QString path = docdb::paths::child(movementsPath(movement.customerId.trimmed()), movement.id);
+
+    auto transaction = store->runTransaction([&](docdb::Transaction &tx) -> QCoro::Task<void> {
+        const auto snapshot = co_await tx.get(path);
+        if (!snapshot.exists || snapshot.data.isEmpty())
+            throw CustomerAccountError(QStringLiteral("Reglement introuvable."));
+        const auto stored = CustomerAccountMovement::fromMap(snapshot.id(), snapshot.data);
+        if (stored.type != CustomerAccountMovementType::credit)
+            throw CustomerAccountError(QStringLiteral("Seuls les reglements peuvent etre corriges."));
+        if (std::abs(stored.amount - corrected) <= orders::kMoneyTolerance)
+            co_return;
+        docdb::Array history;
+        for (const auto &entry : orders::stored::mapEntries(snapshot.data, QStringLiteral("correctionHistory")))
+            history.append(entry);
+        const QString atText = core::toLocalIsoText(at);
+        history.append(docdb::Map{{QStringLiteral("fromAmount"), stored.amount},
+                                  {QStringLiteral("toAmount"), corrected},
+                                  {QStringLiteral("reason"), trimmedReason},
+                                  {QStringLiteral("correctedAt"), atText}});
+        tx.merge(path, docdb::Map{
+                           {QStringLiteral("amount"), corrected},
+                           {QStringLiteral("note"),
+                            noteWithCorrection(stored.note, at, stored.amount, corrected, trimmedReason)},
+                           {QStringLiteral("correctedAt"), atText},
+                           {QStringLiteral("correctionReason"), trimmedReason},
+                           {QStringLiteral("correctionCount"), stored.correctionCount + 1},
+                           {QStringLiteral("correctionHistory"), history},
+                       });
+    });
+    co_await transaction;
+}
+
+} // namespace payment

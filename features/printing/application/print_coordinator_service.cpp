@@ -1,0 +1,261 @@
+#include "print_coordinator_service.h"
+
+#include "core/time/clock.h"
+#include "features/printing/domain/print_idempotency.h"
+
+namespace printing {
+
+namespace {
+
+const QString kEmbeddedConnection = QStringLiteral("embedded");
+const QString kEmbeddedTargetPrefix = QStringLiteral("embedded::");
+const QString kDeliveryUncertainPrefix = QStringLiteral("[delivery_uncertain] ");
+
+bool isFinished(const PrintJob &job)
+{
+    return job.status == PrintJobStatus::printed || job.status == PrintJobStatus::cancelled;
+}
+
+QString payloadText(const PrintJob &job, const QString &key)
+{
+    return job.payload.value(key).toText().trimmed();
+}
+
+QString resolveEmbeddedHostDeviceId(const PrintJob &job)
+{
+    const QString host = payloadText(job, QStringLiteral("hostDeviceId"));
+    if (!host.isEmpty())
+        return host;
+    const QString target = job.targetPrinterId.trimmed();
+    if (target.startsWith(kEmbeddedTargetPrefix))
+        return target.split(QStringLiteral("::")).value(1).trimmed();
+    return {};
+}
+
+PrintJobClaimResult resultFor(PrintJobClaimDisposition disposition, const PrintJob &job, QString message)
+{
+    return PrintJobClaimResult{disposition, job, std::move(message)};
+}
+
+PrintJobClaimResult scheduledResult(const PrintJob &job)
+{
+    const auto schedule = job.effectiveScheduledAt();
+    const QString time = schedule ? hourMinuteText(*schedule) : QString();
+    return resultFor(PrintJobClaimDisposition::scheduled, job,
+                     QStringLiteral("Impression programmee pour ") + time + QLatin1Char('.'));
+}
+
+// The answer for a job that this device will not claim, or nullopt.
+std::optional<PrintJobClaimResult> finishedOrLater(const PrintJob &job, Instant now)
+{
+    if (job.status == PrintJobStatus::printed)
+        return resultFor(PrintJobClaimDisposition::alreadyPrinted, job, QStringLiteral("Ticket deja imprime."));
+    if (job.status == PrintJobStatus::cancelled)
+        return resultFor(PrintJobClaimDisposition::cancelled, job, QStringLiteral("Ticket d'impression annule."));
+    if (!job.isDueForPrint(now))
+        return scheduledResult(job);
+    return std::nullopt;
+}
+
+PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message)
+{
+    if (isFinished(job))
+        return job;
+    return job.copyWith(now, {.status = PrintJobStatus::failed,
+                              .retryCount = job.retryCount + 1,
+                              .failedAt = now,
+                              .lastError = message});
+}
+
+} // namespace
+
+Instant PrintCoordinatorService::Shared::now() const
+{
+    return Instant{clock->nowMicros()};
+}
+
+PrintCoordinatorService::PrintCoordinatorService(std::shared_ptr<FirestorePrintJobStore> store,
+                                                 DeviceIdSource deviceId, std::shared_ptr<const core::Clock> clock)
+    : m_store(store),
+      m_shared(std::make_shared<Shared>(Shared{std::move(store), std::move(deviceId), std::move(clock), {}, {}}))
+{
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::schedulePrintJob(QString idempotencyKey, QString orderId,
+                                                                docdb::Map payload, QString payloadHash,
+                                                                std::optional<Instant> scheduledAt,
+                                                                QString targetPrinterId, QString type)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    const QString key = idempotencyKey.trimmed();
+    auto flight = shared->schedules.run(key, [=] {
+        return create(shared, key, orderId, payload, payloadHash, scheduledAt, targetPrinterId, type);
+    });
+    co_return co_await flight;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> shared, QString key, QString orderId,
+                                                      docdb::Map payload, QString payloadHash,
+                                                      std::optional<Instant> scheduledAt, QString targetPrinterId,
+                                                      QString type)
+{
+    const Instant now = shared->now();
+    PrintJob job;
+    job.printJobId = printJobIdForIdempotencyKey(key);
+    payload.insert(QStringLiteral("printJobId"), job.printJobId);
+    payload.insert(QStringLiteral("relayJobKey"), job.printJobId);
+    job.orderId = orderId;
+    job.targetPrinterId = targetPrinterId;
+    job.type = type;
+    job.payloadHash = payloadHash;
+    job.idempotencyKey = key;
+    job.createdAt = now;
+    job.updatedAt = now;
+    job.scheduledAt = scheduledAt;
+    job.payload = payload;
+    auto created = shared->store->createOrRead(job);
+    co_return co_await created;
+}
+
+QCoro::Task<PrintJobClaimResult> PrintCoordinatorService::claimJobIfEligible(PrintJob job)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto deviceRead = shared->deviceId();
+    const QString deviceId = co_await deviceRead;
+    auto reread = shared->store->getJob(job.printJobId);
+    const PrintJob current = (co_await reread).value_or(job);
+    auto flight = shared->claims.run(current.printJobId, [=] { return claim(shared, current, deviceId); });
+    co_return co_await flight;
+}
+
+QCoro::Task<PrintJobClaimResult> PrintCoordinatorService::claim(std::shared_ptr<Shared> shared, PrintJob job,
+                                                                QString deviceId)
+{
+    if (auto early = finishedOrLater(job, shared->now()))
+        co_return *early;
+    if (auto waiting = ownershipDecision(job, deviceId))
+        co_return *waiting;
+
+    auto transaction = shared->store->claim(job, deviceId);
+    const PrintJob stored = co_await transaction;
+    if (auto late = finishedOrLater(stored, shared->now()))
+        co_return *late;
+    const QString holder = stored.claimedBy.value_or(QString()).trimmed();
+    if (holder == deviceId.trimmed())
+        co_return resultFor(PrintJobClaimDisposition::claimed, stored,
+                            QStringLiteral("Ticket reserve dans Firestore pour cet appareil."));
+    const QString peer = stored.claimedBy.value_or(QString());
+    co_return resultFor(PrintJobClaimDisposition::alreadyClaimedByPeer, stored,
+                        QStringLiteral("Ticket deja pris en charge par ")
+                            + (stored.claimedBy ? peer : QStringLiteral("un autre appareil")) + QLatin1Char('.'));
+}
+
+std::optional<PrintJobClaimResult> PrintCoordinatorService::ownershipDecision(const PrintJob &job,
+                                                                              const QString &deviceId)
+{
+    const docdb::Value connection = job.payload.value(QStringLiteral("connectionType"));
+    if (connection.isNull() || connection.toText() != kEmbeddedConnection)
+        return std::nullopt;
+    const QString host = resolveEmbeddedHostDeviceId(job);
+    if (!host.isEmpty()) {
+        if (host == deviceId)
+            return std::nullopt;
+        return resultFor(PrintJobClaimDisposition::waitingForHost, job,
+                         QStringLiteral("Ticket en attente de l'appareil hote ") + host + QLatin1Char('.'));
+    }
+    const QString source = payloadText(job, QStringLiteral("sourceDeviceId"));
+    if (!source.isEmpty() && source != deviceId)
+        return resultFor(PrintJobClaimDisposition::waitingForHost, job,
+                         QStringLiteral("Ticket en attente du terminal source ") + source + QLatin1Char('.'));
+    return std::nullopt;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::record(std::shared_ptr<Shared> shared, PrintJob job, Outcome outcome)
+{
+    auto reread = shared->store->getJob(job.printJobId);
+    const PrintJob current = (co_await reread).value_or(job);
+    auto mutation = shared->store->mutate(current, [shared, outcome](const PrintJob &stored) {
+        return outcome(stored, shared->now());
+    });
+    co_return co_await mutation;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::markPrinted(PrintJob job)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto reread = shared->store->getJob(job.printJobId);
+    const PrintJob current = (co_await reread).value_or(job);
+    if (current.status == PrintJobStatus::printed)
+        co_return current;
+    auto recorded = record(shared, current, [](const PrintJob &stored, Instant now) {
+        if (isFinished(stored))
+            return stored;
+        return stored.copyWith(now, {.status = PrintJobStatus::printed,
+                                     .printedAt = now,
+                                     .clearFailedAt = true,
+                                     .clearLastError = true});
+    });
+    co_return co_await recorded;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::markFailed(PrintJob job, QString message)
+{
+    auto recorded = record(m_shared, job, [message](const PrintJob &stored, Instant now) {
+        return failedCopy(stored, now, message);
+    });
+    co_return co_await recorded;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::markDeliveryUncertain(PrintJob job, QString message)
+{
+    auto recorded = record(m_shared, job, [message](const PrintJob &stored, Instant now) {
+        return failedCopy(stored, now, kDeliveryUncertainPrefix + message);
+    });
+    co_return co_await recorded;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::cancelJob(PrintJob job)
+{
+    auto recorded = record(m_shared, job, [](const PrintJob &stored, Instant now) {
+        if (stored.status == PrintJobStatus::printed)
+            return stored;
+        return stored.copyWith(now, {.status = PrintJobStatus::cancelled});
+    });
+    co_return co_await recorded;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::makeDueNow(PrintJob job)
+{
+    auto recorded = record(m_shared, job, [](const PrintJob &stored, Instant now) {
+        if (isFinished(stored))
+            return stored;
+        docdb::Map payload = stored.payload;
+        payload.remove(QStringLiteral("scheduledAt"));
+        return stored.copyWith(now, {.status = PrintJobStatus::pending,
+                                     .retryCount = 0,
+                                     .payload = payload,
+                                     .clearFailedAt = true,
+                                     .clearLastError = true,
+                                     .clearScheduledAt = true});
+    });
+    co_return co_await recorded;
+}
+
+QCoro::Task<std::optional<PrintJob>> PrintCoordinatorService::getJob(QString id)
+{
+    auto read = m_store->getJob(std::move(id));
+    co_return co_await read;
+}
+
+QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readJobs()
+{
+    auto read = m_store->readJobs();
+    co_return co_await read;
+}
+
+state::Stream<QList<PrintJob>> PrintCoordinatorService::watchJobs() const
+{
+    return m_store->watchJobs();
+}
+
+} // namespace printing

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/async/single_flight.h"
+#include "features/printing/data/firestore_print_job_store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace core {
+class Clock;
+}
+
+namespace printing {
+
+enum class PrintJobClaimDisposition { claimed, alreadyPrinted, cancelled, alreadyClaimedByPeer, waitingForHost, scheduled };
+
+struct PrintJobClaimResult {
+    PrintJobClaimDisposition disposition;
+    PrintJob job;
+    QString message;
+};
+
+// This device's door to the shared print jobs: one job per ticket whatever the number of
+// devices and repeated requests, the claim that decides who prints, and the outcomes.
+// One schedule per key and one claim per job run at a time on a device.
+class PrintCoordinatorService {
+public:
+    using DeviceIdSource = std::function<QCoro::Task<QString>()>;
+
+    PrintCoordinatorService(std::shared_ptr<FirestorePrintJobStore> store, DeviceIdSource deviceId,
+                            std::shared_ptr<const core::Clock> clock);
+
+    // The new job, or the stored one for the same key unless that one was cancelled.
+    QCoro::Task<PrintJob> schedulePrintJob(QString idempotencyKey, QString orderId, docdb::Map payload,
+                                           QString payloadHash, std::optional<Instant> scheduledAt,
+                                           QString targetPrinterId, QString type);
+    QCoro::Task<PrintJobClaimResult> claimJobIfEligible(PrintJob job);
+
+    QCoro::Task<PrintJob> markPrinted(PrintJob job);
+    QCoro::Task<PrintJob> markFailed(PrintJob job, QString message);
+    // As markFailed, with the last error marked so that no automatic retry prints it twice.
+    QCoro::Task<PrintJob> markDeliveryUncertain(PrintJob job, QString message);
+    QCoro::Task<PrintJob> cancelJob(PrintJob job);
+    // Pending, due now, retry count 0, no schedule (neither on the job nor in its payload).
+    QCoro::Task<PrintJob> makeDueNow(PrintJob job);
+
+    QCoro::Task<std::optional<PrintJob>> getJob(QString id);
+    QCoro::Task<QList<PrintJob>> readJobs();
+    state::Stream<QList<PrintJob>> watchJobs() const;
+
+    const std::shared_ptr<FirestorePrintJobStore> &store() const { return m_store; }
+
+private:
+    struct Shared {
+        std::shared_ptr<FirestorePrintJobStore> store;
+        DeviceIdSource deviceId;
+        std::shared_ptr<const core::Clock> clock;
+        core::SingleFlight<QString, PrintJob> schedules;
+        core::SingleFlight<QString, PrintJobClaimResult> claims;
+        Instant now() const;
+    };
+    // A change computed on the job as stored inside the transaction; it returns its input
+    // to leave the job unchanged.
+    using Outcome = std::function<PrintJob(const PrintJob &, Instant now)>;
+
+    static QCoro::Task<PrintJob> create(std::shared_ptr<Shared> shared, QString key, QString orderId,
+                                        docdb::Map payload, QString payloadHash, std::optional<Instant> scheduledAt,
+                                        QString targetPrinterId, QString type);
+    static QCoro::Task<PrintJobClaimResult> claim(std::shared_ptr<Shared> shared, PrintJob job, QString deviceId);
+    static QCoro::Task<PrintJob> record(std::shared_ptr<Shared> shared, PrintJob job, Outcome outcome);
+    static std::optional<PrintJobClaimResult> ownershipDecision(const PrintJob &job, const QString &deviceId);
+
+    std::shared_ptr<FirestorePrintJobStore> m_store;
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace printing

@@ -1,0 +1,313 @@
+#include "printer_job_queue_service.h"
+
+#include "features/printing/domain/print_idempotency.h"
+#include "features/printing/domain/stable_payload_hash.h"
+
+namespace printing {
+
+namespace {
+
+const QString kScheduledCode = QStringLiteral("printer_job_scheduled");
+const QString kDelegatedCode = QStringLiteral("printer_job_delegated");
+const QString kCancelledCode = QStringLiteral("printer_job_cancelled");
+const QString kUncertainCode = QStringLiteral("delivery_uncertain");
+const QString kInvalidDocumentMessage =
+    QStringLiteral("Job d'impression invalide. Document ticket illisible ou incompatible.");
+
+PrinterConnectionTestResult result(bool success, QString message, std::optional<QString> code, qint64 count)
+{
+    return PrinterConnectionTestResult{success, std::move(message), std::move(code), int(count)};
+}
+
+QString scheduleText(const PrintJob &job)
+{
+    const auto schedule = job.effectiveScheduledAt();
+    return schedule ? hourMinuteText(*schedule) : QString();
+}
+
+QString targetPrinterId(const PrinterConfig &config, PrinterRole role)
+{
+    if (config.connectionType == PrinterConnectionType::embedded)
+        return QStringLiteral("embedded::") + config.hostDeviceId.value_or(QString()) + QStringLiteral("::")
+            + role.storageValue();
+    return QStringLiteral("lan::") + config.ip.trimmed() + QLatin1Char(':') + QString::number(config.port)
+        + QStringLiteral("::") + role.storageValue();
+}
+
+docdb::Value optionalText(const std::optional<QString> &text)
+{
+    return text ? docdb::Value(*text) : docdb::Value();
+}
+
+} // namespace
+
+PrinterJobQueueService::PrinterJobQueueService(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+
+PrinterJobQueueService::~PrinterJobQueueService() = default;
+
+Instant PrinterJobQueueService::now() const
+{
+    return Instant{m_c.clock->nowMicros()};
+}
+
+bool PrinterJobQueueService::isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result)
+{
+    return result.code == kDelegatedCode || result.code == kScheduledCode;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueueAndSend(QByteArray bytes, PrinterRole role,
+                                                                                QString successMessage,
+                                                                                PrintRequestOptions options)
+{
+    auto task = enqueue(QString::fromLatin1(bytes.toBase64()), false, role, successMessage, options);
+    co_return co_await task;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueueAndSendDocument(
+    PrintableTicketDocument document, PrinterRole role, QString successMessage, PrintRequestOptions options)
+{
+    auto task = enqueue(document.toMap(), true, role, successMessage, options);
+    co_return co_await task;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::Value content, bool isDocument,
+                                                                         PrinterRole role, QString successMessage,
+                                                                         PrintRequestOptions options)
+{
+    const Self self = shared_from_this();
+    auto started = self->ensureStarted();
+    co_await started;
+    auto deviceRead = self->m_c.deviceIds->getOrCreateDeviceId();
+    const QString deviceId = co_await deviceRead;
+    auto settingsRead = self->m_c.settings->fetch();
+    const PrinterSettings settings = co_await settingsRead;
+    const PrinterConfig config = settings.configFor(role);
+    const bool embedded = config.connectionType == PrinterConnectionType::embedded;
+
+    docdb::Map payload{
+        {QStringLiteral("role"), role.storageValue()},
+        {isDocument ? QStringLiteral("document") : QStringLiteral("bytesBase64"), content},
+        {QStringLiteral("tableId"), optionalText(options.tableId)},
+        {QStringLiteral("ticketLabel"), optionalText(options.ticketLabel)},
+        {QStringLiteral("ticketKind"), optionalText(options.ticketKind)},
+        {QStringLiteral("successMessage"), successMessage},
+        {QStringLiteral("connectionType"), embedded ? QStringLiteral("embedded") : QStringLiteral("lan")},
+        {QStringLiteral("hostDeviceId"), optionalText(config.hostDeviceId)},
+        {QStringLiteral("printerIp"), config.ip},
+        {QStringLiteral("printerPort"), config.port},
+        {QStringLiteral("printerName"), config.name},
+        {QStringLiteral("paperWidthKey"), config.paperWidth.storageKey()},
+        {QStringLiteral("sourceDeviceId"), deviceId},
+    };
+    if (options.idempotencyPayload) {
+        const QStringList lineIds = readSourceLineIds(options.idempotencyPayload->value(QStringLiteral("sourceLineIds")));
+        if (!lineIds.isEmpty()) {
+            docdb::Array ids;
+            for (const QString &id : lineIds)
+                ids.append(id);
+            payload.insert(QStringLiteral("sourceLineIds"), ids);
+        }
+    }
+    if (options.scheduledAt)
+        payload.insert(QStringLiteral("scheduledAt"), toLocalIsoText(*options.scheduledAt));
+
+    const QString payloadHash = stablePayloadHash(payload);
+    const QString idempotencyHash = buildPrintIdempotencyHash(options.idempotencyPayload.value_or(payload));
+    const QString kind = options.ticketKind.value_or(QString()).trimmed();
+    const QString type = kind.isEmpty() ? role.ticketTitle() : kind;
+    const QString tableId = options.tableId.value_or(QString()).trimmed();
+    const QString key = buildPrintIdempotencyKey(role.storageValue(), tableId, type, idempotencyHash);
+
+    auto scheduling = self->m_c.coordinator->schedulePrintJob(key, tableId, payload, payloadHash, options.scheduledAt,
+                                                             targetPrinterId(config, role), type);
+    const PrintJob job = co_await scheduling;
+    auto projected = self->syncProjectionForPrintJob(job);
+    co_await projected;
+
+    if (job.isScheduledForFuture(self->now())) {
+        self->refreshRetrySchedule();
+        co_return result(false,
+                         QStringLiteral("Impression ") + role.label() + QStringLiteral(" programmee pour ")
+                             + scheduleText(job) + QLatin1Char('.'),
+                         kScheduledCode, job.retryCount);
+    }
+    auto attempt = self->attemptJob(job.printJobId, false);
+    const PrinterConnectionTestResult outcome = co_await attempt;
+    if (outcome.success || isPendingPrintConfirmationResult(outcome))
+        co_return outcome;
+    self->refreshRetrySchedule();
+    co_return result(false,
+                     QStringLiteral("Impression indisponible pour ") + role.label()
+                         + QStringLiteral(". Ticket conserve dans la file d'impression et sera reessaye "
+                                          "automatiquement. ")
+                         + outcome.message,
+                     outcome.code, outcome.attempts);
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJob(QString id, bool automatic)
+{
+    const Self self = shared_from_this();
+    auto flight = self->m_attempts.run(id, [self, id, automatic] { return self->attemptJobInternal(id, automatic); });
+    co_return co_await flight;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInternal(QString id, bool automatic)
+{
+    const Self self = shared_from_this();
+    auto started = self->ensureStarted();
+    co_await started;
+    auto read = self->m_c.coordinator->getJob(id);
+    const std::optional<PrintJob> found = co_await read;
+    if (!found)
+        co_return result(false, QStringLiteral("Ticket d'impression introuvable dans la file locale."),
+                         QStringLiteral("printer_queue_job_not_found"), 0);
+    const PrintJob job = *found;
+    auto projected = self->syncProjectionForPrintJob(job);
+    co_await projected;
+
+    const auto alreadyPrinted = [&job] {
+        return result(true, job.lastError.value_or(QStringLiteral("Ticket deja imprime.")), std::nullopt,
+                      job.retryCount);
+    };
+    const std::optional<PrinterQueuedJob> entry = self->entryFor(job.printJobId);
+    if (!entry) {
+        // Printed long ago or cancelled: the projection keeps no entry for it.
+        if (job.status == PrintJobStatus::printed)
+            co_return alreadyPrinted();
+        if (job.status == PrintJobStatus::cancelled)
+            co_return result(false, QStringLiteral("Ticket d'impression annule."), kCancelledCode, job.retryCount);
+        co_return result(false, QStringLiteral("Projection locale du ticket d'impression introuvable."),
+                         QStringLiteral("printer_queue_projection_not_found"), 0);
+    }
+
+    if (!job.payload.value(QStringLiteral("document")).isNull() && !entry->document) {
+        auto failing = self->m_c.coordinator->markFailed(job, kInvalidDocumentMessage);
+        const PrintJob recorded = co_await failing;
+        auto reprojected = self->syncProjectionForPrintJob(recorded);
+        co_await reprojected;
+        co_return result(false, kInvalidDocumentMessage, QStringLiteral("printer_queue_invalid_payload"),
+                         recorded.retryCount);
+    }
+    if (!job.isDueForPrint(self->now())) {
+        self->refreshRetrySchedule();
+        co_return result(false, QStringLiteral("Impression programmee pour ") + scheduleText(job) + QLatin1Char('.'),
+                         kScheduledCode, job.retryCount);
+    }
+    if (job.status == PrintJobStatus::printed || job.status == PrintJobStatus::cancelled) {
+        auto forgotten = self->removeKey(sentUnconfirmedPrefix + job.printJobId);
+        co_await forgotten;
+        if (job.status == PrintJobStatus::printed)
+            co_return alreadyPrinted();
+        co_return result(false, QStringLiteral("Ticket d'impression annule."), kCancelledCode, job.retryCount);
+    }
+    if (self->hasMarker(sentUnconfirmedPrefix, job.printJobId)) {
+        auto confirming = self->confirmSentJob(job, *entry);
+        co_return co_await confirming;
+    }
+
+    auto settingsRead = self->m_c.settings->fetch();
+    const PrinterSettings settings = co_await settingsRead;
+    PrinterConfig config = settings.configFor(entry->role);
+    if (!config.isConfigured()) {
+        auto refusing = self->recordNotConfigured(job, *entry, automatic);
+        co_return co_await refusing;
+    }
+    if (config.connectionType == PrinterConnectionType::embedded) {
+        auto local = self->m_c.printer->canPrintEmbeddedLocally(config);
+        if (co_await local) {
+            auto binding = self->m_c.printer->ensureEmbeddedHostBinding(config, entry->role);
+            config = co_await binding;
+        }
+    }
+
+    auto claiming = self->m_c.coordinator->claimJobIfEligible(job);
+    const PrintJobClaimResult claim = co_await claiming;
+    auto claimProjected = self->syncProjectionForPrintJob(claim.job);
+    co_await claimProjected;
+    if (claim.disposition != PrintJobClaimDisposition::claimed) {
+        self->refreshRetrySchedule(claim.disposition == PrintJobClaimDisposition::waitingForHost
+                                   || claim.disposition == PrintJobClaimDisposition::alreadyClaimedByPeer);
+        const bool printed = claim.disposition == PrintJobClaimDisposition::alreadyPrinted;
+        const bool cancelled = claim.disposition == PrintJobClaimDisposition::cancelled;
+        co_return result(printed, claim.message, cancelled ? kCancelledCode : kDelegatedCode, claim.job.retryCount);
+    }
+    auto sending = self->sendClaimedJob(claim.job, *entry, config, automatic);
+    co_return co_await sending;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::recordNotConfigured(PrintJob job,
+                                                                                     PrinterQueuedJob entry,
+                                                                                     bool automatic)
+{
+    const Self self = shared_from_this();
+    QString message = QStringLiteral("Aucune imprimante configuree pour ") + entry.role.label() + QLatin1Char('.');
+    if (automatic && entry.attempts >= 2)
+        message += QStringLiteral(" Reessai automatique suspendu.");
+    auto failing = self->m_c.coordinator->markFailed(job, message);
+    const PrintJob recorded = co_await failing;
+    auto projected = self->syncProjectionForPrintJob(recorded);
+    co_await projected;
+    co_return result(false, message, QStringLiteral("printer_queue_role_not_configured"), recorded.retryCount);
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(PrintJob job, PrinterQueuedJob entry,
+                                                                                PrinterConfig config, bool automatic)
+{
+    const Self self = shared_from_this();
+    const std::optional<QString> success = entry.successMessage;
+    PrinterConnectionTestResult sent;
+    if (config.connectionType != PrinterConnectionType::embedded || !entry.document) {
+        const QByteArray bytes = QByteArray::fromBase64(entry.bytesBase64.toLatin1());
+        auto sending = self->m_c.printer->sendBytesToPrinter(bytes, config, entry.role, success);
+        sent = co_await sending;
+    } else {
+        auto sending = self->m_c.printer->sendDocumentToPrinter(config, *entry.document, entry.role, success);
+        sent = co_await sending;
+    }
+    if (sent.success) {
+        auto marking = self->putMarker(sentUnconfirmedPrefix, job.printJobId);
+        co_await marking;
+        auto confirming = self->confirmSentJob(job, entry);
+        const PrinterConnectionTestResult confirmed = co_await confirming;
+        co_return result(sent.success, sent.message, sent.code, confirmed.attempts);
+    }
+
+    const bool uncertain = sent.code == kUncertainCode;
+    QString text = sent.message;
+    if (automatic && job.retryCount + 1 >= maxAutomaticAttempts)
+        text += QStringLiteral(" Reessai automatique suspendu apres 3 tentatives.");
+    if (uncertain)
+        text += QStringLiteral(" Reessai automatique desactive pour eviter une double impression. Relancez "
+                               "manuellement uniquement si rien n'est sorti.");
+    auto recording = uncertain ? self->m_c.coordinator->markDeliveryUncertain(job, text)
+                               : self->m_c.coordinator->markFailed(job, text);
+    const PrintJob recorded = co_await recording;
+    auto projected = self->syncProjectionForPrintJob(recorded);
+    co_await projected;
+    self->refreshRetrySchedule();
+    co_return result(false, uncertain ? text : sent.message, sent.code, recorded.retryCount);
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::confirmSentJob(PrintJob job, PrinterQueuedJob entry)
+{
+    const Self self = shared_from_this();
+    std::optional<PrintJob> recorded;
+    try {
+        auto marking = self->m_c.coordinator->markPrinted(job);
+        recorded = co_await marking;
+    } catch (...) {
+        // The ticket is out; only the record is missing. The marker stays so that the
+        // next attempt records it without sending again.
+        self->refreshRetrySchedule(true);
+        throw;
+    }
+    auto projected = self->syncProjectionForPrintJob(*recorded);
+    co_await projected;
+    auto forgotten = self->removeKey(sentUnconfirmedPrefix + job.printJobId);
+    co_await forgotten;
+    self->refreshRetrySchedule();
+    co_return result(true, entry.successMessage.value_or(QStringLiteral("Ticket imprime.")), std::nullopt,
+                     recorded->retryCount);
+}
+
+} // namespace printing

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "features/printing/application/print_coordinator_service.h"
+#include "features/printing/application/printer_service.h"
+#include "features/printing/domain/printer_queued_job.h"
+
+#include "core/async/deferred.h"
+#include "core/async/single_flight.h"
+#include "core/time/timer_factory.h"
+#include "platform/kvstore/key_value_store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace orders {
+class RoomOrdersRepository;
+}
+
+namespace printing {
+
+// What a caller says about a ticket besides its content.
+struct PrintRequestOptions {
+    // The ticket's content for de-duplication; its "sourceLineIds" name the order lines printed.
+    std::optional<docdb::Map> idempotencyPayload = {};
+    std::optional<Instant> scheduledAt = {};
+    std::optional<QString> tableId = {};
+    std::optional<QString> ticketKind = {};
+    std::optional<QString> ticketLabel = {};
+};
+
+// The entry point of every print: turns a ticket into one shared print job, mirrors the
+// jobs in the box "printer_jobs_v1", attempts them (claim, send, record), retries them in
+// the background and keeps the box tidy. Printer trouble comes back as results; errors
+// of the cloud, the box and the settings store fail the calls.
+class PrinterJobQueueService : public std::enable_shared_from_this<PrinterJobQueueService> {
+public:
+    struct Collaborators {
+        std::shared_ptr<PrinterSettingsRepository> settings;
+        std::shared_ptr<PrinterService> printer;
+        std::shared_ptr<core::LocalDeviceIdStore> deviceIds;
+        std::shared_ptr<orders::RoomOrdersRepository> orders;
+        std::shared_ptr<PrintCoordinatorService> coordinator;
+        std::shared_ptr<kvstore::KeyValueStore> boxes;
+        std::shared_ptr<const core::Clock> clock;
+        std::shared_ptr<core::TimerFactory> timers;
+    };
+
+    static inline const QString boxName = QStringLiteral("printer_jobs_v1");
+    static inline const QString hiddenSentPrefix = QStringLiteral("hidden_sent_job::");
+    static inline const QString reconciledPrefix = QStringLiteral("reconciled_printed_job::");
+    // Written once the printer took a job's bytes, removed once the print is recorded:
+    // a lost confirmation is recorded again instead of printing twice.
+    static inline const QString sentUnconfirmedPrefix = QStringLiteral("sent_unconfirmed_job::");
+
+    static constexpr std::chrono::milliseconds debounceDelay{150};
+    static constexpr std::chrono::milliseconds shortRetryDelay{200};
+    static constexpr std::chrono::milliseconds retryDelay{1500};
+    static constexpr int maxAutomaticAttempts = 3;
+    static constexpr qint64 sentRetentionMicros = 48 * kMicrosPerHour;
+    static constexpr qint64 markerRetentionMicros = 14 * 24 * kMicrosPerHour;
+
+    explicit PrinterJobQueueService(Collaborators collaborators);
+    ~PrinterJobQueueService();
+
+    QCoro::Task<PrinterConnectionTestResult> enqueueAndSend(QByteArray bytes, PrinterRole role, QString successMessage,
+                                                            PrintRequestOptions options = {});
+    QCoro::Task<PrinterConnectionTestResult> enqueueAndSendDocument(PrintableTicketDocument document, PrinterRole role,
+                                                                    QString successMessage,
+                                                                    PrintRequestOptions options = {});
+
+    QCoro::Task<void> ensureStarted();
+    QCoro::Task<void> processPendingJobs();
+
+    QCoro::Task<QList<PrinterQueuedJob>> readJobs();
+    QCoro::Task<QList<PrinterQueuedJob>> readJobsForTable(QString tableId);
+    QCoro::Task<QList<PrinterQueuedJob>> readScheduledJobsForTable(QString tableId);
+    state::Stream<QList<PrinterQueuedJob>> watchJobs();
+    QCoro::Task<PrinterConnectionTestResult> printScheduledJobsNowForTable(QString tableId);
+    QCoro::Task<int> cancelScheduledJobsForTable(QString tableId);
+    QCoro::Task<PrinterConnectionTestResult> retryJob(QString jobId);
+    QCoro::Task<void> deleteJob(QString jobId);
+    QCoro::Task<int> clearSentJobs();
+    QCoro::Task<void> dispose();
+
+    // "delegated" and "scheduled" mean the ticket waits rather than failed.
+    static bool isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result);
+
+private:
+    using Self = std::shared_ptr<PrinterJobQueueService>;
+
+    // Enqueue and attempt.
+    QCoro::Task<PrinterConnectionTestResult> enqueue(docdb::Value content, bool isDocument, PrinterRole role,
+                                                     QString successMessage, PrintRequestOptions options);
+    QCoro::Task<PrinterConnectionTestResult> attemptJob(QString id, bool automatic);
+    QCoro::Task<PrinterConnectionTestResult> attemptJobInternal(QString id, bool automatic);
+    QCoro::Task<PrinterConnectionTestResult> sendClaimedJob(PrintJob job, PrinterQueuedJob entry, PrinterConfig config,
+                                                            bool automatic);
+    QCoro::Task<PrinterConnectionTestResult> confirmSentJob(PrintJob job, PrinterQueuedJob entry);
+    QCoro::Task<PrinterConnectionTestResult> recordNotConfigured(PrintJob job, PrinterQueuedJob entry, bool automatic);
+
+    // Projection and reconciliation.
+    QCoro::Task<void> syncProjectionForPrintJob(PrintJob job);
+    QCoro::Task<void> markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role);
+    QList<PrinterQueuedJob> snapshotJobs() const;
+    bool hasMarker(const QString &prefix, const QString &id) const;
+    QCoro::Task<void> putMarker(QString prefix, QString id);
+    QCoro::Task<void> removeKey(QString key);
+
+    // Background work.
+    QCoro::Task<void> initialize();
+    void scheduleProjectedJobsSync(QList<PrintJob> jobs);
+    QCoro::Task<void> flushProjectedJobsSync();
+    QCoro::Task<void> synchronizeProjectedJobs(QList<PrintJob> jobs);
+    QCoro::Task<void> cancelStaleUnprintedJobs(QList<PrintJob> jobs);
+    QCoro::Task<void> pruneSentJobs();
+    QCoro::Task<void> markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw, QString boxKey);
+    QCoro::Task<void> runRetryPass();
+    void refreshRetrySchedule(bool runSoon = false);
+    bool isRetryableEntry(const QVariant &value) const;
+
+    Instant now() const;
+    PrinterQueuedJob readEntry(const QVariantMap &map, const QString &key) const;
+    std::optional<PrinterQueuedJob> entryFor(const QString &id) const;
+
+    Collaborators m_c;
+    std::optional<core::Deferred<void>> m_start;
+    std::shared_ptr<kvstore::Box> m_box;
+    bool m_disposed = false;
+    core::Timer m_retryTimer;
+    bool m_retryRunning = false;
+    docdb::ListenerRegistration m_subscription;
+    core::Timer m_debounceTimer;
+    std::optional<QList<PrintJob>> m_waitingJobs;
+    bool m_syncRunning = false;
+    core::SingleFlight<QString, PrinterConnectionTestResult> m_attempts;
+};
+
+} // namespace printing

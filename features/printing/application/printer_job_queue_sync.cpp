@@ -1,0 +1,340 @@
+#include "printer_job_queue_service.h"
+
+#include "features/printing/domain/box_value.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace printing {
+
+namespace {
+
+const QString kStaleMessage =
+    QStringLiteral("Ticket d'impression trop ancien annule automatiquement pour eviter une reimpression tardive.");
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("erreur inconnue");
+    }
+}
+
+QString errorTypeName(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        const char *mangled = typeid(e).name();
+        int status = 0;
+        char *readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        const QString name = QString::fromLatin1(status == 0 && readable ? readable : mangled);
+        std::free(readable);
+        return name;
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> PrinterJobQueueService::ensureStarted()
+{
+    const Self self = shared_from_this();
+    if (!self->m_start) {
+        self->m_start.emplace();
+        auto initializing = self->initialize();
+        auto settling = core::settleWhenDone(std::move(initializing), *self->m_start);
+    }
+    const core::Deferred<void> start = *self->m_start;
+    co_await start;
+}
+
+QCoro::Task<void> PrinterJobQueueService::initialize()
+{
+    const Self self = shared_from_this();
+    auto opening = self->m_c.boxes->openBox(boxName);
+    self->m_box = co_await opening;
+    const std::weak_ptr<PrinterJobQueueService> weak = self;
+    self->m_subscription = self->m_c.coordinator->watchJobs().listen(
+        [weak](const QList<PrintJob> &jobs) {
+            if (const Self queue = weak.lock())
+                queue->scheduleProjectedJobsSync(jobs);
+        },
+        [](std::exception_ptr error) { qWarning() << "Print job stream failed:" << describe(error); });
+    auto reading = self->m_c.coordinator->readJobs();
+    const QList<PrintJob> jobs = co_await reading;
+    auto synchronizing = self->synchronizeProjectedJobs(jobs);
+    co_await synchronizing;
+    auto pruning = self->pruneSentJobs();
+    co_await pruning;
+    self->refreshRetrySchedule(true);
+}
+
+void PrinterJobQueueService::scheduleProjectedJobsSync(QList<PrintJob> jobs)
+{
+    if (m_disposed)
+        return;
+    m_waitingJobs = std::move(jobs);
+    const std::weak_ptr<PrinterJobQueueService> weak = weak_from_this();
+    m_debounceTimer = m_c.timers->singleShot(debounceDelay, [weak] {
+        if (const Self queue = weak.lock()) {
+            auto flushing = queue->flushProjectedJobsSync();
+        }
+    });
+}
+
+QCoro::Task<void> PrinterJobQueueService::flushProjectedJobsSync()
+{
+    const Self self = shared_from_this();
+    if (self->m_syncRunning)
+        co_return;
+    self->m_syncRunning = true;
+    std::exception_ptr failure;
+    try {
+        while (self->m_waitingJobs && !self->m_disposed) {
+            const QList<PrintJob> jobs = *std::exchange(self->m_waitingJobs, std::nullopt);
+            auto synchronizing = self->synchronizeProjectedJobs(jobs);
+            co_await synchronizing;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    self->m_syncRunning = false;
+    if (failure) {
+        qWarning() << "Print queue synchronisation failed:" << describe(failure);
+        if (self->m_waitingJobs)
+            self->scheduleProjectedJobsSync(*std::exchange(self->m_waitingJobs, std::nullopt));
+    }
+}
+
+QCoro::Task<void> PrinterJobQueueService::synchronizeProjectedJobs(QList<PrintJob> jobs)
+{
+    const Self self = shared_from_this();
+    auto cancelling = self->cancelStaleUnprintedJobs(jobs);
+    co_await cancelling;
+    bool runSoon = false;
+    for (const PrintJob &job : jobs) {
+        auto projecting = self->syncProjectionForPrintJob(job);
+        co_await projecting;
+        runSoon = runSoon
+            || (job.status == PrintJobStatus::pending && shouldAutoRetryPrintJob(job, self->now())
+                && job.retryCount < maxAutomaticAttempts && job.claimedBy.value_or(QString()).trimmed().isEmpty());
+    }
+    self->refreshRetrySchedule(runSoon);
+}
+
+QCoro::Task<void> PrinterJobQueueService::cancelStaleUnprintedJobs(QList<PrintJob> jobs)
+{
+    const Self self = shared_from_this();
+    QList<PrintJob> stale;
+    for (const PrintJob &job : jobs) {
+        if (shouldCancelStaleUnprintedPrintJob(job, self->now()))
+            stale.append(job);
+    }
+    std::stable_sort(stale.begin(), stale.end(),
+                     [](const PrintJob &a, const PrintJob &b) { return a.createdAt < b.createdAt; });
+    for (const PrintJob &listed : stale) {
+        auto reading = self->m_c.coordinator->getJob(listed.printJobId);
+        const PrintJob current = (co_await reading).value_or(listed);
+        if (current.status == PrintJobStatus::printed || current.status == PrintJobStatus::cancelled)
+            continue;
+        const Instant at = self->now();
+        auto cancelling = self->m_c.coordinator->store()->mutate(current, [at](const PrintJob &stored) {
+            if (stored.status == PrintJobStatus::printed)
+                return stored;
+            return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = kStaleMessage});
+        });
+        co_await cancelling;
+    }
+}
+
+QCoro::Task<void> PrinterJobQueueService::pruneSentJobs()
+{
+    const Self self = shared_from_this();
+    if (!self->m_box)
+        co_return;
+    const qint64 nowMicros = self->now().micros;
+    const qint64 printedCutOff = nowMicros - sentRetentionMicros;
+    const qint64 markerCutOff = nowMicros - markerRetentionMicros;
+    QStringList doomed;
+    for (const QString &key : self->m_box->keys()) {
+        const QVariant value = self->m_box->get(key);
+        if (key.startsWith(hiddenSentPrefix) || key.startsWith(reconciledPrefix) || key.startsWith(sentUnconfirmedPrefix)) {
+            const std::optional<Instant> written =
+                value.typeId() == QMetaType::QString ? parseIsoInstant(value.toString()) : std::nullopt;
+            if (!written || written->micros < markerCutOff)
+                doomed.append(key);
+        } else if (value.typeId() == QMetaType::QVariantMap) {
+            const PrinterQueuedJob entry = self->readEntry(value.toMap(), key);
+            if (entry.status == PrinterQueuedJobStatus::sent && entry.updatedAt.micros <= printedCutOff)
+                doomed.append(key);
+        }
+    }
+    for (const QString &key : doomed) {
+        auto removing = self->m_box->remove(key);
+        co_await removing;
+    }
+}
+
+bool PrinterJobQueueService::isRetryableEntry(const QVariant &value) const
+{
+    const PrinterQueuedJob entry = readEntry(value.toMap(), QString());
+    return entry.attempts < maxAutomaticAttempts && shouldAutoRetryPrintJob(entry.asPrintJob(), now());
+}
+
+void PrinterJobQueueService::refreshRetrySchedule(bool runSoon)
+{
+    m_retryTimer.cancel();
+    if (m_disposed || !m_box)
+        return;
+    bool retryable = false;
+    std::optional<Instant> earliest;
+    const Instant current = now();
+    for (const QString &key : m_box->keys()) {
+        const QVariant value = m_box->get(key);
+        if (value.typeId() != QMetaType::QVariantMap)
+            continue;
+        if (isRetryableEntry(value)) {
+            retryable = true;
+            break;
+        }
+        const PrinterQueuedJob entry = readEntry(value.toMap(), key);
+        if (entry.status == PrinterQueuedJobStatus::pending && entry.attempts < maxAutomaticAttempts
+            && entry.scheduledAt && *entry.scheduledAt > current && (!earliest || *entry.scheduledAt < *earliest))
+            earliest = entry.scheduledAt;
+    }
+    std::chrono::milliseconds delay;
+    if (retryable) {
+        delay = runSoon ? shortRetryDelay : retryDelay;
+    } else if (earliest) {
+        // Rounded up so that the pass finds the job due.
+        const qint64 micros = earliest->micros - current.micros;
+        delay = micros <= 0 ? shortRetryDelay : std::chrono::milliseconds((micros + 999) / 1000);
+    } else {
+        return;
+    }
+    const std::weak_ptr<PrinterJobQueueService> weak = weak_from_this();
+    m_retryTimer = m_c.timers->singleShot(delay, [weak] {
+        if (const Self queue = weak.lock()) {
+            queue->m_retryTimer = core::Timer();
+            auto pass = queue->runRetryPass();
+        }
+    });
+}
+
+QCoro::Task<void> PrinterJobQueueService::runRetryPass()
+{
+    try {
+        auto pass = processPendingJobs();
+        co_await pass;
+    } catch (...) {
+        qWarning() << "Print queue retry pass failed:" << describe(std::current_exception());
+    }
+}
+
+QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
+{
+    const Self self = shared_from_this();
+    if (self->m_retryRunning)
+        co_return;
+    self->m_retryRunning = true;
+    QList<std::pair<QString, Instant>> keys;
+    std::exception_ptr failure;
+    try {
+        auto started = self->ensureStarted();
+        co_await started;
+        auto reading = self->m_c.coordinator->readJobs();
+        const QList<PrintJob> jobs = co_await reading;
+        auto synchronizing = self->synchronizeProjectedJobs(jobs);
+        co_await synchronizing;
+        auto pruning = self->pruneSentJobs();
+        co_await pruning;
+        if (self->m_box) {
+            for (const QString &key : self->m_box->keys()) {
+                const QVariant value = self->m_box->get(key);
+                if (value.typeId() == QMetaType::QVariantMap)
+                    keys.append({key, self->readEntry(value.toMap(), key).createdAt});
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        self->m_retryRunning = false;
+        std::rethrow_exception(failure);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+
+    for (const auto &[key, createdAt] : keys) {
+        if (self->m_disposed || !self->m_box)
+            break;
+        const QVariant raw = self->m_box->get(key);
+        if (raw.typeId() != QMetaType::QVariantMap)
+            continue;
+        QString id = key.trimmed();
+        std::optional<QString> invalidType;
+        try {
+            const PrinterQueuedJob entry = self->readEntry(raw.toMap(), key);
+            id = entry.id;
+            if (entry.attempts < maxAutomaticAttempts && self->isRetryableEntry(raw)) {
+                auto attempt = self->attemptJob(id, true);
+                co_await attempt;
+            }
+        } catch (...) {
+            invalidType = errorTypeName(std::current_exception());
+        }
+        if (!invalidType)
+            continue;
+        try {
+            auto marking = self->markInvalidQueueJobAsFailed(*invalidType, id, raw, key);
+            co_await marking;
+        } catch (...) {
+            qWarning() << "Print queue entry could not be marked invalid:" << describe(std::current_exception());
+        }
+    }
+    self->refreshRetrySchedule(false);
+    self->m_retryRunning = false;
+}
+
+QCoro::Task<void> PrinterJobQueueService::markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw,
+                                                                      QString boxKey)
+{
+    const Self self = shared_from_this();
+    const QString message =
+        QStringLiteral("Job d'impression invalide. Payload mal forme ou incompatible (") + errorType + QStringLiteral(").");
+    const QString trimmed = id.trimmed();
+    if (!trimmed.isEmpty()) {
+        auto reading = self->m_c.coordinator->getJob(trimmed);
+        const std::optional<PrintJob> job = co_await reading;
+        if (job) {
+            auto failing = self->m_c.coordinator->markFailed(*job, message);
+            const PrintJob recorded = co_await failing;
+            auto projecting = self->syncProjectionForPrintJob(recorded);
+            co_await projecting;
+            co_return;
+        }
+    }
+    if (!self->m_box)
+        co_return;
+    QVariantMap entry = raw.toMap();
+    const docdb::Value attempts = fromBoxValue(entry.value(QStringLiteral("attempts")));
+    const qint64 previous = PrinterQueuedJob::fromMap({{QStringLiteral("attempts"), attempts}}, QString(), self->now()).attempts;
+    for (const QString &key : {QStringLiteral("id"), QStringLiteral("printJobId"), QStringLiteral("relayJobKey")})
+        entry.insert(key, trimmed);
+    entry.insert(QStringLiteral("updatedAt"), toLocalIsoText(self->now()));
+    entry.insert(QStringLiteral("attempts"), QVariant::fromValue<qlonglong>(previous + 1));
+    entry.insert(QStringLiteral("status"), QStringLiteral("failed"));
+    entry.insert(QStringLiteral("lastMessage"), message);
+    auto writing = self->m_box->put(boxKey, entry);
+    co_await writing;
+}
+
+} // namespace printing

@@ -1,0 +1,205 @@
+#include "printer_settings_controller.h"
+
+#include "features/printing/application/printer_job_queue_providers.h"
+#include "features/printing/application/printer_service_providers.h"
+#include "features/printing/application/printer_settings_providers.h"
+
+#include "core/session/session_providers.h"
+#include "features/auth/application/auth_providers.h"
+#include "features/restaurant/data/restaurant_profile_providers.h"
+#include "platform/docdb/cloud_error.h"
+#include "platform/state/provider_container.h"
+
+namespace printing {
+
+namespace {
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const docdb::CloudError &cloud) {
+        return cloud.toText();
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("Erreur inconnue");
+    }
+}
+
+SettingsActionResult fromPrinterResult(const PrinterConnectionTestResult &result)
+{
+    return {result.success, result.message};
+}
+
+// Runs a printer operation; an error becomes the failure message after its prefix.
+template <typename Operation>
+QCoro::Task<SettingsActionResult> printerAction(QString failurePrefix, Operation operation)
+{
+    std::exception_ptr failure;
+    try {
+        auto running = operation();
+        const PrinterConnectionTestResult result = co_await running;
+        co_return fromPrinterResult(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return SettingsActionResult::error(failurePrefix + errorText(failure));
+}
+
+// Runs a store write; the error's text when it failed.
+template <typename Operation>
+QCoro::Task<std::optional<QString>> writeFailure(Operation operation)
+{
+    std::exception_ptr failure;
+    try {
+        auto writing = operation();
+        co_await writing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return errorText(failure);
+    co_return std::nullopt;
+}
+
+} // namespace
+
+PrinterSettingsController::PrinterSettingsController(state::ProviderContainer &providers) : m_providers(providers) {}
+
+SettingsActionResult PrinterSettingsController::validateIpAndPort(const QString &missingIpMessage,
+                                                                  const QString &invalidPortMessage, const QString &ip,
+                                                                  std::optional<int> port)
+{
+    if (ip.trimmed().isEmpty())
+        return SettingsActionResult::error(missingIpMessage);
+    if (!port || *port < 1 || *port > 65535)
+        return SettingsActionResult::error(invalidPortMessage);
+    return SettingsActionResult::success(QStringLiteral("Validation ok"));
+}
+
+void PrinterSettingsController::refreshSettingsProviders()
+{
+    m_providers.invalidate(printerSettingsStreamProvider);
+    m_providers.invalidate(printerJobQueueShouldBootstrapProvider);
+}
+
+QCoro::Task<SettingsActionResult> PrinterSettingsController::savePrinter(SavePrinterInput input)
+{
+    auto saving = writeFailure([this, &input] {
+        return m_providers.read(printerServiceProvider)
+            ->saveRoleConfig(input.role, {.name = input.name.trimmed(),
+                                          .ip = input.ip.trimmed(),
+                                          .port = input.port,
+                                          .connectionType = input.connectionType,
+                                          .paperWidth = input.paperWidth,
+                                          .buzzer = input.buzzer,
+                                          .detectedModel = input.detectedModel,
+                                          .detectedSerial = input.detectedSerial,
+                                          .detectedVersion = input.detectedVersion});
+    });
+    if (const auto failure = co_await saving)
+        co_return SettingsActionResult::error(QStringLiteral("Erreur d'enregistrement : ") + *failure);
+    refreshSettingsProviders();
+    co_return SettingsActionResult::success(input.roleLabel + QStringLiteral(" enregistree."));
+}
+
+QCoro::Task<SettingsActionResult> PrinterSettingsController::disablePrinter(PrinterConfig stored, PrinterRole role)
+{
+    auto saving = writeFailure([this, &stored, role] {
+        const auto now = m_providers.read(core::clockProvider)->now();
+        return m_providers.read(printerSettingsRepositoryProvider)->saveRoleConfig(stored.copyWith(now, {.enabled = false}), role);
+    });
+    if (const auto failure = co_await saving)
+        co_return SettingsActionResult::error(QStringLiteral("Erreur de desactivation : ") + *failure);
+    refreshSettingsProviders();
+    co_return SettingsActionResult::success(role.label() + QStringLiteral(" desactivee."));
+}
+
+QCoro::Task<SettingsActionResult> PrinterSettingsController::testPrinter(PrinterConnectionType connectionType,
+                                                                         QString ip, int port)
+{
+    const auto service = m_providers.read(printerServiceProvider);
+    auto acting = printerAction(QStringLiteral("Erreur de test : "), [service, connectionType, ip, port] {
+        return service->testConnection(connectionType, ip.trimmed(), port);
+    });
+    co_return co_await acting;
+}
+
+PrinterSettingsController::Requester PrinterSettingsController::requester() const
+{
+    Requester who{QStringLiteral("Utilisateur inconnu"), QStringLiteral("Poste non renseigne"),
+                  QStringLiteral("Orvanel")};
+    const auto profile = m_providers.read(auth::currentUserProfileProvider);
+    if (const auto *loaded = profile.valueOrNull(); loaded && loaded->has_value()) {
+        const auth::AppUserProfile &user = **loaded;
+        if (!user.displayName.isEmpty())
+            who.operatorName = user.displayName;
+        else if (!user.email.isEmpty())
+            who.operatorName = user.email;
+        who.jobTitle = user.jobTitle;
+    }
+    const auto restaurant = m_providers.read(restaurant::restaurantProfileStreamProvider);
+    if (const auto *loaded = restaurant.valueOrNull())
+        who.restaurantName = loaded->name;
+    return who;
+}
+
+QCoro::Task<SettingsActionResult> PrinterSettingsController::printTestTicket(PrinterConfig draft, QString name,
+                                                                             QString roleLabel, PrinterRole role)
+{
+    std::optional<Requester> who;
+    std::exception_ptr failure;
+    try {
+        who = requester();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return SettingsActionResult::error(QStringLiteral("Erreur d'impression test : ") + errorText(failure));
+    const auto service = m_providers.read(printerServiceProvider);
+    auto acting = printerAction(QStringLiteral("Erreur d'impression test : "), [=] {
+        return service->printTestTicket(draft, name.trimmed(), roleLabel, who->jobTitle, who->operatorName,
+                                        who->restaurantName, role);
+    });
+    co_return co_await acting;
+}
+
+QCoro::Task<SettingsActionResult> PrinterSettingsController::testAttachedBuzzer(PrinterConfig config, PrinterRole role)
+{
+    const auto service = m_providers.read(printerServiceProvider);
+    auto acting = printerAction(QStringLiteral("Erreur de test buzzer : "),
+                                [service, config, role] { return service->triggerAttachedBuzzer(config, role); });
+    co_return co_await acting;
+}
+
+QCoro::Task<SettingsActionResult> PrinterSettingsController::saveTicketLayout(PrinterTicketLayoutConfig layout,
+                                                                              PrinterRole role)
+{
+    auto saving = writeFailure(
+        [this, &layout, role] { return m_providers.read(printerSettingsRepositoryProvider)->saveRoleLayout(layout, role); });
+    if (const auto failure = co_await saving)
+        co_return SettingsActionResult::error(QStringLiteral("Erreur d'enregistrement : ") + *failure);
+    m_providers.invalidate(printerSettingsStreamProvider);
+    co_return SettingsActionResult::success(role.ticketTitle() + QStringLiteral(" enregistre."));
+}
+
+QCoro::Task<std::optional<EmbeddedPrinterDevice>> PrinterSettingsController::discoverEmbeddedPrinter()
+{
+    const auto service = m_providers.read(printerServiceProvider);
+    auto detecting = service->discoverEmbeddedPrinter();
+    co_return co_await detecting;
+}
+
+QCoro::Task<QList<DiscoveredPrinterDevice>> PrinterSettingsController::discoverLanPrinters()
+{
+    const auto service = m_providers.read(printerServiceProvider);
+    auto scanning = service->discoverLanPrinters();
+    co_return co_await scanning;
+}
+
+const state::Provider<std::shared_ptr<PrinterSettingsController>> printerSettingsControllerProvider(
+    QStringLiteral("printerSettingsControllerProvider"),
+    [](state::Ref &ref) { return std::make_shared<PrinterSettingsController>(ref.container()); });
+
+} // namespace printing

@@ -1,0 +1,430 @@
+#include "room_print_service.h"
+
+#include "escpos_ticket_encoder.h"
+#include "kitchen_ticket_formatter.h"
+#include "room_ticket_formatter.h"
+#include "thermal_printer_codec.h"
+
+#include "core/time/clock.h"
+#include "features/orders/application/room_order_print_actions.h"
+#include "features/orders/domain/room_order_line_display.h"
+#include "features/orders/domain/room_order_send_status.h"
+#include "features/orders/domain/room_table_state_labels.h"
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+
+namespace printing {
+
+namespace {
+
+using orders::RoomOrderLine;
+using orders::RoomOrderLineType;
+using orders::RoomTableState;
+
+const QString kSuiteClaimKind = QStringLiteral("Reclamation suite");
+
+struct LineGroup {
+    RoomOrderLineType type;
+    QString barSubtitle;
+    QString kitchenTitle;
+    std::optional<QString> kitchenSection;
+};
+
+// Printed in this order: what is taken back first, then the new dishes, then the extras.
+const std::array<LineGroup, 4> kGroups{{
+    {RoomOrderLineType::productCancellation, QStringLiteral("ANNULATION"), QStringLiteral("ANNULATION"),
+     QStringLiteral("ANNULATION")},
+    {RoomOrderLineType::supplementRemoval, QStringLiteral("ANNULATION SUPPLEMENT"),
+     QStringLiteral("CORRECTION SUPPLEMENTS"), QStringLiteral("ANNULATION SUPPLEMENT")},
+    {RoomOrderLineType::product, QStringLiteral("COMMANDE BAR"), QStringLiteral("COMMANDE CUISINE"), std::nullopt},
+    {RoomOrderLineType::supplementAddition, QStringLiteral("AJOUT SUPPLEMENT"), QStringLiteral("CORRECTION SUPPLEMENTS"),
+     QStringLiteral("AJOUT SUPPLEMENT")},
+}};
+
+RoomOrderLineType groupTypeOf(const RoomOrderLine &line)
+{
+    switch (line.lineType) {
+    case RoomOrderLineType::productCancellation:
+    case RoomOrderLineType::supplementRemoval:
+    case RoomOrderLineType::supplementAddition:
+        return line.lineType;
+    default:
+        return RoomOrderLineType::product;
+    }
+}
+
+QStringList lineIdsOf(const QList<RoomOrderLine> &lines)
+{
+    QStringList ids;
+    for (const RoomOrderLine &line : lines) {
+        const QString id = line.id.trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::optional<QString> takeawayHeader(const RoomTableState &session)
+{
+    if (session.sessionKind != orders::OrderSessionKind::takeaway)
+        return std::nullopt;
+    if (session.dailyNumber >= 1)
+        return QStringLiteral("A EMPORTER ") + QString::number(session.dailyNumber);
+    if (session.displayNumber >= 1)
+        return QStringLiteral("A EMPORTER ") + QString::number(session.displayNumber);
+    return QStringLiteral("A EMPORTER EN ATTENTE");
+}
+
+RoomPrintRoleResult refusal(PrinterRole role, QString message)
+{
+    return RoomPrintRoleResult{role, false, std::move(message)};
+}
+
+RoomPrintRoleResult roleResult(PrinterRole role, const PrinterConnectionTestResult &result, QStringList sentLineIds)
+{
+    return RoomPrintRoleResult{role, result.success, result.message, result.code, result.attempts, std::move(sentLineIds)};
+}
+
+QString joinedMessages(const QList<RoomPrintRoleResult> &results)
+{
+    QStringList messages;
+    for (const RoomPrintRoleResult &result : results)
+        messages.append(result.message);
+    return messages.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool isConfirmedPrintOutcome(const PrinterConnectionTestResult &result)
+{
+    if (result.code == QStringLiteral("printer_job_scheduled"))
+        return true;
+    return result.success && result.code != QStringLiteral("printer_job_delegated")
+        && result.code != QStringLiteral("queued_for_retry");
+}
+
+RoomPrintService::RoomPrintService(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+
+QString RoomPrintService::duplicateRequestToken() const
+{
+    return QString::number(m_c.clock->nowMicros());
+}
+
+std::vector<RoomPrintService::ProductionDocument> RoomPrintService::buildProductionTicketDocuments(
+    const PrinterTicketLayoutConfig &layout, const QList<RoomOrderLine> &lines, PrinterRole role,
+    const RoomTableState &session) const
+{
+    const bool constituents = m_c.includeConstituents ? m_c.includeConstituents() : false;
+    const RoomTicketFormatter formatter(m_c.clock);
+    const KitchenTicketFormatter kitchen(m_c.clock, constituents);
+    const QString label = orders::kitchenLabel(session);
+    const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
+    const OrderTicketOptions barOptions{.includeConstituents = constituents,
+                                        .includeHeaderLabel = !takeaway,
+                                        .includeTakeawayFooterDateTime = false,
+                                        .primaryHeader = takeawayHeader(session)};
+
+    std::vector<ProductionDocument> documents;
+    for (const LineGroup &group : kGroups) {
+        QList<RoomOrderLine> members;
+        for (const RoomOrderLine &line : lines) {
+            if (groupTypeOf(line) == group.type)
+                members.append(line);
+        }
+        if (members.isEmpty())
+            continue;
+        // The ids are taken before merging, so a merged line still names every line it stands for.
+        const QStringList ids = lineIdsOf(members);
+        const QList<RoomOrderLine> merged = orders::groupRoomOrderLinesForDisplay(members);
+        RoomTicketDocument document = role == PrinterRole::cuisine
+            ? kitchen.buildKitchenTicketDocument(layout, merged, session, group.kitchenTitle, group.kitchenSection)
+            : formatter.buildOrderTicket(layout, merged, session, label, group.barSubtitle, barOptions);
+        documents.push_back(ProductionDocument{std::move(document), ids});
+    }
+    if (documents.empty()) {
+        RoomTicketDocument document = role == PrinterRole::cuisine
+            ? kitchen.buildKitchenTicketDocument(layout, {}, session)
+            : formatter.buildOrderTicket(layout, {}, session, label, QStringLiteral("COMMANDE BAR"), barOptions);
+        documents.push_back(ProductionDocument{std::move(document), {}});
+    }
+    return documents;
+}
+
+RoomTicketDocument RoomPrintService::mergeTicketDocuments(const std::vector<ProductionDocument> &documents)
+{
+    RoomTicketDocument merged;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        if (i > 0) {
+            merged.lines.append(RoomTicketLine::blank());
+            merged.lines.append(RoomTicketLine{ThermalPrinterCodec::normalize(QString(30, QLatin1Char('='))),
+                                               RoomTicketAlign::center, TicketTextScale::normal});
+            merged.lines.append(RoomTicketLine::blank());
+        }
+        merged.lines.append(documents[i].document.lines);
+    }
+    return merged;
+}
+
+docdb::Map RoomPrintService::idempotencyPayloadForTicket(PrinterRole role, const RoomTableState &session,
+                                                         const QString &ticketKind, const RoomTicketDocument &document,
+                                                         const QStringList &lineIds,
+                                                         const std::optional<QString> &duplicateRequestToken)
+{
+    docdb::Map payload{
+        {QStringLiteral("role"), role.storageValue()},
+        {QStringLiteral("tableId"), session.id},
+        {QStringLiteral("ticketLabel"), orders::kitchenLabel(session)},
+        {QStringLiteral("ticketKind"), ticketKind},
+        {QStringLiteral("document"), document.toLaidOutDocument().toMap()},
+    };
+    QStringList ids;
+    for (const QString &id : lineIds) {
+        if (!id.trimmed().isEmpty() && !ids.contains(id.trimmed()))
+            ids.append(id.trimmed());
+    }
+    std::sort(ids.begin(), ids.end());
+    if (!ids.isEmpty()) {
+        docdb::Array values;
+        for (const QString &id : ids)
+            values.append(id);
+        payload.insert(QStringLiteral("sourceLineIds"), values);
+    }
+    if (duplicateRequestToken && !duplicateRequestToken->isEmpty())
+        payload.insert(QStringLiteral("duplicateRequestToken"), *duplicateRequestToken);
+    return payload;
+}
+
+QCoro::Task<PrinterConnectionTestResult> RoomPrintService::enqueueTicket(PrinterConfig config, PrinterRole role,
+                                                                         RoomTicketDocument document,
+                                                                         QString successMessage,
+                                                                         PrintRequestOptions options)
+{
+    const Self self = shared_from_this();
+    if (config.connectionType == PrinterConnectionType::embedded) {
+        auto sending = self->m_c.queue->enqueueAndSendDocument(
+            EscPosTicketEncoder::renderForEmbeddedPrinter(document, config.paperWidth), role, successMessage, options);
+        co_return co_await sending;
+    }
+    auto sending = self->m_c.queue->enqueueAndSend(EscPosTicketEncoder::buildEscPosBytes(document, config.paperWidth),
+                                                   role, successMessage, options);
+    co_return co_await sending;
+}
+
+QCoro::Task<void> RoomPrintService::markConfirmedLinesAsSent(QString tableId, QStringList lineIds, PrinterRole role)
+{
+    const Self self = shared_from_this();
+    if (!self->m_c.printActions || lineIds.isEmpty() || role == PrinterRole::caisse)
+        co_return;
+    auto marking = self->m_c.printActions->markPendingLineIdsForRoleAsSent(tableId, lineIds, role);
+    co_await marking;
+}
+
+QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomOrderLine> lines, PrinterRole role,
+                                                                     RoomTableState session,
+                                                                     std::optional<Instant> scheduledAt)
+{
+    const Self self = shared_from_this();
+    auto fetching = self->m_c.settings->fetch();
+    const PrinterSettings settings = co_await fetching;
+    const PrinterConfig config = settings.configFor(role);
+    if (!config.enabled || !config.hasConnectionDetails())
+        co_return refusal(role, QStringLiteral("Aucune imprimante configuree pour ") + role.label() + QLatin1Char('.'));
+    if (lines.isEmpty())
+        co_return refusal(role, QStringLiteral("Aucune ligne a imprimer pour ") + role.label() + QLatin1Char('.'));
+
+    const std::vector<ProductionDocument> documents =
+        self->buildProductionTicketDocuments(settings.layoutFor(role), lines, role, session);
+    const QString successMessage = QStringLiteral("Impression envoyee vers ") + role.label() + QLatin1Char('.');
+    const QString kind = role.ticketTitle();
+    PrintRequestOptions options{.scheduledAt = scheduledAt,
+                                .tableId = session.id,
+                                .ticketKind = kind,
+                                .ticketLabel = orders::kitchenLabel(session)};
+
+    if (config.connectionType == PrinterConnectionType::embedded) {
+        const RoomTicketDocument merged = mergeTicketDocuments(documents);
+        const QStringList ids = lineIdsOf(lines);
+        options.idempotencyPayload = idempotencyPayloadForTicket(role, session, kind, merged, ids);
+        auto sending = self->enqueueTicket(config, role, merged, successMessage, options);
+        const PrinterConnectionTestResult result = co_await sending;
+        const QStringList sent = isConfirmedPrintOutcome(result) ? ids : QStringList();
+        auto marking = self->markConfirmedLinesAsSent(session.id, sent, role);
+        co_await marking;
+        co_return roleResult(role, result, sent);
+    }
+
+    // One job per ticket, each naming only its own lines: a stop after a failed ticket
+    // leaves the lines of the tickets not enqueued pending.
+    PrinterConnectionTestResult last;
+    QStringList sent;
+    for (const ProductionDocument &document : documents) {
+        options.idempotencyPayload =
+            idempotencyPayloadForTicket(role, session, kind, document.document, document.sourceLineIds);
+        auto sending = self->enqueueTicket(config, role, document.document, successMessage, options);
+        last = co_await sending;
+        if (isConfirmedPrintOutcome(last))
+            sent.append(document.sourceLineIds);
+        if (!last.success && last.code != QStringLiteral("printer_job_scheduled"))
+            break;
+    }
+    auto marking = self->markConfirmedLinesAsSent(session.id, sent, role);
+    co_await marking;
+    co_return roleResult(role, last, sent);
+}
+
+RoomTicketDocument RoomPrintService::buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,
+                                                              const RoomTableState &session) const
+{
+    const QList<RoomOrderLine> lines = orders::buildVisibleSentProductLines(session.lines, true);
+    const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
+    return RoomTicketFormatter(m_c.clock).buildOrderTicket(
+        layout, lines, session, orders::kitchenLabel(session),
+        takeaway ? QStringLiteral("A EMPORTER") : QStringLiteral("NOTE"),
+        OrderTicketOptions{.includeTotal = true, .includeVatBreakdown = true});
+}
+
+QCoro::Task<QString> RoomPrintService::printCashReceipt(RoomTableState session, bool asDuplicateCopy)
+{
+    const Self self = shared_from_this();
+    auto fetching = self->m_c.settings->fetch();
+    const PrinterSettings settings = co_await fetching;
+    const PrinterConfig config = settings.configFor(PrinterRole::caisse);
+    if (!config.enabled || !config.hasConnectionDetails())
+        co_return QStringLiteral("Aucune imprimante caisse configuree.");
+    const RoomTicketDocument document = self->buildCashReceiptDocument(settings.caisseLayout, session);
+    const QString kind = PrinterRole(PrinterRole::caisse).ticketTitle();
+    PrintRequestOptions options{.tableId = session.id, .ticketKind = kind, .ticketLabel = orders::kitchenLabel(session)};
+    options.idempotencyPayload =
+        idempotencyPayloadForTicket(PrinterRole::caisse, session, kind, document, lineIdsOf(session.lines),
+                                    asDuplicateCopy ? std::optional<QString>(self->duplicateRequestToken()) : std::nullopt);
+    const QString success = asDuplicateCopy ? QStringLiteral("Duplicata note imprime.") : QStringLiteral("Note imprimee.");
+    auto sending = self->enqueueTicket(config, PrinterRole::caisse, document, success, options);
+    const PrinterConnectionTestResult result = co_await sending;
+    co_return result.message;
+}
+
+QCoro::Task<RoomPrintRoleResult> RoomPrintService::printSuiteClaim(RoomTableState session)
+{
+    const Self self = shared_from_this();
+    const PrinterRole kitchenRole = PrinterRole::cuisine;
+    if (!orders::hasSuiteClaimTriggerEntree(session))
+        co_return refusal(kitchenRole, QStringLiteral("Aucune entree deja envoyee pour reclamer une suite."));
+    const QList<RoomOrderLine> claimable = orders::claimableSuiteLines(session);
+    if (claimable.isEmpty())
+        co_return refusal(kitchenRole, QStringLiteral("Aucune suite deja envoyee a reclamer."));
+    auto fetching = self->m_c.settings->fetch();
+    const PrinterSettings settings = co_await fetching;
+    const PrinterConfig config = settings.configFor(kitchenRole);
+    if (!config.enabled || !config.hasConnectionDetails())
+        co_return refusal(kitchenRole, QStringLiteral("Aucune imprimante cuisine configuree."));
+
+    const QList<RoomOrderLine> merged = orders::groupRoomOrderLinesForDisplay(claimable);
+    const bool constituents = self->m_c.includeConstituents ? self->m_c.includeConstituents() : false;
+    const RoomTicketDocument document =
+        KitchenTicketFormatter(self->m_c.clock, constituents).buildSuiteClaimTicketDocument(settings.cuisineLayout, merged, session);
+    PrintRequestOptions options{.tableId = session.id, .ticketKind = kSuiteClaimKind, .ticketLabel = orders::kitchenLabel(session)};
+    options.idempotencyPayload = idempotencyPayloadForTicket(kitchenRole, session, kSuiteClaimKind, document,
+                                                             lineIdsOf(merged), self->duplicateRequestToken());
+    auto sending = self->enqueueTicket(config, kitchenRole, document, QStringLiteral("Reclamation suite envoyee en cuisine."),
+                                       options);
+    const PrinterConnectionTestResult result = co_await sending;
+    co_return roleResult(kitchenRole, result, {});
+}
+
+QCoro::Task<RoomPrintBatchResult> RoomPrintService::printAllPending(QList<RoomOrderLine> lines,
+                                                                    std::optional<Instant> scheduledAt,
+                                                                    RoomTableState session)
+{
+    const Self self = shared_from_this();
+    if (lines.isEmpty())
+        co_return RoomPrintBatchResult{{}, QStringLiteral("Aucune ligne en attente a imprimer.")};
+    QList<RoomOrderLine> barLines;
+    QList<RoomOrderLine> kitchenLines;
+    for (const RoomOrderLine &line : lines) {
+        if (line.routesToPrinterRole(PrinterRole(PrinterRole::bar).storageValue()))
+            barLines.append(line);
+        if (line.routesToPrinterRole(PrinterRole(PrinterRole::cuisine).storageValue()))
+            kitchenLines.append(line);
+    }
+    // Both start at once: a printer that does not answer never holds up the other.
+    std::optional<QCoro::Task<RoomPrintRoleResult>> bar;
+    std::optional<QCoro::Task<RoomPrintRoleResult>> kitchen;
+    if (!barLines.isEmpty())
+        bar.emplace(self->printKitchenOrBar(barLines, PrinterRole::bar, session, scheduledAt));
+    if (!kitchenLines.isEmpty())
+        kitchen.emplace(self->printKitchenOrBar(kitchenLines, PrinterRole::cuisine, session, scheduledAt));
+    QList<RoomPrintRoleResult> results;
+    if (bar)
+        results.append(co_await std::move(*bar));
+    if (kitchen)
+        results.append(co_await std::move(*kitchen));
+    if (results.isEmpty())
+        co_return RoomPrintBatchResult{{}, QStringLiteral("Aucune imprimante de production concernee.")};
+    co_return RoomPrintBatchResult{results, joinedMessages(results)};
+}
+
+QCoro::Task<RoomPrintBatchResult> RoomPrintService::replaceScheduledProductionPrints(QList<PrinterQueuedJob> scheduledJobs,
+                                                                                     RoomTableState session)
+{
+    const Self self = shared_from_this();
+    std::optional<Instant> schedule;
+    QList<PrinterRole::Value> roles;
+    for (const PrinterQueuedJob &job : scheduledJobs) {
+        if (!job.scheduledAt)
+            continue;
+        if (!schedule || *job.scheduledAt < *schedule)
+            schedule = job.scheduledAt;
+    }
+    if (!schedule)
+        co_return RoomPrintBatchResult{{}, QStringLiteral("Aucune impression programmee a remplacer.")};
+    for (const PrinterRole::Value role : PrinterRole::values) {
+        const bool present = std::any_of(scheduledJobs.cbegin(), scheduledJobs.cend(),
+                                         [role](const PrinterQueuedJob &job) { return job.role == role; });
+        if (present)
+            roles.append(role);
+    }
+    auto cancelling = self->m_c.queue->cancelScheduledJobsForTable(session.id);
+    co_await cancelling;
+
+    QList<RoomPrintRoleResult> results;
+    for (const PrinterRole::Value role : roles) {
+        if (role == PrinterRole::caisse)
+            continue;
+        QList<RoomOrderLine> lines;
+        for (const RoomOrderLine &line : session.lines) {
+            if (line.routesToPrinterRole(PrinterRole(role).storageValue()))
+                lines.append(line);
+        }
+        if (lines.isEmpty())
+            continue;
+        auto printing = self->printKitchenOrBar(lines, role, session, schedule);
+        results.append(co_await printing);
+    }
+    if (results.isEmpty())
+        co_return RoomPrintBatchResult{{}, QStringLiteral("Plus aucune ligne de production a programmer.")};
+    co_return RoomPrintBatchResult{results, QStringLiteral("Impression programmee mise a jour. ") + joinedMessages(results)};
+}
+
+RoomTicketDocument RoomPrintService::buildPreview(RoomTicketPreviewMode mode, const RoomTableState &session,
+                                                  bool includeHistory) const
+{
+    const PrinterSettings settings = m_c.settingsSnapshot ? m_c.settingsSnapshot() : PrinterSettings::empty();
+    if (mode == RoomTicketPreviewMode::caisse)
+        return buildCashReceiptDocument(settings.caisseLayout, session);
+    const PrinterRole role = mode == RoomTicketPreviewMode::bar ? PrinterRole::bar : PrinterRole::cuisine;
+    QList<RoomOrderLine> lines;
+    if (includeHistory) {
+        for (const RoomOrderLine &line : session.lines) {
+            if (line.routesToPrinterRole(role.storageValue()))
+                lines.append(line);
+        }
+    } else {
+        lines = orders::pendingLinesForRole(session, role);
+    }
+    return mergeTicketDocuments(buildProductionTicketDocuments(settings.layoutFor(role), lines, role, session));
+}
+
+} // namespace printing

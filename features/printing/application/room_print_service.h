@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/printing/application/printer_job_queue_service.h"
+#include "features/printing/domain/printer_settings.h"
+#include "features/printing/domain/room_ticket_document.h"
+
+#include "features/orders/domain/room_table_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orders {
+class RoomOrderPrintActions;
+}
+
+namespace printing {
+
+enum class RoomTicketPreviewMode { bar, cuisine, caisse };
+
+struct RoomPrintRoleResult {
+    PrinterRole role;
+    bool success = false;
+    QString message;
+    std::optional<QString> code = {};
+    int count = 0;
+    // The order lines of the tickets the queue confirmed (printed or scheduled).
+    QStringList sentLineIds = {};
+};
+
+struct RoomPrintBatchResult {
+    QList<RoomPrintRoleResult> results;
+    QString message;
+};
+
+// The one way to print an order session: production tickets per role, the customer
+// note, the suite claim, scheduled prints and previews. Every ticket goes through the
+// queue with its content identity, so a repeated request never prints twice; the lines
+// of confirmed tickets are marked as sent through the order controller.
+class RoomPrintService : public std::enable_shared_from_this<RoomPrintService> {
+public:
+    struct Collaborators {
+        std::shared_ptr<PrinterJobQueueService> queue;
+        std::shared_ptr<PrinterSettingsRepository> settings;
+        // The latest printer settings, for previews.
+        std::function<PrinterSettings()> settingsSnapshot;
+        std::function<bool()> includeConstituents;
+        std::shared_ptr<const core::Clock> clock;
+        // Absent: the page marks the lines itself.
+        std::shared_ptr<orders::RoomOrderPrintActions> printActions;
+    };
+
+    explicit RoomPrintService(Collaborators collaborators);
+
+    QCoro::Task<RoomPrintRoleResult> printKitchenOrBar(QList<orders::RoomOrderLine> lines, PrinterRole role,
+                                                       orders::RoomTableState session,
+                                                       std::optional<Instant> scheduledAt = std::nullopt);
+    QCoro::Task<QString> printCashReceipt(orders::RoomTableState session, bool asDuplicateCopy = false);
+    QCoro::Task<RoomPrintRoleResult> printSuiteClaim(orders::RoomTableState session);
+    QCoro::Task<RoomPrintBatchResult> printAllPending(QList<orders::RoomOrderLine> lines,
+                                                      std::optional<Instant> scheduledAt,
+                                                      orders::RoomTableState session);
+    QCoro::Task<RoomPrintBatchResult> replaceScheduledProductionPrints(QList<PrinterQueuedJob> scheduledJobs,
+                                                                       orders::RoomTableState session);
+    RoomTicketDocument buildPreview(RoomTicketPreviewMode mode, const orders::RoomTableState &session,
+                                    bool includeHistory = false) const;
+
+    // A role's production ticket and the order lines it was laid out from.
+    struct ProductionDocument {
+        RoomTicketDocument document;
+        QStringList sourceLineIds;
+    };
+    std::vector<ProductionDocument> buildProductionTicketDocuments(const PrinterTicketLayoutConfig &layout,
+                                                                   const QList<orders::RoomOrderLine> &lines,
+                                                                   PrinterRole role,
+                                                                   const orders::RoomTableState &session) const;
+    static RoomTicketDocument mergeTicketDocuments(const std::vector<ProductionDocument> &documents);
+    // The ticket's identity: the laid-out lines (not cut to any paper, so a wrapped date
+    // line is masked like any other), the role, order, label, kind and order lines.
+    static docdb::Map idempotencyPayloadForTicket(PrinterRole role, const orders::RoomTableState &session,
+                                                  const QString &ticketKind, const RoomTicketDocument &document,
+                                                  const QStringList &lineIds,
+                                                  const std::optional<QString> &duplicateRequestToken = std::nullopt);
+
+private:
+    using Self = std::shared_ptr<RoomPrintService>;
+
+    RoomTicketDocument buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,
+                                                const orders::RoomTableState &session) const;
+    // One ticket to one role's printer, as a document or as ESC/POS bytes.
+    QCoro::Task<PrinterConnectionTestResult> enqueueTicket(PrinterConfig config, PrinterRole role,
+                                                           RoomTicketDocument document, QString successMessage,
+                                                           PrintRequestOptions options);
+    QCoro::Task<void> markConfirmedLinesAsSent(QString tableId, QStringList lineIds, PrinterRole role);
+    QString duplicateRequestToken() const;
+
+    Collaborators m_c;
+};
+
+// Whether a print result lets the order treat its lines as sent.
+bool isConfirmedPrintOutcome(const PrinterConnectionTestResult &result);
+
+} // namespace printing

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/printing/domain/print_job.h"
+#include "platform/docdb/document_store.h"
+#include "platform/state/stream.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace core {
+class Clock;
+}
+
+namespace printing {
+
+// The only reader and writer of restaurants/{id}/print_jobs. Every write replaces the
+// whole document inside a transaction; the transactions are what lets one device, and
+// only one, print a ticket. A cheap value: each operation works on its own copy.
+class FirestorePrintJobStore {
+public:
+    // May run several times for one call: compute only. Returns its input to leave the job unchanged.
+    using Change = std::function<PrintJob(const PrintJob &)>;
+
+    // Another device's claim stands while it is younger than this.
+    static constexpr qint64 kClaimLeaseMicros = 45 * kMicrosPerSecond;
+
+    FirestorePrintJobStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
+                           std::shared_ptr<const core::Clock> clock);
+
+    const QString &restaurantId() const { return m_restaurantId; }
+
+    // Nothing for a blank id (no read) or a missing document.
+    QCoro::Task<std::optional<PrintJob>> getJob(QString id);
+    // Every job, most recently updated first.
+    QCoro::Task<QList<PrintJob>> readJobs();
+    // Every job at each change, metadata changes included, sorted like readJobs.
+    state::Stream<QList<PrintJob>> watchJobs() const;
+
+    // The stored job unless it is missing or cancelled; then the given job, written.
+    QCoro::Task<PrintJob> createOrRead(PrintJob job);
+    // Claims a due, unfinished job for the device unless another device's claim is recent.
+    QCoro::Task<PrintJob> claim(PrintJob job, QString deviceId);
+    // Writes change(stored job) when it differs from the stored job.
+    QCoro::Task<PrintJob> mutate(PrintJob job, Change change);
+
+    docdb::Map canonicalMap(const PrintJob &job) const;
+    QString collectionPath() const;
+    QString jobPath(const QString &id) const;
+
+private:
+    static QCoro::Task<PrintJob> createAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job);
+    static QCoro::Task<PrintJob> claimAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job,
+                                              QString deviceId);
+    static QCoro::Task<PrintJob> mutateAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job,
+                                               Change change);
+    // The stored job when the document has data, else nullopt.
+    static QCoro::Task<std::optional<PrintJob>> readStored(docdb::Transaction &tx, FirestorePrintJobStore self,
+                                                           QString id);
+    static QList<PrintJob> sorted(QList<PrintJob> jobs);
+    PrintJob fromSnapshot(const docdb::DocumentSnapshot &snapshot) const;
+    Instant now() const;
+
+    std::shared_ptr<docdb::DocumentStore> m_store;
+    QString m_restaurantId;
+    std::shared_ptr<const core::Clock> m_clock;
+};
+
+} // namespace printing

@@ -1,0 +1,82 @@
+#include "printer_settings_repository.h"
+
+#include "core/session/cache_fallback_read.h"
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/document_path.h"
+
+namespace printing {
+
+namespace {
+
+PrinterSettings settingsOf(const docdb::DocumentSnapshot &snapshot)
+{
+    return PrinterSettings::fromMap(snapshot.exists ? std::optional<docdb::Map>(snapshot.data) : std::nullopt);
+}
+
+} // namespace
+
+PrinterSettingsRepository::PrinterSettingsRepository(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId)
+    : m_store(std::move(store)), m_restaurantId(std::move(restaurantId))
+{
+}
+
+QString PrinterSettingsRepository::documentPath() const
+{
+    using docdb::paths::child;
+    return child(child(child(QStringLiteral("restaurants"), m_restaurantId), QStringLiteral("settings")),
+                 QStringLiteral("printers"));
+}
+
+QCoro::Task<PrinterSettings> PrinterSettingsRepository::fetch()
+{
+    auto store = m_store;
+    const QString path = documentPath();
+    std::optional<docdb::DocumentSnapshot> snapshot;
+    try {
+        snapshot = co_await core::readWithCacheFallback(*store, path);
+    } catch (const docdb::CloudError &error) {
+        // Only the cache read can still fail with a fall-back code: nothing is known.
+        if (!docdb::isCacheFallbackCode(error.code()))
+            throw;
+    }
+    if (!snapshot)
+        co_return PrinterSettings::empty();
+    co_return settingsOf(*snapshot);
+}
+
+state::Stream<PrinterSettings> PrinterSettingsRepository::watch() const
+{
+    return state::Stream<PrinterSettings>([store = m_store, path = documentPath()](state::StreamSink<PrinterSettings> sink) {
+        auto onSnapshot = [sink](const docdb::DocumentSnapshot &snapshot) {
+            try {
+                sink.add(settingsOf(snapshot));
+            } catch (...) {
+                sink.addError(std::current_exception());
+            }
+        };
+        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
+        return store->listenDocument(path, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
+    });
+}
+
+QCoro::Task<void> PrinterSettingsRepository::saveRoleConfig(PrinterConfig config, PrinterRole role)
+{
+    auto store = m_store;
+    const QString path = documentPath();
+    docdb::Map data;
+    data.insert(role.storageValue(), config.toMap());
+    co_await store->merge(path, data);
+}
+
+QCoro::Task<void> PrinterSettingsRepository::saveRoleLayout(PrinterTicketLayoutConfig layout, PrinterRole role)
+{
+    auto store = m_store;
+    const QString path = documentPath();
+    docdb::Map layouts;
+    layouts.insert(role.storageValue(), layout.toMap());
+    docdb::Map data;
+    data.insert(QStringLiteral("layouts"), layouts);
+    co_await store->merge(path, data);
+}
+
+} // namespace printing

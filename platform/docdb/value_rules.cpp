@@ -1,0 +1,46 @@
+#include "value_rules.h"
+
+#include "cloud_error.h"
+
+namespace docdb::valueRules {
+
+bool isStorableName(QStringView name)
+{
+    return !name.contains(QChar(0)) && name.isValidUtf16();
+}
+
+void tooDeep()
+{
+    throw CloudError::store(codes::invalidArgument,
+                            QStringLiteral("A document may nest maps and arrays at most %1 deep.").arg(maxNesting));
+}
+
+void checkFields(const Map &fields, int level)
+{
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        if (!isStorableName(it.key()))
+            throw CloudError::store(codes::invalidArgument,
+                                    QStringLiteral("A field name cannot hold U+0000 or a lone surrogate."));
+        checkValue(it.value(), level + 1);
+    }
+}
+
+void checkValue(const Value &value, int level)
+{
+    // The level is checked before going down, so that no input can make this recursion deep.
+    const Array *elements = value.asArray();
+    if (const ArrayUnionSentinel *u = value.asArrayUnion())
+        elements = &u->elements;
+    if (elements) {
+        if (level > maxNesting)
+            tooDeep();
+        for (const auto &element : *elements)
+            checkValue(element, level + 1);
+    } else if (const Map *map = value.asMap()) {
+        if (level > maxNesting)
+            tooDeep();
+        checkFields(*map, level);
+    }
+}
+
+} // namespace docdb::valueRules

@@ -1,0 +1,69 @@
+#include "actions_fixture.h"
+
+#include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/domain/order_lines.h"
+
+#include <gmock/gmock.h>
+
+using namespace orderstest;
+using namespace orders::testing;
+using orders::RoomCatalogItemAdditionRequest;
+using orders::RoomOrderCatalogActions;
+using orders::RoomTableState;
+using testsupport::runTask;
+
+namespace {
+
+const QString kId = QStringLiteral("table_9");
+
+RoomCatalogItemAdditionRequest reine(qint64 quantity)
+{
+    return reineRequest(quantity);
+}
+
+class AdditionActionsTest : public ActionsFixture {
+protected:
+    ControlledDevice m_a = makeControlledDevice(QStringLiteral("user-a"));
+    RoomOrderCatalogActions m_actions{m_a.controller};
+};
+
+} // namespace
+
+TEST_F(AdditionActionsTest, ActionKeyFollowsTheNumberOfRequestsKept)
+{
+    seed(openTable(kId, 9));
+    runTask(m_actions.addCatalogItemsBatch(kId, {reine(0), reine(-2)}));
+    EXPECT_EQ(stored(kId).revision, 0) << "nothing kept: nothing written";
+
+    runTask(m_actions.addCatalogItemsBatch(kId, {reine(3), reine(0)}));
+    EXPECT_EQ(lastAction(kId), "add_catalog_item");
+    runTask(m_actions.addCatalogItemsBatch(kId, {reine(1), reine(2)}));
+    EXPECT_EQ(lastAction(kId), "add_catalog_items_batch");
+    ASSERT_EQ(stored(kId).lines.size(), 1);
+    EXPECT_EQ(stored(kId).lines.first().quantity, 6);
+
+    runTask(m_actions.incrementLine(kId, stored(kId).lines.first().id));
+    EXPECT_EQ(lastAction(kId), "add_quantity_to_line");
+    EXPECT_EQ(stored(kId).lines.first().quantity, 7);
+    runTask(m_actions.incrementLine(kId, QStringLiteral("missing")));
+    EXPECT_EQ(stored(kId).revision, 4) << "an unknown line is still written";
+    EXPECT_EQ(m_a.controller->tables().first(), stored(kId));
+}
+
+TEST_F(AdditionActionsTest, AddingReopensASetAsideSession)
+{
+    const RoomTableState setAside = openTable(kId, 9).copyWith({.isOpen = false});
+    for (int run = 0; run < 2; ++run) {
+        seed(setAside);
+        if (run == 0)
+            runTask(m_actions.addCatalogItemsBatch(kId, {reine(1)}));
+        else
+            runTask(m_actions.addManualLine(sentPizza("given", 2), kId));
+        const RoomTableState after = stored(kId);
+        EXPECT_TRUE(after.isOpen && !after.isClosed);
+        ASSERT_EQ(after.lines.size(), 1);
+        EXPECT_NE(after.lines.first().id, QStringLiteral("given"));
+    }
+    EXPECT_EQ(lastAction(kId), "add_manual_line");
+    EXPECT_EQ(stored(kId).lines.first(), sentPizza(stored(kId).lines.first().id, 2)) << "the rest as given";
+}

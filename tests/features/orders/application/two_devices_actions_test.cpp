@@ -1,0 +1,62 @@
+#include "actions_fixture.h"
+
+#include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/domain/order_lines.h"
+#include "platform/docdb/cloud_error.h"
+
+#include <gmock/gmock.h>
+
+using namespace orderstest;
+using namespace orders::testing;
+using orders::RoomCatalogItemAdditionRequest;
+using orders::RoomOrderCatalogActions;
+using orders::RoomTableState;
+using testsupport::runTask;
+
+namespace {
+
+const QString kId = QStringLiteral("table_shared");
+
+struct Tally {
+    int added = 0;
+    int aborted = 0;
+};
+
+// One device's additions, one after another.
+QCoro::Task<void> addInTurn(RoomOrderCatalogActions actions, int count, Tally *tally)
+{
+    const QList<RoomCatalogItemAdditionRequest> requests{reineRequest(1)};
+    for (int i = 0; i < count; ++i) {
+        try {
+            auto add = actions.addCatalogItemsBatch(kId, requests);
+            co_await add;
+            ++tally->added;
+        } catch (const docdb::CloudError &error) {
+            // Two devices writing back to back can outlast the store's attempts: reported, never silent.
+            EXPECT_EQ(error.code(), docdb::codes::aborted);
+            ++tally->aborted;
+        }
+    }
+}
+
+class TwoDevicesActionsTest : public ActionsFixture {
+protected:
+    ControlledDevice m_a = makeControlledDevice(QStringLiteral("user-a"));
+    ControlledDevice m_b = makeControlledDevice(QStringLiteral("user-b"));
+};
+
+} // namespace
+
+TEST_F(TwoDevicesActionsTest, ConcurrentAdditionsOfOneArticleAllLandOnOnePendingLine)
+{
+    seed(openTable(kId, 1));
+    Tally tally;
+    auto a = addInTurn(RoomOrderCatalogActions(m_a.controller), 100, &tally);
+    auto b = addInTurn(RoomOrderCatalogActions(m_b.controller), 100, &tally);
+    ASSERT_TRUE(waitUntil([&] { return tally.added + tally.aborted == 200; }));
+    const RoomTableState after = stored(kId);
+    ASSERT_EQ(after.lines.size(), 1);
+    EXPECT_EQ(after.lines.first().quantity, tally.added) << "no addition lost, none counted twice";
+    EXPECT_EQ(after.revision, tally.added);
+    EXPECT_GT(tally.added, 150) << tally.aborted << " additions gave up on contention";
+}

@@ -1,0 +1,235 @@
+#include "tests/features/printing/jobs_support/print_queue_fixture.h"
+
+#include "support/run_task.h"
+
+#include <QTest>
+
+using printing::PrinterConnectionTestResult;
+using printing::PrinterQueuedJobStatus;
+using printing::PrinterRole;
+using printing::PrintJob;
+using printing::PrintJobStatus;
+using printing::PrintRequestOptions;
+using testsupport::runTask;
+
+namespace printingtest {
+namespace {
+
+QByteArray ticketBytes(int n)
+{
+    return QByteArray("\x1b@TICKET ") + QByteArray::number(n) + QByteArray("\n\x1dV\x00", 4);
+}
+
+[[maybe_unused]] PrintRequestOptions orderTicket(const QString &tableId, const QStringList &lineIds = {})
+{
+    docdb::Array ids;
+    for (const QString &id : lineIds)
+        ids.append(id);
+    PrintRequestOptions options;
+    options.tableId = tableId;
+    options.ticketLabel = QStringLiteral("Table 4");
+    options.idempotencyPayload = docdb::Map{{QStringLiteral("tableId"), tableId},
+                                            {QStringLiteral("text"), QStringLiteral("2 X STEAK")},
+                                            {QStringLiteral("sourceLineIds"), ids}};
+    return options;
+}
+
+// Sends tickets 0 to count-1 one after the other, then counts itself done.
+QCoro::Task<void> sendTickets(std::shared_ptr<printing::PrinterJobQueueService> queue, int count, int *done)
+{
+    for (int n = 0; n < count; ++n) {
+        auto sending = queue->enqueueAndSend(ticketBytes(n), PrinterRole::cuisine, QStringLiteral("ok"));
+        try {
+            co_await sending;
+        } catch (...) {
+            // A lost race on the shared file is retried by the passes.
+        }
+    }
+    ++*done;
+}
+
+class PrinterJobQueueTest : public PrintQueueFixture {
+protected:
+    PrinterConnectionTestResult send(const QueueDevice &device, int n, PrinterRole role = PrinterRole::cuisine,
+                                     PrintRequestOptions options = {})
+    {
+        return runTask(device.queue->enqueueAndSend(ticketBytes(n), role, QStringLiteral("Envoye."), options));
+    }
+    std::optional<PrintJob> job(const QueueDevice &device, const QString &id)
+    {
+        return runTask(device.jobs.coordinator->getJob(id));
+    }
+    QList<printing::PrinterQueuedJob> entries(const QueueDevice &device) { return runTask(device.queue->readJobs()); }
+};
+
+TEST_F(PrinterJobQueueTest, SendsATicketOnceAndAnswersTheRepeatAsAlreadyPrinted)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+
+    const PrinterConnectionTestResult first = send(device, 1);
+    EXPECT_TRUE(first.success) << first.message.toStdString();
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(1));
+
+    const PrinterConnectionTestResult again = send(device, 1);
+    EXPECT_TRUE(again.success);
+    EXPECT_EQ(again.message, QStringLiteral("Ticket deja imprime."));
+    settle();
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+
+    const auto list = entries(device);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.first().status, PrinterQueuedJobStatus::sent);
+    EXPECT_EQ(list.first().lastMessage, QStringLiteral("Envoye."));
+    EXPECT_EQ(job(device, list.first().id)->status, PrintJobStatus::printed);
+}
+
+TEST_F(PrinterJobQueueTest, KeepsAFailedTicketAndRetriesItUntilThreeFailures)
+{
+    LocalPrinterListener bar(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::bar, bar);
+
+    const PrinterConnectionTestResult result = send(device, 2, PrinterRole::bar);
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral(
+        "Impression indisponible pour Imprimante Bar. Ticket conserve dans la file d'impression et sera reessaye "
+        "automatiquement. ")))
+        << result.message.toStdString();
+    EXPECT_EQ(result.attempts, 1);
+    const QString id = entries(device).first().id;
+    EXPECT_EQ(job(device, id)->status, PrintJobStatus::failed);
+
+    // 1.5 s after the failure, or 150 ms later when the snapshot of the failure re-planned the timer.
+    EXPECT_FALSE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1450)));
+    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(500)));
+    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 3; }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(job(device, id)->lastError->endsWith(QStringLiteral(" Reessai automatique suspendu apres 3 tentatives.")));
+    advance(std::chrono::milliseconds(4500));
+    EXPECT_EQ(job(device, id)->retryCount, 3);
+    EXPECT_EQ(entries(device).first().status, PrinterQueuedJobStatus::failed);
+
+    // A manual retry ignores the cap and never adds the note.
+    const PrinterConnectionTestResult manual = runTask(device.queue->retryJob(id));
+    EXPECT_FALSE(manual.success);
+    EXPECT_EQ(manual.attempts, 4);
+    EXPECT_FALSE(job(device, id)->lastError->contains(QStringLiteral("suspendu")));
+}
+
+TEST_F(PrinterJobQueueTest, TwoTapsOnRetryShareOneAttempt)
+{
+    LocalPrinterListener off(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, off);
+    send(device, 4);
+    const QString id = entries(device).first().id;
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+
+    auto first = device.queue->retryJob(id);
+    auto second = device.queue->retryJob(id);
+    const PrinterConnectionTestResult one = runTask(std::move(first));
+    const PrinterConnectionTestResult two = runTask(std::move(second));
+    EXPECT_TRUE(one.success);
+    EXPECT_EQ(one, two);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    settle();
+    EXPECT_EQ(kitchen.connectionCount(), 1);
+}
+
+TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWithoutPrintingAgain)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    device.jobs.documents->failCommitsWhen([](const QList<docdb::Write> &writes) {
+        return !writes.isEmpty() && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
+    });
+
+    EXPECT_THROW(send(device, 3), docdb::CloudError);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    const QString id = entries(device).first().id;
+    EXPECT_TRUE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
+
+    // Still unreachable at the next attempt: nothing is sent, the record is tried again.
+    advance(std::chrono::milliseconds(200));
+    device.jobs.documents->failCommitsWhen({});
+    ASSERT_TRUE(advanceUntil(
+        [&] {
+            return job(device, id)->status == PrintJobStatus::printed
+                && !device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id)
+                && entries(device).first().status == PrinterQueuedJobStatus::sent;
+        },
+        std::chrono::milliseconds(3000)));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(kitchen.connectionCount(), 1);
+    EXPECT_FALSE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
+    EXPECT_EQ(entries(device).first().status, PrinterQueuedJobStatus::sent);
+}
+
+TEST_F(PrinterJobQueueTest, TwoDevicesSendingTheSameHundredTicketsPrintEachOnce)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice a = makeQueueDevice();
+    const QueueDevice b = makeQueueDevice();
+    configureNetworkPrinter(a, PrinterRole::cuisine, kitchen);
+    runTask(a.queue->ensureStarted());
+    runTask(b.queue->ensureStarted());
+
+    constexpr int tickets = 100;
+    int done = 0;
+    auto fromA = sendTickets(a.queue, tickets, &done);
+    auto fromB = sendTickets(b.queue, tickets, &done);
+    // Retry passes keep running on both devices meanwhile.
+    while (done < 2) {
+        m_clock->advance(std::chrono::milliseconds(200));
+        settle();
+    }
+    advance(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(kitchen.waitForPayloads(tickets));
+    settle();
+    QMap<QByteArray, int> copies;
+    for (const QByteArray &payload : kitchen.receivedPayloads())
+        ++copies[payload];
+    EXPECT_EQ(copies.size(), tickets);
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    const QList<PrintJob> jobs = runTask(a.jobs.coordinator->readJobs());
+    EXPECT_EQ(jobs.size(), tickets);
+    EXPECT_TRUE(std::all_of(jobs.cbegin(), jobs.cend(), [](const PrintJob &j) { return j.status == PrintJobStatus::printed; }));
+}
+
+TEST_F(PrinterJobQueueTest, AClaimLeftByAStoppedDeviceIsPrintedOnceAfterFortyFiveSeconds)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice stopped = makeQueueDevice();
+    const QueueDevice other = makeQueueDevice();
+    configureNetworkPrinter(other, PrinterRole::cuisine, kitchen);
+
+    // The stopped device scheduled the job and claimed it, then went away before sending.
+    const PrinterConnectionTestResult delegated = [&] {
+        const PrintJob job = runTask(stopped.jobs.coordinator->schedulePrintJob(
+            QStringLiteral("print::cuisine::::Ticket Cuisine::x"), QString(),
+            {{QStringLiteral("role"), QStringLiteral("cuisine")},
+             {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(7).toBase64())}},
+            QStringLiteral("h"), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+        runTask(stopped.jobs.coordinator->claimJobIfEligible(job));
+        return runTask(other.queue->retryJob(job.printJobId));
+    }();
+    EXPECT_FALSE(delegated.success);
+    EXPECT_EQ(delegated.code, QStringLiteral("printer_job_delegated"));
+    EXPECT_TRUE(delegated.message.startsWith(QStringLiteral("Ticket deja pris en charge par ")));
+    settle();
+    EXPECT_EQ(kitchen.connectionCount(), 0);
+
+    EXPECT_FALSE(advanceUntil([&] { return kitchen.connectionCount() > 0; }, std::chrono::milliseconds(44000)));
+    ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(10000)));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(7));
+}
+
+} // namespace
+} // namespace printingtest

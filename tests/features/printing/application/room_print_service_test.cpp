@@ -1,0 +1,339 @@
+#include "tests/features/printing/jobs_support/print_queue_fixture.h"
+
+#include "features/orders/application/room_order_controller.h"
+#include "features/orders/application/room_order_print_actions.h"
+#include "features/printing/application/room_print_service.h"
+#include "features/restaurant/domain/restaurant_profile.h"
+#include "support/run_task.h"
+
+#include <QTest>
+
+using orders::RoomLineSendStatus;
+using orders::RoomOrderLine;
+using orders::RoomOrderLineType;
+using orders::RoomTableState;
+using printing::PrinterRole;
+using printing::PrintJob;
+using printing::PrintJobStatus;
+using printing::RoomPrintService;
+using testsupport::runTask;
+
+namespace printingtest {
+namespace {
+
+RoomOrderLine dish(const QString &id, const QString &name, QStringList roles,
+                   RoomOrderLineType type = RoomOrderLineType::product)
+{
+    RoomOrderLine line;
+    line.id = id;
+    line.itemId = name.toLower();
+    line.categoryId = QStringLiteral("plats");
+    line.categoryName = QStringLiteral("Plats");
+    line.name = name;
+    line.quantity = 1;
+    line.unitPrice = 14;
+    line.printerRoles = std::move(roles);
+    line.lineType = type;
+    return line;
+}
+
+RoomTableState tableWith(const QList<RoomOrderLine> &lines)
+{
+    RoomTableState state;
+    state.id = QStringLiteral("T1");
+    state.displayNumber = 4;
+    state.dailyNumber = 4;
+    state.isOpen = true;
+    state.lines = lines;
+    return state;
+}
+
+QCoro::Task<void> printAllInto(std::shared_ptr<RoomPrintService> service, QList<RoomOrderLine> lines,
+                               RoomTableState session, std::optional<printing::RoomPrintBatchResult> *out)
+{
+    *out = co_await service->printAllPending(lines, std::nullopt, session);
+}
+
+class RoomPrintServiceTest : public PrintQueueFixture {
+protected:
+    std::shared_ptr<RoomPrintService> printService(const QueueDevice &device)
+    {
+        return std::make_shared<RoomPrintService>(RoomPrintService::Collaborators{
+            .queue = device.queue,
+            .settings = device.settings,
+            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+            .includeConstituents = [] { return false; },
+            .clock = m_clock,
+            .printActions = nullptr,
+        });
+    }
+    RoomTableState saved(const QueueDevice &device, const QList<RoomOrderLine> &lines)
+    {
+        const RoomTableState state = tableWith(lines);
+        runTask(device.orders->saveTable(state, QStringLiteral("open_table")));
+        return state;
+    }
+    RoomLineSendStatus statusOf(const QueueDevice &device, const QString &lineId)
+    {
+        const auto table = runTask(device.orders->readTable(QStringLiteral("T1")));
+        for (const RoomOrderLine &line : table->lines) {
+            if (line.id == lineId)
+                return line.sendStatus;
+        }
+        ADD_FAILURE() << "no line " << lineId.toStdString();
+        return RoomLineSendStatus::pending;
+    }
+    QList<PrintJob> jobs(const QueueDevice &device) { return runTask(device.jobs.coordinator->readJobs()); }
+};
+
+TEST_F(RoomPrintServiceTest, AStoppedNetworkPrintConfirmsOnlyTheLinesOfItsTicket)
+{
+    LocalPrinterListener unreachable(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, unreachable);
+    const QList<RoomOrderLine> lines{
+        dish(QStringLiteral("C1"), QStringLiteral("Steak"), {QStringLiteral("cuisine")}, RoomOrderLineType::productCancellation),
+        dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")}),
+        dish(QStringLiteral("D2"), QStringLiteral("Sole"), {QStringLiteral("cuisine")}),
+    };
+    const RoomTableState session = saved(device, lines);
+
+    const printing::RoomPrintRoleResult result =
+        runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, session));
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.sentLineIds.isEmpty());
+    const QList<PrintJob> queued = jobs(device);
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(queued.first().payload.value(QStringLiteral("sourceLineIds")), docdb::Value(docdb::Array{QStringLiteral("C1")}));
+
+    // The printer comes back: the cancellation prints, the new dishes stay to be sent.
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(advanceUntil([&] { return statusOf(device, QStringLiteral("C1")) == RoomLineSendStatus::sentAll; },
+                             std::chrono::milliseconds(5000)));
+    EXPECT_EQ(statusOf(device, QStringLiteral("D1")), RoomLineSendStatus::pending);
+    EXPECT_EQ(statusOf(device, QStringLiteral("D2")), RoomLineSendStatus::pending);
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+
+    // Sent again, the dishes print as one merged ticket naming both lines.
+    const printing::RoomPrintRoleResult again = runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, session));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    EXPECT_EQ(again.sentLineIds, (QStringList{QStringLiteral("C1"), QStringLiteral("D1"), QStringLiteral("D2")}));
+    ASSERT_TRUE(kitchen.waitForPayloads(2));
+    EXPECT_TRUE(advanceUntil([&] { return statusOf(device, QStringLiteral("D2")) == RoomLineSendStatus::sentAll; },
+                             std::chrono::milliseconds(1000)));
+}
+
+TEST_F(RoomPrintServiceTest, ResendingLaterIsTheSameJobEvenWithAWrappedDateLine)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const printing::PrinterTicketLayoutConfig layout =
+        printing::PrinterTicketLayoutConfig::defaultsFor(PrinterRole::cuisine)
+            .copyWithComponent(printing::TicketLayoutComponent::contextInfo, printing::TicketTextScale::xlarge);
+    runTask(device.settings->saveRoleLayout(layout, PrinterRole::cuisine));
+    const QList<RoomOrderLine> lines{dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")})};
+    const RoomTableState session = saved(device, lines);
+
+    EXPECT_TRUE(runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, session)).success);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    m_clock->advance(std::chrono::minutes(7));
+    settle();
+    const printing::RoomPrintRoleResult again =
+        runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, session));
+    EXPECT_TRUE(again.success);
+    EXPECT_EQ(again.message, QStringLiteral("Ticket deja imprime."));
+    settle();
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(jobs(device).size(), 1);
+}
+
+TEST_F(RoomPrintServiceTest, ADeadKitchenPrinterNeverHoldsUpTheBar)
+{
+    LocalPrinterListener kitchen(LocalPrinterListener::Behaviour::neverComplete);
+    LocalPrinterListener bar;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    configureNetworkPrinter(device, PrinterRole::bar, bar);
+    const QList<RoomOrderLine> lines{dish(QStringLiteral("B1"), QStringLiteral("Biere"), {QStringLiteral("bar")}),
+                                     dish(QStringLiteral("K1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")})};
+    const RoomTableState session = saved(device, lines);
+    runTask(device.queue->ensureStarted());
+
+    std::optional<printing::RoomPrintBatchResult> batch;
+    auto printing = printAllInto(printService(device), lines, session, &batch);
+
+    // The fake clock stands still: the kitchen's connect time-out cannot fire meanwhile.
+    ASSERT_TRUE(bar.waitForPayloads(1));
+    EXPECT_FALSE(batch.has_value());
+
+    ASSERT_TRUE(advanceUntil([&] { return batch.has_value(); }, std::chrono::milliseconds(6000)));
+    ASSERT_EQ(batch->results.size(), 2);
+    EXPECT_EQ(batch->results[0].role, PrinterRole::bar);
+    EXPECT_TRUE(batch->results[0].success);
+    EXPECT_EQ(batch->results[1].role, PrinterRole::cuisine);
+    EXPECT_FALSE(batch->results[1].success);
+    EXPECT_EQ(batch->results[1].code, QStringLiteral("socket_exception"));
+    EXPECT_EQ(batch->message, batch->results[0].message + QLatin1Char(' ') + batch->results[1].message);
+    const auto entries = runTask(device.queue->readJobs());
+    EXPECT_TRUE(std::any_of(entries.cbegin(), entries.cend(), [](const printing::PrinterQueuedJob &entry) {
+        return entry.role == PrinterRole::cuisine && entry.status == printing::PrinterQueuedJobStatus::failed;
+    }));
+}
+
+TEST_F(RoomPrintServiceTest, AnEmbeddedPrinterGetsOneMergedJobANetworkPrinterOneJobPerTicket)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureEmbeddedPrinter(device, PrinterRole::bar, QStringLiteral("host-B"));
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const QList<RoomOrderLine> lines{
+        dish(QStringLiteral("C1"), QStringLiteral("Mojito"), {QStringLiteral("bar"), QStringLiteral("cuisine")},
+             RoomOrderLineType::productCancellation),
+        dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("bar"), QStringLiteral("cuisine")}),
+        dish(QStringLiteral("D2"), QStringLiteral("Tarte"), {QStringLiteral("bar"), QStringLiteral("cuisine")}),
+    };
+    const RoomTableState session = saved(device, lines);
+    const auto service = printService(device);
+
+    const printing::RoomPrintRoleResult bar = runTask(service->printKitchenOrBar(lines, PrinterRole::bar, session));
+    EXPECT_EQ(bar.code, QStringLiteral("printer_job_delegated"));
+    const QList<PrintJob> barJobs = jobs(device);
+    ASSERT_EQ(barJobs.size(), 1);
+    const printing::PrintableTicketDocument merged =
+        printing::PrintableTicketDocument::fromMap(barJobs.first().payload.value(QStringLiteral("document")).toMap());
+    QStringList texts;
+    for (const printing::PrintableTicketLine &line : merged.lines)
+        texts.append(line.text);
+    // The rule between the tickets fills the paper's width.
+    const auto rule = std::find_if(texts.cbegin(), texts.cend(), [](const QString &text) {
+        return text.size() >= 30 && text.count(QLatin1Char('=')) == text.size();
+    });
+    ASSERT_NE(rule, texts.cend());
+    EXPECT_LT(texts.indexOf(QStringLiteral("ANNULATION")), int(rule - texts.cbegin()));
+    EXPECT_EQ(barJobs.first().payload.value(QStringLiteral("sourceLineIds")),
+              docdb::Value(docdb::Array{QStringLiteral("C1"), QStringLiteral("D1"), QStringLiteral("D2")}));
+
+    const printing::RoomPrintRoleResult kitchenResult =
+        runTask(service->printKitchenOrBar(lines, PrinterRole::cuisine, session));
+    EXPECT_TRUE(kitchenResult.success) << kitchenResult.message.toStdString();
+    EXPECT_EQ(kitchenResult.message, QStringLiteral("Impression envoyee vers Imprimante Cuisine."));
+    ASSERT_TRUE(kitchen.waitForPayloads(2));
+    EXPECT_EQ(jobs(device).size(), 3);
+}
+
+TEST_F(RoomPrintServiceTest, ADuplicateNoteAndEverySuiteClaimAreNewJobs)
+{
+    LocalPrinterListener till;
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::caisse, till);
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    RoomOrderLine starter = dish(QStringLiteral("E1"), QStringLiteral("Salade"), {QStringLiteral("cuisine")});
+    starter.course = orders::RoomLineCourse::entree;
+    starter.sendStatus = RoomLineSendStatus::sentAll;
+    RoomOrderLine main = dish(QStringLiteral("S1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")});
+    main.sendStatus = RoomLineSendStatus::sentAll;
+    const RoomTableState session = saved(device, {starter, main});
+    const auto service = printService(device);
+
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Note imprimee."));
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Ticket deja imprime."));
+    m_clock->advance(std::chrono::microseconds(1));
+    EXPECT_EQ(runTask(service->printCashReceipt(session, true)), QStringLiteral("Duplicata note imprime."));
+    ASSERT_TRUE(till.waitForPayloads(2));
+
+    EXPECT_EQ(runTask(service->printSuiteClaim(session)).message, QStringLiteral("Reclamation suite envoyee en cuisine."));
+    m_clock->advance(std::chrono::microseconds(1));
+    EXPECT_TRUE(runTask(service->printSuiteClaim(session)).success);
+    ASSERT_TRUE(kitchen.waitForPayloads(2));
+    EXPECT_EQ(jobs(device).size(), 4);
+}
+
+TEST_F(RoomPrintServiceTest, RefusesWithoutPrinterLinesOrStarter)
+{
+    const QueueDevice device = makeQueueDevice();
+    const auto service = printService(device);
+    const RoomOrderLine sole = dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")});
+    const RoomOrderLine bread = dish(QStringLiteral("P1"), QStringLiteral("Pain"), {QStringLiteral("caisse")});
+    const RoomTableState session = tableWith({sole});
+
+    EXPECT_EQ(runTask(service->printKitchenOrBar({sole}, PrinterRole::cuisine, session)).message,
+              QStringLiteral("Aucune imprimante configuree pour Imprimante Cuisine."));
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Aucune imprimante caisse configuree."));
+    EXPECT_EQ(runTask(service->printSuiteClaim(session)).message,
+              QStringLiteral("Aucune entree deja envoyee pour reclamer une suite."));
+    EXPECT_EQ(runTask(service->printAllPending({}, std::nullopt, session)).message,
+              QStringLiteral("Aucune ligne en attente a imprimer."));
+    EXPECT_EQ(runTask(service->printAllPending({bread}, std::nullopt, session)).message,
+              QStringLiteral("Aucune imprimante de production concernee."));
+    EXPECT_EQ(runTask(service->replaceScheduledProductionPrints({}, session)).message,
+              QStringLiteral("Aucune impression programmee a remplacer."));
+    printing::PrinterQueuedJob scheduledNote;
+    scheduledNote.role = PrinterRole::caisse;
+    scheduledNote.scheduledAt = now();
+    EXPECT_EQ(runTask(service->replaceScheduledProductionPrints({scheduledNote}, session)).message,
+              QStringLiteral("Plus aucune ligne de production a programmer."));
+
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    EXPECT_EQ(runTask(service->printKitchenOrBar({}, PrinterRole::cuisine, session)).message,
+              QStringLiteral("Aucune ligne a imprimer pour Imprimante Cuisine."));
+    RoomOrderLine starter = sole;
+    starter.id = QStringLiteral("E1");
+    starter.course = orders::RoomLineCourse::entree;
+    starter.sendStatus = RoomLineSendStatus::sentAll;
+    EXPECT_EQ(runTask(service->printSuiteClaim(tableWith({starter, sole}))).message,
+              QStringLiteral("Aucune suite deja envoyee a reclamer."));
+    EXPECT_EQ(jobs(device).size(), 0);
+}
+
+TEST_F(RoomPrintServiceTest, ScheduledTicketsMarkTheirLinesThroughTheOrderController)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    auto guard = std::make_shared<orders::SensitiveActionGuardService>(
+        [repository = device.orders](orders::RoomOrdersSensitiveAction action, QString id) {
+            return repository->evaluateSensitiveActionGuard(action, std::move(id));
+        });
+    const auto controller = orders::RoomOrderController::create(
+        device.orders, guard, [] { return restaurant::RestaurantProfile::defaults(); }, m_clock, m_clock);
+    const QList<RoomOrderLine> lines{
+        dish(QStringLiteral("C1"), QStringLiteral("Steak"), {QStringLiteral("cuisine")}, RoomOrderLineType::productCancellation),
+        dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")}),
+    };
+    RoomTableState session = saved(device, lines);
+    RoomOrderLine later = dish(QStringLiteral("D9"), QStringLiteral("Tarte"), {QStringLiteral("cuisine")});
+    session.lines.append(later);
+    runTask(device.orders->saveTable(session, QStringLiteral("add_line")));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RoomTableState> &shown = controller->tables();
+        return std::any_of(shown.cbegin(), shown.cend(), [](const RoomTableState &t) { return t.lines.size() == 3; });
+    }));
+
+    const auto service = std::make_shared<RoomPrintService>(RoomPrintService::Collaborators{
+        .queue = device.queue,
+        .settings = device.settings,
+        .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+        .includeConstituents = [] { return false; },
+        .clock = m_clock,
+        .printActions = std::make_shared<orders::RoomOrderPrintActions>(controller),
+    });
+    const printing::Instant inAnHour{now().micros + 3600 * printing::kMicrosPerSecond};
+    const printing::RoomPrintRoleResult result =
+        runTask(service->printKitchenOrBar(lines, PrinterRole::cuisine, session, inAnHour));
+    EXPECT_EQ(result.code, QStringLiteral("printer_job_scheduled"));
+    // Both tickets are scheduled: a scheduled ticket does not stop the others.
+    EXPECT_EQ(jobs(device).size(), 2);
+    EXPECT_EQ(result.sentLineIds, (QStringList{QStringLiteral("C1"), QStringLiteral("D1")}));
+    EXPECT_EQ(statusOf(device, QStringLiteral("C1")), RoomLineSendStatus::sentAll);
+    EXPECT_EQ(statusOf(device, QStringLiteral("D1")), RoomLineSendStatus::sentAll);
+    EXPECT_EQ(statusOf(device, QStringLiteral("D9")), RoomLineSendStatus::pending);
+    EXPECT_EQ(kitchen.connectionCount(), 0);
+    controller->dispose();
+}
+
+} // namespace
+} // namespace printingtest

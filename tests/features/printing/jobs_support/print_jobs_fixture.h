@@ -1,0 +1,47 @@
+#pragma once
+
+#include "counting_document_store.h"
+
+#include "core/time/fake_clock.h"
+#include "features/printing/application/print_coordinator_service.h"
+#include "features/printing/data/firestore_print_job_store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace printingtest {
+
+inline const QString kRestaurantId = QStringLiteral("resto_1");
+
+// One device: its own connection to the shared database file, its own job store and coordinator.
+struct JobsDevice {
+    QString deviceId;
+    std::shared_ptr<CountingDocumentStore> documents;
+    std::shared_ptr<printing::FirestorePrintJobStore> store;
+    std::shared_ptr<printing::PrintCoordinatorService> coordinator;
+};
+
+class PrintJobsFixture : public ::testing::Test {
+protected:
+    PrintJobsFixture();
+
+    JobsDevice makeDevice(const QString &deviceId);
+    printing::Instant now() const { return printing::Instant{m_clock->nowMicros()}; }
+    printing::Instant inSeconds(double seconds) const;
+    QString databasePath() const;
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<core::FakeClock> m_clock;
+};
+
+// A pending job of a network printer, created now, with a role in its payload.
+printing::PrintJob networkJob(const QString &id, printing::Instant now, const QString &role = QStringLiteral("cuisine"));
+
+// Pumps the event loop until the condition holds (or a generous wait ends).
+bool waitUntil(const std::function<bool()> &condition);
+
+} // namespace printingtest

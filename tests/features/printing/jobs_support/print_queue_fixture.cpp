@@ -1,0 +1,110 @@
+#include "print_queue_fixture.h"
+
+#include "features/printing/application/embedded_printer_service.h"
+#include "features/printing/application/printer_network_service.h"
+#include "features/sync/numbering/lease_service.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace printingtest {
+
+QString QueueDevice::deviceId() const
+{
+    return testsupport::runTask(deviceIds->getOrCreateDeviceId());
+}
+
+std::shared_ptr<kvstore::Box> QueueDevice::box() const
+{
+    return testsupport::runTask(boxes->openBox(printing::PrinterJobQueueService::boxName));
+}
+
+PrintQueueFixture::~PrintQueueFixture()
+{
+    for (const QueueDevice &device : m_devices)
+        testsupport::runTask(device.queue->dispose());
+    settle();
+}
+
+QueueDevice PrintQueueFixture::makeQueueDevice()
+{
+    QueueDevice device;
+    device.dataDir = std::make_shared<QTemporaryDir>();
+    device.boxes = std::make_shared<kvstore::FileKeyValueStore>(device.dataDir->path());
+    device.deviceIds = std::make_shared<core::LocalDeviceIdStore>(device.boxes);
+    device.jobs = makeDevice(testsupport::runTask(device.deviceIds->getOrCreateDeviceId()));
+    device.settings = std::make_shared<printing::PrinterSettingsRepository>(device.jobs.documents, kRestaurantId);
+    auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
+        device.jobs.documents, kRestaurantId, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(device.jobs.deviceId),
+        m_clock);
+    device.orders = std::make_shared<orders::RoomOrdersRepository>(
+        orderStore, std::make_shared<numbering::LeaseService>(device.jobs.documents, kRestaurantId), m_clock);
+    device.printer = std::make_shared<printing::PrinterService>(
+        device.settings, std::make_shared<printing::EmbeddedPrinterService>(), device.deviceIds,
+        std::make_shared<printing::PrinterNetworkService>(m_clock), m_clock);
+    device.queue = std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{
+        .settings = device.settings,
+        .printer = device.printer,
+        .deviceIds = device.deviceIds,
+        .orders = device.orders,
+        .coordinator = device.jobs.coordinator,
+        .boxes = device.boxes,
+        .clock = m_clock,
+        .timers = m_clock,
+    });
+    m_devices.append(device);
+    return device;
+}
+
+void PrintQueueFixture::configureNetworkPrinter(const QueueDevice &device, printing::PrinterRole role,
+                                                const LocalPrinterListener &listener)
+{
+    printing::PrinterConfig config;
+    config.name = role.label();
+    config.ip = listener.ip();
+    config.port = listener.port();
+    config.enabled = true;
+    testsupport::runTask(device.settings->saveRoleConfig(config, role));
+}
+
+void PrintQueueFixture::configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role,
+                                                 const QString &hostDeviceId)
+{
+    printing::PrinterConfig config;
+    config.name = role.label();
+    config.connectionType = printing::PrinterConnectionType::embedded;
+    config.hostDeviceId = hostDeviceId;
+    config.enabled = true;
+    testsupport::runTask(device.settings->saveRoleConfig(config, role));
+}
+
+void PrintQueueFixture::advance(std::chrono::milliseconds by)
+{
+    const std::chrono::milliseconds step(50);
+    for (std::chrono::milliseconds moved(0); moved < by; moved += step) {
+        m_clock->advance(std::min(step, by - moved));
+        settle();
+    }
+}
+
+bool PrintQueueFixture::advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+{
+    for (std::chrono::milliseconds moved(0); moved <= limit; moved += std::chrono::milliseconds(50)) {
+        if (condition())
+            return true;
+        m_clock->advance(std::chrono::milliseconds(50));
+        settle();
+    }
+    return condition();
+}
+
+void PrintQueueFixture::settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(2);
+    }
+}
+
+} // namespace printingtest

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "print_jobs_fixture.h"
+
+#include "core/device/local_device_id_store.h"
+#include "features/orders/data/room_orders_repository.h"
+#include "features/printing/application/printer_job_queue_service.h"
+#include "platform/kvstore/file_key_value_store.h"
+#include "tests/features/printing/support/local_printer_listener.h"
+
+#include <QTemporaryDir>
+
+namespace printingtest {
+
+// One device with everything a print needs: its own data folder (box, device id), its own
+// connection to the shared database file, the real printer service and queue.
+struct QueueDevice {
+    JobsDevice jobs;
+    std::shared_ptr<QTemporaryDir> dataDir;
+    std::shared_ptr<kvstore::FileKeyValueStore> boxes;
+    std::shared_ptr<core::LocalDeviceIdStore> deviceIds;
+    std::shared_ptr<printing::PrinterSettingsRepository> settings;
+    std::shared_ptr<orders::RoomOrdersRepository> orders;
+    std::shared_ptr<printing::PrinterService> printer;
+    std::shared_ptr<printing::PrinterJobQueueService> queue;
+
+    QString deviceId() const;
+    std::shared_ptr<kvstore::Box> box() const;
+};
+
+class PrintQueueFixture : public PrintJobsFixture {
+protected:
+    ~PrintQueueFixture() override;
+
+    QueueDevice makeQueueDevice();
+    // Saves an enabled network printer for the role at the listener's address.
+    void configureNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, const LocalPrinterListener &listener);
+    void configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role, const QString &hostDeviceId);
+    // Moves the fake clock in small steps, letting the event loop run between them.
+    void advance(std::chrono::milliseconds by);
+    void settle();
+    // Advances in steps of 50 ms until the condition holds; false when `limit` passed first.
+    bool advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit);
+
+    QList<QueueDevice> m_devices;
+};
+
+} // namespace printingtest
