@@ -103,7 +103,7 @@ TEST_F(PrinterJobQueueTest, KeepsAFailedTicketAndRetriesItUntilThreeFailures)
     EXPECT_EQ(job(device, id)->status, PrintJobStatus::failed);
 
     // 1.5 s after the failure, or 150 ms later when the snapshot of the failure re-planned the timer.
-    EXPECT_FALSE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1450)));
+    EXPECT_FALSE(reachedBefore([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1450)));
     EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(500)));
     EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 3; }, std::chrono::milliseconds(2000)));
     EXPECT_TRUE(job(device, id)->lastError->endsWith(QStringLiteral(" Reessai automatique suspendu apres 3 tentatives.")));
@@ -224,7 +224,7 @@ TEST_F(PrinterJobQueueTest, AClaimLeftByAStoppedDeviceIsPrintedOnceAfterFortyFiv
     settle();
     EXPECT_EQ(kitchen.connectionCount(), 0);
 
-    EXPECT_FALSE(advanceUntil([&] { return kitchen.connectionCount() > 0; }, std::chrono::milliseconds(44000)));
+    EXPECT_FALSE(reachedBefore([&] { return kitchen.connectionCount() > 0; }, std::chrono::milliseconds(44000)));
     ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(10000)));
     advance(std::chrono::milliseconds(3000));
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);

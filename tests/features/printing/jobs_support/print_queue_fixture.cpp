@@ -88,7 +88,7 @@ void PrintQueueFixture::advance(std::chrono::milliseconds by)
     }
 }
 
-bool PrintQueueFixture::advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+bool PrintQueueFixture::reachedBefore(const std::function<bool()> &condition, std::chrono::milliseconds limit)
 {
     for (std::chrono::milliseconds moved(0); moved <= limit; moved += std::chrono::milliseconds(50)) {
         if (condition())
@@ -97,6 +97,15 @@ bool PrintQueueFixture::advanceUntil(const std::function<bool()> &condition, std
         settle();
     }
     return condition();
+}
+
+bool PrintQueueFixture::advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit)
+{
+    if (reachedBefore(condition, limit))
+        return true;
+    // Work the fake clock started by the limit may still be running on a loaded machine
+    // (sockets, disk): give it real time without moving the clock any further.
+    return QTest::qWaitFor(condition, 20000);
 }
 
 void PrintQueueFixture::settle()

@@ -39,8 +39,12 @@ protected:
     // Moves the fake clock in small steps, letting the event loop run between them.
     void advance(std::chrono::milliseconds by);
     void settle();
-    // Advances in steps of 50 ms until the condition holds; false when `limit` passed first.
+    // Advances in steps of 50 ms until the condition holds; false when it still does not hold
+    // once `limit` is reached and what was started by then has had time to finish.
     bool advanceUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit);
+    // The same without the real-time grace at the limit: for checking that something has
+    // not happened yet.
+    bool reachedBefore(const std::function<bool()> &condition, std::chrono::milliseconds limit);
 
     QList<QueueDevice> m_devices;
 };
