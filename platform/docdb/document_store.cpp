@@ -46,12 +46,19 @@ QCoro::Task<void> DocumentStore::remove(const QString &path)
 
 QCoro::Task<void> DocumentStore::runTransactionAttempts(std::function<QCoro::Task<void>(Transaction &)> body)
 {
+    auto turnFree = waitWhileRetryTurnTaken();
+    co_await turnFree;
+    std::unique_ptr<RetryTurnHold> turn; // released on success, abort or a throwing body
     for (int attempt = 1; attempt <= maxTransactionAttempts; ++attempt) {
         Transaction tx(*this);
         co_await body(tx);
         if (co_await commitIfUnchanged(tx.reads(), tx.writes()))
             co_return;
         if (attempt < maxTransactionAttempts) {
+            if (!turn) {
+                auto take = takeRetryTurn();
+                turn = co_await take;
+            }
             // Jittered exponential back-off spreads out devices that collided.
             const int base = 5 << (attempt - 1);
             const int delayMs = base + int(QRandomGenerator::global()->bounded(base + 1));

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -22,6 +23,12 @@ struct ListenOptions {
 using DocumentListener = std::function<void(const DocumentSnapshot &)>;
 using QueryListener = std::function<void(const QuerySnapshot &)>;
 using ErrorListener = std::function<void(const CloudError &)>;
+
+// Holds the retry turn of a transaction; gives it back when destroyed.
+class RetryTurnHold {
+public:
+    virtual ~RetryTurnHold() = default;
+};
 
 template <typename TaskType>
 struct TaskValue;
@@ -85,6 +92,16 @@ protected:
     virtual QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) = 0;
     // Commits when every read revision is unchanged; false on a conflict.
     virtual QCoro::Task<bool> commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes) = 0;
+
+    // A transaction that lost a conflict takes the retry turn for its remaining
+    // attempts, and a new transaction waits while anyone holds it: otherwise the
+    // writer that just won starts again at once and starves the loser. Backends
+    // with several writers on the same data share the turn between them; both
+    // waits are bounded, after which the transaction goes on without the turn.
+    // Called before every first attempt, so it must be cheap while the turn is free.
+    virtual QCoro::Task<void> waitWhileRetryTurnTaken() { co_return; }
+    // Null when the turn could not be had in time.
+    virtual QCoro::Task<std::unique_ptr<RetryTurnHold>> takeRetryTurn() { co_return std::unique_ptr<RetryTurnHold>(); }
 
 private:
     QCoro::Task<void> runTransactionAttempts(std::function<QCoro::Task<void>(Transaction &)> body);

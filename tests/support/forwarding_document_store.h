@@ -20,6 +20,14 @@ struct TransactionSteps : docdb::DocumentStore {
     {
         return (store.*&TransactionSteps::commitIfUnchanged)(reads, writes);
     }
+    static QCoro::Task<void> waitForTurn(docdb::DocumentStore &store)
+    {
+        return (store.*&TransactionSteps::waitWhileRetryTurnTaken)();
+    }
+    static QCoro::Task<std::unique_ptr<docdb::RetryTurnHold>> takeTurn(docdb::DocumentStore &store)
+    {
+        return (store.*&TransactionSteps::takeRetryTurn)();
+    }
 };
 } // namespace detail
 
@@ -62,6 +70,11 @@ protected:
                                         const QList<docdb::Write> &writes) override
     {
         return detail::TransactionSteps::commit(*m_inner, reads, writes);
+    }
+    QCoro::Task<void> waitWhileRetryTurnTaken() override { return detail::TransactionSteps::waitForTurn(*m_inner); }
+    QCoro::Task<std::unique_ptr<docdb::RetryTurnHold>> takeRetryTurn() override
+    {
+        return detail::TransactionSteps::takeTurn(*m_inner);
     }
 
     std::shared_ptr<docdb::DocumentStore> m_inner;

@@ -14,7 +14,8 @@
 namespace docdb {
 
 SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
-    : m_listeners(StoreListeners::Worker{
+    : m_retryTurn(filePath)
+    , m_listeners(StoreListeners::Worker{
           [this](quint64 id, QString path) {
               postToWorker([id, path](SqliteEngine &engine) { engine.addDocumentListener(id, path); });
           },
@@ -97,6 +98,16 @@ QCoro::Task<bool> SqliteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     auto work = [checked, batch](SqliteEngine &engine) { return engine.commit(checked, batch, false); };
     auto task = onWorker(std::move(work));
     co_return co_await task;
+}
+
+QCoro::Task<void> SqliteDocumentStore::waitWhileRetryTurnTaken()
+{
+    return m_retryTurn.waitWhileTaken();
+}
+
+QCoro::Task<std::unique_ptr<RetryTurnHold>> SqliteDocumentStore::takeRetryTurn()
+{
+    return m_retryTurn.take();
 }
 
 ListenerRegistration SqliteDocumentStore::listenDocument(const QString &path, const ListenOptions &options,

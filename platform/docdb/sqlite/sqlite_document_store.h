@@ -2,6 +2,7 @@
 
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/store_listeners.h"
+#include "retry_turn_file.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -39,6 +40,8 @@ public:
 protected:
     QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
     QCoro::Task<bool> commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes) override;
+    QCoro::Task<void> waitWhileRetryTurnTaken() override;
+    QCoro::Task<std::unique_ptr<RetryTurnHold>> takeRetryTurn() override;
 
 private:
     template <typename Fn>
@@ -47,6 +50,7 @@ private:
     void updatePolling();
     void pollTick();
 
+    RetryTurnFile m_retryTurn;
     QThreadPool m_pool;
     std::unique_ptr<SqliteEngine> m_engine;
     StoreListeners m_listeners;

@@ -58,5 +58,6 @@ TEST_F(TwoDevicesActionsTest, ConcurrentAdditionsOfOneArticleAllLandOnOnePending
     ASSERT_EQ(after.lines.size(), 1);
     EXPECT_EQ(after.lines.first().quantity, tally.added) << "no addition lost, none counted twice";
     EXPECT_EQ(after.revision, tally.added);
-    EXPECT_GT(tally.added, 150) << tally.aborted << " additions gave up on contention";
+    EXPECT_EQ(tally.aborted, 0) << "a device that lost a conflict gets its turn";
+    EXPECT_EQ(tally.added, 200);
 }

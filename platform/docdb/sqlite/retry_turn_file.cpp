@@ -1,0 +1,81 @@
+#include "retry_turn_file.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <chrono>
+
+namespace docdb {
+
+namespace {
+
+class LockFileHold final : public RetryTurnHold {
+public:
+    explicit LockFileHold(std::unique_ptr<QLockFile> lock) : m_lock(std::move(lock)) {}
+
+private:
+    std::unique_ptr<QLockFile> m_lock; // unlocks when destroyed
+};
+
+// Null when taken; *unusable tells that no one can take it (no right to create the file).
+std::unique_ptr<QLockFile> tryTake(const QString &lockPath, bool *unusable = nullptr)
+{
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(RetryTurnFile::staleAfterMs);
+    // Also fails while another store of this process holds it: the holder's process is alive.
+    if (lock->tryLock(0))
+        return lock;
+    if (unusable)
+        *unusable = lock->error() != QLockFile::LockFailedError;
+    return nullptr;
+}
+
+QCoro::Task<void> pause()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(RetryTurnFile::pollMs));
+}
+
+} // namespace
+
+RetryTurnFile::RetryTurnFile(const QString &databasePath)
+    : m_lockPath(databasePath + QStringLiteral(".retry-turn"))
+{
+}
+
+QCoro::Task<void> RetryTurnFile::waitWhileTaken() const
+{
+    const QString lockPath = m_lockPath;
+    if (!QFileInfo::exists(lockPath))
+        co_return;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 nextProbeMs = 0;
+    while (QFileInfo::exists(lockPath) && waited.elapsed() < maxWaitMs) {
+        if (waited.elapsed() >= nextProbeMs) {
+            // Taking and giving back at once clears a file its crashed holder left behind.
+            if (tryTake(lockPath))
+                co_return;
+            nextProbeMs = waited.elapsed() + 100;
+        }
+        co_await pause();
+    }
+}
+
+QCoro::Task<std::unique_ptr<RetryTurnHold>> RetryTurnFile::take() const
+{
+    const QString lockPath = m_lockPath;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        bool unusable = false;
+        if (auto lock = tryTake(lockPath, &unusable))
+            co_return std::unique_ptr<RetryTurnHold>(std::make_unique<LockFileHold>(std::move(lock)));
+        if (unusable || waited.elapsed() >= maxWaitMs)
+            co_return std::unique_ptr<RetryTurnHold>();
+        co_await pause();
+    }
+}
+
+} // namespace docdb
