@@ -192,6 +192,7 @@ Page {
             onClicked: printMenu.open()
             Menu {
                 id: printMenu
+                objectName: "printMenu"
                 y: -implicitHeight
                 Repeater {
                     model: pageModel.menuEntries
@@ -199,7 +200,13 @@ Page {
                         required property var modelData
                         text: modelData.label
                         enabled: modelData.enabled
-                        onTriggered: pageModel.selectMenuEntry(modelData.value)
+                        // The entries are rebuilt as the action starts, destroying this item
+                        // before the menu hears of the choice: close it first.
+                        onTriggered: {
+                            const value = modelData.value
+                            printMenu.close()
+                            pageModel.selectMenuEntry(value)
+                        }
                     }
                 }
             }

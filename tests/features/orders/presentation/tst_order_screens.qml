@@ -77,6 +77,29 @@ Item {
                                "\u27A4 Envoyer", "\uD83D\uDED2 Ajouter"])
         }
 
+        // Choosing a print menu entry closes the menu, though the entries are rebuilt while it runs.
+        function test_printMenuClosesOnChoice() {
+            const page = createTemporaryObject(tablePageComponent, root)
+            expectTexts(page, ["\u27A4 Envoyer"])
+            const menuButton = findText(page, "\u22EE")
+            verify(menuButton !== null)
+            let menu = null
+            for (let i = 0; i < menuButton.data.length; ++i)
+                if (menuButton.data[i].objectName === "printMenu")
+                    menu = menuButton.data[i]
+            verify(menu !== null)
+            mouseClick(menuButton)
+            tryVerify(() => menu.opened, 5000)
+            let note = null
+            for (let i = 0; i < menu.count; ++i)
+                if (menu.itemAt(i).text === "Note")
+                    note = menu.itemAt(i)
+            verify(note !== null)
+            tryVerify(() => note.enabled, 5000)
+            mouseClick(note)
+            tryVerify(() => !menu.visible, 5000)
+        }
+
         function test_takeawayPage() {
             const page = createTemporaryObject(takeawayPageComponent, root)
             expectTexts(page, ["Nom du client", "Telephone du client", "Heure de livraison", "Date de livraison",
