@@ -1,10 +1,9 @@
 #include "room_orders_normalization.h"
 
 #include "core/format/iso_date_time.h"
+#include "features/orders/domain/room_table_sorting.h"
 
 #include <algorithm>
-#include <limits>
-#include <utility>
 
 namespace orders {
 
@@ -37,28 +36,10 @@ docdb::Map normalizeFirestoreMap(const docdb::Map &map)
 
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables)
 {
-    // Local date-times are costly to compare; compare their instants, each computed once.
     const qint64 epoch = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
-    QList<std::pair<qint64, qsizetype>> order;
-    order.reserve(tables.size());
-    const auto instantOf = [epoch](const std::optional<QDateTime> &at) {
-        if (!at)
-            return epoch;
-        // An invalid date-time sorts before every valid one, as QDateTime's own ordering does.
-        return at->isValid() ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    };
-    for (qsizetype i = 0; i < tables.size(); ++i)
-        order.append({instantOf(tables.at(i).updatedAt), i});
-    std::stable_sort(order.begin(), order.end(), [&tables](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first > b.first;
-        return tables.at(a.second).id < tables.at(b.second).id;
+    tables = sortedByInstantNewestFirst(std::move(tables), [epoch](const RoomTableState &table) {
+        return instantOrFallback(table.updatedAt, epoch);
     });
-    QList<RoomTableState> sorted;
-    sorted.reserve(tables.size());
-    for (const auto &[instant, index] : order)
-        sorted.append(std::move(tables[index]));
-    tables = std::move(sorted);
     return tables;
 }
 
