@@ -1,5 +1,7 @@
 #include "board_rules.h"
 
+#include "features/orders/domain/room_table_sorting.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -8,13 +10,10 @@ namespace boards {
 
 namespace {
 
-QDateTime sortKey(const RoomTableState &session)
+// The instant a session is listed by: its opening, else its last change, else the epoch.
+qint64 sortKey(const RoomTableState &session)
 {
-    if (session.openedAt)
-        return *session.openedAt;
-    if (session.updatedAt)
-        return *session.updatedAt;
-    return QDateTime::fromMSecsSinceEpoch(0);
+    return orders::instantOrFallback(session.openedAt ? session.openedAt : session.updatedAt, 0);
 }
 
 double clamped(double value, double low, double high)
@@ -31,14 +30,7 @@ QString counted(int count, const QString &singular, const QString &rest)
 
 QList<RoomTableState> sortedNewestFirst(QList<RoomTableState> sessions)
 {
-    std::stable_sort(sessions.begin(), sessions.end(), [](const RoomTableState &a, const RoomTableState &b) {
-        const QDateTime keyA = sortKey(a);
-        const QDateTime keyB = sortKey(b);
-        if (keyA != keyB)
-            return keyA > keyB;
-        return a.id < b.id;
-    });
-    return sessions;
+    return orders::sortedByInstantNewestFirst(std::move(sessions), sortKey);
 }
 
 std::optional<QString> followSelection(const QList<RoomTableState> &listed, const std::optional<QString> &selected)

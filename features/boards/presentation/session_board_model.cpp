@@ -129,9 +129,13 @@ void SessionBoardModel::rebuild()
     m_selectedId = followSelection(m_listed, m_selectedId);
     m_column = columnFor(m_availableWidth);
 
-    QVariantList cells;
+    QList<BoardCellInputs> inputs;
+    inputs.reserve(m_listed.size());
     for (const RoomTableState &session : m_listed)
-        cells.append(cellFor(session, statusOf(session.id), suffixOf(session.id), session.id == m_selectedId));
+        inputs.append({session, statusOf(session.id), suffixOf(session.id), session.id == m_selectedId});
+    QVariantList cells = m_drawnCells.cellsFor(inputs, [this](const BoardCellInputs &input) {
+        return cellFor(input.session, input.status, input.suffix, input.selected);
+    });
     const auto selected = selectedSession();
     QVariantMap preview = selected ? buildPreview(*selected) : QVariantMap{};
     QVariantList summaryChips = summaryChipsFor(m_listed);

@@ -2,6 +2,7 @@
 
 #include "board_rows_model.h"
 #include "board_rules.h"
+#include "session_board_model_cells.h"
 
 #include "core/widgets/base/scoped_view_model.h"
 #include "features/printing/application/room_print_service.h"
@@ -119,6 +120,7 @@ private:
     qreal m_availableWidth = 0;
     BoardColumn m_column{88, 86};
     QVariantList m_cells;
+    SessionBoardCells m_drawnCells;
     BoardRowsModel m_cellRows;
     QVariantList m_summaryChips;
     QVariantMap m_preview;

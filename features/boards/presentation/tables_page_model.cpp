@@ -53,8 +53,10 @@ const state::Provider<QList<RoomTableState>> &TablesPageModel::sessionsProvider(
 
 void TablesPageModel::scopeAttached()
 {
-    follow(orders::roomTableDuplicateConflictsProvider);
+    // After the base, which drops every earlier subscription: unfollowed, the conflicts would
+    // be worked out anew from all sessions on every redraw.
     SessionBoardModel::scopeAttached();
+    follow(orders::roomTableDuplicateConflictsProvider);
 }
 
 bool TablesPageModel::sessionsChanged()

@@ -1,6 +1,7 @@
 #include "firestore_room_orders_store.h"
 
 #include "room_orders_normalization.h"
+#include "room_table_decode_cache.h"
 #include "store_errors.h"
 
 #include "core/format/iso_date_time.h"
@@ -190,14 +191,14 @@ state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchSorted(docdb
 {
     const std::shared_ptr<docdb::DocumentStore> store = m_store;
     return state::Stream<QList<RoomTableState>>([store, query](state::StreamSink<QList<RoomTableState>> sink) {
+        // One cache per listener: each snapshot usually differs from the last by one document.
+        auto decoded = std::make_shared<RoomTableDecodeCache>(&fromSnapshot);
         return store->listenQuery(
             query, docdb::ListenOptions{},
-            [sink](const docdb::QuerySnapshot &snapshot) {
+            [sink, decoded](const docdb::QuerySnapshot &snapshot) {
                 QList<RoomTableState> tables;
-                tables.reserve(snapshot.docs.size());
                 try {
-                    for (const docdb::DocumentSnapshot &doc : snapshot.docs)
-                        tables.append(fromSnapshot(doc));
+                    tables = decoded->decode(snapshot.docs);
                 } catch (...) {
                     sink.addError(std::current_exception());
                     return;

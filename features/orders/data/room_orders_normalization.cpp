@@ -1,6 +1,7 @@
 #include "room_orders_normalization.h"
 
 #include "core/format/iso_date_time.h"
+#include "features/orders/domain/room_table_sorting.h"
 
 #include <algorithm>
 
@@ -35,13 +36,9 @@ docdb::Map normalizeFirestoreMap(const docdb::Map &map)
 
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables)
 {
-    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-    std::stable_sort(tables.begin(), tables.end(), [&epoch](const RoomTableState &a, const RoomTableState &b) {
-        const QDateTime ta = a.updatedAt.value_or(epoch);
-        const QDateTime tb = b.updatedAt.value_or(epoch);
-        if (ta != tb)
-            return ta > tb;
-        return a.id < b.id;
+    const qint64 epoch = QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+    tables = sortedByInstantNewestFirst(std::move(tables), [epoch](const RoomTableState &table) {
+        return instantOrFallback(table.updatedAt, epoch);
     });
     return tables;
 }
