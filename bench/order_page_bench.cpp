@@ -1,6 +1,7 @@
 // The order page's work on the embedded store: rebuilding its view of a busy session,
 // "Envoyer" of twenty lines beside one change of the same session, and the picker's
 // search across the catalog.
+#include "order_bench_device.h"
 #include "features/catalog/data/catalog_providers.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/room_order_controller.h"
@@ -63,23 +64,7 @@ RoomTableState session(int lines, int pending)
     return state;
 }
 
-struct Bench {
-    QTemporaryDir dir;
-    std::shared_ptr<docdb::SqliteDocumentStore> documents =
-        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("orders.db")));
-    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
-    std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
-    std::shared_ptr<orders::FirestoreRoomOrdersStore> store = std::make_shared<orders::FirestoreRoomOrdersStore>(
-        documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
-    std::shared_ptr<orders::RoomOrdersRepository> repository = std::make_shared<orders::RoomOrdersRepository>(
-        store, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
-    std::shared_ptr<orders::RoomOrderController> controller = orders::RoomOrderController::create(
-        repository,
-        std::make_shared<orders::SensitiveActionGuardService>(
-            [repository = repository](orders::RoomOrdersSensitiveAction action, QString id) {
-                return repository->evaluateSensitiveActionGuard(action, std::move(id));
-            }),
-        [] { return restaurant::RestaurantProfile::defaults(); }, clock, timers);
+struct Bench : benchfixtures::OrderBenchDevice {
     std::shared_ptr<orderstest::RecordingPrintPort> printer = std::make_shared<orderstest::RecordingPrintPort>();
     state::ProviderContainer container;
     shell::ProviderScope scope{container};

@@ -3,6 +3,7 @@
 // change path is its own work (the pure change, the pre-check, the list update).
 // The action and an identity change take turns, so a machine whose load moves
 // weighs on both alike; the time shown is the action's, "ratio" is action / identity.
+#include "order_bench_device.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "features/orders/application/room_order_catalog_actions.h"
@@ -26,7 +27,6 @@ using orders::RoomTableState;
 
 namespace {
 
-const QString kRestaurant = QStringLiteral("bench");
 const QString kTable = QStringLiteral("table_50");
 constexpr int kMarkedLines = 20;
 
@@ -72,23 +72,7 @@ QStringList markedIds()
     return ids;
 }
 
-struct Bench {
-    QTemporaryDir dir;
-    std::shared_ptr<docdb::SqliteDocumentStore> documents =
-        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("orders.db")));
-    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
-    std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
-    std::shared_ptr<orders::FirestoreRoomOrdersStore> store = std::make_shared<orders::FirestoreRoomOrdersStore>(
-        documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
-    std::shared_ptr<orders::RoomOrdersRepository> repository = std::make_shared<orders::RoomOrdersRepository>(
-        store, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
-    std::shared_ptr<orders::RoomOrderController> controller = orders::RoomOrderController::create(
-        repository,
-        std::make_shared<orders::SensitiveActionGuardService>(
-            [repository = repository](orders::RoomOrdersSensitiveAction action, QString id) {
-                return repository->evaluateSensitiveActionGuard(action, std::move(id));
-            }),
-        [] { return restaurant::RestaurantProfile::defaults(); }, clock, timers);
+struct Bench : benchfixtures::OrderBenchDevice {
 
     Bench() { reset(); }
     ~Bench() { controller->dispose(); }

@@ -1,6 +1,7 @@
 // Payment and duplicate-number figures on the embedded store: recording a payment
 // through the controller against an identity change of the same session, and the
 // letter suffixes and conflicts of 500 open sessions.
+#include "order_bench_device.h"
 #include "busy_table.h"
 
 #include "core/time/clock.h"
@@ -22,33 +23,14 @@ using orders::RoomTableState;
 
 namespace {
 
-const QString kRestaurant = QStringLiteral("bench");
 const QString kTableId = QStringLiteral("table_12");
 
 using benchfixtures::busyTable;
 
 // One device with its controller following the open sessions, as the order page runs.
-struct Device {
-    QTemporaryDir dir;
-    std::shared_ptr<docdb::SqliteDocumentStore> documents =
-        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("orders.db")));
-    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
-    std::shared_ptr<orders::FirestoreRoomOrdersStore> store = std::make_shared<orders::FirestoreRoomOrdersStore>(
-        documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
-    std::shared_ptr<orders::RoomOrdersRepository> repository = std::make_shared<orders::RoomOrdersRepository>(
-        store, std::make_shared<numbering::LeaseService>(documents, kRestaurant),
-        std::make_shared<core::SystemTimerFactory>());
-    std::shared_ptr<orders::RoomOrderController> controller;
-
+struct Device : benchfixtures::OrderBenchDevice {
     Device()
     {
-        auto guard = std::make_shared<orders::SensitiveActionGuardService>(
-            [repository = repository](orders::RoomOrdersSensitiveAction action, QString id) {
-                return repository->evaluateSensitiveActionGuard(action, std::move(id));
-            });
-        controller = orders::RoomOrderController::create(
-            repository, guard, [] { return restaurant::RestaurantProfile::defaults(); }, clock,
-            std::make_shared<core::SystemTimerFactory>());
         reseed();
         if (!QTest::qWaitFor([this] { return controller->tables().size() == 1; }, 5000))
             qFatal("the open sessions never arrived");

@@ -1,5 +1,6 @@
 // Renders the boards over the scene's store and saves one PNG per view:
 //   xvfb-run -a boards_screenshots <output folder>
+#include "support/screenshot_display.h"
 #include "board_scene.h"
 
 #include <QDir>
@@ -64,21 +65,9 @@ QByteArray sceneSource(const Shot &shot)
 
 int main(int argc, char **argv)
 {
-    // Material draws its raised surfaces (filled buttons, dialog and menu backgrounds) through
-    // shader effects that the software renderer leaves out, and the offscreen platform has no
-    // OpenGL here: render with OpenGL on an X display, e.g. under `xvfb-run -a`.
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "boards_screenshots: needs an X display (run it under xvfb-run -a)\n");
+    if (!testsupport::prepareScreenshotDisplay("boards_screenshots"))
         return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("QT_QUICK_BACKEND");
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    // Dialogs sit on the window's overlay, outside the pages' theme: the program gives the
-    // style's defaults the theme's colours too.
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#0F5C2E");
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
     if (argc < 2) {
         std::fprintf(stderr, "usage: boards_screenshots <output folder>\n");
         return 2;

@@ -1,5 +1,6 @@
 // Renders the order screens over a seeded store into PNG files:
 //   xvfb-run -a order_screenshots <output folder>
+#include "support/screenshot_display.h"
 #include "order_screens_world.h"
 
 #include <QDir>
@@ -60,21 +61,9 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
 
 int main(int argc, char **argv)
 {
-    // Material draws its raised surfaces (filled buttons, dialog and menu backgrounds) through
-    // shader effects that the software renderer leaves out, and the offscreen platform has no
-    // OpenGL here: render with OpenGL on an X display, e.g. under `xvfb-run -a`.
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "order_screenshots: needs an X display (run it under xvfb-run -a)\n");
+    if (!testsupport::prepareScreenshotDisplay("order_screenshots"))
         return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("QT_QUICK_BACKEND");
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    // Dialogs sit on the window's overlay, outside the pages' theme: the program gives the
-    // style's defaults the theme's colours too.
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#0F5C2E");
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
     if (argc < 2) {
         std::fprintf(stderr, "usage: order_screenshots <output folder>\n");
         return 2;

@@ -1,5 +1,6 @@
 // Renders the printer pages over the test fixture and writes one PNG per page into the
 // folder given as the first argument: xvfb-run -a printer_pages_screenshots <folder>.
+#include "support/screenshot_display.h"
 #include "printer_pages_fixture.h"
 
 #include <QGuiApplication>
@@ -39,18 +40,8 @@ bool render(QQmlEngine &engine, const QString &qml, const QString &file)
 
 int main(int argc, char **argv)
 {
-    // Material draws its raised surfaces (filled buttons, dialog and menu backgrounds) through
-    // shader effects that the software renderer leaves out, and the offscreen platform has no
-    // OpenGL here: render with OpenGL on an X display, e.g. under `xvfb-run -a`.
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "printer_pages_screenshots: needs an X display (run it under xvfb-run -a)\n");
+    if (!testsupport::prepareScreenshotDisplay("printer_pages_screenshots"))
         return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("QT_QUICK_BACKEND");
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#0F5C2E");
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     printingtest::PrinterPagesFixture pages;
