@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/query.h"
+#include "platform/docdb/transaction.h"
+#include "platform/docdb/value.h"
+#include "platform/docdb/write.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The document server's frames in CBOR: values keep every type exact (integers and doubles
+// apart, timestamps in microseconds, bytes, the write sentinels) under tags of our own.
+// Every decoder throws docdb::CloudError "invalid-argument" for a malformed frame, and
+// checks the nesting bound of valueRules before it recurses.
+namespace docdb::wire {
+
+inline constexpr int protocolVersion = 1;
+
+// Tags of the values CBOR has no exact type for.
+namespace tags {
+inline constexpr quint64 timestamp = 27000;       // integer: microseconds since the epoch, UTC
+inline constexpr quint64 serverTimestamp = 27001; // null
+inline constexpr quint64 deleteField = 27002;     // null
+inline constexpr quint64 increment = 27003;       // integer or double
+inline constexpr quint64 arrayUnion = 27004;      // array
+} // namespace tags
+
+QCborValue encodeValue(const Value &value);
+// `level`: the nesting of the container holding the value (0 for a document's fields).
+Value decodeValue(const QCborValue &cbor, int level = 0);
+QCborMap encodeMap(const Map &map);
+Map decodeMap(const QCborValue &cbor, int level = 0);
+
+QCborMap encodeWrite(const Write &write);
+Write decodeWrite(const QCborValue &cbor);
+QCborArray encodeWrites(const QList<Write> &writes);
+QList<Write> decodeWrites(const QCborValue &cbor);
+
+QCborMap encodeQuery(const Query &query);
+Query decodeQuery(const QCborValue &cbor);
+
+QCborArray encodeReadVersions(const QList<ReadVersion> &reads);
+QList<ReadVersion> decodeReadVersions(const QCborValue &cbor);
+
+// {"tag", "code", "message"}
+QCborMap encodeError(const CloudError &error);
+CloudError decodeError(const QCborValue &cbor);
+
+// A document in an answer or a push: {"path", "rev", "data"?}; no "data" when it does not exist.
+struct WireDocument {
+    QString path;
+    qint64 revision = 0;
+    std::optional<Map> data;
+};
+QCborMap encodeDocument(const WireDocument &document);
+WireDocument decodeDocument(const QCborValue &cbor);
+QCborArray encodeDocuments(const QList<WireDocument> &documents);
+QList<WireDocument> decodeDocuments(const QCborValue &cbor);
+
+// A whole frame to and from the bytes of one binary WebSocket message.
+QByteArray toFrame(const QCborMap &frame);
+// Throws "invalid-argument" when the bytes are not one CBOR map.
+QCborMap fromFrame(const QByteArray &bytes);
+
+// Reading fields of a decoded frame; each throws "invalid-argument" when the field is
+// missing or of another type.
+QString requireText(const QCborMap &map, QLatin1StringView key);
+qint64 requireInteger(const QCborMap &map, QLatin1StringView key);
+QCborMap requireMap(const QCborMap &map, QLatin1StringView key);
+QCborArray requireArray(const QCborMap &map, QLatin1StringView key);
+
+} // namespace docdb::wire

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/auth/auth_user.h"
+
+#include <QString>
+
+namespace docdb {
+class PgConnection;
+}
+
+namespace server {
+
+struct SignedInAccount {
+    auth::AuthUser user;
+    // The session's secret, handed to the device once; the database keeps only its hash.
+    QString secret;
+};
+
+// The accounts, touched only by the server's database role. The password reaches the server
+// over TLS; the server derives the Argon2id hash and compares. Used by one thread at a time
+// over a connection it does not own. Failures are docdb::CloudError with auth::authErrorTag
+// and the codes of platform/auth/auth_error.h.
+class AccountDirectory {
+public:
+    AccountDirectory(docdb::PgConnection &connection, QString authSchema);
+
+    // Creates or upgrades the account tables; safe to run from several servers at once.
+    void ensureSchema();
+
+    // "invalid-credential" for an unknown e-mail and a wrong password alike; after 5 failures
+    // of an address within 15 minutes "too-many-requests", counted in the server's own
+    // transaction so that no caller can undo a failure.
+    SignedInAccount signIn(const QString &email, const QString &password);
+    SignedInAccount createAccount(const QString &email, const QString &password);
+    // The account of a kept session; "invalid-credential" when the session is gone.
+    auth::AuthUser resume(const QString &secret);
+    void endSession(const QString &secret);
+    auth::AuthUser setDisplayName(const QString &secret, const QString &displayName);
+    auth::AuthUser account(const QString &secret);
+    void requestEmailVerification(const QString &secret);
+    // Does the same for an unknown address, so that the answer tells nothing.
+    void requestPasswordReset(const QString &email);
+};
+
+} // namespace server

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "server/store/stored_document.h"
+
+#include "platform/docdb/query.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace server::rules {
+
+// The signed-in account a request is evaluated for.
+struct Caller {
+    QString uid;
+    QString email;
+    bool emailVerified = false;
+};
+
+// Documents the rules consult (a member record, a restaurant ...), read when needed.
+class RuleLookup {
+public:
+    virtual ~RuleLookup() = default;
+    // nullopt: the document does not exist.
+    virtual std::optional<docdb::Map> document(const QString &path) = 0;
+};
+
+// Who may read, create, update and delete each document: one reviewed table from path
+// patterns to conditions. Anything the table does not name is refused. `caller` is nullopt
+// for a connection nobody is signed in on.
+class AccessRules {
+public:
+    bool allowsRead(const std::optional<Caller> &caller, const StoredDocument &document, RuleLookup &lookup) const;
+    // Whether the query may run at all; its answers still pass allowsRead one by one.
+    bool allowsQuery(const std::optional<Caller> &caller, const docdb::Query &query, RuleLookup &lookup) const;
+    // A creation, update or deletion, told apart by before/after.
+    bool allowsWrite(const std::optional<Caller> &caller, const PlannedWrite &write, RuleLookup &lookup) const;
+    // Whether a change of this document can change what some caller may read (a member
+    // record): listeners of the callers concerned are checked again when it changes.
+    bool affectsAccess(const QString &path) const;
+};
+
+} // namespace server::rules
