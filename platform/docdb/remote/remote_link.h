@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+namespace docdb::remote {
+
+struct LinkOptions {
+    // wss://host:port, or ws:// on a loopback address (tests).
+    QUrl url;
+    // SHA-256 of the server certificate (hex); when set, that certificate is accepted even
+    // self-signed, and no other.
+    QByteArray pinnedCertificateSha256;
+    // An answer not heard for this long counts the connection as dead.
+    std::chrono::milliseconds responseTimeout{15000};
+};
+
+// The one WebSocket of a device to the document server, shared by the document store and
+// the accounts. Runs on a thread of its own and reconnects by itself; every call may be
+// made from any thread and resumes on the caller's thread.
+class RemoteLink : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RemoteLink(LinkOptions options, QObject *parent = nullptr);
+    ~RemoteLink() override;
+
+    // Sends one request and resumes with the answer's "ok" value. Throws the answer's error
+    // as docdb::CloudError, or "unavailable" when the server cannot be reached or the
+    // connection broke before the answer came.
+    QCoro::Task<QCborValue> call(QString op, QCborMap arguments = {});
+
+    // The kept session's secret, sent as "resume" first on every new connection (empty: none).
+    void setSessionSecret(QString secret);
+
+    bool isConnected() const;
+
+signals:
+    // A new connection is ready (hello and resume done): listeners and queues go on.
+    void connected();
+    void disconnected();
+    // A push frame from the server ({"push": ...}).
+    void pushed(const QCborMap &frame);
+    // The kept session was refused on a new connection: the account is signed out.
+    void sessionRefused();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace docdb::remote
