@@ -149,9 +149,9 @@ QCoro::Task<std::optional<AuthUser>> PostgresAuthService::sessionAccount(QByteAr
     co_return co_await finding;
 }
 
-QCoro::Task<std::optional<AuthUser>> PostgresAuthService::findSessionAccount(QByteArray sessionHash, QString)
+QCoro::Task<std::optional<AuthUser>> PostgresAuthService::findSessionAccount(QString secret, QString)
 {
-    auto finding = sessionAccount(sessionHash);
+    auto finding = sessionAccount(sessionSecretHash(secret));
     co_return co_await finding;
 }
 

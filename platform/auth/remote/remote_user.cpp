@@ -1,0 +1,30 @@
+#include "remote_user.h"
+
+#include "platform/auth/auth_error.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+namespace auth {
+
+AuthUser userFromWire(const QCborValue &value)
+{
+    const QCborMap map = value.toMap();
+    AuthUser user;
+    user.uid = map.value(QLatin1StringView("uid")).toString();
+    if (user.uid.isEmpty())
+        throw authError(codes::internal, QStringLiteral("Reponse du serveur des comptes illisible."));
+    const QCborValue email = map.value(QLatin1StringView("email"));
+    if (email.isString())
+        user.email = email.toString();
+    const QCborValue displayName = map.value(QLatin1StringView("displayName"));
+    if (displayName.isString())
+        user.displayName = displayName.toString();
+    user.emailVerified = map.value(QLatin1StringView("emailVerified")).toBool();
+    const QCborArray providers = map.value(QLatin1StringView("providers")).toArray();
+    for (const QCborValue &provider : providers)
+        user.providerIds.append(provider.toString());
+    return user;
+}
+
+} // namespace auth
