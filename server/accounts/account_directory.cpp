@@ -108,6 +108,8 @@ auto AccountDirectory::guarded(Fn fn) -> decltype(fn())
 void AccountDirectory::ensureSchema()
 {
     const QByteArray script = accountsSchemaScript(m_authSchema);
+    // Made now rather than at the first unknown address, whose answer would otherwise take longer.
+    unknownAccountVerifier();
     guarded([&] {
         m_connection.transaction([&] {
             // Servers starting together would otherwise race on CREATE ... IF NOT EXISTS.
