@@ -2,7 +2,7 @@
 # One GoogleTest executable; cases are listed at ctest time so that they see
 # the test environment (offscreen platform, database address).
 #
-# Tests of the layers where memory errors hide (platform, and the domain and data of each
+# Tests of the layers where memory errors hide (platform, the document server, and the domain and data of each
 # feature) carry the label "memory" and make up the target memory_tests: the
 # AddressSanitizer pass builds and runs those.
 function(orvanel_add_test)
