@@ -160,9 +160,9 @@ QCoro::Task<QList<OutboxMessage>> RemoteAuthService::readOutbox()
     co_return {};
 }
 
+// The link has already dropped the refused secret.
 void RemoteAuthService::onSessionRefused()
 {
-    m_link->setSessionSecret(QString());
     // Runs on by itself; a failure to clear the kept box shows again at the next start.
     [](RemoteAuthService *self) -> QCoro::Task<void> {
         try {
