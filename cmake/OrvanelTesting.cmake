@@ -2,7 +2,7 @@
 # One GoogleTest executable; cases are listed at ctest time so that they see
 # the test environment (offscreen platform, database address).
 #
-# Tests of the layers where memory errors hide (platform, and the domain and data of each
+# Tests of the layers where memory errors hide (platform, the document server, and the domain and data of each
 # feature) carry the label "memory" and make up the target memory_tests: the
 # AddressSanitizer pass builds and runs those.
 function(orvanel_add_test)
@@ -11,7 +11,7 @@ function(orvanel_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orvanel_test_support GTest::gtest GTest::gmock)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(test_dir MATCHES "^tests/(platform|features/[^/]+/(domain|data))(/|$)")
+    if(test_dir MATCHES "^tests/(platform|server|features/[^/]+/(domain|data))(/|$)")
         list(APPEND T_LABELS memory)
         set_property(GLOBAL APPEND PROPERTY ORVANEL_MEMORY_TESTS ${T_NAME})
     endif()
@@ -32,4 +32,21 @@ function(orvanel_add_memory_tests_target)
     if(tests)
         add_dependencies(memory_tests ${tests})
     endif()
+endfunction()
+
+# orvanel_add_server_test(NAME name SOURCES ... LIBS ... [LABELS ...] [PROPERTIES ...])
+# A test that starts orvanel_server (tests/support/document_server_process.h): the server
+# is built first and its path reaches the test in ORVANEL_TEST_SERVER_BIN.
+function(orvanel_add_server_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+    orvanel_add_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${T_LIBS} LABELS ${T_LABELS}
+        PROPERTIES ${T_PROPERTIES}
+            ENVIRONMENT_MODIFICATION "ORVANEL_TEST_SERVER_BIN=set:$<TARGET_FILE:orvanel_server>")
+    orvanel_use_document_server(${T_NAME})
+endfunction()
+
+# The same for a test target made otherwise (the store's conformance suite).
+function(orvanel_use_document_server target)
+    target_link_libraries(${target} PRIVATE orvanel_test_server)
+    add_dependencies(${target} orvanel_server)
 endfunction()
