@@ -17,7 +17,7 @@ constexpr int threads = 4;
 
 // Runs body(i) on `threads` threads at once, each with a database connection of its own.
 template <typename Body>
-void onWorkers(StoreTest &test, std::unique_ptr<Worker> (StoreTest::*make)() const, Body body)
+void onWorkers(DocumentDatabaseTest &test, std::unique_ptr<Worker> (DocumentDatabaseTest::*make)() const, Body body)
 {
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < threads; ++i)
@@ -38,16 +38,16 @@ void onWorkers(StoreTest &test, std::unique_ptr<Worker> (StoreTest::*make)() con
 
 } // namespace
 
-class StoreConcurrency : public StoreTest {
+class DocumentDatabaseConcurrency : public DocumentDatabaseTest {
 protected:
     template <typename Body>
     void onWorkers(Body body)
     {
-        ::onWorkers(*this, &StoreConcurrency::newWorker, body);
+        ::onWorkers(*this, &DocumentDatabaseConcurrency::newWorker, body);
     }
 };
 
-TEST_F(StoreConcurrency, PlainIncrementsAddUpExactly)
+TEST_F(DocumentDatabaseConcurrency, PlainIncrementsAddUpExactly)
 {
     const QString counter = QStringLiteral("counters/c");
     constexpr int increments = 40;
@@ -73,7 +73,7 @@ TEST_F(StoreConcurrency, PlainIncrementsAddUpExactly)
     EXPECT_EQ(db().lastSequence(), threads * increments);
 }
 
-TEST_F(StoreConcurrency, OneOfConcurrentCreationsWins)
+TEST_F(DocumentDatabaseConcurrency, OneOfConcurrentCreationsWins)
 {
     std::atomic<int> applied{0};
     std::atomic<int> conflicts{0};
@@ -91,9 +91,33 @@ TEST_F(StoreConcurrency, OneOfConcurrentCreationsWins)
         EXPECT_EQ(get(QStringLiteral("tables/t%1").arg(round)).revision, 1);
 }
 
+// A commit sent again while its first sending still runs (another server took the device's
+// new connection): applied once, and each sending says applied.
+TEST_F(DocumentDatabaseConcurrency, ACommitIdSentAtOnceAppliesOnce)
+{
+    const QString counter = QStringLiteral("counters/c");
+    constexpr int rounds = 20;
+    QList<server::CommitRequest> requests;
+    for (int round = 0; round < rounds; ++round)
+        requests.append(request({merge(counter, {{QStringLiteral("n"), Value::increment(qint64(1))}})}));
+    std::atomic<int> applied{0};
+    std::atomic<int> again{0};
+    onWorkers([&](server::DocumentDatabase &db, int) {
+        for (const auto &sent : requests) {
+            const auto result = db.commit(sent, allowAll);
+            (result.status == CommitResult::Status::Applied ? applied : again)++;
+            EXPECT_NE(result.status, CommitResult::Status::Conflict);
+            EXPECT_GE(result.documents.value(0).data->value(QStringLiteral("n")).toInteger(), 1);
+        }
+    });
+    EXPECT_EQ(applied, rounds);
+    EXPECT_EQ(again, rounds * (threads - 1));
+    EXPECT_EQ(get(counter).data->value(QStringLiteral("n")), Value(rounds));
+}
+
 // A reader that moves on to each batch's last sequence while commits run sees every change:
 // no number is taken by a commit that ends after a later one.
-TEST_F(StoreConcurrency, ReadersSkipNoChange)
+TEST_F(DocumentDatabaseConcurrency, ReadersSkipNoChange)
 {
     std::atomic<bool> writing{true};
     QSet<qint64> seen;

@@ -34,7 +34,7 @@ QStringList pathsOf(const QList<server::Change> &changes)
 
 } // namespace
 
-TEST_F(StoreTest, ReadAnswersEveryPathInOrder)
+TEST_F(DocumentDatabaseTest, ReadAnswersEveryPathInOrder)
 {
     ASSERT_EQ(commit({set(QStringLiteral("items/a"), {{QStringLiteral("v"), 1}}),
                       set(QStringLiteral("items/gone"), {{QStringLiteral("v"), 2}})})
@@ -55,7 +55,7 @@ TEST_F(StoreTest, ReadAnswersEveryPathInOrder)
 
 // The rows narrowed in SQL by equality filters, then matched in C++, answer exactly what
 // matching every document of the collection answers.
-class QueryNarrowing : public StoreTest, public ::testing::WithParamInterface<std::pair<const char *, Query>> {};
+class QueryNarrowing : public DocumentDatabaseTest, public ::testing::WithParamInterface<std::pair<const char *, Query>> {};
 
 TEST_P(QueryNarrowing, AnswersAsFullEvaluation)
 {
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")}),
     [](const auto &info) { return std::string(info.param.first); });
 
-TEST_F(StoreTest, DamagedDocumentsAreLeftOutOfQueries)
+TEST_F(DocumentDatabaseTest, DamagedDocumentsAreLeftOutOfQueries)
 {
     ASSERT_EQ(commit({set(QStringLiteral("dishes/good"), {{QStringLiteral("kind"), QStringLiteral("main")}})}).status,
               CommitResult::Status::Applied);
@@ -129,7 +129,7 @@ TEST_F(StoreTest, DamagedDocumentsAreLeftOutOfQueries)
     EXPECT_EQ(pathsOf(db().query(dishes().where("kind", FilterOp::Equal, "main"))), QStringList{QStringLiteral("dishes/good")});
 }
 
-TEST_F(StoreTest, ChangesSinceFollowsTheLog)
+TEST_F(DocumentDatabaseTest, ChangesSinceFollowsTheLog)
 {
     const auto write = [&](const docdb::Write &w) {
         const CommitResult result = commit({w});
@@ -185,7 +185,7 @@ TEST_F(StoreTest, ChangesSinceFollowsTheLog)
     EXPECT_FALSE(db().changesSince(s7 + 5, 10).complete);
 }
 
-TEST_F(StoreTest, CommitIdsOutliveTheChangeLog)
+TEST_F(DocumentDatabaseTest, CommitIdsOutliveTheChangeLog)
 {
     const auto replayed = request({set(QStringLiteral("queue/a"), {{QStringLiteral("n"), 1}})});
     ASSERT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::Applied);
@@ -202,7 +202,7 @@ TEST_F(StoreTest, CommitIdsOutliveTheChangeLog)
 }
 
 // A database written by the device-direct engine keeps its documents and its log.
-TEST(StoreUpgrade, KeepsTheDocumentsOfAnOlderLayout)
+TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
 {
     if (pgtest::serverUrl().isEmpty())
         GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";

@@ -26,7 +26,7 @@ struct Worker {
 };
 
 // Every test on a fresh schema of its own.
-class StoreTest : public ::testing::Test {
+class DocumentDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
