@@ -218,18 +218,23 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
-    if (auto result = attemptCommit(request, authorize))
-        return *result;
-    // Met a concurrent change: from now on the rows are locked from the read to the commit, so
-    // that commits queued on one document each get through in turn.
     const QByteArray paths = jsonList(CommitTargets(request).paths);
-    for (int attempt = 2; attempt <= planAttempts; ++attempt) {
-        auto result = m_pg.transaction([&] {
-            m_pg.exec(m_sql.lockRows.constData(), {paths});
-            return attemptCommit(request, authorize);
-        });
-        if (result)
-            return *result;
+    for (int attempt = 1; attempt <= planAttempts; ++attempt) {
+        try {
+            // After meeting a concurrent change, the rows are locked from the read to the
+            // commit, so that commits queued on one document each get through in turn.
+            auto result = attempt == 1 ? attemptCommit(request, authorize) : m_pg.transaction([&] {
+                m_pg.exec(m_sql.lockRows.constData(), {paths});
+                return attemptCommit(request, authorize);
+            });
+            if (result)
+                return *result;
+        } catch (const CloudError &) {
+            // Chosen to break a deadlock (a commit sent twice at once can meet itself): tried again.
+            const QByteArray &state = m_pg.lastSqlState();
+            if (state != "40P01" && state != "40001")
+                throw;
+        }
     }
     throw tooManyAttempts();
 }

@@ -57,6 +57,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "DECLARE\n"
         "  last_seq bigint;\n"
+        "  lock_key bigint;\n"
         "BEGIN\n"
         "  BEGIN\n"
         // First, so that a second attempt under the same id waits here for the first to end.
@@ -71,6 +72,14 @@ QByteArray StoreSchema::commitFunctionScript() const
         "    PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
         "SELECT x ->> 'path' FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x))"
         " ORDER BY d.path FOR UPDATE;\n"
+        // A document without a row cannot be locked: its path is, so that two commits that
+        // each require the document the other creates to be missing do not both succeed. In
+        // the order of the keys, as locks of different paths may share a key.
+        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
+        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
+        "      PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "    END LOOP;\n"
         // A deleted document reads as revision 0 to a transaction.
         "    IF EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
         " LEFT JOIN LATERAL (SELECT d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"

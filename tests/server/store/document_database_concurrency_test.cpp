@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <barrier>
 #include <mutex>
 #include <thread>
 
@@ -15,19 +16,20 @@ namespace {
 
 constexpr int threads = 4;
 
-// Runs body(i) on `threads` threads at once, each with a database connection of its own.
+// Runs body(i) on `count` threads at once, each with a database connection of its own.
 template <typename Body>
-void onWorkers(DocumentDatabaseTest &test, std::unique_ptr<Worker> (DocumentDatabaseTest::*make)() const, Body body)
+void onWorkers(DocumentDatabaseTest &test, std::unique_ptr<Worker> (DocumentDatabaseTest::*make)() const, int count,
+               Body body)
 {
     std::vector<std::unique_ptr<Worker>> workers;
-    for (int i = 0; i < threads; ++i)
+    for (int i = 0; i < count; ++i)
         workers.push_back((test.*make)());
     std::atomic<int> ready{0};
     std::vector<std::thread> running;
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < count; ++i) {
         running.emplace_back([&, i] {
             ++ready;
-            while (ready < threads)
+            while (ready < count)
                 std::this_thread::yield();
             body(workers[i]->database, i);
         });
@@ -41,9 +43,9 @@ void onWorkers(DocumentDatabaseTest &test, std::unique_ptr<Worker> (DocumentData
 class DocumentDatabaseConcurrency : public DocumentDatabaseTest {
 protected:
     template <typename Body>
-    void onWorkers(Body body)
+    void onWorkers(Body body, int count = threads)
     {
-        ::onWorkers(*this, &DocumentDatabaseConcurrency::newWorker, body);
+        ::onWorkers(*this, &DocumentDatabaseConcurrency::newWorker, count, body);
     }
 };
 
@@ -89,6 +91,34 @@ TEST_F(DocumentDatabaseConcurrency, OneOfConcurrentCreationsWins)
     EXPECT_EQ(conflicts, 10 * (threads - 1));
     for (int round = 0; round < 10; ++round)
         EXPECT_EQ(get(QStringLiteral("tables/t%1").arg(round)).revision, 1);
+}
+
+// Two transactions, each requiring the document the other creates to be missing: both read
+// before either commits, yet one of them must fail, as it would one after the other.
+TEST_F(DocumentDatabaseConcurrency, CreationsThatExcludeEachOtherDoNotBothApply)
+{
+    constexpr int rounds = 20;
+    std::atomic<int> applied{0};
+    std::barrier planned(2);
+    onWorkers(
+        [&](server::DocumentDatabase &db, int i) {
+            for (int round = 0; round < rounds; ++round) {
+                const QString mine = QStringLiteral("seats/r%1-%2").arg(round).arg(i);
+                const QString theirs = QStringLiteral("seats/r%1-%2").arg(round).arg(1 - i);
+                bool waited = false;
+                const auto result = db.commit(request({set(mine, {})}, {{theirs, 0}}), [&](const auto &) {
+                    if (!waited)
+                        planned.arrive_and_wait();
+                    waited = true;
+                });
+                if (!waited)
+                    planned.arrive_and_wait();
+                if (result.status == CommitResult::Status::Applied)
+                    ++applied;
+            }
+        },
+        2);
+    EXPECT_EQ(applied, rounds);
 }
 
 // A commit sent again while its first sending still runs (another server took the device's
