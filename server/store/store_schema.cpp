@@ -4,11 +4,33 @@
 
 namespace server {
 
+namespace {
+
+// Raised whenever the script below changes; a schema already at it is left alone, since even
+// "IF NOT EXISTS" statements lock tables that the running servers use.
+const QByteArray version = "orvanel store 1";
+
+} // namespace
+
+bool StoreSchema::isCurrent(docdb::PgConnection &connection) const
+{
+    const QByteArray signature = commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text)";
+    return connection.exec("SELECT obj_description(to_regprocedure($1), 'pg_proc') IS NOT DISTINCT FROM $2",
+                           {signature, version})
+        .bytes(0, 0)
+        .startsWith('t');
+}
+
 void StoreSchema::ensure(docdb::PgConnection &connection) const
 {
+    if (isCurrent(connection))
+        return;
     connection.transaction([&] {
         connection.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {QByteArray("orvanel_docdb_schema")});
-        connection.execScript(tablesScript() + commitFunctionScript());
+        if (isCurrent(connection))
+            return;
+        connection.execScript(tablesScript() + commitFunctionScript() + "COMMENT ON FUNCTION " + commitFunction()
+                              + " IS '" + version + "';");
     });
 }
 

@@ -191,3 +191,32 @@ TEST_F(DocumentDatabaseConcurrency, ReadersSkipNoChange)
     EXPECT_EQ(seen, logged);
     EXPECT_EQ(QSet<qint64>(sequences.cbegin(), sequences.cend()).size(), threads * 40);
 }
+
+// Several servers starting at once on a new database.
+TEST(DocumentDatabaseSchema, IsCreatedOnceBySeveralServers)
+{
+    if (pgtest::serverUrl().isEmpty())
+        GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
+    pgtest::TestSchema schema(QStringLiteral("starting"));
+    std::vector<std::unique_ptr<Worker>> servers;
+    for (int i = 0; i < threads; ++i)
+        servers.push_back(std::make_unique<Worker>(schema.name()));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> starting;
+    for (auto &server : servers) {
+        starting.emplace_back([&failures, &server] {
+            try {
+                server->database.ensureSchema();
+            } catch (const docdb::CloudError &error) {
+                qWarning("%s", qPrintable(error.toText()));
+                ++failures;
+            }
+        });
+    }
+    for (auto &thread : starting)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    const auto result = servers[0]->database.commit(
+        request({set(QStringLiteral("a/b"), {{QStringLiteral("v"), 1}})}), allowAll);
+    EXPECT_EQ(result.status, CommitResult::Status::Applied);
+}

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
 
 using namespace storetest;
@@ -70,18 +71,20 @@ TEST_P(QueryNarrowing, AnswersAsFullEvaluation)
         {QStringLiteral("dishes/d8"), {{"kind", "main"}, {"price", 12.5}, {"veg", true}}},
         {QStringLiteral("dishes/d9"), {{"kind", "main\u00e9"}, {"price", 3}}},
         {QStringLiteral("drinks/x1"), {{"kind", "main"}, {"price", 12}}},
+        {QStringLiteral("dishes/d1/notes/n1"), {{"kind", "main"}, {"price", 12}}},
+        {QStringLiteral("dishes/d1/notes/n2"), {{"kind", "dessert"}, {"price", 2}}},
     };
+    const Query &query = GetParam().second;
     QList<docdb::Write> writes;
     QStringList collection;
     for (const auto &[path, data] : seeded) {
         writes.append(set(path, data));
-        if (path.startsWith(QStringLiteral("dishes/")))
+        if (docdb::paths::parentCollection(path) == query.collectionPath)
             collection.append(path);
     }
     ASSERT_EQ(commit(writes).status, CommitResult::Status::Applied);
     ASSERT_EQ(commit({remove(QStringLiteral("dishes/d3"))}).status, CommitResult::Status::Applied);
 
-    const Query &query = GetParam().second;
     const docdb::QueryMatcher matcher(query);
     QList<docdb::DocumentSnapshot> everything;
     for (const auto &doc : db().read(collection)) {
@@ -115,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"in", dishes().where("kind", FilterOp::In, docdb::Array{"main", "dessert"})},
                       std::pair{"range", dishes().where("price", FilterOp::Greater, 6).orderedBy("price")},
                       std::pair{"deleted", dishes().where("kind", FilterOp::Equal, "dessert")},
-                      std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")}),
+                      std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")},
+                      std::pair{"subcollection", Query{"dishes/d1/notes"}.where("kind", FilterOp::Equal, "main")}),
     [](const auto &info) { return std::string(info.param.first); });
 
 TEST_F(DocumentDatabaseTest, DamagedDocumentsAreLeftOutOfQueries)
