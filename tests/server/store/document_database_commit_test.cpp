@@ -89,6 +89,7 @@ TEST_F(DocumentDatabaseTest, ACommitIdIsAppliedOnce)
         throw CloudError::store(docdb::codes::permissionDenied, QStringLiteral("refused"));
     });
     EXPECT_EQ(again.status, CommitResult::Status::AlreadyApplied);
+    EXPECT_EQ(again.serverTime, applied.serverTime);
     EXPECT_EQ(again.sequence, later.sequence);
     ASSERT_EQ(again.documents.size(), 1);
     EXPECT_EQ(again.documents[0].revision, 3);

@@ -132,9 +132,15 @@ TEST_F(DocumentDatabaseConcurrency, ACommitIdSentAtOnceAppliesOnce)
         requests.append(request({merge(counter, {{QStringLiteral("n"), Value::increment(qint64(1))}})}));
     std::atomic<int> applied{0};
     std::atomic<int> again{0};
+    std::mutex mutex;
+    QHash<QString, QSet<qint64>> times;
     onWorkers([&](server::DocumentDatabase &db, int) {
         for (const auto &sent : requests) {
             const auto result = db.commit(sent, allowAll);
+            {
+                const std::lock_guard lock(mutex);
+                times[sent.commitId].insert(result.serverTime.micros);
+            }
             (result.status == CommitResult::Status::Applied ? applied : again)++;
             EXPECT_NE(result.status, CommitResult::Status::Conflict);
             EXPECT_GE(result.documents.value(0).data->value(QStringLiteral("n")).toInteger(), 1);
@@ -142,6 +148,9 @@ TEST_F(DocumentDatabaseConcurrency, ACommitIdSentAtOnceAppliesOnce)
     });
     EXPECT_EQ(applied, rounds);
     EXPECT_EQ(again, rounds * (threads - 1));
+    // Each sending answers the time the commit took effect.
+    for (const auto &answered : std::as_const(times))
+        EXPECT_EQ(answered.size(), 1);
     EXPECT_EQ(get(counter).data->value(QStringLiteral("n")), Value(rounds));
 }
 
