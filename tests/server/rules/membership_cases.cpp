@@ -32,6 +32,7 @@ QList<RuleCase> membershipCases()
         get("AdminReadsAMember", "alice", A + "/staff/sam", Allowed),
         get("AdminOfAnotherRestaurantReadsNoMember", "bob", A + "/staff/sam", Refused),
         query("AdminListsMembers", "alice", A + "/staff", Allowed),
+        query("OwnerCountsAsAdmin", "otto", A + "/staff", Allowed),
         query("ManagerCannotListMembers", "mona", A + "/staff", Refused),
         query("StaffCannotListMembers", "sam", A + "/staff", Refused),
         listed("AdminSeesMembersInTheList", "alice", A + "/staff/sam", Allowed),
