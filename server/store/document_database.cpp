@@ -110,7 +110,7 @@ struct DocumentDatabase::ReadRows {
     QStringList paths;
     QHash<QString, StoredRow> rows;
     std::optional<qint64> clockMicros; // none when no path was asked
-    bool applied = false;
+    std::optional<qint64> appliedAtMicros; // the commit id was applied then
 
     QList<StoredDocument> documents() const
     {
@@ -146,7 +146,8 @@ DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, 
     for (int i = 0; i < result.rows(); ++i) {
         if (i == 0) {
             read.clockMicros = result.int64(0, 3);
-            read.applied = result.bytes(0, 4).startsWith('t');
+            if (!result.isNull(0, 4))
+                read.appliedAtMicros = result.int64(0, 4);
         }
         if (result.isNull(i, 1))
             continue;
@@ -218,18 +219,23 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
-    if (auto result = attemptCommit(request, authorize))
-        return *result;
-    // Met a concurrent change: from now on the rows are locked from the read to the commit, so
-    // that commits queued on one document each get through in turn.
     const QByteArray paths = jsonList(CommitTargets(request).paths);
-    for (int attempt = 2; attempt <= planAttempts; ++attempt) {
-        auto result = m_pg.transaction([&] {
-            m_pg.exec(m_sql.lockRows.constData(), {paths});
-            return attemptCommit(request, authorize);
-        });
-        if (result)
-            return *result;
+    for (int attempt = 1; attempt <= planAttempts; ++attempt) {
+        try {
+            // After meeting a concurrent change, the rows are locked from the read to the
+            // commit, so that commits queued on one document each get through in turn.
+            auto result = attempt == 1 ? attemptCommit(request, authorize) : m_pg.transaction([&] {
+                m_pg.exec(m_sql.lockRows.constData(), {paths});
+                return attemptCommit(request, authorize);
+            });
+            if (result)
+                return *result;
+        } catch (const CloudError &) {
+            // Chosen to break a deadlock (a commit sent twice at once can meet itself): tried again.
+            const QByteArray &state = m_pg.lastSqlState();
+            if (state != "40P01" && state != "40001")
+                throw;
+        }
     }
     throw tooManyAttempts();
 }
@@ -237,9 +243,10 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const Authorize &authorize)
 {
     const CommitTargets targets(request);
-    const auto alreadyApplied = [&](std::optional<qint64> sequence) {
+    const auto alreadyApplied = [&](std::optional<qint64> sequence, qint64 appliedAtMicros) {
         CommitResult result;
         result.status = CommitResult::Status::AlreadyApplied;
+        result.serverTime = docdb::Timestamp{appliedAtMicros};
         result.sequence = sequence ? *sequence : lastSequence();
         result.documents = read(targets.written);
         return result;
@@ -248,8 +255,8 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     const ReadRows rows = readRows(targets.paths, request.commitId);
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
-    if (rows.applied)
-        return alreadyApplied(std::nullopt);
+    if (rows.appliedAtMicros)
+        return alreadyApplied(std::nullopt, *rows.appliedAtMicros);
     QList<std::pair<QString, qint64>> planned;
     for (const auto &path : targets.written)
         planned.append({path, rows.rows.value(path).revision});
@@ -287,7 +294,7 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
         return result;
     }
     if (status == "again")
-        return alreadyApplied(answer.int64(0, 1));
+        return alreadyApplied(answer.int64(0, 1), answer.int64(0, 2));
     if (status == "conflict") {
         CommitResult result;
         result.status = CommitResult::Status::Conflict;

@@ -2,13 +2,41 @@
 
 #include "platform/docdb/postgres/pg_connection.h"
 
+#include <QCryptographicHash>
+
 namespace server {
+
+namespace {
+
+// A schema already at this script is left alone, since even "IF NOT EXISTS" statements lock
+// tables that the running servers use.
+QByteArray versionOf(const QByteArray &script)
+{
+    return "orvanel store " + QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+} // namespace
+
+bool StoreSchema::isCurrent(docdb::PgConnection &connection, const QByteArray &version) const
+{
+    const QByteArray signature = commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text)";
+    return connection.exec("SELECT obj_description(to_regprocedure($1), 'pg_proc') IS NOT DISTINCT FROM $2",
+                           {signature, version})
+        .bytes(0, 0)
+        .startsWith('t');
+}
 
 void StoreSchema::ensure(docdb::PgConnection &connection) const
 {
+    const QByteArray script = tablesScript() + commitFunctionScript();
+    const QByteArray version = versionOf(script);
+    if (isCurrent(connection, version))
+        return;
     connection.transaction([&] {
         connection.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {QByteArray("orvanel_docdb_schema")});
-        connection.execScript(tablesScript() + commitFunctionScript());
+        if (isCurrent(connection, version))
+            return;
+        connection.execScript(script + "COMMENT ON FUNCTION " + commitFunction() + " IS '" + version + "';");
     });
 }
 
@@ -44,10 +72,10 @@ QByteArray StoreSchema::tablesScript() const
 //                  planned from (0: no row), in write order
 //   datas          the documents after the writes, aligned with `planned` (null: deleted);
 //                  SQL NULL only checks: answers "holds" when nothing changed, writing nothing
-//   at_micros      the database clock the plan used, returned as the commit's time
+//   at_micros      the database clock the plan used: the commit's time, kept with its id
 //   channel        the doorbell; also the advisory lock that orders change numbers
 // Answers one row: status ("applied", "again", "conflict": a precondition failed, "changed":
-// a planned document changed, "holds"), sequence and time.
+// a planned document changed, "holds"), sequence and the commit's time ("applied", "again").
 QByteArray StoreSchema::commitFunctionScript() const
 {
     const QByteArray &s = m_schema;
@@ -57,13 +85,17 @@ QByteArray StoreSchema::commitFunctionScript() const
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "DECLARE\n"
         "  last_seq bigint;\n"
+        "  lock_key bigint;\n"
+        "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
+        " clock_timestamp());\n"
         "BEGIN\n"
         "  BEGIN\n"
         // First, so that a second attempt under the same id waits here for the first to end.
-        "    INSERT INTO " + s + ".applied_writes(id) VALUES (commit_id) ON CONFLICT DO NOTHING;\n"
+        "    INSERT INTO " + s + ".applied_writes(id, applied_at) VALUES (commit_id, commit_time) ON CONFLICT DO NOTHING;\n"
         "    IF NOT FOUND THEN\n"
         "      RETURN QUERY SELECT 'again'::text, (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c),"
-        " NULL::bigint;\n"
+        " (SELECT (extract(epoch FROM a.applied_at) * 1000000)::bigint FROM " + s + ".applied_writes a"
+        " WHERE a.id = commit_id);\n"
         "      RETURN;\n"
         "    END IF;\n"
         // Locked in path order so that two commits never wait on each other in a circle; the
@@ -71,6 +103,14 @@ QByteArray StoreSchema::commitFunctionScript() const
         "    PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
         "SELECT x ->> 'path' FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x))"
         " ORDER BY d.path FOR UPDATE;\n"
+        // A document without a row cannot be locked: its path is, so that two commits that
+        // each require the document the other creates to be missing do not both succeed. In
+        // the order of the keys, as locks of different paths may share a key.
+        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
+        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
+        "      PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "    END LOOP;\n"
         // A deleted document reads as revision 0 to a transaction.
         "    IF EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
         " LEFT JOIN LATERAL (SELECT d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
@@ -109,8 +149,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "    ELSE\n"
         "      PERFORM pg_notify(channel, last_seq::text);\n"
         "    END IF;\n"
-        "    RETURN QUERY SELECT 'applied'::text, last_seq,"
-        " coalesce(at_micros, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint);\n"
+        "    RETURN QUERY SELECT 'applied'::text, last_seq, (extract(epoch FROM commit_time) * 1000000)::bigint;\n"
         // Each answer but "applied" undoes everything done above, the commit id included.
         "  EXCEPTION\n"
         "    WHEN SQLSTATE 'OV001' THEN RETURN QUERY SELECT 'conflict'::text, 0::bigint, NULL::bigint;\n"

@@ -22,6 +22,7 @@ public:
     QByteArray commitFunction() const { return m_schema + ".commit_documents"; }
 
 private:
+    bool isCurrent(docdb::PgConnection &connection, const QByteArray &version) const;
     QByteArray tablesScript() const;
     QByteArray commitFunctionScript() const;
 

@@ -9,7 +9,8 @@ namespace server {
 struct StoreStatements {
     explicit StoreStatements(const QByteArray &quotedSchema);
 
-    // $1 paths (jsonb array), $2 commit id or NULL -> path, revision, data, clock (µs), applied.
+    // $1 paths (jsonb array), $2 commit id or NULL -> path, revision, data, clock (µs), time the
+    // commit id was applied (µs; NULL: not applied).
     // Each document looked up by its key: as a join, a planner whose statistics lag behind a
     // large import may read the whole table for a few paths.
     QByteArray readRows;

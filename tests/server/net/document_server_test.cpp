@@ -125,6 +125,29 @@ TEST_F(DocumentServerTest, ListenersReceiveCommitsOfAnotherConnection)
     EXPECT_EQ(documentsOf(*push).value(0).data->value(QStringLiteral("n")).toInteger(), 6);
 }
 
+TEST_F(DocumentServerTest, AConnectionGoneBeforeItsAnswerLeavesTheServerServing)
+{
+    auto observer = connectedClient();
+    observer->ok(QStringLiteral("listen"), listenQueryArguments(1, docdb::Query{QStringLiteral("drops")}));
+    QSet<QString> expected;
+    for (int i = 0; i < 5; ++i) {
+        auto leaving = connectedClient();
+        leaving->ok(QStringLiteral("listen"), listenQueryArguments(1, docdb::Query{QStringLiteral("drops")}));
+        const QString path = QStringLiteral("drops/d%1").arg(i);
+        leaving->sendAndDrop(QStringLiteral("commit"), setArguments(path, counter(i)));
+        expected.insert(path);
+    }
+    // The commits still apply and reach the listener that stayed.
+    QSet<QString> seen;
+    while (seen != expected) {
+        const auto push = observer->nextPush();
+        ASSERT_TRUE(push) << "a commit of a dropped connection was lost";
+        for (const auto &document : documentsOf(*push))
+            seen.insert(document.path);
+    }
+    EXPECT_TRUE(m_server->isRunning());
+}
+
 TEST_F(DocumentServerTest, ListenSinceAnswersOnlyTheLaterChanges)
 {
     auto client = connectedClient();

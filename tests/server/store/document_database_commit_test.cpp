@@ -24,7 +24,7 @@ struct PreconditionCase {
     qint64 revisionAfter; // when applied
 };
 
-class CommitPreconditions : public StoreTest, public ::testing::WithParamInterface<PreconditionCase> {};
+class CommitPreconditions : public DocumentDatabaseTest, public ::testing::WithParamInterface<PreconditionCase> {};
 
 const Map before{{QStringLiteral("v"), QStringLiteral("before")}};
 
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreconditionCase{"neverWritten", {}, 1, CommitResult::Status::Conflict, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(StoreTest, ACommitIdIsAppliedOnce)
+TEST_F(DocumentDatabaseTest, ACommitIdIsAppliedOnce)
 {
     const QString counter = QStringLiteral("counters/c");
     ASSERT_EQ(commit({set(counter, {{QStringLiteral("n"), 0}})}).status, CommitResult::Status::Applied);
@@ -89,6 +89,7 @@ TEST_F(StoreTest, ACommitIdIsAppliedOnce)
         throw CloudError::store(docdb::codes::permissionDenied, QStringLiteral("refused"));
     });
     EXPECT_EQ(again.status, CommitResult::Status::AlreadyApplied);
+    EXPECT_EQ(again.serverTime, applied.serverTime);
     EXPECT_EQ(again.sequence, later.sequence);
     ASSERT_EQ(again.documents.size(), 1);
     EXPECT_EQ(again.documents[0].revision, 3);
@@ -98,7 +99,7 @@ TEST_F(StoreTest, ACommitIdIsAppliedOnce)
     EXPECT_EQ(db().lastSequence(), later.sequence);
 }
 
-TEST_F(StoreTest, SentinelsTakeTheDatabaseClock)
+TEST_F(DocumentDatabaseTest, SentinelsTakeTheDatabaseClock)
 {
     const QString doc = QStringLiteral("orders/o1");
     ASSERT_EQ(commit({set(doc, {{QStringLiteral("n"), 1},
@@ -123,7 +124,7 @@ TEST_F(StoreTest, SentinelsTakeTheDatabaseClock)
     EXPECT_EQ(get(doc).data, expected);
 }
 
-TEST_F(StoreTest, ARefusedCommitWritesNothing)
+TEST_F(DocumentDatabaseTest, ARefusedCommitWritesNothing)
 {
     const QString doc = QStringLiteral("restaurants/r1");
     ASSERT_EQ(commit({set(doc, {{QStringLiteral("v"), 1}})}).status, CommitResult::Status::Applied);
@@ -156,7 +157,7 @@ TEST_F(StoreTest, ARefusedCommitWritesNothing)
     EXPECT_EQ(db().commit(refused, allowAll).status, CommitResult::Status::Applied);
 }
 
-TEST_F(StoreTest, BadWritesFailBeforeAnythingIsWritten)
+TEST_F(DocumentDatabaseTest, BadWritesFailBeforeAnythingIsWritten)
 {
     bool asked = false;
     const auto authorize = [&](const auto &) { asked = true; };
@@ -181,7 +182,7 @@ TEST_F(StoreTest, BadWritesFailBeforeAnythingIsWritten)
     EXPECT_EQ(db().commit(missing, allowAll).status, CommitResult::Status::Applied);
 }
 
-TEST_F(StoreTest, SchemaNamesArePlainIdentifiers)
+TEST_F(DocumentDatabaseTest, SchemaNamesArePlainIdentifiers)
 {
     for (const QString &name : {QStringLiteral("Orvanel"), QStringLiteral("a;drop"), QStringLiteral("x\"y"), QString()}) {
         try {
