@@ -26,8 +26,9 @@
 //   for another e-mail; she reads it. Administrators read, list and review them.
 // - restaurant_invites/{code}: administrators of the invitation's restaurant create (as
 //   themselves, "active"), change (used, cancelled) and list them (a query filtered on their
-//   restaurantId). Any signed-in account may read one by its code while it is open (active,
-//   not switched off, not expired), which the join needs; a missing code reads as missing.
+//   restaurantId). Any signed-in account may read one by its code whatever its state (the
+//   code is the credential; the join tells a closed or expired code from an unknown one); a
+//   missing code reads as missing. Only an open one files a request.
 // - restaurants/{rid}/settings/{restaurant_profile, catalog_rules, reservations}: read by
 //   members, written by managers and administrators.
 // - settings/printers: the same, and any member's device that prints for an embedded role

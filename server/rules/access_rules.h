@@ -39,7 +39,7 @@ public:
     bool allowsQuery(const std::optional<Caller> &caller, const docdb::Query &query, RuleLookup &lookup) const;
     // A document of a query's answer, or a change pushed to a query listener (which receives
     // every change of the collection, matching or not): stricter than allowsRead where a
-    // document may be read by its path but not listed. An open invitation is read by whoever
+    // document may be read by its path but not listed. An invitation is read by whoever
     // holds its code, but listed and pushed only to its restaurant's administrators.
     bool allowsQueryDocument(const std::optional<Caller> &caller, const docdb::Query &query,
                              const StoredDocument &document, RuleLookup &lookup) const;

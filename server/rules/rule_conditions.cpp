@@ -284,12 +284,10 @@ bool accessRequestWrite(const RuleContext &context)
 
 bool inviteRead(const RuleContext &context)
 {
-    if (!context.signedIn())
-        return false;
-    // A code nobody holds reads as missing, as the join expects.
-    if (!context.before)
-        return true;
-    return inviteOpen(*context.before) || isAdminOf(context, fields::text(*context.before, "restaurantId").trimmed());
+    // Knowing the code is the credential, whatever the invitation's state: the join tells a
+    // used, cancelled or expired code from an unknown one ("n est plus actif", "a expire").
+    // A code nobody holds reads as missing. Listing stays the administrators'.
+    return context.signedIn();
 }
 
 bool inviteList(const RuleContext &context)

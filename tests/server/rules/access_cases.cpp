@@ -105,7 +105,12 @@ QList<RuleCase> accessCases()
         // restaurant_invites/{code}
         get("JoinerReadsAnOpenInvitationByCode", "olga", "restaurant_invites/" + openInvite, Allowed),
         get("UnknownCodeReadsAsMissing", "olga", "restaurant_invites/ZLT-NOPENOPE", Allowed),
-        get("UsedInvitationHiddenFromOthers", "olga", "restaurant_invites/" + usedInvite, Refused),
+        // The join names a closed code as such: knowing the code is enough to read it.
+        get("JoinerReadsAUsedInvitationByCode", "olga", "restaurant_invites/" + usedInvite, Allowed),
+        get("JoinerReadsAnExpiredInvitationByCode", "olga", "restaurant_invites/" + expiredInvite, Allowed),
+        get("MemberOfAnotherRestaurantReadsACodeSheHolds", "eve", "restaurant_invites/" + openInvite, Allowed),
+        listed("UsedInvitationNeverListedToOthers", "olga", "restaurant_invites/" + usedInvite, Refused,
+               {restaurantIs(restaurantA)}),
         get("AdminReadsHerUsedInvitation", "alice", "restaurant_invites/" + usedInvite, Allowed),
         get("SignedOutReadsNoInvitation", nullptr, "restaurant_invites/" + openInvite, Refused),
         query("AdminListsHerInvitations", "alice", "restaurant_invites", Allowed, {restaurantIs(restaurantA)}),
