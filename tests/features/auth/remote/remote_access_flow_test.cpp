@@ -1,0 +1,258 @@
+#include "remote_device.h"
+
+#include "core/session/session_providers.h"
+#include "core/time/fake_clock.h"
+#include "features/auth/application/auth_providers.h"
+#include "features/auth/application/user_management_controller.h"
+#include "features/orders/data/orders_data_providers.h"
+#include "features/printing/application/print_coordinator_providers.h"
+#include "platform/docdb/cloud_error.h"
+#include "support/document_server_process.h"
+#include "tests/core/session/access_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+// Failures show texts as texts.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using core::AppSessionStatus;
+using remoteflows::RemoteDevice;
+using testsupport::errorText;
+using testsupport::runTask;
+using testsupport::waitUntil;
+
+const QString password = QStringLiteral("Secret-42!");
+
+// The application's own flows on devices that reach the document server over their link, the
+// server judging every request with its real access rules.
+class RemoteAccessFlowTest : public ::testing::Test {
+protected:
+    using Server = testsupport::DocumentServerProcess;
+
+    void SetUp() override
+    {
+        const QString unavailable = Server::unavailableReason();
+        if (!unavailable.isEmpty())
+            GTEST_SKIP() << unavailable.toStdString();
+        server.emplace();
+    }
+
+    std::unique_ptr<RemoteDevice> newDevice(std::shared_ptr<const core::Clock> clock = {})
+    {
+        return std::make_unique<RemoteDevice>(server->url(), std::move(clock));
+    }
+
+    static state::ProviderContainer &app(RemoteDevice &device) { return *device.container; }
+
+    static bool sessionIs(RemoteDevice &device, AppSessionStatus status, const QString &role = {})
+    {
+        const auto session = app(device).read(core::appSessionProvider);
+        return session.hasValue() && session.value().status == status && session.value().role == role;
+    }
+
+    // Keeps the session followed, as the application's shell does.
+    static state::Subscription followSession(RemoteDevice &device)
+    {
+        return app(device).listen(core::appSessionProvider, [](const auto &) {});
+    }
+
+    // An account registered through the login page's call; its session then waits for a restaurant.
+    static QString registerAccount(RemoteDevice &device, const QString &name, const QString &email)
+    {
+        runTask(app(device).read(auth::authRepositoryProvider)
+                    ->registerWithEmail({.displayName = name, .email = email, .jobTitle = {}, .password = password,
+                                         .phone = {}, .username = {}}));
+        EXPECT_TRUE(waitUntil([&] { return sessionIs(device, AppSessionStatus::noRestaurantSelected); }));
+        return device.auth->currentUser()->uid;
+    }
+
+    // The onboarding page's creation: the founder's session becomes ready as administrator.
+    static QString createRestaurant(RemoteDevice &device, const QString &name)
+    {
+        const QString id = runTask(app(device).read(core::appSessionServiceProvider)
+                                       ->createRestaurant({.name = name, .address = {}, .currency = {}, .phone = {},
+                                                           .timezone = {}}));
+        EXPECT_TRUE(waitUntil([&] { return sessionIs(device, AppSessionStatus::ready, QStringLiteral("admin")); }));
+        return id;
+    }
+
+    static QString joinFailure(RemoteDevice &device, const QString &code)
+    {
+        return errorText([&] { runTask(app(device).read(core::appSessionServiceProvider)->requestJoinRestaurant(code)); });
+    }
+
+    std::optional<Server> server;
+};
+
+TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLeavesWhenSwitchedOff)
+{
+    auto adminDevice = newDevice();
+    const auto keepAdminSession = followSession(*adminDevice);
+    registerAccount(*adminDevice, QStringLiteral("Ana"), QStringLiteral("ana@bistro.fr"));
+    const QString restaurantId = createRestaurant(*adminDevice, QStringLiteral("Chez Ana"));
+    const QString restaurantPath = QStringLiteral("restaurants/") + restaurantId;
+    auth::UserManagementController &adminController = *app(*adminDevice).read(auth::userManagementControllerProvider);
+    const auth::RestaurantInvite invite = runTask(adminController.createPhysicalJoinInvite());
+    EXPECT_EQ(invite.restaurantId, restaurantId);
+
+    // The second account joins with the code and waits for the administrator.
+    auto staffDevice = newDevice();
+    const auto keepStaffSession = followSession(*staffDevice);
+    const QString staffUid = registerAccount(*staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
+    EXPECT_EQ(runTask(app(*staffDevice).read(core::appSessionServiceProvider)->requestJoinRestaurant(invite.inviteCode)),
+              QStringLiteral("Chez Ana"));
+    EXPECT_EQ(errorText([&] { runTask(staffDevice->store->getDocument(restaurantPath, docdb::Source::Server)); }),
+              QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur."))
+        << "a pending request opens nothing";
+
+    const auto keepRequests = app(*adminDevice).listen(auth::restaurantAccessRequestsStreamProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requests = app(*adminDevice).read(auth::restaurantAccessRequestsStreamProvider);
+        return requests.hasValue() && requests.value().size() == 1 && requests.value()[0].isPending();
+    }));
+    EXPECT_EQ(app(*adminDevice).read(auth::restaurantAccessRequestsStreamProvider).value()[0].userId, staffUid);
+    EXPECT_EQ(runTask(adminController.approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
+                                                             .role = QStringLiteral("staff"), .userId = staffUid})),
+              settings::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
+    // No restart and no new sign-in: the session follows the documents.
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
+    EXPECT_EQ(app(*staffDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantId);
+
+    // The staff device takes an order and sends its ticket; the administrator's device sees both.
+    const auto adminOrders =
+        testsupport::collect(app(*adminDevice).read(orders::roomOrdersRepositoryProvider)->watchTables());
+    const auto adminJobs = testsupport::collect(app(*adminDevice).read(printing::printCoordinatorServiceProvider)->watchJobs());
+    const orders::RoomTableState written = runTask(app(*staffDevice).read(orders::roomOrdersRepositoryProvider)
+                                                       ->updateTable(QStringLiteral("set_table_note"),
+                                                                     QStringLiteral("table_12"),
+                                                                     [](const orders::RoomTableState &state) {
+                                                                         return state.copyWith(
+                                                                             {.tableNote = QStringLiteral("sans gluten")});
+                                                                     }));
+    EXPECT_EQ(written.tableNote, QStringLiteral("sans gluten"));
+    runTask(app(*staffDevice).read(printing::printCoordinatorServiceProvider)
+                ->schedulePrintJob(QStringLiteral("table_12-send-1"), QStringLiteral("table_12"),
+                                   {{QStringLiteral("lines"), docdb::Array{QStringLiteral("1 x Soupe")}}},
+                                   QStringLiteral("hash-1"), std::nullopt, QStringLiteral("cuisine"),
+                                   QStringLiteral("kitchen")));
+    ASSERT_TRUE(waitUntil([&] {
+        return !adminOrders->values.isEmpty() && adminOrders->values.last().size() == 1
+            && adminOrders->values.last()[0].tableNote == QStringLiteral("sans gluten");
+    }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !adminJobs->values.isEmpty() && adminJobs->values.last().size() == 1
+            && adminJobs->values.last()[0].orderId == QStringLiteral("table_12");
+    }));
+    EXPECT_TRUE(adminOrders->errors.isEmpty()) << adminOrders->errors.join(u'\n').toStdString();
+    EXPECT_TRUE(adminJobs->errors.isEmpty()) << adminJobs->errors.join(u'\n').toStdString();
+
+    // She cannot make herself administrator: the page refuses, and a copy of the application
+    // altered to let her through meets the server's refusal, reported like any failure.
+    auth::UserManagementController &staffController = *app(*staffDevice).read(auth::userManagementControllerProvider);
+    EXPECT_EQ(runTask(staffController.updateUserRole(QStringLiteral("admin"), staffUid)).message,
+              QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] Seul un admin peut modifier les roles."));
+    staffDevice->store->claimAdminAt(restaurantPath + QStringLiteral("/staff/") + staffUid);
+    const auto forced = runTask(staffController.updateUserRole(QStringLiteral("admin"), staffUid));
+    staffDevice->store->claimAdminAt({});
+    EXPECT_FALSE(forced.isSuccess);
+    EXPECT_EQ(forced.message,
+              QStringLiteral("Erreur : [cloud_firestore/permission-denied] Acces refuse par les regles du serveur."));
+    EXPECT_EQ(runTask(adminDevice->store->getDocument(restaurantPath + QStringLiteral("/staff/") + staffUid,
+                                                      docdb::Source::Server))
+                  .data.value(QStringLiteral("role"))
+                  .toString(),
+              QStringLiteral("staff"));
+    QTest::qWait(100);
+    EXPECT_TRUE(sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")));
+
+    // Switched off by the administrator: her session leaves the restaurant at once, and the
+    // restaurant is closed to her next read.
+    EXPECT_EQ(runTask(adminController.updateUserActiveStatus(false, staffUid)).message, QStringLiteral("Compte désactivé."));
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::noRestaurantSelected); }));
+    EXPECT_EQ(errorText([&] { runTask(staffDevice->store->getDocument(restaurantPath, docdb::Source::Server)); }),
+              QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur."));
+    EXPECT_EQ(errorText([&] {
+                  runTask(staffDevice->store->set(restaurantPath + QStringLiteral("/room_orders/table_13"),
+                                                  {{QStringLiteral("tableNote"), QStringLiteral("encore")}}));
+              }),
+              QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur."));
+}
+
+TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamedAsSuch)
+{
+    // Ana's device runs an hour behind: the invitations it makes are already past their time.
+    auto lateClock = std::make_shared<core::FakeClock>(QDateTime::currentDateTime().addSecs(-3600));
+    auto anaDevice = newDevice(lateClock);
+    const auto keepAna = followSession(*anaDevice);
+    registerAccount(*anaDevice, QStringLiteral("Ana"), QStringLiteral("ana@bistro.fr"));
+    const QString restaurantA = createRestaurant(*anaDevice, QStringLiteral("Chez Ana"));
+    auto beaDevice = newDevice();
+    const auto keepBea = followSession(*beaDevice);
+    registerAccount(*beaDevice, QStringLiteral("Bea"), QStringLiteral("bea@brasserie.fr"));
+    const QString restaurantB = createRestaurant(*beaDevice, QStringLiteral("Chez Bea"));
+
+    // Each administrator works in her own restaurant ...
+    runTask(app(*anaDevice).read(orders::roomOrdersRepositoryProvider)
+                ->updateTable(QStringLiteral("set_table_note"), QStringLiteral("table_1"),
+                              [](const orders::RoomTableState &state) {
+                                  return state.copyWith({.tableNote = QStringLiteral("terrasse")});
+                              }));
+    // ... and reaches nothing of the other's: reads, queries, listeners and writes.
+    const QString aPath = QStringLiteral("restaurants/") + restaurantA;
+    const QString denied = QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur.");
+    docdb::DocumentStore &bea = *beaDevice->store;
+    EXPECT_EQ(errorText([&] { runTask(bea.getDocument(aPath, docdb::Source::Server)); }), denied);
+    EXPECT_EQ(errorText([&] { runTask(bea.getDocument(aPath + QStringLiteral("/room_orders/table_1"), docdb::Source::Server)); }),
+              denied);
+    EXPECT_EQ(errorText([&] { runTask(bea.getQuery(docdb::Query{aPath + QStringLiteral("/room_orders")}, docdb::Source::Server)); }),
+              denied);
+    EXPECT_EQ(errorText([&] {
+                  runTask(bea.set(aPath + QStringLiteral("/room_orders/table_2"), {{QStringLiteral("tableNote"), QStringLiteral("x")}}));
+              }),
+              denied);
+    EXPECT_EQ(errorText([&] {
+                  runTask(bea.set(aPath + QStringLiteral("/staff/") + beaDevice->auth->currentUser()->uid,
+                                  {{QStringLiteral("role"), QStringLiteral("admin")}, {QStringLiteral("active"), true}}));
+              }),
+              denied)
+        << "nobody names herself administrator of another's restaurant";
+    QStringList listenErrors;
+    const auto listening = bea.listenQuery(
+        docdb::Query{aPath + QStringLiteral("/room_orders")}, {}, [](const docdb::QuerySnapshot &) {},
+        [&listenErrors](const docdb::CloudError &error) { listenErrors << error.toText(); });
+    ASSERT_TRUE(waitUntil([&] { return !listenErrors.isEmpty(); }));
+    EXPECT_EQ(listenErrors.first(), denied);
+
+    // Holding a code is enough to learn that it closed or expired: the join names it so.
+    auth::UserManagementController &anaController = *app(*anaDevice).read(auth::userManagementControllerProvider);
+    const auth::RestaurantInvite expired = runTask(anaController.createPhysicalJoinInvite());
+    const auth::RestaurantInvite cancelled = runTask(anaController.createPhysicalJoinInvite());
+    EXPECT_EQ(runTask(anaController.deactivateUserInvite(cancelled.inviteCode)).message, QStringLiteral("Invitation annulee."));
+    EXPECT_EQ(joinFailure(*beaDevice, cancelled.inviteCode),
+              QStringLiteral("[cloud_firestore/failed-precondition] Ce code invitation n est plus actif."));
+    EXPECT_EQ(joinFailure(*beaDevice, expired.inviteCode),
+              QStringLiteral("[cloud_firestore/deadline-exceeded] Ce code invitation a expire."));
+    EXPECT_EQ(joinFailure(*beaDevice, QStringLiteral("ZLT-NOPENOPE")),
+              QStringLiteral("[cloud_firestore/not-found] Code QR invitation introuvable ou invalide."));
+    // The closed codes file nothing, whatever a device sends.
+    const QString beaUid = beaDevice->auth->currentUser()->uid;
+    EXPECT_EQ(errorText([&] {
+                  runTask(bea.set(aPath + QStringLiteral("/access_requests/") + beaUid,
+                                  {{QStringLiteral("userId"), beaUid}, {QStringLiteral("restaurantId"), restaurantA},
+                                   {QStringLiteral("status"), QStringLiteral("pending")},
+                                   {QStringLiteral("inviteCode"), cancelled.inviteCode}}));
+              }),
+              denied);
+    EXPECT_TRUE(sessionIs(*beaDevice, AppSessionStatus::ready, QStringLiteral("admin")));
+    EXPECT_EQ(app(*beaDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantB);
+}
+
+} // namespace
