@@ -4,6 +4,12 @@
 #include "core/time/fake_clock.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/application/user_management_controller.h"
+#include "core/device/device_providers.h"
+#include "features/catalog/application/catalog_controller_providers.h"
+#include "features/catalog/data/catalog_providers.h"
+#include "features/orders/application/manual_notes_providers.h"
+#include "features/payment/application/cash_register_settings_controller.h"
+#include "features/payment/application/cash_register_settings_providers.h"
 #include "features/orders/data/orders_data_providers.h"
 #include "features/printing/application/print_coordinator_providers.h"
 #include "platform/docdb/cloud_error.h"
@@ -30,6 +36,7 @@ using testsupport::runTask;
 using testsupport::waitUntil;
 
 const QString password = QStringLiteral("Secret-42!");
+const QString denied = QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur.");
 
 // The application's own flows on devices that reach the document server over their link, the
 // server judging every request with its real access rules.
@@ -84,6 +91,42 @@ protected:
         return id;
     }
 
+    // The whole join: the administrator's device makes a code, the new account registers and
+    // files a request with it, the administrator approves it, and the new member's session
+    // becomes ready as staff without a restart or a new sign-in. Answers her uid.
+    static QString addStaffMember(RemoteDevice &adminDevice, RemoteDevice &staffDevice, const QString &name,
+                                  const QString &email)
+    {
+        state::ProviderContainer &admin = app(adminDevice);
+        auth::UserManagementController &adminController = *admin.read(auth::userManagementControllerProvider);
+        const auth::RestaurantInvite invite = runTask(adminController.createPhysicalJoinInvite());
+        const QString restaurantId = admin.read(core::appSessionProvider).value().activeRestaurantId;
+        EXPECT_EQ(invite.restaurantId, restaurantId);
+
+        const QString staffUid = registerAccount(staffDevice, name, email);
+        EXPECT_EQ(runTask(app(staffDevice).read(core::appSessionServiceProvider)->requestJoinRestaurant(invite.inviteCode)),
+                  invite.restaurantName);
+        EXPECT_EQ(errorText([&] {
+                      runTask(staffDevice.store->getDocument(QStringLiteral("restaurants/") + restaurantId,
+                                                             docdb::Source::Server));
+                  }),
+                  denied)
+            << "a pending request opens nothing";
+
+        const auto keepRequests = admin.listen(auth::restaurantAccessRequestsStreamProvider, [](const auto &) {});
+        EXPECT_TRUE(waitUntil([&] {
+            const auto requests = admin.read(auth::restaurantAccessRequestsStreamProvider);
+            return requests.hasValue() && requests.value().size() == 1 && requests.value()[0].isPending()
+                && requests.value()[0].userId == staffUid;
+        }));
+        EXPECT_EQ(runTask(adminController.approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
+                                                                 .role = QStringLiteral("staff"), .userId = staffUid})),
+                  settings::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
+        EXPECT_TRUE(waitUntil([&] { return sessionIs(staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
+        EXPECT_EQ(app(staffDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantId);
+        return staffUid;
+    }
+
     static QString joinFailure(RemoteDevice &device, const QString &code)
     {
         return errorText([&] { runTask(app(device).read(core::appSessionServiceProvider)->requestJoinRestaurant(code)); });
@@ -100,31 +143,9 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
     const QString restaurantId = createRestaurant(*adminDevice, QStringLiteral("Chez Ana"));
     const QString restaurantPath = QStringLiteral("restaurants/") + restaurantId;
     auth::UserManagementController &adminController = *app(*adminDevice).read(auth::userManagementControllerProvider);
-    const auth::RestaurantInvite invite = runTask(adminController.createPhysicalJoinInvite());
-    EXPECT_EQ(invite.restaurantId, restaurantId);
-
-    // The second account joins with the code and waits for the administrator.
     auto staffDevice = newDevice();
     const auto keepStaffSession = followSession(*staffDevice);
-    const QString staffUid = registerAccount(*staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
-    EXPECT_EQ(runTask(app(*staffDevice).read(core::appSessionServiceProvider)->requestJoinRestaurant(invite.inviteCode)),
-              QStringLiteral("Chez Ana"));
-    EXPECT_EQ(errorText([&] { runTask(staffDevice->store->getDocument(restaurantPath, docdb::Source::Server)); }),
-              QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur."))
-        << "a pending request opens nothing";
-
-    const auto keepRequests = app(*adminDevice).listen(auth::restaurantAccessRequestsStreamProvider, [](const auto &) {});
-    ASSERT_TRUE(waitUntil([&] {
-        const auto requests = app(*adminDevice).read(auth::restaurantAccessRequestsStreamProvider);
-        return requests.hasValue() && requests.value().size() == 1 && requests.value()[0].isPending();
-    }));
-    EXPECT_EQ(app(*adminDevice).read(auth::restaurantAccessRequestsStreamProvider).value()[0].userId, staffUid);
-    EXPECT_EQ(runTask(adminController.approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
-                                                             .role = QStringLiteral("staff"), .userId = staffUid})),
-              settings::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
-    // No restart and no new sign-in: the session follows the documents.
-    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
-    EXPECT_EQ(app(*staffDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantId);
+    const QString staffUid = addStaffMember(*adminDevice, *staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
 
     // The staff device takes an order and sends its ticket; the administrator's device sees both.
     const auto adminOrders =
@@ -164,7 +185,7 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
     staffDevice->store->claimAdminAt({});
     EXPECT_FALSE(forced.isSuccess);
     EXPECT_EQ(forced.message,
-              QStringLiteral("Erreur : [cloud_firestore/permission-denied] Acces refuse par les regles du serveur."));
+              QStringLiteral("Erreur : ") + denied);
     EXPECT_EQ(runTask(adminDevice->store->getDocument(restaurantPath + QStringLiteral("/staff/") + staffUid,
                                                       docdb::Source::Server))
                   .data.value(QStringLiteral("role"))
@@ -178,12 +199,13 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
     EXPECT_EQ(runTask(adminController.updateUserActiveStatus(false, staffUid)).message, QStringLiteral("Compte désactivé."));
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::noRestaurantSelected); }));
     EXPECT_EQ(errorText([&] { runTask(staffDevice->store->getDocument(restaurantPath, docdb::Source::Server)); }),
-              QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur."));
+              denied);
     EXPECT_EQ(errorText([&] {
                   runTask(staffDevice->store->set(restaurantPath + QStringLiteral("/room_orders/table_13"),
                                                   {{QStringLiteral("tableNote"), QStringLiteral("encore")}}));
               }),
-              QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur."));
+              denied);
+    EXPECT_TRUE(staffDevice->auth->currentUser().has_value()) << "she keeps her account";
 }
 
 TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamedAsSuch)
@@ -207,7 +229,6 @@ TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamed
                               }));
     // ... and reaches nothing of the other's: reads, queries, listeners and writes.
     const QString aPath = QStringLiteral("restaurants/") + restaurantA;
-    const QString denied = QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur.");
     docdb::DocumentStore &bea = *beaDevice->store;
     EXPECT_EQ(errorText([&] { runTask(bea.getDocument(aPath, docdb::Source::Server)); }), denied);
     EXPECT_EQ(errorText([&] { runTask(bea.getDocument(aPath + QStringLiteral("/room_orders/table_1"), docdb::Source::Server)); }),
@@ -253,6 +274,72 @@ TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamed
               denied);
     EXPECT_TRUE(sessionIs(*beaDevice, AppSessionStatus::ready, QStringLiteral("admin")));
     EXPECT_EQ(app(*beaDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantB);
+}
+
+TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsStayTheManagers)
+{
+    auto adminDevice = newDevice();
+    const auto keepAdminSession = followSession(*adminDevice);
+    registerAccount(*adminDevice, QStringLiteral("Ana"), QStringLiteral("ana@bistro.fr"));
+    createRestaurant(*adminDevice, QStringLiteral("Chez Ana"));
+    state::ProviderContainer &admin = app(*adminDevice);
+    EXPECT_TRUE(runTask(admin.read(catalog::catalogControllerProvider)
+                            ->createCategory({.name = QStringLiteral("Plats"), .allowsNoPrinter = true}))
+                    .isSuccess);
+    payment::CashRegisterSettings withDiscounts = payment::CashRegisterSettings::defaults();
+    withDiscounts.discountsEnabled = true;
+    EXPECT_EQ(runTask(admin.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withDiscounts)).message,
+              QStringLiteral("Reglages caisse enregistres."));
+
+    auto staffDevice = newDevice();
+    const auto keepStaffSession = followSession(*staffDevice);
+    addStaffMember(*adminDevice, *staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
+    state::ProviderContainer &staff = app(*staffDevice);
+
+    // What a member's device does on its own: hold the account's device lease, read the
+    // catalog, number a new order, keep the notes dictionary.
+    const core::AppSession session = staff.read(core::appSessionProvider).value();
+    EXPECT_EQ(runTask(staff.read(core::userDeviceSessionServiceProvider)->acquire(session)).decision,
+              core::UserDeviceSessionDecision::allowed);
+    const auto keepCatalog = staff.listen(catalog::catalogCategoriesStreamProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto categories = staff.read(catalog::catalogCategoriesStreamProvider);
+        return categories.hasValue() && categories.value().size() == 1
+            && categories.value()[0].name == QStringLiteral("Plats");
+    }));
+    const QString service = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("-midi");
+    const auto numbered = runTask(staff.read(orders::roomOrdersRepositoryProvider)
+                                      ->createNumberedOrder(
+                                          [](orders::NumberedTableNumbers numbers) {
+                                              orders::RoomTableState state;
+                                              state.id = QStringLiteral("table_3");
+                                              state.label = QStringLiteral("Table 3");
+                                              state.dailyNumber = numbers.dailyNumber;
+                                              state.continuousNumber = numbers.continuousNumber;
+                                              state.isOpen = true;
+                                              return state;
+                                          },
+                                          service, service, orders::OrderSessionKind::room, QStringLiteral("table_3")));
+    ASSERT_TRUE(numbered.has_value()) << "numbering refused";
+    EXPECT_EQ(numbered->dailyNumber, 1);
+    EXPECT_TRUE(runTask(staff.read(orders::manualNotesControllerProvider)
+                            ->save(orders::ManualNotesDictionary(QStringList{QStringLiteral("bien cuit")})))
+                    .isSuccess);
+
+    // The cash register page checks nothing itself: the server keeps its settings to managers.
+    payment::CashRegisterSettings withoutDiscounts = withDiscounts;
+    withoutDiscounts.discountsEnabled = false;
+    EXPECT_EQ(runTask(staff.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withoutDiscounts)).message,
+              QStringLiteral("Erreur lors de l enregistrement caisse : ") + denied);
+    EXPECT_FALSE(runTask(staff.read(catalog::catalogControllerProvider)
+                             ->createCategory({.name = QStringLiteral("Desserts"), .allowsNoPrinter = true}))
+                     .isSuccess);
+
+    // Signing in again goes through the profile step on her member records.
+    runTask(staff.read(auth::authRepositoryProvider)->signOut());
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::signedOut); }));
+    runTask(staff.read(auth::authRepositoryProvider)->signInWithEmail(QStringLiteral("leo@bistro.fr"), password));
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
 }
 
 } // namespace
