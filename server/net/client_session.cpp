@@ -8,7 +8,6 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QWebSocket>
 
