@@ -247,6 +247,8 @@ TEST_F(DocumentServerTest, MalformedFramesAreAnsweredInvalidArgumentAndTheConnec
     badListen.insert(QLatin1String("listen"), QStringLiteral("seven"));
     QCborMap noId;
     noId.insert(QLatin1String("op"), QStringLiteral("get"));
+    // {"id": 14, "op": "get", "path": [[[...1...]]]} nested far past any sane depth.
+    const QByteArray deeplyNested = QByteArray("\xa3\x62id\x0e\x62op\x63get\x64path") + QByteArray(100000, '\x81') + '\x01';
 
     const QList<std::pair<const char *, QByteArray>> cases = {
         {"not CBOR", QByteArray("\xff\xfe garbage", 10)},
@@ -257,6 +259,7 @@ TEST_F(DocumentServerTest, MalformedFramesAreAnsweredInvalidArgumentAndTheConnec
         {"collection path for a document", frameOf(badPath)},
         {"writes not an array", frameOf(badWrites)},
         {"listen id not a number", frameOf(badListen)},
+        {"nested 100000 deep", deeplyNested},
     };
     for (const auto &[name, bytes] : cases) {
         const QCborMap answer = client->sendRaw(bytes);
