@@ -12,6 +12,7 @@
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/orders/data/orders_data_providers.h"
 #include "features/printing/application/print_coordinator_providers.h"
+#include "features/printing/application/printer_settings_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "support/document_server_process.h"
 #include "tests/core/session/access_fixture.h"
@@ -291,10 +292,34 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
     EXPECT_EQ(runTask(admin.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withDiscounts)).message,
               QStringLiteral("Reglages caisse enregistres."));
 
+    // The till prints on a terminal's own printer, whichever terminal hosts the role.
+    printing::PrinterConfig till;
+    till.name = QStringLiteral("Caisse");
+    till.connectionType = printing::PrinterConnectionType::embedded;
+    till.enabled = true;
+    till.updatedAt = QDateTime::currentDateTime();
+    runTask(admin.read(printing::printerSettingsRepositoryProvider)->saveRoleConfig(till, printing::PrinterRole::caisse));
+
     auto staffDevice = newDevice();
     const auto keepStaffSession = followSession(*staffDevice);
     addStaffMember(*adminDevice, *staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
     state::ProviderContainer &staff = app(*staffDevice);
+
+    // Her terminal records itself as the till's host, as printing on it does.
+    const auto staffPrinters = staff.read(printing::printerSettingsRepositoryProvider);
+    const printing::PrinterConfig stored = runTask(staffPrinters->fetch()).caisse;
+    EXPECT_EQ(stored.name, QStringLiteral("Caisse"));
+    runTask(staffPrinters->saveRoleConfig(stored.copyWith(QDateTime::currentDateTime(),
+                                                          {.detectedModel = QStringLiteral("T2"),
+                                                           .hostDeviceId = QStringLiteral("device-leo"),
+                                                           .hostDeviceName = QStringLiteral("Terminal de Leo")}),
+                                          printing::PrinterRole::caisse));
+    EXPECT_EQ(runTask(staffPrinters->fetch()).caisse.hostDeviceId, QStringLiteral("device-leo"));
+    printing::PrinterConfig moved = stored;
+    moved.connectionType = printing::PrinterConnectionType::lan;
+    moved.ip = QStringLiteral("10.0.0.9");
+    EXPECT_EQ(errorText([&] { runTask(staffPrinters->saveRoleConfig(moved, printing::PrinterRole::caisse)); }), denied)
+        << "the printer's set-up stays the managers'";
 
     // What a member's device does on its own: hold the account's device lease, read the
     // catalog, number a new order, keep the notes dictionary.
@@ -335,11 +360,27 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
                              ->createCategory({.name = QStringLiteral("Desserts"), .allowsNoPrinter = true}))
                      .isSuccess);
 
+    // Made manager, she sets up the catalog and the till, but the discounts stay the administrators'.
+    EXPECT_EQ(runTask(admin.read(auth::userManagementControllerProvider)
+                          ->updateUserRole(QStringLiteral("manager"), staffDevice->auth->currentUser()->uid))
+                  .message,
+              QStringLiteral("Rôle mis à jour."));
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("manager")); }));
+    EXPECT_TRUE(runTask(staff.read(catalog::catalogControllerProvider)
+                            ->createCategory({.name = QStringLiteral("Desserts"), .allowsNoPrinter = true}))
+                    .isSuccess);
+    payment::CashRegisterSettings withDrawer = withDiscounts;
+    withDrawer.cashDrawerEnabled = true;
+    EXPECT_EQ(runTask(staff.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withDrawer)).message,
+              QStringLiteral("Reglages caisse enregistres."));
+    EXPECT_EQ(runTask(staff.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withoutDiscounts)).message,
+              QStringLiteral("Erreur lors de l enregistrement caisse : ") + denied);
+
     // Signing in again goes through the profile step on her member records.
     runTask(staff.read(auth::authRepositoryProvider)->signOut());
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::signedOut); }));
     runTask(staff.read(auth::authRepositoryProvider)->signInWithEmail(QStringLiteral("leo@bistro.fr"), password));
-    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("manager")); }));
 }
 
 } // namespace
