@@ -148,6 +148,29 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
     const auto keepStaffSession = followSession(*staffDevice);
     const QString staffUid = addStaffMember(*adminDevice, *staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
 
+    // The administrator's users page lists the members and the invitations, used one included;
+    // neither list is open to staff.
+    const auto keepMembers = app(*adminDevice).listen(auth::staffUsersStreamProvider, [](const auto &) {});
+    const auto keepInvites = app(*adminDevice).listen(auth::restaurantInvitesStreamProvider, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto members = app(*adminDevice).read(auth::staffUsersStreamProvider);
+        const auto invites = app(*adminDevice).read(auth::restaurantInvitesStreamProvider);
+        return members.hasValue() && members.value().size() == 2 && invites.hasValue() && invites.value().size() == 1
+            && invites.value()[0].status == QStringLiteral("used");
+    }));
+    EXPECT_EQ(errorText([&] {
+                  runTask(staffDevice->store->getQuery(docdb::Query{restaurantPath + QStringLiteral("/staff")},
+                                                       docdb::Source::Server));
+              }),
+              denied);
+    EXPECT_EQ(errorText([&] {
+                  runTask(staffDevice->store->getQuery(
+                      docdb::Query{QStringLiteral("restaurant_invites")}.where(
+                          QStringLiteral("restaurantId"), docdb::FilterOp::Equal, docdb::Value(restaurantId)),
+                      docdb::Source::Server));
+              }),
+              denied);
+
     // The staff device takes an order and sends its ticket; the administrator's device sees both.
     const auto adminOrders =
         testsupport::collect(app(*adminDevice).read(orders::roomOrdersRepositoryProvider)->watchTables());
