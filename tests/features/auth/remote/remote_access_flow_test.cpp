@@ -99,19 +99,15 @@ protected:
                                   const QString &email)
     {
         state::ProviderContainer &admin = app(adminDevice);
-        auth::UserManagementController &adminController = *admin.read(auth::userManagementControllerProvider);
-        const auth::RestaurantInvite invite = runTask(adminController.createPhysicalJoinInvite());
+        const auto adminController = admin.read(auth::userManagementControllerProvider);
+        const auth::RestaurantInvite invite = runTask(adminController->createPhysicalJoinInvite());
         const QString restaurantId = admin.read(core::appSessionProvider).value().activeRestaurantId;
         EXPECT_EQ(invite.restaurantId, restaurantId);
 
         const QString staffUid = registerAccount(staffDevice, name, email);
-        EXPECT_EQ(runTask(app(staffDevice).read(core::appSessionServiceProvider)->requestJoinRestaurant(invite.inviteCode)),
-                  invite.restaurantName);
-        EXPECT_EQ(errorText([&] {
-                      runTask(staffDevice.store->getDocument(QStringLiteral("restaurants/") + restaurantId,
-                                                             docdb::Source::Server));
-                  }),
-                  denied)
+        const auto staffSessions = app(staffDevice).read(core::appSessionServiceProvider);
+        EXPECT_EQ(runTask(staffSessions->requestJoinRestaurant(invite.inviteCode)), invite.restaurantName);
+        EXPECT_EQ(readFailure(staffDevice, QStringLiteral("restaurants/") + restaurantId), denied)
             << "a pending request opens nothing";
 
         const auto keepRequests = admin.listen(auth::restaurantAccessRequestsStreamProvider, [](const auto &) {});
@@ -120,17 +116,41 @@ protected:
             return requests.hasValue() && requests.value().size() == 1 && requests.value()[0].isPending()
                 && requests.value()[0].userId == staffUid;
         }));
-        EXPECT_EQ(runTask(adminController.approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
+        EXPECT_EQ(runTask(adminController->approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
                                                                  .role = QStringLiteral("staff"), .userId = staffUid})),
                   settings::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
-        EXPECT_TRUE(waitUntil([&] { return sessionIs(staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return sessionIs(staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
         EXPECT_EQ(app(staffDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantId);
         return staffUid;
     }
 
+    // What the server answers to a read, a query or a write: "no error" or the refusal's text.
+    static QString readFailure(RemoteDevice &device, const QString &path)
+    {
+        return errorText([&] { runTask(device.store->getDocument(path, docdb::Source::Server)); });
+    }
+    static QString queryFailure(RemoteDevice &device, const docdb::Query &query)
+    {
+        return errorText([&] { runTask(device.store->getQuery(query, docdb::Source::Server)); });
+    }
+    static QString writeFailure(RemoteDevice &device, const QString &path, const docdb::Map &data)
+    {
+        return errorText([&] { runTask(device.store->set(path, data)); });
+    }
+
+    // An order change through the orders feature, as the order page makes it.
+    static orders::RoomTableState noteOnTable(RemoteDevice &device, const QString &tableId, const QString &note)
+    {
+        auto change = [note](const orders::RoomTableState &state) { return state.copyWith({.tableNote = note}); };
+        return runTask(app(device).read(orders::roomOrdersRepositoryProvider)
+                           ->updateTable(QStringLiteral("set_table_note"), tableId, change));
+    }
+
     static QString joinFailure(RemoteDevice &device, const QString &code)
     {
-        return errorText([&] { runTask(app(device).read(core::appSessionServiceProvider)->requestJoinRestaurant(code)); });
+        const auto sessions = app(device).read(core::appSessionServiceProvider);
+        return errorText([&] { runTask(sessions->requestJoinRestaurant(code)); });
     }
 
     std::optional<Server> server;
@@ -143,10 +163,11 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
     registerAccount(*adminDevice, QStringLiteral("Ana"), QStringLiteral("ana@bistro.fr"));
     const QString restaurantId = createRestaurant(*adminDevice, QStringLiteral("Chez Ana"));
     const QString restaurantPath = QStringLiteral("restaurants/") + restaurantId;
-    auth::UserManagementController &adminController = *app(*adminDevice).read(auth::userManagementControllerProvider);
+    const auto adminController = app(*adminDevice).read(auth::userManagementControllerProvider);
     auto staffDevice = newDevice();
     const auto keepStaffSession = followSession(*staffDevice);
-    const QString staffUid = addStaffMember(*adminDevice, *staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
+    const QString staffUid =
+        addStaffMember(*adminDevice, *staffDevice, QStringLiteral("Leo"), QStringLiteral("leo@bistro.fr"));
 
     // The administrator's users page lists the members and the invitations, used one included;
     // neither list is open to staff.
@@ -158,31 +179,19 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
         return members.hasValue() && members.value().size() == 2 && invites.hasValue() && invites.value().size() == 1
             && invites.value()[0].status == QStringLiteral("used");
     }));
-    EXPECT_EQ(errorText([&] {
-                  runTask(staffDevice->store->getQuery(docdb::Query{restaurantPath + QStringLiteral("/staff")},
-                                                       docdb::Source::Server));
-              }),
-              denied);
-    EXPECT_EQ(errorText([&] {
-                  runTask(staffDevice->store->getQuery(
-                      docdb::Query{QStringLiteral("restaurant_invites")}.where(
-                          QStringLiteral("restaurantId"), docdb::FilterOp::Equal, docdb::Value(restaurantId)),
-                      docdb::Source::Server));
-              }),
+    EXPECT_EQ(queryFailure(*staffDevice, docdb::Query{restaurantPath + QStringLiteral("/staff")}), denied);
+    EXPECT_EQ(queryFailure(*staffDevice, docdb::Query{QStringLiteral("restaurant_invites")}.where(
+                                             QStringLiteral("restaurantId"), docdb::FilterOp::Equal,
+                                             docdb::Value(restaurantId))),
               denied);
 
     // The staff device takes an order and sends its ticket; the administrator's device sees both.
     const auto adminOrders =
         testsupport::collect(app(*adminDevice).read(orders::roomOrdersRepositoryProvider)->watchTables());
-    const auto adminJobs = testsupport::collect(app(*adminDevice).read(printing::printCoordinatorServiceProvider)->watchJobs());
-    const orders::RoomTableState written = runTask(app(*staffDevice).read(orders::roomOrdersRepositoryProvider)
-                                                       ->updateTable(QStringLiteral("set_table_note"),
-                                                                     QStringLiteral("table_12"),
-                                                                     [](const orders::RoomTableState &state) {
-                                                                         return state.copyWith(
-                                                                             {.tableNote = QStringLiteral("sans gluten")});
-                                                                     }));
-    EXPECT_EQ(written.tableNote, QStringLiteral("sans gluten"));
+    const auto adminJobs =
+        testsupport::collect(app(*adminDevice).read(printing::printCoordinatorServiceProvider)->watchJobs());
+    EXPECT_EQ(noteOnTable(*staffDevice, QStringLiteral("table_12"), QStringLiteral("sans gluten")).tableNote,
+              QStringLiteral("sans gluten"));
     runTask(app(*staffDevice).read(printing::printCoordinatorServiceProvider)
                 ->schedulePrintJob(QStringLiteral("table_12-send-1"), QStringLiteral("table_12"),
                                    {{QStringLiteral("lines"), docdb::Array{QStringLiteral("1 x Soupe")}}},
@@ -201,15 +210,15 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
 
     // She cannot make herself administrator: the page refuses, and a copy of the application
     // altered to let her through meets the server's refusal, reported like any failure.
-    auth::UserManagementController &staffController = *app(*staffDevice).read(auth::userManagementControllerProvider);
-    EXPECT_EQ(runTask(staffController.updateUserRole(QStringLiteral("admin"), staffUid)).message,
-              QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] Seul un admin peut modifier les roles."));
+    const auto staffController = app(*staffDevice).read(auth::userManagementControllerProvider);
+    EXPECT_EQ(runTask(staffController->updateUserRole(QStringLiteral("admin"), staffUid)).message,
+              QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] "
+                             "Seul un admin peut modifier les roles."));
     staffDevice->store->claimAdminAt(restaurantPath + QStringLiteral("/staff/") + staffUid);
-    const auto forced = runTask(staffController.updateUserRole(QStringLiteral("admin"), staffUid));
+    const auto forced = runTask(staffController->updateUserRole(QStringLiteral("admin"), staffUid));
     staffDevice->store->claimAdminAt({});
     EXPECT_FALSE(forced.isSuccess);
-    EXPECT_EQ(forced.message,
-              QStringLiteral("Erreur : ") + denied);
+    EXPECT_EQ(forced.message, QStringLiteral("Erreur : ") + denied);
     EXPECT_EQ(runTask(adminDevice->store->getDocument(restaurantPath + QStringLiteral("/staff/") + staffUid,
                                                       docdb::Source::Server))
                   .data.value(QStringLiteral("role"))
@@ -220,16 +229,29 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
 
     // Switched off by the administrator: her session leaves the restaurant at once, and the
     // restaurant is closed to her next read.
-    EXPECT_EQ(runTask(adminController.updateUserActiveStatus(false, staffUid)).message, QStringLiteral("Compte désactivé."));
+    EXPECT_EQ(runTask(adminController->updateUserActiveStatus(false, staffUid)).message,
+              QStringLiteral("Compte désactivé."));
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::noRestaurantSelected); }));
-    EXPECT_EQ(errorText([&] { runTask(staffDevice->store->getDocument(restaurantPath, docdb::Source::Server)); }),
-              denied);
-    EXPECT_EQ(errorText([&] {
-                  runTask(staffDevice->store->set(restaurantPath + QStringLiteral("/room_orders/table_13"),
-                                                  {{QStringLiteral("tableNote"), QStringLiteral("encore")}}));
-              }),
+    EXPECT_EQ(readFailure(*staffDevice, restaurantPath), denied);
+    EXPECT_EQ(writeFailure(*staffDevice, restaurantPath + QStringLiteral("/room_orders/table_13"),
+                           {{QStringLiteral("tableNote"), QStringLiteral("encore")}}),
               denied);
     EXPECT_TRUE(staffDevice->auth->currentUser().has_value()) << "she keeps her account";
+
+    // Switched on again, she is back without signing in again, and follows what was written meanwhile.
+    noteOnTable(*adminDevice, QStringLiteral("table_14"), QStringLiteral("anniversaire"));
+    EXPECT_EQ(runTask(adminController->updateUserActiveStatus(true, staffUid)).message,
+              QStringLiteral("Compte activé."));
+    ASSERT_TRUE(waitUntil([&] { return sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
+    EXPECT_EQ(readFailure(*staffDevice, restaurantPath), QStringLiteral("no error"));
+    const auto staffOrders =
+        testsupport::collect(app(*staffDevice).read(orders::roomOrdersRepositoryProvider)->watchTables());
+    ASSERT_TRUE(waitUntil([&] { return !staffOrders->values.isEmpty() && staffOrders->values.last().size() == 2; }));
+    QStringList notes;
+    for (const orders::RoomTableState &table : staffOrders->values.last())
+        notes << table.tableNote.value_or(QString());
+    notes.sort();
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("anniversaire"), QStringLiteral("sans gluten")}));
 }
 
 TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamedAsSuch)
@@ -246,41 +268,33 @@ TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamed
     const QString restaurantB = createRestaurant(*beaDevice, QStringLiteral("Chez Bea"));
 
     // Each administrator works in her own restaurant ...
-    runTask(app(*anaDevice).read(orders::roomOrdersRepositoryProvider)
-                ->updateTable(QStringLiteral("set_table_note"), QStringLiteral("table_1"),
-                              [](const orders::RoomTableState &state) {
-                                  return state.copyWith({.tableNote = QStringLiteral("terrasse")});
-                              }));
+    noteOnTable(*anaDevice, QStringLiteral("table_1"), QStringLiteral("terrasse"));
     // ... and reaches nothing of the other's: reads, queries, listeners and writes.
     const QString aPath = QStringLiteral("restaurants/") + restaurantA;
-    docdb::DocumentStore &bea = *beaDevice->store;
-    EXPECT_EQ(errorText([&] { runTask(bea.getDocument(aPath, docdb::Source::Server)); }), denied);
-    EXPECT_EQ(errorText([&] { runTask(bea.getDocument(aPath + QStringLiteral("/room_orders/table_1"), docdb::Source::Server)); }),
+    const QString beaUid = beaDevice->auth->currentUser()->uid;
+    EXPECT_EQ(readFailure(*beaDevice, aPath), denied);
+    EXPECT_EQ(readFailure(*beaDevice, aPath + QStringLiteral("/room_orders/table_1")), denied);
+    EXPECT_EQ(queryFailure(*beaDevice, docdb::Query{aPath + QStringLiteral("/room_orders")}), denied);
+    EXPECT_EQ(writeFailure(*beaDevice, aPath + QStringLiteral("/room_orders/table_2"),
+                           {{QStringLiteral("tableNote"), QStringLiteral("x")}}),
               denied);
-    EXPECT_EQ(errorText([&] { runTask(bea.getQuery(docdb::Query{aPath + QStringLiteral("/room_orders")}, docdb::Source::Server)); }),
-              denied);
-    EXPECT_EQ(errorText([&] {
-                  runTask(bea.set(aPath + QStringLiteral("/room_orders/table_2"), {{QStringLiteral("tableNote"), QStringLiteral("x")}}));
-              }),
-              denied);
-    EXPECT_EQ(errorText([&] {
-                  runTask(bea.set(aPath + QStringLiteral("/staff/") + beaDevice->auth->currentUser()->uid,
-                                  {{QStringLiteral("role"), QStringLiteral("admin")}, {QStringLiteral("active"), true}}));
-              }),
+    EXPECT_EQ(writeFailure(*beaDevice, aPath + QStringLiteral("/staff/") + beaUid,
+                           {{QStringLiteral("role"), QStringLiteral("admin")}, {QStringLiteral("active"), true}}),
               denied)
         << "nobody names herself administrator of another's restaurant";
     QStringList listenErrors;
-    const auto listening = bea.listenQuery(
+    const auto listening = beaDevice->store->listenQuery(
         docdb::Query{aPath + QStringLiteral("/room_orders")}, {}, [](const docdb::QuerySnapshot &) {},
         [&listenErrors](const docdb::CloudError &error) { listenErrors << error.toText(); });
     ASSERT_TRUE(waitUntil([&] { return !listenErrors.isEmpty(); }));
     EXPECT_EQ(listenErrors.first(), denied);
 
     // Holding a code is enough to learn that it closed or expired: the join names it so.
-    auth::UserManagementController &anaController = *app(*anaDevice).read(auth::userManagementControllerProvider);
-    const auth::RestaurantInvite expired = runTask(anaController.createPhysicalJoinInvite());
-    const auth::RestaurantInvite cancelled = runTask(anaController.createPhysicalJoinInvite());
-    EXPECT_EQ(runTask(anaController.deactivateUserInvite(cancelled.inviteCode)).message, QStringLiteral("Invitation annulee."));
+    const auto anaController = app(*anaDevice).read(auth::userManagementControllerProvider);
+    const auth::RestaurantInvite expired = runTask(anaController->createPhysicalJoinInvite());
+    const auth::RestaurantInvite cancelled = runTask(anaController->createPhysicalJoinInvite());
+    EXPECT_EQ(runTask(anaController->deactivateUserInvite(cancelled.inviteCode)).message,
+              QStringLiteral("Invitation annulee."));
     EXPECT_EQ(joinFailure(*beaDevice, cancelled.inviteCode),
               QStringLiteral("[cloud_firestore/failed-precondition] Ce code invitation n est plus actif."));
     EXPECT_EQ(joinFailure(*beaDevice, expired.inviteCode),
@@ -288,13 +302,11 @@ TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamed
     EXPECT_EQ(joinFailure(*beaDevice, QStringLiteral("ZLT-NOPENOPE")),
               QStringLiteral("[cloud_firestore/not-found] Code QR invitation introuvable ou invalide."));
     // The closed codes file nothing, whatever a device sends.
-    const QString beaUid = beaDevice->auth->currentUser()->uid;
-    EXPECT_EQ(errorText([&] {
-                  runTask(bea.set(aPath + QStringLiteral("/access_requests/") + beaUid,
-                                  {{QStringLiteral("userId"), beaUid}, {QStringLiteral("restaurantId"), restaurantA},
-                                   {QStringLiteral("status"), QStringLiteral("pending")},
-                                   {QStringLiteral("inviteCode"), cancelled.inviteCode}}));
-              }),
+    EXPECT_EQ(writeFailure(*beaDevice, aPath + QStringLiteral("/access_requests/") + beaUid,
+                           {{QStringLiteral("userId"), beaUid},
+                            {QStringLiteral("restaurantId"), restaurantA},
+                            {QStringLiteral("status"), QStringLiteral("pending")},
+                            {QStringLiteral("inviteCode"), cancelled.inviteCode}}),
               denied);
     EXPECT_TRUE(sessionIs(*beaDevice, AppSessionStatus::ready, QStringLiteral("admin")));
     EXPECT_EQ(app(*beaDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantB);
@@ -312,7 +324,8 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
                     .isSuccess);
     payment::CashRegisterSettings withDiscounts = payment::CashRegisterSettings::defaults();
     withDiscounts.discountsEnabled = true;
-    EXPECT_EQ(runTask(admin.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withDiscounts)).message,
+    EXPECT_EQ(runTask(admin.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withDiscounts))
+                  .message,
               QStringLiteral("Reglages caisse enregistres."));
 
     // The till prints on a terminal's own printer, whichever terminal hosts the role.
@@ -321,7 +334,8 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
     till.connectionType = printing::PrinterConnectionType::embedded;
     till.enabled = true;
     till.updatedAt = QDateTime::currentDateTime();
-    runTask(admin.read(printing::printerSettingsRepositoryProvider)->saveRoleConfig(till, printing::PrinterRole::caisse));
+    const auto adminPrinters = admin.read(printing::printerSettingsRepositoryProvider);
+    runTask(adminPrinters->saveRoleConfig(till, printing::PrinterRole::caisse));
 
     auto staffDevice = newDevice();
     const auto keepStaffSession = followSession(*staffDevice);
@@ -375,9 +389,10 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
                     .isSuccess);
 
     // The cash register page checks nothing itself: the server keeps its settings to managers.
+    const auto staffTill = staff.read(payment::cashRegisterSettingsControllerProvider);
     payment::CashRegisterSettings withoutDiscounts = withDiscounts;
     withoutDiscounts.discountsEnabled = false;
-    EXPECT_EQ(runTask(staff.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withoutDiscounts)).message,
+    EXPECT_EQ(runTask(staffTill->saveSettings(withoutDiscounts)).message,
               QStringLiteral("Erreur lors de l enregistrement caisse : ") + denied);
     EXPECT_FALSE(runTask(staff.read(catalog::catalogControllerProvider)
                              ->createCategory({.name = QStringLiteral("Desserts"), .allowsNoPrinter = true}))
@@ -394,9 +409,9 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
                     .isSuccess);
     payment::CashRegisterSettings withDrawer = withDiscounts;
     withDrawer.cashDrawerEnabled = true;
-    EXPECT_EQ(runTask(staff.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withDrawer)).message,
+    EXPECT_EQ(runTask(staffTill->saveSettings(withDrawer)).message,
               QStringLiteral("Reglages caisse enregistres."));
-    EXPECT_EQ(runTask(staff.read(payment::cashRegisterSettingsControllerProvider)->saveSettings(withoutDiscounts)).message,
+    EXPECT_EQ(runTask(staffTill->saveSettings(withoutDiscounts)).message,
               QStringLiteral("Erreur lors de l enregistrement caisse : ") + denied);
 
     // Signing in again goes through the profile step on her member records.
