@@ -279,11 +279,20 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
 
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
-    const PgResult answer = m_pg.exec(
-        m_sql.commit.constData(),
-        {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
-         plan ? PgParam(dataList(*plan)) : PgParam(),
-         rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(), notifyChannel()});
+    std::optional<PgResult> sent;
+    try {
+        sent.emplace(m_pg.exec(m_sql.commit.constData(),
+                               {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
+                                plan ? PgParam(dataList(*plan)) : PgParam(),
+                                rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(),
+                                notifyChannel()}));
+    } catch (const CloudError &) {
+        // A document created meanwhile by a writer that does not lock absent paths.
+        if (m_pg.lastSqlState() == "23505")
+            return std::nullopt;
+        throw;
+    }
+    const PgResult &answer = *sent;
     const QByteArrayView status = answer.bytes(0, 0);
     if (status == "applied") {
         CommitResult result;

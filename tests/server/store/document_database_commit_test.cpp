@@ -39,7 +39,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
     const qint64 sequence = db().lastSequence();
 
     const Map after{{QStringLiteral("v"), QStringLiteral("after")}};
-    const CommitResult result = commit({set(path, after)}, {{path, c.read}});
+    const server::CommitRequest sent = request({set(path, after)}, {{path, c.read}});
+    const CommitResult result = db().commit(sent, allowAll);
 
     ASSERT_EQ(result.status, c.expected);
     if (c.expected == CommitResult::Status::Applied) {
@@ -53,6 +54,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
         EXPECT_EQ(get(path).revision, stored.revision);
         EXPECT_EQ(get(path).data, stored.data);
         EXPECT_EQ(db().lastSequence(), sequence);
+        // Its id was not kept: sent again, it is judged again.
+        EXPECT_EQ(db().commit(sent, allowAll).status, CommitResult::Status::Conflict);
     }
 }
 
