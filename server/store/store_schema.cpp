@@ -73,7 +73,9 @@ QByteArray StoreSchema::tablesScript() const
 QByteArray StoreSchema::readFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    return "CREATE OR REPLACE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
+    // Dropped first: a new version may answer other columns, which a replacement cannot.
+    return "DROP FUNCTION IF EXISTS " + s + ".read_documents(jsonb, text);"
+        "CREATE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
         " RETURNS TABLE (path text, revision bigint, data text, clock_micros bigint, applied_micros bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "BEGIN\n"
@@ -102,7 +104,8 @@ QByteArray StoreSchema::readFunctionScript() const
 QByteArray StoreSchema::commitFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    return "CREATE OR REPLACE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
+    return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
+        "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
         " datas jsonb, at_micros bigint, channel text)"
         " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
