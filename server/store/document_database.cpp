@@ -28,6 +28,8 @@ namespace codes = docdb::codes;
 
 // Plans made again after meeting concurrent changes, before the commit gives up.
 constexpr int planAttempts = 8;
+// Devices choose UUIDs; the bound keeps the table of applied ids small.
+constexpr qsizetype maxCommitIdLength = 128;
 
 QByteArray quotedSchema(const QString &schema)
 {
@@ -215,6 +217,10 @@ struct CommitTargets {
 
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize)
 {
+    // An empty id would make every later commit without one look applied already.
+    if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
+        throw CloudError::store(codes::invalidArgument,
+                                QStringLiteral("A commit id has 1 to %1 characters.").arg(maxCommitIdLength));
     for (const auto &write : request.writes)
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)

@@ -175,6 +175,9 @@ TEST_F(DocumentDatabaseTest, BadWritesFailBeforeAnythingIsWritten)
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {{QStringLiteral("bad\u0000name"), 1}})})),
               docdb::codes::invalidArgument);
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items"), {})})), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString())), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString(129, QLatin1Char('x')))),
+              docdb::codes::invalidArgument);
     EXPECT_FALSE(asked);
 
     const auto missing = request({update(QStringLiteral("items/none"), {{QStringLiteral("v"), 1}})});
