@@ -101,6 +101,31 @@ std::optional<docdb::Map> narrowing(const docdb::Query &query)
     return narrowing;
 }
 
+// The documents a commit writes, in the order first written, and those it must find unchanged.
+struct CommitTargets {
+    explicit CommitTargets(const CommitRequest &request)
+    {
+        QSet<QString> seen;
+        for (const auto &write : request.writes) {
+            if (!seen.contains(write.path)) {
+                seen.insert(write.path);
+                written.append(write.path);
+            }
+        }
+        paths = written;
+        for (const auto &precondition : request.preconditions) {
+            preconditions.append({precondition.path, precondition.revision});
+            if (!seen.contains(precondition.path)) {
+                seen.insert(precondition.path);
+                paths.append(precondition.path);
+            }
+        }
+    }
+    QStringList written;
+    QStringList paths;
+    QList<std::pair<QString, qint64>> preconditions;
+};
+
 CloudError tooManyAttempts()
 {
     return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
@@ -194,26 +219,6 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
         answer.append(StoredDocument{doc.path, revisions.value(doc.path), std::move(doc.data)});
     return answer;
 }
-
-// The documents a commit writes, in the order first written, and those it must find unchanged.
-struct CommitTargets {
-    explicit CommitTargets(const CommitRequest &request)
-    {
-        for (const auto &write : request.writes) {
-            if (!written.contains(write.path))
-                written.append(write.path);
-        }
-        paths = written;
-        for (const auto &precondition : request.preconditions) {
-            preconditions.append({precondition.path, precondition.revision});
-            if (!paths.contains(precondition.path))
-                paths.append(precondition.path);
-        }
-    }
-    QStringList written;
-    QStringList paths;
-    QList<std::pair<QString, qint64>> preconditions;
-};
 
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize)
 {
