@@ -39,7 +39,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
     const qint64 sequence = db().lastSequence();
 
     const Map after{{QStringLiteral("v"), QStringLiteral("after")}};
-    const CommitResult result = commit({set(path, after)}, {{path, c.read}});
+    const server::CommitRequest sent = request({set(path, after)}, {{path, c.read}});
+    const CommitResult result = db().commit(sent, allowAll);
 
     ASSERT_EQ(result.status, c.expected);
     if (c.expected == CommitResult::Status::Applied) {
@@ -53,6 +54,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
         EXPECT_EQ(get(path).revision, stored.revision);
         EXPECT_EQ(get(path).data, stored.data);
         EXPECT_EQ(db().lastSequence(), sequence);
+        // Its id was not kept: sent again, it is judged again.
+        EXPECT_EQ(db().commit(sent, allowAll).status, CommitResult::Status::Conflict);
     }
 }
 
@@ -172,6 +175,9 @@ TEST_F(DocumentDatabaseTest, BadWritesFailBeforeAnythingIsWritten)
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {{QStringLiteral("bad\u0000name"), 1}})})),
               docdb::codes::invalidArgument);
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items"), {})})), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString())), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString(129, QLatin1Char('x')))),
+              docdb::codes::invalidArgument);
     EXPECT_FALSE(asked);
 
     const auto missing = request({update(QStringLiteral("items/none"), {{QStringLiteral("v"), 1}})});
