@@ -1,5 +1,9 @@
 #include "store_fixture.h"
 
+#include <QDeadlineTimer>
+
+#include <poll.h>
+
 using namespace storetest;
 using docdb::CloudError;
 using docdb::Map;
@@ -9,6 +13,23 @@ using server::CommitResult;
 namespace {
 
 const QString path = QStringLiteral("items/a");
+
+// The payloads of the notifications the connection receives within `wait`, once `count` came.
+QList<QByteArray> notifications(docdb::PgConnection &listening, int count, std::chrono::milliseconds wait)
+{
+    QList<QByteArray> payloads;
+    QDeadlineTimer deadline(wait);
+    while (payloads.size() < count && !deadline.hasExpired()) {
+        pollfd socket{PQsocket(listening.raw()), POLLIN, 0};
+        ::poll(&socket, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        PQconsumeInput(listening.raw());
+        while (PGnotify *notify = PQnotifies(listening.raw())) {
+            payloads.append(QByteArray(notify->extra));
+            PQfreemem(notify);
+        }
+    }
+    return payloads;
+}
 
 qint64 databaseClock(docdb::PgConnection &connection)
 {
@@ -100,6 +121,19 @@ TEST_F(DocumentDatabaseTest, ACommitIdIsAppliedOnce)
               (Map{{QStringLiteral("n"), 1}, {QStringLiteral("note"), QStringLiteral("later")}}));
     EXPECT_EQ(get(counter).data->value(QStringLiteral("n")), Value(1));
     EXPECT_EQ(db().lastSequence(), later.sequence);
+}
+
+TEST_F(DocumentDatabaseTest, EachCommitRingsTheDoorbellWithItsSequence)
+{
+    admin().exec(QByteArray("LISTEN \"" + db().notifyChannel() + '"').constData());
+    const CommitResult first = commit({set(QStringLiteral("a/1"), {}), set(QStringLiteral("a/2"), {})});
+    ASSERT_EQ(first.status, CommitResult::Status::Applied);
+    // Refused commits ring nothing.
+    ASSERT_EQ(commit({set(QStringLiteral("a/3"), {})}, {{QStringLiteral("a/1"), 7}}).status, CommitResult::Status::Conflict);
+    const CommitResult second = commit({remove(QStringLiteral("a/1"))});
+    EXPECT_EQ(first.sequence, 2);
+    EXPECT_EQ(notifications(admin(), 2, std::chrono::seconds(10)),
+              (QList<QByteArray>{QByteArray::number(first.sequence), QByteArray::number(second.sequence)}));
 }
 
 TEST_F(DocumentDatabaseTest, SentinelsTakeTheDatabaseClock)
