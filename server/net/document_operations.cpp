@@ -27,8 +27,6 @@ CommitRequest decodeCommit(const QCborMap &request)
 {
     CommitRequest commit;
     commit.commitId = wire::requireText(request, "commitId"_L1);
-    if (commit.commitId.isEmpty() || commit.commitId.size() > 200)
-        throw docdb::CloudError::store(docdb::codes::invalidArgument, QStringLiteral("Identifiant de validation invalide."));
     commit.writes = wire::decodeWrites(request.value("writes"_L1));
     commit.preconditions = wire::decodeReadVersions(request.value("preconditions"_L1));
     for (const docdb::Write &write : commit.writes)

@@ -28,6 +28,8 @@ namespace codes = docdb::codes;
 
 // Plans made again after meeting concurrent changes, before the commit gives up.
 constexpr int planAttempts = 8;
+// Devices choose UUIDs; the bound keeps the table of applied ids small.
+constexpr qsizetype maxCommitIdLength = 128;
 
 QByteArray quotedSchema(const QString &schema)
 {
@@ -98,6 +100,31 @@ std::optional<docdb::Map> narrowing(const docdb::Query &query)
         return std::nullopt;
     return narrowing;
 }
+
+// The documents a commit writes, in the order first written, and those it must find unchanged.
+struct CommitTargets {
+    explicit CommitTargets(const CommitRequest &request)
+    {
+        QSet<QString> seen;
+        for (const auto &write : request.writes) {
+            if (!seen.contains(write.path)) {
+                seen.insert(write.path);
+                written.append(write.path);
+            }
+        }
+        paths = written;
+        for (const auto &precondition : request.preconditions) {
+            preconditions.append({precondition.path, precondition.revision});
+            if (!seen.contains(precondition.path)) {
+                seen.insert(precondition.path);
+                paths.append(precondition.path);
+            }
+        }
+    }
+    QStringList written;
+    QStringList paths;
+    QList<std::pair<QString, qint64>> preconditions;
+};
 
 CloudError tooManyAttempts()
 {
@@ -193,28 +220,12 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     return answer;
 }
 
-// The documents a commit writes, in the order first written, and those it must find unchanged.
-struct CommitTargets {
-    explicit CommitTargets(const CommitRequest &request)
-    {
-        for (const auto &write : request.writes) {
-            if (!written.contains(write.path))
-                written.append(write.path);
-        }
-        paths = written;
-        for (const auto &precondition : request.preconditions) {
-            preconditions.append({precondition.path, precondition.revision});
-            if (!paths.contains(precondition.path))
-                paths.append(precondition.path);
-        }
-    }
-    QStringList written;
-    QStringList paths;
-    QList<std::pair<QString, qint64>> preconditions;
-};
-
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize)
 {
+    // An empty id would make every later commit without one look applied already.
+    if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
+        throw CloudError::store(codes::invalidArgument,
+                                QStringLiteral("A commit id has 1 to %1 characters.").arg(maxCommitIdLength));
     for (const auto &write : request.writes)
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)
@@ -279,11 +290,20 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
 
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
-    const PgResult answer = m_pg.exec(
-        m_sql.commit.constData(),
-        {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
-         plan ? PgParam(dataList(*plan)) : PgParam(),
-         rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(), notifyChannel()});
+    std::optional<PgResult> sent;
+    try {
+        sent.emplace(m_pg.exec(m_sql.commit.constData(),
+                               {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
+                                plan ? PgParam(dataList(*plan)) : PgParam(),
+                                rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(),
+                                notifyChannel()}));
+    } catch (const CloudError &) {
+        // A document created meanwhile by a writer that does not lock absent paths.
+        if (m_pg.lastSqlState() == "23505")
+            return std::nullopt;
+        throw;
+    }
+    const PgResult &answer = *sent;
     const QByteArrayView status = answer.bytes(0, 0);
     if (status == "applied") {
         CommitResult result;

@@ -24,6 +24,7 @@ public:
 private:
     bool isCurrent(docdb::PgConnection &connection, const QByteArray &version) const;
     QByteArray tablesScript() const;
+    QByteArray readFunctionScript() const;
     QByteArray commitFunctionScript() const;
 
     QByteArray m_schema;

@@ -164,6 +164,20 @@ TEST_F(DocumentServerTest, ListenSinceAnswersOnlyTheLaterChanges)
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents[0].path, QStringLiteral("rooms/b"));
     EXPECT_GT(answer.value(QLatin1String("seq")).toInteger(), seen);
+
+    // A document listener: the document when it changed since, nothing when it did not.
+    struct Resumed {
+        qint64 listenId;
+        QString path;
+        bool changed;
+    };
+    for (const auto &[listenId, path, changed] : {Resumed{2, QStringLiteral("rooms/a"), false}, Resumed{3, QStringLiteral("rooms/b"), true}}) {
+        QCborMap document = listenArguments(listenId, path);
+        document.insert(QLatin1String("since"), seen);
+        const QCborMap resumed = client->ok(QStringLiteral("listen"), document).toMap();
+        EXPECT_FALSE(resumed.value(QLatin1String("complete")).toBool());
+        EXPECT_EQ(documentsOf(resumed).size(), changed ? 1 : 0) << path.toStdString();
+    }
 }
 
 TEST_F(DocumentServerTest, ASecondServerOnTheSameDatabasePushesChangesOfTheFirst)

@@ -1,5 +1,9 @@
 #include "store_fixture.h"
 
+#include <QDeadlineTimer>
+
+#include <poll.h>
+
 using namespace storetest;
 using docdb::CloudError;
 using docdb::Map;
@@ -9,6 +13,23 @@ using server::CommitResult;
 namespace {
 
 const QString path = QStringLiteral("items/a");
+
+// The payloads of the notifications the connection receives within `wait`, once `count` came.
+QList<QByteArray> notifications(docdb::PgConnection &listening, int count, std::chrono::milliseconds wait)
+{
+    QList<QByteArray> payloads;
+    QDeadlineTimer deadline(wait);
+    while (payloads.size() < count && !deadline.hasExpired()) {
+        pollfd socket{PQsocket(listening.raw()), POLLIN, 0};
+        ::poll(&socket, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        PQconsumeInput(listening.raw());
+        while (PGnotify *notify = PQnotifies(listening.raw())) {
+            payloads.append(QByteArray(notify->extra));
+            PQfreemem(notify);
+        }
+    }
+    return payloads;
+}
 
 qint64 databaseClock(docdb::PgConnection &connection)
 {
@@ -39,7 +60,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
     const qint64 sequence = db().lastSequence();
 
     const Map after{{QStringLiteral("v"), QStringLiteral("after")}};
-    const CommitResult result = commit({set(path, after)}, {{path, c.read}});
+    const server::CommitRequest sent = request({set(path, after)}, {{path, c.read}});
+    const CommitResult result = db().commit(sent, allowAll);
 
     ASSERT_EQ(result.status, c.expected);
     if (c.expected == CommitResult::Status::Applied) {
@@ -53,6 +75,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
         EXPECT_EQ(get(path).revision, stored.revision);
         EXPECT_EQ(get(path).data, stored.data);
         EXPECT_EQ(db().lastSequence(), sequence);
+        // Its id was not kept: sent again, it is judged again.
+        EXPECT_EQ(db().commit(sent, allowAll).status, CommitResult::Status::Conflict);
     }
 }
 
@@ -97,6 +121,19 @@ TEST_F(DocumentDatabaseTest, ACommitIdIsAppliedOnce)
               (Map{{QStringLiteral("n"), 1}, {QStringLiteral("note"), QStringLiteral("later")}}));
     EXPECT_EQ(get(counter).data->value(QStringLiteral("n")), Value(1));
     EXPECT_EQ(db().lastSequence(), later.sequence);
+}
+
+TEST_F(DocumentDatabaseTest, EachCommitRingsTheDoorbellWithItsSequence)
+{
+    admin().exec(QByteArray("LISTEN \"" + db().notifyChannel() + '"').constData());
+    const CommitResult first = commit({set(QStringLiteral("a/1"), {}), set(QStringLiteral("a/2"), {})});
+    ASSERT_EQ(first.status, CommitResult::Status::Applied);
+    // Refused commits ring nothing.
+    ASSERT_EQ(commit({set(QStringLiteral("a/3"), {})}, {{QStringLiteral("a/1"), 7}}).status, CommitResult::Status::Conflict);
+    const CommitResult second = commit({remove(QStringLiteral("a/1"))});
+    EXPECT_EQ(first.sequence, 2);
+    EXPECT_EQ(notifications(admin(), 2, std::chrono::seconds(10)),
+              (QList<QByteArray>{QByteArray::number(first.sequence), QByteArray::number(second.sequence)}));
 }
 
 TEST_F(DocumentDatabaseTest, SentinelsTakeTheDatabaseClock)
@@ -172,6 +209,9 @@ TEST_F(DocumentDatabaseTest, BadWritesFailBeforeAnythingIsWritten)
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {{QStringLiteral("bad\u0000name"), 1}})})),
               docdb::codes::invalidArgument);
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items"), {})})), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString())), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString(129, QLatin1Char('x')))),
+              docdb::codes::invalidArgument);
     EXPECT_FALSE(asked);
 
     const auto missing = request({update(QStringLiteral("items/none"), {{QStringLiteral("v"), 1}})});

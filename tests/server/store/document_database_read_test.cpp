@@ -205,7 +205,7 @@ TEST_F(DocumentDatabaseTest, CommitIdsOutliveTheChangeLog)
     EXPECT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::Applied);
 }
 
-// A database written by the device-direct engine keeps its documents and its log.
+// A database written by the device-direct engine, or by an earlier server, keeps its documents and its log.
 TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
 {
     if (pgtest::serverUrl().isEmpty())
@@ -218,7 +218,10 @@ TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
                               "CREATE TABLE " + s + ".applied_writes (id text PRIMARY KEY);"
                               "INSERT INTO " + s + ".documents VALUES ('menu/a', 'menu', 'a', 4, '{\"price\": 3.0}');"
                               "INSERT INTO " + s + ".changes(path) VALUES ('menu/a');"
-                              "INSERT INTO " + s + ".applied_writes VALUES ('old-id');");
+                              "INSERT INTO " + s + ".applied_writes VALUES ('old-id');"
+                              // An earlier version of a function, answering other columns.
+                              "CREATE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
+                              " RETURNS TABLE (path text) LANGUAGE sql AS 'SELECT NULL::text';");
     Worker worker(schema.name());
     worker.database.ensureSchema();
     worker.database.ensureSchema();
