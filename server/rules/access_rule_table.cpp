@@ -7,15 +7,16 @@
 // another. Nothing is ever deleted except articles (moved to another category) and quotes.
 //
 // - users/{uid}: read, create and change only by that account. An administrator who approves
-//   a request may also point the requester at her restaurant (activeRestaurantId, the
+//   a pending request may also point the requester at her restaurant (activeRestaurantId, the
 //   restaurant added to restaurantIds, updatedAt; nothing else).
 // - restaurants/{rid}: read by members; created under a new automatic id by a signed-in
 //   account naming itself as createdBy (restaurant creation), or by a manager when an older
 //   restaurant has none yet; changed by managers and administrators.
 // - restaurants/{rid}/staff/{uid} and staff_users/{uid} (member records): read by the member
 //   herself (whatever their state, so that the session learns it was switched off) and by
-//   administrators, who alone list them. Administrators create and change other people's
-//   records (approval, role, active). Nobody changes the "role" or "active" of her own
+//   administrators, who alone list them. Administrators change other people's records (role,
+//   active) and create them for an account with a pending request (approval) or beside her
+//   other record: nobody is enrolled without asking. Nobody changes the "role" or "active" of her own
 //   records, administrators included; a member may change her own profile keys, and may
 //   create her missing record beside an existing one only without those two keys (the
 //   profile step at sign-in); a missing staff record may not be created over a switched-off
@@ -23,7 +24,9 @@
 //   restaurant does not exist yet.
 // - restaurants/{rid}/access_requests/{uid}: the requester files and files again her own
 //   request, "pending", naming an open invitation of that restaurant that is not reserved
-//   for another e-mail; she reads it. Administrators read, list and review them.
+//   for another e-mail; she reads it. Administrators read, list and review them, but neither
+//   file one in somebody's name nor make a reviewed one pending again: a pending request is
+//   always its requester's own.
 // - restaurant_invites/{code}: administrators of the invitation's restaurant create (as
 //   themselves, "active"), change (used, cancelled) and list them (a query filtered on their
 //   restaurantId). Any signed-in account may read one by its code whatever its state (the

@@ -70,13 +70,25 @@ bool ownProfileMirror(const RuleContext &context, const QString &otherDocumentPa
     return other && (!otherMustBeActive || fields::trueUnlessFalse(*other, "active"));
 }
 
-// Administrators write other people's records. Her own records nobody raises, administrators
-// included (the users page offers no change of one's own role or flag): so a rule never
-// trusts a record that the same caller is rewriting.
+// A request the account filed herself and nobody has reviewed yet.
+bool hasPendingRequest(const RuleContext &context, const QString &restaurantId, const QString &uid)
+{
+    const auto request = context.lookup().document(memberpaths::accessRequest(restaurantId, uid));
+    return request && fields::text(*request, "status") == u"pending";
+}
+
+// Administrators write other people's records: the approval of a pending request, or the
+// record missing beside an existing one (a role or flag changed on both). Nobody is enrolled
+// without asking. Her own records nobody raises, administrators included (the users page
+// offers no change of one's own role or flag): so a rule never trusts a record that the same
+// caller is rewriting.
 bool memberCreate(const RuleContext &context, const QString &otherDocumentPath, bool otherMustBeActive)
 {
-    if (!ownDocument(context))
-        return restaurantAdmin(context);
+    if (!ownDocument(context)) {
+        return restaurantAdmin(context)
+            && (hasPendingRequest(context, context.segment("rid"), context.segment("uid"))
+                || context.lookup().document(otherDocumentPath).has_value());
+    }
     if (!context.after)
         return false;
     return foundingMembership(context) || ownProfileMirror(context, otherDocumentPath, otherMustBeActive);
@@ -126,7 +138,7 @@ bool ownJoinRequest(const RuleContext &context)
     return invite && fields::text(*invite, "restaurantId").trimmed() == rid && inviteUsableBy(*invite, *context.caller());
 }
 
-// An administrator approving a request points the requester at her restaurant.
+// An administrator approving a pending request points the requester at her restaurant.
 bool approvalLinksRequester(const RuleContext &context)
 {
     const Map &after = *context.after;
@@ -141,8 +153,7 @@ bool approvalLinksRequester(const RuleContext &context)
         if (!linked.contains(kept))
             return false;
     }
-    return isAdminOf(context, rid)
-        && context.lookup().document(memberpaths::accessRequest(rid, context.segment("uid"))).has_value();
+    return isAdminOf(context, rid) && hasPendingRequest(context, rid, context.segment("uid"));
 }
 
 bool isPrinterRole(const QString &key)
@@ -277,8 +288,14 @@ bool accessRequestRead(const RuleContext &context)
 
 bool accessRequestWrite(const RuleContext &context)
 {
-    if (restaurantAdmin(context))
-        return true;
+    // Administrators review what was filed: they never file a request in somebody's name nor
+    // open a reviewed one again, so that a pending request is always the requester's own.
+    if (context.before && context.after && restaurantAdmin(context)) {
+        const bool reopens = fields::text(*context.after, "status") == u"pending"
+            && fields::text(*context.before, "status") != u"pending";
+        if (!reopens)
+            return true;
+    }
     return ownDocument(context) && context.after && ownJoinRequest(context);
 }
 

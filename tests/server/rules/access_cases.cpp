@@ -63,6 +63,9 @@ QList<RuleCase> accessCases()
                approvalLink(restaurantA, {Value("old"), Value(restaurantA)}), Refused),
         update("ApprovalLinkNeedsARequest", "alice", "users/eve", {{"uid", "eve"}},
                [] { Map m = approvalLink(restaurantA, {Value(restaurantA)}); m.insert("uid", "eve"); return m; }(), Refused),
+        // A request reviewed long ago lets nobody move the account again.
+        update("ApprovalLinkNeedsAPendingRequest", "alice", "users/rita", {{"uid", "rita"}},
+               [] { Map m = approvalLink(restaurantA, {Value(restaurantA)}); m.insert("uid", "rita"); return m; }(), Refused),
         remove("NobodyDeletesAUser", "sam", "users/sam", Refused),
 
         // restaurants/{rid}
@@ -95,6 +98,10 @@ QList<RuleCase> accessCases()
         change("AdminApprovesARequest", "alice", A + "/access_requests/olga",
                {{"status", "approved"}, {"approvedRole", "staff"}, {"reviewedBy", "alice"}}, Allowed),
         change("ManagerCannotApprove", "mona", A + "/access_requests/olga", {{"status", "approved"}}, Refused),
+        change("AdminRejectsARequest", "alice", A + "/access_requests/olga", {{"status", "rejected"}}, Allowed),
+        create("AdminCannotFileARequestInSomebodysName", "alice", A + "/access_requests/nina",
+               {{"userId", "nina"}, {"restaurantId", restaurantA}, {"status", "pending"}}, Refused),
+        change("AdminCannotReopenAReviewedRequest", "alice", A + "/access_requests/rita", {{"status", "pending"}}, Refused),
         get("RequesterReadsHerRequest", "olga", A + "/access_requests/olga", Allowed),
         get("AdminReadsARequest", "alice", A + "/access_requests/olga", Allowed),
         get("StaffCannotReadRequests", "sam", A + "/access_requests/olga", Refused),

@@ -55,6 +55,7 @@ RulesWorld::RulesWorld()
     docs.insert(b + "/staff/bob", member("admin"));
     docs.insert(b + "/staff/eve", member("staff"));
     docs.insert(a + "/access_requests/olga", {{"userId", "olga"}, {"restaurantId", restaurantA}, {"status", "pending"}});
+    docs.insert(a + "/access_requests/rita", {{"userId", "rita"}, {"restaurantId", restaurantA}, {"status", "rejected"}});
     docs.insert("restaurant_invites/" + openInvite, invite(restaurantA, "active", 600));
     docs.insert("restaurant_invites/" + usedInvite, invite(restaurantA, "used", 600));
     docs.insert("restaurant_invites/" + expiredInvite, invite(restaurantA, "active", -60));

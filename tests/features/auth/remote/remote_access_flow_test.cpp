@@ -282,6 +282,24 @@ TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamed
                            {{QStringLiteral("role"), QStringLiteral("admin")}, {QStringLiteral("active"), true}}),
               denied)
         << "nobody names herself administrator of another's restaurant";
+    // Nor does an administrator pull somebody who never asked into her own restaurant.
+    const QString anaUid = anaDevice->auth->currentUser()->uid;
+    const QString bPath = QStringLiteral("restaurants/") + restaurantB;
+    EXPECT_EQ(writeFailure(*beaDevice, bPath + QStringLiteral("/access_requests/") + anaUid,
+                           {{QStringLiteral("userId"), anaUid},
+                            {QStringLiteral("restaurantId"), restaurantB},
+                            {QStringLiteral("status"), QStringLiteral("pending")}}),
+              denied);
+    EXPECT_EQ(writeFailure(*beaDevice, bPath + QStringLiteral("/staff/") + anaUid,
+                           {{QStringLiteral("uid"), anaUid},
+                            {QStringLiteral("role"), QStringLiteral("staff")},
+                            {QStringLiteral("active"), true}}),
+              denied);
+    const docdb::Map pointedAtB{{QStringLiteral("activeRestaurantId"), restaurantB},
+                                {QStringLiteral("restaurantIds"), docdb::Array{restaurantA, restaurantB}}};
+    EXPECT_EQ(errorText([&] { runTask(beaDevice->store->merge(QStringLiteral("users/") + anaUid, pointedAtB)); }),
+              denied);
+    EXPECT_EQ(app(*anaDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantA);
     QStringList listenErrors;
     const auto listening = beaDevice->store->listenQuery(
         docdb::Query{aPath + QStringLiteral("/room_orders")}, {}, [](const docdb::QuerySnapshot &) {},
