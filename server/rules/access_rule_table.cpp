@@ -16,12 +16,12 @@
 //   herself (whatever their state, so that the session learns it was switched off) and by
 //   administrators, who alone list them. Administrators change other people's records (role,
 //   active) and create them for an account with a pending request (approval) or beside her
-//   other record: nobody is enrolled without asking. Nobody changes the "role" or "active" of her own
-//   records, administrators included; a member may change her own profile keys, and may
-//   create her missing record beside an existing one only without those two keys (the
-//   profile step at sign-in); a missing staff record may not be created over a switched-off
-//   mirror. The creator of a new restaurant writes her own "admin" records while the
-//   restaurant does not exist yet.
+//   other record: nobody is enrolled without asking. Nobody changes the "role" or "active"
+//   of her own records, administrators included; a member may change her own profile keys,
+//   and may create her missing record beside an existing one only without those two keys
+//   (the profile step at sign-in); a missing staff record may not be created over a
+//   switched-off mirror. The creator of a new restaurant writes her own "admin" records while
+//   the restaurant does not exist yet.
 // - restaurants/{rid}/access_requests/{uid}: the requester files and files again her own
 //   request, "pending", naming an open invitation of that restaurant that is not reserved
 //   for another e-mail; she reads it. Administrators read, list and review them, but neither
