@@ -152,6 +152,21 @@ TEST_F(RemoteAuthTest, AccountsAreCreatedSignedInAndKeptAcrossARestartOfTheDevic
     EXPECT_EQ(again->auth->currentUser()->email, chefEmail);
 }
 
+TEST_F(RemoteAuthTest, TheServersLockReachesTheLoginPageWithItsOwnCode)
+{
+    auto first = device(firstDir);
+    runTask(first->auth->createUserWithEmailAndPassword(chefEmail, chefPassword));
+    runTask(first->auth->signOut());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(failureCode(first->auth->signInWithEmailAndPassword(chefEmail, QStringLiteral("mauvais"))),
+                  auth::codes::invalidCredential);
+    // Another device, with the right password, is refused too.
+    auto other = device(secondDir);
+    EXPECT_EQ(failureCode(other->auth->signInWithEmailAndPassword(chefEmail, chefPassword)),
+              auth::codes::tooManyRequests);
+    EXPECT_FALSE(other->auth->currentUser());
+}
+
 TEST_F(RemoteAuthTest, SigningOutEndsTheSessionOnTheServer)
 {
     auto first = device(firstDir);
