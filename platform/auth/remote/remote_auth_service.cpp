@@ -6,12 +6,15 @@
 #include "platform/auth/credential_rules.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/remote/remote_link.h"
+#include "platform/kvstore/key_value_store.h"
 
 namespace auth {
 
 namespace {
 
 const QString networkRequestFailed = QStringLiteral("network-request-failed");
+// Beside the base's uid and secret in the kept-session box, and cleared with them.
+const QString accountKey = QStringLiteral("account");
 
 QCborMap fields(std::initializer_list<std::pair<const char *, QString>> items)
 {
@@ -42,7 +45,7 @@ bool isSessionGone(const docdb::CloudError &error)
 
 RemoteAuthService::RemoteAuthService(std::shared_ptr<docdb::remote::RemoteLink> link,
                                      kvstore::KeyValueStore &localStore, QObject *parent)
-    : SessionKeepingAuthService(localStore, parent), m_link(std::move(link))
+    : SessionKeepingAuthService(localStore, parent), m_link(std::move(link)), m_localStore(localStore)
 {
     connect(m_link.get(), &docdb::remote::RemoteLink::sessionRefused, this, &RemoteAuthService::onSessionRefused);
 }
@@ -68,12 +71,48 @@ QCoro::Task<AuthUser> RemoteAuthService::adoptGranted(QCborValue answer)
     // At once: a connection made from now on must act for this account.
     m_link->setSessionSecret(secret);
     auto adopting = adopt(user, secret);
-    co_return co_await adopting;
+    const AuthUser adopted = co_await adopting;
+    auto keeping = keepAccount(adopted);
+    co_await keeping;
+    co_return adopted;
 }
 
-void RemoteAuthService::applyAnswer(const QString &uid, const QCborValue &answer)
+QCoro::Task<void> RemoteAuthService::applyAnswer(QString uid, QCborValue answer)
 {
     applyAccount(uid, userFromWire(answer[QLatin1StringView("user")]));
+    const std::optional<AuthUser> user = currentUser();
+    if (user && user->uid == uid) {
+        auto keeping = keepAccount(*user);
+        co_await keeping;
+    }
+}
+
+QCoro::Task<void> RemoteAuthService::keepAccount(AuthUser user)
+{
+    try {
+        auto opening = m_localStore.openBox(sessionBoxName);
+        const std::shared_ptr<kvstore::Box> box = co_await opening;
+        auto keeping = box->put(accountKey, userToWire(user).toVariantMap());
+        co_await keeping;
+    } catch (const kvstore::StoreError &) {
+    }
+}
+
+QCoro::Task<std::optional<AuthUser>> RemoteAuthService::keptAccount(QString uid)
+{
+    std::optional<AuthUser> kept;
+    try {
+        auto opening = m_localStore.openBox(sessionBoxName);
+        const std::shared_ptr<kvstore::Box> box = co_await opening;
+        const QVariant stored = box->get(accountKey);
+        if (stored.isValid() && !stored.isNull())
+            kept = userFromWire(QCborValue::fromVariant(stored));
+    } catch (const kvstore::StoreError &) {
+    } catch (const docdb::CloudError &) {
+    }
+    if (kept && kept->uid != uid)
+        kept.reset();
+    co_return kept;
 }
 
 QCoro::Task<AuthUser> RemoteAuthService::signInWithEmailAndPassword(QString email, QString password)
@@ -95,20 +134,33 @@ QCoro::Task<AuthUser> RemoteAuthService::createUserWithEmailAndPassword(QString 
     co_return co_await adopting;
 }
 
-QCoro::Task<std::optional<AuthUser>> RemoteAuthService::findSessionAccount(QString secret, QString)
+QCoro::Task<std::optional<AuthUser>> RemoteAuthService::findSessionAccount(QString secret, QString uid)
 {
     // Set first, so that a connection made for this very request resumes the session too.
     m_link->setSessionSecret(secret);
+    std::optional<docdb::CloudError> failure;
     try {
         auto resuming = call(QStringLiteral("resume"), fields({{"secret", secret}}));
         const QCborValue answer = co_await resuming;
-        co_return userFromWire(answer[QLatin1StringView("user")]);
+        const AuthUser user = userFromWire(answer[QLatin1StringView("user")]);
+        auto keeping = keepAccount(user);
+        co_await keeping;
+        co_return user;
     } catch (const docdb::CloudError &error) {
-        m_link->setSessionSecret(QString());
-        if (isSessionGone(error))
-            co_return std::nullopt;
-        throw;
+        failure = error;
     }
+    if (failure->code() == networkRequestFailed) {
+        // Signed in from what this device knows; the link keeps the secret and resumes the
+        // session when the server is back, and a refusal then signs the account out.
+        auto reading = keptAccount(uid);
+        const std::optional<AuthUser> kept = co_await reading;
+        if (kept)
+            co_return kept;
+    }
+    m_link->setSessionSecret(QString());
+    if (isSessionGone(*failure))
+        co_return std::nullopt;
+    throw *failure;
 }
 
 QCoro::Task<void> RemoteAuthService::revokeSession(QByteArray)
@@ -130,7 +182,8 @@ QCoro::Task<void> RemoteAuthService::updateDisplayName(QString displayName)
     const QString uid = signedInUser().uid;
     auto updating = call(QStringLiteral("setDisplayName"), fields({{"name", displayName}}));
     const QCborValue answer = co_await updating;
-    applyAnswer(uid, answer);
+    auto applying = applyAnswer(uid, answer);
+    co_await applying;
 }
 
 QCoro::Task<void> RemoteAuthService::reload()
@@ -138,7 +191,8 @@ QCoro::Task<void> RemoteAuthService::reload()
     const QString uid = signedInUser().uid;
     auto reading = call(QStringLiteral("reload"));
     const QCborValue answer = co_await reading;
-    applyAnswer(uid, answer);
+    auto applying = applyAnswer(uid, answer);
+    co_await applying;
 }
 
 QCoro::Task<void> RemoteAuthService::sendEmailVerification()

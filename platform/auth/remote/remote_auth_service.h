@@ -17,6 +17,8 @@ namespace auth {
 // (TLS) and the server derives and compares; the device keeps only the session's secret,
 // which the link sends first on every new connection so that the connection acts for the
 // account. A kept session the server refuses on a reconnect signs the account out here.
+// The account as last known is kept beside the session, so that a start while the server
+// cannot be reached signs it back in from there; the server judges the session once back.
 class RemoteAuthService : public SessionKeepingAuthService {
     Q_OBJECT
 
@@ -45,10 +47,14 @@ private:
     // Takes over the session the server granted ({"user", "secret"}).
     QCoro::Task<AuthUser> adoptGranted(QCborValue answer);
     // Re-reads the signed-in account from an answer {"user"}.
-    void applyAnswer(const QString &uid, const QCborValue &answer);
+    QCoro::Task<void> applyAnswer(QString uid, QCborValue answer);
+    // Best effort: without it, a start without the server finds nobody signed in.
+    QCoro::Task<void> keepAccount(AuthUser user);
+    QCoro::Task<std::optional<AuthUser>> keptAccount(QString uid);
     void onSessionRefused();
 
     std::shared_ptr<docdb::remote::RemoteLink> m_link;
+    kvstore::KeyValueStore &m_localStore;
 };
 
 } // namespace auth

@@ -3,7 +3,6 @@
 #include "platform/auth/auth_error.h"
 
 #include <QCborArray>
-#include <QCborMap>
 
 namespace auth {
 
@@ -25,6 +24,19 @@ AuthUser userFromWire(const QCborValue &value)
     for (const QCborValue &provider : providers)
         user.providerIds.append(provider.toString());
     return user;
+}
+
+QCborMap userToWire(const AuthUser &user)
+{
+    QCborMap map;
+    map.insert(QLatin1StringView("uid"), user.uid);
+    if (user.email)
+        map.insert(QLatin1StringView("email"), *user.email);
+    if (user.displayName)
+        map.insert(QLatin1StringView("displayName"), *user.displayName);
+    map.insert(QLatin1StringView("emailVerified"), user.emailVerified);
+    map.insert(QLatin1StringView("providers"), QCborArray::fromStringList(user.providerIds));
+    return map;
 }
 
 } // namespace auth

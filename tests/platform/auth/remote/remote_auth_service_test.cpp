@@ -152,6 +152,21 @@ TEST_F(RemoteAuthTest, AccountsAreCreatedSignedInAndKeptAcrossARestartOfTheDevic
     EXPECT_EQ(again->auth->currentUser()->email, chefEmail);
 }
 
+TEST_F(RemoteAuthTest, TheServersLockReachesTheLoginPageWithItsOwnCode)
+{
+    auto first = device(firstDir);
+    runTask(first->auth->createUserWithEmailAndPassword(chefEmail, chefPassword));
+    runTask(first->auth->signOut());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(failureCode(first->auth->signInWithEmailAndPassword(chefEmail, QStringLiteral("mauvais"))),
+                  auth::codes::invalidCredential);
+    // Another device, with the right password, is refused too.
+    auto other = device(secondDir);
+    EXPECT_EQ(failureCode(other->auth->signInWithEmailAndPassword(chefEmail, chefPassword)),
+              auth::codes::tooManyRequests);
+    EXPECT_FALSE(other->auth->currentUser());
+}
+
 TEST_F(RemoteAuthTest, SigningOutEndsTheSessionOnTheServer)
 {
     auto first = device(firstDir);
@@ -214,24 +229,47 @@ TEST_F(RemoteAuthTest, ASessionTheServerRefusesOnReconnectionSignsTheDeviceOut)
     EXPECT_FALSE(restarted->auth->currentUser());
 }
 
-TEST_F(RemoteAuthTest, AStartWithoutTheServerKeepsTheSessionForLater)
+TEST_F(RemoteAuthTest, AStartWithoutTheServerSignsTheKeptAccountInAndTheLinkResumesItLater)
 {
     const QString uid = [&] {
         auto first = device(firstDir);
-        return runTask(first->auth->createUserWithEmailAndPassword(chefEmail, chefPassword)).uid;
+        const QString created = runTask(first->auth->createUserWithEmailAndPassword(chefEmail, chefPassword)).uid;
+        runTask(first->auth->updateDisplayName(QStringLiteral("Chef Léa")));
+        return created;
     }();
     stopServer();
-    {
-        auto offline = device(firstDir);
-        EXPECT_EQ(failureCode(offline->auth->restoreSession()), QStringLiteral("network-request-failed"));
-        EXPECT_FALSE(offline->auth->currentUser());
-        EXPECT_FALSE(offline->keptSecret().isEmpty());
-    }
+    auto offline = device(firstDir);
+    runTask(offline->auth->restoreSession());
+    ASSERT_TRUE(offline->auth->currentUser());
+    EXPECT_EQ(offline->auth->currentUser()->uid, uid);
+    EXPECT_EQ(offline->auth->currentUser()->displayName, QStringLiteral("Chef Léa"));
+    EXPECT_EQ(offline->auth->currentUser()->email, chefEmail);
+
+    QSignalSpy reconnected(offline->link.get(), &RemoteLink::connected);
     startServer();
-    auto online = device(firstDir);
-    runTask(online->auth->restoreSession());
-    ASSERT_TRUE(online->auth->currentUser());
-    EXPECT_EQ(online->auth->currentUser()->uid, uid);
+    ASSERT_TRUE(reconnected.wait(reconnectWaitMs));
+    // Needs the account bound to the connection: the link resumed the kept session.
+    runTask(offline->auth->reload());
+    EXPECT_EQ(offline->auth->currentUser()->uid, uid);
+}
+
+TEST_F(RemoteAuthTest, AStartWithoutTheServerAndWithoutAKnownAccountStaysSignedOutButKeepsTheSession)
+{
+    auto first = device(firstDir);
+    runTask(first->auth->createUserWithEmailAndPassword(chefEmail, chefPassword));
+    const QString secret = first->keptSecret();
+    first.reset();
+    // As an older version kept it: the session without the account.
+    {
+        kvstore::FileKeyValueStore store(firstDir.path());
+        const std::shared_ptr<kvstore::Box> box = runTask(store.openBox(RemoteAuthService::sessionBoxName));
+        runTask(box->remove(QStringLiteral("account")));
+    }
+    stopServer();
+    auto offline = device(firstDir);
+    EXPECT_EQ(failureCode(offline->auth->restoreSession()), QStringLiteral("network-request-failed"));
+    EXPECT_FALSE(offline->auth->currentUser());
+    EXPECT_EQ(offline->keptSecret(), secret);
 }
 
 TEST(RemoteAuthOffline, AnUnreachableServerIsANetworkError)
