@@ -1,7 +1,8 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
 # Dependencies point one way: host -> app -> features -> core -> platform. Fails when a
 # file includes a header of a layer above its own, or when a QML file imports a module
-# that a layer above its own defines.
+# that a layer above its own defines. The document server (server/) stands beside the
+# device's layers: it uses platform/ only, and no device layer includes it.
 set(layers platform core features app host)
 
 function(layer_rank path out)
@@ -44,7 +45,7 @@ foreach(layer IN LISTS layers)
             foreach(line IN LISTS lines)
                 string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
                 layer_rank("${header}" rank)
-                if(rank GREATER own_rank)
+                if(rank GREATER own_rank OR header MATCHES "^server/")
                     list(APPEND violations "${source}: #include \"${header}\"")
                 endif()
             endforeach()
@@ -52,9 +53,21 @@ foreach(layer IN LISTS layers)
     endforeach()
 endforeach()
 
+file(GLOB_RECURSE server_sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/server/*.h ${SOURCE_DIR}/server/*.cpp)
+foreach(source IN LISTS server_sources)
+    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][a-z]+/")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
+        layer_rank("${header}" rank)
+        if(rank GREATER 0)
+            list(APPEND violations "${source}: #include \"${header}\" (the server uses platform/ only)")
+        endif()
+    endforeach()
+endforeach()
+
 if(violations)
     list(JOIN violations "\n  " text)
     message(FATAL_ERROR "Includes or imports that point up the layers "
-                        "(host -> app -> features -> core -> platform):\n  ${text}")
+                        "(host -> app -> features -> core -> platform; server -> platform):\n  ${text}")
 endif()
 message(STATUS "Every include and import points down the layers.")

@@ -2,7 +2,7 @@
 # One GoogleTest executable; cases are listed at ctest time so that they see
 # the test environment (offscreen platform, database address).
 #
-# Tests of the layers where memory errors hide (platform, and the domain and data of each
+# Tests of the layers where memory errors hide (platform, the document server, and the domain and data of each
 # feature) carry the label "memory" and make up the target memory_tests: the
 # AddressSanitizer pass builds and runs those.
 function(orvanel_add_test)
@@ -11,7 +11,7 @@ function(orvanel_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orvanel_test_support GTest::gtest GTest::gmock)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     file(RELATIVE_PATH test_dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(test_dir MATCHES "^tests/(platform|features/[^/]+/(domain|data))(/|$)")
+    if(test_dir MATCHES "^tests/(platform|server|features/[^/]+/(domain|data))(/|$)")
         list(APPEND T_LABELS memory)
         set_property(GLOBAL APPEND PROPERTY ORVANEL_MEMORY_TESTS ${T_NAME})
     endif()

@@ -6,6 +6,7 @@
 #include "platform/docdb/value.h"
 #include "platform/docdb/write.h"
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QList>
