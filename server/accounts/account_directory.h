@@ -2,7 +2,10 @@
 
 #include "platform/auth/auth_user.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace docdb {
 class PgConnection;
@@ -35,11 +38,28 @@ public:
     // The account of a kept session; "invalid-credential" when the session is gone.
     auth::AuthUser resume(const QString &secret);
     void endSession(const QString &secret);
+    // These three answer "user-not-found" when the session is gone (ended elsewhere, or
+    // by a password reset).
     auth::AuthUser setDisplayName(const QString &secret, const QString &displayName);
     auth::AuthUser account(const QString &secret);
+    // Records a mail request in the outbox, which only an administrator reads.
     void requestEmailVerification(const QString &secret);
     // Does the same for an unknown address, so that the answer tells nothing.
     void requestPasswordReset(const QString &email);
+
+private:
+    struct SignInAttempt;
+
+    QByteArray sql(const char *text) const;
+    template <typename Fn>
+    auto guarded(Fn fn) -> decltype(fn());
+    void pruneOldFailures();
+    SignInAttempt attemptSignIn(const QString &email, const QString &password);
+    QString openSession(const QString &uid);
+    std::optional<auth::AuthUser> sessionAccount(const QString &secret);
+
+    docdb::PgConnection &m_connection;
+    QString m_authSchema;
 };
 
 } // namespace server

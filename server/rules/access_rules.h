@@ -17,7 +17,10 @@ struct Caller {
     bool emailVerified = false;
 };
 
-// Documents the rules consult (a member record, a restaurant ...), read when needed.
+// Documents the rules consult (a member record, a restaurant ...), read when needed: the
+// documents as stored, before the commit being checked (a rule never sees the other writes of
+// the same commit, so a write cannot vouch for another). CachedRuleLookup keeps them for the
+// span of one request.
 class RuleLookup {
 public:
     virtual ~RuleLookup() = default;
@@ -30,9 +33,15 @@ public:
 // for a connection nobody is signed in on.
 class AccessRules {
 public:
+    // A document read by its path: get, document listener.
     bool allowsRead(const std::optional<Caller> &caller, const StoredDocument &document, RuleLookup &lookup) const;
     // Whether the query may run at all; its answers still pass allowsRead one by one.
     bool allowsQuery(const std::optional<Caller> &caller, const docdb::Query &query, RuleLookup &lookup) const;
+    // A document of a query's answer, or a change pushed to a query listener: stricter than
+    // allowsRead where a document may be read by its path but not listed (an invitation is
+    // read by whoever holds its code, listed only by its restaurant's administrators).
+    bool allowsQueryDocument(const std::optional<Caller> &caller, const docdb::Query &query,
+                             const StoredDocument &document, RuleLookup &lookup) const;
     // A creation, update or deletion, told apart by before/after.
     bool allowsWrite(const std::optional<Caller> &caller, const PlannedWrite &write, RuleLookup &lookup) const;
     // Whether a change of this document can change what some caller may read (a member

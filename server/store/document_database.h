@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store_schema.h"
+#include "store_statements.h"
 #include "stored_document.h"
 
 #include "platform/docdb/query.h"
@@ -35,8 +37,10 @@ public:
     // Reads the documents written, resolves the sentinels with the database clock, shows the
     // planned writes to `authorize` (which throws docdb::CloudError "permission-denied" to
     // refuse), then writes everything in one statement: the commit id, the documents, the
-    // change log (numbered in commit order) and the doorbell. A plain commit (no
-    // preconditions) that meets a concurrent change is planned again.
+    // change log (numbered in commit order) and the doorbell. A commit that meets a concurrent
+    // change of a document it writes is planned again, then with the rows locked from the
+    // read on, so that a document many commits write at once cannot starve one of them; a
+    // failed precondition is a Conflict.
     using Authorize = std::function<void(const QList<PlannedWrite> &)>;
     CommitResult commit(const CommitRequest &request, const Authorize &authorize);
 
@@ -44,13 +48,32 @@ public:
     qint64 lastSequence();
     // Changes after `since`, at most `limit`, in order.
     ChangeBatch changesSince(qint64 since, int limit);
-    // Changes after `since` of these documents or of documents of these collections only.
+    // Changes after `since` of these documents or of documents of these collections only: one
+    // entry per document, its latest change.
     ChangeBatch changesSince(qint64 since, const QStringList &paths, const QStringList &collections);
-    // Deletes the change log older than `age`; returns how many entries went.
+    // Deletes the change log older than `age` (the latest entry always stays) and the commit
+    // ids older than appliedWritesRetention (or `age`, if longer); returns how many entries went.
     int pruneChangesOlderThan(std::chrono::seconds age);
 
     // The NOTIFY channel of the doorbell; its payload is the latest sequence.
     QByteArray notifyChannel() const;
+
+    // How long a commit id is remembered: a device offline for days still replays its queue
+    // under the ids it chose, and each must be applied once.
+    static constexpr std::chrono::hours appliedWritesRetention{24 * 30};
+
+private:
+    struct ReadRows;
+    ReadRows readRows(const QStringList &paths, const QString &commitId);
+    // nullopt: what the plan was based on changed meanwhile.
+    std::optional<CommitResult> attemptCommit(const CommitRequest &request, const Authorize &authorize);
+    ChangeBatch readChanges(const char *sql, const QList<std::optional<QByteArray>> &params, qint64 since,
+                            std::optional<int> limit);
+
+    docdb::PgConnection &m_pg;
+    QString m_schema;
+    StoreSchema m_tables;
+    StoreStatements m_sql;
 };
 
 } // namespace server

@@ -1,0 +1,282 @@
+#include "account_directory.h"
+
+#include "accounts_schema.h"
+#include "password_verifier.h"
+
+#include "platform/auth/auth_error.h"
+#include "platform/auth/credential_rules.h"
+#include "platform/auth/outbox_message.h"
+#include "platform/auth/session_tokens.h"
+#include "platform/auth/sign_in_limit.h"
+#include "platform/auth/sodium_ready.h"
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <QLoggingCategory>
+
+#include <sodium.h>
+
+namespace server {
+
+using docdb::PgConnection;
+using docdb::PgResult;
+
+namespace {
+
+Q_LOGGING_CATEGORY(accountsLog, "orvanel.server.accounts")
+
+constexpr int uidLength = 20;
+
+QByteArray byteaParam(const QByteArray &bytes)
+{
+    return "\\x" + bytes.toHex();
+}
+
+QByteArray secretParam(const QString &secret)
+{
+    return byteaParam(auth::sessionSecretHash(secret));
+}
+
+QString newUid()
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    auth::ensureSodium();
+    QString uid(uidLength, Qt::Uninitialized);
+    for (QChar &c : uid)
+        c = QLatin1Char(alphabet[randombytes_uniform(sizeof alphabet - 1)]);
+    return uid;
+}
+
+// Columns: uid, email, display_name, email_verified.
+auth::AuthUser userFromRow(const PgResult &rows, int row)
+{
+    auth::AuthUser user;
+    user.uid = rows.text(row, 0);
+    user.email = rows.text(row, 1);
+    if (!rows.isNull(row, 2))
+        user.displayName = rows.text(row, 2);
+    user.emailVerified = rows.bytes(row, 3) == "t";
+    user.providerIds = QStringList{QStringLiteral("password")};
+    return user;
+}
+
+// The database's failures in the words the login page knows; its own text stays in the server's log.
+docdb::CloudError translated(const docdb::CloudError &error)
+{
+    if (error.tag() == auth::authErrorTag)
+        return error;
+    if (error.code() == docdb::codes::alreadyExists)
+        return auth::authError(auth::codes::emailAlreadyInUse);
+    qCWarning(accountsLog).noquote() << "accounts:" << error.code() << error.message();
+    if (error.code() == docdb::codes::unavailable)
+        return auth::authError(QStringLiteral("network-request-failed"),
+                               QStringLiteral("Le serveur des comptes est injoignable."));
+    return auth::authError(auth::codes::internal, QStringLiteral("Erreur du serveur des comptes."));
+}
+
+enum class Verdict { granted, wrongCredential, locked };
+
+} // namespace
+
+struct AccountDirectory::SignInAttempt {
+    Verdict verdict = Verdict::wrongCredential;
+    SignedInAccount account;
+};
+
+AccountDirectory::AccountDirectory(docdb::PgConnection &connection, QString authSchema)
+    : m_connection(connection), m_authSchema(std::move(authSchema))
+{
+    PgConnection::checkIdentifier(m_authSchema);
+}
+
+QByteArray AccountDirectory::sql(const char *text) const
+{
+    // "@." stands for the account schema, so that the connection's search_path may name another.
+    return QByteArray(text).replace("@.", '"' + m_authSchema.toUtf8() + "\".");
+}
+
+template <typename Fn>
+auto AccountDirectory::guarded(Fn fn) -> decltype(fn())
+{
+    try {
+        m_connection.connect();
+        return fn();
+    } catch (const docdb::CloudError &error) {
+        throw translated(error);
+    }
+}
+
+void AccountDirectory::ensureSchema()
+{
+    const QByteArray script = accountsSchemaScript(m_authSchema);
+    // Made now rather than at the first unknown address, whose answer would otherwise take longer.
+    unknownAccountVerifier();
+    guarded([&] {
+        m_connection.transaction([&] {
+            // Servers starting together would otherwise race on CREATE ... IF NOT EXISTS.
+            m_connection.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                              {"orvanel accounts schema " + m_authSchema.toUtf8()});
+            m_connection.execScript(script);
+        });
+    });
+}
+
+AccountDirectory::SignInAttempt AccountDirectory::attemptSignIn(const QString &email, const QString &password)
+{
+    const QByteArray address = email.toUtf8();
+    // Held to the end of the transaction: the count, the comparison and the failure recorded
+    // after it are one step for every caller of this address, on every server.
+    m_connection.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                      {"orvanel sign-in " + m_authSchema.toUtf8() + ' ' + address});
+    const QByteArray window = QByteArray::number(qint64(auth::SignInLimit::window.count())) + " minutes";
+    const qint64 recentFailures =
+        m_connection
+            .exec(sql("SELECT count(*) FROM @.sign_in_failures WHERE email = $1 AND failed_at >= clock_timestamp() - $2::interval"),
+                  {address, window})
+            .int64(0, 0);
+    SignInAttempt attempt;
+    if (recentFailures >= auth::SignInLimit::maxFailures) {
+        attempt.verdict = Verdict::locked;
+        return attempt;
+    }
+    const PgResult rows = m_connection.exec(
+        sql("SELECT uid, email, display_name, email_verified, password_hash FROM @.accounts WHERE email = $1"), {address});
+    const bool known = rows.rows() == 1;
+    // An unknown address costs the same derivation as a wrong password.
+    const bool matches = verifierMatches(known ? rows.bytes(0, 4).toByteArray() : unknownAccountVerifier(), password);
+    if (!known || !matches) {
+        m_connection.exec(sql("INSERT INTO @.sign_in_failures (email) VALUES ($1)"), {address});
+        return attempt;
+    }
+    m_connection.exec(sql("DELETE FROM @.sign_in_failures WHERE email = $1"), {address});
+    attempt.account.user = userFromRow(rows, 0);
+    attempt.account.secret = openSession(attempt.account.user.uid);
+    attempt.verdict = Verdict::granted;
+    return attempt;
+}
+
+QString AccountDirectory::openSession(const QString &uid)
+{
+    QString secret = auth::newSessionSecret();
+    m_connection.exec(sql("INSERT INTO @.sessions (secret_hash, uid) VALUES ($1::bytea, $2)"),
+                      {secretParam(secret), uid.toUtf8()});
+    return secret;
+}
+
+void AccountDirectory::pruneOldFailures()
+{
+    // Rows another server is pruning are left to it rather than waited for.
+    m_connection.exec(sql("DELETE FROM @.sign_in_failures WHERE ctid = ANY(ARRAY("
+                          "SELECT ctid FROM @.sign_in_failures WHERE failed_at < clock_timestamp() - $1::interval "
+                          "FOR UPDATE SKIP LOCKED))"),
+                      {QByteArray::number(qint64(auth::SignInLimit::window.count())) + " minutes"});
+}
+
+SignedInAccount AccountDirectory::signIn(const QString &email, const QString &password)
+{
+    const QString address = auth::checkedEmail(email);
+    const SignInAttempt attempt = guarded([&] {
+        pruneOldFailures();
+        // Committed before answering, so that a failure counts whatever the caller does next.
+        return m_connection.transaction([&] { return attemptSignIn(address, password); });
+    });
+    switch (attempt.verdict) {
+    case Verdict::granted:
+        return attempt.account;
+    case Verdict::locked:
+        throw auth::authError(auth::codes::tooManyRequests);
+    case Verdict::wrongCredential:
+        break;
+    }
+    throw auth::authError(auth::codes::invalidCredential);
+}
+
+SignedInAccount AccountDirectory::createAccount(const QString &email, const QString &password)
+{
+    const QString address = auth::checkedEmail(email);
+    if (!auth::isStrongEnoughPassword(password))
+        throw auth::authError(auth::codes::weakPassword);
+    // Derived before the transaction: it holds no lock meanwhile.
+    const QByteArray verifier = passwordVerifier(password);
+    return guarded([&] {
+        return m_connection.transaction([&] {
+            SignedInAccount created;
+            created.user.uid = newUid();
+            created.user.email = address;
+            created.user.providerIds = QStringList{QStringLiteral("password")};
+            m_connection.exec(sql("INSERT INTO @.accounts (uid, email, password_hash) VALUES ($1, $2, $3)"),
+                              {created.user.uid.toUtf8(), address.toUtf8(), verifier});
+            created.secret = openSession(created.user.uid);
+            return created;
+        });
+    });
+}
+
+std::optional<auth::AuthUser> AccountDirectory::sessionAccount(const QString &secret)
+{
+    const PgResult rows = guarded([&] {
+        return m_connection.exec(sql("SELECT a.uid, a.email, a.display_name, a.email_verified "
+                                     "FROM @.sessions s JOIN @.accounts a ON a.uid = s.uid WHERE s.secret_hash = $1::bytea"),
+                                 {secretParam(secret)});
+    });
+    if (rows.rows() != 1)
+        return std::nullopt;
+    return userFromRow(rows, 0);
+}
+
+auth::AuthUser AccountDirectory::resume(const QString &secret)
+{
+    std::optional<auth::AuthUser> user = sessionAccount(secret);
+    if (!user)
+        throw auth::authError(auth::codes::invalidCredential);
+    return std::move(*user);
+}
+
+void AccountDirectory::endSession(const QString &secret)
+{
+    guarded([&] { m_connection.exec(sql("DELETE FROM @.sessions WHERE secret_hash = $1::bytea"), {secretParam(secret)}); });
+}
+
+auth::AuthUser AccountDirectory::setDisplayName(const QString &secret, const QString &displayName)
+{
+    const PgResult rows = guarded([&] {
+        return m_connection.exec(sql("UPDATE @.accounts a SET display_name = $2 FROM @.sessions s "
+                                     "WHERE s.secret_hash = $1::bytea AND a.uid = s.uid "
+                                     "RETURNING a.uid, a.email, a.display_name, a.email_verified"),
+                                 {secretParam(secret), displayName.toUtf8()});
+    });
+    if (rows.rows() != 1)
+        throw auth::authError(auth::codes::userNotFound);
+    return userFromRow(rows, 0);
+}
+
+auth::AuthUser AccountDirectory::account(const QString &secret)
+{
+    std::optional<auth::AuthUser> user = sessionAccount(secret);
+    if (!user)
+        throw auth::authError(auth::codes::userNotFound);
+    return std::move(*user);
+}
+
+void AccountDirectory::requestEmailVerification(const QString &secret)
+{
+    const qint64 recorded = guarded([&] {
+        return m_connection
+            .exec(sql("INSERT INTO @.outbox (kind, email, uid) SELECT $2, a.email, a.uid "
+                      "FROM @.sessions s JOIN @.accounts a ON a.uid = s.uid WHERE s.secret_hash = $1::bytea"),
+                  {secretParam(secret), auth::OutboxMessage::verifyEmail.toUtf8()})
+            .affectedRows();
+    });
+    if (recorded == 0)
+        throw auth::authError(auth::codes::userNotFound);
+}
+
+void AccountDirectory::requestPasswordReset(const QString &email)
+{
+    const QString address = auth::checkedEmail(email);
+    guarded([&] {
+        m_connection.exec(sql("INSERT INTO @.outbox (kind, email, uid) SELECT $2, email, uid FROM @.accounts WHERE email = $1"),
+                          {address.toUtf8(), auth::OutboxMessage::passwordReset.toUtf8()});
+    });
+}
+
+} // namespace server

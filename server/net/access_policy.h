@@ -1,0 +1,27 @@
+#pragma once
+
+#include "server/rules/access_rules.h"
+
+#include <memory>
+
+namespace server::net {
+
+// What the server asks before it answers: the reviewed rules table, or (tests only) nothing
+// refused. Const and safe to use from every worker thread at once.
+class AccessPolicy {
+public:
+    virtual ~AccessPolicy() = default;
+    virtual bool allowsRead(const std::optional<rules::Caller> &caller, const StoredDocument &document,
+                            rules::RuleLookup &lookup) const = 0;
+    virtual bool allowsQuery(const std::optional<rules::Caller> &caller, const docdb::Query &query,
+                             rules::RuleLookup &lookup) const = 0;
+    virtual bool allowsWrite(const std::optional<rules::Caller> &caller, const PlannedWrite &write,
+                             rules::RuleLookup &lookup) const = 0;
+    virtual bool affectsAccess(const QString &path) const = 0;
+};
+
+std::unique_ptr<AccessPolicy> makeRulesPolicy();
+// Everything allowed: for the store's conformance suite, which writes arbitrary paths.
+std::unique_ptr<AccessPolicy> makeOpenPolicy();
+
+} // namespace server::net

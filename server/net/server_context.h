@@ -1,0 +1,20 @@
+#pragma once
+
+namespace server::net {
+
+class AccessPolicy;
+class ChangeFanout;
+class DatabaseWorkerPool;
+class ListenerRegistry;
+class RuleDocumentCache;
+
+// What every connection of the process shares; owned by DocumentServer, main thread.
+struct ServerContext {
+    DatabaseWorkerPool &pool;
+    const AccessPolicy &policy;
+    RuleDocumentCache &ruleCache;
+    ListenerRegistry &listeners;
+    ChangeFanout &fanout;
+};
+
+} // namespace server::net

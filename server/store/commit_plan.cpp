@@ -1,0 +1,40 @@
+#include "commit_plan.h"
+
+#include "platform/docdb/write_applier.h"
+
+namespace server {
+
+CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock)
+{
+    QHash<QString, qsizetype> index;
+    for (const auto &write : writes) {
+        auto found = index.constFind(write.path);
+        if (found == index.cend()) {
+            const StoredRow row = rows.value(write.path);
+            found = index.insert(write.path, m_entries.size());
+            m_entries.append(Entry{write.path, row, row.data});
+        }
+        Entry &entry = m_entries[*found];
+        entry.after = docdb::WriteApplier::apply(entry.after, write, clock);
+    }
+}
+
+QList<PlannedWrite> CommitPlan::plannedWrites() const
+{
+    QList<PlannedWrite> planned;
+    planned.reserve(m_entries.size());
+    for (const auto &entry : m_entries)
+        planned.append(PlannedWrite{entry.path, entry.before.data, entry.after});
+    return planned;
+}
+
+QList<StoredDocument> CommitPlan::storedAfter() const
+{
+    QList<StoredDocument> documents;
+    documents.reserve(m_entries.size());
+    for (const auto &entry : m_entries)
+        documents.append(StoredDocument{entry.path, entry.after ? entry.before.revision + 1 : 0, entry.after});
+    return documents;
+}
+
+} // namespace server

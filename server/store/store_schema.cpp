@@ -1,0 +1,124 @@
+#include "store_schema.h"
+
+#include "platform/docdb/postgres/pg_connection.h"
+
+namespace server {
+
+void StoreSchema::ensure(docdb::PgConnection &connection) const
+{
+    connection.transaction([&] {
+        connection.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {QByteArray("orvanel_docdb_schema")});
+        connection.execScript(tablesScript() + commitFunctionScript());
+    });
+}
+
+QByteArray StoreSchema::tablesScript() const
+{
+    const QByteArray &s = m_schema;
+    return "CREATE SCHEMA IF NOT EXISTS " + s + ";"
+        // A deleted document keeps its row (data NULL) and its revision count, so that a
+        // re-creation still reads as changed to a transaction that saw it missing.
+        "CREATE TABLE IF NOT EXISTS " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
+        " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
+        "CREATE INDEX IF NOT EXISTS documents_by_collection ON " + s + ".documents (collection);"
+        // The rows a narrowed query asks for, found without reading the collection; updated
+        // with each write rather than in occasional long flushes that stall one of them.
+        "CREATE INDEX IF NOT EXISTS documents_by_content ON " + s + ".documents USING gin (data jsonb_path_ops)"
+        " WITH (fastupdate = off);"
+        "CREATE INDEX IF NOT EXISTS documents_wrapped ON " + s + ".documents (collection) WHERE data ? '$map';"
+        "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
+        // Rows of older versions get the time of the upgrade: they are pruned one retention later.
+        "ALTER TABLE " + s + ".changes ADD COLUMN IF NOT EXISTS changed_at timestamptz NOT NULL"
+        " DEFAULT clock_timestamp();"
+        "CREATE INDEX IF NOT EXISTS changes_by_time ON " + s + ".changes (changed_at);"
+        "CREATE TABLE IF NOT EXISTS " + s + ".applied_writes (id text PRIMARY KEY);"
+        "ALTER TABLE " + s + ".applied_writes ADD COLUMN IF NOT EXISTS applied_at timestamptz NOT NULL"
+        " DEFAULT clock_timestamp();"
+        "CREATE INDEX IF NOT EXISTS applied_writes_by_time ON " + s + ".applied_writes (applied_at);";
+}
+
+// The whole commit in one statement. Arguments:
+//   commit_id      recorded with the writes; a second commit under the same id changes nothing
+//   preconditions  [{"path", "rev"}]: the revision a transaction read (0: did not exist)
+//   planned        [{"path", "rev"}]: each written document's stored revision the writes were
+//                  planned from (0: no row), in write order
+//   datas          the documents after the writes, aligned with `planned` (null: deleted);
+//                  SQL NULL only checks: answers "holds" when nothing changed, writing nothing
+//   at_micros      the database clock the plan used, returned as the commit's time
+//   channel        the doorbell; also the advisory lock that orders change numbers
+// Answers one row: status ("applied", "again", "conflict": a precondition failed, "changed":
+// a planned document changed, "holds"), sequence and time.
+QByteArray StoreSchema::commitFunctionScript() const
+{
+    const QByteArray &s = m_schema;
+    return "CREATE OR REPLACE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
+        " datas jsonb, at_micros bigint, channel text)"
+        " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint)"
+        " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
+        "DECLARE\n"
+        "  last_seq bigint;\n"
+        "BEGIN\n"
+        "  BEGIN\n"
+        // First, so that a second attempt under the same id waits here for the first to end.
+        "    INSERT INTO " + s + ".applied_writes(id) VALUES (commit_id) ON CONFLICT DO NOTHING;\n"
+        "    IF NOT FOUND THEN\n"
+        "      RETURN QUERY SELECT 'again'::text, (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c),"
+        " NULL::bigint;\n"
+        "      RETURN;\n"
+        "    END IF;\n"
+        // Locked in path order so that two commits never wait on each other in a circle; the
+        // paths as an array, looked up by key (as a semi-join the planner may scan the table).
+        "    PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
+        "SELECT x ->> 'path' FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x))"
+        " ORDER BY d.path FOR UPDATE;\n"
+        // A deleted document reads as revision 0 to a transaction.
+        "    IF EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
+        " LEFT JOIN LATERAL (SELECT d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
+        " WHERE d.path = x.path LIMIT 1) d ON true"
+        " WHERE CASE WHEN coalesce(d.present, false) THEN d.revision ELSE 0 END <> x.rev) THEN\n"
+        "      RAISE SQLSTATE 'OV001';\n"
+        "    END IF;\n"
+        "    IF EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)"
+        " LEFT JOIN LATERAL (SELECT d.revision FROM " + s + ".documents d WHERE d.path = x.path LIMIT 1) d ON true"
+        " WHERE coalesce(d.revision, 0) <> x.rev) THEN\n"
+        "      RAISE SQLSTATE 'OV002';\n"
+        "    END IF;\n"
+        "    IF datas IS NULL THEN\n"
+        "      RAISE SQLSTATE 'OV003';\n"
+        "    END IF;\n"
+        "    WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data"
+        " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n)"
+        " JOIN jsonb_array_elements(datas) WITH ORDINALITY v(data, n) USING (n)),"
+        " updated AS (UPDATE " + s + ".documents d SET revision = d.revision + 1,"
+        " data = (SELECT w.data FROM w WHERE w.path = d.path)"
+        " WHERE d.path = ANY (ARRAY(SELECT w.path FROM w WHERE w.rev > 0)) RETURNING 1)\n"
+        // A document created meanwhile by another commit fails here: its plan is stale.
+        "    INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data)"
+        " SELECT w.path, left(w.path, length(w.path) - strpos(reverse(w.path), '/')),"
+        " right(w.path, strpos(reverse(w.path), '/') - 1), 1, w.data FROM w WHERE w.rev = 0"
+        " ORDER BY w.path;\n"
+        // Change numbers are handed out in commit order: a number taken by a commit that ends
+        // after a later one would fall behind every reader that has already moved past it.
+        // Held from here to the end of the transaction only.
+        "    PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
+        "    WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
+        " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n) ORDER BY p.n"
+        " RETURNING seq) SELECT max(seq) INTO last_seq FROM added;\n"
+        "    IF last_seq IS NULL THEN\n"
+        "      last_seq := (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c);\n"
+        "    ELSE\n"
+        "      PERFORM pg_notify(channel, last_seq::text);\n"
+        "    END IF;\n"
+        "    RETURN QUERY SELECT 'applied'::text, last_seq,"
+        " coalesce(at_micros, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint);\n"
+        // Each answer but "applied" undoes everything done above, the commit id included.
+        "  EXCEPTION\n"
+        "    WHEN SQLSTATE 'OV001' THEN RETURN QUERY SELECT 'conflict'::text, 0::bigint, NULL::bigint;\n"
+        "    WHEN SQLSTATE 'OV002' OR unique_violation THEN RETURN QUERY SELECT 'changed'::text, 0::bigint, NULL::bigint;\n"
+        "    WHEN SQLSTATE 'OV003' THEN RETURN QUERY SELECT 'holds'::text, 0::bigint, NULL::bigint;\n"
+        "  END;\n"
+        "END\n"
+        "$fn$;";
+}
+
+} // namespace server

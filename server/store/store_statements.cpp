@@ -1,0 +1,54 @@
+#include "store_statements.h"
+
+namespace server {
+
+namespace {
+
+// The collection of a document path: everything before its last "/".
+QByteArray collectionOf(const QByteArray &column)
+{
+    return "left(" + column + ", length(" + column + ") - strpos(reverse(" + column + "), '/'))";
+}
+
+// Bounds of the log and changes with their current documents, in one snapshot.
+QByteArray changesWithDocuments(const QByteArray &s, const QByteArray &changes)
+{
+    return "SELECT b.oldest, b.newest, c.seq, c.path, d.revision, d.data::text"
+           " FROM (SELECT min(seq) AS oldest, max(seq) AS newest FROM " + s + ".changes) b"
+           " LEFT JOIN LATERAL (" + changes + ") c ON true"
+           " LEFT JOIN LATERAL (SELECT revision, data FROM " + s + ".documents WHERE path = c.path LIMIT 1) d ON true"
+           " ORDER BY c.seq";
+}
+
+} // namespace
+
+StoreStatements::StoreStatements(const QByteArray &s)
+{
+    readRows = "SELECT x.path, d.revision, d.data::text, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint,"
+               " EXISTS (SELECT 1 FROM " + s + ".applied_writes a WHERE a.id = $2)"
+               " FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS x(path, n)"
+               " LEFT JOIN LATERAL (SELECT revision, data FROM " + s + ".documents WHERE path = x.path LIMIT 1) d ON true"
+               " ORDER BY x.n";
+    lockRows = "SELECT 1 FROM " + s + ".documents WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb)))"
+               " ORDER BY path FOR UPDATE";
+    collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";
+    // A document stored under the "$map" wrapper cannot be narrowed: it is always sent.
+    narrowedCollection = collection + " AND (data @> $2::jsonb OR data ? '$map')";
+    commit = "SELECT result_status, result_seq, result_micros FROM " + s
+        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::bigint, $6)";
+    lastSequence = "SELECT coalesce(max(seq), 0) FROM " + s + ".changes";
+    changesSince = changesWithDocuments(s, "SELECT seq, path FROM " + s + ".changes WHERE seq > $1 ORDER BY seq LIMIT $2");
+    changesOfTargets = changesWithDocuments(
+        s, "SELECT max(seq) AS seq, path FROM " + s + ".changes WHERE seq > $1"
+           " AND (path IN (SELECT jsonb_array_elements_text($2::jsonb))"
+           " OR " + collectionOf("path") + " IN (SELECT jsonb_array_elements_text($3::jsonb)))"
+           " GROUP BY path");
+    // The latest change stays, so that the latest sequence survives any pruning.
+    prune = "WITH gone AS (DELETE FROM " + s + ".changes WHERE changed_at < clock_timestamp() - make_interval(secs => $1::float8)"
+            " AND seq < (SELECT max(seq) FROM " + s + ".changes) RETURNING 1),"
+            " forgotten AS (DELETE FROM " + s + ".applied_writes"
+            " WHERE applied_at < clock_timestamp() - make_interval(secs => $2::float8) RETURNING 1)"
+            " SELECT count(*) FROM gone";
+}
+
+} // namespace server

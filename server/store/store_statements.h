@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace server {
+
+// The statements of DocumentDatabase, with the schema written into them: every table is
+// named with its schema, whatever the connection's search path. Every value is a parameter.
+struct StoreStatements {
+    explicit StoreStatements(const QByteArray &quotedSchema);
+
+    // $1 paths (jsonb array), $2 commit id or NULL -> path, revision, data, clock (µs), applied.
+    // Each document looked up by its key: as a join, a planner whose statistics lag behind a
+    // large import may read the whole table for a few paths.
+    QByteArray readRows;
+    // $1 paths (jsonb array): locks their rows in path order, as the commit function does.
+    QByteArray lockRows;
+    // $1 collection [, $2 jsonb the rows must contain] -> path, revision, data.
+    QByteArray collection;
+    QByteArray narrowedCollection;
+    // $1 commit id, $2 preconditions, $3 planned, $4 datas, $5 clock (µs), $6 channel.
+    QByteArray commit;
+    QByteArray lastSequence;
+    // -> oldest, newest, seq, path, revision, data (one row with NULL changes when none).
+    // $1 since, $2 limit.
+    QByteArray changesSince;
+    // $1 since, $2 paths (jsonb array), $3 collections (jsonb array): the latest change of each document.
+    QByteArray changesOfTargets;
+    // $1 age of changes (s), $2 age of commit ids (s) -> changes deleted.
+    QByteArray prune;
+};
+
+} // namespace server

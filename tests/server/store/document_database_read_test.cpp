@@ -1,0 +1,235 @@
+#include "store_fixture.h"
+
+#include "platform/docdb/query_matcher.h"
+
+using namespace storetest;
+using docdb::FilterOp;
+using docdb::Map;
+using docdb::Query;
+using docdb::Value;
+using server::CommitResult;
+
+namespace {
+
+Query dishes()
+{
+    return Query{QStringLiteral("dishes")};
+}
+
+QStringList pathsOf(const QList<server::StoredDocument> &documents)
+{
+    QStringList out;
+    for (const auto &doc : documents)
+        out.append(doc.path);
+    return out;
+}
+
+QStringList pathsOf(const QList<server::Change> &changes)
+{
+    QStringList out;
+    for (const auto &change : changes)
+        out.append(change.document.path);
+    return out;
+}
+
+} // namespace
+
+TEST_F(StoreTest, ReadAnswersEveryPathInOrder)
+{
+    ASSERT_EQ(commit({set(QStringLiteral("items/a"), {{QStringLiteral("v"), 1}}),
+                      set(QStringLiteral("items/gone"), {{QStringLiteral("v"), 2}})})
+                  .status,
+              CommitResult::Status::Applied);
+    ASSERT_EQ(commit({remove(QStringLiteral("items/gone"))}).status, CommitResult::Status::Applied);
+
+    const auto documents = db().read({QStringLiteral("items/none"), QStringLiteral("items/a"), QStringLiteral("items/gone")});
+    ASSERT_EQ(pathsOf(documents), (QStringList{QStringLiteral("items/none"), QStringLiteral("items/a"), QStringLiteral("items/gone")}));
+    EXPECT_EQ(documents[0].revision, 0);
+    EXPECT_EQ(documents[0].data, std::nullopt);
+    EXPECT_EQ(documents[1].revision, 1);
+    EXPECT_EQ(documents[1].data, (Map{{QStringLiteral("v"), 1}}));
+    // Deleted reads as never written.
+    EXPECT_EQ(documents[2].revision, 0);
+    EXPECT_EQ(documents[2].data, std::nullopt);
+}
+
+// The rows narrowed in SQL by equality filters, then matched in C++, answer exactly what
+// matching every document of the collection answers.
+class QueryNarrowing : public StoreTest, public ::testing::WithParamInterface<std::pair<const char *, Query>> {};
+
+TEST_P(QueryNarrowing, AnswersAsFullEvaluation)
+{
+    const QList<std::pair<QString, Map>> seeded{
+        {QStringLiteral("dishes/d1"), {{"kind", "main"}, {"price", 12}, {"veg", true}}},
+        {QStringLiteral("dishes/d2"), {{"kind", "main"}, {"price", 12.0}, {"veg", false}}},
+        {QStringLiteral("dishes/d3"), {{"kind", "dessert"}, {"price", 5}}},
+        {QStringLiteral("dishes/d4"), {{"$odd", 1}, {"kind", "main"}, {"price", 12}}},
+        {QStringLiteral("dishes/d5"), {{"kind", docdb::Array{"main"}}, {"price", 7}}},
+        {QStringLiteral("dishes/d6"), {{"nested", Map{{"kind", "main"}}}, {"price", 9}}},
+        {QStringLiteral("dishes/d7"), {{"kind", "main"}, {"price", "12"}}},
+        {QStringLiteral("dishes/d8"), {{"kind", "main"}, {"price", 12.5}, {"veg", true}}},
+        {QStringLiteral("dishes/d9"), {{"kind", "main\u00e9"}, {"price", 3}}},
+        {QStringLiteral("drinks/x1"), {{"kind", "main"}, {"price", 12}}},
+    };
+    QList<docdb::Write> writes;
+    QStringList collection;
+    for (const auto &[path, data] : seeded) {
+        writes.append(set(path, data));
+        if (path.startsWith(QStringLiteral("dishes/")))
+            collection.append(path);
+    }
+    ASSERT_EQ(commit(writes).status, CommitResult::Status::Applied);
+    ASSERT_EQ(commit({remove(QStringLiteral("dishes/d3"))}).status, CommitResult::Status::Applied);
+
+    const Query &query = GetParam().second;
+    const docdb::QueryMatcher matcher(query);
+    QList<docdb::DocumentSnapshot> everything;
+    for (const auto &doc : db().read(collection)) {
+        if (doc.data && matcher.matches(*doc.data))
+            everything.append(docdb::DocumentSnapshot{doc.path, true, *doc.data, {}});
+    }
+    matcher.orderAndLimit(everything);
+
+    const auto answer = db().query(query);
+    ASSERT_EQ(answer.size(), everything.size());
+    for (qsizetype i = 0; i < answer.size(); ++i) {
+        EXPECT_EQ(answer[i].path, everything[i].path);
+        EXPECT_EQ(answer[i].data, everything[i].data);
+        EXPECT_EQ(answer[i].revision, get(answer[i].path).revision);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, QueryNarrowing,
+    ::testing::Values(std::pair{"all", dishes()},
+                      std::pair{"text", dishes().where("kind", FilterOp::Equal, "main")},
+                      std::pair{"accented", dishes().where("kind", FilterOp::Equal, "main\u00e9")},
+                      std::pair{"integerMatchesDouble", dishes().where("price", FilterOp::Equal, 12)},
+                      std::pair{"double", dishes().where("price", FilterOp::Equal, 12.5)},
+                      std::pair{"bool", dishes().where("veg", FilterOp::Equal, true)},
+                      std::pair{"two", dishes().where("kind", FilterOp::Equal, "main").where("price", FilterOp::Equal, 12)},
+                      std::pair{"ordered", dishes().where("kind", FilterOp::Equal, "main").orderedBy("price", true).limitedTo(2)},
+                      std::pair{"nested", dishes().where("nested.kind", FilterOp::Equal, "main")},
+                      std::pair{"dollar", dishes().where("$odd", FilterOp::Equal, 1)},
+                      std::pair{"arrayContains", dishes().where("kind", FilterOp::ArrayContains, "main")},
+                      std::pair{"in", dishes().where("kind", FilterOp::In, docdb::Array{"main", "dessert"})},
+                      std::pair{"range", dishes().where("price", FilterOp::Greater, 6).orderedBy("price")},
+                      std::pair{"deleted", dishes().where("kind", FilterOp::Equal, "dessert")},
+                      std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")}),
+    [](const auto &info) { return std::string(info.param.first); });
+
+TEST_F(StoreTest, DamagedDocumentsAreLeftOutOfQueries)
+{
+    ASSERT_EQ(commit({set(QStringLiteral("dishes/good"), {{QStringLiteral("kind"), QStringLiteral("main")}})}).status,
+              CommitResult::Status::Applied);
+    admin().exec(QByteArray("INSERT INTO " + table("documents") + " (path, collection, doc_id, revision, data)"
+                            " VALUES ('dishes/bad', 'dishes', 'bad', 1, '{\"kind\": \"main\", \"at\": {\"$time\": \"x\"}}')")
+                     .constData());
+    EXPECT_EQ(pathsOf(db().query(dishes())), QStringList{QStringLiteral("dishes/good")});
+    EXPECT_EQ(pathsOf(db().query(dishes().where("kind", FilterOp::Equal, "main"))), QStringList{QStringLiteral("dishes/good")});
+}
+
+TEST_F(StoreTest, ChangesSinceFollowsTheLog)
+{
+    const auto write = [&](const docdb::Write &w) {
+        const CommitResult result = commit({w});
+        EXPECT_EQ(result.status, CommitResult::Status::Applied);
+        return result.sequence;
+    };
+    const qint64 s1 = write(set(QStringLiteral("orders/1"), {{QStringLiteral("v"), 1}}));
+    const qint64 s2 = write(set(QStringLiteral("orders/2"), {{QStringLiteral("v"), 1}}));
+    const qint64 s3 = write(set(QStringLiteral("menu/x"), {{QStringLiteral("v"), 1}}));
+    const qint64 s4 = write(set(QStringLiteral("orders/1/lines/l1"), {{QStringLiteral("v"), 1}}));
+    const qint64 s5 = write(update(QStringLiteral("orders/1"), {{QStringLiteral("v"), 2}}));
+    const qint64 s6 = write(remove(QStringLiteral("orders/2")));
+    EXPECT_EQ((QList<qint64>{s1, s2, s3, s4, s5, s6}), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+
+    const server::ChangeBatch page = db().changesSince(1, 2);
+    EXPECT_TRUE(page.complete);
+    EXPECT_EQ(pathsOf(page.changes), (QStringList{QStringLiteral("orders/2"), QStringLiteral("menu/x")}));
+    EXPECT_EQ(page.last, s3);
+    // Each change carries its document as stored now.
+    EXPECT_EQ(page.changes[0].document.revision, 0);
+    EXPECT_EQ(page.changes[0].document.data, std::nullopt);
+    EXPECT_EQ(db().changesSince(s6, 10).last, s6);
+    EXPECT_TRUE(db().changesSince(s6, 10).changes.isEmpty());
+
+    // The collection's documents (not those of sub-collections), and the paths asked; one
+    // entry per document, its latest change.
+    const server::ChangeBatch orders = db().changesSince(s1, {QStringLiteral("menu/x")}, {QStringLiteral("orders")});
+    EXPECT_TRUE(orders.complete);
+    EXPECT_EQ(orders.last, s6);
+    ASSERT_EQ(pathsOf(orders.changes), (QStringList{QStringLiteral("menu/x"), QStringLiteral("orders/1"), QStringLiteral("orders/2")}));
+    EXPECT_EQ(orders.changes[1].sequence, s5);
+    EXPECT_EQ(orders.changes[1].document.revision, 2);
+    EXPECT_EQ(orders.changes[1].document.data, (Map{{QStringLiteral("v"), 2}}));
+    EXPECT_EQ(orders.changes[2].sequence, s6);
+    EXPECT_EQ(pathsOf(db().changesSince(s5, {QStringLiteral("orders/1")}, {}).changes), QStringList{});
+    EXPECT_EQ(pathsOf(db().changesSince(0, {}, {QStringLiteral("orders/1/lines")}).changes),
+              QStringList{QStringLiteral("orders/1/lines/l1")});
+
+    // Hours pass; one more change comes; the old ones are pruned.
+    admin().exec(QByteArray("UPDATE " + table("changes") + " SET changed_at = changed_at - interval '2 hours'").constData());
+    const qint64 s7 = write(set(QStringLiteral("menu/y"), {}));
+    EXPECT_EQ(db().pruneChangesOlderThan(std::chrono::hours(1)), 6);
+    EXPECT_FALSE(db().changesSince(s5, 10).complete);
+    EXPECT_FALSE(db().changesSince(s5, {}, {QStringLiteral("orders")}).complete);
+    const server::ChangeBatch fresh = db().changesSince(s6, {}, {QStringLiteral("menu")});
+    EXPECT_TRUE(fresh.complete);
+    EXPECT_EQ(pathsOf(fresh.changes), QStringList{QStringLiteral("menu/y")});
+
+    // The latest change always stays: the sequence never goes back.
+    EXPECT_EQ(db().pruneChangesOlderThan(std::chrono::seconds(0)), 0);
+    EXPECT_EQ(db().lastSequence(), s7);
+    // A position this log never reached.
+    EXPECT_FALSE(db().changesSince(s7 + 5, 10).complete);
+}
+
+TEST_F(StoreTest, CommitIdsOutliveTheChangeLog)
+{
+    const auto replayed = request({set(QStringLiteral("queue/a"), {{QStringLiteral("n"), 1}})});
+    ASSERT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::Applied);
+    db().pruneChangesOlderThan(std::chrono::seconds(0));
+    EXPECT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::AlreadyApplied);
+
+    admin().exec(QByteArray("UPDATE " + table("applied_writes") + " SET applied_at = applied_at - interval '29 days'").constData());
+    db().pruneChangesOlderThan(std::chrono::seconds(0));
+    EXPECT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::AlreadyApplied);
+
+    admin().exec(QByteArray("UPDATE " + table("applied_writes") + " SET applied_at = applied_at - interval '2 days'").constData());
+    db().pruneChangesOlderThan(std::chrono::seconds(0));
+    EXPECT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::Applied);
+}
+
+// A database written by the device-direct engine keeps its documents and its log.
+TEST(StoreUpgrade, KeepsTheDocumentsOfAnOlderLayout)
+{
+    if (pgtest::serverUrl().isEmpty())
+        GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
+    pgtest::TestSchema schema(QStringLiteral("old"));
+    const QByteArray s = schema.name().toUtf8();
+    schema.admin().execScript("CREATE TABLE " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
+                              " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
+                              "CREATE TABLE " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
+                              "CREATE TABLE " + s + ".applied_writes (id text PRIMARY KEY);"
+                              "INSERT INTO " + s + ".documents VALUES ('menu/a', 'menu', 'a', 4, '{\"price\": 3.0}');"
+                              "INSERT INTO " + s + ".changes(path) VALUES ('menu/a');"
+                              "INSERT INTO " + s + ".applied_writes VALUES ('old-id');");
+    Worker worker(schema.name());
+    worker.database.ensureSchema();
+    worker.database.ensureSchema();
+
+    server::DocumentDatabase &db = worker.database;
+    EXPECT_EQ(db.read({QStringLiteral("menu/a")}).value(0).data, (Map{{QStringLiteral("price"), 3.0}}));
+    EXPECT_EQ(db.read({QStringLiteral("menu/a")}).value(0).revision, 4);
+    EXPECT_EQ(db.lastSequence(), 1);
+    const auto replay = server::CommitRequest{QStringLiteral("old-id"), {set(QStringLiteral("menu/a"), {})}, {}};
+    EXPECT_EQ(db.commit(replay, [](const auto &) {}).status, CommitResult::Status::AlreadyApplied);
+    const auto next = server::CommitRequest{QStringLiteral("new-id"), {update(QStringLiteral("menu/a"), {{QStringLiteral("price"), Value::increment(1.5)}})}, {}};
+    const CommitResult result = db.commit(next, [](const auto &) {});
+    ASSERT_EQ(result.status, CommitResult::Status::Applied);
+    EXPECT_EQ(result.sequence, 2);
+    EXPECT_EQ(result.documents.value(0).revision, 5);
+    EXPECT_EQ(db.read({QStringLiteral("menu/a")}).value(0).data, (Map{{QStringLiteral("price"), 4.5}}));
+    EXPECT_EQ(pathsOf(db.changesSince(0, 10).changes), (QStringList{QStringLiteral("menu/a"), QStringLiteral("menu/a")}));
+}

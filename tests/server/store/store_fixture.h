@@ -1,0 +1,85 @@
+#pragma once
+
+#include "server/store/document_database.h"
+#include "tests/platform/docdb/postgres/pg_test_schema.h"
+
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace storetest {
+
+// A DocumentDatabase over its own connection, as each worker thread of the server holds one.
+struct Worker {
+    explicit Worker(const QString &schema) : connection(pgtest::serverUrl(), schema), database(connection, schema)
+    {
+        connection.connect();
+    }
+    docdb::PgConnection connection;
+    server::DocumentDatabase database;
+};
+
+// Every test on a fresh schema of its own.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (pgtest::serverUrl().isEmpty())
+            GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
+        schema.emplace(QStringLiteral("store"));
+        worker = std::make_unique<Worker>(schema->name());
+        worker->database.ensureSchema();
+    }
+    void TearDown() override
+    {
+        worker.reset();
+        schema.reset();
+    }
+
+    server::DocumentDatabase &db() { return worker->database; }
+    std::unique_ptr<Worker> newWorker() const { return std::make_unique<Worker>(schema->name()); }
+    docdb::PgConnection &admin() { return schema->admin(); }
+    QByteArray table(const char *name) const { return schema->name().toUtf8() + '.' + name; }
+
+    static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    static server::CommitRequest request(QList<docdb::Write> writes, QList<docdb::ReadVersion> preconditions = {},
+                                         QString commitId = newId())
+    {
+        return server::CommitRequest{std::move(commitId), std::move(writes), std::move(preconditions)};
+    }
+    static void allowAll(const QList<server::PlannedWrite> &) {}
+
+    server::CommitResult commit(QList<docdb::Write> writes, QList<docdb::ReadVersion> preconditions = {})
+    {
+        return db().commit(request(std::move(writes), std::move(preconditions)), allowAll);
+    }
+    server::StoredDocument get(const QString &path) { return db().read({path}).value(0); }
+
+    std::optional<pgtest::TestSchema> schema;
+    std::unique_ptr<Worker> worker;
+};
+
+inline docdb::Write set(const QString &path, const docdb::Map &data)
+{
+    return docdb::Write{docdb::Write::Kind::Set, path, data};
+}
+inline docdb::Write update(const QString &path, const docdb::Map &data)
+{
+    return docdb::Write{docdb::Write::Kind::Update, path, data};
+}
+inline docdb::Write merge(const QString &path, const docdb::Map &data)
+{
+    return docdb::Write{docdb::Write::Kind::Merge, path, data};
+}
+inline docdb::Write remove(const QString &path)
+{
+    return docdb::Write{docdb::Write::Kind::Delete, path, {}};
+}
+
+} // namespace storetest
