@@ -4,24 +4,6 @@ namespace server::net {
 
 namespace {
 
-#ifdef ORVANEL_SERVER_WITHOUT_RULES
-class RulesPolicy final : public AccessPolicy {
-public:
-    bool allowsRead(const std::optional<rules::Caller> &, const StoredDocument &, rules::RuleLookup &) const override
-    {
-        return false;
-    }
-    bool allowsQuery(const std::optional<rules::Caller> &, const docdb::Query &, rules::RuleLookup &) const override
-    {
-        return false;
-    }
-    bool allowsWrite(const std::optional<rules::Caller> &, const PlannedWrite &, rules::RuleLookup &) const override
-    {
-        return false;
-    }
-    bool affectsAccess(const QString &) const override { return false; }
-};
-#else
 class RulesPolicy final : public AccessPolicy {
 public:
     bool allowsRead(const std::optional<rules::Caller> &caller, const StoredDocument &document,
@@ -34,6 +16,11 @@ public:
     {
         return m_rules.allowsQuery(caller, query, lookup);
     }
+    bool allowsQueryDocument(const std::optional<rules::Caller> &caller, const docdb::Query &query,
+                             const StoredDocument &document, rules::RuleLookup &lookup) const override
+    {
+        return m_rules.allowsQueryDocument(caller, query, document, lookup);
+    }
     bool allowsWrite(const std::optional<rules::Caller> &caller, const PlannedWrite &write,
                      rules::RuleLookup &lookup) const override
     {
@@ -44,7 +31,6 @@ public:
 private:
     rules::AccessRules m_rules;
 };
-#endif
 
 class OpenPolicy final : public AccessPolicy {
 public:
@@ -56,6 +42,11 @@ public:
     {
         return true;
     }
+    bool allowsQueryDocument(const std::optional<rules::Caller> &, const docdb::Query &, const StoredDocument &,
+                             rules::RuleLookup &) const override
+    {
+        return true;
+    }
     bool allowsWrite(const std::optional<rules::Caller> &, const PlannedWrite &, rules::RuleLookup &) const override
     {
         return true;
@@ -64,6 +55,13 @@ public:
 };
 
 } // namespace
+
+bool allowsSight(const AccessPolicy &policy, const std::optional<rules::Caller> &caller, const ListenTarget &target,
+                 const StoredDocument &document, rules::RuleLookup &lookup)
+{
+    return target.isQuery() ? policy.allowsQueryDocument(caller, *target.query, document, lookup)
+                            : policy.allowsRead(caller, document, lookup);
+}
 
 std::unique_ptr<AccessPolicy> makeRulesPolicy()
 {

@@ -32,28 +32,33 @@ using Refusals = QList<std::pair<ListenerRegistry::Key, QString>>;
 
 } // namespace
 
-// Which listener follows which changes of a batch, and which (account, change) pairs to check.
+// Which listener follows which changes of a batch. Listeners of one account that follow the
+// same kind of target (a document, or the same query) form one audience, judged once.
 struct ChangeFanout::Routes {
     struct Route {
         ListenerRegistry::Key key;
         QString callerKey;
+        QString audience;
         QList<int> changes;
     };
+    struct Audience {
+        std::optional<rules::Caller> caller;
+        ListenTarget target; // the query for a query audience; empty for documents
+        QSet<int> changes;
+    };
     QList<Route> routes;
-    QHash<QString, std::optional<rules::Caller>> callers;
-    QHash<QString, QSet<int>> wanted;
+    QHash<QString, Audience> audiences;
 };
 
-// The batch's documents encoded once, and the changes each account may read.
+// The batch's documents encoded once, and the changes each audience may see.
 struct ChangeFanout::Checked {
     QList<PushedChange> encoded;
     QHash<QString, QSet<int>> allowed;
 };
 
-ChangeFanout::ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, RuleDocumentCache &ruleCache,
-                           ListenerRegistry &listeners, qint64 sequence, QObject *parent)
-    : QObject(parent), m_pool(pool), m_policy(policy), m_ruleCache(ruleCache), m_listeners(listeners),
-      m_last(sequence)
+ChangeFanout::ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, ListenerRegistry &listeners,
+                           qint64 sequence, QObject *parent)
+    : QObject(parent), m_pool(pool), m_policy(policy), m_listeners(listeners), m_last(sequence)
 {
 }
 
@@ -119,17 +124,16 @@ void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
     RuleDocumentCache &cache = m_ruleCache;
     m_pool.run<Checked>(
         this,
-        [changes = batch.changes, callers = routes.callers, wanted = routes.wanted, &policy,
-         &cache](DatabaseWorker &worker) {
+        [changes = batch.changes, audiences = routes.audiences, &policy, &cache](DatabaseWorker &worker) {
             Checked checked;
             checked.encoded.reserve(changes.size());
             for (const Change &change : changes)
                 checked.encoded.append({change.sequence, encodeStoredDocument(change.document)});
             DatabaseRuleLookup lookup(worker.documents, &cache);
-            for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+            for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {
                 QSet<int> &allowed = checked.allowed[it.key()];
-                for (int index : it.value()) {
-                    if (policy.allowsRead(callers.value(it.key()), changes[index].document, lookup))
+                for (int index : it->changes) {
+                    if (allowsSight(policy, it->caller, it->target, changes[index].document, lookup))
                         allowed.insert(index);
                 }
             }
@@ -155,13 +159,19 @@ ChangeFanout::Routes ChangeFanout::route(const ChangeBatch &batch) const
             auto found = routeOf.constFind(key);
             if (found == routeOf.constEnd()) {
                 const QString callerKey = key.session->callerKey();
-                routes.callers.insert(callerKey, key.session->caller());
+                ListenTarget target = m_listeners.target(key);
+                const QString audience = callerKey + QLatin1Char('\n') + QString::fromLatin1(target.querySignature.toBase64());
+                if (!routes.audiences.contains(audience)) {
+                    if (!target.isQuery())
+                        target = ListenTarget{};
+                    routes.audiences.insert(audience, {key.session->caller(), std::move(target), {}});
+                }
                 found = routeOf.insert(key, routes.routes.size());
-                routes.routes.append({key, callerKey, {}});
+                routes.routes.append({key, callerKey, audience, {}});
             }
-            Routes::Route &target = routes.routes[*found];
-            target.changes.append(index);
-            routes.wanted[target.callerKey].insert(index);
+            Routes::Route &route = routes.routes[*found];
+            route.changes.append(index);
+            routes.audiences[route.audience].changes.insert(index);
         }
     }
     return routes;
@@ -173,7 +183,7 @@ void ChangeFanout::deliver(const Routes &routes, const Checked &checked)
         // Gone, or signed in as someone else since: that account's listeners were judged again.
         if (!m_listeners.contains(route.key) || route.key.session->callerKey() != route.callerKey)
             continue;
-        const QSet<int> allowed = checked.allowed.value(route.callerKey);
+        const QSet<int> allowed = checked.allowed.value(route.audience);
         QList<PushedChange> changes;
         for (int index : route.changes) {
             if (allowed.contains(index))

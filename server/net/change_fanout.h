@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listener_registry.h"
+#include "rule_document_cache.h"
 
 #include "server/store/stored_document.h"
 
@@ -10,21 +11,21 @@ namespace server::net {
 
 class AccessPolicy;
 class DatabaseWorkerPool;
-class RuleDocumentCache;
 struct PushedChange;
 
 // Brings every committed change to the listeners that follow it, through this process's own
 // reading of the change log (so that changes committed through another server arrive too).
 // One read at a time: a doorbell rung meanwhile starts the next read when it is done. Each
-// change is checked against the read rules once per account, with the shared rule cache,
-// never once per device. Main thread.
+// change is checked against the read rules once per account and query, with a cache of the
+// documents the rules consult that the same log keeps current: never a database read per
+// device. Main thread.
 class ChangeFanout : public QObject {
     Q_OBJECT
 
 public:
     // `sequence`: the change log is followed from after this one.
-    ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, RuleDocumentCache &ruleCache,
-                 ListenerRegistry &listeners, qint64 sequence, QObject *parent = nullptr);
+    ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, ListenerRegistry &listeners, qint64 sequence,
+                 QObject *parent = nullptr);
 
     // Something was committed: read the log after the last sequence seen.
     void ring();
@@ -49,7 +50,7 @@ private:
 
     DatabaseWorkerPool &m_pool;
     const AccessPolicy &m_policy;
-    RuleDocumentCache &m_ruleCache;
+    RuleDocumentCache m_ruleCache;
     ListenerRegistry &m_listeners;
     qint64 m_last = 0;
     bool m_reading = false;

@@ -142,11 +142,10 @@ void ClientSession::hello(const Request &request)
 void ClientSession::documentRequest(const Request &request)
 {
     const AccessPolicy &policy = m_context.policy;
-    RuleDocumentCache &cache = m_context.ruleCache;
     m_context.pool.run<QCborValue>(
         this,
-        [request, caller = m_caller, &policy, &cache](DatabaseWorker &worker) {
-            DocumentOperations operations(worker.documents, policy, cache, caller);
+        [request, caller = m_caller, &policy](DatabaseWorker &worker) {
+            DocumentOperations operations(worker.documents, policy, caller);
             if (request.op == QLatin1String("get"))
                 return operations.get(request.arguments);
             if (request.op == QLatin1String("query"))
@@ -210,11 +209,10 @@ void ClientSession::listen(const Request &request)
     m_context.listeners.add(this, id, target);
     m_listens.insert(id, ListenState{});
     const AccessPolicy &policy = m_context.policy;
-    RuleDocumentCache &cache = m_context.ruleCache;
     m_context.pool.run<ListenAnswer>(
         this,
-        [target, since, caller = m_caller, &policy, &cache](DatabaseWorker &worker) {
-            return DocumentOperations(worker.documents, policy, cache, caller).listen(target, since);
+        [target, since, caller = m_caller, &policy](DatabaseWorker &worker) {
+            return DocumentOperations(worker.documents, policy, caller).listen(target, since);
         },
         [this, request, id](WorkOutcome<ListenAnswer> outcome) {
             const auto state = m_listens.find(id);

@@ -50,9 +50,9 @@ void refuse()
     throw permissionDenied();
 }
 
-DocumentOperations::DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, RuleDocumentCache &cache,
+DocumentOperations::DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy,
                                        std::optional<rules::Caller> caller)
-    : m_database(database), m_policy(policy), m_cache(cache), m_caller(std::move(caller))
+    : m_database(database), m_policy(policy), m_caller(std::move(caller))
 {
 }
 
@@ -60,8 +60,10 @@ ListenTarget DocumentOperations::decodeTarget(const QCborMap &request)
 {
     ListenTarget target;
     if (request.contains("query"_L1)) {
-        target.query = wire::decodeQuery(request.value("query"_L1));
+        const QCborValue query = request.value("query"_L1);
+        target.query = wire::decodeQuery(query);
         docdb::paths::collectionSegments(target.query->collectionPath);
+        target.querySignature = query.toCbor();
     } else {
         target.documentPath = requireDocumentPath(request, "path"_L1);
     }
@@ -72,21 +74,22 @@ QCborValue DocumentOperations::get(const QCborMap &request)
 {
     const QString path = requireDocumentPath(request, "path"_L1);
     const StoredDocument document = m_database.read({path}).value(0, StoredDocument{path, 0, std::nullopt});
-    DatabaseRuleLookup lookup(m_database, &m_cache);
+    DatabaseRuleLookup lookup(m_database, nullptr);
     requireRead(document, lookup);
     return encodeStoredDocument(document);
 }
 
 QCborValue DocumentOperations::query(const QCborMap &request)
 {
-    const docdb::Query query = wire::decodeQuery(request.value("query"_L1));
-    docdb::paths::collectionSegments(query.collectionPath);
-    DatabaseRuleLookup lookup(m_database, &m_cache);
-    if (!m_policy.allowsQuery(m_caller, query, lookup))
+    const ListenTarget target = decodeTarget(request);
+    if (!target.isQuery())
+        throw docdb::CloudError::store(docdb::codes::invalidArgument, QStringLiteral("Requete sans \"query\"."));
+    DatabaseRuleLookup lookup(m_database, nullptr);
+    if (!m_policy.allowsQuery(m_caller, *target.query, lookup))
         refuse();
     const qint64 sequence = m_database.lastSequence();
     QCborMap answer;
-    answer.insert("docs"_L1, encodeStoredDocuments(readable(m_database.query(query), lookup)));
+    answer.insert("docs"_L1, encodeStoredDocuments(readable(target, m_database.query(*target.query), lookup)));
     answer.insert("seq"_L1, sequence);
     return answer;
 }
@@ -112,13 +115,13 @@ QCborValue DocumentOperations::commit(const QCborMap &request)
     answer.insert("again"_L1, result.status == CommitResult::Status::AlreadyApplied);
     answer.insert("time"_L1, wire::encodeValue(docdb::Value(result.serverTime)));
     answer.insert("seq"_L1, result.sequence);
-    answer.insert("docs"_L1, encodeStoredDocuments(readable(result.documents, readLookup)));
+    answer.insert("docs"_L1, encodeStoredDocuments(readable(ListenTarget{}, result.documents, readLookup)));
     return answer;
 }
 
 ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optional<qint64> since)
 {
-    DatabaseRuleLookup lookup(m_database, &m_cache);
+    DatabaseRuleLookup lookup(m_database, nullptr);
     if (target.isQuery() && !m_policy.allowsQuery(m_caller, *target.query, lookup))
         refuse();
     ListenAnswer listen;
@@ -147,7 +150,7 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
             : m_database.read({target.documentPath}).value(0, StoredDocument{target.documentPath, 0, std::nullopt});
         requireRead(current, lookup);
     }
-    listen.answer.insert("docs"_L1, encodeStoredDocuments(readable(documents, lookup)));
+    listen.answer.insert("docs"_L1, encodeStoredDocuments(readable(target, documents, lookup)));
     listen.answer.insert("seq"_L1, listen.sequence);
     listen.answer.insert("complete"_L1, complete);
     return listen;
@@ -159,12 +162,13 @@ void DocumentOperations::requireRead(const StoredDocument &document, rules::Rule
         refuse();
 }
 
-QList<StoredDocument> DocumentOperations::readable(const QList<StoredDocument> &documents, rules::RuleLookup &lookup) const
+QList<StoredDocument> DocumentOperations::readable(const ListenTarget &target, const QList<StoredDocument> &documents,
+                                                   rules::RuleLookup &lookup) const
 {
     QList<StoredDocument> allowed;
     allowed.reserve(documents.size());
     for (const StoredDocument &document : documents) {
-        if (m_policy.allowsRead(m_caller, document, lookup))
+        if (allowsSight(m_policy, m_caller, target, document, lookup))
             allowed.append(document);
     }
     return allowed;

@@ -2,7 +2,6 @@
 
 #include "access_policy.h"
 #include "listen_target.h"
-#include "rule_document_cache.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -23,11 +22,12 @@ struct ListenAnswer {
 
 // The document requests of one caller, run on a worker: each decodes its arguments, asks the
 // access policy, does the database work and encodes its "ok" value. Refusals throw
-// docdb::CloudError "permission-denied", malformed arguments "invalid-argument".
+// docdb::CloudError "permission-denied", malformed arguments "invalid-argument". The rules
+// read what they consult from the database as it is now: a member switched off is refused
+// from the next request on.
 class DocumentOperations {
 public:
-    DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, RuleDocumentCache &cache,
-                       std::optional<rules::Caller> caller);
+    DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, std::optional<rules::Caller> caller);
 
     QCborValue get(const QCborMap &request);
     QCborValue query(const QCborMap &request);
@@ -40,12 +40,13 @@ public:
 
 private:
     void requireRead(const StoredDocument &document, rules::RuleLookup &lookup) const;
-    QList<StoredDocument> readable(const QList<StoredDocument> &documents, rules::RuleLookup &lookup) const;
+    // The documents of a target the caller may see: read by path, or listed by the query.
+    QList<StoredDocument> readable(const ListenTarget &target, const QList<StoredDocument> &documents,
+                                   rules::RuleLookup &lookup) const;
     QList<StoredDocument> changedSince(const ListenTarget &target, const ChangeBatch &batch) const;
 
     DocumentDatabase &m_database;
     const AccessPolicy &m_policy;
-    RuleDocumentCache &m_cache;
     std::optional<rules::Caller> m_caller;
 };
 

@@ -5,7 +5,6 @@
 #include "client_session.h"
 #include "database_worker_pool.h"
 #include "listener_registry.h"
-#include "rule_document_cache.h"
 
 #include "server/accounts/account_directory.h"
 #include "server/store/document_database.h"
@@ -59,7 +58,7 @@ QSslConfiguration tlsConfiguration(const ServerConfig &config)
 DocumentServer::DocumentServer(ServerConfig config, QObject *parent)
     : QObject(parent), m_config(std::move(config)),
       m_policy(m_config.openRules ? makeOpenPolicy() : makeRulesPolicy()),
-      m_ruleCache(std::make_unique<RuleDocumentCache>()), m_listeners(std::make_unique<ListenerRegistry>())
+      m_listeners(std::make_unique<ListenerRegistry>())
 {
 }
 
@@ -85,7 +84,7 @@ void DocumentServer::start()
     const qint64 sequence = prepareDatabase(notifyChannel);
     m_pool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                   m_config.poolSize);
-    m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_ruleCache, *m_listeners, sequence);
+    m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
     ChangeFanout *fanout = m_fanout.get();
     m_doorbell = std::make_unique<docdb::PgNotificationListener>(
         m_config.databaseUrl, notifyChannel, [fanout](docdb::PgNotificationListener::Event event) {
@@ -140,7 +139,7 @@ quint16 DocumentServer::port() const
 void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
-        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_ruleCache, *m_listeners, *m_fanout},
+        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout},
                                           m_socketServer);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);

@@ -19,7 +19,6 @@ class ChangeFanout;
 class ClientSession;
 class DatabaseWorkerPool;
 class ListenerRegistry;
-class RuleDocumentCache;
 
 // orvanel_server: WebSocket connections in front of PostgreSQL. Main thread; the database
 // work runs on the worker pool, the doorbell on a thread of its own.
@@ -46,7 +45,6 @@ private:
 
     ServerConfig m_config;
     std::unique_ptr<AccessPolicy> m_policy;
-    std::unique_ptr<RuleDocumentCache> m_ruleCache;
     std::unique_ptr<ListenerRegistry> m_listeners;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/query.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,8 @@ namespace server::net {
 struct ListenTarget {
     QString documentPath;              // set for a document listener
     std::optional<docdb::Query> query; // set for a query listener
+    // The query as the device encoded it: listeners with the same query are judged once.
+    QByteArray querySignature;
 
     bool isQuery() const { return query.has_value(); }
     // The collection whose every change a query listener receives.

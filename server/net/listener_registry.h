@@ -31,6 +31,7 @@ public:
     bool remove(ClientSession *session, quint64 listenId);
     void removeSession(ClientSession *session);
     bool contains(const Key &key) const;
+    ListenTarget target(const Key &key) const { return m_targets.value(key); }
 
     // The listeners a change of this document reaches: those of the document itself and the
     // query listeners of its collection.

@@ -6,13 +6,11 @@ class AccessPolicy;
 class ChangeFanout;
 class DatabaseWorkerPool;
 class ListenerRegistry;
-class RuleDocumentCache;
 
 // What every connection of the process shares; owned by DocumentServer, main thread.
 struct ServerContext {
     DatabaseWorkerPool &pool;
     const AccessPolicy &policy;
-    RuleDocumentCache &ruleCache;
     ListenerRegistry &listeners;
     ChangeFanout &fanout;
 };

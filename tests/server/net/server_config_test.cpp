@@ -21,9 +21,15 @@ QStringList split(const char *arguments)
 }
 
 struct RefusedCase {
+    const char *name;
     const char *arguments;
     const char *messagePart;
 };
+
+void PrintTo(const RefusedCase &refused, std::ostream *out)
+{
+    *out << refused.arguments;
+}
 
 class RefusedConfigTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -42,18 +48,19 @@ TEST_P(RefusedConfigTest, IsRefusedWithAClearMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedConfigTest,
-    ::testing::Values(RefusedCase{"--listen 0.0.0.0:8443", "sans TLS"},
-                      RefusedCase{"--listen 192.168.1.10:8443", "sans TLS"},
-                      RefusedCase{"--listen 127.0.0.1:8443 --cert c.pem", "vont ensemble"},
-                      RefusedCase{"--listen 0.0.0.0:0 --insecure-open-rules --cert c.pem --key k.pem", "reserve aux tests"},
-                      RefusedCase{"--listen 127.0.0.1:0 --insecure-open-rules --cert c.pem --key k.pem", "reserve aux tests"},
-                      RefusedCase{"--listen 127.0.0.1", "ADRESSE:PORT"},
-                      RefusedCase{"--listen 127.0.0.1:70000", "ADRESSE:PORT"},
-                      RefusedCase{"--listen server.example:80", "adresse IP invalide"},
-                      RefusedCase{"--listen 127.0.0.1:0 --schema Bad;Name", "nom de schema invalide"},
-                      RefusedCase{"--listen 127.0.0.1:0 --schema same --auth-schema same", "doivent differer"},
-                      RefusedCase{"--listen 127.0.0.1:0 --pool 0", "--pool"},
-                      RefusedCase{"--listen 127.0.0.1:0 --verbose", "Option inconnue"}));
+    ::testing::Values(RefusedCase{"PlainOnAnyAddress", "--listen 0.0.0.0:8443", "sans TLS"},
+                      RefusedCase{"PlainOnTheLan", "--listen 192.168.1.10:8443", "sans TLS"},
+                      RefusedCase{"CertificateWithoutKey", "--listen 127.0.0.1:8443 --cert c.pem", "vont ensemble"},
+                      RefusedCase{"OpenRulesOffLoopback", "--listen 0.0.0.0:0 --insecure-open-rules --cert c.pem --key k.pem", "reserve aux tests"},
+                      RefusedCase{"OpenRulesWithTls", "--listen 127.0.0.1:0 --insecure-open-rules --cert c.pem --key k.pem", "reserve aux tests"},
+                      RefusedCase{"NoPort", "--listen 127.0.0.1", "ADRESSE:PORT"},
+                      RefusedCase{"PortTooLarge", "--listen 127.0.0.1:70000", "ADRESSE:PORT"},
+                      RefusedCase{"HostName", "--listen server.example:80", "adresse IP invalide"},
+                      RefusedCase{"SchemaNotPlain", "--listen 127.0.0.1:0 --schema Bad;Name", "nom de schema invalide"},
+                      RefusedCase{"SameSchemas", "--listen 127.0.0.1:0 --schema same --auth-schema same", "doivent differer"},
+                      RefusedCase{"EmptyPool", "--listen 127.0.0.1:0 --pool 0", "--pool"},
+                      RefusedCase{"UnknownOption", "--listen 127.0.0.1:0 --verbose", "Option inconnue"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 TEST(ServerConfigTest, ArgumentsWinOverTheEnvironmentWhichFillsTheRest)
 {
