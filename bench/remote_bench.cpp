@@ -83,6 +83,30 @@ double roundTripMs(std::chrono::milliseconds oneWay)
     return 2.0 * double(oneWay.count());
 }
 
+// A read from the server (no cache): one round trip and the server's read, the unit the
+// other figures are counted in.
+void BM_RemoteGet(benchmark::State &state)
+{
+    if (skipWithoutDocumentServer(state))
+        return;
+    const auto delay = oneWayDelay(state);
+    RemoteBenchServer server(delay);
+    auto store = server.device();
+    const QString path = QStringLiteral("restaurants/%1/orders/o1").arg(kRestaurant);
+    testsupport::runTask(store->set(path, benchfixtures::orderDocument()));
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        testsupport::runTask(store->getDocument(path, docdb::Source::Server));
+        const double ms = elapsedMs(timer);
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+    }
+    reportLatency(state, samples, delay, 0);
+}
+BENCHMARK(BM_RemoteGet)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The order change: the transaction reads the session, then commits it with its revision
 // as precondition. Target: 2 round trips + 10 ms.
 void BM_RemoteMutateTable(benchmark::State &state)
@@ -101,7 +125,7 @@ void BM_RemoteMutateTable(benchmark::State &state)
     }
     reportLatency(state, samples, delay, 2 * roundTripMs(delay) + 10);
 }
-BENCHMARK(BM_RemoteMutateTable)->Arg(15)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteMutateTable)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A whole order written with set(): one commit. Target: 1 round trip + 10 ms.
 void BM_RemoteSet(benchmark::State &state)
@@ -127,7 +151,7 @@ void BM_RemoteSet(benchmark::State &state)
     }
     reportLatency(state, samples, delay, roundTripMs(delay) + 10);
 }
-BENCHMARK(BM_RemoteSet)->Arg(15)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteSet)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One device sets an order, another listens to it: the time from the writer's set()
 // completing until the listener delivered the change (it may come first: then 0). Target:
@@ -142,14 +166,15 @@ void BM_RemoteChangeSeenByAnotherDevice(benchmark::State &state)
     auto listening = server.device();
     const QString path = QStringLiteral("restaurants/%1/orders/watched").arg(kRestaurant);
     docdb::Map order = benchfixtures::orderDocument();
-    order.insert(QStringLiteral("seq"), docdb::Value(-1));
+    order.insert(QStringLiteral("seq"), docdb::Value(0));
     testsupport::runTask(writing->set(path, order));
 
     QElapsedTimer clock;
     clock.start();
     qint64 seen = -1;
     qint64 seenAtNs = 0;
-    LoopWait arrived([&] { return seen >= 0; });
+    qint64 awaited = 0;
+    LoopWait arrived([&] { return seen >= awaited; });
     auto registration = listening->listenDocument(path, {}, [&](const docdb::DocumentSnapshot &snapshot) {
         const qint64 seq = snapshot.data.value(QStringLiteral("seq")).toInteger(-1);
         if (seq > seen) {
@@ -164,19 +189,18 @@ void BM_RemoteChangeSeenByAnotherDevice(benchmark::State &state)
     }
     std::vector<double> afterReturn;
     std::vector<double> afterCall;
-    qint64 seq = 0;
     for (auto _ : state) {
         turnLoopFor(10 + int(QRandomGenerator::global()->bounded(20)));
-        LoopWait thisOne([&] { return seen >= seq; });
+        const qint64 seq = ++awaited;
         order.insert(QStringLiteral("seq"), docdb::Value(seq));
-        qint64 calledNs = clock.nsecsElapsed();
+        const qint64 calledNs = clock.nsecsElapsed();
         qint64 returnedNs = 0;
         auto write = [&]() -> QCoro::Task<void> {
             co_await writing->set(path, order);
             returnedNs = clock.nsecsElapsed();
         };
         testsupport::runTask(write());
-        if (!thisOne.wait(30000)) {
+        if (!arrived.wait(30000)) {
             state.SkipWithError("a change never reached the other device");
             return;
         }
@@ -184,13 +208,12 @@ void BM_RemoteChangeSeenByAnotherDevice(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
         afterReturn.push_back(ms);
         afterCall.push_back(double(seenAtNs - calledNs) / 1e6);
-        ++seq;
     }
     reportLatency(state, afterReturn, delay, 1.5 * roundTripMs(delay) + 10);
     state.counters["from_call_p50_ms"] = percentileOf(afterCall, 0.5);
     state.counters["from_call_p99_ms"] = percentileOf(afterCall, 0.99);
 }
-BENCHMARK(BM_RemoteChangeSeenByAnotherDevice)->Arg(15)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteChangeSeenByAnotherDevice)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The bare baseline: the stored session as jsonb in a table of its own, read with a row
 // lock, changed, written back and notified in one transaction over one libpq connection.

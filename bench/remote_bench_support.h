@@ -3,6 +3,7 @@
 // What the document server benchmarks share: a server process on a fresh schema with open
 // rules, the devices' remote stores (direct, or through the delay relay), manual timing of
 // samples and their report in milliseconds and in round trips.
+#include "docdb_bench_support.h"
 #include "remote_delay_proxy.h"
 
 #include "platform/docdb/remote/remote_document_store.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace benchsupport {
@@ -26,7 +28,7 @@ inline bool skipWithoutDocumentServer(benchmark::State &state)
     const QString unavailable = testsupport::DocumentServerProcess::unavailableReason();
     if (unavailable.isEmpty())
         return false;
-    state.SkipWithError(unavailable.toStdString());
+    state.SkipWithError(unavailable.toUtf8().constData());
     return true;
 }
 
@@ -35,7 +37,7 @@ inline bool skipWithoutDocumentServer(benchmark::State &state)
 class RemoteBenchServer {
 public:
     explicit RemoteBenchServer(std::chrono::milliseconds oneWayDelay = {})
-        : m_server(testsupport::DocumentServerProcess::Options{.openRules = true})
+        : m_server(openRules())
     {
         if (oneWayDelay.count() > 0)
             m_proxy.emplace(m_server.port(), oneWayDelay);
@@ -44,7 +46,8 @@ public:
     QUrl deviceUrl() const { return m_proxy ? m_proxy->url() : m_server.url(); }
     const testsupport::DocumentServerProcess &process() const { return m_server; }
 
-    // A device's store with a cache folder of its own.
+    // A device's store with a cache folder of its own, once its link is connected (a store
+    // starts offline, where transactions are refused).
     std::shared_ptr<docdb::DocumentStore> device()
     {
         auto folder = std::make_shared<QTemporaryDir>();
@@ -55,10 +58,24 @@ public:
         options.link = std::make_shared<docdb::remote::RemoteLink>(link);
         options.serverUrl = deviceUrl();
         options.cacheFolder = folder->path();
-        return std::make_shared<docdb::remote::RemoteDocumentStore>(options);
+        auto store = std::make_shared<docdb::remote::RemoteDocumentStore>(options);
+        LoopWait connected([&] { return options.link->isConnected(); });
+        QObject::connect(options.link.get(), &docdb::remote::RemoteLink::connected, options.link.get(),
+                         [&] { connected.check(); });
+        if (!connected.wait(30000))
+            throw std::runtime_error("a device could not reach the document server");
+        turnLoopFor(20); // the store's own answer to the connection runs first
+        return store;
     }
 
 private:
+    static testsupport::DocumentServerProcess::Options openRules()
+    {
+        testsupport::DocumentServerProcess::Options options;
+        options.openRules = true;
+        return options;
+    }
+
     testsupport::DocumentServerProcess m_server;
     std::optional<RemoteDelayProxy> m_proxy;
     std::vector<std::shared_ptr<QTemporaryDir>> m_cacheFolders;

@@ -26,7 +26,8 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &DelayedPipe::deliverDue);
         connect(from, &QTcpSocket::readyRead, this, &DelayedPipe::take);
         connect(from, &QTcpSocket::disconnected, this, [this] {
-            take();
+            if (m_from->isReadable())
+                take();
             m_sourceClosed = true;
             closeWhenDrained();
         });
@@ -134,24 +135,25 @@ private:
 
 class RemoteDelayProxy::Relay : public QObject {
 public:
-    Relay(quint16 serverPort, const std::atomic<int> &delayMs) : m_serverPort(serverPort), m_delayMs(delayMs)
+    Relay(quint16 serverPort, const std::atomic<int> &delayMs)
+        : m_listener(new QTcpServer(this)), m_serverPort(serverPort), m_delayMs(delayMs)
     {
-        connect(&m_listener, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *device = m_listener.nextPendingConnection())
+        connect(m_listener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *device = m_listener->nextPendingConnection())
                 new RelayedConnection(device, m_serverPort, m_delayMs, this);
         });
     }
 
     quint16 listen()
     {
-        m_listener.setMaxPendingConnections(1000);
-        if (!m_listener.listen(QHostAddress::LocalHost, 0))
-            qFatal("delay proxy: %s", qPrintable(m_listener.errorString()));
-        return m_listener.serverPort();
+        m_listener->setMaxPendingConnections(1000);
+        if (!m_listener->listen(QHostAddress::LocalHost, 0))
+            qFatal("delay proxy: %s", qPrintable(m_listener->errorString()));
+        return m_listener->serverPort();
     }
 
 private:
-    QTcpServer m_listener;
+    QTcpServer *m_listener; // a child, so that it moves to the relay's thread with it
     quint16 m_serverPort;
     const std::atomic<int> &m_delayMs;
 };
