@@ -152,7 +152,7 @@ QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &pa
         if (!failure) {
             const wire::WireDocument document = wire::decodeDocument(answer);
             auto work = [document, documentPath, up = online()](RemoteEngine &engine) {
-                engine.storeFromServer({document}, up);
+                engine.storeFromServer({document}, up, std::nullopt);
                 DocumentSnapshot snapshot = engine.document(documentPath);
                 snapshot.metadata.isFromCache = false;
                 return snapshot;
@@ -187,11 +187,12 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
             throw closedError();
         if (!failure) {
             const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.toMap().value(QStringLiteral("docs")));
+            const qint64 seq = answer.toMap().value(QStringLiteral("seq")).toInteger();
             QSet<QString> answered;
             for (const auto &d : documents)
                 answered.insert(d.path);
-            auto store = [documents, answered, matcher, up = online()](RemoteEngine &engine) {
-                engine.storeFromServer(documents, up);
+            auto store = [documents, answered, matcher, seq, up = online()](RemoteEngine &engine) {
+                engine.storeFromServer(documents, up, seq);
                 return engine.leftOut(matcher, answered);
             };
             auto storing = onWorker(std::move(store));
@@ -240,7 +241,7 @@ QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
     }
     if (documents.isEmpty())
         co_return;
-    auto work = [documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up); };
+    auto work = [documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, std::nullopt); };
     auto stored = onWorker(std::move(work));
     co_await stored;
 }
@@ -271,13 +272,14 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
     auto queueIt = [commitId, batch](RemoteEngine &engine) { engine.enqueue(commitId, batch); };
     auto counting = onWorker([](RemoteEngine &engine) { return engine.pendingBatches(); });
     const int queuedBefore = co_await counting;
-    // Earlier queued writes go first, so that the server sees every write in order.
-    if (!online() || queuedBefore > 0) {
+    // Earlier queued writes go first, so that the server sees every write in order. Offline,
+    // the link refuses at once and the writes are queued below.
+    if (queuedBefore > 0) {
         auto queued = onWorker(std::move(queueIt));
         co_await queued;
         co_return;
     }
-    auto shown = onWorker([batch](RemoteEngine &engine) { engine.showPending(batch); });
+    auto shown = onWorker([commitId, batch](RemoteEngine &engine) { engine.showPending(commitId, batch); });
     co_await shown;
     auto sending = sendCommit(commitArguments(commitId, batch, {}));
     const auto outcome = co_await sending;
@@ -291,19 +293,20 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
             co_await queued;
             co_return;
         }
-        auto withdrawn = onWorker([batch](RemoteEngine &engine) { engine.withdrawPending(batch); });
+        auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw *error;
     }
     const QCborMap &answer = std::get<QCborMap>(outcome);
     if (!answer.value(QStringLiteral("applied")).toBool()) {
-        auto withdrawn = onWorker([batch](RemoteEngine &engine) { engine.withdrawPending(batch); });
+        auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
     const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
-    auto stored = onWorker([documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up); });
-    co_await stored;
+    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
+    auto settled = onWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
+    co_await settled;
 }
 
 QCoro::Task<void> RemoteDocumentStore::flushQueue()
@@ -322,6 +325,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
             if (alive.expired())
                 co_return;
             QList<wire::WireDocument> documents;
+            std::optional<qint64> seq;
             QStringList refused;
             if (const auto *error = std::get_if<CloudError>(&outcome)) {
                 if (error->code() == codes::unavailable)
@@ -332,11 +336,13 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                     refused.append(w.path);
                 refused.removeDuplicates();
             } else {
-                documents = wire::decodeDocuments(std::get<QCborMap>(outcome).value(QStringLiteral("docs")));
+                const QCborMap &answer = std::get<QCborMap>(outcome);
+                documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+                seq = answer.value(QStringLiteral("seq")).toInteger();
             }
-            auto done = onWorker([batch, documents, up = online()](RemoteEngine &engine) {
+            auto done = onWorker([batch, documents, seq, up = online()](RemoteEngine &engine) {
                 engine.dequeue(batch);
-                engine.storeFromServer(documents, up);
+                engine.storeFromServer(documents, up, seq);
             });
             co_await done;
             auto again = readAgain(refused);
@@ -354,15 +360,13 @@ QCoro::Task<int> RemoteDocumentStore::pendingWriteCount()
 QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTransaction(const QString &path)
 {
     const QString documentPath = path;
-    // Transactions need the server's revisions: none while offline.
-    if (!online())
-        throw offlineError();
+    // Transactions need the server's revisions: offline, the link refuses at once.
     const std::weak_ptr<int> alive = m_lifetime;
     const QCborValue answer = co_await m_link->call(QStringLiteral("get"), pathArgument(documentPath));
     if (alive.expired())
         throw closedError();
     const wire::WireDocument document = wire::decodeDocument(answer);
-    auto stored = onWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up); });
+    auto stored = onWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up, std::nullopt); });
     co_await stored;
     DocumentSnapshot snapshot;
     snapshot.path = documentPath;
@@ -384,6 +388,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
 {
     const QList<Write> batch = writes;
     validate(batch);
+    // Went offline since the reads: not sent, so not of unknown outcome.
     if (!online())
         throw offlineError();
     const QCborMap arguments = commitArguments(newCommitId(), batch, reads);
@@ -415,7 +420,8 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     if (!answer.value(QStringLiteral("applied")).toBool())
         co_return false;
     const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
-    auto stored = onWorker([documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up); });
+    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
+    auto stored = onWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
     co_await stored;
     co_return true;
 }
@@ -515,8 +521,8 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     QSet<QString> answered;
     for (const auto &d : documents)
         answered.insert(d.path);
-    auto store = [documents, answered, matcher, complete, up = online()](RemoteEngine &engine) {
-        engine.storeFromServer(documents, up);
+    auto store = [documents, answered, matcher, complete, seq, up = online()](RemoteEngine &engine) {
+        engine.storeFromServer(documents, up, seq);
         return complete && matcher ? engine.leftOut(*matcher, answered) : QStringList();
     };
     auto storing = onWorker(std::move(store));
@@ -563,8 +569,9 @@ void RemoteDocumentStore::onPush(const QCborMap &frame)
         if (kind != QStringLiteral("docs"))
             return;
         const QList<wire::WireDocument> documents = wire::decodeDocuments(frame.value(QStringLiteral("docs")));
-        found->seq = std::max(found->seq, frame.value(QStringLiteral("seq")).toInteger(-1));
-        postToWorker([documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up); });
+        const qint64 seq = frame.value(QStringLiteral("seq")).toInteger(-1);
+        found->seq = std::max(found->seq, seq);
+        postToWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
     } catch (const CloudError &error) {
         qCWarning(lcRemote, "A push from the server cannot be read: %s", qPrintable(error.toText()));
     }

@@ -23,18 +23,24 @@ void RemoteEngine::loadPending()
     }
 }
 
-void RemoteEngine::put(const QString &path, const std::optional<Map> &data)
+void RemoteEngine::put(const QString &path, const std::optional<Map> &data, std::optional<qint64> seq)
 {
+    if (seq) {
+        const auto known = m_knownSequence.constFind(path);
+        if (known != m_knownSequence.cend() && *known > *seq)
+            return;
+        m_knownSequence.insert(path, *seq);
+    }
     // A document with writes still queued keeps the device's own view until they are sent.
     if (!m_pendingPaths.contains(path))
         m_cache.put(path, data);
 }
 
-void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, bool online)
+void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, bool online, std::optional<qint64> seq)
 {
     QSet<QString> changed;
     for (const auto &document : documents) {
-        put(document.path, document.data);
+        put(document.path, document.data, seq);
         changed.insert(document.path);
     }
     if (online && !m_online) {
@@ -42,7 +48,7 @@ void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, b
         notifyAll();
         return;
     }
-    notify(changed, nullptr, false);
+    notify(changed);
 }
 
 void RemoteEngine::setOnline(bool online)
@@ -58,19 +64,19 @@ DocumentSnapshot RemoteEngine::cachedDocument(const QString &path)
 {
     if (!m_cache.document(path))
         throw CloudError::store(codes::unavailable, QStringLiteral("Failed to get document from cache: %1").arg(path));
-    DocumentSnapshot snapshot = evaluateDocument(path, nullptr);
+    DocumentSnapshot snapshot = evaluateDocument(path, shownWrites());
     snapshot.metadata.isFromCache = true;
     return snapshot;
 }
 
 DocumentSnapshot RemoteEngine::document(const QString &path)
 {
-    return evaluateDocument(path, nullptr);
+    return evaluateDocument(path, shownWrites());
 }
 
 QuerySnapshot RemoteEngine::query(const QueryMatcher &matcher)
 {
-    return evaluateQuery(matcher, nullptr);
+    return evaluateQuery(matcher, shownWrites());
 }
 
 QStringList RemoteEngine::leftOut(const QueryMatcher &matcher, const QSet<QString> &answered)
@@ -78,25 +84,30 @@ QStringList RemoteEngine::leftOut(const QueryMatcher &matcher, const QSet<QStrin
     // With the server's answer stored, a document the cache still puts in the answer sorts
     // within the server's limit: had it still matched, the server would have sent it.
     QStringList stale;
-    for (const auto &doc : evaluateQuery(matcher, nullptr).docs) {
+    for (const auto &doc : evaluateQuery(matcher, {}).docs) {
         if (!answered.contains(doc.path) && !m_pendingPaths.contains(doc.path))
             stale.append(doc.path);
     }
     return stale;
 }
 
-void RemoteEngine::showPending(const QList<Write> &writes)
+void RemoteEngine::showPending(const QString &commitId, const QList<Write> &writes)
 {
     // The device's guess of the outcome, from what it knows; a document it never saw stays
     // out of the guess for an update, whose outcome only the server knows.
+    const Overlay earlier = shownWrites();
     Overlay overlay;
     const Timestamp now = WriteApplier::now();
     for (const auto &w : writes) {
         if (!overlay.contains(w.path)) {
-            const LocalCache::Known known = m_cache.document(w.path);
-            if (!known && w.kind == Write::Kind::Update)
-                continue;
-            overlay.insert(w.path, known ? *known : std::nullopt);
+            if (earlier.contains(w.path)) {
+                overlay.insert(w.path, earlier.value(w.path));
+            } else {
+                const LocalCache::Known known = m_cache.document(w.path);
+                if (!known && w.kind == Write::Kind::Update)
+                    continue;
+                overlay.insert(w.path, known ? *known : std::nullopt);
+            }
         }
         try {
             overlay[w.path] = WriteApplier::apply(overlay.value(w.path), w, now);
@@ -104,15 +115,46 @@ void RemoteEngine::showPending(const QList<Write> &writes)
             overlay.remove(w.path); // the server will say why
         }
     }
-    notify(QSet<QString>(overlay.keyBegin(), overlay.keyEnd()), &overlay, true);
+    m_shown.append(Shown{commitId, overlay});
+    notify(QSet<QString>(overlay.keyBegin(), overlay.keyEnd()));
 }
 
-void RemoteEngine::withdrawPending(const QList<Write> &writes)
+QSet<QString> RemoteEngine::forgetShown(const QString &commitId)
 {
-    QSet<QString> paths;
-    for (const auto &w : writes)
-        paths.insert(w.path);
-    notify(paths, nullptr, false);
+    for (auto it = m_shown.begin(); it != m_shown.end(); ++it) {
+        if (it->commitId == commitId) {
+            const QSet<QString> paths(it->documents.keyBegin(), it->documents.keyEnd());
+            m_shown.erase(it);
+            return paths;
+        }
+    }
+    return {};
+}
+
+void RemoteEngine::settlePending(const QString &commitId, const QList<wire::WireDocument> &documents,
+                                 std::optional<qint64> seq)
+{
+    QSet<QString> changed = forgetShown(commitId);
+    for (const auto &document : documents) {
+        put(document.path, document.data, seq);
+        changed.insert(document.path);
+    }
+    notify(changed);
+}
+
+void RemoteEngine::withdrawPending(const QString &commitId)
+{
+    notify(forgetShown(commitId));
+}
+
+RemoteEngine::Overlay RemoteEngine::shownWrites() const
+{
+    Overlay all;
+    for (const auto &shown : m_shown) {
+        for (auto it = shown.documents.cbegin(); it != shown.documents.cend(); ++it)
+            all.insert(it.key(), it.value());
+    }
+    return all;
 }
 
 void RemoteEngine::enqueue(const QString &commitId, const QList<Write> &writes)
@@ -141,7 +183,8 @@ void RemoteEngine::enqueue(const QString &commitId, const QList<Write> &writes)
     ++m_pendingBatches;
     for (const auto &w : writes)
         ++m_pendingPaths[w.path];
-    notify(QSet<QString>(views.keyBegin(), views.keyEnd()), nullptr, false);
+    forgetShown(commitId);
+    notify(QSet<QString>(views.keyBegin(), views.keyEnd()));
 }
 
 void RemoteEngine::dequeue(const LocalCache::PendingBatch &batch)
@@ -157,13 +200,13 @@ void RemoteEngine::dequeue(const LocalCache::PendingBatch &batch)
 void RemoteEngine::addDocumentListener(quint64 id, const QString &path)
 {
     m_documentListeners.insert(id, path);
-    evaluateListener(id, nullptr, false);
+    evaluateListener(id, shownWrites());
 }
 
 void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
     m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
-    evaluateListener(id, nullptr, false);
+    evaluateListener(id, shownWrites());
 }
 
 void RemoteEngine::removeListener(quint64 id)
@@ -174,12 +217,13 @@ void RemoteEngine::removeListener(quint64 id)
 
 void RemoteEngine::notifyAll()
 {
+    const Overlay shown = shownWrites();
     const QList<quint64> ids = m_documentListeners.keys() + m_queryListeners.keys();
     for (quint64 id : ids)
-        evaluateListener(id, nullptr, false);
+        evaluateListener(id, shown);
 }
 
-void RemoteEngine::notify(const QSet<QString> &paths, const Overlay *overlay, bool pending)
+void RemoteEngine::notify(const QSet<QString> &paths)
 {
     if (paths.isEmpty())
         return;
@@ -195,58 +239,48 @@ void RemoteEngine::notify(const QSet<QString> &paths, const Overlay *overlay, bo
         if (collections.contains(it.value()->query().collectionPath))
             affected.append(it.key());
     }
+    const Overlay shown = shownWrites();
     for (quint64 id : affected)
-        evaluateListener(id, overlay, pending);
+        evaluateListener(id, shown);
 }
 
-void RemoteEngine::evaluateListener(quint64 id, const Overlay *overlay, bool pending)
+void RemoteEngine::evaluateListener(quint64 id, const Overlay &shown)
 {
     try {
-        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
-            DocumentSnapshot snapshot = evaluateDocument(doc.value(), overlay);
-            snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites || (pending && overlay && overlay->contains(doc.value()));
-            m_emit(ListenerEvent{id, std::move(snapshot)});
-        } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
-            const auto matcher = query.value();
-            QuerySnapshot snapshot = evaluateQuery(*matcher, overlay);
-            // Pending only when the answer holds a document of the write.
-            snapshot.metadata.hasPendingWrites = snapshot.metadata.hasPendingWrites
-                || (pending && overlay
-                    && std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
-                                   [overlay](const DocumentSnapshot &d) { return overlay->contains(d.path); }));
-            m_emit(ListenerEvent{id, std::move(snapshot)});
-        }
+        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend())
+            m_emit(ListenerEvent{id, evaluateDocument(doc.value(), shown)});
+        else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend())
+            m_emit(ListenerEvent{id, evaluateQuery(*query.value(), shown)});
     } catch (const CloudError &error) {
         removeListener(id);
         m_emit(ListenerEvent{id, error});
     }
 }
 
-DocumentSnapshot RemoteEngine::evaluateDocument(const QString &path, const Overlay *overlay)
+DocumentSnapshot RemoteEngine::evaluateDocument(const QString &path, const Overlay &shown)
 {
     DocumentSnapshot snapshot;
     snapshot.path = path;
     std::optional<Map> data;
-    if (overlay && overlay->contains(path))
-        data = overlay->value(path);
+    const bool beingWritten = shown.contains(path);
+    if (beingWritten)
+        data = shown.value(path);
     else if (auto known = m_cache.document(path))
         data = *known;
     snapshot.exists = data.has_value();
     snapshot.data = data.value_or(Map{});
-    snapshot.metadata.hasPendingWrites = m_pendingPaths.contains(path);
+    snapshot.metadata.hasPendingWrites = beingWritten || m_pendingPaths.contains(path);
     snapshot.metadata.isFromCache = !m_online;
     return snapshot;
 }
 
-QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay *overlay)
+QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay &shown)
 {
     const QString &collectionPath = matcher.query().collectionPath;
     Overlay replaced;
-    if (overlay) {
-        for (auto it = overlay->cbegin(); it != overlay->cend(); ++it) {
-            if (paths::parentCollection(it.key()) == collectionPath)
-                replaced.insert(it.key(), it.value());
-        }
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (paths::parentCollection(it.key()) == collectionPath)
+            replaced.insert(it.key(), it.value());
     }
     const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
     QuerySnapshot snapshot;
@@ -254,8 +288,9 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
         const auto known = m_cache.document(path);
         return known ? *known : std::nullopt;
     });
-    snapshot.metadata.hasPendingWrites = std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(),
-                                                     [this](const DocumentSnapshot &d) { return m_pendingPaths.contains(d.path); });
+    snapshot.metadata.hasPendingWrites = std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(), [&](const DocumentSnapshot &d) {
+        return replaced.contains(d.path) || m_pendingPaths.contains(d.path);
+    });
     snapshot.metadata.isFromCache = !m_online;
     return snapshot;
 }
