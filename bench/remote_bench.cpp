@@ -18,8 +18,8 @@
 
 #include "core/time/clock.h"
 #include "features/orders/data/firestore_room_orders_store.h"
-#include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/postgres/pg_connection.h"
+#include "platform/docdb/wire/wire_codec.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -221,13 +221,14 @@ class BareSessionTable {
 public:
     explicit BareSessionTable(const docdb::Map &session)
         : m_db(qgetenv("ORVANEL_TEST_PG_URL"), QString()),
-          m_schema(QStringLiteral("bench_bare_%1").arg(QRandomGenerator::global()->generate64(), 0, 36).toUtf8())
+          m_schema(QStringLiteral("bench_bare_%1").arg(QRandomGenerator::global()->generate64(), 0, 36).toUtf8()),
+          m_initial(QJsonDocument(docdb::wire::encodeMap(session).toJsonObject()).toJson(QJsonDocument::Compact))
     {
         m_db.connect();
         m_db.exec(QByteArray("CREATE SCHEMA " + m_schema).constData());
         m_db.exec(QByteArray("CREATE TABLE " + m_schema + ".docs (path text PRIMARY KEY, body jsonb NOT NULL)").constData());
         m_db.exec(QByteArray("INSERT INTO " + m_schema + ".docs VALUES ('session', $1::jsonb)").constData(),
-                  {docdb::JsonValueCodec::encode(session)});
+                  {m_initial});
         m_select = "SELECT body::text FROM " + m_schema + ".docs WHERE path = 'session' FOR UPDATE";
         m_update = "UPDATE " + m_schema + ".docs SET body = $1::jsonb WHERE path = 'session'";
     }
@@ -238,6 +239,8 @@ public:
         } catch (...) {
         }
     }
+
+    qsizetype jsonBytes() const { return m_initial.size(); }
 
     double addCover()
     {
@@ -255,6 +258,7 @@ public:
 private:
     docdb::PgConnection m_db;
     QByteArray m_schema;
+    QByteArray m_initial;
     QByteArray m_select;
     QByteArray m_update;
 };
@@ -287,6 +291,7 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
     state.counters["bare_p99_ms"] = percentileOf(baseline, 0.99);
     state.counters["ratio_p50"] = bareP50 > 0 ? remoteP50 / bareP50 : 0;
     state.counters["target_ratio"] = 1.5;
+    state.counters["bare_json_bytes"] = double(bare.jsonBytes());
 }
 BENCHMARK(BM_RemoteMutateTableBesideBareLibpq)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
