@@ -210,8 +210,8 @@ void BM_RemoteChangeSeenByAnotherDevice(benchmark::State &state)
         afterCall.push_back(double(seenAtNs - calledNs) / 1e6);
     }
     reportLatency(state, afterReturn, delay, 1.5 * roundTripMs(delay) + 10);
-    state.counters["from_call_p50_ms"] = percentileOf(afterCall, 0.5);
-    state.counters["from_call_p99_ms"] = percentileOf(afterCall, 0.99);
+    state.counters["from_call_p50_ms"] = percentile(afterCall, 0.5);
+    state.counters["from_call_p99_ms"] = percentile(afterCall, 0.99);
 }
 BENCHMARK(BM_RemoteChangeSeenByAnotherDevice)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -285,10 +285,10 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
         remote.push_back(ms);
     }
     reportLatency(state, remote, {}, 0);
-    const double remoteP50 = percentileOf(remote, 0.5);
-    const double bareP50 = percentileOf(baseline, 0.5);
+    const double remoteP50 = percentile(remote, 0.5);
+    const double bareP50 = percentile(baseline, 0.5);
     state.counters["bare_p50_ms"] = bareP50;
-    state.counters["bare_p99_ms"] = percentileOf(baseline, 0.99);
+    state.counters["bare_p99_ms"] = percentile(baseline, 0.99);
     state.counters["ratio_p50"] = bareP50 > 0 ? remoteP50 / bareP50 : 0;
     state.counters["target_ratio"] = 1.5;
     state.counters["bare_json_bytes"] = double(bare.jsonBytes());

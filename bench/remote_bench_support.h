@@ -60,9 +60,11 @@ public:
         options.cacheFolder = folder->path();
         auto store = std::make_shared<docdb::remote::RemoteDocumentStore>(options);
         LoopWait connected([&] { return options.link->isConnected(); });
-        QObject::connect(options.link.get(), &docdb::remote::RemoteLink::connected, options.link.get(),
-                         [&] { connected.check(); });
-        if (!connected.wait(30000))
+        const QMetaObject::Connection watch = QObject::connect(
+            options.link.get(), &docdb::remote::RemoteLink::connected, options.link.get(), [&] { connected.check(); });
+        const bool reached = connected.wait(30000);
+        QObject::disconnect(watch);
+        if (!reached)
             throw std::runtime_error("a device could not reach the document server");
         turnLoopFor(20); // the store's own answer to the connection runs first
         return store;
@@ -81,23 +83,15 @@ private:
     std::vector<std::shared_ptr<QTemporaryDir>> m_cacheFolders;
 };
 
-inline double percentileOf(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 // Samples in milliseconds reported beside the target the issue sets, in round trips of
 // the relay (2 x the one-way delay) when there is one.
 inline void reportLatency(benchmark::State &state, const std::vector<double> &ms, std::chrono::milliseconds oneWayDelay,
                           double targetMs)
 {
-    const double p50 = percentileOf(ms, 0.5);
+    const double p50 = percentile(ms, 0.5);
     state.counters["p50_ms"] = p50;
-    state.counters["p99_ms"] = percentileOf(ms, 0.99);
-    state.counters["max_ms"] = percentileOf(ms, 1.0);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = percentile(ms, 1.0);
     state.counters["samples"] = double(ms.size());
     if (oneWayDelay.count() > 0) {
         const double roundTripMs = 2.0 * double(oneWayDelay.count());

@@ -2,7 +2,12 @@
 // server, one writer changing them at a steady rate. Prints, per change, how long it took
 // to reach every device, and the server's resident memory.
 //
-//   ORVANEL_TEST_PG_URL=postgresql://... orvanel_load --devices 500
+//   ulimit -n 4096 && ORVANEL_TEST_PG_URL=postgresql://... build/bench/load/orvanel_load --devices 500
+//
+// The generator and the server (started by it, inheriting the limit) each hold one socket
+// per device, beside their other files: raise the limit of open files well above the
+// devices. The server runs on a fresh schema with open rules.
+#include "docdb_bench_support.h"
 #include "listening_device.h"
 #include "load_clock.h"
 #include "server_process.h"
@@ -20,6 +25,7 @@
 #include <vector>
 
 using namespace load;
+using benchsupport::percentile;
 
 namespace {
 
@@ -82,16 +88,12 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
-
 void printRow(const char *what, const std::vector<double> &ms)
 {
+    if (ms.empty()) {
+        std::printf("%-34s %8s\n", what, "-");
+        return;
+    }
     std::printf("%-34s %8.1f %8.1f %8.1f %8zu\n", what, percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0),
                 ms.size());
 }
