@@ -12,6 +12,7 @@
 // Run with ORVANEL_TEST_PG_URL set to a PostgreSQL server (scripts/test shows how to
 // start one); the orvanel_server program is the one built beside this benchmark.
 #include "busy_table.h"
+#include "load/protocol_client.h"
 #include "docdb_bench_support.h"
 #include "order_document.h"
 #include "remote_bench_support.h"
@@ -27,8 +28,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
+#include <stdexcept>
 
 using namespace benchsupport;
 using namespace std::chrono_literals;
@@ -263,8 +268,63 @@ private:
     QByteArray m_update;
 };
 
+// The same change with nothing of the device store: a bare client of the protocol reads the
+// session, then commits it with its revision as precondition, as a transaction does. What
+// the protocol and the server cost, apart from the device's cache and threads.
+class BareProtocolDevice {
+public:
+    BareProtocolDevice(const QUrl &url, QString path) : m_path(std::move(path))
+    {
+        bool ready = false;
+        LoopWait opened([&] { return ready; });
+        m_client.open(url, [&] {
+            ready = true;
+            opened.check();
+        });
+        if (!opened.wait(30000))
+            throw std::runtime_error("a bare client could not reach the document server");
+    }
+
+    double addCover()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const docdb::wire::WireDocument read = docdb::wire::decodeDocument(
+            call(QStringLiteral("get"), QCborMap{{QStringLiteral("path"), m_path}}));
+        docdb::Map data = read.data.value_or(docdb::Map());
+        data.insert(QStringLiteral("covers"), docdb::Value(data.value(QStringLiteral("covers")).toInteger() + 1));
+        const QCborMap commit{
+            {QStringLiteral("commitId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("writes"), docdb::wire::encodeWrites({docdb::Write{docdb::Write::Kind::Set, m_path, data}})},
+            {QStringLiteral("preconditions"), docdb::wire::encodeReadVersions({docdb::ReadVersion{m_path, read.revision}})}};
+        if (!call(QStringLiteral("commit"), commit).toMap().value(QStringLiteral("applied")).toBool())
+            throw std::runtime_error("a bare commit was not applied");
+        return elapsedMs(timer);
+    }
+
+private:
+    QCborValue call(const QString &op, const QCborMap &arguments)
+    {
+        std::optional<QCborMap> answer;
+        LoopWait answered([&] { return answer.has_value(); });
+        m_client.request(op, arguments, [&](const QCborMap &frame) {
+            answer = frame;
+            answered.check();
+        });
+        if (!answered.wait(30000))
+            throw std::runtime_error("the document server did not answer");
+        if (!answer->contains(QStringLiteral("ok")))
+            throw docdb::wire::decodeError(answer->value(QStringLiteral("error")));
+        return answer->value(QStringLiteral("ok"));
+    }
+
+    load::ProtocolClient m_client;
+    QString m_path;
+};
+
 // Without delay, the order change against the bare read-modify-write of the same stored
-// session, one after the other in each iteration. Target: a ratio of at most 1.5.
+// session, one after the other in each iteration. Target: a ratio of at most 1.5. Beside
+// them, the same read and commit sent by a bare protocol client.
 void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
 {
     if (skipWithoutDocumentServer(state))
@@ -274,13 +334,17 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
     const docdb::DocumentSnapshot stored = testsupport::runTask(
         device.documents->getDocument(device.store.tablePath(kTable), docdb::Source::Server));
     BareSessionTable bare(stored.data);
+    BareProtocolDevice protocol(server.deviceUrl(), device.store.tablePath(kTable));
     device.addCover();
     bare.addCover();
+    protocol.addCover();
     std::vector<double> remote;
     std::vector<double> baseline;
+    std::vector<double> protocolOnly;
     for (auto _ : state) {
         const double ms = device.addCover();
         baseline.push_back(bare.addCover());
+        protocolOnly.push_back(protocol.addCover());
         state.SetIterationTime(ms / 1000.0);
         remote.push_back(ms);
     }
@@ -292,6 +356,8 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
     state.counters["ratio_p50"] = bareP50 > 0 ? remoteP50 / bareP50 : 0;
     state.counters["target_ratio"] = 1.5;
     state.counters["bare_json_bytes"] = double(bare.jsonBytes());
+    state.counters["protocol_p50_ms"] = percentile(protocolOnly, 0.5);
+    state.counters["protocol_p99_ms"] = percentile(protocolOnly, 0.99);
 }
 BENCHMARK(BM_RemoteMutateTableBesideBareLibpq)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
