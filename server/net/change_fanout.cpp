@@ -98,7 +98,8 @@ void ChangeFanout::readNext()
                 return;
             }
             onRead(outcome.value->batch, outcome.value->affectsAccess);
-        });
+        },
+        DatabaseWorkerPool::Priority::First);
 }
 
 void ChangeFanout::retryLater()
@@ -147,7 +148,8 @@ void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
             }
             deliver(routes, *outcome.value);
             finishRound(last, more);
-        });
+        },
+        DatabaseWorkerPool::Priority::First);
 }
 
 ChangeFanout::Routes ChangeFanout::route(const ChangeBatch &batch) const

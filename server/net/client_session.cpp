@@ -8,7 +8,6 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QWebSocket>
 
@@ -64,15 +63,17 @@ void ClientSession::receive(const QByteArray &bytes)
         }
         request.op = op.toString();
         request.arguments = frame;
+        request.bytes = bytes.size();
     } catch (const docdb::CloudError &error) {
         sendError(std::nullopt, error);
         return;
     }
-    if (m_queue.size() >= maxQueuedRequests) {
+    if (m_queue.size() >= maxQueuedRequests || m_queuedBytes + request.bytes > maxQueuedBytes) {
         sendError(request.id, docdb::CloudError::store(docdb::codes::unavailable,
                                                        QStringLiteral("Trop de requetes en attente.")));
         return;
     }
+    m_queuedBytes += request.bytes;
     m_queue.enqueue(std::move(request));
     startNext();
 }
@@ -81,6 +82,7 @@ void ClientSession::startNext()
 {
     while (!m_busy && !m_queue.isEmpty()) {
         const Request request = m_queue.dequeue();
+        m_queuedBytes -= request.bytes;
         m_busy = true;
         try {
             dispatch(request);
@@ -287,6 +289,13 @@ void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &change
 
 void ClientSession::send(const QCborMap &frame)
 {
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_socket->bytesToWrite() > maxUnsentBytes) {
+        qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye", qPrintable(m_socket->peerAddress().toString()));
+        m_socket->abort();
+        return;
+    }
     m_socket->sendBinaryMessage(wire::toFrame(frame));
 }
 

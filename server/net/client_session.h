@@ -47,8 +47,12 @@ public:
 
     // Frames and messages beyond these sizes close the connection.
     static constexpr quint64 maxMessageBytes = 16 * 1024 * 1024;
-    // Requests waiting beyond this many are refused ("unavailable").
+    // Requests waiting beyond this many, or these many bytes, are refused ("unavailable").
     static constexpr qsizetype maxQueuedRequests = 1000;
+    static constexpr qsizetype maxQueuedBytes = 64 * 1024 * 1024;
+    // A device that reads its frames slower than they come is cut off beyond this backlog:
+    // it resumes its listeners from their last sequence when it connects again.
+    static constexpr qint64 maxUnsentBytes = 64 * 1024 * 1024;
 
 signals:
     void closed(ClientSession *session);
@@ -58,6 +62,7 @@ private:
         quint64 id = 0;
         QString op;
         QCborMap arguments;
+        qsizetype bytes = 0;
     };
     struct ListenState {
         bool answered = false;
@@ -86,6 +91,7 @@ private:
     QWebSocket *m_socket;
     ServerContext m_context;
     QQueue<Request> m_queue;
+    qsizetype m_queuedBytes = 0;
     bool m_busy = false;
     std::optional<rules::Caller> m_caller;
     QString m_secret;

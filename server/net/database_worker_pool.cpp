@@ -31,11 +31,14 @@ DatabaseWorkerPool::~DatabaseWorkerPool()
         thread.join();
 }
 
-void DatabaseWorkerPool::post(Job job)
+void DatabaseWorkerPool::post(Priority priority, Job job)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        if (priority == Priority::First)
+            m_jobs.push_front(std::move(job));
+        else
+            m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
 }

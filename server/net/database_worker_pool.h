@@ -46,13 +46,20 @@ public:
     DatabaseWorkerPool(const DatabaseWorkerPool &) = delete;
     DatabaseWorkerPool &operator=(const DatabaseWorkerPool &) = delete;
 
+    enum class Priority {
+        Normal,
+        // Ahead of every waiting request: the change fan-out, which every device waits for.
+        First,
+    };
+
     // Runs `work` on a worker, then `done` with its outcome on the main thread, unless
     // `receiver` was destroyed in the meantime. A failure other than docdb::CloudError
     // becomes "internal".
     template <typename T>
-    void run(QObject *receiver, std::function<T(DatabaseWorker &)> work, std::function<void(WorkOutcome<T>)> done)
+    void run(QObject *receiver, std::function<T(DatabaseWorker &)> work, std::function<void(WorkOutcome<T>)> done,
+             Priority priority = Priority::Normal)
     {
-        post([this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
+        post(priority, [this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
                  DatabaseWorker &worker) mutable {
             auto outcome = std::make_shared<WorkOutcome<T>>();
             try {
@@ -74,7 +81,7 @@ public:
 
 private:
     using Job = std::function<void(DatabaseWorker &)>;
-    void post(Job job);
+    void post(Priority priority, Job job);
     void deliver(std::function<void()> onMainThread);
     void runWorker();
     static docdb::CloudError internalError(const std::exception &error);

@@ -27,8 +27,6 @@ CommitRequest decodeCommit(const QCborMap &request)
 {
     CommitRequest commit;
     commit.commitId = wire::requireText(request, "commitId"_L1);
-    if (commit.commitId.isEmpty() || commit.commitId.size() > 200)
-        throw docdb::CloudError::store(docdb::codes::invalidArgument, QStringLiteral("Identifiant de validation invalide."));
     commit.writes = wire::decodeWrites(request.value("writes"_L1));
     commit.preconditions = wire::decodeReadVersions(request.value("preconditions"_L1));
     for (const docdb::Write &write : commit.writes)
@@ -97,11 +95,10 @@ QCborValue DocumentOperations::query(const QCborMap &request)
 QCborValue DocumentOperations::commit(const QCborMap &request)
 {
     const CommitRequest commit = decodeCommit(request);
-    // Writes are judged on the database as it is now, never on the shared cache.
-    DatabaseRuleLookup writeLookup(m_database, nullptr);
+    DatabaseRuleLookup lookup(m_database, nullptr);
     const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
         for (const PlannedWrite &write : writes) {
-            if (!m_policy.allowsWrite(m_caller, write, writeLookup))
+            if (!m_policy.allowsWrite(m_caller, write, lookup))
                 refuse();
         }
     });
@@ -110,12 +107,11 @@ QCborValue DocumentOperations::commit(const QCborMap &request)
         answer.insert("conflict"_L1, true);
         return answer;
     }
-    DatabaseRuleLookup readLookup(m_database, nullptr);
     answer.insert("applied"_L1, true);
     answer.insert("again"_L1, result.status == CommitResult::Status::AlreadyApplied);
     answer.insert("time"_L1, wire::encodeValue(docdb::Value(result.serverTime)));
     answer.insert("seq"_L1, result.sequence);
-    answer.insert("docs"_L1, encodeStoredDocuments(readable(ListenTarget{}, result.documents, readLookup)));
+    answer.insert("docs"_L1, encodeStoredDocuments(readable(ListenTarget{}, result.documents, lookup)));
     return answer;
 }
 

@@ -9,17 +9,18 @@
 // - users/{uid}: read, create and change only by that account. An administrator who approves
 //   a request may also point the requester at her restaurant (activeRestaurantId, the
 //   restaurant added to restaurantIds, updatedAt; nothing else).
-// - restaurants/{rid}: read by members; created by a signed-in account naming itself as
-//   createdBy (restaurant creation), or by a manager when an older restaurant has none yet;
-//   changed by managers and administrators.
+// - restaurants/{rid}: read by members; created under a new automatic id by a signed-in
+//   account naming itself as createdBy (restaurant creation), or by a manager when an older
+//   restaurant has none yet; changed by managers and administrators.
 // - restaurants/{rid}/staff/{uid} and staff_users/{uid} (member records): read by the member
 //   herself (whatever their state, so that the session learns it was switched off) and by
-//   administrators, who alone list them. Administrators create and change them (approval,
-//   role, active). The creator of a new restaurant writes her own "admin" record while the
-//   restaurant does not exist yet. A member may change her own profile keys but never her
-//   "role" or "active", and may create her missing record beside an existing one only
-//   without those keys (the profile step at sign-in); a missing staff record may not be
-//   created over a switched-off mirror.
+//   administrators, who alone list them. Administrators create and change other people's
+//   records (approval, role, active). Nobody changes the "role" or "active" of her own
+//   records, administrators included; a member may change her own profile keys, and may
+//   create her missing record beside an existing one only without those two keys (the
+//   profile step at sign-in); a missing staff record may not be created over a switched-off
+//   mirror. The creator of a new restaurant writes her own "admin" records while the
+//   restaurant does not exist yet.
 // - restaurants/{rid}/access_requests/{uid}: the requester files and files again her own
 //   request, "pending", naming an open invitation of that restaurant that is not reserved
 //   for another e-mail; she reads it. Administrators read, list and review them.

@@ -13,9 +13,11 @@ struct FoundRule {
 
 std::optional<FoundRule> ruleForDocument(const QString &path)
 {
-    const QStringList segments = path.split(QLatin1Char('/'));
+    const auto segments = validSegments(path);
+    if (!segments)
+        return std::nullopt;
     for (const AccessRule &rule : accessRuleTable()) {
-        if (auto match = rule.pattern.match(segments))
+        if (auto match = rule.pattern.match(*segments))
             return FoundRule{rule, std::move(*match)};
     }
     return std::nullopt;
@@ -23,9 +25,11 @@ std::optional<FoundRule> ruleForDocument(const QString &path)
 
 std::optional<FoundRule> ruleForCollection(const QString &path)
 {
-    const QStringList segments = path.split(QLatin1Char('/'));
+    const auto segments = validSegments(path);
+    if (!segments)
+        return std::nullopt;
     for (const AccessRule &rule : accessRuleTable()) {
-        if (auto match = rule.pattern.collection().match(segments))
+        if (auto match = rule.pattern.collection().match(*segments))
             return FoundRule{rule, std::move(*match)};
     }
     return std::nullopt;
@@ -97,8 +101,8 @@ bool AccessRules::affectsAccess(const QString &path) const
     // The member records are the only documents the read conditions consult.
     static const PathPattern staff("restaurants/{rid}/staff/{uid}");
     static const PathPattern legacyStaff("restaurants/{rid}/staff_users/{uid}");
-    const QStringList segments = path.split(QLatin1Char('/'));
-    return staff.match(segments) || legacyStaff.match(segments);
+    const auto segments = validSegments(path);
+    return segments && (staff.match(*segments) || legacyStaff.match(*segments));
 }
 
 } // namespace server::rules

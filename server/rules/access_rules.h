@@ -35,11 +35,12 @@ class AccessRules {
 public:
     // A document read by its path: get, document listener.
     bool allowsRead(const std::optional<Caller> &caller, const StoredDocument &document, RuleLookup &lookup) const;
-    // Whether the query may run at all; its answers still pass allowsRead one by one.
+    // Whether the query may run at all; its answers still pass allowsQueryDocument one by one.
     bool allowsQuery(const std::optional<Caller> &caller, const docdb::Query &query, RuleLookup &lookup) const;
-    // A document of a query's answer, or a change pushed to a query listener: stricter than
-    // allowsRead where a document may be read by its path but not listed (an invitation is
-    // read by whoever holds its code, listed only by its restaurant's administrators).
+    // A document of a query's answer, or a change pushed to a query listener (which receives
+    // every change of the collection, matching or not): stricter than allowsRead where a
+    // document may be read by its path but not listed. An open invitation is read by whoever
+    // holds its code, but listed and pushed only to its restaurant's administrators.
     bool allowsQueryDocument(const std::optional<Caller> &caller, const docdb::Query &query,
                              const StoredDocument &document, RuleLookup &lookup) const;
     // A creation, update or deletion, told apart by before/after.

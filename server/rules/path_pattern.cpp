@@ -2,16 +2,9 @@
 
 #include "platform/docdb/document_path.h"
 
+#include <algorithm>
+
 namespace server::rules {
-
-namespace {
-
-bool isVariable(const QString &segment)
-{
-    return segment.size() > 2 && segment.startsWith(QLatin1Char('{')) && segment.endsWith(QLatin1Char('}'));
-}
-
-} // namespace
 
 QString PathMatch::value(QLatin1StringView name) const
 {
@@ -22,22 +15,26 @@ QString PathMatch::value(QLatin1StringView name) const
     return {};
 }
 
-PathPattern::PathPattern(const char *pattern) : m_segments(QString::fromLatin1(pattern).split(QLatin1Char('/'))) {}
+PathPattern::PathPattern(const char *pattern)
+{
+    for (const QString &part : QString::fromLatin1(pattern).split(QLatin1Char('/'))) {
+        const bool named = part.size() > 2 && part.startsWith(QLatin1Char('{')) && part.endsWith(QLatin1Char('}'));
+        m_segments.append({named ? part.mid(1, part.size() - 2) : part, named});
+    }
+}
 
 std::optional<PathMatch> PathPattern::match(const QStringList &segments) const
 {
     if (segments.size() != m_segments.size())
         return std::nullopt;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (!m_segments[i].named && segments[i] != m_segments[i].text)
+            return std::nullopt;
+    }
     PathMatch match;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QString &segment = segments[i];
-        if (!docdb::paths::isValidSegment(segment))
-            return std::nullopt;
-        const QString &expected = m_segments[i];
-        if (isVariable(expected))
-            match.bind(expected.mid(1, expected.size() - 2), segment);
-        else if (segment != expected)
-            return std::nullopt;
+        if (m_segments[i].named)
+            match.bind(m_segments[i].text, segments[i]);
     }
     return match;
 }
@@ -47,6 +44,14 @@ PathPattern PathPattern::collection() const
     PathPattern parent;
     parent.m_segments = m_segments.mid(0, m_segments.size() - 1);
     return parent;
+}
+
+std::optional<QStringList> validSegments(const QString &path)
+{
+    QStringList segments = path.split(QLatin1Char('/'));
+    if (!std::all_of(segments.cbegin(), segments.cend(), docdb::paths::isValidSegment))
+        return std::nullopt;
+    return segments;
 }
 
 } // namespace server::rules

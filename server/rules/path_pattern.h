@@ -26,15 +26,22 @@ class PathPattern {
 public:
     explicit PathPattern(const char *pattern);
 
-    // nullopt unless the path has as many segments, every literal one equal, every one valid.
+    // nullopt unless the path has as many segments and every literal one is equal. The
+    // segments are checked by the caller (validSegments), once for every pattern tried.
     std::optional<PathMatch> match(const QStringList &segments) const;
     // The pattern of the collection its documents sit in (the last segment dropped).
     PathPattern collection() const;
-    int size() const { return int(m_segments.size()); }
 
 private:
+    struct Segment {
+        QString text; // the literal, or the name of a {named} segment
+        bool named = false;
+    };
     PathPattern() = default;
-    QStringList m_segments;
+    QList<Segment> m_segments;
 };
+
+// The segments of a path, or nullopt when one of them could not name anything ("", "..").
+std::optional<QStringList> validSegments(const QString &path);
 
 } // namespace server::rules

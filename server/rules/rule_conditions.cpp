@@ -70,11 +70,14 @@ bool ownProfileMirror(const RuleContext &context, const QString &otherDocumentPa
     return other && (!otherMustBeActive || fields::trueUnlessFalse(*other, "active"));
 }
 
+// Administrators write other people's records. Her own records nobody raises, administrators
+// included (the users page offers no change of one's own role or flag): so a rule never
+// trusts a record that the same caller is rewriting.
 bool memberCreate(const RuleContext &context, const QString &otherDocumentPath, bool otherMustBeActive)
 {
-    if (restaurantAdmin(context))
-        return true;
-    if (!ownDocument(context) || !context.after)
+    if (!ownDocument(context))
+        return restaurantAdmin(context);
+    if (!context.after)
         return false;
     return foundingMembership(context) || ownProfileMirror(context, otherDocumentPath, otherMustBeActive);
 }
@@ -234,8 +237,9 @@ bool restaurantCreate(const RuleContext &context)
 {
     if (!context.signedIn() || !context.after)
         return false;
-    const bool founder = fields::text(*context.after, "createdBy") == context.uid()
-        && fields::text(*context.after, "restaurantId") == context.segment("rid");
+    const QString rid = context.segment("rid");
+    const bool founder = looksLikeNewRestaurantId(rid) && fields::text(*context.after, "createdBy") == context.uid()
+        && fields::text(*context.after, "restaurantId") == rid;
     // An older restaurant whose root document was never written gets it from its profile page.
     return founder || restaurantManager(context);
 }
@@ -261,11 +265,9 @@ bool legacyStaffCreate(const RuleContext &context)
 
 bool memberUpdate(const RuleContext &context)
 {
-    if (restaurantAdmin(context))
-        return true;
-    if (!ownDocument(context) || !context.before || !context.after)
-        return false;
-    return roleAndActiveUnchanged(*context.before, *context.after);
+    if (!ownDocument(context))
+        return restaurantAdmin(context);
+    return context.before && context.after && roleAndActiveUnchanged(*context.before, *context.after);
 }
 
 bool accessRequestRead(const RuleContext &context)

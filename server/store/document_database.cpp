@@ -28,6 +28,8 @@ namespace codes = docdb::codes;
 
 // Plans made again after meeting concurrent changes, before the commit gives up.
 constexpr int planAttempts = 8;
+// Devices choose UUIDs; the bound keeps the table of applied ids small.
+constexpr qsizetype maxCommitIdLength = 128;
 
 QByteArray quotedSchema(const QString &schema)
 {
@@ -99,6 +101,31 @@ std::optional<docdb::Map> narrowing(const docdb::Query &query)
     return narrowing;
 }
 
+// The documents a commit writes, in the order first written, and those it must find unchanged.
+struct CommitTargets {
+    explicit CommitTargets(const CommitRequest &request)
+    {
+        QSet<QString> seen;
+        for (const auto &write : request.writes) {
+            if (!seen.contains(write.path)) {
+                seen.insert(write.path);
+                written.append(write.path);
+            }
+        }
+        paths = written;
+        for (const auto &precondition : request.preconditions) {
+            preconditions.append({precondition.path, precondition.revision});
+            if (!seen.contains(precondition.path)) {
+                seen.insert(precondition.path);
+                paths.append(precondition.path);
+            }
+        }
+    }
+    QStringList written;
+    QStringList paths;
+    QList<std::pair<QString, qint64>> preconditions;
+};
+
 CloudError tooManyAttempts()
 {
     return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
@@ -110,7 +137,7 @@ struct DocumentDatabase::ReadRows {
     QStringList paths;
     QHash<QString, StoredRow> rows;
     std::optional<qint64> clockMicros; // none when no path was asked
-    bool applied = false;
+    std::optional<qint64> appliedAtMicros; // the commit id was applied then
 
     QList<StoredDocument> documents() const
     {
@@ -146,7 +173,8 @@ DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, 
     for (int i = 0; i < result.rows(); ++i) {
         if (i == 0) {
             read.clockMicros = result.int64(0, 3);
-            read.applied = result.bytes(0, 4).startsWith('t');
+            if (!result.isNull(0, 4))
+                read.appliedAtMicros = result.int64(0, 4);
         }
         if (result.isNull(i, 1))
             continue;
@@ -192,44 +220,33 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     return answer;
 }
 
-// The documents a commit writes, in the order first written, and those it must find unchanged.
-struct CommitTargets {
-    explicit CommitTargets(const CommitRequest &request)
-    {
-        for (const auto &write : request.writes) {
-            if (!written.contains(write.path))
-                written.append(write.path);
-        }
-        paths = written;
-        for (const auto &precondition : request.preconditions) {
-            preconditions.append({precondition.path, precondition.revision});
-            if (!paths.contains(precondition.path))
-                paths.append(precondition.path);
-        }
-    }
-    QStringList written;
-    QStringList paths;
-    QList<std::pair<QString, qint64>> preconditions;
-};
-
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize)
 {
+    // An empty id would make every later commit without one look applied already.
+    if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
+        throw CloudError::store(codes::invalidArgument,
+                                QStringLiteral("A commit id has 1 to %1 characters.").arg(maxCommitIdLength));
     for (const auto &write : request.writes)
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
-    if (auto result = attemptCommit(request, authorize))
-        return *result;
-    // Met a concurrent change: from now on the rows are locked from the read to the commit, so
-    // that commits queued on one document each get through in turn.
     const QByteArray paths = jsonList(CommitTargets(request).paths);
-    for (int attempt = 2; attempt <= planAttempts; ++attempt) {
-        auto result = m_pg.transaction([&] {
-            m_pg.exec(m_sql.lockRows.constData(), {paths});
-            return attemptCommit(request, authorize);
-        });
-        if (result)
-            return *result;
+    for (int attempt = 1; attempt <= planAttempts; ++attempt) {
+        try {
+            // After meeting a concurrent change, the rows are locked from the read to the
+            // commit, so that commits queued on one document each get through in turn.
+            auto result = attempt == 1 ? attemptCommit(request, authorize) : m_pg.transaction([&] {
+                m_pg.exec(m_sql.lockRows.constData(), {paths});
+                return attemptCommit(request, authorize);
+            });
+            if (result)
+                return *result;
+        } catch (const CloudError &) {
+            // Chosen to break a deadlock (a commit sent twice at once can meet itself): tried again.
+            const QByteArray &state = m_pg.lastSqlState();
+            if (state != "40P01" && state != "40001")
+                throw;
+        }
     }
     throw tooManyAttempts();
 }
@@ -237,9 +254,10 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const Authorize &authorize)
 {
     const CommitTargets targets(request);
-    const auto alreadyApplied = [&](std::optional<qint64> sequence) {
+    const auto alreadyApplied = [&](std::optional<qint64> sequence, qint64 appliedAtMicros) {
         CommitResult result;
         result.status = CommitResult::Status::AlreadyApplied;
+        result.serverTime = docdb::Timestamp{appliedAtMicros};
         result.sequence = sequence ? *sequence : lastSequence();
         result.documents = read(targets.written);
         return result;
@@ -248,8 +266,8 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     const ReadRows rows = readRows(targets.paths, request.commitId);
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
-    if (rows.applied)
-        return alreadyApplied(std::nullopt);
+    if (rows.appliedAtMicros)
+        return alreadyApplied(std::nullopt, *rows.appliedAtMicros);
     QList<std::pair<QString, qint64>> planned;
     for (const auto &path : targets.written)
         planned.append({path, rows.rows.value(path).revision});
@@ -272,11 +290,20 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
 
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
-    const PgResult answer = m_pg.exec(
-        m_sql.commit.constData(),
-        {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
-         plan ? PgParam(dataList(*plan)) : PgParam(),
-         rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(), notifyChannel()});
+    std::optional<PgResult> sent;
+    try {
+        sent.emplace(m_pg.exec(m_sql.commit.constData(),
+                               {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
+                                plan ? PgParam(dataList(*plan)) : PgParam(),
+                                rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(),
+                                notifyChannel()}));
+    } catch (const CloudError &) {
+        // A document created meanwhile by a writer that does not lock absent paths.
+        if (m_pg.lastSqlState() == "23505")
+            return std::nullopt;
+        throw;
+    }
+    const PgResult &answer = *sent;
     const QByteArrayView status = answer.bytes(0, 0);
     if (status == "applied") {
         CommitResult result;
@@ -287,7 +314,7 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
         return result;
     }
     if (status == "again")
-        return alreadyApplied(answer.int64(0, 1));
+        return alreadyApplied(answer.int64(0, 1), answer.int64(0, 2));
     if (status == "conflict") {
         CommitResult result;
         result.status = CommitResult::Status::Conflict;

@@ -2,13 +2,41 @@
 
 #include "platform/docdb/postgres/pg_connection.h"
 
+#include <QCryptographicHash>
+
 namespace server {
+
+namespace {
+
+// A schema already at this script is left alone, since even "IF NOT EXISTS" statements lock
+// tables that the running servers use.
+QByteArray versionOf(const QByteArray &script)
+{
+    return "orvanel store " + QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+} // namespace
+
+bool StoreSchema::isCurrent(docdb::PgConnection &connection, const QByteArray &version) const
+{
+    const QByteArray signature = commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text)";
+    return connection.exec("SELECT obj_description(to_regprocedure($1), 'pg_proc') IS NOT DISTINCT FROM $2",
+                           {signature, version})
+        .bytes(0, 0)
+        .startsWith('t');
+}
 
 void StoreSchema::ensure(docdb::PgConnection &connection) const
 {
+    const QByteArray script = tablesScript() + readFunctionScript() + commitFunctionScript();
+    const QByteArray version = versionOf(script);
+    if (isCurrent(connection, version))
+        return;
     connection.transaction([&] {
         connection.exec("SELECT pg_advisory_xact_lock(hashtext($1))", {QByteArray("orvanel_docdb_schema")});
-        connection.execScript(tablesScript() + commitFunctionScript());
+        if (isCurrent(connection, version))
+            return;
+        connection.execScript(script + "COMMENT ON FUNCTION " + commitFunction() + " IS '" + version + "';");
     });
 }
 
@@ -37,6 +65,31 @@ QByteArray StoreSchema::tablesScript() const
         "CREATE INDEX IF NOT EXISTS applied_writes_by_time ON " + s + ".applied_writes (applied_at);";
 }
 
+// The documents at `paths` (jsonb array), one row per path in the order given (revision NULL:
+// no row), each with the database clock (µs) and the time `commit_id` was applied (µs; NULL:
+// not applied). A function, so that its plan is made once per connection: a read costs little
+// more than its lookups. Each document looked up by its key: as a join, a planner whose
+// statistics lag behind a large import may read the whole table for a few paths.
+QByteArray StoreSchema::readFunctionScript() const
+{
+    const QByteArray &s = m_schema;
+    // Dropped first: a new version may answer other columns, which a replacement cannot.
+    return "DROP FUNCTION IF EXISTS " + s + ".read_documents(jsonb, text);"
+        "CREATE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
+        " RETURNS TABLE (path text, revision bigint, data text, clock_micros bigint, applied_micros bigint)"
+        " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
+        "BEGIN\n"
+        "  RETURN QUERY SELECT x.path, d.revision, d.data::text,"
+        " (extract(epoch FROM clock_timestamp()) * 1000000)::bigint,"
+        " (SELECT (extract(epoch FROM a.applied_at) * 1000000)::bigint FROM " + s + ".applied_writes a"
+        " WHERE a.id = commit_id)"
+        " FROM jsonb_array_elements_text(paths) WITH ORDINALITY AS x(path, n)"
+        " LEFT JOIN LATERAL (SELECT d.revision, d.data FROM " + s + ".documents d WHERE d.path = x.path LIMIT 1) d"
+        " ON true ORDER BY x.n;\n"
+        "END\n"
+        "$fn$;";
+}
+
 // The whole commit in one statement. Arguments:
 //   commit_id      recorded with the writes; a second commit under the same id changes nothing
 //   preconditions  [{"path", "rev"}]: the revision a transaction read (0: did not exist)
@@ -44,79 +97,87 @@ QByteArray StoreSchema::tablesScript() const
 //                  planned from (0: no row), in write order
 //   datas          the documents after the writes, aligned with `planned` (null: deleted);
 //                  SQL NULL only checks: answers "holds" when nothing changed, writing nothing
-//   at_micros      the database clock the plan used, returned as the commit's time
+//   at_micros      the database clock the plan used: the commit's time, kept with its id
 //   channel        the doorbell; also the advisory lock that orders change numbers
 // Answers one row: status ("applied", "again", "conflict": a precondition failed, "changed":
-// a planned document changed, "holds"), sequence and time.
+// a planned document changed, "holds"), sequence and the commit's time ("applied", "again").
 QByteArray StoreSchema::commitFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    return "CREATE OR REPLACE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
+    return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
+        "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
         " datas jsonb, at_micros bigint, channel text)"
         " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "DECLARE\n"
         "  last_seq bigint;\n"
+        "  lock_key bigint;\n"
+        "  refused text;\n"
+        "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
+        " clock_timestamp());\n"
         "BEGIN\n"
-        "  BEGIN\n"
         // First, so that a second attempt under the same id waits here for the first to end.
-        "    INSERT INTO " + s + ".applied_writes(id) VALUES (commit_id) ON CONFLICT DO NOTHING;\n"
-        "    IF NOT FOUND THEN\n"
-        "      RETURN QUERY SELECT 'again'::text, (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c),"
-        " NULL::bigint;\n"
-        "      RETURN;\n"
-        "    END IF;\n"
+        "  INSERT INTO " + s + ".applied_writes(id, applied_at) VALUES (commit_id, commit_time) ON CONFLICT DO NOTHING;\n"
+        "  IF NOT FOUND THEN\n"
+        "    RETURN QUERY SELECT 'again'::text, (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c),"
+        " (SELECT (extract(epoch FROM a.applied_at) * 1000000)::bigint FROM " + s + ".applied_writes a"
+        " WHERE a.id = commit_id);\n"
+        "    RETURN;\n"
+        "  END IF;\n"
         // Locked in path order so that two commits never wait on each other in a circle; the
         // paths as an array, looked up by key (as a semi-join the planner may scan the table).
-        "    PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
+        "  PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
         "SELECT x ->> 'path' FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x))"
         " ORDER BY d.path FOR UPDATE;\n"
+        // A document without a row cannot be locked: its path is, so that two commits that
+        // each require the document the other creates to be missing do not both succeed. In
+        // the order of the keys, as locks of different paths may share a key.
+        "  FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
+        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
+        "    PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "  END LOOP;\n"
         // A deleted document reads as revision 0 to a transaction.
-        "    IF EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
+        "  refused := CASE"
+        " WHEN EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
         " LEFT JOIN LATERAL (SELECT d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
         " WHERE d.path = x.path LIMIT 1) d ON true"
-        " WHERE CASE WHEN coalesce(d.present, false) THEN d.revision ELSE 0 END <> x.rev) THEN\n"
-        "      RAISE SQLSTATE 'OV001';\n"
-        "    END IF;\n"
-        "    IF EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)"
+        " WHERE CASE WHEN coalesce(d.present, false) THEN d.revision ELSE 0 END <> x.rev) THEN 'conflict'"
+        " WHEN EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)"
         " LEFT JOIN LATERAL (SELECT d.revision FROM " + s + ".documents d WHERE d.path = x.path LIMIT 1) d ON true"
-        " WHERE coalesce(d.revision, 0) <> x.rev) THEN\n"
-        "      RAISE SQLSTATE 'OV002';\n"
-        "    END IF;\n"
-        "    IF datas IS NULL THEN\n"
-        "      RAISE SQLSTATE 'OV003';\n"
-        "    END IF;\n"
-        "    WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data"
+        " WHERE coalesce(d.revision, 0) <> x.rev) THEN 'changed'"
+        " WHEN datas IS NULL THEN 'holds' END;\n"
+        "  IF refused IS NOT NULL THEN\n"
+        // Nothing was written but the id, which goes too.
+        "    DELETE FROM " + s + ".applied_writes a WHERE a.id = commit_id;\n"
+        "    RETURN QUERY SELECT refused, 0::bigint, NULL::bigint;\n"
+        "    RETURN;\n"
+        "  END IF;\n"
+        "  WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data"
         " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n)"
         " JOIN jsonb_array_elements(datas) WITH ORDINALITY v(data, n) USING (n)),"
         " updated AS (UPDATE " + s + ".documents d SET revision = d.revision + 1,"
         " data = (SELECT w.data FROM w WHERE w.path = d.path)"
         " WHERE d.path = ANY (ARRAY(SELECT w.path FROM w WHERE w.rev > 0)) RETURNING 1)\n"
-        // A document created meanwhile by another commit fails here: its plan is stale.
-        "    INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data)"
+        // A document created meanwhile fails here (unique violation): the commit is planned
+        // again. Only a writer that does not lock absent paths as above can cause it.
+        "  INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data)"
         " SELECT w.path, left(w.path, length(w.path) - strpos(reverse(w.path), '/')),"
         " right(w.path, strpos(reverse(w.path), '/') - 1), 1, w.data FROM w WHERE w.rev = 0"
         " ORDER BY w.path;\n"
         // Change numbers are handed out in commit order: a number taken by a commit that ends
         // after a later one would fall behind every reader that has already moved past it.
         // Held from here to the end of the transaction only.
-        "    PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
-        "    WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
+        "  PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
+        "  WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
         " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n) ORDER BY p.n"
         " RETURNING seq) SELECT max(seq) INTO last_seq FROM added;\n"
-        "    IF last_seq IS NULL THEN\n"
-        "      last_seq := (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c);\n"
-        "    ELSE\n"
-        "      PERFORM pg_notify(channel, last_seq::text);\n"
-        "    END IF;\n"
-        "    RETURN QUERY SELECT 'applied'::text, last_seq,"
-        " coalesce(at_micros, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint);\n"
-        // Each answer but "applied" undoes everything done above, the commit id included.
-        "  EXCEPTION\n"
-        "    WHEN SQLSTATE 'OV001' THEN RETURN QUERY SELECT 'conflict'::text, 0::bigint, NULL::bigint;\n"
-        "    WHEN SQLSTATE 'OV002' OR unique_violation THEN RETURN QUERY SELECT 'changed'::text, 0::bigint, NULL::bigint;\n"
-        "    WHEN SQLSTATE 'OV003' THEN RETURN QUERY SELECT 'holds'::text, 0::bigint, NULL::bigint;\n"
-        "  END;\n"
+        "  IF last_seq IS NULL THEN\n"
+        "    last_seq := (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c);\n"
+        "  ELSE\n"
+        "    PERFORM pg_notify(channel, last_seq::text);\n"
+        "  END IF;\n"
+        "  RETURN QUERY SELECT 'applied'::text, last_seq, (extract(epoch FROM commit_time) * 1000000)::bigint;\n"
         "END\n"
         "$fn$;";
 }

@@ -22,7 +22,9 @@ public:
     QByteArray commitFunction() const { return m_schema + ".commit_documents"; }
 
 private:
+    bool isCurrent(docdb::PgConnection &connection, const QByteArray &version) const;
     QByteArray tablesScript() const;
+    QByteArray readFunctionScript() const;
     QByteArray commitFunctionScript() const;
 
     QByteArray m_schema;

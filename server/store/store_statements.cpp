@@ -24,11 +24,7 @@ QByteArray changesWithDocuments(const QByteArray &s, const QByteArray &changes)
 
 StoreStatements::StoreStatements(const QByteArray &s)
 {
-    readRows = "SELECT x.path, d.revision, d.data::text, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint,"
-               " EXISTS (SELECT 1 FROM " + s + ".applied_writes a WHERE a.id = $2)"
-               " FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS x(path, n)"
-               " LEFT JOIN LATERAL (SELECT revision, data FROM " + s + ".documents WHERE path = x.path LIMIT 1) d ON true"
-               " ORDER BY x.n";
+    readRows = "SELECT * FROM " + s + ".read_documents($1::jsonb, $2)";
     lockRows = "SELECT 1 FROM " + s + ".documents WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb)))"
                " ORDER BY path FOR UPDATE";
     collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";

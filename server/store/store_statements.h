@@ -9,9 +9,7 @@ namespace server {
 struct StoreStatements {
     explicit StoreStatements(const QByteArray &quotedSchema);
 
-    // $1 paths (jsonb array), $2 commit id or NULL -> path, revision, data, clock (µs), applied.
-    // Each document looked up by its key: as a join, a planner whose statistics lag behind a
-    // large import may read the whole table for a few paths.
+    // $1 paths (jsonb array), $2 commit id or NULL: see StoreSchema.
     QByteArray readRows;
     // $1 paths (jsonb array): locks their rows in path order, as the commit function does.
     QByteArray lockRows;

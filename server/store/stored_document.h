@@ -43,7 +43,7 @@ struct CommitResult {
         Conflict,       // a precondition no longer holds: nothing written
     };
     Status status = Status::Applied;
-    // The database clock when the commit was applied (Applied only).
+    // The database clock when the commit was applied (Applied and AlreadyApplied).
     docdb::Timestamp serverTime;
     // The change sequence of this commit (Applied), or the latest one (AlreadyApplied).
     qint64 sequence = 0;

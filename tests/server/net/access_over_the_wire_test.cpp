@@ -49,14 +49,15 @@ protected:
         return client;
     }
 
-    // A new account signed in on a new connection to the ruled server; returns its uid.
+    // A new account, signed in on a new connection to the ruled server; returns its uid.
     QString signedInClient(const QString &email, std::unique_ptr<WireTestClient> &client)
     {
-        client = connect(*m_server);
         QCborMap credentials;
         credentials.insert(QLatin1String("email"), email);
         credentials.insert(QLatin1String("password"), QStringLiteral("long enough 1234"));
-        return client->ok(QStringLiteral("createAccount"), credentials)
+        connect(*m_server)->ok(QStringLiteral("createAccount"), credentials);
+        client = connect(*m_server);
+        return client->ok(QStringLiteral("signIn"), credentials)
             .toMap().value(QLatin1String("user")).toMap().value(QLatin1String("uid")).toString();
     }
 

@@ -125,6 +125,29 @@ TEST_F(DocumentServerTest, ListenersReceiveCommitsOfAnotherConnection)
     EXPECT_EQ(documentsOf(*push).value(0).data->value(QStringLiteral("n")).toInteger(), 6);
 }
 
+TEST_F(DocumentServerTest, AConnectionGoneBeforeItsAnswerLeavesTheServerServing)
+{
+    auto observer = connectedClient();
+    observer->ok(QStringLiteral("listen"), listenQueryArguments(1, docdb::Query{QStringLiteral("drops")}));
+    QSet<QString> expected;
+    for (int i = 0; i < 5; ++i) {
+        auto leaving = connectedClient();
+        leaving->ok(QStringLiteral("listen"), listenQueryArguments(1, docdb::Query{QStringLiteral("drops")}));
+        const QString path = QStringLiteral("drops/d%1").arg(i);
+        leaving->sendAndDrop(QStringLiteral("commit"), setArguments(path, counter(i)));
+        expected.insert(path);
+    }
+    // The commits still apply and reach the listener that stayed.
+    QSet<QString> seen;
+    while (seen != expected) {
+        const auto push = observer->nextPush();
+        ASSERT_TRUE(push) << "a commit of a dropped connection was lost";
+        for (const auto &document : documentsOf(*push))
+            seen.insert(document.path);
+    }
+    EXPECT_TRUE(m_server->isRunning());
+}
+
 TEST_F(DocumentServerTest, ListenSinceAnswersOnlyTheLaterChanges)
 {
     auto client = connectedClient();
@@ -141,6 +164,20 @@ TEST_F(DocumentServerTest, ListenSinceAnswersOnlyTheLaterChanges)
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents[0].path, QStringLiteral("rooms/b"));
     EXPECT_GT(answer.value(QLatin1String("seq")).toInteger(), seen);
+
+    // A document listener: the document when it changed since, nothing when it did not.
+    struct Resumed {
+        qint64 listenId;
+        QString path;
+        bool changed;
+    };
+    for (const auto &[listenId, path, changed] : {Resumed{2, QStringLiteral("rooms/a"), false}, Resumed{3, QStringLiteral("rooms/b"), true}}) {
+        QCborMap document = listenArguments(listenId, path);
+        document.insert(QLatin1String("since"), seen);
+        const QCborMap resumed = client->ok(QStringLiteral("listen"), document).toMap();
+        EXPECT_FALSE(resumed.value(QLatin1String("complete")).toBool());
+        EXPECT_EQ(documentsOf(resumed).size(), changed ? 1 : 0) << path.toStdString();
+    }
 }
 
 TEST_F(DocumentServerTest, ASecondServerOnTheSameDatabasePushesChangesOfTheFirst)
@@ -224,6 +261,8 @@ TEST_F(DocumentServerTest, MalformedFramesAreAnsweredInvalidArgumentAndTheConnec
     badListen.insert(QLatin1String("listen"), QStringLiteral("seven"));
     QCborMap noId;
     noId.insert(QLatin1String("op"), QStringLiteral("get"));
+    // {"id": 14, "op": "get", "path": [[[...1...]]]} nested far past any sane depth.
+    const QByteArray deeplyNested = QByteArray("\xa3\x62id\x0e\x62op\x63get\x64path") + QByteArray(100000, '\x81') + '\x01';
 
     const QList<std::pair<const char *, QByteArray>> cases = {
         {"not CBOR", QByteArray("\xff\xfe garbage", 10)},
@@ -234,6 +273,7 @@ TEST_F(DocumentServerTest, MalformedFramesAreAnsweredInvalidArgumentAndTheConnec
         {"collection path for a document", frameOf(badPath)},
         {"writes not an array", frameOf(badWrites)},
         {"listen id not a number", frameOf(badListen)},
+        {"nested 100000 deep", deeplyNested},
     };
     for (const auto &[name, bytes] : cases) {
         const QCborMap answer = client->sendRaw(bytes);

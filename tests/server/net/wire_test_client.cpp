@@ -46,6 +46,14 @@ QCborMap WireTestClient::call(const QString &op, QCborMap arguments)
     return answer.value_or(QCborMap{});
 }
 
+void WireTestClient::sendAndDrop(const QString &op, QCborMap arguments)
+{
+    arguments.insert(QLatin1String("id"), m_nextId++);
+    arguments.insert(QLatin1String("op"), op);
+    m_socket.sendBinaryMessage(docdb::wire::toFrame(arguments));
+    m_socket.close();
+}
+
 QCborValue WireTestClient::ok(const QString &op, QCborMap arguments)
 {
     const QCborMap answer = call(op, std::move(arguments));

@@ -74,6 +74,8 @@ QList<RuleCase> accessCases()
                {{"restaurantId", newRestaurant}, {"name", "Chez Olga"}, {"createdBy", "olga"}}, Allowed),
         create("FoundingInSomebodyElsesName", "olga", "restaurants/" + newRestaurant,
                {{"restaurantId", newRestaurant}, {"createdBy", "alice"}}, Refused),
+        create("StrangerCannotWriteALegacyRestaurantsRoot", "olga", "restaurants/ORVANEL",
+               {{"restaurantId", "ORVANEL"}, {"createdBy", "olga"}}, Refused),
         change("ManagerSavesTheRestaurant", "mona", A, {{"name", "Chez A bis"}}, Allowed),
         change("StaffCannotChangeTheRestaurant", "sam", A, {{"name", "Chez Sam"}}, Refused),
         remove("NobodyDeletesARestaurant", "alice", A, Refused),

@@ -2,6 +2,7 @@
 #include "rule_cases.h"
 
 #include "server/rules/cached_rule_lookup.h"
+#include "server/rules/membership.h"
 
 #include <gtest/gtest.h>
 

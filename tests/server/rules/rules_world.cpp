@@ -49,6 +49,7 @@ RulesWorld::RulesWorld()
     docs.insert(a + "/staff/sam", member("staff"));
     docs.insert(a + "/staff/dora", member("staff", false));
     docs.insert(a + "/staff/dan", member(" Owner ", false));
+    docs.insert(a + "/staff/otto", member(" Owner "));
     docs.insert(a + "/staff_users/lena", member("staff"));
     docs.insert(a + "/staff_users/lola", member("staff", false));
     docs.insert(b + "/staff/bob", member("admin"));

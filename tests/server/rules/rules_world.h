@@ -19,9 +19,9 @@ public:
 };
 
 // Two restaurants and their people:
-// - restaurantA: alice (admin), mona (manager, both records), sam (staff, staff record only),
-//   dora (staff, switched off), dan (admin, switched off), lena (staff, older mirror only),
-//   lola (staff, older mirror only, switched off);
+// - restaurantA: alice (admin), otto (" Owner "), mona (manager, both records), sam (staff,
+//   staff record only), dora (staff, switched off), dan (owner, switched off), lena (staff,
+//   older mirror only), lola (staff, older mirror only, switched off);
 // - restaurantB: bob (admin), eve (staff);
 // - olga: signed in, member of nothing, with a pending request in restaurantA.
 // Invitations: open and used ones of restaurantA, an expired one, one reserved for olga's

@@ -1,5 +1,9 @@
 #include "store_fixture.h"
 
+#include <QDeadlineTimer>
+
+#include <poll.h>
+
 using namespace storetest;
 using docdb::CloudError;
 using docdb::Map;
@@ -9,6 +13,23 @@ using server::CommitResult;
 namespace {
 
 const QString path = QStringLiteral("items/a");
+
+// The payloads of the notifications the connection receives within `wait`, once `count` came.
+QList<QByteArray> notifications(docdb::PgConnection &listening, int count, std::chrono::milliseconds wait)
+{
+    QList<QByteArray> payloads;
+    QDeadlineTimer deadline(wait);
+    while (payloads.size() < count && !deadline.hasExpired()) {
+        pollfd socket{PQsocket(listening.raw()), POLLIN, 0};
+        ::poll(&socket, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        PQconsumeInput(listening.raw());
+        while (PGnotify *notify = PQnotifies(listening.raw())) {
+            payloads.append(QByteArray(notify->extra));
+            PQfreemem(notify);
+        }
+    }
+    return payloads;
+}
 
 qint64 databaseClock(docdb::PgConnection &connection)
 {
@@ -24,7 +45,7 @@ struct PreconditionCase {
     qint64 revisionAfter; // when applied
 };
 
-class CommitPreconditions : public StoreTest, public ::testing::WithParamInterface<PreconditionCase> {};
+class CommitPreconditions : public DocumentDatabaseTest, public ::testing::WithParamInterface<PreconditionCase> {};
 
 const Map before{{QStringLiteral("v"), QStringLiteral("before")}};
 
@@ -39,7 +60,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
     const qint64 sequence = db().lastSequence();
 
     const Map after{{QStringLiteral("v"), QStringLiteral("after")}};
-    const CommitResult result = commit({set(path, after)}, {{path, c.read}});
+    const server::CommitRequest sent = request({set(path, after)}, {{path, c.read}});
+    const CommitResult result = db().commit(sent, allowAll);
 
     ASSERT_EQ(result.status, c.expected);
     if (c.expected == CommitResult::Status::Applied) {
@@ -53,6 +75,8 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
         EXPECT_EQ(get(path).revision, stored.revision);
         EXPECT_EQ(get(path).data, stored.data);
         EXPECT_EQ(db().lastSequence(), sequence);
+        // Its id was not kept: sent again, it is judged again.
+        EXPECT_EQ(db().commit(sent, allowAll).status, CommitResult::Status::Conflict);
     }
 }
 
@@ -73,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreconditionCase{"neverWritten", {}, 1, CommitResult::Status::Conflict, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(StoreTest, ACommitIdIsAppliedOnce)
+TEST_F(DocumentDatabaseTest, ACommitIdIsAppliedOnce)
 {
     const QString counter = QStringLiteral("counters/c");
     ASSERT_EQ(commit({set(counter, {{QStringLiteral("n"), 0}})}).status, CommitResult::Status::Applied);
@@ -89,6 +113,7 @@ TEST_F(StoreTest, ACommitIdIsAppliedOnce)
         throw CloudError::store(docdb::codes::permissionDenied, QStringLiteral("refused"));
     });
     EXPECT_EQ(again.status, CommitResult::Status::AlreadyApplied);
+    EXPECT_EQ(again.serverTime, applied.serverTime);
     EXPECT_EQ(again.sequence, later.sequence);
     ASSERT_EQ(again.documents.size(), 1);
     EXPECT_EQ(again.documents[0].revision, 3);
@@ -98,7 +123,20 @@ TEST_F(StoreTest, ACommitIdIsAppliedOnce)
     EXPECT_EQ(db().lastSequence(), later.sequence);
 }
 
-TEST_F(StoreTest, SentinelsTakeTheDatabaseClock)
+TEST_F(DocumentDatabaseTest, EachCommitRingsTheDoorbellWithItsSequence)
+{
+    admin().exec(QByteArray("LISTEN \"" + db().notifyChannel() + '"').constData());
+    const CommitResult first = commit({set(QStringLiteral("a/1"), {}), set(QStringLiteral("a/2"), {})});
+    ASSERT_EQ(first.status, CommitResult::Status::Applied);
+    // Refused commits ring nothing.
+    ASSERT_EQ(commit({set(QStringLiteral("a/3"), {})}, {{QStringLiteral("a/1"), 7}}).status, CommitResult::Status::Conflict);
+    const CommitResult second = commit({remove(QStringLiteral("a/1"))});
+    EXPECT_EQ(first.sequence, 2);
+    EXPECT_EQ(notifications(admin(), 2, std::chrono::seconds(10)),
+              (QList<QByteArray>{QByteArray::number(first.sequence), QByteArray::number(second.sequence)}));
+}
+
+TEST_F(DocumentDatabaseTest, SentinelsTakeTheDatabaseClock)
 {
     const QString doc = QStringLiteral("orders/o1");
     ASSERT_EQ(commit({set(doc, {{QStringLiteral("n"), 1},
@@ -123,7 +161,7 @@ TEST_F(StoreTest, SentinelsTakeTheDatabaseClock)
     EXPECT_EQ(get(doc).data, expected);
 }
 
-TEST_F(StoreTest, ARefusedCommitWritesNothing)
+TEST_F(DocumentDatabaseTest, ARefusedCommitWritesNothing)
 {
     const QString doc = QStringLiteral("restaurants/r1");
     ASSERT_EQ(commit({set(doc, {{QStringLiteral("v"), 1}})}).status, CommitResult::Status::Applied);
@@ -156,7 +194,7 @@ TEST_F(StoreTest, ARefusedCommitWritesNothing)
     EXPECT_EQ(db().commit(refused, allowAll).status, CommitResult::Status::Applied);
 }
 
-TEST_F(StoreTest, BadWritesFailBeforeAnythingIsWritten)
+TEST_F(DocumentDatabaseTest, BadWritesFailBeforeAnythingIsWritten)
 {
     bool asked = false;
     const auto authorize = [&](const auto &) { asked = true; };
@@ -171,6 +209,9 @@ TEST_F(StoreTest, BadWritesFailBeforeAnythingIsWritten)
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {{QStringLiteral("bad\u0000name"), 1}})})),
               docdb::codes::invalidArgument);
     EXPECT_EQ(codeOf(request({set(QStringLiteral("items"), {})})), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString())), docdb::codes::invalidArgument);
+    EXPECT_EQ(codeOf(request({set(QStringLiteral("items/a"), {})}, {}, QString(129, QLatin1Char('x')))),
+              docdb::codes::invalidArgument);
     EXPECT_FALSE(asked);
 
     const auto missing = request({update(QStringLiteral("items/none"), {{QStringLiteral("v"), 1}})});
@@ -181,7 +222,7 @@ TEST_F(StoreTest, BadWritesFailBeforeAnythingIsWritten)
     EXPECT_EQ(db().commit(missing, allowAll).status, CommitResult::Status::Applied);
 }
 
-TEST_F(StoreTest, SchemaNamesArePlainIdentifiers)
+TEST_F(DocumentDatabaseTest, SchemaNamesArePlainIdentifiers)
 {
     for (const QString &name : {QStringLiteral("Orvanel"), QStringLiteral("a;drop"), QStringLiteral("x\"y"), QString()}) {
         try {

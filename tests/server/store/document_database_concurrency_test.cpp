@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <barrier>
 #include <mutex>
 #include <thread>
 
@@ -15,19 +16,20 @@ namespace {
 
 constexpr int threads = 4;
 
-// Runs body(i) on `threads` threads at once, each with a database connection of its own.
+// Runs body(i) on `count` threads at once, each with a database connection of its own.
 template <typename Body>
-void onWorkers(StoreTest &test, std::unique_ptr<Worker> (StoreTest::*make)() const, Body body)
+void onWorkers(DocumentDatabaseTest &test, std::unique_ptr<Worker> (DocumentDatabaseTest::*make)() const, int count,
+               Body body)
 {
     std::vector<std::unique_ptr<Worker>> workers;
-    for (int i = 0; i < threads; ++i)
+    for (int i = 0; i < count; ++i)
         workers.push_back((test.*make)());
     std::atomic<int> ready{0};
     std::vector<std::thread> running;
-    for (int i = 0; i < threads; ++i) {
+    for (int i = 0; i < count; ++i) {
         running.emplace_back([&, i] {
             ++ready;
-            while (ready < threads)
+            while (ready < count)
                 std::this_thread::yield();
             body(workers[i]->database, i);
         });
@@ -38,16 +40,16 @@ void onWorkers(StoreTest &test, std::unique_ptr<Worker> (StoreTest::*make)() con
 
 } // namespace
 
-class StoreConcurrency : public StoreTest {
+class DocumentDatabaseConcurrency : public DocumentDatabaseTest {
 protected:
     template <typename Body>
-    void onWorkers(Body body)
+    void onWorkers(Body body, int count = threads)
     {
-        ::onWorkers(*this, &StoreConcurrency::newWorker, body);
+        ::onWorkers(*this, &DocumentDatabaseConcurrency::newWorker, count, body);
     }
 };
 
-TEST_F(StoreConcurrency, PlainIncrementsAddUpExactly)
+TEST_F(DocumentDatabaseConcurrency, PlainIncrementsAddUpExactly)
 {
     const QString counter = QStringLiteral("counters/c");
     constexpr int increments = 40;
@@ -73,7 +75,7 @@ TEST_F(StoreConcurrency, PlainIncrementsAddUpExactly)
     EXPECT_EQ(db().lastSequence(), threads * increments);
 }
 
-TEST_F(StoreConcurrency, OneOfConcurrentCreationsWins)
+TEST_F(DocumentDatabaseConcurrency, OneOfConcurrentCreationsWins)
 {
     std::atomic<int> applied{0};
     std::atomic<int> conflicts{0};
@@ -91,9 +93,70 @@ TEST_F(StoreConcurrency, OneOfConcurrentCreationsWins)
         EXPECT_EQ(get(QStringLiteral("tables/t%1").arg(round)).revision, 1);
 }
 
+// Two transactions, each requiring the document the other creates to be missing: both read
+// before either commits, yet one of them must fail, as it would one after the other.
+TEST_F(DocumentDatabaseConcurrency, CreationsThatExcludeEachOtherDoNotBothApply)
+{
+    constexpr int rounds = 20;
+    std::atomic<int> applied{0};
+    std::barrier planned(2);
+    onWorkers(
+        [&](server::DocumentDatabase &db, int i) {
+            for (int round = 0; round < rounds; ++round) {
+                const QString mine = QStringLiteral("seats/r%1-%2").arg(round).arg(i);
+                const QString theirs = QStringLiteral("seats/r%1-%2").arg(round).arg(1 - i);
+                bool waited = false;
+                const auto result = db.commit(request({set(mine, {})}, {{theirs, 0}}), [&](const auto &) {
+                    if (!waited)
+                        planned.arrive_and_wait();
+                    waited = true;
+                });
+                if (!waited)
+                    planned.arrive_and_wait();
+                if (result.status == CommitResult::Status::Applied)
+                    ++applied;
+            }
+        },
+        2);
+    EXPECT_EQ(applied, rounds);
+}
+
+// A commit sent again while its first sending still runs (another server took the device's
+// new connection): applied once, and each sending says applied.
+TEST_F(DocumentDatabaseConcurrency, ACommitIdSentAtOnceAppliesOnce)
+{
+    const QString counter = QStringLiteral("counters/c");
+    constexpr int rounds = 20;
+    QList<server::CommitRequest> requests;
+    for (int round = 0; round < rounds; ++round)
+        requests.append(request({merge(counter, {{QStringLiteral("n"), Value::increment(qint64(1))}})}));
+    std::atomic<int> applied{0};
+    std::atomic<int> again{0};
+    std::mutex mutex;
+    QHash<QString, QSet<qint64>> times;
+    onWorkers([&](server::DocumentDatabase &db, int) {
+        for (const auto &sent : requests) {
+            const auto result = db.commit(sent, allowAll);
+            {
+                const std::lock_guard lock(mutex);
+                times[sent.commitId].insert(result.serverTime.micros);
+            }
+            (result.status == CommitResult::Status::Applied ? applied : again)++;
+            EXPECT_NE(result.status, CommitResult::Status::Conflict);
+            EXPECT_GE(result.documents.value(0).data->value(QStringLiteral("n")).toInteger(), 1);
+        }
+    });
+    EXPECT_EQ(applied, rounds);
+    EXPECT_EQ(again, rounds * (threads - 1));
+    // Each sending answers the time the commit took effect.
+    for (const auto &answered : std::as_const(times))
+        EXPECT_EQ(answered.size(), 1);
+    EXPECT_EQ(get(counter).data->value(QStringLiteral("n")), Value(rounds));
+}
+
 // A reader that moves on to each batch's last sequence while commits run sees every change:
 // no number is taken by a commit that ends after a later one.
-TEST_F(StoreConcurrency, ReadersSkipNoChange)
+TEST_F(DocumentDatabaseConcurrency, ReadersSkipNoChange)
 {
     std::atomic<bool> writing{true};
     QSet<qint64> seen;
@@ -136,4 +199,33 @@ TEST_F(StoreConcurrency, ReadersSkipNoChange)
     EXPECT_EQ(logged.size(), threads * 40 * 2);
     EXPECT_EQ(seen, logged);
     EXPECT_EQ(QSet<qint64>(sequences.cbegin(), sequences.cend()).size(), threads * 40);
+}
+
+// Several servers starting at once on a new database.
+TEST(DocumentDatabaseSchema, IsCreatedOnceBySeveralServers)
+{
+    if (pgtest::serverUrl().isEmpty())
+        GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
+    pgtest::TestSchema schema(QStringLiteral("starting"));
+    std::vector<std::unique_ptr<Worker>> servers;
+    for (int i = 0; i < threads; ++i)
+        servers.push_back(std::make_unique<Worker>(schema.name()));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> starting;
+    for (auto &server : servers) {
+        starting.emplace_back([&failures, &server] {
+            try {
+                server->database.ensureSchema();
+            } catch (const docdb::CloudError &error) {
+                qWarning("%s", qPrintable(error.toText()));
+                ++failures;
+            }
+        });
+    }
+    for (auto &thread : starting)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    const auto result = servers[0]->database.commit(
+        request({set(QStringLiteral("a/b"), {{QStringLiteral("v"), 1}})}), allowAll);
+    EXPECT_EQ(result.status, CommitResult::Status::Applied);
 }

@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
 
 using namespace storetest;
@@ -34,7 +35,7 @@ QStringList pathsOf(const QList<server::Change> &changes)
 
 } // namespace
 
-TEST_F(StoreTest, ReadAnswersEveryPathInOrder)
+TEST_F(DocumentDatabaseTest, ReadAnswersEveryPathInOrder)
 {
     ASSERT_EQ(commit({set(QStringLiteral("items/a"), {{QStringLiteral("v"), 1}}),
                       set(QStringLiteral("items/gone"), {{QStringLiteral("v"), 2}})})
@@ -55,7 +56,7 @@ TEST_F(StoreTest, ReadAnswersEveryPathInOrder)
 
 // The rows narrowed in SQL by equality filters, then matched in C++, answer exactly what
 // matching every document of the collection answers.
-class QueryNarrowing : public StoreTest, public ::testing::WithParamInterface<std::pair<const char *, Query>> {};
+class QueryNarrowing : public DocumentDatabaseTest, public ::testing::WithParamInterface<std::pair<const char *, Query>> {};
 
 TEST_P(QueryNarrowing, AnswersAsFullEvaluation)
 {
@@ -70,18 +71,20 @@ TEST_P(QueryNarrowing, AnswersAsFullEvaluation)
         {QStringLiteral("dishes/d8"), {{"kind", "main"}, {"price", 12.5}, {"veg", true}}},
         {QStringLiteral("dishes/d9"), {{"kind", "main\u00e9"}, {"price", 3}}},
         {QStringLiteral("drinks/x1"), {{"kind", "main"}, {"price", 12}}},
+        {QStringLiteral("dishes/d1/notes/n1"), {{"kind", "main"}, {"price", 12}}},
+        {QStringLiteral("dishes/d1/notes/n2"), {{"kind", "dessert"}, {"price", 2}}},
     };
+    const Query &query = GetParam().second;
     QList<docdb::Write> writes;
     QStringList collection;
     for (const auto &[path, data] : seeded) {
         writes.append(set(path, data));
-        if (path.startsWith(QStringLiteral("dishes/")))
+        if (docdb::paths::parentCollection(path) == query.collectionPath)
             collection.append(path);
     }
     ASSERT_EQ(commit(writes).status, CommitResult::Status::Applied);
     ASSERT_EQ(commit({remove(QStringLiteral("dishes/d3"))}).status, CommitResult::Status::Applied);
 
-    const Query &query = GetParam().second;
     const docdb::QueryMatcher matcher(query);
     QList<docdb::DocumentSnapshot> everything;
     for (const auto &doc : db().read(collection)) {
@@ -115,10 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"in", dishes().where("kind", FilterOp::In, docdb::Array{"main", "dessert"})},
                       std::pair{"range", dishes().where("price", FilterOp::Greater, 6).orderedBy("price")},
                       std::pair{"deleted", dishes().where("kind", FilterOp::Equal, "dessert")},
-                      std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")}),
+                      std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")},
+                      std::pair{"subcollection", Query{"dishes/d1/notes"}.where("kind", FilterOp::Equal, "main")}),
     [](const auto &info) { return std::string(info.param.first); });
 
-TEST_F(StoreTest, DamagedDocumentsAreLeftOutOfQueries)
+TEST_F(DocumentDatabaseTest, DamagedDocumentsAreLeftOutOfQueries)
 {
     ASSERT_EQ(commit({set(QStringLiteral("dishes/good"), {{QStringLiteral("kind"), QStringLiteral("main")}})}).status,
               CommitResult::Status::Applied);
@@ -129,7 +133,7 @@ TEST_F(StoreTest, DamagedDocumentsAreLeftOutOfQueries)
     EXPECT_EQ(pathsOf(db().query(dishes().where("kind", FilterOp::Equal, "main"))), QStringList{QStringLiteral("dishes/good")});
 }
 
-TEST_F(StoreTest, ChangesSinceFollowsTheLog)
+TEST_F(DocumentDatabaseTest, ChangesSinceFollowsTheLog)
 {
     const auto write = [&](const docdb::Write &w) {
         const CommitResult result = commit({w});
@@ -185,7 +189,7 @@ TEST_F(StoreTest, ChangesSinceFollowsTheLog)
     EXPECT_FALSE(db().changesSince(s7 + 5, 10).complete);
 }
 
-TEST_F(StoreTest, CommitIdsOutliveTheChangeLog)
+TEST_F(DocumentDatabaseTest, CommitIdsOutliveTheChangeLog)
 {
     const auto replayed = request({set(QStringLiteral("queue/a"), {{QStringLiteral("n"), 1}})});
     ASSERT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::Applied);
@@ -201,8 +205,8 @@ TEST_F(StoreTest, CommitIdsOutliveTheChangeLog)
     EXPECT_EQ(db().commit(replayed, allowAll).status, CommitResult::Status::Applied);
 }
 
-// A database written by the device-direct engine keeps its documents and its log.
-TEST(StoreUpgrade, KeepsTheDocumentsOfAnOlderLayout)
+// A database written by the device-direct engine, or by an earlier server, keeps its documents and its log.
+TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
 {
     if (pgtest::serverUrl().isEmpty())
         GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
@@ -214,7 +218,10 @@ TEST(StoreUpgrade, KeepsTheDocumentsOfAnOlderLayout)
                               "CREATE TABLE " + s + ".applied_writes (id text PRIMARY KEY);"
                               "INSERT INTO " + s + ".documents VALUES ('menu/a', 'menu', 'a', 4, '{\"price\": 3.0}');"
                               "INSERT INTO " + s + ".changes(path) VALUES ('menu/a');"
-                              "INSERT INTO " + s + ".applied_writes VALUES ('old-id');");
+                              "INSERT INTO " + s + ".applied_writes VALUES ('old-id');"
+                              // An earlier version of a function, answering other columns.
+                              "CREATE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
+                              " RETURNS TABLE (path text) LANGUAGE sql AS 'SELECT NULL::text';");
     Worker worker(schema.name());
     worker.database.ensureSchema();
     worker.database.ensureSchema();

@@ -25,8 +25,15 @@ struct Worker {
     server::DocumentDatabase database;
 };
 
+inline server::CommitRequest request(QList<docdb::Write> writes, QList<docdb::ReadVersion> preconditions = {},
+                                     QString commitId = QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    return server::CommitRequest{std::move(commitId), std::move(writes), std::move(preconditions)};
+}
+inline void allowAll(const QList<server::PlannedWrite> &) {}
+
 // Every test on a fresh schema of its own.
-class StoreTest : public ::testing::Test {
+class DocumentDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,14 +53,6 @@ protected:
     std::unique_ptr<Worker> newWorker() const { return std::make_unique<Worker>(schema->name()); }
     docdb::PgConnection &admin() { return schema->admin(); }
     QByteArray table(const char *name) const { return schema->name().toUtf8() + '.' + name; }
-
-    static QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-    static server::CommitRequest request(QList<docdb::Write> writes, QList<docdb::ReadVersion> preconditions = {},
-                                         QString commitId = newId())
-    {
-        return server::CommitRequest{std::move(commitId), std::move(writes), std::move(preconditions)};
-    }
-    static void allowAll(const QList<server::PlannedWrite> &) {}
 
     server::CommitResult commit(QList<docdb::Write> writes, QList<docdb::ReadVersion> preconditions = {})
     {

@@ -1,0 +1,136 @@
+// The server's document database on PostgreSQL: a transaction on a 2 KB order (read, then
+// commit with a precondition: two statements), a plain increment (read and commit), one
+// read, and the open orders of a collection answered by a narrowed query.
+//
+// Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
+#include "order_document.h"
+#include "platform/docdb/postgres/pg_connection.h"
+#include "server/store/document_database.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+using namespace docdb;
+
+namespace {
+
+QByteArray serverUrl()
+{
+    return qgetenv("ORVANEL_TEST_PG_URL");
+}
+
+// A schema of its own for one benchmark, dropped afterwards, with a database over it.
+class BenchDatabase {
+public:
+    BenchDatabase()
+        : m_name(QStringLiteral("bench_%1").arg(QRandomGenerator::global()->generate64(), 0, 36)),
+          m_connection(serverUrl(), m_name), m_database(m_connection, m_name)
+    {
+        m_connection.connect();
+        m_database.ensureSchema();
+    }
+    ~BenchDatabase()
+    {
+        try {
+            m_connection.exec(QByteArray("DROP SCHEMA " + m_name.toUtf8() + " CASCADE").constData());
+        } catch (...) {
+        }
+    }
+    // A database holding months of orders has long been analysed by the server's autovacuum.
+    void analyze() { m_connection.exec(QByteArray("ANALYZE " + m_name.toUtf8() + ".documents").constData()); }
+    server::DocumentDatabase &operator*() { return m_database; }
+    server::DocumentDatabase *operator->() { return &m_database; }
+
+    server::CommitResult commit(QList<Write> writes, QList<ReadVersion> preconditions = {})
+    {
+        const server::CommitRequest request{QUuid::createUuid().toString(QUuid::WithoutBraces), std::move(writes),
+                                            std::move(preconditions)};
+        return m_database.commit(request, [](const QList<server::PlannedWrite> &) {});
+    }
+
+private:
+    QString m_name;
+    PgConnection m_connection;
+    server::DocumentDatabase m_database;
+};
+
+bool skipWithoutServer(benchmark::State &state)
+{
+    if (!serverUrl().isEmpty())
+        return false;
+    state.SkipWithError("ORVANEL_TEST_PG_URL is not set");
+    return true;
+}
+
+const QString order = QStringLiteral("orders/o1");
+
+void BM_ServerTransactionOnOrder(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
+    for (auto _ : state) {
+        const QList<server::StoredDocument> documents = db->read({order});
+        const server::StoredDocument &read = documents.first();
+        Map data = *read.data;
+        data.insert(QStringLiteral("revision"), Value(data.value(QStringLiteral("revision")).toInteger() + 1));
+        const auto result = db.commit({Write{Write::Kind::Set, order, data}}, {{order, read.revision}});
+        if (result.status != server::CommitResult::Status::Applied)
+            state.SkipWithError("conflict without a concurrent writer");
+    }
+}
+BENCHMARK(BM_ServerTransactionOnOrder)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerPlainIncrementOnOrder(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
+    for (auto _ : state)
+        db.commit({Write{Write::Kind::Update, order, {{QStringLiteral("revision"), Value::increment(qint64(1))}}}});
+}
+BENCHMARK(BM_ServerPlainIncrementOnOrder)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerReadOrder(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db->read({order}));
+}
+BENCHMARK(BM_ServerReadOrder)->Unit(benchmark::kMicrosecond);
+
+// 5,000 orders of which 50 are open: the query on isClosed == false reads only those rows.
+void BM_ServerOpenOrdersQuery(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    for (int start = 0; start < 5000; start += 500) {
+        QList<Write> writes;
+        for (int i = start; i < start + 500; ++i) {
+            Map data = benchfixtures::orderDocument();
+            data.insert(QStringLiteral("isClosed"), Value(i % 100 != 0));
+            writes.append(Write{Write::Kind::Set, QStringLiteral("orders/o%1").arg(i), data});
+        }
+        db.commit(writes);
+    }
+    db.analyze();
+    const Query open = Query{QStringLiteral("orders")}.where(QStringLiteral("isClosed"), FilterOp::Equal, false);
+    for (auto _ : state) {
+        const auto answer = db->query(open);
+        if (answer.size() != 50)
+            state.SkipWithError("wrong answer");
+    }
+}
+BENCHMARK(BM_ServerOpenOrdersQuery)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
