@@ -175,6 +175,8 @@ private:
         const quint64 id = m_nextId++;
         m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed()});
         m_socket->sendBinaryMessage(frames::request(id, op, arguments));
+        if (!m_watchdog.isActive())
+            m_watchdog.start();
     }
 
     void greet()

@@ -180,6 +180,8 @@ TEST(RemoteLink, ASilentServerCountsAsGoneAfterTheResponseTimeout)
     RemoteLink link(optionsFor(server.url(), std::chrono::milliseconds(300)));
     QSignalSpy connected(&link, &RemoteLink::connected);
     ASSERT_TRUE(connected.wait(10000));
+    // Idle for longer than the timeout first: the watch must start again with the request.
+    QTest::qWait(700);
     EXPECT_EQ(errorCode([&] { runTask(link.call(QStringLiteral("get"))); }), docdb::codes::unavailable);
     // And it comes back by itself.
     ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, 10000));
