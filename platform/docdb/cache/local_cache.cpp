@@ -1,11 +1,13 @@
 #include "local_cache.h"
 
-#include "json_value_codec.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/sqlite/sqlite_statement.h"
 #include "platform/docdb/value_codec.h"
+#include "platform/docdb/wire/wire_codec.h"
 
+#include <QCborParserError>
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,21 @@ namespace docdb {
 namespace {
 
 Q_LOGGING_CATEGORY(lcLocalCache, "orvanel.docdb.cache")
+
+// Queued writes keep their markers (server time, increments ...) in the server's own frames.
+QByteArray encodeQueued(const QList<Write> &writes)
+{
+    return QCborValue(wire::encodeWrites(writes)).toCbor();
+}
+
+QList<Write> decodeQueued(QByteArrayView bytes)
+{
+    QCborParserError error;
+    const QCborValue cbor = QCborValue::fromCbor(bytes.toByteArray(), &error);
+    if (error.error != QCborError::NoError)
+        throw CloudError::store(codes::dataLoss, QStringLiteral("A queued write is damaged."));
+    return wire::decodeWrites(cbor);
+}
 
 } // namespace
 
@@ -174,7 +191,7 @@ qint64 LocalCache::enqueue(const QString &writeId, const QList<Write> &writes,
     try {
         inTransaction([&] {
             SqliteStatement insert(m_db, "INSERT INTO pending(write_id, writes) VALUES (?1, ?2)");
-            insert.bind(1, writeId).bindBlob(2, JsonValueCodec::encodeWrites(writes));
+            insert.bind(1, writeId).bindBlob(2, encodeQueued(writes));
             insert.run();
             seq = sqlite3_last_insert_rowid(m_db);
             for (auto it = views.cbegin(); it != views.cend(); ++it)
@@ -195,7 +212,7 @@ QList<LocalCache::PendingBatch> LocalCache::pending()
     SqliteStatement select(m_db, "SELECT seq, write_id, writes FROM pending ORDER BY seq");
     while (select.step()) {
         try {
-            batches.append(PendingBatch{select.int64(0), select.text(1), JsonValueCodec::decodeWrites(select.blob(2))});
+            batches.append(PendingBatch{select.int64(0), select.text(1), decodeQueued(select.blob(2))});
         } catch (const CloudError &error) {
             // It can never be sent; keeping it would keep the device from opening its cache.
             qCWarning(lcLocalCache, "A queued write cannot be read and is dropped (%s): %s", qPrintable(select.text(1)),
