@@ -1,3 +1,4 @@
+#include "cloud_error_code.h"
 #include "fake_document_server.h"
 
 #include "platform/docdb/cloud_error.h"
@@ -23,16 +24,6 @@ using docdb::remote::RemoteLink;
 using testsupport::runTask;
 
 namespace {
-
-QString errorCode(auto &&action)
-{
-    try {
-        action();
-    } catch (const CloudError &error) {
-        return error.code();
-    }
-    return {};
-}
 
 LinkOptions optionsFor(const QUrl &url, std::chrono::milliseconds timeout = std::chrono::seconds(15))
 {

@@ -1,3 +1,4 @@
+#include "cloud_error_code.h"
 #include "link_proxy.h"
 
 #include "platform/docdb/cache/local_cache.h"
@@ -31,16 +32,6 @@ using testsupport::DocumentServerProcess;
 using testsupport::runTask;
 
 namespace {
-
-QString errorCode(auto &&action)
-{
-    try {
-        action();
-    } catch (const CloudError &error) {
-        return error.code();
-    }
-    return {};
-}
 
 docdb::Query orders()
 {
