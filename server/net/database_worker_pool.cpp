@@ -65,9 +65,9 @@ void DatabaseWorkerPool::runWorker()
     }
 }
 
-docdb::CloudError DatabaseWorkerPool::internalError(const std::exception &error)
+docdb::CloudError DatabaseWorkerPool::internalError(const char *what)
 {
-    qWarning("database worker: %s", error.what());
+    qWarning("Erreur interne d'un travail sur la base: %s", what);
     return docdb::CloudError::store(docdb::codes::internal, QStringLiteral("Erreur interne du serveur."));
 }
 

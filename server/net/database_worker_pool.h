@@ -68,7 +68,9 @@ public:
             } catch (const docdb::CloudError &error) {
                 outcome->error.emplace(error);
             } catch (const std::exception &error) {
-                outcome->error.emplace(internalError(error));
+                outcome->error.emplace(internalError(error.what()));
+            } catch (...) {
+                outcome->error.emplace(internalError("unknown exception"));
             }
             deliver([guard, done = std::move(done), outcome] {
                 if (guard)
@@ -84,7 +86,7 @@ private:
     void post(Priority priority, Job job);
     void deliver(std::function<void()> onMainThread);
     void runWorker();
-    static docdb::CloudError internalError(const std::exception &error);
+    static docdb::CloudError internalError(const char *what);
 
     QByteArray m_databaseUrl;
     QString m_schema;
