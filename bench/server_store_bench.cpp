@@ -1,9 +1,10 @@
 // The server's document database on PostgreSQL: a transaction on a 2 KB order (read, then
-// commit with a precondition: two statements), a plain increment (read and commit), one
-// read, and the open orders of a collection answered by a narrowed query.
+// commit with a precondition), a plain increment (read and commit), one read, and the open
+// orders of a collection answered by a narrowed query; the order's JSON form alone.
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
 #include "order_document.h"
+#include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/postgres/pg_connection.h"
 #include "server/store/document_database.h"
 
@@ -105,6 +106,23 @@ void BM_ServerReadOrder(benchmark::State &state)
         benchmark::DoNotOptimize(db->read({order}));
 }
 BENCHMARK(BM_ServerReadOrder)->Unit(benchmark::kMicrosecond);
+
+// The order to and from the JSON stored in PostgreSQL, as each commit and read does (no server needed).
+void BM_EncodeOrderJson(benchmark::State &state)
+{
+    const Map data = benchfixtures::orderDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonValueCodec::encode(data));
+}
+BENCHMARK(BM_EncodeOrderJson)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeOrderJson(benchmark::State &state)
+{
+    const QByteArray json = JsonValueCodec::encode(benchfixtures::orderDocument());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonValueCodec::decode(json));
+}
+BENCHMARK(BM_DecodeOrderJson)->Unit(benchmark::kMicrosecond);
 
 // 5,000 orders of which 50 are open: the query on isClosed == false reads only those rows.
 void BM_ServerOpenOrdersQuery(benchmark::State &state)
