@@ -28,10 +28,9 @@ StoreStatements::StoreStatements(const QByteArray &s)
     lockRows = "SELECT 1 FROM " + s + ".documents WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb)))"
                " ORDER BY path FOR UPDATE";
     collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";
-    // A document stored under the "$map" wrapper cannot be narrowed: it is always sent.
-    narrowedCollection = collection + " AND (data @> $2::jsonb OR data ? '$map')";
+    narrowedCollection = collection + " AND fields @> $2::jsonb";
     commit = "SELECT result_status, result_seq, result_micros FROM " + s
-        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::bigint, $6)";
+        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb, $6::bigint, $7)";
     lastSequence = "SELECT coalesce(max(seq), 0) FROM " + s + ".changes";
     changesSince = changesWithDocuments(s, "SELECT seq, path FROM " + s + ".changes WHERE seq > $1 ORDER BY seq LIMIT $2");
     changesOfTargets = changesWithDocuments(
