@@ -24,7 +24,13 @@ QByteArray changesWithDocuments(const QByteArray &s, const QByteArray &changes)
 
 StoreStatements::StoreStatements(const QByteArray &s)
 {
-    readRows = "SELECT * FROM " + s + ".read_documents($1::jsonb, $2)";
+    // As the schema's read_documents does, without the call: the connection keeps the plan.
+    readRows = "SELECT x.path, d.revision, d.data::text, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint,"
+               " (SELECT (extract(epoch FROM a.applied_at) * 1000000)::bigint FROM " + s + ".applied_writes a"
+               " WHERE a.id = $2::text)"
+               " FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS x(path, n)"
+               " LEFT JOIN LATERAL (SELECT d.revision, d.data FROM " + s + ".documents d WHERE d.path = x.path LIMIT 1) d"
+               " ON true ORDER BY x.n";
     lockRows = "SELECT 1 FROM " + s + ".documents WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb)))"
                " ORDER BY path FOR UPDATE";
     collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";
