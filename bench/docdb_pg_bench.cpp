@@ -1,14 +1,15 @@
-// Document store figures on PostgreSQL: a read-modify-write transaction of a
-// 2 KB order beside the same work done with bare libpq; the delay of a commit
-// made through one connection to reach a listener on another, beside a bare
-// write, notification and read-back; and a new device's open orders among
-// 10,000 / 50,000 / 200,000 whole orders (first answer, then changes).
+// Document store figures on the document server (a real orvanel_server on PostgreSQL,
+// devices on the remote store, no delay): a read-modify-write transaction of a 2 KB order
+// beside the same work done with bare libpq; the delay of a commit made by one device to
+// reach a listener on another, beside a bare write, notification and read-back; and a new
+// device's open orders among 10,000 / 50,000 / 200,000 whole orders (first answer, then
+// changes).
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
 #include "docdb_bench_support.h"
 #include "order_document.h"
+#include "remote_bench_support.h"
 #include "platform/docdb/postgres/pg_connection.h"
-#include "platform/docdb/postgres/postgres_document_store.h"
 #include "platform/docdb/write_applier.h"
 #include "support/run_task.h"
 
@@ -18,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -39,7 +39,7 @@ QByteArray serverUrl()
     return qgetenv("ORVANEL_TEST_PG_URL");
 }
 
-// A schema of its own for one benchmark, dropped afterwards.
+// A schema of its own for one bare benchmark, dropped afterwards.
 class BenchSchema {
 public:
     BenchSchema() : m_admin(serverUrl(), QString())
@@ -58,15 +58,6 @@ public:
     const QString &name() const { return m_name; }
     PgConnection &admin() { return m_admin; }
 
-    std::unique_ptr<PostgresDocumentStore> store(const QString &cacheFolder)
-    {
-        PostgresStoreOptions options;
-        options.connectionString = serverUrl();
-        options.schema = m_name;
-        options.cacheFolder = cacheFolder;
-        return std::make_unique<PostgresDocumentStore>(options);
-    }
-
 private:
     PgConnection m_admin;
     QString m_name;
@@ -82,13 +73,23 @@ bool skipWithoutServer(benchmark::State &state)
 
 using benchfixtures::orderDocument;
 
-void BM_PgStoreTransaction(benchmark::State &state)
+void analyseSchema(const QString &schema)
 {
-    if (skipWithoutServer(state))
+    PgConnection admin(serverUrl(), QString());
+    admin.connect();
+    const PgResult tables =
+        admin.exec("SELECT quote_ident(schemaname) || '.' || quote_ident(tablename) FROM pg_tables WHERE schemaname = $1",
+                   {schema.toUtf8()});
+    for (int row = 0; row < tables.rows(); ++row)
+        admin.exec(QByteArray("ANALYZE " + tables.bytes(row, 0).toByteArray()).constData());
+}
+
+void BM_RemoteStoreTransaction(benchmark::State &state)
+{
+    if (skipWithoutDocumentServer(state))
         return;
-    BenchSchema schema;
-    QTemporaryDir cache;
-    auto store = schema.store(cache.path());
+    RemoteBenchServer server;
+    auto store = server.device();
     testsupport::runTask(store->set("orders/o1", orderDocument()));
     for (auto _ : state) {
         auto body = [](Transaction &tx) -> QCoro::Task<void> {
@@ -100,7 +101,7 @@ void BM_PgStoreTransaction(benchmark::State &state)
         testsupport::runTask(store->runTransaction(std::move(body)));
     }
 }
-BENCHMARK(BM_PgStoreTransaction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoteStoreTransaction)->Unit(benchmark::kMicrosecond);
 
 // The same read-modify-write with bare libpq on one connection: lock, parse, write, notify.
 void BM_BarePgTransaction(benchmark::State &state)
@@ -138,17 +139,16 @@ void report(benchmark::State &state, const std::vector<double> &delaysMs)
 
 constexpr int pings = 100;
 
-// A commit through one store object (its own connections) until a listener of another sees
-// it, on a real event loop.
-void BM_PgStoreNotificationDelay(benchmark::State &state)
+// A commit through one device (its own connection to the server) until a listener of
+// another sees it, on a real event loop.
+void BM_RemoteStoreNotificationDelay(benchmark::State &state)
 {
-    if (skipWithoutServer(state))
+    if (skipWithoutDocumentServer(state))
         return;
     for (auto _ : state) {
-        BenchSchema schema;
-        QTemporaryDir cache;
-        auto listening = schema.store(cache.filePath("a"));
-        auto writing = schema.store(cache.filePath("b"));
+        RemoteBenchServer server;
+        auto listening = server.device();
+        auto writing = server.device();
         std::vector<double> delaysMs;
         int lastSeq = -1;
         LoopWait last([&] { return lastSeq == pings - 1; });
@@ -173,22 +173,21 @@ void BM_PgStoreNotificationDelay(benchmark::State &state)
         report(state, delaysMs);
     }
 }
-BENCHMARK(BM_PgStoreNotificationDelay)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RemoteStoreNotificationDelay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Months of service on the shared database: whole orders, 500 open. A new device listens
 // to the open orders (its first answer is timed); another changes open orders, and the
 // delay until the listener sees each change is measured on a real event loop.
-void BM_PgOpenOrdersListenerInHistory(benchmark::State &state)
+void BM_RemoteOpenOrdersListenerInHistory(benchmark::State &state)
 {
-    if (skipWithoutServer(state))
+    if (skipWithoutDocumentServer(state))
         return;
     const int orders = int(state.range(0));
-    BenchSchema schema;
-    QTemporaryDir cache;
-    auto writing = schema.store(cache.filePath("writer"));
-    for (int start = 0; start < orders; start += 1000) {
+    RemoteBenchServer server;
+    auto writing = server.device();
+    for (int start = 0; start < orders; start += 500) {
         WriteBatch batch;
-        for (int i = start; i < std::min(orders, start + 1000); ++i) {
+        for (int i = start; i < std::min(orders, start + 500); ++i) {
             Map order = orderDocument();
             order.insert("isClosed", Value(!isOpenOrder(i, orders)));
             batch.set(orderPath(i), order);
@@ -196,12 +195,10 @@ void BM_PgOpenOrdersListenerInHistory(benchmark::State &state)
         testsupport::runTask(writing->commit(batch));
     }
     // A database holding months of orders has long been analysed by the server's autovacuum.
-    const QByteArray tables = schema.name().toUtf8() + ".documents, " + schema.name().toUtf8() + ".changes";
-    schema.admin().exec(QByteArray("ANALYZE " + tables).constData());
+    analyseSchema(server.process().schema());
     const Query open = Query{"orders"}.where("isClosed", FilterOp::Equal, Value(false));
     for (auto _ : state) {
-        QTemporaryDir listenerCache;
-        auto listening = schema.store(listenerCache.path());
+        auto listening = server.device();
         std::vector<double> delaysMs;
         qint64 lastSeq = -1;
         qsizetype answered = 0;
@@ -244,9 +241,9 @@ void BM_PgOpenOrdersListenerInHistory(benchmark::State &state)
         state.counters["first_answer_ms"] = firstAnswerMs;
     }
 }
-BENCHMARK(BM_PgOpenOrdersListenerInHistory)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RemoteOpenOrdersListenerInHistory)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The baseline of BM_PgStoreNotificationDelay with bare libpq: one connection writes the
+// The baseline of BM_RemoteStoreNotificationDelay with bare libpq: one connection writes the
 // document and notifies in one transaction; the other, woken by the notification, reads
 // the document back.
 void BM_BarePgNotificationDelay(benchmark::State &state)

@@ -33,3 +33,20 @@ function(orvanel_add_memory_tests_target)
         add_dependencies(memory_tests ${tests})
     endif()
 endfunction()
+
+# orvanel_add_server_test(NAME name SOURCES ... LIBS ... [LABELS ...] [PROPERTIES ...])
+# A test that starts orvanel_server (tests/support/document_server_process.h): the server
+# is built first and its path reaches the test in ORVANEL_TEST_SERVER_BIN.
+function(orvanel_add_server_test)
+    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+    orvanel_add_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${T_LIBS} LABELS ${T_LABELS}
+        PROPERTIES ${T_PROPERTIES}
+            ENVIRONMENT_MODIFICATION "ORVANEL_TEST_SERVER_BIN=set:$<TARGET_FILE:orvanel_server>")
+    orvanel_use_document_server(${T_NAME})
+endfunction()
+
+# The same for a test target made otherwise (the store's conformance suite).
+function(orvanel_use_document_server target)
+    target_link_libraries(${target} PRIVATE orvanel_test_server)
+    add_dependencies(${target} orvanel_server)
+endfunction()

@@ -15,12 +15,18 @@ struct HostConfig {
     QString dataDir;
     // The application data folder, home of the defaults.
     QString appDataDir;
+    // ORVANEL_SERVER_CERT_SHA256 as given: the pinned certificate of the document server.
+    QString serverCertificateSha256;
 };
 
 HostConfig readHostConfig(const QProcessEnvironment &environment, const QString &appDataDir);
 
 // A database address fit to be shown: any password is masked.
 QString redactDatabaseAddress(const QString &address);
+
+// The pinned certificate's SHA-256 in lower-case hex; colons and blanks between the digits
+// are allowed. Empty when none is given; throws HostConfigError for anything else.
+QByteArray parseCertificatePin(const QString &text);
 
 class HostConfigError : public std::runtime_error {
 public:

@@ -112,27 +112,21 @@ QCoro::Task<void> SessionKeepingAuthService::restoreSession()
         }
         co_return;
     }
-    const QByteArray hash = sessionSecretHash(kept.secret);
-    auto finding = findSessionAccount(hash, kept.uid);
+    auto finding = findSessionAccount(kept.secret, kept.uid);
     const std::optional<AuthUser> user = co_await finding;
     if (!user || user->uid != kept.uid) {
         auto forgetting = forgetKeptSession();
         co_await forgetting;
         co_return;
     }
-    enter(*user, hash);
+    enter(*user, sessionSecretHash(kept.secret));
 }
 
 QCoro::Task<void> SessionKeepingAuthService::signOut()
 {
     if (!m_user)
         co_return;
-    const QByteArray hash = m_sessionHash;
-    m_user.reset();
-    m_sessionHash.clear();
-    m_idToken.clear();
-    emit idTokenChanged();
-    emit userChanged();
+    const QByteArray hash = leave();
     // Both are attempted even when one fails, so the session cannot come back at the next start.
     std::exception_ptr failure;
     try {
@@ -150,6 +144,25 @@ QCoro::Task<void> SessionKeepingAuthService::signOut()
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QByteArray SessionKeepingAuthService::leave()
+{
+    const QByteArray hash = m_sessionHash;
+    m_user.reset();
+    m_sessionHash.clear();
+    m_idToken.clear();
+    emit idTokenChanged();
+    emit userChanged();
+    return hash;
+}
+
+QCoro::Task<void> SessionKeepingAuthService::forgetSession()
+{
+    if (m_user)
+        leave();
+    auto forgetting = forgetKeptSession();
+    co_await forgetting;
 }
 
 QCoro::Task<QString> SessionKeepingAuthService::getIdToken(bool forceRefresh)

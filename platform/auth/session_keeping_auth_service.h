@@ -28,8 +28,8 @@ protected:
     // localStore must outlive the service.
     explicit SessionKeepingAuthService(kvstore::KeyValueStore &localStore, QObject *parent = nullptr);
 
-    // The account whose session has this hash, when it is still valid and belongs to uid.
-    virtual QCoro::Task<std::optional<AuthUser>> findSessionAccount(QByteArray sessionHash, QString uid) = 0;
+    // The account whose session has this secret, when it is still valid and belongs to uid.
+    virtual QCoro::Task<std::optional<AuthUser>> findSessionAccount(QString secret, QString uid) = 0;
     // Ends the session in the account store.
     virtual QCoro::Task<void> revokeSession(QByteArray sessionHash) = 0;
 
@@ -43,6 +43,8 @@ protected:
     // Applies a re-read account, when it is still the one signed in.
     void applyAccount(const QString &uid, const AuthUser &account);
     void applyDisplayName(const QString &uid, const QString &displayName);
+    // Signs out on this device only, when the account store has already ended the session.
+    QCoro::Task<void> forgetSession();
 
 private:
     struct KeptSession {
@@ -52,6 +54,8 @@ private:
     };
 
     void enter(AuthUser user, QByteArray sessionHash);
+    // Drops the signed-in account and returns its session's hash.
+    QByteArray leave();
     QCoro::Task<KeptSession> readKeptSession();
     QCoro::Task<void> keepSession(QString uid, QString secret);
     QCoro::Task<void> forgetKeptSession();

@@ -74,8 +74,9 @@ auto SqliteAuthService::onWorker(Fn job) -> QCoro::Task<std::invoke_result_t<Fn 
     co_return std::move(*outcome.value);
 }
 
-QCoro::Task<std::optional<AuthUser>> SqliteAuthService::findSessionAccount(QByteArray sessionHash, QString uid)
+QCoro::Task<std::optional<AuthUser>> SqliteAuthService::findSessionAccount(QString secret, QString uid)
 {
+    const QByteArray sessionHash = sessionSecretHash(secret);
     const auto find = [sessionHash, uid](SqliteAuthDatabase &db) -> std::optional<AuthUser> {
         if (db.sessionUid(sessionHash) != uid)
             return std::nullopt;

@@ -38,7 +38,7 @@ public:
     QCoro::Task<void> resetPassword(QString email, QString newPassword);
 
 protected:
-    QCoro::Task<std::optional<AuthUser>> findSessionAccount(QByteArray sessionHash, QString uid) override;
+    QCoro::Task<std::optional<AuthUser>> findSessionAccount(QString secret, QString uid) override;
     QCoro::Task<void> revokeSession(QByteArray sessionHash) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "host/plugin_setup.h"
 #include "platform/plugins/embedded/embedded_database_plugin.h"
 #include "platform/plugins/plugin_registry.h"
+#include "platform/plugins/remote/remote_database_plugin.h"
 
 #include <QDir>
 
@@ -87,34 +88,87 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"SqliteWithoutPath", "sqlite:", "SQLite", nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct SharedCase {
+struct RemoteCase {
     const char *name;
     const char *address;
     const char *expectedLocation;
-    friend void PrintTo(const SharedCase &value, std::ostream *out) { *out << value.name; }
+    friend void PrintTo(const RemoteCase &value, std::ostream *out) { *out << value.name; }
 };
 
-class SharedAddress : public testing::TestWithParam<SharedCase> {};
+class RemoteAddress : public testing::TestWithParam<RemoteCase> {};
 
 // Building the plug-ins does not connect, so no server is needed here.
-TEST_P(SharedAddress, ChoosesPostgresqlAndNeverShowsThePassword)
+TEST_P(RemoteAddress, ChoosesTheDocumentServer)
 {
     const auto &param = GetParam();
     plugins::PluginRegistry registry;
     host::registerHostPlugins(registry, host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData));
-    ASSERT_NE(registry.database(), nullptr);
+    ASSERT_NE(dynamic_cast<plugins::RemoteDatabasePlugin *>(registry.database()), nullptr);
     EXPECT_EQ(registry.database()->location(), QString::fromUtf8(param.expectedLocation));
-    EXPECT_FALSE(registry.database()->location().contains(QStringLiteral("s3cret")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Addresses, SharedAddress,
-    testing::Values(SharedCase{"PasswordInUserInfo", "postgres://bob:s3cret@db.local:5433/pos",
-                               "postgres://bob:***@db.local:5433/pos"},
-                    SharedCase{"PasswordInQuery", "postgresql:///pos?host=/run/pg&password=s3cret",
-                               "postgresql:///pos?host=/run/pg&password=***"},
-                    SharedCase{"NoPassword", "postgresql://db.local/pos", "postgresql://db.local/pos"}),
+    Addresses, RemoteAddress,
+    testing::Values(RemoteCase{"Tls", "wss://pos-server:8443", "wss://pos-server:8443"},
+                    RemoteCase{"TlsUpperCaseScheme", "WSS://pos-server:8443", "wss://pos-server:8443"},
+                    RemoteCase{"PlainToLoopback", "ws://127.0.0.1:9000", "ws://127.0.0.1:9000"},
+                    RemoteCase{"PlainToLocalhost", "ws://localhost:9000", "ws://localhost:9000"},
+                    RemoteCase{"PlainToIpv6Loopback", "ws://[::1]:9000", "ws://[::1]:9000"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceDirectOrUnencrypted, RefusedAddress,
+    testing::Values(RefusedCase{"Postgresql", "postgresql://bob:s3cret@db.local:5433/pos", "orvanel_server", "s3cret"},
+                    RefusedCase{"PostgresPasswordInQuery", "postgres:///pos?host=/run/pg&password=s3cret",
+                                "serveur de documents", "s3cret"},
+                    RefusedCase{"PlainToAnotherMachine", "ws://pos-server:8443", "wss://pos-server:8443", nullptr},
+                    RefusedCase{"PlainToALookAlikeOfLoopback", "ws://127.0.0.1.example.fr:80", "wss://", nullptr},
+                    RefusedCase{"NoHost", "wss://:8443", "illisible", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct PinCase {
+    const char *name;
+    const char *text;
+    const char *expected;
+    friend void PrintTo(const PinCase &value, std::ostream *out) { *out << value.name; }
+};
+
+class CertificatePin : public testing::TestWithParam<PinCase> {};
+
+TEST_P(CertificatePin, IsReadAsLowerCaseHex)
+{
+    const auto &param = GetParam();
+    EXPECT_EQ(host::parseCertificatePin(QString::fromUtf8(param.text)), QByteArray(param.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CertificatePin,
+    testing::Values(
+        PinCase{"None", "", ""},
+        PinCase{"PlainHex", "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+                "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"},
+        PinCase{"OpensslFingerprint",
+                "9F:86:D0:81:88:4C:7D:65:9A:2F:EA:A0:C5:5A:D0:15:A3:BF:4F:1B:2B:0B:82:2C:D1:5D:6C:15:B0:F0:0A:08",
+                "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CertificatePinText, ThatIsNotASha256IsRefusedBeforeAnyConnection)
+{
+    for (const char *text : {"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a", "sha256 Fingerprint=9F:86",
+                             "zz86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"}) {
+        EXPECT_THROW(host::parseCertificatePin(QString::fromUtf8(text)), host::HostConfigError) << text;
+    }
+    QProcessEnvironment environment = environmentWith(QStringLiteral("wss://pos-server:8443"));
+    environment.insert(QStringLiteral("ORVANEL_SERVER_CERT_SHA256"), QStringLiteral("9F:86:D0"));
+    plugins::PluginRegistry registry;
+    try {
+        host::registerHostPlugins(registry, host::readHostConfig(environment, appData));
+        FAIL() << "accepted a short pin";
+    } catch (const host::HostConfigError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("ORVANEL_SERVER_CERT_SHA256"))) << error.what();
+    }
+    EXPECT_TRUE(registry.registrationOrder().isEmpty());
+}
 
 TEST(HostConfig, DataFolderComesFromTheEnvironmentOrTheApplicationFolder)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "local_cache.h"
+#include "platform/docdb/cache/local_cache.h"
 #include "pg_connection.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"

@@ -2,7 +2,7 @@
 #include "pg_test_server.h"
 #include "socket_proxy.h"
 
-#include "platform/docdb/postgres/local_cache.h"
+#include "platform/docdb/cache/local_cache.h"
 #include "platform/docdb/postgres/postgres_document_store.h"
 #include "platform/docdb/value_rules.h"
 

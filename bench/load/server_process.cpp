@@ -1,0 +1,78 @@
+#include "server_process.h"
+
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+namespace load {
+
+ResidentMemory residentMemory(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    ResidentMemory memory;
+    if (!status.open(QIODevice::ReadOnly))
+        return memory;
+    const auto megabytes = [](const QByteArray &line) {
+        return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    };
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            memory.currentMb = megabytes(line);
+        else if (line.startsWith("VmHWM:"))
+            memory.peakMb = megabytes(line);
+    }
+    return memory;
+}
+
+ServerProcess::ServerProcess(QString program, QByteArray databaseUrl)
+    : m_program(std::move(program)), m_databaseUrl(std::move(databaseUrl))
+{
+    const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+    m_schema = QStringLiteral("load_") + suffix;
+    m_authSchema = QStringLiteral("load_auth_") + suffix;
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    try {
+        docdb::PgConnection admin(m_databaseUrl, QString());
+        admin.connect();
+        for (const QString &schema : {m_schema, m_authSchema})
+            admin.exec(QByteArray("DROP SCHEMA IF EXISTS " + schema.toUtf8() + " CASCADE").constData());
+    } catch (const std::exception &error) {
+        QTextStream(stderr) << "schemas left behind: " << error.what() << Qt::endl;
+    }
+}
+
+bool ServerProcess::start()
+{
+    m_process.start(m_program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
+                                QString::fromUtf8(m_databaseUrl), QStringLiteral("--schema"), m_schema,
+                                QStringLiteral("--auth-schema"), m_authSchema, QStringLiteral("--insecure-open-rules")});
+    if (!m_process.waitForStarted(10000)) {
+        QTextStream(stderr) << m_program << ": " << m_process.errorString() << Qt::endl;
+        return false;
+    }
+    while (m_process.waitForReadyRead(30000) || m_process.canReadLine()) {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("listening on ")) {
+                m_port = line.mid(13).toInt();
+                return m_port > 0;
+            }
+        }
+    }
+    QTextStream(stderr) << "the server never said it was listening" << Qt::endl;
+    return false;
+}
+
+} // namespace load

@@ -1,0 +1,580 @@
+#include "remote_document_store.h"
+
+#include "platform/docdb/document_path.h"
+#include "platform/docdb/worker_call.h"
+#include "platform/docdb/wire/wire_codec.h"
+#include "platform/docdb/write_applier.h"
+#include "remote_engine.h"
+#include "remote_link.h"
+
+#include <QCoroTimer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QUuid>
+
+namespace docdb::remote {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRemote, "orvanel.docdb.remote")
+
+// Connections a transaction waits for after its commit's answer was lost.
+constexpr int lostAnswerReconnects = 3;
+
+QString cacheFile(const RemoteStoreOptions &options)
+{
+    if (options.cacheFolder.isEmpty())
+        return {};
+    const QByteArray identity = options.serverUrl.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery)
+                                    .toString()
+                                    .toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(options.cacheFolder).filePath(QStringLiteral("docdb_remote_%1.sqlite").arg(QString::fromLatin1(digest)));
+}
+
+QString newCommitId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+CloudError offlineError()
+{
+    return CloudError::store(codes::unavailable,
+                             QStringLiteral("The document server cannot be reached: the device is offline."));
+}
+
+CloudError closedError()
+{
+    return CloudError::store(codes::unavailable, QStringLiteral("The document store was closed."));
+}
+
+QCborMap commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
+{
+    return QCborMap{{QStringLiteral("commitId"), commitId},
+                    {QStringLiteral("writes"), wire::encodeWrites(writes)},
+                    {QStringLiteral("preconditions"), wire::encodeReadVersions(reads)}};
+}
+
+QCborMap pathArgument(const QString &path)
+{
+    return QCborMap{{QStringLiteral("path"), path}};
+}
+
+void validate(const QList<Write> &writes)
+{
+    for (const auto &w : writes)
+        WriteApplier::validate(w);
+}
+
+// Sent and forgotten: an unlisten the server misses ends with the connection anyway.
+QCoro::Task<void> sendAndForget(std::shared_ptr<RemoteLink> link, QString op, QCborMap arguments)
+{
+    try {
+        co_await link->call(op, arguments);
+    } catch (const CloudError &) {
+    }
+}
+
+} // namespace
+
+RemoteDocumentStore::RemoteDocumentStore(RemoteStoreOptions options)
+    : m_options(std::move(options)), m_link(m_options.link),
+      m_listeners(StoreListeners::Worker{
+          [this](quint64 id, QString path) { follow(id, Followed{path, std::nullopt}); },
+          [this](quint64 id, QueryMatcher matcher) { follow(id, Followed{QString(), matcher}); },
+          [this](quint64 id) { unfollow(id); },
+      })
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
+    m_engine = std::make_unique<RemoteEngine>(cacheFile(m_options),
+                                              [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
+    QObject::connect(m_link.get(), &RemoteLink::connected, m_context.get(), [this] { onConnected(); });
+    QObject::connect(m_link.get(), &RemoteLink::disconnected, m_context.get(), [this] { onDisconnected(); });
+    QObject::connect(m_link.get(), &RemoteLink::pushed, m_context.get(), [this](const QCborMap &frame) { onPush(frame); });
+    // A link the accounts opened already: the queue goes out now.
+    if (m_link->isConnected())
+        QMetaObject::invokeMethod(m_context.get(), [this] { onConnected(); }, Qt::QueuedConnection);
+}
+
+RemoteDocumentStore::~RemoteDocumentStore()
+{
+    m_lifetime.reset();
+    m_context.reset();
+    for (auto it = m_followed.cbegin(); it != m_followed.cend(); ++it) {
+        if (it->listening)
+            sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(it.key())}});
+    }
+    m_pool.waitForDone();
+    m_listeners.close();
+    m_engine.reset();
+}
+
+template <typename Fn>
+auto RemoteDocumentStore::onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>
+{
+    return callOnWorker(m_pool, *m_engine, std::move(fn));
+}
+
+void RemoteDocumentStore::postToWorker(std::function<void(RemoteEngine &)> job)
+{
+    RemoteEngine *engine = m_engine.get();
+    m_pool.start([engine, job = std::move(job)] {
+        try {
+            job(*engine);
+        } catch (const std::exception &error) {
+            qCWarning(lcRemote, "%s", error.what());
+        }
+    });
+}
+
+bool RemoteDocumentStore::online() const
+{
+    return m_link->isConnected();
+}
+
+QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &path, Source source)
+{
+    const QString documentPath = path;
+    paths::documentSegments(documentPath);
+    const std::weak_ptr<int> alive = m_lifetime;
+    if (source != Source::Cache) {
+        std::optional<CloudError> failure;
+        QCborValue answer;
+        try {
+            answer = co_await m_link->call(QStringLiteral("get"), pathArgument(documentPath));
+        } catch (const CloudError &error) {
+            failure = error;
+        }
+        if (alive.expired())
+            throw closedError();
+        if (!failure) {
+            const wire::WireDocument document = wire::decodeDocument(answer);
+            auto work = [document, documentPath, up = online()](RemoteEngine &engine) {
+                engine.storeFromServer({document}, up, std::nullopt);
+                DocumentSnapshot snapshot = engine.document(documentPath);
+                snapshot.metadata.isFromCache = false;
+                return snapshot;
+            };
+            auto stored = onWorker(std::move(work));
+            co_return co_await stored;
+        }
+        // A default read answers from the cache whenever the server could not.
+        if (source == Source::Server || !isCacheFallbackCode(failure->code()))
+            throw *failure;
+    }
+    auto work = [documentPath](RemoteEngine &engine) { return engine.cachedDocument(documentPath); };
+    auto cached = onWorker(std::move(work));
+    co_return co_await cached;
+}
+
+QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Source source)
+{
+    const QueryMatcher matcher(query);
+    const std::weak_ptr<int> alive = m_lifetime;
+    if (source != Source::Cache) {
+        std::optional<CloudError> failure;
+        QCborValue answer;
+        // Named: g++ 12 miscompiles an initializer list inside a co_await expression.
+        const QCborMap arguments{{QStringLiteral("query"), wire::encodeQuery(matcher.query())}};
+        try {
+            answer = co_await m_link->call(QStringLiteral("query"), arguments);
+        } catch (const CloudError &error) {
+            failure = error;
+        }
+        if (alive.expired())
+            throw closedError();
+        if (!failure) {
+            const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.toMap().value(QStringLiteral("docs")));
+            const qint64 seq = answer.toMap().value(QStringLiteral("seq")).toInteger();
+            QSet<QString> answered;
+            for (const auto &d : documents)
+                answered.insert(d.path);
+            auto store = [documents, answered, matcher, seq, up = online()](RemoteEngine &engine) {
+                engine.storeFromServer(documents, up, seq);
+                return engine.leftOut(matcher, answered);
+            };
+            auto storing = onWorker(std::move(store));
+            const QStringList stale = co_await storing;
+            auto again = readAgain(stale);
+            co_await again;
+            if (alive.expired())
+                throw closedError();
+            auto evaluate = [matcher](RemoteEngine &engine) {
+                QuerySnapshot snapshot = engine.query(matcher);
+                snapshot.metadata.isFromCache = false;
+                return snapshot;
+            };
+            auto evaluated = onWorker(std::move(evaluate));
+            co_return co_await evaluated;
+        }
+        if (source == Source::Server || !isCacheFallbackCode(failure->code()))
+            throw *failure;
+    }
+    auto work = [matcher](RemoteEngine &engine) {
+        QuerySnapshot snapshot = engine.query(matcher);
+        snapshot.metadata.isFromCache = true;
+        return snapshot;
+    };
+    auto cached = onWorker(std::move(work));
+    co_return co_await cached;
+}
+
+// Documents the cache holds for a query but the server's answer left out: each read again,
+// so that the cache forgets what no longer matches. Rare: only what changed unseen.
+QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    QList<wire::WireDocument> documents;
+    for (const QString &path : std::as_const(paths)) {
+        try {
+            const QCborValue answer = co_await m_link->call(QStringLiteral("get"), pathArgument(path));
+            documents.append(wire::decodeDocument(answer));
+        } catch (const CloudError &error) {
+            if (error.code() == codes::unavailable)
+                break;
+            qCWarning(lcRemote, "%s", qPrintable(error.toText()));
+        }
+        if (alive.expired())
+            co_return;
+    }
+    if (documents.isEmpty())
+        co_return;
+    auto work = [documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, std::nullopt); };
+    auto stored = onWorker(std::move(work));
+    co_await stored;
+}
+
+QCoro::Task<std::variant<QCborMap, CloudError>> RemoteDocumentStore::sendCommit(QCborMap arguments)
+{
+    try {
+        const QCborValue answer = co_await m_link->call(QStringLiteral("commit"), arguments);
+        co_return answer.toMap();
+    } catch (const CloudError &error) {
+        co_return error;
+    }
+}
+
+QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
+{
+    const QList<Write> batch = writes;
+    validate(batch);
+    if (batch.isEmpty())
+        co_return;
+    // The id stays with the writes through the queue and every sending.
+    const QString commitId = newCommitId();
+    const std::weak_ptr<int> alive = m_lifetime;
+    auto taking = m_writeTurn.take();
+    const SerialTurn::Hold turn = co_await taking;
+    if (alive.expired())
+        throw closedError();
+    auto queueIt = [commitId, batch](RemoteEngine &engine) { engine.enqueue(commitId, batch); };
+    auto counting = onWorker([](RemoteEngine &engine) { return engine.pendingBatches(); });
+    const int queuedBefore = co_await counting;
+    // Earlier queued writes go first, so that the server sees every write in order. Offline,
+    // the link refuses at once and the writes are queued below.
+    if (queuedBefore > 0) {
+        auto queued = onWorker(std::move(queueIt));
+        co_await queued;
+        co_return;
+    }
+    auto shown = onWorker([commitId, batch](RemoteEngine &engine) { engine.showPending(commitId, batch); });
+    co_await shown;
+    auto sending = sendCommit(commitArguments(commitId, batch, {}));
+    const auto outcome = co_await sending;
+    if (alive.expired())
+        throw closedError();
+    if (const auto *error = std::get_if<CloudError>(&outcome)) {
+        if (error->code() == codes::unavailable) {
+            // Perhaps applied, perhaps not: sent again from the queue under the same id, it
+            // applies once.
+            auto queued = onWorker(std::move(queueIt));
+            co_await queued;
+            co_return;
+        }
+        auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
+        co_await withdrawn;
+        throw *error;
+    }
+    const QCborMap &answer = std::get<QCborMap>(outcome);
+    if (!answer.value(QStringLiteral("applied")).toBool()) {
+        auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
+        co_await withdrawn;
+        throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
+    }
+    const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
+    auto settled = onWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
+    co_await settled;
+}
+
+QCoro::Task<void> RemoteDocumentStore::flushQueue()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    auto taking = m_writeTurn.take();
+    const SerialTurn::Hold turn = co_await taking;
+    while (!alive.expired() && online()) {
+        auto reading = onWorker([](RemoteEngine &engine) { return engine.pending(); });
+        const QList<LocalCache::PendingBatch> batches = co_await reading;
+        if (batches.isEmpty())
+            co_return;
+        for (const auto &batch : batches) {
+            auto sending = sendCommit(commitArguments(batch.writeId, batch.writes, {}));
+            const auto outcome = co_await sending;
+            if (alive.expired())
+                co_return;
+            QList<wire::WireDocument> documents;
+            std::optional<qint64> seq;
+            QStringList refused;
+            if (const auto *error = std::get_if<CloudError>(&outcome)) {
+                if (error->code() == codes::unavailable)
+                    co_return; // sent again on the next connection
+                // Refused for good (the document was deleted meanwhile ...): the server's state wins.
+                qCWarning(lcRemote, "A queued write was refused by the server: %s", qPrintable(error->toText()));
+                for (const auto &w : batch.writes)
+                    refused.append(w.path);
+                refused.removeDuplicates();
+            } else {
+                const QCborMap &answer = std::get<QCborMap>(outcome);
+                documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+                seq = answer.value(QStringLiteral("seq")).toInteger();
+            }
+            auto done = onWorker([batch, documents, seq, up = online()](RemoteEngine &engine) {
+                engine.dequeue(batch);
+                engine.storeFromServer(documents, up, seq);
+            });
+            co_await done;
+            auto again = readAgain(refused);
+            co_await again;
+        }
+    }
+}
+
+QCoro::Task<int> RemoteDocumentStore::pendingWriteCount()
+{
+    auto work = onWorker([](RemoteEngine &engine) { return engine.pendingBatches(); });
+    co_return co_await work;
+}
+
+QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTransaction(const QString &path)
+{
+    const QString documentPath = path;
+    // Transactions need the server's revisions: offline, the link refuses at once.
+    const std::weak_ptr<int> alive = m_lifetime;
+    const QCborValue answer = co_await m_link->call(QStringLiteral("get"), pathArgument(documentPath));
+    if (alive.expired())
+        throw closedError();
+    const wire::WireDocument document = wire::decodeDocument(answer);
+    auto stored = onWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up, std::nullopt); });
+    co_await stored;
+    DocumentSnapshot snapshot;
+    snapshot.path = documentPath;
+    snapshot.exists = document.data.has_value();
+    snapshot.data = document.data.value_or(Map{});
+    co_return std::pair{snapshot, snapshot.exists ? document.revision : qint64(0)};
+}
+
+QCoro::Task<bool> RemoteDocumentStore::waitForConnection()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    const auto deadline = std::chrono::steady_clock::now() + m_options.reconnectWait;
+    while (!alive.expired() && !online() && std::chrono::steady_clock::now() < deadline)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_return !alive.expired() && online();
+}
+
+QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes)
+{
+    const QList<Write> batch = writes;
+    validate(batch);
+    // Went offline since the reads: not sent, so not of unknown outcome.
+    if (!online())
+        throw offlineError();
+    const QCborMap arguments = commitArguments(newCommitId(), batch, reads);
+    const std::weak_ptr<int> alive = m_lifetime;
+    auto sending = sendCommit(arguments);
+    std::variant<QCborMap, CloudError> outcome = co_await sending;
+    // The answer was lost, perhaps after the server applied it: asked again under the same
+    // id on the next connections, the server applies it at most once and says what it did.
+    for (int reconnect = 0; reconnect < lostAnswerReconnects; ++reconnect) {
+        const auto *error = std::get_if<CloudError>(&outcome);
+        if (!error || error->code() != codes::unavailable)
+            break;
+        auto waiting = waitForConnection();
+        if (!co_await waiting)
+            break;
+        auto again = sendCommit(arguments);
+        outcome = co_await again;
+    }
+    if (alive.expired())
+        throw closedError();
+    if (const auto *error = std::get_if<CloudError>(&outcome)) {
+        if (error->code() == codes::unavailable)
+            throw CloudError::store(codes::unknown,
+                                    QStringLiteral("The connection to the document server broke while the transaction "
+                                                   "was committed, and whether it was applied cannot be told."));
+        throw *error;
+    }
+    const QCborMap &answer = std::get<QCborMap>(outcome);
+    if (!answer.value(QStringLiteral("applied")).toBool())
+        co_return false;
+    const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
+    auto stored = onWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+    co_await stored;
+    co_return true;
+}
+
+ListenerRegistration RemoteDocumentStore::listenDocument(const QString &path, const ListenOptions &options,
+                                                         DocumentListener onNext, ErrorListener onError)
+{
+    return m_listeners.listenDocument(path, options, std::move(onNext), std::move(onError));
+}
+
+ListenerRegistration RemoteDocumentStore::listenQuery(const Query &query, const ListenOptions &options,
+                                                      QueryListener onNext, ErrorListener onError)
+{
+    return m_listeners.listenQuery(query, options, std::move(onNext), std::move(onError));
+}
+
+void RemoteDocumentStore::follow(quint64 id, Followed followed)
+{
+    m_followed.insert(id, std::move(followed));
+    listenOnServer(id);
+}
+
+void RemoteDocumentStore::unfollow(quint64 id)
+{
+    const auto found = m_followed.constFind(id);
+    if (found == m_followed.cend())
+        return;
+    const bool known = found->listening || found->asking;
+    m_followed.erase(found);
+    postToWorker([id](RemoteEngine &engine) { engine.removeListener(id); });
+    if (known && online())
+        sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(id)}});
+}
+
+// A listener joins the engine once the server has answered for it, so that its first
+// snapshot is the server's, never a new device's empty cache. Offline, the cache answers,
+// and says so.
+QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    auto found = m_followed.find(id);
+    if (found == m_followed.end() || found->asking)
+        co_return;
+    found->asking = true;
+    QCborMap arguments{{QStringLiteral("listen"), qint64(id)}};
+    if (found->matcher)
+        arguments.insert(QStringLiteral("query"), wire::encodeQuery(found->matcher->query()));
+    else
+        arguments.insert(QStringLiteral("path"), found->path);
+    if (found->seq >= 0)
+        arguments.insert(QStringLiteral("since"), found->seq);
+
+    std::optional<CloudError> failure;
+    QList<wire::WireDocument> documents;
+    bool complete = true;
+    qint64 seq = -1;
+    try {
+        const QCborMap answer = (co_await m_link->call(QStringLiteral("listen"), arguments)).toMap();
+        documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+        seq = answer.value(QStringLiteral("seq")).toInteger(-1);
+        complete = answer.value(QStringLiteral("complete")).toBool(true);
+    } catch (const CloudError &error) {
+        failure = error;
+    }
+    if (alive.expired())
+        co_return;
+    found = m_followed.find(id);
+    if (found == m_followed.end()) {
+        // Removed while the server answered: it holds a listener nobody follows.
+        if (!failure && online())
+            sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(id)}});
+        co_return;
+    }
+    found->asking = false;
+    if (failure && failure->code() != codes::unavailable) {
+        m_listeners.post(ListenerEvent{id, *failure});
+        co_return;
+    }
+    const bool registered = found->registered;
+    found->registered = true;
+    const std::optional<QueryMatcher> matcher = found->matcher;
+    const QString path = found->path;
+    auto registerIt = [id, matcher, path](RemoteEngine &engine) {
+        if (matcher)
+            engine.addQueryListener(id, *matcher);
+        else
+            engine.addDocumentListener(id, path);
+    };
+    if (failure) {
+        // Offline: from the cache until the next connection listens again.
+        if (!registered)
+            postToWorker(registerIt);
+        co_return;
+    }
+    found->listening = true;
+    found->seq = std::max(found->seq, seq);
+    QSet<QString> answered;
+    for (const auto &d : documents)
+        answered.insert(d.path);
+    auto store = [documents, answered, matcher, complete, seq, up = online()](RemoteEngine &engine) {
+        engine.storeFromServer(documents, up, seq);
+        return complete && matcher ? engine.leftOut(*matcher, answered) : QStringList();
+    };
+    auto storing = onWorker(std::move(store));
+    const QStringList stale = co_await storing;
+    auto again = readAgain(stale);
+    co_await again;
+    if (alive.expired() || registered || !m_followed.contains(id))
+        co_return;
+    postToWorker(registerIt);
+}
+
+void RemoteDocumentStore::onConnected()
+{
+    // Listeners again first, with the last change each saw, then the offline queue in order.
+    for (auto it = m_followed.begin(); it != m_followed.end(); ++it) {
+        if (!it->listening)
+            listenOnServer(it.key());
+    }
+    flushQueue();
+    if (m_followed.isEmpty())
+        postToWorker([up = online()](RemoteEngine &engine) { engine.setOnline(up); });
+}
+
+void RemoteDocumentStore::onDisconnected()
+{
+    for (auto &followed : m_followed)
+        followed.listening = false;
+    postToWorker([](RemoteEngine &engine) { engine.setOnline(false); });
+}
+
+void RemoteDocumentStore::onPush(const QCborMap &frame)
+{
+    const quint64 id = quint64(frame.value(QStringLiteral("listen")).toInteger());
+    const auto found = m_followed.find(id);
+    if (found == m_followed.end())
+        return;
+    const QString kind = frame.value(QStringLiteral("push")).toString();
+    try {
+        if (kind == QStringLiteral("listenError")) {
+            found->listening = false;
+            m_listeners.post(ListenerEvent{id, wire::decodeError(frame.value(QStringLiteral("error")))});
+            return;
+        }
+        if (kind != QStringLiteral("docs"))
+            return;
+        const QList<wire::WireDocument> documents = wire::decodeDocuments(frame.value(QStringLiteral("docs")));
+        const qint64 seq = frame.value(QStringLiteral("seq")).toInteger(-1);
+        found->seq = std::max(found->seq, seq);
+        postToWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+    } catch (const CloudError &error) {
+        qCWarning(lcRemote, "A push from the server cannot be read: %s", qPrintable(error.toText()));
+    }
+}
+
+} // namespace docdb::remote

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/docdb/document_store.h"
+#include "platform/docdb/query_matcher.h"
+#include "platform/docdb/store_listeners.h"
+#include "serial_turn.h"
+
+#include <QCborMap>
+#include <QObject>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <variant>
+
+namespace docdb::remote {
+
+class RemoteEngine;
+class RemoteLink;
+
+struct RemoteStoreOptions {
+    // Shared with the accounts: one WebSocket per device.
+    std::shared_ptr<RemoteLink> link;
+    // Names the cache file: a device moved to another server never sends its queue there.
+    QUrl serverUrl;
+    // Folder of the local cache and offline queue; empty keeps them in memory
+    // (tools and tests only: queued writes would not survive a restart).
+    QString cacheFolder;
+    // How long a transaction whose commit answer was lost waits for each new connection.
+    std::chrono::milliseconds reconnectWait{std::chrono::seconds(20)};
+};
+
+// The backend of several devices: documents kept by orvanel_server, reached over the
+// device's link. The local cache (SQLite I/O, listener evaluation) runs on one worker
+// thread; callers and listeners are served on the thread that created the store. While
+// the server is unreachable, reads answer from the cache, plain writes are queued durably
+// and sent in order later under their commit ids, and transactions fail with
+// "unavailable". A transaction is its reads (with revisions), then one commit with
+// preconditions; when its answer is lost, the commit is sent again under the same id on
+// the next connections, and the transaction fails with "unknown" when no answer comes.
+class RemoteDocumentStore final : public DocumentStore {
+public:
+    // Throws CloudError "unavailable" when the cache cannot be opened. An unreachable
+    // server is not an error: the store starts offline.
+    explicit RemoteDocumentStore(RemoteStoreOptions options);
+    ~RemoteDocumentStore() override;
+
+    QString backendName() const override { return QStringLiteral("remote"); }
+
+    QCoro::Task<DocumentSnapshot> getDocument(const QString &path, Source source = Source::Default) override;
+    QCoro::Task<QuerySnapshot> getQuery(const Query &query, Source source = Source::Default) override;
+    QCoro::Task<void> commit(const QList<Write> &writes) override;
+    using DocumentStore::commit;
+
+    ListenerRegistration listenDocument(const QString &path, const ListenOptions &options, DocumentListener onNext,
+                                        ErrorListener onError = {}) override;
+    ListenerRegistration listenQuery(const Query &query, const ListenOptions &options, QueryListener onNext,
+                                     ErrorListener onError = {}) override;
+
+    // Writes queued while offline and not yet sent.
+    QCoro::Task<int> pendingWriteCount();
+
+protected:
+    QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
+    QCoro::Task<bool> commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes) override;
+
+private:
+    // A listener as the server knows it.
+    struct Followed {
+        QString path;
+        std::optional<QueryMatcher> matcher;
+        qint64 seq = -1;          // last change sequence seen for it; -1: none yet
+        bool registered = false;  // the engine evaluates it
+        bool listening = false;   // the server holds it on the current connection
+        bool asking = false;      // a listen request is on its way
+    };
+
+    template <typename Fn>
+    auto onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>;
+    void postToWorker(std::function<void(RemoteEngine &)> job);
+
+    void follow(quint64 id, Followed followed);
+    void unfollow(quint64 id);
+    QCoro::Task<void> listenOnServer(quint64 id);
+    QCoro::Task<void> readAgain(QStringList paths);
+    void onConnected();
+    void onDisconnected();
+    void onPush(const QCborMap &frame);
+    QCoro::Task<void> flushQueue();
+    // Sends one commit; the answer map, or the error the link or server gave.
+    QCoro::Task<std::variant<QCborMap, CloudError>> sendCommit(QCborMap arguments);
+    QCoro::Task<bool> waitForConnection();
+    bool online() const;
+
+    RemoteStoreOptions m_options;
+    std::shared_ptr<RemoteLink> m_link;
+    QThreadPool m_pool;
+    std::unique_ptr<RemoteEngine> m_engine;
+    StoreListeners m_listeners;
+    QHash<quint64, Followed> m_followed;
+    SerialTurn m_writeTurn;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+};
+
+} // namespace docdb::remote

@@ -1,0 +1,298 @@
+#include "remote_engine.h"
+
+#include "platform/docdb/document_path.h"
+#include "platform/docdb/write_applier.h"
+
+#include <algorithm>
+
+namespace docdb::remote {
+
+RemoteEngine::RemoteEngine(const QString &cacheFile, Emit emitter) : m_cache(cacheFile), m_emit(std::move(emitter))
+{
+    loadPending();
+}
+
+void RemoteEngine::loadPending()
+{
+    m_pendingPaths.clear();
+    const auto batches = m_cache.pending();
+    m_pendingBatches = int(batches.size());
+    for (const auto &batch : batches) {
+        for (const auto &w : batch.writes)
+            ++m_pendingPaths[w.path];
+    }
+}
+
+void RemoteEngine::put(const QString &path, const std::optional<Map> &data, std::optional<qint64> seq)
+{
+    if (seq) {
+        const auto known = m_knownSequence.constFind(path);
+        if (known != m_knownSequence.cend() && *known > *seq)
+            return;
+        m_knownSequence.insert(path, *seq);
+    }
+    // A document with writes still queued keeps the device's own view until they are sent.
+    if (!m_pendingPaths.contains(path))
+        m_cache.put(path, data);
+}
+
+void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, bool online, std::optional<qint64> seq)
+{
+    QSet<QString> changed;
+    for (const auto &document : documents) {
+        put(document.path, document.data, seq);
+        changed.insert(document.path);
+    }
+    if (online && !m_online) {
+        m_online = true;
+        notifyAll();
+        return;
+    }
+    notify(changed);
+}
+
+void RemoteEngine::setOnline(bool online)
+{
+    if (m_online == online)
+        return;
+    m_online = online;
+    // Listeners say whether they now answer from the cache.
+    notifyAll();
+}
+
+DocumentSnapshot RemoteEngine::cachedDocument(const QString &path)
+{
+    if (!m_cache.document(path))
+        throw CloudError::store(codes::unavailable, QStringLiteral("Failed to get document from cache: %1").arg(path));
+    DocumentSnapshot snapshot = evaluateDocument(path, shownWrites());
+    snapshot.metadata.isFromCache = true;
+    return snapshot;
+}
+
+DocumentSnapshot RemoteEngine::document(const QString &path)
+{
+    return evaluateDocument(path, shownWrites());
+}
+
+QuerySnapshot RemoteEngine::query(const QueryMatcher &matcher)
+{
+    return evaluateQuery(matcher, shownWrites());
+}
+
+QStringList RemoteEngine::leftOut(const QueryMatcher &matcher, const QSet<QString> &answered)
+{
+    // With the server's answer stored, a document the cache still puts in the answer sorts
+    // within the server's limit: had it still matched, the server would have sent it.
+    QStringList stale;
+    for (const auto &doc : evaluateQuery(matcher, {}).docs) {
+        if (!answered.contains(doc.path) && !m_pendingPaths.contains(doc.path))
+            stale.append(doc.path);
+    }
+    return stale;
+}
+
+void RemoteEngine::showPending(const QString &commitId, const QList<Write> &writes)
+{
+    // The device's guess of the outcome, from what it knows; a document it never saw stays
+    // out of the guess for an update, whose outcome only the server knows.
+    const Overlay earlier = shownWrites();
+    Overlay overlay;
+    const Timestamp now = WriteApplier::now();
+    for (const auto &w : writes) {
+        if (!overlay.contains(w.path)) {
+            if (earlier.contains(w.path)) {
+                overlay.insert(w.path, earlier.value(w.path));
+            } else {
+                const LocalCache::Known known = m_cache.document(w.path);
+                if (!known && w.kind == Write::Kind::Update)
+                    continue;
+                overlay.insert(w.path, known ? *known : std::nullopt);
+            }
+        }
+        try {
+            overlay[w.path] = WriteApplier::apply(overlay.value(w.path), w, now);
+        } catch (const CloudError &) {
+            overlay.remove(w.path); // the server will say why
+        }
+    }
+    m_shown.append(Shown{commitId, overlay});
+    notify(QSet<QString>(overlay.keyBegin(), overlay.keyEnd()));
+}
+
+QSet<QString> RemoteEngine::forgetShown(const QString &commitId)
+{
+    for (auto it = m_shown.begin(); it != m_shown.end(); ++it) {
+        if (it->commitId == commitId) {
+            const QSet<QString> paths(it->documents.keyBegin(), it->documents.keyEnd());
+            m_shown.erase(it);
+            return paths;
+        }
+    }
+    return {};
+}
+
+void RemoteEngine::settlePending(const QString &commitId, const QList<wire::WireDocument> &documents,
+                                 std::optional<qint64> seq)
+{
+    QSet<QString> changed = forgetShown(commitId);
+    for (const auto &document : documents) {
+        put(document.path, document.data, seq);
+        changed.insert(document.path);
+    }
+    notify(changed);
+}
+
+void RemoteEngine::withdrawPending(const QString &commitId)
+{
+    notify(forgetShown(commitId));
+}
+
+RemoteEngine::Overlay RemoteEngine::shownWrites() const
+{
+    Overlay all;
+    for (const auto &shown : m_shown) {
+        for (auto it = shown.documents.cbegin(); it != shown.documents.cend(); ++it)
+            all.insert(it.key(), it.value());
+    }
+    return all;
+}
+
+void RemoteEngine::enqueue(const QString &commitId, const QList<Write> &writes)
+{
+    // The device's own view: what it knows, with the writes applied on top.
+    QHash<QString, LocalCache::Known> views;
+    const Timestamp now = WriteApplier::now();
+    for (const auto &w : writes) {
+        if (!views.contains(w.path))
+            views.insert(w.path, m_cache.document(w.path));
+        LocalCache::Known &view = views[w.path];
+        if (!view && w.kind == Write::Kind::Update)
+            continue;
+        try {
+            view = LocalCache::Known(WriteApplier::apply(view ? *view : std::nullopt, w, now));
+        } catch (const CloudError &) {
+            // An update of a document known missing: the server refuses it when it is sent.
+        }
+    }
+    Overlay known;
+    for (auto it = views.cbegin(); it != views.cend(); ++it) {
+        if (it.value())
+            known.insert(it.key(), *it.value());
+    }
+    m_cache.enqueue(commitId, writes, known);
+    ++m_pendingBatches;
+    for (const auto &w : writes)
+        ++m_pendingPaths[w.path];
+    forgetShown(commitId);
+    notify(QSet<QString>(views.keyBegin(), views.keyEnd()));
+}
+
+void RemoteEngine::dequeue(const LocalCache::PendingBatch &batch)
+{
+    m_cache.dequeue(batch.seq);
+    --m_pendingBatches;
+    for (const auto &w : batch.writes) {
+        if (--m_pendingPaths[w.path] <= 0)
+            m_pendingPaths.remove(w.path);
+    }
+}
+
+void RemoteEngine::addDocumentListener(quint64 id, const QString &path)
+{
+    m_documentListeners.insert(id, path);
+    evaluateListener(id, shownWrites());
+}
+
+void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
+{
+    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
+    evaluateListener(id, shownWrites());
+}
+
+void RemoteEngine::removeListener(quint64 id)
+{
+    m_documentListeners.remove(id);
+    m_queryListeners.remove(id);
+}
+
+void RemoteEngine::notifyAll()
+{
+    const Overlay shown = shownWrites();
+    const QList<quint64> ids = m_documentListeners.keys() + m_queryListeners.keys();
+    for (quint64 id : ids)
+        evaluateListener(id, shown);
+}
+
+void RemoteEngine::notify(const QSet<QString> &paths)
+{
+    if (paths.isEmpty())
+        return;
+    QSet<QString> collections;
+    for (const auto &path : paths)
+        collections.insert(paths::parentCollection(path));
+    QList<quint64> affected;
+    for (auto it = m_documentListeners.cbegin(); it != m_documentListeners.cend(); ++it) {
+        if (paths.contains(it.value()))
+            affected.append(it.key());
+    }
+    for (auto it = m_queryListeners.cbegin(); it != m_queryListeners.cend(); ++it) {
+        if (collections.contains(it.value()->query().collectionPath))
+            affected.append(it.key());
+    }
+    const Overlay shown = shownWrites();
+    for (quint64 id : affected)
+        evaluateListener(id, shown);
+}
+
+void RemoteEngine::evaluateListener(quint64 id, const Overlay &shown)
+{
+    try {
+        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend())
+            m_emit(ListenerEvent{id, evaluateDocument(doc.value(), shown)});
+        else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend())
+            m_emit(ListenerEvent{id, evaluateQuery(*query.value(), shown)});
+    } catch (const CloudError &error) {
+        removeListener(id);
+        m_emit(ListenerEvent{id, error});
+    }
+}
+
+DocumentSnapshot RemoteEngine::evaluateDocument(const QString &path, const Overlay &shown)
+{
+    DocumentSnapshot snapshot;
+    snapshot.path = path;
+    std::optional<Map> data;
+    const bool beingWritten = shown.contains(path);
+    if (beingWritten)
+        data = shown.value(path);
+    else if (auto known = m_cache.document(path))
+        data = *known;
+    snapshot.exists = data.has_value();
+    snapshot.data = data.value_or(Map{});
+    snapshot.metadata.hasPendingWrites = beingWritten || m_pendingPaths.contains(path);
+    snapshot.metadata.isFromCache = !m_online;
+    return snapshot;
+}
+
+QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay &shown)
+{
+    const QString &collectionPath = matcher.query().collectionPath;
+    Overlay replaced;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        if (paths::parentCollection(it.key()) == collectionPath)
+            replaced.insert(it.key(), it.value());
+    }
+    const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
+    QuerySnapshot snapshot;
+    snapshot.docs = answerQuery(matcher, kept, replaced, [this](const QString &path) {
+        const auto known = m_cache.document(path);
+        return known ? *known : std::nullopt;
+    });
+    snapshot.metadata.hasPendingWrites = std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(), [&](const DocumentSnapshot &d) {
+        return replaced.contains(d.path) || m_pendingPaths.contains(d.path);
+    });
+    snapshot.metadata.isFromCache = !m_online;
+    return snapshot;
+}
+
+} // namespace docdb::remote

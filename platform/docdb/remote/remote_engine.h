@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/docdb/cache/local_cache.h"
+#include "platform/docdb/listener_event.h"
+#include "platform/docdb/query_matcher.h"
+#include "platform/docdb/snapshot.h"
+#include "platform/docdb/wire/wire_codec.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace docdb::remote {
+
+// The worker side of RemoteDocumentStore: the local cache with its queue of offline
+// writes, and the listeners evaluated on it. It never talks to the server: the store
+// hands it what the server answered. Used by one thread at a time.
+class RemoteEngine {
+public:
+    using Emit = std::function<void(ListenerEvent)>;
+    using Overlay = QHash<QString, std::optional<Map>>;
+
+    RemoteEngine(const QString &cacheFile, Emit emitter);
+
+    // Documents as the server holds them now (from an answer or a push); listeners of them
+    // hear of it. `seq`: the change sequence they are at least as new as; a document already
+    // known at a later one is left as it is (pushes may come after a later answer).
+    // `online`: the server answered, so snapshots no longer come from the cache.
+    void storeFromServer(const QList<wire::WireDocument> &documents, bool online, std::optional<qint64> seq);
+    void setOnline(bool online);
+
+    // From the cache only: "unavailable" when the device never knew the document.
+    DocumentSnapshot cachedDocument(const QString &path);
+    DocumentSnapshot document(const QString &path);
+    QuerySnapshot query(const QueryMatcher &matcher);
+    // Documents the cache still answers for a query that the server's complete answer
+    // left out: changed or gone meanwhile, to be read again.
+    QStringList leftOut(const QueryMatcher &matcher, const QSet<QString> &answered);
+
+    // A plain write on its way: listeners see it at once, as pending, until it is settled
+    // (the server's documents replace it), withdrawn (refused) or queued.
+    void showPending(const QString &commitId, const QList<Write> &writes);
+    void settlePending(const QString &commitId, const QList<wire::WireDocument> &documents, std::optional<qint64> seq);
+    void withdrawPending(const QString &commitId);
+    void enqueue(const QString &commitId, const QList<Write> &writes);
+    QList<LocalCache::PendingBatch> pending() { return m_cache.pending(); }
+    void dequeue(const LocalCache::PendingBatch &batch);
+    int pendingBatches() const { return m_pendingBatches; }
+
+    void addDocumentListener(quint64 id, const QString &path);
+    void addQueryListener(quint64 id, const QueryMatcher &matcher);
+    void removeListener(quint64 id);
+
+private:
+    struct Shown {
+        QString commitId;
+        Overlay documents;
+    };
+
+    void loadPending();
+    void put(const QString &path, const std::optional<Map> &data, std::optional<qint64> seq);
+    QSet<QString> forgetShown(const QString &commitId);
+    // Every write on its way, the later over the earlier.
+    Overlay shownWrites() const;
+    void notify(const QSet<QString> &paths);
+    void notifyAll();
+    void evaluateListener(quint64 id, const Overlay &shown);
+    DocumentSnapshot evaluateDocument(const QString &path, const Overlay &shown);
+    QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay &shown);
+
+    LocalCache m_cache;
+    Emit m_emit;
+    bool m_online = false;
+    int m_pendingBatches = 0;
+    QHash<QString, int> m_pendingPaths;
+    QList<Shown> m_shown;
+    QHash<QString, qint64> m_knownSequence;
+    QHash<quint64, QString> m_documentListeners;
+    QHash<quint64, std::shared_ptr<QueryMatcher>> m_queryListeners;
+};
+
+} // namespace docdb::remote

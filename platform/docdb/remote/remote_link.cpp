@@ -1,0 +1,411 @@
+#include "remote_link.h"
+
+#include "link_frames.h"
+#include "platform/docdb/cloud_error.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPromise>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+namespace docdb::remote {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLink, "orvanel.docdb.remote.link")
+
+constexpr int firstBackoffMs = 100;
+constexpr int maxBackoffMs = 5000;
+
+CloudError unreachable(const QString &why)
+{
+    return CloudError::store(codes::unavailable, QStringLiteral("The document server cannot be reached: %1").arg(why));
+}
+
+// The answer to one request, carried back to the caller's thread.
+struct Outcome {
+    QCborValue value;
+    std::optional<CloudError> error;
+};
+
+// Where one answer goes. Dropped unanswered (the link went away first), it reports
+// "unavailable", so that no caller waits for ever.
+class ReplySlot {
+public:
+    ReplySlot() { m_promise.start(); }
+    ~ReplySlot()
+    {
+        if (!m_sent)
+            send(Outcome{{}, unreachable(QStringLiteral("the link was closed."))});
+    }
+    ReplySlot(const ReplySlot &) = delete;
+    ReplySlot &operator=(const ReplySlot &) = delete;
+
+    QFuture<Outcome> future() { return m_promise.future(); }
+    void send(Outcome outcome)
+    {
+        if (m_sent)
+            return;
+        m_sent = true;
+        m_promise.addResult(std::move(outcome));
+        m_promise.finish();
+    }
+
+private:
+    QPromise<Outcome> m_promise;
+    bool m_sent = false;
+};
+
+using Reply = std::function<void(Outcome)>;
+
+QByteArray normalisedFingerprint(QByteArray hex)
+{
+    hex = hex.trimmed().toLower();
+    hex.replace(':', QByteArray());
+    return hex;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+void checkUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QStringLiteral("wss") && !url.host().isEmpty())
+        return;
+    if (scheme == QStringLiteral("ws") && isLoopbackHost(url.host()))
+        return;
+    throw CloudError::store(codes::invalidArgument,
+                            QStringLiteral("The document server's address must be wss://host:port (ws:// only on this "
+                                           "machine's loopback address): %1")
+                                .arg(url.toString(QUrl::RemoveUserInfo)));
+}
+
+} // namespace
+
+// Lives on the link's thread and owns the socket there; everything in it runs on that thread.
+class LinkConnection final : public QObject {
+public:
+    LinkConnection(RemoteLink *owner, LinkOptions options, std::atomic<bool> &connectedFlag, QMutex &secretLock,
+                   QString &secret)
+        : m_owner(owner), m_options(std::move(options)), m_connectedFlag(connectedFlag), m_secretLock(secretLock),
+          m_secret(secret)
+    {
+        m_options.pinnedCertificateSha256 = normalisedFingerprint(m_options.pinnedCertificateSha256);
+        m_reconnect.setSingleShot(true);
+        connect(&m_reconnect, &QTimer::timeout, this, &LinkConnection::open);
+        m_watchdog.setInterval(std::clamp<int>(int(m_options.responseTimeout.count() / 10), 20, 500));
+        connect(&m_watchdog, &QTimer::timeout, this, &LinkConnection::checkSilence);
+    }
+    ~LinkConnection() override { drop(QStringLiteral("the link was closed."), false); }
+
+    void open()
+    {
+        m_state = State::Opening;
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        QWebSocket *socket = m_socket;
+        connect(socket, &QWebSocket::connected, this, [this, socket] {
+            if (socket == m_socket)
+                greet();
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            if (socket == m_socket)
+                drop(QStringLiteral("the connection was closed."), true);
+        });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray &bytes) {
+            if (socket == m_socket)
+                receive(bytes);
+        });
+        connect(socket, &QWebSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
+            if (socket == m_socket)
+                judgeSslErrors(errors);
+        });
+        m_openedAt.start();
+        m_watchdog.start();
+        socket->open(m_options.url);
+    }
+
+    void request(const QString &op, const QCborMap &arguments, Reply reply)
+    {
+        switch (m_state) {
+        case State::Ready: send(op, arguments, std::move(reply)); break;
+        case State::Opening:
+        case State::Greeting: m_waiting.append(Waiting{op, arguments, std::move(reply)}); break;
+        case State::Idle: reply(Outcome{{}, unreachable(QStringLiteral("the device is offline."))}); break;
+        }
+    }
+
+    void shutDown()
+    {
+        m_reconnect.stop();
+        m_watchdog.stop();
+        drop(QStringLiteral("the link was closed."), false);
+    }
+
+private:
+    enum class State { Idle, Opening, Greeting, Ready };
+    struct InFlight {
+        Reply reply;
+        qint64 sentAtMs = 0;
+    };
+    struct Waiting {
+        QString op;
+        QCborMap arguments;
+        Reply reply;
+    };
+
+    void send(const QString &op, const QCborMap &arguments, Reply reply)
+    {
+        const quint64 id = m_nextId++;
+        m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed()});
+        m_socket->sendBinaryMessage(frames::request(id, op, arguments));
+    }
+
+    void greet()
+    {
+        if (!m_options.pinnedCertificateSha256.isEmpty() && !peerIsPinned()) {
+            qCWarning(lcLink, "The server's certificate is not the pinned one: connection refused.");
+            drop(QStringLiteral("the server's certificate is not the expected one."), true);
+            return;
+        }
+        m_state = State::Greeting;
+        send(QStringLiteral("hello"), QCborMap{{QStringLiteral("version"), frames::protocolVersion}},
+             [this](Outcome outcome) {
+                 if (outcome.error) {
+                     if (m_state != State::Greeting)
+                         return; // the connection broke: the next one greets again
+                     if (outcome.error->code() != codes::unavailable)
+                         qCWarning(lcLink, "The server refused the greeting: %s", qPrintable(outcome.error->toText()));
+                     drop(QStringLiteral("the server refused the greeting."), true);
+                     return;
+                 }
+                 resumeSession();
+             });
+    }
+
+    void resumeSession()
+    {
+        QString secret;
+        {
+            QMutexLocker lock(&m_secretLock);
+            secret = m_secret;
+        }
+        if (secret.isEmpty()) {
+            becomeReady();
+            return;
+        }
+        send(QStringLiteral("resume"), QCborMap{{QStringLiteral("secret"), secret}}, [this, secret](Outcome outcome) {
+            if (outcome.error && outcome.error->code() == codes::unavailable && m_state != State::Greeting)
+                return; // the connection broke: the next one tries again
+            if (outcome.error) {
+                {
+                    QMutexLocker lock(&m_secretLock);
+                    if (m_secret == secret)
+                        m_secret.clear();
+                }
+                emit m_owner->sessionRefused();
+            }
+            becomeReady();
+        });
+    }
+
+    void becomeReady()
+    {
+        m_state = State::Ready;
+        m_backoffMs = 0;
+        m_connectedFlag = true;
+        const QList<Waiting> waiting = std::exchange(m_waiting, {});
+        for (const auto &w : waiting)
+            send(w.op, w.arguments, w.reply);
+        emit m_owner->connected();
+    }
+
+    void receive(const QByteArray &bytes)
+    {
+        QCborMap frame;
+        if (!frames::parse(bytes, frame)) {
+            qCWarning(lcLink, "A frame from the server is not a CBOR map: dropped.");
+            return;
+        }
+        if (frame.contains(QStringLiteral("push"))) {
+            emit m_owner->pushed(frame);
+            return;
+        }
+        const QCborValue id = frame.value(QStringLiteral("id"));
+        const auto found = m_inFlight.find(quint64(id.toInteger(-1)));
+        if (!id.isInteger() || found == m_inFlight.end())
+            return;
+        Reply reply = std::move(found->reply);
+        m_inFlight.erase(found);
+        if (frame.contains(QStringLiteral("error")))
+            reply(Outcome{{}, frames::error(frame.value(QStringLiteral("error")))});
+        else
+            reply(Outcome{frame.value(QStringLiteral("ok")), std::nullopt});
+    }
+
+    // A network that drops packets without a word shows only as answers that never come.
+    void checkSilence()
+    {
+        const qint64 limit = m_options.responseTimeout.count();
+        if ((m_state == State::Opening || m_state == State::Greeting) && m_openedAt.elapsed() > limit) {
+            drop(QStringLiteral("the server did not answer in time."), true);
+            return;
+        }
+        const qint64 now = m_clock.elapsed();
+        for (const auto &sent : std::as_const(m_inFlight)) {
+            if (now - sent.sentAtMs > limit) {
+                drop(QStringLiteral("the server did not answer in time."), true);
+                return;
+            }
+        }
+        if (m_state == State::Ready && m_inFlight.isEmpty())
+            m_watchdog.stop();
+    }
+
+    void judgeSslErrors(const QList<QSslError> &errors)
+    {
+        if (m_options.pinnedCertificateSha256.isEmpty())
+            return; // normal verification: the handshake fails
+        const bool onlyTrustErrors = std::all_of(errors.cbegin(), errors.cend(), [](const QSslError &e) {
+            return e.error() == QSslError::SelfSignedCertificate || e.error() == QSslError::SelfSignedCertificateInChain
+                || e.error() == QSslError::HostNameMismatch;
+        });
+        if (onlyTrustErrors && peerIsPinned())
+            m_socket->ignoreSslErrors(errors);
+    }
+
+    bool peerIsPinned() const
+    {
+        const QSslCertificate peer = m_socket->sslConfiguration().peerCertificate();
+        if (peer.isNull())
+            return false;
+        return QCryptographicHash::hash(peer.toDer(), QCryptographicHash::Sha256).toHex() == m_options.pinnedCertificateSha256;
+    }
+
+    // Ends the connection: every request waiting for it fails with "unavailable".
+    void drop(const QString &why, bool reconnect)
+    {
+        const bool wasReady = m_state == State::Ready;
+        m_state = State::Idle;
+        m_connectedFlag = false;
+        if (QWebSocket *socket = std::exchange(m_socket, nullptr)) {
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        }
+        auto inFlight = std::exchange(m_inFlight, {});
+        const QList<Waiting> waiting = std::exchange(m_waiting, {});
+        for (auto &sent : inFlight)
+            sent.reply(Outcome{{}, unreachable(why)});
+        for (const auto &w : waiting)
+            w.reply(Outcome{{}, unreachable(why)});
+        if (wasReady)
+            emit m_owner->disconnected();
+        if (reconnect && m_state == State::Idle && !m_reconnect.isActive()) {
+            m_watchdog.stop();
+            m_backoffMs = m_backoffMs == 0 ? firstBackoffMs : std::min(m_backoffMs * 2, maxBackoffMs);
+            m_reconnect.start(m_backoffMs);
+        }
+    }
+
+    RemoteLink *m_owner;
+    LinkOptions m_options;
+    std::atomic<bool> &m_connectedFlag;
+    QMutex &m_secretLock;
+    QString &m_secret;
+    QWebSocket *m_socket = nullptr;
+    State m_state = State::Idle;
+    quint64 m_nextId = 1;
+    QHash<quint64, InFlight> m_inFlight;
+    QList<Waiting> m_waiting;
+    QTimer m_reconnect{this}; // children: they move to the link thread with it
+    QTimer m_watchdog{this};
+    QElapsedTimer m_openedAt;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    int m_backoffMs = 0;
+};
+
+class RemoteLink::Impl {
+public:
+    std::atomic<bool> connected{false};
+    QMutex secretLock;
+    QString secret;
+    QThread thread;
+    LinkConnection *connection = nullptr;
+};
+
+RemoteLink::RemoteLink(LinkOptions options, QObject *parent) : QObject(parent), m_impl(std::make_unique<Impl>())
+{
+    checkUrl(options.url);
+    m_impl->thread.setObjectName(QStringLiteral("RemoteLink"));
+    m_impl->connection = new LinkConnection(this, std::move(options), m_impl->connected, m_impl->secretLock, m_impl->secret);
+    m_impl->connection->moveToThread(&m_impl->thread);
+    m_impl->thread.start();
+    QMetaObject::invokeMethod(m_impl->connection, &LinkConnection::open, Qt::QueuedConnection);
+}
+
+RemoteLink::~RemoteLink()
+{
+    LinkConnection *connection = m_impl->connection;
+    QMetaObject::invokeMethod(
+        connection,
+        [connection] {
+            connection->shutDown();
+            delete connection;
+        },
+        Qt::BlockingQueuedConnection);
+    m_impl->thread.quit();
+    m_impl->thread.wait();
+}
+
+QCoro::Task<QCborValue> RemoteLink::call(QString op, QCborMap arguments)
+{
+    auto slot = std::make_shared<ReplySlot>();
+    QFuture<Outcome> future = slot->future();
+    LinkConnection *connection = m_impl->connection;
+    QMetaObject::invokeMethod(
+        connection,
+        [connection, op, arguments, slot]() mutable {
+            connection->request(op, arguments, [slot](Outcome outcome) { slot->send(std::move(outcome)); });
+        },
+        Qt::QueuedConnection);
+    slot.reset();
+    // A named future: g++ 12 miscompiles co_await on a temporary.
+    const Outcome outcome = co_await future;
+    if (outcome.error)
+        throw *outcome.error;
+    co_return outcome.value;
+}
+
+void RemoteLink::setSessionSecret(QString secret)
+{
+    QMutexLocker lock(&m_impl->secretLock);
+    m_impl->secret = std::move(secret);
+}
+
+bool RemoteLink::isConnected() const
+{
+    return m_impl->connected;
+}
+
+} // namespace docdb::remote

@@ -1,0 +1,76 @@
+#include "access_policy.h"
+
+namespace server::net {
+
+namespace {
+
+class RulesPolicy final : public AccessPolicy {
+public:
+    bool allowsRead(const std::optional<rules::Caller> &caller, const StoredDocument &document,
+                    rules::RuleLookup &lookup) const override
+    {
+        return m_rules.allowsRead(caller, document, lookup);
+    }
+    bool allowsQuery(const std::optional<rules::Caller> &caller, const docdb::Query &query,
+                     rules::RuleLookup &lookup) const override
+    {
+        return m_rules.allowsQuery(caller, query, lookup);
+    }
+    bool allowsQueryDocument(const std::optional<rules::Caller> &caller, const docdb::Query &query,
+                             const StoredDocument &document, rules::RuleLookup &lookup) const override
+    {
+        return m_rules.allowsQueryDocument(caller, query, document, lookup);
+    }
+    bool allowsWrite(const std::optional<rules::Caller> &caller, const PlannedWrite &write,
+                     rules::RuleLookup &lookup) const override
+    {
+        return m_rules.allowsWrite(caller, write, lookup);
+    }
+    bool affectsAccess(const QString &path) const override { return m_rules.affectsAccess(path); }
+
+private:
+    rules::AccessRules m_rules;
+};
+
+class OpenPolicy final : public AccessPolicy {
+public:
+    bool allowsRead(const std::optional<rules::Caller> &, const StoredDocument &, rules::RuleLookup &) const override
+    {
+        return true;
+    }
+    bool allowsQuery(const std::optional<rules::Caller> &, const docdb::Query &, rules::RuleLookup &) const override
+    {
+        return true;
+    }
+    bool allowsQueryDocument(const std::optional<rules::Caller> &, const docdb::Query &, const StoredDocument &,
+                             rules::RuleLookup &) const override
+    {
+        return true;
+    }
+    bool allowsWrite(const std::optional<rules::Caller> &, const PlannedWrite &, rules::RuleLookup &) const override
+    {
+        return true;
+    }
+    bool affectsAccess(const QString &) const override { return false; }
+};
+
+} // namespace
+
+bool allowsSight(const AccessPolicy &policy, const std::optional<rules::Caller> &caller, const ListenTarget &target,
+                 const StoredDocument &document, rules::RuleLookup &lookup)
+{
+    return target.isQuery() ? policy.allowsQueryDocument(caller, *target.query, document, lookup)
+                            : policy.allowsRead(caller, document, lookup);
+}
+
+std::unique_ptr<AccessPolicy> makeRulesPolicy()
+{
+    return std::make_unique<RulesPolicy>();
+}
+
+std::unique_ptr<AccessPolicy> makeOpenPolicy()
+{
+    return std::make_unique<OpenPolicy>();
+}
+
+} // namespace server::net

@@ -1,0 +1,100 @@
+#include "account_operations.h"
+
+#include "wire_answers.h"
+
+#include "server/accounts/account_directory.h"
+
+#include "platform/auth/auth_error.h"
+#include "platform/docdb/wire/wire_codec.h"
+
+namespace server::net {
+
+namespace wire = docdb::wire;
+
+namespace {
+
+const QStringList operations = {
+    QStringLiteral("signIn"),         QStringLiteral("createAccount"),         QStringLiteral("resume"),
+    QStringLiteral("signOut"),        QStringLiteral("setDisplayName"),        QStringLiteral("reload"),
+    QStringLiteral("sendEmailVerification"), QStringLiteral("sendPasswordReset"),
+};
+
+QString text(const QCborMap &request, const char *field)
+{
+    return wire::requireText(request, QLatin1StringView(field));
+}
+
+} // namespace
+
+AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret)
+    : m_accounts(accounts), m_secret(std::move(secret))
+{
+}
+
+bool AccountOperations::handles(const QString &op)
+{
+    return operations.contains(op);
+}
+
+AccountAnswer AccountOperations::run(const QString &op, const QCborMap &request)
+{
+    if (op == QLatin1String("signIn")) {
+        const SignedInAccount account = m_accounts.signIn(text(request, "email"), text(request, "password"));
+        return signedIn(account.user, account.secret, true);
+    }
+    if (op == QLatin1String("createAccount")) {
+        const SignedInAccount account = m_accounts.createAccount(text(request, "email"), text(request, "password"));
+        return signedIn(account.user, account.secret, true);
+    }
+    if (op == QLatin1String("resume")) {
+        const QString secret = text(request, "secret");
+        return signedIn(m_accounts.resume(secret), secret, false);
+    }
+    if (op == QLatin1String("signOut")) {
+        if (!m_secret.isEmpty())
+            m_accounts.endSession(m_secret);
+        AccountAnswer answer;
+        answer.binding = AccountAnswer::Binding::Unbind;
+        return answer;
+    }
+    if (op == QLatin1String("setDisplayName"))
+        return refreshed(m_accounts.setDisplayName(requireSecret(), text(request, "name")));
+    if (op == QLatin1String("reload"))
+        return refreshed(m_accounts.account(requireSecret()));
+    if (op == QLatin1String("sendEmailVerification")) {
+        m_accounts.requestEmailVerification(requireSecret());
+        return {};
+    }
+    // sendPasswordReset
+    m_accounts.requestPasswordReset(text(request, "email"));
+    return {};
+}
+
+AccountAnswer AccountOperations::signedIn(const auth::AuthUser &user, const QString &secret, bool withSecret) const
+{
+    AccountAnswer answer;
+    QCborMap ok;
+    ok.insert(QLatin1String("user"), encodeUser(user));
+    if (withSecret)
+        ok.insert(QLatin1String("secret"), secret);
+    answer.ok = ok;
+    answer.binding = AccountAnswer::Binding::Bind;
+    answer.user = user;
+    answer.secret = secret;
+    return answer;
+}
+
+AccountAnswer AccountOperations::refreshed(const auth::AuthUser &user) const
+{
+    AccountAnswer answer = signedIn(user, m_secret, false);
+    return answer;
+}
+
+const QString &AccountOperations::requireSecret() const
+{
+    if (m_secret.isEmpty())
+        throw auth::authError(auth::codes::noCurrentUser);
+    return m_secret;
+}
+
+} // namespace server::net

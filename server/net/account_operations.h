@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/auth/auth_user.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QString>
+
+#include <optional>
+
+namespace server {
+class AccountDirectory;
+}
+
+namespace server::net {
+
+// What an account operation did to the connection's signed-in account.
+struct AccountAnswer {
+    enum class Binding {
+        Keep,   // unchanged
+        Bind,   // `user` and `secret` are now the connection's account
+        Unbind, // the connection is anonymous again
+    };
+    QCborValue ok;
+    Binding binding = Binding::Keep;
+    auth::AuthUser user;
+    QString secret;
+};
+
+// The account requests of one connection, run on a worker. Failures throw docdb::CloudError
+// with the accounts' tag and code.
+class AccountOperations {
+public:
+    // `secret`: the session bound to the connection (empty: signed out).
+    AccountOperations(AccountDirectory &accounts, QString secret);
+
+    static bool handles(const QString &op);
+    AccountAnswer run(const QString &op, const QCborMap &request);
+
+private:
+    AccountAnswer signedIn(const auth::AuthUser &user, const QString &secret, bool withSecret) const;
+    AccountAnswer refreshed(const auth::AuthUser &user) const;
+    const QString &requireSecret() const;
+
+    AccountDirectory &m_accounts;
+    QString m_secret;
+};
+
+} // namespace server::net

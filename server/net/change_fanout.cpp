@@ -1,0 +1,256 @@
+#include "change_fanout.h"
+
+#include "access_policy.h"
+#include "client_session.h"
+#include "database_worker_pool.h"
+#include "document_operations.h"
+#include "rule_document_cache.h"
+#include "wire_answers.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace server::net {
+
+namespace {
+
+struct ReadRound {
+    ChangeBatch batch;
+    bool affectsAccess = false;
+};
+
+// A listener judged again, with the account it was judged for.
+struct AccessCheck {
+    ListenerRegistry::Key key;
+    QString callerKey;
+    std::optional<rules::Caller> caller;
+    ListenTarget target;
+};
+
+using Refusals = QList<std::pair<ListenerRegistry::Key, QString>>;
+
+} // namespace
+
+// Which listener follows which changes of a batch. Listeners of one account that follow the
+// same kind of target (a document, or the same query) form one audience, judged once.
+struct ChangeFanout::Routes {
+    struct Route {
+        ListenerRegistry::Key key;
+        QString callerKey;
+        QString audience;
+        QList<int> changes;
+    };
+    struct Audience {
+        std::optional<rules::Caller> caller;
+        ListenTarget target; // the query for a query audience; empty for documents
+        QSet<int> changes;
+    };
+    QList<Route> routes;
+    QHash<QString, Audience> audiences;
+};
+
+// The batch's documents encoded once, and the changes each audience may see.
+struct ChangeFanout::Checked {
+    QList<PushedChange> encoded;
+    QHash<QString, QSet<int>> allowed;
+};
+
+ChangeFanout::ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, ListenerRegistry &listeners,
+                           qint64 sequence, QObject *parent)
+    : QObject(parent), m_pool(pool), m_policy(policy), m_listeners(listeners), m_last(sequence)
+{
+}
+
+void ChangeFanout::ring()
+{
+    if (m_reading) {
+        m_rangAgain = true;
+        return;
+    }
+    readNext();
+}
+
+void ChangeFanout::readNext()
+{
+    m_reading = true;
+    m_rangAgain = false;
+    const AccessPolicy &policy = m_policy;
+    RuleDocumentCache &cache = m_ruleCache;
+    m_pool.run<ReadRound>(
+        this,
+        [since = m_last, &policy, &cache](DatabaseWorker &worker) {
+            ReadRound round{worker.documents.changesSince(since, batchSize), false};
+            const auto affects = [&policy](const QString &path) { return policy.affectsAccess(path); };
+            // The rule cache follows the log before any listener of these changes is judged.
+            if (round.batch.complete)
+                cache.applyChanges(round.batch.changes, affects);
+            else
+                cache.clear();
+            round.affectsAccess = std::any_of(round.batch.changes.cbegin(), round.batch.changes.cend(),
+                                              [&](const Change &change) { return affects(change.document.path); });
+            return round;
+        },
+        [this](WorkOutcome<ReadRound> outcome) {
+            if (outcome.error) {
+                qWarning("Lecture du journal des changements impossible: %s", qPrintable(outcome.error->toText()));
+                retryLater();
+                return;
+            }
+            onRead(outcome.value->batch, outcome.value->affectsAccess);
+        },
+        DatabaseWorkerPool::Priority::First);
+}
+
+void ChangeFanout::retryLater()
+{
+    QTimer::singleShot(1000, this, &ChangeFanout::readNext);
+}
+
+void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
+{
+    if (!batch.complete)
+        qWarning("Journal des changements elague avant d'etre lu (apres %lld): des ecoutes ont manque des changements",
+                 m_last);
+    if (affectsAccess)
+        recheck(m_listeners.all());
+    const bool more = batch.changes.size() >= batchSize;
+    const qint64 last = std::max(m_last, batch.last);
+    const Routes routes = route(batch);
+    if (routes.routes.isEmpty()) {
+        finishRound(last, more);
+        return;
+    }
+    const AccessPolicy &policy = m_policy;
+    RuleDocumentCache &cache = m_ruleCache;
+    m_pool.run<Checked>(
+        this,
+        [changes = batch.changes, audiences = routes.audiences, &policy, &cache](DatabaseWorker &worker) {
+            Checked checked;
+            checked.encoded.reserve(changes.size());
+            for (const Change &change : changes)
+                checked.encoded.append({change.sequence, encodeStoredDocument(change.document)});
+            DatabaseRuleLookup lookup(worker.documents, &cache);
+            for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {
+                QSet<int> &allowed = checked.allowed[it.key()];
+                for (int index : it->changes) {
+                    if (allowsSight(policy, it->caller, it->target, changes[index].document, lookup))
+                        allowed.insert(index);
+                }
+            }
+            return checked;
+        },
+        [this, routes, last, more](WorkOutcome<Checked> outcome) {
+            if (outcome.error) {
+                qWarning("Verification des changements impossible: %s", qPrintable(outcome.error->toText()));
+                retryLater();
+                return;
+            }
+            deliver(routes, *outcome.value);
+            finishRound(last, more);
+        },
+        DatabaseWorkerPool::Priority::First);
+}
+
+ChangeFanout::Routes ChangeFanout::route(const ChangeBatch &batch) const
+{
+    Routes routes;
+    QHash<ListenerRegistry::Key, qsizetype> routeOf;
+    for (int index = 0; index < batch.changes.size(); ++index) {
+        for (const ListenerRegistry::Key &key : m_listeners.listenersOf(batch.changes[index].document.path)) {
+            auto found = routeOf.constFind(key);
+            if (found == routeOf.constEnd()) {
+                const QString callerKey = key.session->callerKey();
+                ListenTarget target = m_listeners.target(key);
+                const QString audience = callerKey + QLatin1Char('\n') + QString::fromLatin1(target.querySignature.toBase64());
+                if (!routes.audiences.contains(audience)) {
+                    if (!target.isQuery())
+                        target = ListenTarget{};
+                    routes.audiences.insert(audience, {key.session->caller(), std::move(target), {}});
+                }
+                found = routeOf.insert(key, routes.routes.size());
+                routes.routes.append({key, callerKey, audience, {}});
+            }
+            Routes::Route &route = routes.routes[*found];
+            route.changes.append(index);
+            routes.audiences[route.audience].changes.insert(index);
+        }
+    }
+    return routes;
+}
+
+void ChangeFanout::deliver(const Routes &routes, const Checked &checked)
+{
+    for (const Routes::Route &route : routes.routes) {
+        // Gone, or signed in as someone else since: that account's listeners were judged again.
+        if (!m_listeners.contains(route.key) || route.key.session->callerKey() != route.callerKey)
+            continue;
+        const QSet<int> allowed = checked.allowed.value(route.audience);
+        QList<PushedChange> changes;
+        for (int index : route.changes) {
+            if (allowed.contains(index))
+                changes.append(checked.encoded[index]);
+        }
+        route.key.session->pushChanges(route.key.listenId, changes);
+    }
+}
+
+void ChangeFanout::finishRound(qint64 last, bool more)
+{
+    m_last = last;
+    if (more || m_rangAgain)
+        readNext();
+    else
+        m_reading = false;
+}
+
+void ChangeFanout::recheck(const QList<ListenerRegistry::Listener> &listeners)
+{
+    QList<AccessCheck> checks;
+    for (const ListenerRegistry::Listener &listener : listeners) {
+        if (m_listeners.contains(listener.key))
+            checks.append({listener.key, listener.key.session->callerKey(), listener.key.session->caller(),
+                           listener.target});
+    }
+    if (checks.isEmpty())
+        return;
+    const AccessPolicy &policy = m_policy;
+    RuleDocumentCache &cache = m_ruleCache;
+    m_pool.run<Refusals>(
+        this,
+        [checks, &policy, &cache](DatabaseWorker &worker) {
+            QStringList paths;
+            for (const AccessCheck &check : checks) {
+                if (!check.target.isQuery())
+                    paths.append(check.target.documentPath);
+            }
+            paths.removeDuplicates();
+            QHash<QString, StoredDocument> documents;
+            for (const StoredDocument &document : worker.documents.read(paths))
+                documents.insert(document.path, document);
+            DatabaseRuleLookup lookup(worker.documents, &cache);
+            Refusals refused;
+            for (const AccessCheck &check : checks) {
+                const bool allowed = check.target.isQuery()
+                    ? policy.allowsQuery(check.caller, *check.target.query, lookup)
+                    : policy.allowsRead(check.caller, documents.value(check.target.documentPath,
+                                                                      {check.target.documentPath, 0, std::nullopt}),
+                                        lookup);
+                if (!allowed)
+                    refused.append({check.key, check.callerKey});
+            }
+            return refused;
+        },
+        [this](WorkOutcome<Refusals> outcome) {
+            if (outcome.error) {
+                qWarning("Nouvelle verification des ecoutes impossible: %s", qPrintable(outcome.error->toText()));
+                return;
+            }
+            for (const auto &[key, callerKey] : *outcome.value) {
+                if (m_listeners.contains(key) && key.session->callerKey() == callerKey)
+                    key.session->endListen(key.listenId, permissionDenied());
+            }
+        });
+}
+
+} // namespace server::net

@@ -1,0 +1,311 @@
+#include "client_session.h"
+
+#include "change_fanout.h"
+#include "database_worker_pool.h"
+#include "document_operations.h"
+#include "listener_registry.h"
+
+#include "platform/docdb/wire/wire_codec.h"
+
+#include <QCborArray>
+#include <QLoggingCategory>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
+
+namespace server::net {
+
+namespace wire = docdb::wire;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+docdb::CloudError invalid(const QString &message)
+{
+    return docdb::CloudError::store(docdb::codes::invalidArgument, message);
+}
+
+bool isDocumentOp(const QString &op)
+{
+    return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
+}
+
+} // namespace
+
+ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QObject *parent)
+    : QObject(parent), m_socket(socket), m_context(context)
+{
+    m_socket->setParent(this);
+    m_socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    m_socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &ClientSession::receive);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &) {
+        sendError(std::nullopt, invalid(QStringLiteral("Trame texte refusee: le protocole est en CBOR binaire.")));
+    });
+    connect(m_socket, &QWebSocket::disconnected, this, [this] { emit closed(this); });
+}
+
+ClientSession::~ClientSession() = default;
+
+void ClientSession::receive(const QByteArray &bytes)
+{
+    Request request;
+    try {
+        const QCborMap frame = wire::fromFrame(bytes);
+        const QCborValue id = frame.value("id"_L1);
+        if (!id.isInteger() || id.toInteger() < 0)
+            throw invalid(QStringLiteral("Requete sans identifiant."));
+        request.id = quint64(id.toInteger());
+        const QCborValue op = frame.value("op"_L1);
+        if (!op.isString()) {
+            sendError(request.id, invalid(QStringLiteral("Requete sans operation.")));
+            return;
+        }
+        request.op = op.toString();
+        request.arguments = frame;
+        request.bytes = bytes.size();
+    } catch (const docdb::CloudError &error) {
+        sendError(std::nullopt, error);
+        return;
+    }
+    if (m_queue.size() >= maxQueuedRequests || m_queuedBytes + request.bytes > maxQueuedBytes) {
+        sendError(request.id, docdb::CloudError::store(docdb::codes::unavailable,
+                                                       QStringLiteral("Trop de requetes en attente.")));
+        return;
+    }
+    m_queuedBytes += request.bytes;
+    m_queue.enqueue(std::move(request));
+    startNext();
+}
+
+void ClientSession::startNext()
+{
+    while (!m_busy && !m_queue.isEmpty()) {
+        const Request request = m_queue.dequeue();
+        m_queuedBytes -= request.bytes;
+        m_busy = true;
+        try {
+            dispatch(request);
+        } catch (const docdb::CloudError &error) {
+            fail(request, error);
+        }
+    }
+}
+
+void ClientSession::dispatch(const Request &request)
+{
+    qCDebug(lcRequests) << "request" << request.id << request.op << "by" << callerKey();
+    if (request.op == QLatin1String("hello"))
+        hello(request);
+    else if (isDocumentOp(request.op))
+        documentRequest(request);
+    else if (request.op == QLatin1String("listen"))
+        listen(request);
+    else if (request.op == QLatin1String("unlisten"))
+        unlisten(request);
+    else if (AccountOperations::handles(request.op))
+        accountRequest(request);
+    else
+        throw invalid(QStringLiteral("Operation inconnue: %1").arg(request.op.left(40)));
+}
+
+void ClientSession::finish(const Request &request, const QCborValue &ok)
+{
+    QCborMap frame;
+    frame.insert("id"_L1, qint64(request.id));
+    frame.insert("ok"_L1, ok);
+    send(frame);
+    m_busy = false;
+}
+
+void ClientSession::fail(const Request &request, const docdb::CloudError &error)
+{
+    qCDebug(lcRequests) << "refused" << request.id << request.op << error.tag() << error.code();
+    sendError(request.id, error);
+    m_busy = false;
+}
+
+void ClientSession::finishAsync()
+{
+    m_busy = false;
+    startNext();
+}
+
+void ClientSession::hello(const Request &request)
+{
+    if (wire::requireInteger(request.arguments, "version"_L1) != wire::protocolVersion)
+        throw docdb::CloudError::store(docdb::codes::failedPrecondition,
+                                       QStringLiteral("Version du protocole non prise en charge."));
+    QCborMap ok;
+    ok.insert("version"_L1, wire::protocolVersion);
+    finish(request, ok);
+}
+
+void ClientSession::documentRequest(const Request &request)
+{
+    const AccessPolicy &policy = m_context.policy;
+    m_context.pool.run<QCborValue>(
+        this,
+        [request, caller = m_caller, &policy](DatabaseWorker &worker) {
+            DocumentOperations operations(worker.documents, policy, caller);
+            if (request.op == QLatin1String("get"))
+                return operations.get(request.arguments);
+            if (request.op == QLatin1String("query"))
+                return operations.query(request.arguments);
+            return operations.commit(request.arguments);
+        },
+        [this, request](WorkOutcome<QCborValue> outcome) {
+            if (outcome.error)
+                fail(request, *outcome.error);
+            else
+                finish(request, *outcome.value);
+            finishAsync();
+        });
+}
+
+void ClientSession::accountRequest(const Request &request)
+{
+    m_context.pool.run<AccountAnswer>(
+        this,
+        [request, secret = m_secret](DatabaseWorker &worker) {
+            return AccountOperations(worker.accounts, secret).run(request.op, request.arguments);
+        },
+        [this, request](WorkOutcome<AccountAnswer> outcome) {
+            if (outcome.error) {
+                fail(request, *outcome.error);
+            } else {
+                bind(*outcome.value);
+                finish(request, outcome.value->ok);
+            }
+            finishAsync();
+        });
+}
+
+void ClientSession::bind(const AccountAnswer &answer)
+{
+    const QString before = callerKey();
+    if (answer.binding == AccountAnswer::Binding::Bind) {
+        m_caller = rules::Caller{answer.user.uid, answer.user.email.value_or(QString()), answer.user.emailVerified};
+        m_secret = answer.secret;
+    } else if (answer.binding == AccountAnswer::Binding::Unbind) {
+        m_caller.reset();
+        m_secret.clear();
+    }
+    // Listeners opened for another account are judged again for this one.
+    if (callerKey() != before)
+        m_context.fanout.recheck(m_context.listeners.listenersOfSession(this));
+}
+
+void ClientSession::listen(const Request &request)
+{
+    const qint64 listenId = wire::requireInteger(request.arguments, "listen"_L1);
+    if (listenId < 0)
+        throw invalid(QStringLiteral("Identifiant d'ecoute invalide."));
+    const ListenTarget target = DocumentOperations::decodeTarget(request.arguments);
+    std::optional<qint64> since;
+    if (request.arguments.contains("since"_L1))
+        since = wire::requireInteger(request.arguments, "since"_L1);
+
+    // Registered before the read: a change committed meanwhile waits for the answer.
+    const quint64 id = quint64(listenId);
+    m_context.listeners.add(this, id, target);
+    m_listens.insert(id, ListenState{});
+    const AccessPolicy &policy = m_context.policy;
+    m_context.pool.run<ListenAnswer>(
+        this,
+        [target, since, caller = m_caller, &policy](DatabaseWorker &worker) {
+            return DocumentOperations(worker.documents, policy, caller).listen(target, since);
+        },
+        [this, request, id](WorkOutcome<ListenAnswer> outcome) {
+            const auto state = m_listens.find(id);
+            if (state == m_listens.end()) {
+                // Ended while it was read (access checked again): the device was told.
+                fail(request, permissionDenied());
+            } else if (outcome.error) {
+                m_context.listeners.remove(this, id);
+                m_listens.erase(state);
+                fail(request, *outcome.error);
+            } else {
+                state->answered = true;
+                state->sequence = outcome.value->sequence;
+                const QList<PushedChange> waiting = std::exchange(state->waiting, {});
+                finish(request, outcome.value->answer);
+                pushChanges(id, waiting);
+            }
+            finishAsync();
+        });
+}
+
+void ClientSession::unlisten(const Request &request)
+{
+    const qint64 listenId = wire::requireInteger(request.arguments, "listen"_L1);
+    m_context.listeners.remove(this, quint64(listenId));
+    m_listens.remove(quint64(listenId));
+    finish(request, QCborValue(nullptr));
+}
+
+void ClientSession::pushChanges(quint64 listenId, const QList<PushedChange> &changes)
+{
+    const auto state = m_listens.find(listenId);
+    if (state == m_listens.end() || changes.isEmpty())
+        return;
+    if (!state->answered) {
+        state->waiting.append(changes);
+        return;
+    }
+    QList<PushedChange> newer;
+    for (const PushedChange &change : changes) {
+        if (change.sequence > state->sequence)
+            newer.append(change);
+    }
+    if (!newer.isEmpty())
+        sendPush(listenId, newer);
+}
+
+void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)
+{
+    m_context.listeners.remove(this, listenId);
+    if (m_listens.remove(listenId) == 0)
+        return;
+    QCborMap frame;
+    frame.insert("push"_L1, QStringLiteral("listenError"));
+    frame.insert("listen"_L1, qint64(listenId));
+    frame.insert("error"_L1, wire::encodeError(error));
+    send(frame);
+}
+
+void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &changes)
+{
+    QCborArray documents;
+    for (const PushedChange &change : changes)
+        documents.append(change.document);
+    QCborMap frame;
+    frame.insert("push"_L1, QStringLiteral("docs"));
+    frame.insert("listen"_L1, qint64(listenId));
+    frame.insert("seq"_L1, changes.last().sequence);
+    frame.insert("docs"_L1, documents);
+    send(frame);
+}
+
+void ClientSession::send(const QCborMap &frame)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_socket->bytesToWrite() > maxUnsentBytes) {
+        qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye", qPrintable(m_socket->peerAddress().toString()));
+        m_socket->abort();
+        return;
+    }
+    m_socket->sendBinaryMessage(wire::toFrame(frame));
+}
+
+void ClientSession::sendError(std::optional<quint64> id, const docdb::CloudError &error)
+{
+    QCborMap frame;
+    if (id)
+        frame.insert("id"_L1, qint64(*id));
+    frame.insert("error"_L1, wire::encodeError(error));
+    send(frame);
+}
+
+} // namespace server::net

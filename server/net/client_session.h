@@ -1,0 +1,101 @@
+#pragma once
+
+#include "account_operations.h"
+#include "listen_target.h"
+#include "server_context.h"
+
+#include "server/rules/access_rules.h"
+
+#include "platform/docdb/cloud_error.h"
+
+#include <QCborMap>
+#include <QHash>
+#include <QObject>
+#include <QQueue>
+
+#include <optional>
+
+class QWebSocket;
+
+namespace server::net {
+
+// A changed document as pushed to listeners: its change sequence and its encoded Doc.
+struct PushedChange {
+    qint64 sequence = 0;
+    QCborMap document;
+};
+
+// One device connection: decodes its frames, evaluates each request for the account bound to
+// it and answers in the order received (one request at a time, so that queued writes apply in
+// the order sent). Main thread.
+class ClientSession : public QObject {
+    Q_OBJECT
+
+public:
+    ClientSession(QWebSocket *socket, ServerContext context, QObject *parent = nullptr);
+    ~ClientSession() override;
+
+    // The signed-in account requests are evaluated for (nullopt: nobody).
+    const std::optional<rules::Caller> &caller() const { return m_caller; }
+    // Identifies the caller among others: the uid, empty when signed out.
+    QString callerKey() const { return m_caller ? m_caller->uid : QString(); }
+
+    // Changes of a listener's target, already filtered for the caller, in order.
+    void pushChanges(quint64 listenId, const QList<PushedChange> &changes);
+    // Ends a listener with an error the device is told about.
+    void endListen(quint64 listenId, const docdb::CloudError &error);
+
+    // Frames and messages beyond these sizes close the connection.
+    static constexpr quint64 maxMessageBytes = 16 * 1024 * 1024;
+    // Requests waiting beyond this many, or these many bytes, are refused ("unavailable").
+    static constexpr qsizetype maxQueuedRequests = 1000;
+    static constexpr qsizetype maxQueuedBytes = 64 * 1024 * 1024;
+    // A device that reads its frames slower than they come is cut off beyond this backlog:
+    // it resumes its listeners from their last sequence when it connects again.
+    static constexpr qint64 maxUnsentBytes = 64 * 1024 * 1024;
+
+signals:
+    void closed(ClientSession *session);
+
+private:
+    struct Request {
+        quint64 id = 0;
+        QString op;
+        QCborMap arguments;
+        qsizetype bytes = 0;
+    };
+    struct ListenState {
+        bool answered = false;
+        qint64 sequence = 0;             // changes up to this one are in the answer
+        QList<PushedChange> waiting;     // pushed before the answer went out
+    };
+
+    void receive(const QByteArray &bytes);
+    void startNext();
+    void dispatch(const Request &request);
+    void finish(const Request &request, const QCborValue &ok);
+    void fail(const Request &request, const docdb::CloudError &error);
+    void finishAsync();
+
+    void hello(const Request &request);
+    void documentRequest(const Request &request);
+    void accountRequest(const Request &request);
+    void listen(const Request &request);
+    void unlisten(const Request &request);
+    void bind(const AccountAnswer &answer);
+
+    void send(const QCborMap &frame);
+    void sendError(std::optional<quint64> id, const docdb::CloudError &error);
+    void sendPush(quint64 listenId, const QList<PushedChange> &changes);
+
+    QWebSocket *m_socket;
+    ServerContext m_context;
+    QQueue<Request> m_queue;
+    qsizetype m_queuedBytes = 0;
+    bool m_busy = false;
+    std::optional<rules::Caller> m_caller;
+    QString m_secret;
+    QHash<quint64, ListenState> m_listens;
+};
+
+} // namespace server::net

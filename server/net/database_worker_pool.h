@@ -1,0 +1,101 @@
+#pragma once
+
+#include "server/accounts/account_directory.h"
+#include "server/store/document_database.h"
+
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace server::net {
+
+// What one worker thread owns: its connection and the two databases over it.
+struct DatabaseWorker {
+    DatabaseWorker(const QByteArray &databaseUrl, const QString &schema, const QString &authSchema);
+
+    docdb::PgConnection connection;
+    DocumentDatabase documents;
+    AccountDirectory accounts;
+};
+
+// The value of a job, or the error it failed with.
+template <typename T>
+struct WorkOutcome {
+    std::optional<T> value;
+    std::optional<docdb::CloudError> error;
+};
+
+// A fixed number of threads doing database work, each with its own connection. Jobs run in
+// the order posted, on whichever worker is free; results come back to the main thread.
+class DatabaseWorkerPool {
+public:
+    DatabaseWorkerPool(QByteArray databaseUrl, QString schema, QString authSchema, int size);
+    // Waits for the jobs running; those not started are dropped.
+    ~DatabaseWorkerPool();
+    DatabaseWorkerPool(const DatabaseWorkerPool &) = delete;
+    DatabaseWorkerPool &operator=(const DatabaseWorkerPool &) = delete;
+
+    enum class Priority {
+        Normal,
+        // Ahead of every waiting request: the change fan-out, which every device waits for.
+        First,
+    };
+
+    // Runs `work` on a worker, then `done` with its outcome on the main thread, unless
+    // `receiver` was destroyed in the meantime. A failure other than docdb::CloudError
+    // becomes "internal".
+    template <typename T>
+    void run(QObject *receiver, std::function<T(DatabaseWorker &)> work, std::function<void(WorkOutcome<T>)> done,
+             Priority priority = Priority::Normal)
+    {
+        post(priority, [this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
+                 DatabaseWorker &worker) mutable {
+            auto outcome = std::make_shared<WorkOutcome<T>>();
+            try {
+                worker.connection.connect();
+                outcome->value.emplace(work(worker));
+            } catch (const docdb::CloudError &error) {
+                outcome->error.emplace(error);
+            } catch (const std::exception &error) {
+                outcome->error.emplace(internalError(error));
+            }
+            deliver([guard, done = std::move(done), outcome] {
+                if (guard)
+                    done(std::move(*outcome));
+            });
+        });
+    }
+
+    int size() const { return int(m_threads.size()); }
+
+private:
+    using Job = std::function<void(DatabaseWorker &)>;
+    void post(Priority priority, Job job);
+    void deliver(std::function<void()> onMainThread);
+    void runWorker();
+    static docdb::CloudError internalError(const std::exception &error);
+
+    QByteArray m_databaseUrl;
+    QString m_schema;
+    QString m_authSchema;
+    // Lives on the main thread: results are delivered through its event queue.
+    std::unique_ptr<QObject> m_mainThreadContext;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace server::net

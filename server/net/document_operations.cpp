@@ -1,0 +1,190 @@
+#include "document_operations.h"
+
+#include "wire_answers.h"
+
+#include "server/store/document_database.h"
+
+#include "platform/docdb/document_path.h"
+#include "platform/docdb/wire/wire_codec.h"
+
+#include <QCborArray>
+
+namespace server::net {
+
+namespace wire = docdb::wire;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString requireDocumentPath(const QCborMap &map, QLatin1StringView field)
+{
+    const QString path = wire::requireText(map, field);
+    docdb::paths::documentSegments(path);
+    return path;
+}
+
+CommitRequest decodeCommit(const QCborMap &request)
+{
+    CommitRequest commit;
+    commit.commitId = wire::requireText(request, "commitId"_L1);
+    commit.writes = wire::decodeWrites(request.value("writes"_L1));
+    commit.preconditions = wire::decodeReadVersions(request.value("preconditions"_L1));
+    for (const docdb::Write &write : commit.writes)
+        docdb::paths::documentSegments(write.path);
+    for (const docdb::ReadVersion &read : commit.preconditions)
+        docdb::paths::documentSegments(read.path);
+    return commit;
+}
+
+} // namespace
+
+docdb::CloudError permissionDenied()
+{
+    return docdb::CloudError::store(docdb::codes::permissionDenied, QStringLiteral("Acces refuse par les regles du serveur."));
+}
+
+void refuse()
+{
+    throw permissionDenied();
+}
+
+DocumentOperations::DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy,
+                                       std::optional<rules::Caller> caller)
+    : m_database(database), m_policy(policy), m_caller(std::move(caller))
+{
+}
+
+ListenTarget DocumentOperations::decodeTarget(const QCborMap &request)
+{
+    ListenTarget target;
+    if (request.contains("query"_L1)) {
+        const QCborValue query = request.value("query"_L1);
+        target.query = wire::decodeQuery(query);
+        docdb::paths::collectionSegments(target.query->collectionPath);
+        target.querySignature = query.toCbor();
+    } else {
+        target.documentPath = requireDocumentPath(request, "path"_L1);
+    }
+    return target;
+}
+
+QCborValue DocumentOperations::get(const QCborMap &request)
+{
+    const QString path = requireDocumentPath(request, "path"_L1);
+    const StoredDocument document = m_database.read({path}).value(0, StoredDocument{path, 0, std::nullopt});
+    DatabaseRuleLookup lookup(m_database, nullptr);
+    requireRead(document, lookup);
+    return encodeStoredDocument(document);
+}
+
+QCborValue DocumentOperations::query(const QCborMap &request)
+{
+    const ListenTarget target = decodeTarget(request);
+    if (!target.isQuery())
+        throw docdb::CloudError::store(docdb::codes::invalidArgument, QStringLiteral("Requete sans \"query\"."));
+    DatabaseRuleLookup lookup(m_database, nullptr);
+    if (!m_policy.allowsQuery(m_caller, *target.query, lookup))
+        refuse();
+    const qint64 sequence = m_database.lastSequence();
+    QCborMap answer;
+    answer.insert("docs"_L1, encodeStoredDocuments(readable(target, m_database.query(*target.query), lookup)));
+    answer.insert("seq"_L1, sequence);
+    return answer;
+}
+
+QCborValue DocumentOperations::commit(const QCborMap &request)
+{
+    const CommitRequest commit = decodeCommit(request);
+    DatabaseRuleLookup lookup(m_database, nullptr);
+    const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
+        for (const PlannedWrite &write : writes) {
+            if (!m_policy.allowsWrite(m_caller, write, lookup))
+                refuse();
+        }
+    });
+    QCborMap answer;
+    if (result.status == CommitResult::Status::Conflict) {
+        answer.insert("conflict"_L1, true);
+        return answer;
+    }
+    answer.insert("applied"_L1, true);
+    answer.insert("again"_L1, result.status == CommitResult::Status::AlreadyApplied);
+    answer.insert("time"_L1, wire::encodeValue(docdb::Value(result.serverTime)));
+    answer.insert("seq"_L1, result.sequence);
+    answer.insert("docs"_L1, encodeStoredDocuments(readable(ListenTarget{}, result.documents, lookup)));
+    return answer;
+}
+
+ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optional<qint64> since)
+{
+    DatabaseRuleLookup lookup(m_database, nullptr);
+    if (target.isQuery() && !m_policy.allowsQuery(m_caller, *target.query, lookup))
+        refuse();
+    ListenAnswer listen;
+    QList<StoredDocument> documents;
+    bool complete = true;
+    if (since) {
+        const QStringList paths = target.isQuery() ? QStringList() : QStringList{target.documentPath};
+        const QStringList collections = target.isQuery() ? QStringList{target.collection()} : QStringList();
+        const ChangeBatch batch = m_database.changesSince(*since, paths, collections);
+        if (batch.complete) {
+            complete = false;
+            listen.sequence = batch.last;
+            documents = changedSince(target, batch);
+        }
+    }
+    if (complete) {
+        // Read before the documents: every change after it is pushed, none is missed.
+        listen.sequence = m_database.lastSequence();
+        documents = target.isQuery() ? m_database.query(*target.query)
+                                     : m_database.read({target.documentPath});
+    }
+    if (!target.isQuery()) {
+        // A document listener needs the right to read the document as it is now.
+        const StoredDocument current = complete && !documents.isEmpty()
+            ? documents.first()
+            : m_database.read({target.documentPath}).value(0, StoredDocument{target.documentPath, 0, std::nullopt});
+        requireRead(current, lookup);
+    }
+    listen.answer.insert("docs"_L1, encodeStoredDocuments(readable(target, documents, lookup)));
+    listen.answer.insert("seq"_L1, listen.sequence);
+    listen.answer.insert("complete"_L1, complete);
+    return listen;
+}
+
+void DocumentOperations::requireRead(const StoredDocument &document, rules::RuleLookup &lookup) const
+{
+    if (!m_policy.allowsRead(m_caller, document, lookup))
+        refuse();
+}
+
+QList<StoredDocument> DocumentOperations::readable(const ListenTarget &target, const QList<StoredDocument> &documents,
+                                                   rules::RuleLookup &lookup) const
+{
+    QList<StoredDocument> allowed;
+    allowed.reserve(documents.size());
+    for (const StoredDocument &document : documents) {
+        if (allowsSight(m_policy, m_caller, target, document, lookup))
+            allowed.append(document);
+    }
+    return allowed;
+}
+
+QList<StoredDocument> DocumentOperations::changedSince(const ListenTarget &target, const ChangeBatch &batch) const
+{
+    // One entry per document, as stored now, in the order of its latest change.
+    QHash<QString, qsizetype> latest;
+    for (qsizetype i = 0; i < batch.changes.size(); ++i)
+        latest.insert(batch.changes[i].document.path, i);
+    QList<StoredDocument> documents;
+    for (qsizetype i = 0; i < batch.changes.size(); ++i) {
+        const StoredDocument &document = batch.changes[i].document;
+        const bool followed = target.isQuery() ? docdb::paths::parentCollection(document.path) == target.collection()
+                                               : document.path == target.documentPath;
+        if (followed && latest.value(document.path) == i)
+            documents.append(document);
+    }
+    return documents;
+}
+
+} // namespace server::net

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "access_policy.h"
+#include "listen_target.h"
+
+#include <QCborMap>
+#include <QCborValue>
+
+#include <optional>
+
+namespace server {
+class DocumentDatabase;
+}
+
+namespace server::net {
+
+// The answer of a listen and the sequence it reflects: changes after it are pushed.
+struct ListenAnswer {
+    QCborMap answer;
+    qint64 sequence = 0;
+};
+
+// The document requests of one caller, run on a worker: each decodes its arguments, asks the
+// access policy, does the database work and encodes its "ok" value. Refusals throw
+// docdb::CloudError "permission-denied", malformed arguments "invalid-argument". The rules
+// read what they consult from the database as it is now: a member switched off is refused
+// from the next request on.
+class DocumentOperations {
+public:
+    DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, std::optional<rules::Caller> caller);
+
+    QCborValue get(const QCborMap &request);
+    QCborValue query(const QCborMap &request);
+    QCborValue commit(const QCborMap &request);
+    // `since`: the last sequence the device saw, when it resumes.
+    ListenAnswer listen(const ListenTarget &target, std::optional<qint64> since);
+
+    // The listen target a request names ("path" or "query"), checked; throws "invalid-argument".
+    static ListenTarget decodeTarget(const QCborMap &request);
+
+private:
+    void requireRead(const StoredDocument &document, rules::RuleLookup &lookup) const;
+    // The documents of a target the caller may see: read by path, or listed by the query.
+    QList<StoredDocument> readable(const ListenTarget &target, const QList<StoredDocument> &documents,
+                                   rules::RuleLookup &lookup) const;
+    QList<StoredDocument> changedSince(const ListenTarget &target, const ChangeBatch &batch) const;
+
+    DocumentDatabase &m_database;
+    const AccessPolicy &m_policy;
+    std::optional<rules::Caller> m_caller;
+};
+
+// The refusal of the access rules: docdb::CloudError "permission-denied".
+docdb::CloudError permissionDenied();
+[[noreturn]] void refuse();
+
+} // namespace server::net

@@ -1,0 +1,164 @@
+#include "document_server.h"
+
+#include "access_policy.h"
+#include "change_fanout.h"
+#include "client_session.h"
+#include "database_worker_pool.h"
+#include "listener_registry.h"
+
+#include "server/accounts/account_directory.h"
+#include "server/store/document_database.h"
+
+#include "platform/docdb/postgres/pg_notification_listener.h"
+
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace server::net {
+
+namespace {
+
+QByteArray readPem(const QString &path, const char *what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ServerConfigError(QStringLiteral("Lecture impossible de %1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
+    return file.readAll();
+}
+
+QSslConfiguration tlsConfiguration(const ServerConfig &config)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readPem(config.certificateFile, "certificat"), QSsl::Pem);
+    if (chain.isEmpty())
+        throw ServerConfigError(QStringLiteral("Aucun certificat PEM dans %1").arg(config.certificateFile));
+    const QByteArray keyPem = readPem(config.keyFile, "cle");
+    QSslKey key;
+    for (QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        key = QSslKey(keyPem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull())
+        throw ServerConfigError(QStringLiteral("Cle privee PEM illisible (RSA ou EC, sans phrase secrete): %1").arg(config.keyFile));
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    return tls;
+}
+
+} // namespace
+
+DocumentServer::DocumentServer(ServerConfig config, QObject *parent)
+    : QObject(parent), m_config(std::move(config)),
+      m_policy(m_config.openRules ? makeOpenPolicy() : makeRulesPolicy()),
+      m_listeners(std::make_unique<ListenerRegistry>())
+{
+}
+
+DocumentServer::~DocumentServer()
+{
+    // The doorbell's thread calls into the fan-out: it stops first.
+    m_doorbell.reset();
+    if (m_socketServer)
+        m_socketServer->close();
+    // Sessions (children of the socket server) go before the registry and the pool they use.
+    delete m_socketServer;
+    m_pool.reset();
+}
+
+void DocumentServer::start()
+{
+    // TLS problems are reported before any database work.
+    std::optional<QSslConfiguration> tls;
+    if (m_config.isSecure())
+        tls = tlsConfiguration(m_config);
+
+    QByteArray notifyChannel;
+    const qint64 sequence = prepareDatabase(notifyChannel);
+    m_pool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
+                                                  m_config.poolSize);
+    m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
+    ChangeFanout *fanout = m_fanout.get();
+    m_doorbell = std::make_unique<docdb::PgNotificationListener>(
+        m_config.databaseUrl, notifyChannel, [fanout](docdb::PgNotificationListener::Event event) {
+            // A new LISTEN connection may have missed rings: read the log anyway.
+            if (event != docdb::PgNotificationListener::Event::Lost)
+                QMetaObject::invokeMethod(fanout, &ChangeFanout::ring, Qt::QueuedConnection);
+        });
+
+    m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"),
+                                          tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this);
+    if (tls)
+        m_socketServer->setSslConfiguration(*tls);
+    listen();
+
+    auto *pruneTimer = new QTimer(this);
+    connect(pruneTimer, &QTimer::timeout, this, &DocumentServer::pruneChangeLog);
+    pruneTimer->start(pruneIntervalMs);
+    pruneChangeLog();
+}
+
+qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel)
+{
+    docdb::PgConnection connection(m_config.databaseUrl, QString());
+    connection.connect();
+    DocumentDatabase documents(connection, m_config.schema);
+    documents.ensureSchema();
+    AccountDirectory accounts(connection, m_config.authSchema);
+    accounts.ensureSchema();
+    notifyChannel = documents.notifyChannel();
+    return documents.lastSequence();
+}
+
+void DocumentServer::listen()
+{
+    m_socketServer->setMaxPendingConnections(1024);
+    connect(m_socketServer, &QWebSocketServer::newConnection, this, &DocumentServer::acceptConnections);
+    connect(m_socketServer, &QWebSocketServer::acceptError, this, [](QAbstractSocket::SocketError error) {
+        qWarning("Connexion refusee par le systeme (erreur %d)", int(error));
+    });
+    if (!m_socketServer->listen(m_config.listenAddress, m_config.port))
+        throw ServerConfigError(QStringLiteral("Ecoute impossible sur %1:%2: %3")
+                                    .arg(m_config.listenAddress.toString())
+                                    .arg(m_config.port)
+                                    .arg(m_socketServer->errorString()));
+}
+
+quint16 DocumentServer::port() const
+{
+    return m_socketServer ? m_socketServer->serverPort() : 0;
+}
+
+void DocumentServer::acceptConnections()
+{
+    while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
+        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout},
+                                          m_socketServer);
+        connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
+            m_listeners->removeSession(closed);
+            closed->deleteLater();
+        });
+    }
+}
+
+void DocumentServer::pruneChangeLog()
+{
+    const auto age = std::chrono::duration_cast<std::chrono::seconds>(m_config.changeRetention);
+    m_pool->run<int>(
+        this, [age](DatabaseWorker &worker) { return worker.documents.pruneChangesOlderThan(age); },
+        [](WorkOutcome<int> outcome) {
+            if (outcome.error)
+                qWarning("Elagage du journal des changements impossible: %s", qPrintable(outcome.error->toText()));
+            else if (*outcome.value > 0)
+                qInfo("Journal des changements: %d entrees anciennes supprimees", *outcome.value);
+        });
+}
+
+} // namespace server::net

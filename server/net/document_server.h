@@ -1,0 +1,55 @@
+#pragma once
+
+#include "server_config.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QWebSocketServer;
+
+namespace docdb {
+class PgNotificationListener;
+}
+
+namespace server::net {
+
+class AccessPolicy;
+class ChangeFanout;
+class ClientSession;
+class DatabaseWorkerPool;
+class ListenerRegistry;
+
+// orvanel_server: WebSocket connections in front of PostgreSQL. Main thread; the database
+// work runs on the worker pool, the doorbell on a thread of its own.
+class DocumentServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DocumentServer(ServerConfig config, QObject *parent = nullptr);
+    ~DocumentServer() override;
+
+    // Prepares the schemas, then listens. Throws ServerConfigError (certificate, address) or
+    // docdb::CloudError (database).
+    void start();
+    quint16 port() const;
+
+    // How often the change log is pruned.
+    static constexpr int pruneIntervalMs = 5 * 60 * 1000;
+
+private:
+    qint64 prepareDatabase(QByteArray &notifyChannel);
+    void listen();
+    void acceptConnections();
+    void pruneChangeLog();
+
+    ServerConfig m_config;
+    std::unique_ptr<AccessPolicy> m_policy;
+    std::unique_ptr<ListenerRegistry> m_listeners;
+    std::unique_ptr<DatabaseWorkerPool> m_pool;
+    std::unique_ptr<ChangeFanout> m_fanout;
+    std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
+    QWebSocketServer *m_socketServer = nullptr;
+};
+
+} // namespace server::net

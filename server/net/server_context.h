@@ -1,0 +1,18 @@
+#pragma once
+
+namespace server::net {
+
+class AccessPolicy;
+class ChangeFanout;
+class DatabaseWorkerPool;
+class ListenerRegistry;
+
+// What every connection of the process shares; owned by DocumentServer, main thread.
+struct ServerContext {
+    DatabaseWorkerPool &pool;
+    const AccessPolicy &policy;
+    ListenerRegistry &listeners;
+    ChangeFanout &fanout;
+};
+
+} // namespace server::net

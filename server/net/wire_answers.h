@@ -1,0 +1,18 @@
+#pragma once
+
+#include "server/store/stored_document.h"
+
+#include "platform/auth/auth_user.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+namespace server::net {
+
+// Answer parts shared by several operations, in the shape the devices decode.
+QCborMap encodeStoredDocument(const StoredDocument &document);
+QCborArray encodeStoredDocuments(const QList<StoredDocument> &documents);
+// {"uid", "email"?, "displayName"?, "emailVerified", "providers"}
+QCborMap encodeUser(const auth::AuthUser &user);
+
+} // namespace server::net

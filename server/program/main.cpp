@@ -1,0 +1,56 @@
+#include "server/net/document_server.h"
+#include "server/net/server_config.h"
+
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanel_server"));
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help"))) {
+        printLine(stdout, server::net::serverUsage());
+        return 0;
+    }
+
+    server::net::ServerConfig config;
+    try {
+        config = server::net::readServerConfig(arguments, QProcessEnvironment::systemEnvironment());
+    } catch (const server::net::ServerConfigError &error) {
+        printLine(stderr, error.message());
+        printLine(stderr, server::net::serverUsage());
+        return 2;
+    }
+    printLine(stderr, QStringLiteral("Base de donnees: %1 (schemas %2, %3)")
+                          .arg(config.redactedDatabaseUrl(), config.schema, config.authSchema));
+    if (config.openRules)
+        printLine(stderr, QStringLiteral("ATTENTION: --insecure-open-rules, toutes les requetes sont permises (tests)."));
+
+    server::net::DocumentServer server(config);
+    try {
+        server.start();
+    } catch (const server::net::ServerConfigError &error) {
+        printLine(stderr, error.message());
+        return 1;
+    } catch (const docdb::CloudError &error) {
+        printLine(stderr, QStringLiteral("Demarrage impossible: %1").arg(docdb::PgConnection::redact(error.toText(), config.databaseUrl)));
+        return 1;
+    }
+    printLine(stdout, QStringLiteral("listening on %1").arg(server.port()));
+    return application.exec();
+}

@@ -1,0 +1,268 @@
+#include "fake_document_server.h"
+
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/remote/remote_link.h"
+
+#include "support/run_task.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslKey>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using docdb::CloudError;
+using docdb::remote::LinkOptions;
+using docdb::remote::RemoteLink;
+using testsupport::runTask;
+
+namespace {
+
+QString errorCode(auto &&action)
+{
+    try {
+        action();
+    } catch (const CloudError &error) {
+        return error.code();
+    }
+    return {};
+}
+
+LinkOptions optionsFor(const QUrl &url, std::chrono::milliseconds timeout = std::chrono::seconds(15))
+{
+    LinkOptions options;
+    options.url = url;
+    options.responseTimeout = timeout;
+    return options;
+}
+
+QStringList ops(const QList<QCborMap> &requests)
+{
+    QStringList out;
+    for (const auto &request : requests)
+        out << request.value(QStringLiteral("op")).toString();
+    return out;
+}
+
+TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
+{
+    FakeDocumentServer server;
+    server.handler = [](const QCborMap &request) {
+        if (request.value(QStringLiteral("op")).toString() == QStringLiteral("get"))
+            return FakeDocumentServer::Answer{QCborMap{{QStringLiteral("path"), request.value(QStringLiteral("path"))}}, {}, false};
+        return FakeDocumentServer::Answer{{}, QCborMap{{QStringLiteral("tag"), QStringLiteral("cloud_firestore")},
+                                                        {QStringLiteral("code"), QStringLiteral("permission-denied")},
+                                                        {QStringLiteral("message"), QStringLiteral("non")}},
+                                          false};
+    };
+    RemoteLink link(optionsFor(server.url()));
+    QSignalSpy connected(&link, &RemoteLink::connected);
+
+    QThread *resumedOn = nullptr;
+    auto getAndNote = [&]() -> QCoro::Task<QCborValue> {
+        const QCborMap arguments{{QStringLiteral("path"), QStringLiteral("a/b")}};
+        const QCborValue value = co_await link.call(QStringLiteral("get"), arguments);
+        resumedOn = QThread::currentThread();
+        co_return value;
+    };
+    const QCborValue answer = runTask(getAndNote());
+    EXPECT_EQ(answer.toMap().value(QStringLiteral("path")).toString(), QStringLiteral("a/b"));
+    EXPECT_EQ(resumedOn, QThread::currentThread());
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_TRUE(connected.count() == 1 || connected.wait(5000));
+    ASSERT_EQ(ops(server.requests), (QStringList{"hello", "get"}));
+    EXPECT_EQ(server.requests[0].value(QStringLiteral("version")).toInteger(), 1);
+
+    try {
+        runTask(link.call(QStringLiteral("commit")));
+        ADD_FAILURE() << "no error";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.tag(), QStringLiteral("cloud_firestore"));
+        EXPECT_EQ(error.code(), QStringLiteral("permission-denied"));
+        EXPECT_EQ(error.message(), QStringLiteral("non"));
+    }
+}
+
+TEST(RemoteLink, ManyCallersFromSeveralThreadsEachGetTheirOwnAnswer)
+{
+    FakeDocumentServer server;
+    server.handler = [](const QCborMap &request) {
+        return FakeDocumentServer::Answer{request.value(QStringLiteral("n")), {}, false};
+    };
+    RemoteLink link(optionsFor(server.url()));
+    QList<QThread *> threads;
+    std::atomic<int> right{0};
+    for (int t = 0; t < 4; ++t) {
+        QThread *thread = QThread::create([&link, &right, t] {
+            for (int i = 0; i < 25; ++i) {
+                const qint64 n = t * 100 + i;
+                if (runTask(link.call(QStringLiteral("echo"), QCborMap{{QStringLiteral("n"), n}})).toInteger() == n)
+                    ++right;
+            }
+        });
+        threads.append(thread);
+        thread->start();
+    }
+    for (QThread *thread : threads)
+        ASSERT_TRUE(QTest::qWaitFor([thread] { return thread->wait(10); }, 30000));
+    qDeleteAll(threads);
+    EXPECT_EQ(right, 100);
+}
+
+TEST(RemoteLink, ResumesTheKeptSessionFirstAndReportsARefusalOnce)
+{
+    FakeDocumentServer server;
+    bool refuse = false;
+    server.handler = [&](const QCborMap &request) {
+        if (request.value(QStringLiteral("op")).toString() == QStringLiteral("resume") && refuse)
+            return FakeDocumentServer::Answer{{}, QCborMap{{QStringLiteral("tag"), QStringLiteral("firebase_auth")},
+                                                            {QStringLiteral("code"), QStringLiteral("user-token-expired")},
+                                                            {QStringLiteral("message"), QStringLiteral("gone")}},
+                                              false};
+        return FakeDocumentServer::Answer{QCborValue(QCborValue::Null), {}, false};
+    };
+    RemoteLink link(optionsFor(server.url()));
+    link.setSessionSecret(QStringLiteral("s3cret"));
+    QSignalSpy connected(&link, &RemoteLink::connected);
+    QSignalSpy refused(&link, &RemoteLink::sessionRefused);
+    runTask(link.call(QStringLiteral("get")));
+    ASSERT_EQ(ops(server.requests), (QStringList{"hello", "resume", "get"}));
+    EXPECT_EQ(server.requests[1].value(QStringLiteral("secret")).toString(), QStringLiteral("s3cret"));
+    EXPECT_EQ(refused.count(), 0);
+
+    // The session ended on the server while the connection was down.
+    refuse = true;
+    server.requests.clear();
+    server.closeClients();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, 10000));
+    EXPECT_EQ(refused.count(), 1);
+    runTask(link.call(QStringLiteral("get")));
+    EXPECT_EQ(ops(server.requests), (QStringList{"hello", "resume", "get"}));
+
+    // Signed out now: the next connection is anonymous.
+    server.requests.clear();
+    server.closeClients();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 3; }, 10000));
+    runTask(link.call(QStringLiteral("get")));
+    EXPECT_EQ(ops(server.requests), (QStringList{"hello", "get"}));
+    EXPECT_EQ(refused.count(), 1);
+}
+
+TEST(RemoteLink, PushesReachListenersAndABrokenConnectionComesBack)
+{
+    FakeDocumentServer server;
+    RemoteLink link(optionsFor(server.url()));
+    QSignalSpy connected(&link, &RemoteLink::connected);
+    QSignalSpy disconnected(&link, &RemoteLink::disconnected);
+    QSignalSpy pushed(&link, &RemoteLink::pushed);
+    ASSERT_TRUE(connected.wait(10000));
+
+    server.push(QCborMap{{QStringLiteral("push"), QStringLiteral("docs")}, {QStringLiteral("listen"), 7}});
+    ASSERT_TRUE(pushed.wait(10000));
+    EXPECT_EQ(pushed[0][0].value<QCborMap>().value(QStringLiteral("listen")).toInteger(), 7);
+
+    server.closeClients();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.count() == 1 && connected.count() == 2; }, 10000));
+    EXPECT_TRUE(link.isConnected());
+    EXPECT_EQ(server.connections, 2);
+}
+
+TEST(RemoteLink, ASilentServerCountsAsGoneAfterTheResponseTimeout)
+{
+    FakeDocumentServer server;
+    server.handler = [](const QCborMap &) { return FakeDocumentServer::Answer{{}, {}, true}; };
+    RemoteLink link(optionsFor(server.url(), std::chrono::milliseconds(300)));
+    QSignalSpy connected(&link, &RemoteLink::connected);
+    ASSERT_TRUE(connected.wait(10000));
+    EXPECT_EQ(errorCode([&] { runTask(link.call(QStringLiteral("get"))); }), docdb::codes::unavailable);
+    // And it comes back by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, 10000));
+    EXPECT_EQ(server.connections, 2);
+}
+
+TEST(RemoteLink, CallsFailAtOnceWhileTheServerCannotBeReached)
+{
+    quint16 port = 0;
+    {
+        FakeDocumentServer gone;
+        port = quint16(gone.url().port());
+    }
+    RemoteLink link(optionsFor(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port))));
+    EXPECT_EQ(errorCode([&] { runTask(link.call(QStringLiteral("get"))); }), docdb::codes::unavailable);
+    EXPECT_EQ(errorCode([&] { runTask(link.call(QStringLiteral("get"))); }), docdb::codes::unavailable);
+    EXPECT_FALSE(link.isConnected());
+}
+
+TEST(RemoteLink, PlainWebSocketsOnlyToThisMachine)
+{
+    for (const char *url : {"ws://192.0.2.10:8443", "ws://example.org:80", "http://127.0.0.1:80", "wss://"}) {
+        EXPECT_EQ(errorCode([&] { RemoteLink link(optionsFor(QUrl(QString::fromLatin1(url)))); }),
+                  docdb::codes::invalidArgument)
+            << url;
+    }
+}
+
+// A self-signed certificate for "elsewhere.invalid", made by the openssl tool.
+struct SelfSigned {
+    QSslConfiguration server;
+    QByteArray sha256;
+};
+std::optional<SelfSigned> makeSelfSigned(const QTemporaryDir &dir)
+{
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=elsewhere.invalid", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile certFile(cert);
+    QFile keyFile(key);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QSslCertificate certificate(&certFile, QSsl::Pem);
+    SelfSigned out;
+    out.server = QSslConfiguration::defaultConfiguration();
+    out.server.setLocalCertificate(certificate);
+    out.server.setPrivateKey(QSslKey(&keyFile, QSsl::Ec));
+    out.server.setPeerVerifyMode(QSslSocket::VerifyNone);
+    out.sha256 = QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256).toHex();
+    return out;
+}
+
+TEST(RemoteLink, ASelfSignedServerIsAcceptedOnlyWhenItsCertificateIsPinned)
+{
+    QTemporaryDir dir;
+    const auto tls = makeSelfSigned(dir);
+    if (!tls)
+        GTEST_SKIP() << "the openssl tool cannot make a certificate here";
+    FakeDocumentServer server(tls->server);
+
+    LinkOptions pinned = optionsFor(server.url(QStringLiteral("wss")), std::chrono::seconds(5));
+    // As an administrator copies it: upper case with colons.
+    QByteArray shown;
+    for (int i = 0; i < tls->sha256.size(); i += 2)
+        shown += (i ? ":" : "") + tls->sha256.mid(i, 2).toUpper();
+    pinned.pinnedCertificateSha256 = shown;
+    RemoteLink trusting(pinned);
+    EXPECT_TRUE(runTask(trusting.call(QStringLiteral("get"))).isNull());
+
+    LinkOptions other = pinned;
+    other.pinnedCertificateSha256 = QByteArray(64, 'a');
+    RemoteLink wrongPin(other);
+    RemoteLink unpinned(optionsFor(server.url(QStringLiteral("wss")), std::chrono::seconds(5)));
+    for (RemoteLink *link : {&wrongPin, &unpinned}) {
+        EXPECT_EQ(errorCode([&] { runTask(link->call(QStringLiteral("get"))); }), docdb::codes::unavailable);
+        EXPECT_FALSE(link->isConnected());
+    }
+    EXPECT_EQ(ops(server.requests).count(QStringLiteral("get")), 1);
+}
+
+} // namespace

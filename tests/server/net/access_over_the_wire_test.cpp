@@ -1,0 +1,143 @@
+// The rules table applied by a real server to the account bound to each connection. The
+// documents are laid out through a second server with open rules on the same database.
+#include "server_test_frames.h"
+#include "wire_test_client.h"
+
+#include "support/document_server_process.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace servertest;
+using testsupport::DocumentServerProcess;
+
+namespace {
+
+const QString permissionDenied = QStringLiteral("permission-denied");
+
+docdb::Map member(bool active)
+{
+    return docdb::Map{{QStringLiteral("role"), docdb::Value(QStringLiteral("staff"))},
+                      {QStringLiteral("active"), docdb::Value(active)}};
+}
+
+docdb::Map order(const QString &table)
+{
+    return docdb::Map{{QStringLiteral("table"), docdb::Value(table)}};
+}
+
+class AccessOverTheWireTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        DocumentServerProcess::Options open;
+        open.openRules = true;
+        m_layout = std::make_unique<DocumentServerProcess>(open);
+        DocumentServerProcess::Options ruled;
+        ruled.sameDatabaseAs = m_layout.get();
+        m_server = std::make_unique<DocumentServerProcess>(ruled);
+        m_author = connect(*m_layout);
+    }
+
+    std::unique_ptr<WireTestClient> connect(const DocumentServerProcess &server)
+    {
+        auto client = std::make_unique<WireTestClient>();
+        EXPECT_TRUE(client->open(server.url()));
+        return client;
+    }
+
+    // A new account, signed in on a new connection to the ruled server; returns its uid.
+    QString signedInClient(const QString &email, std::unique_ptr<WireTestClient> &client)
+    {
+        QCborMap credentials;
+        credentials.insert(QLatin1String("email"), email);
+        credentials.insert(QLatin1String("password"), QStringLiteral("long enough 1234"));
+        connect(*m_server)->ok(QStringLiteral("createAccount"), credentials);
+        client = connect(*m_server);
+        return client->ok(QStringLiteral("signIn"), credentials)
+            .toMap().value(QLatin1String("user")).toMap().value(QLatin1String("uid")).toString();
+    }
+
+    void layOut(const QString &path, const docdb::Map &data) { m_author->ok(QStringLiteral("commit"), setArguments(path, data)); }
+
+    std::unique_ptr<DocumentServerProcess> m_layout;
+    std::unique_ptr<DocumentServerProcess> m_server;
+    std::unique_ptr<WireTestClient> m_author;
+};
+
+TEST_F(AccessOverTheWireTest, AMemberReachesHerRestaurantOnlyUntilSwitchedOff)
+{
+    std::unique_ptr<WireTestClient> ana;
+    const QString uid = signedInClient(QStringLiteral("ana@example.test"), ana);
+    const QString staffRecord = QStringLiteral("restaurants/r1/staff/") + uid;
+    layOut(staffRecord, member(true));
+    layOut(QStringLiteral("restaurants/r1/room_orders/o1"), order(QStringLiteral("T1")));
+    layOut(QStringLiteral("restaurants/r2/room_orders/o1"), order(QStringLiteral("T9")));
+
+    EXPECT_TRUE(ana->ok(QStringLiteral("get"), pathArguments(QStringLiteral("restaurants/r1/room_orders/o1"))).isMap());
+    EXPECT_EQ(errorCodeOf(ana->call(QStringLiteral("get"), pathArguments(QStringLiteral("restaurants/r2/room_orders/o1")))),
+              permissionDenied);
+    EXPECT_EQ(errorCodeOf(ana->call(QStringLiteral("listen"),
+                                    listenQueryArguments(2, docdb::Query{QStringLiteral("restaurants/r2/room_orders")}))),
+              permissionDenied);
+    EXPECT_EQ(errorCodeOf(ana->call(QStringLiteral("commit"), setArguments(QStringLiteral("restaurants/r2/room_orders/o2"),
+                                                                            order(QStringLiteral("T2"))))),
+              permissionDenied);
+    // Staff cannot make herself administrator.
+    docdb::Map promoted = member(true);
+    promoted.insert(QStringLiteral("role"), docdb::Value(QStringLiteral("admin")));
+    EXPECT_EQ(errorCodeOf(ana->call(QStringLiteral("commit"), setArguments(staffRecord, promoted))), permissionDenied);
+
+    // A signed-out connection reads nothing.
+    auto anonymous = connect(*m_server);
+    EXPECT_EQ(errorCodeOf(anonymous->call(QStringLiteral("get"), pathArguments(QStringLiteral("restaurants/r1/room_orders/o1")))),
+              permissionDenied);
+
+    // Her listener hears the orders of her restaurant ...
+    const QCborMap listening = ana->ok(QStringLiteral("listen"),
+        listenQueryArguments(1, docdb::Query{QStringLiteral("restaurants/r1/room_orders")})).toMap();
+    EXPECT_EQ(documentsOf(listening).size(), 1);
+    layOut(QStringLiteral("restaurants/r1/room_orders/o3"), order(QStringLiteral("T3")));
+    const auto pushed = ana->nextPush();
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(documentsOf(*pushed).value(0).path, QStringLiteral("restaurants/r1/room_orders/o3"));
+
+    // ... until she is switched off: the listener ends, and so do her reads.
+    layOut(staffRecord, member(false));
+    const auto ended = ana->nextPush();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->value(QLatin1String("push")).toString(), QStringLiteral("listenError"));
+    EXPECT_EQ(ended->value(QLatin1String("listen")).toInteger(), 1);
+    EXPECT_EQ(ended->value(QLatin1String("error")).toMap().value(QLatin1String("code")).toString(), permissionDenied);
+    EXPECT_EQ(errorCodeOf(ana->call(QStringLiteral("get"), pathArguments(QStringLiteral("restaurants/r1/room_orders/o1")))),
+              permissionDenied);
+}
+
+TEST_F(AccessOverTheWireTest, AQueryListenerHearsOnlyTheChangesItMayList)
+{
+    std::unique_ptr<WireTestClient> ana;
+    docdb::Map admin = member(true);
+    admin.insert(QStringLiteral("role"), docdb::Value(QStringLiteral("admin")));
+    layOut(QStringLiteral("restaurants/r1/staff/") + signedInClient(QStringLiteral("ana2@example.test"), ana), admin);
+    const docdb::Query invitesOfR1 = docdb::Query{QStringLiteral("restaurant_invites")}.where(
+        QStringLiteral("restaurantId"), docdb::FilterOp::Equal, docdb::Value(QStringLiteral("r1")));
+    ana->ok(QStringLiteral("listen"), listenQueryArguments(1, invitesOfR1));
+
+    // Both land in the collection she follows; only her restaurant's invitation reaches her.
+    const auto invite = [](const char *restaurant) {
+        return docdb::Map{{QStringLiteral("restaurantId"), docdb::Value(QString::fromLatin1(restaurant))},
+                          {QStringLiteral("status"), docdb::Value(QStringLiteral("active"))}};
+    };
+    layOut(QStringLiteral("restaurant_invites/CODE2"), invite("r2"));
+    layOut(QStringLiteral("restaurant_invites/CODE1"), invite("r1"));
+    const auto push = ana->nextPush();
+    ASSERT_TRUE(push);
+    const auto documents = documentsOf(*push);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents[0].path, QStringLiteral("restaurant_invites/CODE1"));
+}
+
+} // namespace

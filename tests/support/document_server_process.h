@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace testsupport {
+
+// One orvanel_server process for a test, on ORVANEL_TEST_PG_URL with schemas of its own
+// (dropped when the first server that made them goes), on a free loopback port. The program
+// comes from ORVANEL_TEST_SERVER_BIN (set by orvanel_add_server_test), else from the build.
+class DocumentServerProcess {
+public:
+    struct Options {
+        // Every request allowed (the store's conformance suite writes arbitrary paths).
+        bool openRules = false;
+        // Serves the schemas of this running server: a second process on the same database.
+        const DocumentServerProcess *sameDatabaseAs = nullptr;
+        // Passed on as they are (--cert, --key, --listen ...); --listen replaces 127.0.0.1:0.
+        QStringList extraArguments;
+        int poolSize = 4;
+    };
+
+    // Empty when a server can be started here, else why not (for GTEST_SKIP).
+    static QString unavailableReason();
+    static QString serverBinary();
+    static QByteArray databaseUrl();
+
+    // Starts the server and waits until it listens; throws std::runtime_error with the
+    // server's own output when it does not.
+    DocumentServerProcess();
+    explicit DocumentServerProcess(Options options);
+    ~DocumentServerProcess();
+    DocumentServerProcess(const DocumentServerProcess &) = delete;
+    DocumentServerProcess &operator=(const DocumentServerProcess &) = delete;
+
+    // ws://127.0.0.1:PORT (wss:// with --cert).
+    QUrl url() const;
+    quint16 port() const { return m_port; }
+    const QString &schema() const { return m_schema; }
+    const QString &authSchema() const { return m_authSchema; }
+    // What the server wrote on its standard error so far.
+    QString errorOutput();
+    bool isRunning() const;
+    void stop();
+
+private:
+    void start(const Options &options);
+    void dropSchemas();
+
+    std::unique_ptr<QProcess> m_process;
+    QString m_schema;
+    QString m_authSchema;
+    bool m_ownsSchemas = false;
+    bool m_secure = false;
+    quint16 m_port = 0;
+    QByteArray m_errorOutput;
+};
+
+} // namespace testsupport
