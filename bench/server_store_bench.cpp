@@ -1,16 +1,22 @@
 // The server's document database on PostgreSQL: a transaction on a 2 KB order (read, then
-// commit with a precondition: two statements), a plain increment (read and commit), one
-// read, and the open orders of a collection answered by a narrowed query.
+// commit with a precondition), alone and in turns with the same read-modify-write as bare
+// statements, a plain increment (read and commit), one read, and the open orders of a
+// collection answered by a narrowed query; the order's JSON form alone.
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
 #include "order_document.h"
+#include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/postgres/pg_connection.h"
 #include "server/store/document_database.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace docdb;
 
@@ -40,6 +46,8 @@ public:
     }
     // A database holding months of orders has long been analysed by the server's autovacuum.
     void analyze() { m_connection.exec(QByteArray("ANALYZE " + m_name.toUtf8() + ".documents").constData()); }
+    PgConnection &connection() { return m_connection; }
+    QByteArray name() const { return m_name.toUtf8(); }
     server::DocumentDatabase &operator*() { return m_database; }
     server::DocumentDatabase *operator->() { return &m_database; }
 
@@ -66,6 +74,17 @@ bool skipWithoutServer(benchmark::State &state)
 
 const QString order = QStringLiteral("orders/o1");
 
+// The order read, then written back changed under a precondition on what was read.
+bool transactionOnOrder(BenchDatabase &db)
+{
+    const QList<server::StoredDocument> documents = db->read({order});
+    const server::StoredDocument &read = documents.first();
+    Map data = *read.data;
+    data.insert(QStringLiteral("revision"), Value(data.value(QStringLiteral("revision")).toInteger() + 1));
+    return db.commit({Write{Write::Kind::Set, order, data}}, {{order, read.revision}}).status
+        == server::CommitResult::Status::Applied;
+}
+
 void BM_ServerTransactionOnOrder(benchmark::State &state)
 {
     if (skipWithoutServer(state))
@@ -73,16 +92,81 @@ void BM_ServerTransactionOnOrder(benchmark::State &state)
     BenchDatabase db;
     db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
     for (auto _ : state) {
-        const QList<server::StoredDocument> documents = db->read({order});
-        const server::StoredDocument &read = documents.first();
-        Map data = *read.data;
-        data.insert(QStringLiteral("revision"), Value(data.value(QStringLiteral("revision")).toInteger() + 1));
-        const auto result = db.commit({Write{Write::Kind::Set, order, data}}, {{order, read.revision}});
-        if (result.status != server::CommitResult::Status::Applied)
+        if (!transactionOnOrder(db))
             state.SkipWithError("conflict without a concurrent writer");
     }
 }
 BENCHMARK(BM_ServerTransactionOnOrder)->Unit(benchmark::kMicrosecond);
+
+// The same read-modify-write as bare statements on a table of its own (path, jsonb), as
+// docdb_pg_bench measures it: lock and read, write, ring, commit.
+class BareOrder {
+public:
+    explicit BareOrder(BenchDatabase &db) : m_pg(db.connection()), m_path(order.toUtf8())
+    {
+        const QByteArray table = db.name() + ".bare";
+        m_pg.exec(QByteArray("CREATE TABLE " + table + " (path text PRIMARY KEY, body jsonb NOT NULL)").constData());
+        m_pg.exec(QByteArray("INSERT INTO " + table + " VALUES ($1, $2::jsonb)").constData(),
+                  {m_path, QJsonDocument(benchfixtures::orderJson()).toJson(QJsonDocument::Compact)});
+        m_lockAndRead = "SELECT body::text FROM " + table + " WHERE path = $1 FOR UPDATE";
+        m_write = "UPDATE " + table + " SET body = $2::jsonb WHERE path = $1";
+    }
+    void readModifyWrite()
+    {
+        m_pg.transaction([&] {
+            const PgResult read = m_pg.exec(m_lockAndRead.constData(), {m_path});
+            QJsonObject body = QJsonDocument::fromJson(read.bytes(0, 0).toByteArray()).object();
+            body.insert(QStringLiteral("revision"), body.value(QStringLiteral("revision")).toInteger() + 1);
+            m_pg.exec(m_write.constData(), {m_path, QJsonDocument(body).toJson(QJsonDocument::Compact)});
+            m_pg.exec("SELECT pg_notify('bench_bare', '1')");
+        });
+    }
+
+private:
+    PgConnection &m_pg;
+    QByteArray m_path;
+    QByteArray m_lockAndRead;
+    QByteArray m_write;
+};
+
+void BM_BareTransactionOnOrder(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    BareOrder bare(db);
+    for (auto _ : state)
+        bare.readModifyWrite();
+}
+BENCHMARK(BM_BareTransactionOnOrder)->Unit(benchmark::kMicrosecond);
+
+// A transaction through the database (read, then commit with a precondition) and the bare
+// read-modify-write, taken in turns so that both meet the same load: their times per turn
+// and the ratio.
+void BM_TransactionBesideBare(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
+    BareOrder bare(db);
+    std::chrono::nanoseconds inServer{0};
+    std::chrono::nanoseconds inBare{0};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!transactionOnOrder(db))
+            state.SkipWithError("conflict without a concurrent writer");
+        const auto between = std::chrono::steady_clock::now();
+        bare.readModifyWrite();
+        inServer += between - start;
+        inBare += std::chrono::steady_clock::now() - between;
+    }
+    const double turns = double(state.iterations());
+    state.counters["server_us"] = std::chrono::duration<double, std::micro>(inServer).count() / turns;
+    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(inBare).count() / turns;
+    state.counters["ratio"] = double(inServer.count()) / double(inBare.count());
+}
+BENCHMARK(BM_TransactionBesideBare)->Unit(benchmark::kMicrosecond);
 
 void BM_ServerPlainIncrementOnOrder(benchmark::State &state)
 {
@@ -105,6 +189,23 @@ void BM_ServerReadOrder(benchmark::State &state)
         benchmark::DoNotOptimize(db->read({order}));
 }
 BENCHMARK(BM_ServerReadOrder)->Unit(benchmark::kMicrosecond);
+
+// The order to and from the JSON stored in PostgreSQL, as each commit and read does (no server needed).
+void BM_EncodeOrderJson(benchmark::State &state)
+{
+    const Map data = benchfixtures::orderDocument();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonValueCodec::encode(data));
+}
+BENCHMARK(BM_EncodeOrderJson)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeOrderJson(benchmark::State &state)
+{
+    const QByteArray json = JsonValueCodec::encode(benchfixtures::orderDocument());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JsonValueCodec::decode(json));
+}
+BENCHMARK(BM_DecodeOrderJson)->Unit(benchmark::kMicrosecond);
 
 // 5,000 orders of which 50 are open: the query on isClosed == false reads only those rows.
 void BM_ServerOpenOrdersQuery(benchmark::State &state)

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <cmath>
+
 namespace server {
 
 namespace {
@@ -50,16 +52,43 @@ QByteArray revisionList(const QList<std::pair<QString, qint64>> &revisions)
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
-// The documents as JSON text, spliced as they are: a JSON parser would turn 3.0 into 3.
-QByteArray dataList(const CommitPlan &plan)
+// The top-level plain values of a document, "$" names left out: what a query narrowed by
+// equality looks up in the content index (the schema fills older rows the same way).
+docdb::Map indexedFields(const docdb::Map &data)
+{
+    docdb::Map fields;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        const docdb::Value &value = it.value();
+        const bool plain = value.isBool() || value.isInteger() || (value.isDouble() && std::isfinite(value.toDouble()))
+            || (value.isString() && !value.toString().contains(QChar(u'\0')));
+        if (plain && !it.key().startsWith(QLatin1Char('$')))
+            fields.insert(it.key(), value);
+    }
+    return fields;
+}
+
+// Per written document, in plan order, as JSON text spliced as it is (a JSON parser would
+// turn 3.0 into 3); "null" for a deletion.
+template <typename Encode>
+QByteArray afterList(const CommitPlan &plan, Encode encode)
 {
     QByteArray out = "[";
     for (const auto &entry : plan.entries()) {
         if (out.size() > 1)
             out += ',';
-        out += entry.after ? JsonValueCodec::encode(*entry.after) : QByteArray("null");
+        out += entry.after ? encode(*entry.after) : QByteArray("null");
     }
     return out + ']';
+}
+
+QByteArray dataList(const CommitPlan &plan)
+{
+    return afterList(plan, [](const docdb::Map &data) { return JsonValueCodec::encode(data); });
+}
+
+QByteArray fieldsList(const CommitPlan &plan)
+{
+    return afterList(plan, [](const docdb::Map &data) { return JsonValueCodec::encode(indexedFields(data)); });
 }
 
 // A document as the server stores it; nullopt, with a warning, when it is damaged: it then
@@ -294,7 +323,7 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     try {
         sent.emplace(m_pg.exec(m_sql.commit.constData(),
                                {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
-                                plan ? PgParam(dataList(*plan)) : PgParam(),
+                                plan ? PgParam(dataList(*plan)) : PgParam(), plan ? PgParam(fieldsList(*plan)) : PgParam(),
                                 rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(),
                                 notifyChannel()}));
     } catch (const CloudError &) {

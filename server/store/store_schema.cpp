@@ -8,6 +8,8 @@ namespace server {
 
 namespace {
 
+const QByteArray commitArguments = "(text, jsonb, jsonb, jsonb, jsonb, bigint, text)";
+
 // A schema already at this script is left alone, since even "IF NOT EXISTS" statements lock
 // tables that the running servers use.
 QByteArray versionOf(const QByteArray &script)
@@ -19,7 +21,7 @@ QByteArray versionOf(const QByteArray &script)
 
 bool StoreSchema::isCurrent(docdb::PgConnection &connection, const QByteArray &version) const
 {
-    const QByteArray signature = commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text)";
+    const QByteArray signature = commitFunction() + commitArguments;
     return connection.exec("SELECT obj_description(to_regprocedure($1), 'pg_proc') IS NOT DISTINCT FROM $2",
                            {signature, version})
         .bytes(0, 0)
@@ -49,11 +51,19 @@ QByteArray StoreSchema::tablesScript() const
         "CREATE TABLE IF NOT EXISTS " + s + ".documents (path text PRIMARY KEY, collection text NOT NULL,"
         " doc_id text NOT NULL, revision bigint NOT NULL, data jsonb);"
         "CREATE INDEX IF NOT EXISTS documents_by_collection ON " + s + ".documents (collection);"
-        // The rows a narrowed query asks for, found without reading the collection; updated
-        // with each write rather than in occasional long flushes that stall one of them.
-        "CREATE INDEX IF NOT EXISTS documents_by_content ON " + s + ".documents USING gin (data jsonb_path_ops)"
+        // The top-level plain values (text, number, true/false) of each document, "$" names left
+        // out, unwrapped from "$map": all that a query narrowed by equality asks of the content
+        // index. An index of whole documents cost each write a hundred entries or more.
+        "ALTER TABLE " + s + ".documents ADD COLUMN IF NOT EXISTS fields jsonb;"
+        "UPDATE " + s + ".documents d SET fields = (SELECT coalesce(jsonb_object_agg(e.key, e.value), '{}')"
+        " FROM jsonb_each(CASE WHEN d.data ? '$map' THEN d.data -> '$map' ELSE d.data END) e"
+        " WHERE jsonb_typeof(e.value) IN ('string', 'number', 'boolean') AND left(e.key, 1) <> '$')"
+        " WHERE d.fields IS NULL AND jsonb_typeof(d.data) = 'object';"
+        "DROP INDEX IF EXISTS " + s + ".documents_by_content;"
+        "DROP INDEX IF EXISTS " + s + ".documents_wrapped;"
+        // Updated with each write rather than in occasional long flushes that stall one of them.
+        "CREATE INDEX IF NOT EXISTS documents_by_fields ON " + s + ".documents USING gin (fields jsonb_path_ops)"
         " WITH (fastupdate = off);"
-        "CREATE INDEX IF NOT EXISTS documents_wrapped ON " + s + ".documents (collection) WHERE data ? '$map';"
         "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
         // Rows of older versions get the time of the upgrade: they are pruned one retention later.
         "ALTER TABLE " + s + ".changes ADD COLUMN IF NOT EXISTS changed_at timestamptz NOT NULL"
@@ -97,6 +107,7 @@ QByteArray StoreSchema::readFunctionScript() const
 //                  planned from (0: no row), in write order
 //   datas          the documents after the writes, aligned with `planned` (null: deleted);
 //                  SQL NULL only checks: answers "holds" when nothing changed, writing nothing
+//   fieldses       the indexed fields of each of `datas` (null: deleted)
 //   at_micros      the database clock the plan used: the commit's time, kept with its id
 //   channel        the doorbell; also the advisory lock that orders change numbers
 // Answers one row: status ("applied", "again", "conflict": a precondition failed, "changed":
@@ -104,9 +115,11 @@ QByteArray StoreSchema::readFunctionScript() const
 QByteArray StoreSchema::commitFunctionScript() const
 {
     const QByteArray &s = m_schema;
+    // The version before the indexed fields took five arguments.
     return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
+        "DROP FUNCTION IF EXISTS " + commitFunction() + commitArguments + ";"
         "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
-        " datas jsonb, at_micros bigint, channel text)"
+        " datas jsonb, fieldses jsonb, at_micros bigint, channel text)"
         " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "DECLARE\n"
@@ -153,17 +166,19 @@ QByteArray StoreSchema::commitFunctionScript() const
         "    RETURN QUERY SELECT refused, 0::bigint, NULL::bigint;\n"
         "    RETURN;\n"
         "  END IF;\n"
-        "  WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data"
+        "  WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data,"
+        " nullif(f.fields, 'null') AS fields"
         " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n)"
-        " JOIN jsonb_array_elements(datas) WITH ORDINALITY v(data, n) USING (n)),"
+        " JOIN jsonb_array_elements(datas) WITH ORDINALITY v(data, n) USING (n)"
+        " JOIN jsonb_array_elements(fieldses) WITH ORDINALITY f(fields, n) USING (n)),"
         " updated AS (UPDATE " + s + ".documents d SET revision = d.revision + 1,"
-        " data = (SELECT w.data FROM w WHERE w.path = d.path)"
+        " (data, fields) = (SELECT w.data, w.fields FROM w WHERE w.path = d.path)"
         " WHERE d.path = ANY (ARRAY(SELECT w.path FROM w WHERE w.rev > 0)) RETURNING 1)\n"
         // A document created meanwhile fails here (unique violation): the commit is planned
         // again. Only a writer that does not lock absent paths as above can cause it.
-        "  INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data)"
+        "  INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data, fields)"
         " SELECT w.path, left(w.path, length(w.path) - strpos(reverse(w.path), '/')),"
-        " right(w.path, strpos(reverse(w.path), '/') - 1), 1, w.data FROM w WHERE w.rev = 0"
+        " right(w.path, strpos(reverse(w.path), '/') - 1), 1, w.data, w.fields FROM w WHERE w.rev = 0"
         " ORDER BY w.path;\n"
         // Change numbers are handed out in commit order: a number taken by a commit that ends
         // after a later one would fall behind every reader that has already moved past it.

@@ -3,24 +3,25 @@
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/value_rules.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace docdb {
 
 namespace {
 
-const QString tagText = QStringLiteral("$text");
-const QString tagDouble = QStringLiteral("$double");
-const QString tagTime = QStringLiteral("$time");
-const QString tagBytes = QStringLiteral("$bytes");
-const QString tagMap = QStringLiteral("$map");
-const QString tagServerTimestamp = QStringLiteral("$serverTimestamp");
-const QString tagDeleteField = QStringLiteral("$deleteField");
-const QString tagArrayUnion = QStringLiteral("$arrayUnion");
-const QString tagIncrement = QStringLiteral("$increment");
+constexpr QLatin1StringView tagText("$text");
+constexpr QLatin1StringView tagDouble("$double");
+constexpr QLatin1StringView tagTime("$time");
+constexpr QLatin1StringView tagBytes("$bytes");
+constexpr QLatin1StringView tagMap("$map");
+constexpr QLatin1StringView tagServerTimestamp("$serverTimestamp");
+constexpr QLatin1StringView tagDeleteField("$deleteField");
+constexpr QLatin1StringView tagArrayUnion("$arrayUnion");
+constexpr QLatin1StringView tagIncrement("$increment");
 
 // The queue's envelope around each write's data: the list, then the write's object.
 constexpr int envelopeLevels = 2;
@@ -34,37 +35,85 @@ constexpr int jsonLevels = 2 * (valueRules::maxNesting + 2) + envelopeLevels;
     throw CloudError::store(codes::dataLoss, QStringLiteral("A stored document is damaged."));
 }
 
-void putString(QByteArray &out, const QString &text)
+// Room for `extra` more bytes at the end of `out`, which grows geometrically; the caller
+// writes through the pointer and trims with endAt().
+char *tail(QByteArray &out, qsizetype extra)
 {
-    out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            if (quint8(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(quint8(c)));
-                out.append(buf);
-            } else {
-                out.append(c);
-            }
-        }
-    }
-    out.append('"');
+    const qsizetype used = out.size();
+    if (out.capacity() < used + extra)
+        out.reserve(std::max(used + extra, 2 * out.capacity()));
+    out.resize(used + extra);
+    return out.data() + used;
 }
 
-void putTagged(QByteArray &out, const QString &tag, const QByteArray &json)
+void endAt(QByteArray &out, const char *end)
 {
-    out.append('{');
-    putString(out, tag);
-    out.append(':');
-    out.append(json);
-    out.append('}');
+    out.resize(end - out.constData());
+}
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+// UTF-8 written straight from UTF-16: a document's text is converted and escaped in one pass.
+void putString(QByteArray &out, QStringView text)
+{
+    // The longest form of one UTF-16 unit is a control character's "\u00XX".
+    char *p = tail(out, 6 * text.size() + 2);
+    *p++ = '"';
+    const char16_t *s = text.utf16();
+    const char16_t *const end = s + text.size();
+    while (s < end) {
+        const char16_t c = *s++;
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            *p++ = char(c);
+        } else if (c < 0x80) {
+            *p++ = '\\';
+            switch (c) {
+            case '"': *p++ = '"'; break;
+            case '\\': *p++ = '\\'; break;
+            case '\n': *p++ = 'n'; break;
+            case '\r': *p++ = 'r'; break;
+            case '\t': *p++ = 't'; break;
+            default:
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = hexDigits[c >> 4];
+                *p++ = hexDigits[c & 0xf];
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (!QChar::isSurrogate(c)) {
+            *p++ = char(0xe0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3f));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
+            const char32_t code = QChar::surrogateToUcs4(c, *s++);
+            *p++ = char(0xf0 | (code >> 18));
+            *p++ = char(0x80 | ((code >> 12) & 0x3f));
+            *p++ = char(0x80 | ((code >> 6) & 0x3f));
+            *p++ = char(0x80 | (code & 0x3f));
+        } else {
+            // A lone surrogate: written as Qt's converter writes it (a replacement character).
+            const QByteArray replaced = QStringView(&c, 1).toUtf8();
+            p = std::copy(replaced.cbegin(), replaced.cend(), p);
+        }
+    }
+    *p++ = '"';
+    endAt(out, p);
+}
+
+void putInteger(QByteArray &out, qint64 n)
+{
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), n);
+    out.append(digits, written.ptr - digits);
+}
+
+// `tag` is one of the "$" names above, which need no escaping.
+void openTag(QByteArray &out, QLatin1StringView tag)
+{
+    out.append("{\"", 2).append(tag.data(), tag.size()).append("\":", 2);
 }
 
 QByteArray doubleText(double d)
@@ -77,6 +126,13 @@ QByteArray doubleText(double d)
     if (!text.contains('.'))
         text.append(".0");
     return text;
+}
+
+void putTagged(QByteArray &out, QLatin1StringView tag, const QByteArray &json)
+{
+    openTag(out, tag);
+    out.append(json);
+    out.append('}');
 }
 
 // `level`: the nesting a map or array takes at this place (see valueRules).
@@ -92,11 +148,8 @@ void putMap(QByteArray &out, const Map &map, bool allowMarkers, int level)
             throw CloudError::store(codes::invalidArgument, QStringLiteral("A field name cannot hold the character U+0000."));
         needsWrap = needsWrap || it.key().startsWith(QLatin1Char('$'));
     }
-    if (needsWrap) {
-        out.append('{');
-        putString(out, tagMap);
-        out.append(':');
-    }
+    if (needsWrap)
+        openTag(out, tagMap);
     out.append('{');
     bool first = true;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -132,7 +185,7 @@ void putValue(QByteArray &out, const Value &value, bool allowMarkers, int level)
     switch (value.type()) {
     case Value::Type::Null: out.append("null"); break;
     case Value::Type::Bool: out.append(value.toBool() ? "true" : "false"); break;
-    case Value::Type::Integer: out.append(QByteArray::number(value.toInteger())); break;
+    case Value::Type::Integer: putInteger(out, value.toInteger()); break;
     case Value::Type::Double: {
         const double d = value.toDouble();
         if (std::isfinite(d))
@@ -141,7 +194,11 @@ void putValue(QByteArray &out, const Value &value, bool allowMarkers, int level)
             putTagged(out, tagDouble, doubleText(d));
         break;
     }
-    case Value::Type::Timestamp: putTagged(out, tagTime, QByteArray::number(value.toTimestamp().micros)); break;
+    case Value::Type::Timestamp:
+        openTag(out, tagTime);
+        putInteger(out, value.toTimestamp().micros);
+        out.append('}');
+        break;
     case Value::Type::String: {
         const QString text = value.toString();
         if (text.contains(QChar(0)))
@@ -172,10 +229,29 @@ void putValue(QByteArray &out, const Value &value, bool allowMarkers, int level)
     }
 }
 
+Value interpret(const Value &raw, bool allowMarkers, int level);
+
 // A strict reader of plain JSON, as jsonb prints it back.
 class Reader {
 public:
     explicit Reader(QByteArrayView json) : m_p(json.data()), m_end(json.data() + json.size()) {}
+
+    // Values read as stored (tags turned into their types) in one pass; `level`: the nesting a
+    // map or array takes at this place, checked against the limit writes obey.
+    Value data(int depth, int level, bool allowMarkers)
+    {
+        if (depth > jsonLevels)
+            damaged();
+        skipSpace();
+        switch (peek()) {
+        case '{': return dataObject(depth, level, allowMarkers);
+        case '[':
+            if (level > valueRules::maxNesting)
+                damaged();
+            return array([&] { return data(depth + 1, level + 1, allowMarkers); });
+        default: return value(depth);
+        }
+    }
 
     Value value(int depth)
     {
@@ -184,24 +260,7 @@ public:
         skipSpace();
         switch (peek()) {
         case '{': return object(depth);
-        case '[': {
-            ++m_p;
-            Array array;
-            skipSpace();
-            if (peek() == ']') {
-                ++m_p;
-                return Value(array);
-            }
-            for (;;) {
-                array.append(value(depth + 1));
-                skipSpace();
-                const char c = next();
-                if (c == ']')
-                    return Value(array);
-                if (c != ',')
-                    damaged();
-            }
-        }
+        case '[': return array([&] { return value(depth + 1); });
         case '"': return Value(string());
         case 't': literal("true"); return Value(true);
         case 'f': literal("false"); return Value(false);
@@ -218,6 +277,28 @@ public:
     }
 
 private:
+    // The elements of the array starting here, each read by `element`.
+    template <typename Element>
+    Value array(Element element)
+    {
+        ++m_p;
+        Array array;
+        skipSpace();
+        if (peek() == ']') {
+            ++m_p;
+            return Value(array);
+        }
+        for (;;) {
+            array.append(element());
+            skipSpace();
+            const char c = next();
+            if (c == ']')
+                return Value(array);
+            if (c != ',')
+                damaged();
+        }
+    }
+
     char peek() const { return m_p < m_end ? *m_p : '\0'; }
     char next()
     {
@@ -248,15 +329,15 @@ private:
                 integral = false;
             ++m_p;
         }
-        const QByteArray text(start, m_p - start);
-        bool ok = false;
         if (integral) {
-            const qint64 n = text.toLongLong(&ok);
-            if (!ok)
+            qint64 n = 0;
+            const auto read = std::from_chars(start, m_p, n);
+            if (read.ec != std::errc() || read.ptr != m_p)
                 damaged();
             return Value(n);
         }
-        const double d = text.toDouble(&ok);
+        bool ok = false;
+        const double d = QByteArray::fromRawData(start, m_p - start).toDouble(&ok);
         if (!ok)
             damaged();
         return Value(d);
@@ -284,7 +365,13 @@ private:
     {
         if (next() != '"')
             damaged();
-        QByteArray utf8;
+        // Most text has no escape: converted at once.
+        const char *start = m_p;
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\')
+            ++m_p;
+        if (m_p < m_end && *m_p == '"')
+            return QString::fromUtf8(start, m_p++ - start);
+        QByteArray utf8(start, m_p - start);
         for (;;) {
             const char c = next();
             if (c == '"')
@@ -321,7 +408,9 @@ private:
         return QString::fromUtf8(utf8);
     }
 
-    Map members(int depth)
+    // The members of the object whose "{" was just read, each value read by `element`.
+    template <typename Element>
+    Map members(Element element)
     {
         Map map;
         skipSpace();
@@ -335,7 +424,7 @@ private:
             skipSpace();
             if (next() != ':')
                 damaged();
-            map.insert(key, value(depth + 1));
+            map.insert(std::move(key), element());
             skipSpace();
             const char c = next();
             if (c == '}')
@@ -348,14 +437,45 @@ private:
     Value object(int depth)
     {
         ++m_p;
-        return Value(members(depth));
+        return Value(members([&] { return value(depth + 1); }));
+    }
+
+    Value dataObject(int depth, int level, bool allowMarkers)
+    {
+        const char *start = m_p;
+        ++m_p;
+        skipSpace();
+        if (peek() != '}' && peek() == '"' && m_p + 1 < m_end && m_p[1] == '$') {
+            // Tagged, when it is the object's only member: the timestamps of every order line
+            // are read at once; rarer tags go through the tree.
+            skipSpace();
+            const QString key = string();
+            skipSpace();
+            if (key == tagTime && next() == ':') {
+                const Value inner = value(depth + 1);
+                skipSpace();
+                if (peek() == '}' && inner.isInteger()) {
+                    ++m_p;
+                    return Value(Timestamp{inner.toInteger()});
+                }
+            }
+            m_p = start;
+            return interpret(value(depth), allowMarkers, level);
+        }
+        if (level > valueRules::maxNesting)
+            damaged();
+        Map map = members([&] { return data(depth + 1, level + 1, allowMarkers); });
+        if (map.size() == 1 && map.firstKey().startsWith(QLatin1Char('$'))) {
+            // Its "$" was written escaped: a tag all the same.
+            m_p = start;
+            return interpret(value(depth), allowMarkers, level);
+        }
+        return Value(std::move(map));
     }
 
     const char *m_p;
     const char *m_end;
 };
-
-Value interpret(const Value &raw, bool allowMarkers, int level);
 
 Map interpretMembers(const Map &raw, bool allowMarkers, int level)
 {
@@ -463,7 +583,12 @@ QByteArray JsonValueCodec::encode(const Map &data)
 
 Map JsonValueCodec::decode(QByteArrayView json)
 {
-    return interpretData(parse(json), false);
+    Reader reader(json);
+    const Value value = reader.data(0, 0, false);
+    reader.finish();
+    if (!value.isMap())
+        damaged();
+    return value.toMap();
 }
 
 QByteArray JsonValueCodec::encodeWrites(const QList<Write> &writes)

@@ -3,6 +3,7 @@
 #include "platform/docdb/cloud_error.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <poll.h>
@@ -26,6 +27,16 @@ QString codeForState(const QByteArray &state)
     if (state.startsWith("22") || state.startsWith("23"))
         return codes::invalidArgument;
     return codes::internal;
+}
+
+// A prepared statement the server no longer has (DEALLOCATE, DISCARD), or whose result columns
+// changed with the tables or functions it reads ("cached plan must not change result type").
+bool isStaleStatement(const PGresult *result)
+{
+    if (PQresultStatus(result) != PGRES_FATAL_ERROR)
+        return false;
+    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && (qstrcmp(state, "26000") == 0 || qstrcmp(state, "0A000") == 0);
 }
 
 } // namespace
@@ -106,25 +117,60 @@ void PgConnection::disconnect()
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_prepared.clear();
 }
 
 PgResult PgConnection::exec(const char *sql, const QList<PgParam> &params)
 {
     if (!isConnected())
         throw CloudError::store(codes::unavailable, QStringLiteral("Not connected to the PostgreSQL server."));
-    QList<const char *> values;
-    values.reserve(params.size());
-    for (const auto &p : params)
-        values.append(p ? p->constData() : nullptr);
-    if (!PQsendQueryParams(m_conn, sql, int(params.size()), nullptr, values.constData(), nullptr, nullptr, 0))
-        fail(nullptr, sql);
-    PGresult *raw = awaitResult();
+    PGresult *raw = execPrepared(sql, params);
+    // A stale statement outside a transaction costs nothing to run again, prepared anew.
+    if (isStaleStatement(raw) && isConnected() && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        PQclear(raw);
+        raw = execPrepared(sql, params);
+    }
     PgResult result(raw);
     const ExecStatusType status = PQresultStatus(raw);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(raw, sql);
     m_lastSqlState.clear();
     return result;
+}
+
+PGresult *PgConnection::execPrepared(const char *sql, const QList<PgParam> &params)
+{
+    const QByteArray name = preparedName(sql, int(params.size()));
+    QVarLengthArray<const char *, 16> values;
+    values.reserve(params.size());
+    for (const auto &p : params)
+        values.append(p ? p->constData() : nullptr);
+    if (!PQsendQueryPrepared(m_conn, name.constData(), int(params.size()), values.constData(), nullptr, nullptr, 0))
+        fail(nullptr, sql);
+    PGresult *raw = awaitResult();
+    if (isStaleStatement(raw))
+        m_prepared.remove(QByteArray::fromRawData(sql, qstrlen(sql)));
+    return raw;
+}
+
+QByteArray PgConnection::preparedName(const char *sql, int parameterCount)
+{
+    const auto found = m_prepared.constFind(QByteArray::fromRawData(sql, qstrlen(sql)));
+    if (found != m_prepared.cend())
+        return *found;
+    // Statements whose text keeps changing (a schema name per test ...) would pile up.
+    if (m_prepared.size() >= maxPreparedStatements) {
+        execScript("DEALLOCATE ALL");
+        m_prepared.clear();
+    }
+    const QByteArray name = "orvanel_" + QByteArray::number(++m_preparedSerial);
+    if (!PQsendPrepare(m_conn, name.constData(), sql, parameterCount, nullptr))
+        fail(nullptr, sql);
+    PgResult prepared(awaitResult());
+    if (PQresultStatus(prepared.raw()) != PGRES_COMMAND_OK)
+        fail(prepared.raw(), sql);
+    m_prepared.insert(QByteArray(sql), name);
+    return name;
 }
 
 void PgConnection::execScript(const QByteArray &sql)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -55,7 +56,12 @@ public:
     void disconnect();
     PGconn *raw() const { return m_conn; }
 
+    // Each distinct statement text is prepared once per connection (parsed and planned by
+    // the server the first time only) and executed by name after.
     PgResult exec(const char *sql, const QList<PgParam> &params = {});
+    // Statements prepared on this connection; a connection keeps at most maxPreparedStatements.
+    qsizetype preparedStatementCount() const { return m_prepared.size(); }
+    static constexpr qsizetype maxPreparedStatements = 256;
     // Several statements without parameters (schema scripts only).
     void execScript(const QByteArray &sql);
     // The SQLSTATE of the last failed statement ("" when it was not the server's answer).
@@ -93,6 +99,9 @@ public:
     static QString redact(const QString &message, const QByteArray &connectionString);
 
 private:
+    // The name of sql prepared on this connection, preparing it first when new.
+    QByteArray preparedName(const char *sql, int parameterCount);
+    PGresult *execPrepared(const char *sql, const QList<PgParam> &params);
     [[noreturn]] void fail(const PGresult *result, const char *what);
     // Collects the answer of the statement just sent, like PQexec does, but gives up on a
     // silent server after the response time-out.
@@ -104,6 +113,9 @@ private:
     QByteArray m_quotedSchema;
     PGconn *m_conn = nullptr;
     QByteArray m_lastSqlState;
+    // Statement text -> prepared statement name; emptied with the connection.
+    QHash<QByteArray, QByteArray> m_prepared;
+    quint64 m_preparedSerial = 0;
     std::chrono::milliseconds m_responseTimeout = defaultResponseTimeout;
 };
 

@@ -217,6 +217,9 @@ TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
                               "CREATE TABLE " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
                               "CREATE TABLE " + s + ".applied_writes (id text PRIMARY KEY);"
                               "INSERT INTO " + s + ".documents VALUES ('menu/a', 'menu', 'a', 4, '{\"price\": 3.0}');"
+                              "INSERT INTO " + s + ".documents VALUES ('menu/b', 'menu', 'b', 1,"
+                              " '{\"$map\": {\"$x\": 1, \"kind\": \"main\", \"at\": {\"$time\": 5}}}');"
+                              "INSERT INTO " + s + ".documents VALUES ('menu/c', 'menu', 'c', 1, '{\"kind\": \"dessert\"}');"
                               "INSERT INTO " + s + ".changes(path) VALUES ('menu/a');"
                               "INSERT INTO " + s + ".applied_writes VALUES ('old-id');"
                               // An earlier version of a function, answering other columns.
@@ -239,4 +242,8 @@ TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
     EXPECT_EQ(result.documents.value(0).revision, 5);
     EXPECT_EQ(db.read({QStringLiteral("menu/a")}).value(0).data, (Map{{QStringLiteral("price"), 4.5}}));
     EXPECT_EQ(pathsOf(db.changesSince(0, 10).changes), (QStringList{QStringLiteral("menu/a"), QStringLiteral("menu/a")}));
+    // Older rows are found by narrowed queries, wrapped ones included.
+    const auto mains = db.query(Query{QStringLiteral("menu")}.where("kind", FilterOp::Equal, "main"));
+    EXPECT_EQ(pathsOf(mains), QStringList{QStringLiteral("menu/b")});
+    EXPECT_EQ(mains.value(0).data, (Map{{"$x", 1}, {"kind", "main"}, {"at", Value(docdb::Timestamp{5})}}));
 }

@@ -127,11 +127,52 @@ TEST(JsonValueCodec, DataNestedToTheLimitSurvivesTheQueueAndDeeperIsRefused)
     }
 }
 
+// The stored form is read by every server and device version: text is written byte for byte
+// as it always was, whichever way it is escaped.
+TEST(JsonValueCodec, WritesTextInItsExactStoredForm)
+{
+    const struct {
+        const char *name;
+        QString text;
+        QByteArray quoted;
+    } texts[] = {
+        {"plain", QStringLiteral("Entrecote"), R"("Entrecote")"},
+        {"escaped", QStringLiteral("q\"\\/\n\r\t\x01\x1f\x7f"), "\"q\\\"\\\\/\\n\\r\\t\\u0001\\u001f\x7f\""},
+        {"two, three and four UTF-8 bytes", QStringLiteral("é€🍕"), "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8d\x95\""},
+        {"escapes between long plain runs", QStringLiteral("a").repeated(100) + u'"' + QStringLiteral("b").repeated(100),
+         '"' + QByteArray("a").repeated(100) + "\\\"" + QByteArray("b").repeated(100) + '"'},
+        {"lone surrogates", QString(QChar(0xd83c)) + u'x' + QChar(0xdf55),
+         '"' + QString(QChar(0xd83c)).toUtf8() + 'x' + QString(QChar(0xdf55)).toUtf8() + '"'},
+    };
+    for (const auto &t : texts) {
+        EXPECT_EQ(JsonValueCodec::encode(Map{{"v", Value(t.text)}}), "{\"v\":" + t.quoted + '}') << t.name;
+        EXPECT_EQ(JsonValueCodec::encode(Map{{t.text, Value(1)}}), '{' + t.quoted + ":1}") << t.name << " as a field name";
+    }
+}
+
+// jsonb prints text with its own escapes and spacing; tags may come escaped too.
+TEST(JsonValueCodec, ReadsEveryEscapeJsonAllows)
+{
+    const struct {
+        QByteArray json;
+        Map data;
+    } reads[] = {
+        {R"({"v": "\u00e9\/\b\f\ud83c\udf55"})", Map{{"v", Value(QStringLiteral("é/\b\f🍕"))}}},
+        {R"({"\u0076": [1, {"\u0024time": 7}]})", Map{{"v", Value(Array{Value(1), Value(Timestamp{7})})}}},
+        {R"({"v" : { "$time" : 7 } , "w": {"$time": 8, "x": 1}})",
+         Map{{"v", Value(Timestamp{7})}, {"w", Value(Map{{"$time", Value(8)}, {"x", Value(1)}})}}},
+    };
+    for (const auto &r : reads)
+        EXPECT_EQ(JsonValueCodec::decode(r.json), r.data) << r.json.toStdString();
+}
+
 TEST(JsonValueCodec, RefusesWhatItCannotKeep)
 {
     for (const QByteArray &damaged : {QByteArray("{\"v\":"), QByteArray("{\"v\":{\"$serverTimestamp\":true}}"),
                                       QByteArray("{\"v\":{\"$time\":\"x\"}}"), QByteArray("[1]"),
-                                      QByteArray("{\"v\":99999999999999999999}"), QByteArray("{} x")}) {
+                                      QByteArray("{\"v\":99999999999999999999}"), QByteArray("{} x"),
+                                      QByteArray("{\"v\":\"open"), QByteArray("{\"v\":{\"$time\":1.5}}"),
+                                      QByteArray("{\"v\":1-2}")}) {
         try {
             JsonValueCodec::decode(damaged);
             ADD_FAILURE() << damaged.toStdString() << " was read";
