@@ -297,6 +297,8 @@ void ClientSession::send(const QCborMap &frame)
         return;
     }
     m_socket->sendBinaryMessage(wire::toFrame(frame));
+    // Written now rather than on the next pass of the event loop: the device waits for it.
+    m_socket->flush();
 }
 
 void ClientSession::sendError(std::optional<quint64> id, const docdb::CloudError &error)
