@@ -8,6 +8,7 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
+#include <QtEndian>
 #include <QLoggingCategory>
 #include <QWebSocket>
 
@@ -23,6 +24,33 @@ namespace {
 docdb::CloudError invalid(const QString &message)
 {
     return docdb::CloudError::store(docdb::codes::invalidArgument, message);
+}
+
+enum class CborMajor : quint8 { Array = 4, Map = 5 };
+
+// The head of a CBOR array or map of `count` items, as its shortest form.
+void appendCborHead(QByteArray &out, CborMajor major, quint64 count)
+{
+    const auto type = char(quint8(major) << 5);
+    const auto appendBigEndian = [&out](auto value) {
+        const auto big = qToBigEndian(value);
+        out.append(reinterpret_cast<const char *>(&big), sizeof big);
+    };
+    if (count < 24) {
+        out.append(char(type | char(count)));
+    } else if (count <= 0xff) {
+        out.append(char(type | 24));
+        out.append(char(count));
+    } else if (count <= 0xffff) {
+        out.append(char(type | 25));
+        appendBigEndian(quint16(count));
+    } else if (count <= 0xffffffffu) {
+        out.append(char(type | 26));
+        appendBigEndian(quint32(count));
+    } else {
+        out.append(char(type | 27));
+        appendBigEndian(count);
+    }
 }
 
 bool isDocumentOp(const QString &op)
@@ -276,18 +304,33 @@ void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)
 
 void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &changes)
 {
-    QCborArray documents;
+    // {"push": "docs", "listen", "seq", "docs": [Doc]} around the documents as encoded once:
+    // the bytes a QCborMap of the same entries gives, without encoding them per listener.
+    QByteArray frame;
+    qsizetype size = 64;
     for (const PushedChange &change : changes)
-        documents.append(change.document);
-    QCborMap frame;
-    frame.insert("push"_L1, QStringLiteral("docs"));
-    frame.insert("listen"_L1, qint64(listenId));
-    frame.insert("seq"_L1, changes.last().sequence);
-    frame.insert("docs"_L1, documents);
-    send(frame);
+        size += change.document.size();
+    frame.reserve(size);
+    appendCborHead(frame, CborMajor::Map, 4);
+    frame += QCborValue(QStringLiteral("push")).toCbor();
+    frame += QCborValue(QStringLiteral("docs")).toCbor();
+    frame += QCborValue(QStringLiteral("listen")).toCbor();
+    frame += QCborValue(qint64(listenId)).toCbor();
+    frame += QCborValue(QStringLiteral("seq")).toCbor();
+    frame += QCborValue(changes.last().sequence).toCbor();
+    frame += QCborValue(QStringLiteral("docs")).toCbor();
+    appendCborHead(frame, CborMajor::Array, quint64(changes.size()));
+    for (const PushedChange &change : changes)
+        frame += change.document;
+    sendFrame(frame);
 }
 
 void ClientSession::send(const QCborMap &frame)
+{
+    sendFrame(wire::toFrame(frame));
+}
+
+void ClientSession::sendFrame(const QByteArray &frame)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -296,7 +339,7 @@ void ClientSession::send(const QCborMap &frame)
         m_socket->abort();
         return;
     }
-    m_socket->sendBinaryMessage(wire::toFrame(frame));
+    m_socket->sendBinaryMessage(frame);
     // Written now rather than on the next pass of the event loop: the device waits for it.
     m_socket->flush();
 }
