@@ -53,6 +53,14 @@ void appendCborHead(QByteArray &out, CborMajor major, quint64 count)
     }
 }
 
+QByteArray answerFrame(quint64 id, const QCborValue &ok)
+{
+    QCborMap frame;
+    frame.insert("id"_L1, qint64(id));
+    frame.insert("ok"_L1, ok);
+    return wire::toFrame(frame);
+}
+
 bool isDocumentOp(const QString &op)
 {
     return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
@@ -139,10 +147,12 @@ void ClientSession::dispatch(const Request &request)
 
 void ClientSession::finish(const Request &request, const QCborValue &ok)
 {
-    QCborMap frame;
-    frame.insert("id"_L1, qint64(request.id));
-    frame.insert("ok"_L1, ok);
-    send(frame);
+    finishWithFrame(answerFrame(request.id, ok));
+}
+
+void ClientSession::finishWithFrame(const QByteArray &frame)
+{
+    sendFrame(frame);
     m_busy = false;
 }
 
@@ -172,21 +182,22 @@ void ClientSession::hello(const Request &request)
 void ClientSession::documentRequest(const Request &request)
 {
     const AccessPolicy &policy = m_context.policy;
-    m_context.pool.run<QCborValue>(
+    // The answer frame is encoded on the worker: the main thread serves every device.
+    m_context.pool.run<QByteArray>(
         this,
         [request, caller = m_caller, &policy](DatabaseWorker &worker) {
             DocumentOperations operations(worker.documents, policy, caller);
             if (request.op == QLatin1String("get"))
-                return operations.get(request.arguments);
+                return answerFrame(request.id, operations.get(request.arguments));
             if (request.op == QLatin1String("query"))
-                return operations.query(request.arguments);
-            return operations.commit(request.arguments);
+                return answerFrame(request.id, operations.query(request.arguments));
+            return answerFrame(request.id, operations.commit(request.arguments));
         },
-        [this, request](WorkOutcome<QCborValue> outcome) {
+        [this, request](WorkOutcome<QByteArray> outcome) {
             if (outcome.error)
                 fail(request, *outcome.error);
             else
-                finish(request, *outcome.value);
+                finishWithFrame(*outcome.value);
             finishAsync();
         });
 }

@@ -75,6 +75,7 @@ private:
     void startNext();
     void dispatch(const Request &request);
     void finish(const Request &request, const QCborValue &ok);
+    void finishWithFrame(const QByteArray &frame);
     void fail(const Request &request, const docdb::CloudError &error);
     void finishAsync();
 
