@@ -8,6 +8,7 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
+#include <QtEndian>
 #include <QLoggingCategory>
 #include <QWebSocket>
 
@@ -23,6 +24,41 @@ namespace {
 docdb::CloudError invalid(const QString &message)
 {
     return docdb::CloudError::store(docdb::codes::invalidArgument, message);
+}
+
+enum class CborMajor : quint8 { Array = 4, Map = 5 };
+
+// The head of a CBOR array or map of `count` items, as its shortest form.
+void appendCborHead(QByteArray &out, CborMajor major, quint64 count)
+{
+    const auto type = char(quint8(major) << 5);
+    const auto appendBigEndian = [&out](auto value) {
+        const auto big = qToBigEndian(value);
+        out.append(reinterpret_cast<const char *>(&big), sizeof big);
+    };
+    if (count < 24) {
+        out.append(char(type | char(count)));
+    } else if (count <= 0xff) {
+        out.append(char(type | 24));
+        out.append(char(count));
+    } else if (count <= 0xffff) {
+        out.append(char(type | 25));
+        appendBigEndian(quint16(count));
+    } else if (count <= 0xffffffffu) {
+        out.append(char(type | 26));
+        appendBigEndian(quint32(count));
+    } else {
+        out.append(char(type | 27));
+        appendBigEndian(count);
+    }
+}
+
+QByteArray answerFrame(quint64 id, const QCborValue &ok)
+{
+    QCborMap frame;
+    frame.insert("id"_L1, qint64(id));
+    frame.insert("ok"_L1, ok);
+    return wire::toFrame(frame);
 }
 
 bool isDocumentOp(const QString &op)
@@ -111,10 +147,12 @@ void ClientSession::dispatch(const Request &request)
 
 void ClientSession::finish(const Request &request, const QCborValue &ok)
 {
-    QCborMap frame;
-    frame.insert("id"_L1, qint64(request.id));
-    frame.insert("ok"_L1, ok);
-    send(frame);
+    finishWithFrame(answerFrame(request.id, ok));
+}
+
+void ClientSession::finishWithFrame(const QByteArray &frame)
+{
+    sendFrame(frame);
     m_busy = false;
 }
 
@@ -144,21 +182,22 @@ void ClientSession::hello(const Request &request)
 void ClientSession::documentRequest(const Request &request)
 {
     const AccessPolicy &policy = m_context.policy;
-    m_context.pool.run<QCborValue>(
+    // The answer frame is encoded on the worker: the main thread serves every device.
+    m_context.pool.run<QByteArray>(
         this,
         [request, caller = m_caller, &policy](DatabaseWorker &worker) {
             DocumentOperations operations(worker.documents, policy, caller);
             if (request.op == QLatin1String("get"))
-                return operations.get(request.arguments);
+                return answerFrame(request.id, operations.get(request.arguments));
             if (request.op == QLatin1String("query"))
-                return operations.query(request.arguments);
-            return operations.commit(request.arguments);
+                return answerFrame(request.id, operations.query(request.arguments));
+            return answerFrame(request.id, operations.commit(request.arguments));
         },
-        [this, request](WorkOutcome<QCborValue> outcome) {
+        [this, request](WorkOutcome<QByteArray> outcome) {
             if (outcome.error)
                 fail(request, *outcome.error);
             else
-                finish(request, *outcome.value);
+                finishWithFrame(*outcome.value);
             finishAsync();
         });
 }
@@ -276,18 +315,33 @@ void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)
 
 void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &changes)
 {
-    QCborArray documents;
+    // {"push": "docs", "listen", "seq", "docs": [Doc]} around the documents as encoded once:
+    // the bytes a QCborMap of the same entries gives, without encoding them per listener.
+    QByteArray frame;
+    qsizetype size = 64;
     for (const PushedChange &change : changes)
-        documents.append(change.document);
-    QCborMap frame;
-    frame.insert("push"_L1, QStringLiteral("docs"));
-    frame.insert("listen"_L1, qint64(listenId));
-    frame.insert("seq"_L1, changes.last().sequence);
-    frame.insert("docs"_L1, documents);
-    send(frame);
+        size += change.document.size();
+    frame.reserve(size);
+    appendCborHead(frame, CborMajor::Map, 4);
+    frame += QCborValue(QStringLiteral("push")).toCbor();
+    frame += QCborValue(QStringLiteral("docs")).toCbor();
+    frame += QCborValue(QStringLiteral("listen")).toCbor();
+    frame += QCborValue(qint64(listenId)).toCbor();
+    frame += QCborValue(QStringLiteral("seq")).toCbor();
+    frame += QCborValue(changes.last().sequence).toCbor();
+    frame += QCborValue(QStringLiteral("docs")).toCbor();
+    appendCborHead(frame, CborMajor::Array, quint64(changes.size()));
+    for (const PushedChange &change : changes)
+        frame += change.document;
+    sendFrame(frame);
 }
 
 void ClientSession::send(const QCborMap &frame)
+{
+    sendFrame(wire::toFrame(frame));
+}
+
+void ClientSession::sendFrame(const QByteArray &frame)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -296,7 +350,9 @@ void ClientSession::send(const QCborMap &frame)
         m_socket->abort();
         return;
     }
-    m_socket->sendBinaryMessage(wire::toFrame(frame));
+    m_socket->sendBinaryMessage(frame);
+    // Written now rather than on the next pass of the event loop: the device waits for it.
+    m_socket->flush();
 }
 
 void ClientSession::sendError(std::optional<quint64> id, const docdb::CloudError &error)

@@ -19,10 +19,11 @@ class QWebSocket;
 
 namespace server::net {
 
-// A changed document as pushed to listeners: its change sequence and its encoded Doc.
+// A changed document as pushed to listeners: its change sequence and its Doc, encoded to
+// CBOR once for every listener it goes to.
 struct PushedChange {
     qint64 sequence = 0;
-    QCborMap document;
+    QByteArray document;
 };
 
 // One device connection: decodes its frames, evaluates each request for the account bound to
@@ -74,6 +75,7 @@ private:
     void startNext();
     void dispatch(const Request &request);
     void finish(const Request &request, const QCborValue &ok);
+    void finishWithFrame(const QByteArray &frame);
     void fail(const Request &request, const docdb::CloudError &error);
     void finishAsync();
 
@@ -85,6 +87,7 @@ private:
     void bind(const AccountAnswer &answer);
 
     void send(const QCborMap &frame);
+    void sendFrame(const QByteArray &frame);
     void sendError(std::optional<quint64> id, const docdb::CloudError &error);
     void sendPush(quint64 listenId, const QList<PushedChange> &changes);
 

@@ -18,6 +18,10 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace server::net {
 
 namespace {
@@ -129,6 +133,11 @@ void DocumentServer::listen()
                                     .arg(m_config.listenAddress.toString())
                                     .arg(m_config.port)
                                     .arg(m_socketServer->errorString()));
+    // Answers and pushes are small and awaited: Nagle would hold one back until the device
+    // acknowledged the one before. Accepted connections inherit the option from the listener.
+    const int noDelay = 1;
+    if (::setsockopt(int(m_socketServer->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
+        qWarning("TCP_NODELAY refuse sur le port d'ecoute: les reponses pourront etre retardees");
 }
 
 quint16 DocumentServer::port() const

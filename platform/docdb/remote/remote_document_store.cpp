@@ -270,17 +270,19 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
     if (alive.expired())
         throw closedError();
     auto queueIt = [commitId, batch](RemoteEngine &engine) { engine.enqueue(commitId, batch); };
-    auto counting = onWorker([](RemoteEngine &engine) { return engine.pendingBatches(); });
-    const int queuedBefore = co_await counting;
     // Earlier queued writes go first, so that the server sees every write in order. Offline,
-    // the link refuses at once and the writes are queued below.
-    if (queuedBefore > 0) {
-        auto queued = onWorker(std::move(queueIt));
-        co_await queued;
+    // the link refuses at once and the writes are queued below. One worker job: counting and
+    // showing cannot be split by another write.
+    auto queuedOrShown = onWorker([commitId, batch](RemoteEngine &engine) {
+        if (engine.pendingBatches() > 0) {
+            engine.enqueue(commitId, batch);
+            return true;
+        }
+        engine.showPending(commitId, batch);
+        return false;
+    });
+    if (co_await queuedOrShown)
         co_return;
-    }
-    auto shown = onWorker([commitId, batch](RemoteEngine &engine) { engine.showPending(commitId, batch); });
-    co_await shown;
     auto sending = sendCommit(commitArguments(commitId, batch, {}));
     const auto outcome = co_await sending;
     if (alive.expired())
@@ -366,8 +368,9 @@ QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTra
     if (alive.expired())
         throw closedError();
     const wire::WireDocument document = wire::decodeDocument(answer);
-    auto stored = onWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up, std::nullopt); });
-    co_await stored;
+    // The transaction goes on with the answer; the cache refresh need not be waited for: the
+    // single worker runs it before any later cache read or write of this store.
+    postToWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up, std::nullopt); });
     DocumentSnapshot snapshot;
     snapshot.path = documentPath;
     snapshot.exists = document.data.has_value();

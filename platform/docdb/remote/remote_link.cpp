@@ -175,6 +175,8 @@ private:
         const quint64 id = m_nextId++;
         m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed()});
         m_socket->sendBinaryMessage(frames::request(id, op, arguments));
+        // Written now rather than on the next pass of the event loop: the caller waits.
+        m_socket->flush();
         if (!m_watchdog.isActive())
             m_watchdog.start();
     }

@@ -185,8 +185,9 @@ Map decodeMap(const QCborValue &cbor, int level)
         valueRules::tooDeep();
     const QCborMap fields = cbor.toMap();
     Map out;
+    // Encoded maps come in key order: appending at the end costs no search.
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        out.insert(nameFrom(it.key()), decodeValue(it.value(), level + 1));
+        out.insert(out.cend(), nameFrom(it.key()), decodeValue(it.value(), level + 1));
     return out;
 }
 
