@@ -5,6 +5,7 @@
 #include "server/accounts/account_directory.h"
 
 #include "platform/auth/auth_error.h"
+#include "platform/auth/auth_user_wire.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 namespace server::net {
@@ -74,7 +75,7 @@ AccountAnswer AccountOperations::signedIn(const auth::AuthUser &user, const QStr
 {
     AccountAnswer answer;
     QCborMap ok;
-    ok.insert(QLatin1String("user"), encodeUser(user));
+    ok.insert(QLatin1String("user"), auth::userToWire(user));
     if (withSecret)
         ok.insert(QLatin1String("secret"), secret);
     answer.ok = ok;

@@ -17,17 +17,5 @@ QCborArray encodeStoredDocuments(const QList<StoredDocument> &documents)
     return array;
 }
 
-QCborMap encodeUser(const auth::AuthUser &user)
-{
-    QCborMap map;
-    map.insert(QLatin1String("uid"), user.uid);
-    if (user.email)
-        map.insert(QLatin1String("email"), *user.email);
-    if (user.displayName)
-        map.insert(QLatin1String("displayName"), *user.displayName);
-    map.insert(QLatin1String("emailVerified"), user.emailVerified);
-    map.insert(QLatin1String("providers"), QCborArray::fromStringList(user.providerIds));
-    return map;
-}
 
 } // namespace server::net

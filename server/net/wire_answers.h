@@ -2,8 +2,6 @@
 
 #include "server/store/stored_document.h"
 
-#include "platform/auth/auth_user.h"
-
 #include <QCborArray>
 #include <QCborMap>
 
@@ -12,7 +10,5 @@ namespace server::net {
 // Answer parts shared by several operations, in the shape the devices decode.
 QCborMap encodeStoredDocument(const StoredDocument &document);
 QCborArray encodeStoredDocuments(const QList<StoredDocument> &documents);
-// {"uid", "email"?, "displayName"?, "emailVerified", "providers"}
-QCborMap encodeUser(const auth::AuthUser &user);
 
 } // namespace server::net

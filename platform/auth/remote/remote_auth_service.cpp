@@ -1,6 +1,6 @@
 #include "remote_auth_service.h"
 
-#include "remote_user.h"
+#include "platform/auth/auth_user_wire.h"
 
 #include "platform/auth/auth_error.h"
 #include "platform/auth/credential_rules.h"

@@ -1,4 +1,4 @@
-#include "remote_user.h"
+#include "auth_user_wire.h"
 
 #include "platform/auth/auth_error.h"
 

@@ -7,7 +7,7 @@
 
 namespace auth {
 
-// The account as the document server sends it: {"uid", "email"?, "displayName"?,
+// The account as the document server and its devices exchange it: {"uid", "email"?, "displayName"?,
 // "emailVerified", "providers"}. Throws the auth "internal-error" when the answer has no uid.
 AuthUser userFromWire(const QCborValue &value);
 QCborMap userToWire(const AuthUser &user);
