@@ -30,4 +30,16 @@ QCoro::Task<docdb::QuerySnapshot> readWithCacheFallback(docdb::DocumentStore &st
     co_return co_await readFallingBack<docdb::QuerySnapshot>(read);
 }
 
+QCoro::Task<std::optional<docdb::DocumentSnapshot>> readKnownWithCacheFallback(docdb::DocumentStore &store,
+                                                                               QString documentPath)
+{
+    try {
+        co_return co_await readWithCacheFallback(store, documentPath);
+    } catch (const docdb::CloudError &error) {
+        if (!docdb::isCacheFallbackCode(error.code()))
+            throw;
+    }
+    co_return std::nullopt;
+}
+
 } // namespace core

@@ -52,14 +52,7 @@ QCoro::Task<CatalogRules> CatalogRulesRepository::fetch()
 {
     auto store = m_store;
     const QString path = documentPath();
-    std::optional<docdb::DocumentSnapshot> snapshot;
-    try {
-        snapshot = co_await core::readWithCacheFallback(*store, path);
-    } catch (const docdb::CloudError &error) {
-        // Only the cache read can fail with these codes here.
-        if (!docdb::isCacheFallbackCode(error.code()))
-            throw;
-    }
+    const std::optional<docdb::DocumentSnapshot> snapshot = co_await core::readKnownWithCacheFallback(*store, path);
     if (!snapshot)
         co_return CatalogRules::defaults;
     co_return CatalogRules::fromMap(documentData(*snapshot));

@@ -49,13 +49,7 @@ QCoro::Task<CashRegisterSettings> CashRegisterSettingsRepository::fetch()
 {
     auto store = m_store;
     const QString path = documentPath();
-    std::optional<docdb::DocumentSnapshot> snapshot;
-    try {
-        snapshot = co_await core::readWithCacheFallback(*store, path);
-    } catch (const docdb::CloudError &error) {
-        if (!docdb::isCacheFallbackCode(error.code()))
-            throw;
-    }
+    const std::optional<docdb::DocumentSnapshot> snapshot = co_await core::readKnownWithCacheFallback(*store, path);
     if (!snapshot)
         co_return CashRegisterSettings::defaults();
     co_return settingsOf(*snapshot);

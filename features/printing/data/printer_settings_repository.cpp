@@ -31,14 +31,7 @@ QCoro::Task<PrinterSettings> PrinterSettingsRepository::fetch()
 {
     auto store = m_store;
     const QString path = documentPath();
-    std::optional<docdb::DocumentSnapshot> snapshot;
-    try {
-        snapshot = co_await core::readWithCacheFallback(*store, path);
-    } catch (const docdb::CloudError &error) {
-        // Only the cache read can still fail with a fall-back code: nothing is known.
-        if (!docdb::isCacheFallbackCode(error.code()))
-            throw;
-    }
+    const std::optional<docdb::DocumentSnapshot> snapshot = co_await core::readKnownWithCacheFallback(*store, path);
     if (!snapshot)
         co_return PrinterSettings::empty();
     co_return settingsOf(*snapshot);
