@@ -1,8 +1,7 @@
 // The worker pool on a real PostgreSQL server: connections the server ends, and shutting down.
-#include "server/net/database_worker_pool.h"
+#include "server_test_database.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "server/net/database_worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 using server::net::DatabaseWorker;
 using server::net::DatabaseWorkerPool;
 using server::net::WorkOutcome;
+using servertest::waitUntil;
 
 namespace {
 
@@ -25,14 +25,6 @@ struct RunOnce {
 QByteArray databaseUrl()
 {
     return qgetenv("ORVANEL_TEST_PG_URL");
-}
-
-bool waitUntil(const std::function<bool()> &condition)
-{
-    const QDeadlineTimer deadline(20000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
 }
 
 template <typename T>
