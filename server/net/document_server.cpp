@@ -166,16 +166,18 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
     m_socketServer->close();
     m_pool->stopTakingJobs();
-    for (QWebSocket *socket : openSockets())
+    for (QWebSocket *socket : openSockets()) {
         socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Arret du serveur"));
+        socket->flush();
+    }
 
-    // Waits for the devices' answers to the close frames too: leaving earlier could cut the
-    // frames off before they are written.
+    // Also waits until the close frames are written: a device slow to read its socket must
+    // still find one there. Its answer to it is not awaited.
     auto *watch = new QTimer(this);
     watch->setInterval(10);
     connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
         const bool workEnded = m_pool->isIdle();
-        if (!deadline.hasExpired() && (!workEnded || !openSockets().isEmpty()))
+        if (!deadline.hasExpired() && (!workEnded || !unsentFramesLeft().isEmpty()))
             return;
         watch->stop();
         emit stopped(workEnded);
@@ -187,6 +189,13 @@ QList<QWebSocket *> DocumentServer::openSockets() const
 {
     QList<QWebSocket *> sockets = m_socketServer->findChildren<QWebSocket *>();
     sockets.removeIf([](const QWebSocket *socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+    return sockets;
+}
+
+QList<QWebSocket *> DocumentServer::unsentFramesLeft() const
+{
+    QList<QWebSocket *> sockets = openSockets();
+    sockets.removeIf([](const QWebSocket *socket) { return socket->bytesToWrite() == 0; });
     return sockets;
 }
 

@@ -54,6 +54,8 @@ private:
     void acceptConnections();
     void pruneChangeLog();
     QList<QWebSocket *> openSockets() const;
+    // Open sockets whose frames are not all handed to the system yet.
+    QList<QWebSocket *> unsentFramesLeft() const;
 
     ServerConfig m_config;
     std::unique_ptr<AccessPolicy> m_policy;

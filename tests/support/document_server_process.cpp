@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -157,16 +158,16 @@ void DocumentServerProcess::stop()
     }
 }
 
-int DocumentServerProcess::terminate()
+int DocumentServerProcess::terminate(int signalNumber)
 {
-    askToStop();
+    askToStop(signalNumber);
     return waitForExit();
 }
 
-void DocumentServerProcess::askToStop()
+void DocumentServerProcess::askToStop(int signalNumber)
 {
     if (isRunning())
-        m_process->terminate();
+        ::kill(pid_t(m_process->processId()), signalNumber);
 }
 
 int DocumentServerProcess::waitForExit()

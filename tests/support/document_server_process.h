@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <csignal>
 #include <memory>
 
 namespace testsupport {
@@ -50,10 +51,9 @@ public:
     QString errorOutput();
     bool isRunning() const;
     void stop();
-    // Sends SIGTERM and waits for the server to end (both steps below).
-    int terminate();
-    // Sends SIGTERM.
-    void askToStop();
+    // Sends SIGTERM (or another signal) and waits for the server to end (both steps below).
+    int terminate(int signalNumber = SIGTERM);
+    void askToStop(int signalNumber = SIGTERM);
     // Waits for the server to end, handling this thread's events meanwhile (a client here
     // answers the server's close frame). The exit code; -1 when the server crashed or had to
     // be killed.

@@ -69,18 +69,23 @@ protected:
     docdb::PgConnection m_locker{DocumentServerProcess::databaseUrl(), QString()};
 };
 
-TEST_F(ServerShutdownTest, EveryConnectionIsClosedNormallyAndTheProcessExitsZero)
+class StopSignalTest : public ServerShutdownTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, EveryConnectionIsClosedNormallyAndTheProcessExitsZero)
 {
     DeviceSocket first(m_server->url());
     DeviceSocket second(m_server->url());
     second.send(QStringLiteral("listen"), listenArguments(1, QStringLiteral("shops/s1")));
 
-    EXPECT_EQ(m_server->terminate(), 0) << m_server->errorOutput().toStdString();
+    EXPECT_EQ(m_server->terminate(GetParam()), 0) << m_server->errorOutput().toStdString();
     for (const DeviceSocket *device : {&first, &second}) {
         EXPECT_TRUE(device->isClosed());
         EXPECT_EQ(device->closeCode(), QWebSocketProtocol::CloseCodeNormal);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param == SIGTERM ? "Term" : "Int"; });
 
 TEST_F(ServerShutdownTest, TheCommitRunningWhenAskedToStopEndsBeforeTheProcess)
 {
@@ -92,6 +97,10 @@ TEST_F(ServerShutdownTest, TheCommitRunningWhenAskedToStopEndsBeforeTheProcess)
     // The device is let go at once, while its commit still waits for the database.
     ASSERT_TRUE(waitUntil([&] { return device.isClosed(); }));
     EXPECT_EQ(device.closeCode(), QWebSocketProtocol::CloseCodeNormal);
+    // Nobody new is let in meanwhile.
+    QWebSocket late;
+    late.open(m_server->url());
+    EXPECT_TRUE(waitUntil([&] { return late.error() == QAbstractSocket::ConnectionRefusedError; }));
     EXPECT_TRUE(m_server->isRunning());
 
     m_locker.exec("ROLLBACK");
