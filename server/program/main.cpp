@@ -62,7 +62,8 @@ int main(int argc, char **argv)
                      [&server](int) { server.shutDown(shutdownGrace); });
     QObject::connect(&server, &server::net::DocumentServer::stopped, &application, [](bool workEnded) {
         if (!workEnded) {
-            // Its connection closes with the process: the database rolls its transaction back.
+            // Cut off with the process, applied or not: a device that heard no answer to a
+            // commit sends it again under the same id, and it applies once.
             printLine(stderr, QStringLiteral("Arret: un travail sur la base n'a pas fini a temps, il est abandonne."));
             std::_Exit(0);
         }
