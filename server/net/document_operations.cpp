@@ -105,6 +105,7 @@ QCborValue DocumentOperations::commit(const QCborMap &request)
     QCborMap answer;
     if (result.status == CommitResult::Status::Conflict) {
         answer.insert("conflict"_L1, true);
+        answer.insert("docs"_L1, encodeStoredDocuments(readable(ListenTarget{}, result.documents, lookup)));
         return answer;
     }
     answer.insert("applied"_L1, true);

@@ -347,6 +347,12 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     if (status == "conflict") {
         CommitResult result;
         result.status = CommitResult::Status::Conflict;
+        QStringList required;
+        for (const auto &precondition : targets.preconditions) {
+            if (!required.contains(precondition.first))
+                required.append(precondition.first);
+        }
+        result.documents = read(required);
         return result;
     }
     if (status == "holds" && planError)
