@@ -88,6 +88,8 @@ RemoteDocumentStore::RemoteDocumentStore(RemoteStoreOptions options)
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
+    // Kept in memory only: no queue of an earlier run to learn first.
+    m_queueKnown = m_options.cacheFolder.isEmpty();
     m_engine = std::make_unique<RemoteEngine>(cacheFile(m_options),
                                               [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
     QObject::connect(m_link.get(), &RemoteLink::connected, m_context.get(), [this] { onConnected(); });
@@ -151,6 +153,7 @@ QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &pa
             throw closedError();
         if (!failure) {
             const wire::WireDocument document = wire::decodeDocument(answer);
+            m_remembered.remember(document);
             auto work = [document, documentPath, up = online()](RemoteEngine &engine) {
                 engine.storeFromServer({document}, up, std::nullopt);
                 DocumentSnapshot snapshot = engine.document(documentPath);
@@ -191,6 +194,7 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
             QSet<QString> answered;
             for (const auto &d : documents)
                 answered.insert(d.path);
+            m_remembered.remember(documents);
             auto store = [documents, answered, matcher, seq, up = online()](RemoteEngine &engine) {
                 engine.storeFromServer(documents, up, seq);
                 return engine.leftOut(matcher, answered);
@@ -241,6 +245,7 @@ QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
     }
     if (documents.isEmpty())
         co_return;
+    m_remembered.remember(documents);
     auto work = [documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, std::nullopt); };
     auto stored = onWorker(std::move(work));
     co_await stored;
@@ -269,6 +274,7 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
     const SerialTurn::Hold turn = co_await taking;
     if (alive.expired())
         throw closedError();
+    markUnsettled(commitId, batch);
     auto queueIt = [commitId, batch](RemoteEngine &engine) { engine.enqueue(commitId, batch); };
     // Earlier queued writes go first, so that the server sees every write in order. Offline,
     // the link refuses at once and the writes are queued below. One worker job: counting and
@@ -295,18 +301,22 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
             co_await queued;
             co_return;
         }
+        markSettled(commitId);
         auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw *error;
     }
     const QCborMap &answer = std::get<QCborMap>(outcome);
     if (!answer.value(QStringLiteral("applied")).toBool()) {
+        markSettled(commitId);
         auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
     const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
     const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
+    m_remembered.remember(documents);
+    markSettled(commitId);
     auto settled = onWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
     co_await settled;
 }
@@ -319,6 +329,9 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
     while (!alive.expired() && online()) {
         auto reading = onWorker([](RemoteEngine &engine) { return engine.pending(); });
         const QList<LocalCache::PendingBatch> batches = co_await reading;
+        for (const auto &batch : batches)
+            markUnsettled(batch.writeId, batch.writes);
+        m_queueKnown = true;
         if (batches.isEmpty())
             co_return;
         for (const auto &batch : batches) {
@@ -342,11 +355,13 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                 documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
                 seq = answer.value(QStringLiteral("seq")).toInteger();
             }
+            m_remembered.remember(documents);
             auto done = onWorker([batch, documents, seq, up = online()](RemoteEngine &engine) {
                 engine.dequeue(batch);
                 engine.storeFromServer(documents, up, seq);
             });
             co_await done;
+            markSettled(batch.writeId);
             auto again = readAgain(refused);
             co_await again;
         }
@@ -359,7 +374,7 @@ QCoro::Task<int> RemoteDocumentStore::pendingWriteCount()
     co_return co_await work;
 }
 
-QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTransaction(const QString &path)
+QCoro::Task<wire::WireDocument> RemoteDocumentStore::readFromServer(const QString &path)
 {
     const QString documentPath = path;
     // Transactions need the server's revisions: offline, the link refuses at once.
@@ -367,15 +382,67 @@ QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTra
     const QCborValue answer = co_await m_link->call(QStringLiteral("get"), pathArgument(documentPath));
     if (alive.expired())
         throw closedError();
-    const wire::WireDocument document = wire::decodeDocument(answer);
-    // The transaction goes on with the answer; the cache refresh need not be waited for: the
-    // single worker runs it before any later cache read or write of this store.
-    postToWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up, std::nullopt); });
-    DocumentSnapshot snapshot;
-    snapshot.path = documentPath;
-    snapshot.exists = document.data.has_value();
-    snapshot.data = document.data.value_or(Map{});
-    co_return std::pair{snapshot, snapshot.exists ? document.revision : qint64(0)};
+    wire::WireDocument document = wire::decodeDocument(answer);
+    fromServer({document}, std::nullopt);
+    co_return document;
+}
+
+QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTransaction(const QString &path)
+{
+    auto reading = readForAttempt(path, true);
+    TransactionRead read = co_await reading;
+    co_return std::pair{std::move(read.snapshot), read.revision};
+}
+
+QCoro::Task<TransactionRead> RemoteDocumentStore::readForAttempt(const QString &path, bool fromServer)
+{
+    const QString documentPath = path;
+    std::optional<wire::WireDocument> document;
+    if (!fromServer && online() && m_queueKnown && !m_unsettledPaths.contains(documentPath))
+        document = m_remembered.find(documentPath);
+    const bool remembered = document.has_value();
+    if (!remembered) {
+        auto reading = readFromServer(documentPath);
+        document = co_await reading;
+    }
+    TransactionRead read;
+    read.snapshot.path = documentPath;
+    read.snapshot.exists = document->data.has_value();
+    read.snapshot.data = document->data.value_or(Map{});
+    read.revision = read.snapshot.exists ? document->revision : qint64(0);
+    read.remembered = remembered;
+    co_return read;
+}
+
+void RemoteDocumentStore::fromServer(const QList<wire::WireDocument> &documents, std::optional<qint64> seq)
+{
+    m_remembered.remember(documents);
+    // The caller goes on with the documents; the cache is written after, in order: the single
+    // worker runs it before any later cache read or write of this store.
+    postToWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+}
+
+void RemoteDocumentStore::markUnsettled(const QString &commitId, const QList<Write> &writes)
+{
+    if (m_unsettledBatches.contains(commitId))
+        return;
+    QStringList paths;
+    for (const auto &w : writes)
+        paths.append(w.path);
+    paths.removeDuplicates();
+    for (const QString &path : std::as_const(paths))
+        ++m_unsettledPaths[path];
+    m_unsettledBatches.insert(commitId, paths);
+}
+
+void RemoteDocumentStore::markSettled(const QString &commitId)
+{
+    const QStringList paths = m_unsettledBatches.take(commitId);
+    for (const QString &path : paths) {
+        auto count = m_unsettledPaths.find(path);
+        if (count != m_unsettledPaths.end() && --*count <= 0)
+            m_unsettledPaths.erase(count);
+    }
 }
 
 QCoro::Task<bool> RemoteDocumentStore::waitForConnection()
@@ -395,6 +462,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     if (!online())
         throw offlineError();
     const QCborMap arguments = commitArguments(newCommitId(), batch, reads);
+    const QList<ReadVersion> preconditions = reads;
     const std::weak_ptr<int> alive = m_lifetime;
     auto sending = sendCommit(arguments);
     std::variant<QCborMap, CloudError> outcome = co_await sending;
@@ -413,6 +481,11 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     if (alive.expired())
         throw closedError();
     if (const auto *error = std::get_if<CloudError>(&outcome)) {
+        // Whatever the server holds now is not known: planned from it again, not from memory.
+        for (const auto &read : preconditions)
+            m_remembered.forget(read.path);
+        for (const auto &w : batch)
+            m_remembered.forget(w.path);
         if (error->code() == codes::unavailable)
             throw CloudError::store(codes::unknown,
                                     QStringLiteral("The connection to the document server broke while the transaction "
@@ -420,12 +493,23 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         throw *error;
     }
     const QCborMap &answer = std::get<QCborMap>(outcome);
-    if (!answer.value(QStringLiteral("applied")).toBool())
+    const QCborValue current = answer.value(QStringLiteral("docs"));
+    if (!answer.value(QStringLiteral("applied")).toBool()) {
+        // The conflict names the current documents: the rerun plans from them at once.
+        // What it leaves out is asked of the server.
+        const QList<wire::WireDocument> documents = current.isArray() ? wire::decodeDocuments(current)
+                                                                      : QList<wire::WireDocument>();
+        QSet<QString> told;
+        for (const auto &document : documents)
+            told.insert(document.path);
+        for (const auto &read : preconditions) {
+            if (!told.contains(read.path))
+                m_remembered.forget(read.path);
+        }
+        fromServer(documents, std::nullopt);
         co_return false;
-    const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
-    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
-    auto stored = onWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
-    co_await stored;
+    }
+    fromServer(wire::decodeDocuments(current), answer.value(QStringLiteral("seq")).toInteger());
     co_return true;
 }
 
@@ -524,6 +608,7 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     QSet<QString> answered;
     for (const auto &d : documents)
         answered.insert(d.path);
+    m_remembered.remember(documents);
     auto store = [documents, answered, matcher, complete, seq, up = online()](RemoteEngine &engine) {
         engine.storeFromServer(documents, up, seq);
         return complete && matcher ? engine.leftOut(*matcher, answered) : QStringList();
@@ -553,6 +638,8 @@ void RemoteDocumentStore::onDisconnected()
 {
     for (auto &followed : m_followed)
         followed.listening = false;
+    // Missed changes would only cost conflicts, but after a gap most of it is stale.
+    m_remembered.clear();
     postToWorker([](RemoteEngine &engine) { engine.setOnline(false); });
 }
 
@@ -574,7 +661,7 @@ void RemoteDocumentStore::onPush(const QCborMap &frame)
         const QList<wire::WireDocument> documents = wire::decodeDocuments(frame.value(QStringLiteral("docs")));
         const qint64 seq = frame.value(QStringLiteral("seq")).toInteger(-1);
         found->seq = std::max(found->seq, seq);
-        postToWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+        fromServer(documents, seq);
     } catch (const CloudError &error) {
         qCWarning(lcRemote, "A push from the server cannot be read: %s", qPrintable(error.toText()));
     }

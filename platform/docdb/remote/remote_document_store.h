@@ -3,6 +3,7 @@
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/store_listeners.h"
+#include "remembered_documents.h"
 #include "serial_turn.h"
 
 #include <QCborMap>
@@ -63,6 +64,7 @@ public:
 
 protected:
     QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
+    QCoro::Task<TransactionRead> readForAttempt(const QString &path, bool fromServer) override;
     QCoro::Task<bool> commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes) override;
 
 private:
@@ -75,6 +77,15 @@ private:
         bool listening = false;   // the server holds it on the current connection
         bool asking = false;      // a listen request is on its way
     };
+
+    // The server's documents: remembered for transactions, and written to the local cache
+    // in order after the caller goes on.
+    void fromServer(const QList<wire::WireDocument> &documents, std::optional<qint64> seq);
+    QCoro::Task<wire::WireDocument> readFromServer(const QString &path);
+    // Plain writes of this device not yet answered or still queued: their paths are not
+    // planned from remembered documents.
+    void markUnsettled(const QString &commitId, const QList<Write> &writes);
+    void markSettled(const QString &commitId);
 
     template <typename Fn>
     auto onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>;
@@ -100,6 +111,12 @@ private:
     StoreListeners m_listeners;
     QHash<quint64, Followed> m_followed;
     SerialTurn m_writeTurn;
+    RememberedDocuments m_remembered;
+    QHash<QString, QStringList> m_unsettledBatches; // commit id -> paths
+    QHash<QString, int> m_unsettledPaths;
+    // The durable queue left by an earlier run has been read: until then, nothing is
+    // planned from remembered documents.
+    bool m_queueKnown = false;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
