@@ -7,11 +7,14 @@
 #include "remote_engine.h"
 #include "remote_link.h"
 
+#include <QCborArray>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace docdb::remote {
 
@@ -65,6 +68,58 @@ void validate(const QList<Write> &writes)
 {
     for (const auto &w : writes)
         WriteApplier::validate(w);
+}
+
+bool holdsSentinel(const Value &value);
+
+bool holdsSentinel(const Map &map)
+{
+    return std::any_of(map.cbegin(), map.cend(), [](const Value &v) { return holdsSentinel(v); });
+}
+
+bool holdsSentinel(const Value &value)
+{
+    if (value.isSentinel())
+        return true;
+    if (const Map *map = value.asMap())
+        return holdsSentinel(*map);
+    if (const Array *array = value.asArray())
+        return std::any_of(array->cbegin(), array->cend(), [](const Value &v) { return holdsSentinel(v); });
+    return false;
+}
+
+// The documents a commit answered. A document the batch set whole, without sentinels, is
+// stored as it was sent: taken from the write rather than decoded again from the answer,
+// which would hold the caller up for a large document. The rest is decoded.
+QList<wire::WireDocument> answeredDocuments(const QCborValue &answered, const QList<Write> &writes)
+{
+    QHash<QString, const Write *> setWhole;
+    QSet<QString> otherwise;
+    for (const auto &w : writes) {
+        if (w.kind == Write::Kind::Set && !otherwise.contains(w.path) && !setWhole.contains(w.path)
+            && !holdsSentinel(w.data))
+            setWhole.insert(w.path, &w);
+        else {
+            setWhole.remove(w.path);
+            otherwise.insert(w.path);
+        }
+    }
+    if (!answered.isArray())
+        return wire::decodeDocuments(answered); // reports the malformed answer
+    QList<wire::WireDocument> documents;
+    const QCborArray items = answered.toArray();
+    documents.reserve(items.size());
+    for (const QCborValue &item : items) {
+        const QCborMap fields = item.toMap();
+        const QString path = fields.value(QStringLiteral("path")).toString();
+        const auto written = setWhole.constFind(path);
+        const QCborValue revision = fields.value(QStringLiteral("rev"));
+        if (written != setWhole.cend() && revision.isInteger() && fields.value(QStringLiteral("data")).isMap())
+            documents.append(wire::WireDocument{path, revision.toInteger(), (*written)->data});
+        else
+            documents.append(wire::decodeDocument(item));
+    }
+    return documents;
 }
 
 // Sent and forgotten: an unlisten the server misses ends with the connection anyway.
@@ -313,12 +368,12 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
-    const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+    const QList<wire::WireDocument> documents = answeredDocuments(answer.value(QStringLiteral("docs")), batch);
     const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
     m_remembered.remember(documents);
     markSettled(commitId);
-    auto settled = onWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
-    co_await settled;
+    // Durable on the server: the cache catches up after the caller goes on, in order.
+    postToWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
 }
 
 QCoro::Task<void> RemoteDocumentStore::flushQueue()
@@ -352,7 +407,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                 refused.removeDuplicates();
             } else {
                 const QCborMap &answer = std::get<QCborMap>(outcome);
-                documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+                documents = answeredDocuments(answer.value(QStringLiteral("docs")), batch.writes);
                 seq = answer.value(QStringLiteral("seq")).toInteger();
             }
             m_remembered.remember(documents);
@@ -509,7 +564,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         fromServer(documents, std::nullopt);
         co_return false;
     }
-    fromServer(wire::decodeDocuments(current), answer.value(QStringLiteral("seq")).toInteger());
+    fromServer(answeredDocuments(current, batch), answer.value(QStringLiteral("seq")).toInteger());
     co_return true;
 }
 

@@ -114,6 +114,26 @@ TEST_F(RememberedTransactions, PlanFromWhatTheServerLastSaidAndPayOneMoreCommitW
     EXPECT_EQ(storedN(*manager), 1);
 }
 
+// What the device remembers of its own writes is what the server stored: sentinels resolved,
+// partial writes merged into the whole document.
+TEST_F(RememberedTransactions, ItsOwnWritesAreRememberedAsTheServerStoredThem)
+{
+    const QString other = QStringLiteral("tables/t2");
+    runTask(waiter->set(counterPath, Map{{"n", Value(1)}, {"at", Value::serverTimestamp()}}));
+    runTask(waiter->set(other, Map{{"n", Value(5)}, {"name", Value("terrasse")}}));
+    runTask(waiter->update(other, Map{{"n", Value::increment(qint64(2))}}));
+    getsAndCommits();
+    const auto [first, second] = runTask(waiter->runTransaction([other](Transaction &tx) -> QCoro::Task<std::pair<Map, Map>> {
+        const Map a = (co_await tx.get(counterPath)).data;
+        const Map b = (co_await tx.get(other)).data;
+        co_return std::pair{a, b};
+    }));
+    EXPECT_EQ(getsAndCommits(), std::pair(0, 1));
+    EXPECT_TRUE(first.value("at").isTimestamp());
+    EXPECT_EQ(first, runTask(manager->getDocument(counterPath, docdb::Source::Server)).data);
+    EXPECT_EQ(second, (Map{{"n", Value(7)}, {"name", Value("terrasse")}}));
+}
+
 TEST_F(RememberedTransactions, AReadOnlyTransactionConfirmsWhatItRemembered)
 {
     runTask(manager->set(counterPath, Map{{"n", Value(1)}}));
