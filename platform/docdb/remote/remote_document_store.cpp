@@ -70,42 +70,61 @@ void validate(const QList<Write> &writes)
         WriteApplier::validate(w);
 }
 
-bool holdsSentinel(const Value &value);
-
-bool holdsSentinel(const Map &map)
-{
-    return std::any_of(map.cbegin(), map.cend(), [](const Value &v) { return holdsSentinel(v); });
-}
-
 bool holdsSentinel(const Value &value)
 {
     if (value.isSentinel())
         return true;
     if (const Map *map = value.asMap())
-        return holdsSentinel(*map);
+        return std::any_of(map->cbegin(), map->cend(), [](const Value &v) { return holdsSentinel(v); });
     if (const Array *array = value.asArray())
         return std::any_of(array->cbegin(), array->cend(), [](const Value &v) { return holdsSentinel(v); });
     return false;
 }
 
-// The documents a commit answered. A document the batch set whole, without sentinels, is
-// stored as it was sent: taken from the write rather than decoded again from the answer,
-// which would hold the caller up for a large document. The rest is decoded.
-QList<wire::WireDocument> answeredDocuments(const QCborValue &answered, const QList<Write> &writes)
+// The data a set stores: its server timestamps become the commit's time, as the server
+// resolves them. Nothing when it holds another sentinel (resolved against stored data).
+std::optional<Map> storedBySet(const Map &data, const Value &time)
 {
+    if (std::none_of(data.cbegin(), data.cend(), [](const Value &v) { return holdsSentinel(v); }))
+        return data; // shared, not copied
+    Map stored = data;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const Value &value = it.value();
+        if (value.type() == Value::Type::ServerTimestamp) {
+            it.value() = time;
+        } else if (value.isSentinel()) {
+            return std::nullopt;
+        } else if (const Map *map = value.asMap()) {
+            std::optional<Map> inner = storedBySet(*map, time);
+            if (!inner)
+                return std::nullopt;
+            it.value() = std::move(*inner);
+        } else if (value.isArray() && holdsSentinel(value)) {
+            return std::nullopt;
+        }
+    }
+    return stored;
+}
+
+// The documents a commit answered. A document the batch set whole is stored as sent, server
+// timestamps aside: taken from the write rather than decoded again from the answer, which
+// would hold the caller up for a large document. The rest is decoded.
+QList<wire::WireDocument> answeredDocuments(const QCborMap &answer, const QList<Write> &writes)
+{
+    const QCborValue answered = answer.value(QStringLiteral("docs"));
+    if (!answered.isArray() || answer.value(QStringLiteral("again")).toBool())
+        return wire::decodeDocuments(answered); // applied earlier: the documents may have moved on
     QHash<QString, const Write *> setWhole;
     QSet<QString> otherwise;
     for (const auto &w : writes) {
-        if (w.kind == Write::Kind::Set && !otherwise.contains(w.path) && !setWhole.contains(w.path)
-            && !holdsSentinel(w.data))
+        if (w.kind == Write::Kind::Set && !otherwise.contains(w.path) && !setWhole.contains(w.path)) {
             setWhole.insert(w.path, &w);
-        else {
+        } else {
             setWhole.remove(w.path);
             otherwise.insert(w.path);
         }
     }
-    if (!answered.isArray())
-        return wire::decodeDocuments(answered); // reports the malformed answer
+    const Value time = wire::decodeValue(answer.value(QStringLiteral("time")));
     QList<wire::WireDocument> documents;
     const QCborArray items = answered.toArray();
     documents.reserve(items.size());
@@ -114,8 +133,12 @@ QList<wire::WireDocument> answeredDocuments(const QCborValue &answered, const QL
         const QString path = fields.value(QStringLiteral("path")).toString();
         const auto written = setWhole.constFind(path);
         const QCborValue revision = fields.value(QStringLiteral("rev"));
-        if (written != setWhole.cend() && revision.isInteger() && fields.value(QStringLiteral("data")).isMap())
-            documents.append(wire::WireDocument{path, revision.toInteger(), (*written)->data});
+        std::optional<Map> data;
+        if (written != setWhole.cend() && revision.isInteger() && fields.value(QStringLiteral("data")).isMap()
+            && time.isTimestamp())
+            data = storedBySet((*written)->data, time);
+        if (data)
+            documents.append(wire::WireDocument{path, revision.toInteger(), std::move(*data)});
         else
             documents.append(wire::decodeDocument(item));
     }
@@ -163,6 +186,7 @@ RemoteDocumentStore::~RemoteDocumentStore()
         if (it->listening)
             sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(it.key())}});
     }
+    sendDeferred();
     m_pool.waitForDone();
     m_listeners.close();
     m_engine.reset();
@@ -171,17 +195,52 @@ RemoteDocumentStore::~RemoteDocumentStore()
 template <typename Fn>
 auto RemoteDocumentStore::onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>
 {
+    sendDeferred();
     return callOnWorker(m_pool, *m_engine, std::move(fn));
 }
 
 void RemoteDocumentStore::postToWorker(std::function<void(RemoteEngine &)> job)
 {
+    sendDeferred();
     RemoteEngine *engine = m_engine.get();
     m_pool.start([engine, job = std::move(job)] {
         try {
             job(*engine);
         } catch (const std::exception &error) {
             qCWarning(lcRemote, "%s", error.what());
+        }
+    });
+}
+
+// Waking the worker costs the caller a system call and a thread switch: work it need not
+// wait for is handed over once it has gone on.
+void RemoteDocumentStore::postToWorkerSoon(std::function<void(RemoteEngine &)> job)
+{
+    m_deferred.append(std::move(job));
+    if (m_deferredScheduled)
+        return;
+    m_deferredScheduled = true;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this] {
+            m_deferredScheduled = false;
+            sendDeferred();
+        },
+        Qt::QueuedConnection);
+}
+
+void RemoteDocumentStore::sendDeferred()
+{
+    if (m_deferred.isEmpty())
+        return;
+    RemoteEngine *engine = m_engine.get();
+    m_pool.start([engine, jobs = std::exchange(m_deferred, {})] {
+        for (const auto &job : jobs) {
+            try {
+                job(*engine);
+            } catch (const std::exception &error) {
+                qCWarning(lcRemote, "%s", error.what());
+            }
         }
     });
 }
@@ -368,12 +427,12 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
-    const QList<wire::WireDocument> documents = answeredDocuments(answer.value(QStringLiteral("docs")), batch);
+    const QList<wire::WireDocument> documents = answeredDocuments(answer, batch);
     const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
     m_remembered.remember(documents);
     markSettled(commitId);
     // Durable on the server: the cache catches up after the caller goes on, in order.
-    postToWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
+    postToWorkerSoon([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
 }
 
 QCoro::Task<void> RemoteDocumentStore::flushQueue()
@@ -407,7 +466,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                 refused.removeDuplicates();
             } else {
                 const QCborMap &answer = std::get<QCborMap>(outcome);
-                documents = answeredDocuments(answer.value(QStringLiteral("docs")), batch.writes);
+                documents = answeredDocuments(answer, batch.writes);
                 seq = answer.value(QStringLiteral("seq")).toInteger();
             }
             m_remembered.remember(documents);
@@ -474,7 +533,7 @@ void RemoteDocumentStore::fromServer(const QList<wire::WireDocument> &documents,
     m_remembered.remember(documents);
     // The caller goes on with the documents; the cache is written after, in order: the single
     // worker runs it before any later cache read or write of this store.
-    postToWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+    postToWorkerSoon([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
 }
 
 void RemoteDocumentStore::markUnsettled(const QString &commitId, const QList<Write> &writes)
@@ -564,7 +623,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         fromServer(documents, std::nullopt);
         co_return false;
     }
-    fromServer(answeredDocuments(current, batch), answer.value(QStringLiteral("seq")).toInteger());
+    fromServer(answeredDocuments(answer, batch), answer.value(QStringLiteral("seq")).toInteger());
     co_return true;
 }
 

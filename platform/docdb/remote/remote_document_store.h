@@ -90,6 +90,10 @@ private:
     template <typename Fn>
     auto onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>;
     void postToWorker(std::function<void(RemoteEngine &)> job);
+    // Cache work the caller need not wait for: handed to the worker on the next pass of the
+    // event loop, or before any other worker job, whichever comes first (so always in order).
+    void postToWorkerSoon(std::function<void(RemoteEngine &)> job);
+    void sendDeferred();
 
     void follow(quint64 id, Followed followed);
     void unfollow(quint64 id);
@@ -109,6 +113,8 @@ private:
     QThreadPool m_pool;
     std::unique_ptr<RemoteEngine> m_engine;
     StoreListeners m_listeners;
+    QList<std::function<void(RemoteEngine &)>> m_deferred;
+    bool m_deferredScheduled = false;
     QHash<quint64, Followed> m_followed;
     SerialTurn m_writeTurn;
     RememberedDocuments m_remembered;
