@@ -173,6 +173,9 @@ RemoteDocumentStore::RemoteDocumentStore(RemoteStoreOptions options)
     QObject::connect(m_link.get(), &RemoteLink::connected, m_context.get(), [this] { onConnected(); });
     QObject::connect(m_link.get(), &RemoteLink::disconnected, m_context.get(), [this] { onDisconnected(); });
     QObject::connect(m_link.get(), &RemoteLink::pushed, m_context.get(), [this](const QCborMap &frame) { onPush(frame); });
+    // What the server gave one account is not served to the next one's transactions.
+    QObject::connect(m_link.get(), &RemoteLink::accountChanged, m_context.get(), [this] { m_remembered.clear(); });
+    QObject::connect(m_link.get(), &RemoteLink::sessionRefused, m_context.get(), [this] { m_remembered.clear(); });
     // A link the accounts opened already: the queue goes out now.
     if (m_link->isConnected())
         QMetaObject::invokeMethod(m_context.get(), [this] { onConnected(); }, Qt::QueuedConnection);

@@ -1,11 +1,16 @@
 #include "cloud_error_code.h"
 #include "link_proxy.h"
 
+#include "platform/auth/remote/remote_auth_service.h"
 #include "platform/docdb/remote/remote_document_store.h"
 #include "platform/docdb/remote/remote_link.h"
 
 #include "support/document_server_process.h"
 #include "support/run_task.h"
+
+#include "platform/kvstore/file_key_value_store.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +205,36 @@ TEST_F(RememberedTransactions, APlainWriteOnItsWayMakesTheTransactionReadTheServ
     // Either order of the two is sound; a lost write is not.
     const qint64 stored = storedN(*manager);
     EXPECT_TRUE((seen == 10 && stored == 11) || (seen == 2 && stored == 10)) << seen << " " << stored;
+}
+
+// With the real rules: what the server gave one account is not served to the next one
+// signed in on the same device.
+TEST(RememberedAcrossAccounts, TheNextAccountAsksTheServer)
+{
+    const QString reason = DocumentServerProcess::unavailableReason();
+    if (!reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    DocumentServerProcess server;
+    QTemporaryDir keptSessions;
+    auto link = std::make_shared<docdb::remote::RemoteLink>(docdb::remote::LinkOptions{server.url(), {}});
+    kvstore::FileKeyValueStore localStore(keptSessions.path());
+    auth::RemoteAuthService accounts(link, localStore);
+    docdb::remote::RemoteStoreOptions options;
+    options.link = link;
+    options.serverUrl = server.url();
+    RemoteDocumentStore store(options);
+    auto readIt = [&store](const QString &path) {
+        return runTask(store.runTransaction([path](Transaction &tx) -> QCoro::Task<Map> { co_return (co_await tx.get(path)).data; }));
+    };
+
+    const QString first = runTask(accounts.createUserWithEmailAndPassword("chef@bistro.fr", "Tr3s-Secret!")).uid;
+    const QString own = QStringLiteral("users/%1").arg(first);
+    runTask(store.set(own, Map{{"displayName", Value("Chef")}}));
+    EXPECT_EQ(readIt(own).value("displayName"), Value("Chef"));
+
+    runTask(accounts.signOut());
+    runTask(accounts.createUserWithEmailAndPassword("serveur@bistro.fr", "Tr3s-Secret!"));
+    EXPECT_EQ(errorCode([&] { readIt(own); }), docdb::codes::permissionDenied);
 }
 
 } // namespace
