@@ -131,6 +131,8 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  last_seq bigint;\n"
         "  lock_key bigint;\n"
         "  refused text;\n"
+        "  wanted text[];\n"
+        "  locked bigint;\n"
         "  began bigint := (extract(epoch FROM clock_timestamp()) * 1000000)::bigint;\n"
         "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
         " clock_timestamp());\n"
@@ -145,17 +147,20 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  END IF;\n"
         // Locked in path order so that two commits never wait on each other in a circle; the
         // paths as an array, looked up by key (as a semi-join the planner may scan the table).
-        "  PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
-        "SELECT x ->> 'path' FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x))"
-        " ORDER BY d.path FOR UPDATE;\n"
+        "  wanted := ARRAY(SELECT DISTINCT x ->> 'path'"
+        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x);\n"
+        "  SELECT count(*) INTO locked FROM (SELECT 1 FROM " + s + ".documents d WHERE d.path = ANY (wanted)"
+        " ORDER BY d.path FOR UPDATE) l;\n"
         // A document without a row cannot be locked: its path is, so that two commits that
         // each require the document the other creates to be missing do not both succeed. In
-        // the order of the keys, as locks of different paths may share a key.
-        "  FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
-        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
-        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
-        "    PERFORM pg_advisory_xact_lock(lock_key);\n"
-        "  END LOOP;\n"
+        // the order of the keys, as locks of different paths may share a key. Rows are never
+        // deleted: when every path had one, none is missing.
+        "  IF locked < cardinality(wanted) THEN\n"
+        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || p, 0) AS k FROM unnest(wanted) p"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = p) ORDER BY k LOOP\n"
+        "      PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "    END LOOP;\n"
+        "  END IF;\n"
         // A deleted document reads as revision 0 to a transaction.
         "  refused := CASE"
         " WHEN at_estimated AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint THEN 'clock'"
