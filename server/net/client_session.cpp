@@ -5,6 +5,7 @@
 #include "document_operations.h"
 #include "frame_head.h"
 #include "listener_registry.h"
+#include "wire_answers.h"
 
 #include "platform/docdb/wire/wire_codec.h"
 
@@ -27,39 +28,18 @@ docdb::CloudError invalid(const QString &message)
     return docdb::CloudError::store(docdb::codes::invalidArgument, message);
 }
 
-enum class CborMajor : quint8 { Array = 4, Map = 5 };
-
-// The head of a CBOR array or map of `count` items, as its shortest form.
-void appendCborHead(QByteArray &out, CborMajor major, quint64 count)
-{
-    const auto type = char(quint8(major) << 5);
-    const auto appendBigEndian = [&out](auto value) {
-        const auto big = qToBigEndian(value);
-        out.append(reinterpret_cast<const char *>(&big), sizeof big);
-    };
-    if (count < 24) {
-        out.append(char(type | char(count)));
-    } else if (count <= 0xff) {
-        out.append(char(type | 24));
-        out.append(char(count));
-    } else if (count <= 0xffff) {
-        out.append(char(type | 25));
-        appendBigEndian(quint16(count));
-    } else if (count <= 0xffffffffu) {
-        out.append(char(type | 26));
-        appendBigEndian(quint32(count));
-    } else {
-        out.append(char(type | 27));
-        appendBigEndian(count);
-    }
-}
-
 QByteArray answerFrame(quint64 id, const QCborValue &ok)
 {
     QCborMap frame;
     frame.insert("id"_L1, qint64(id));
     frame.insert("ok"_L1, ok);
     return wire::toFrame(frame);
+}
+
+// The same frame around an "ok" value already encoded.
+QByteArray answerFrame(quint64 id, const QByteArray &ok)
+{
+    return cborMap({{"id"_L1, QCborValue(qint64(id)).toCbor()}, {"ok"_L1, ok}});
 }
 
 bool isDocumentOp(const QString &op)

@@ -35,8 +35,8 @@ StoreStatements::StoreStatements(const QByteArray &s)
                " ORDER BY path FOR UPDATE";
     collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";
     narrowedCollection = collection + " AND fields @> $2::jsonb";
-    commit = "SELECT result_status, result_seq, result_micros FROM " + s
-        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb, $6::bigint, $7)";
+    commit = "SELECT result_status, result_seq, result_micros, result_clock FROM " + s
+        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb, $6::bigint, $7::boolean, $8)";
     lastSequence = "SELECT coalesce(max(seq), 0) FROM " + s + ".changes";
     changesSince = changesWithDocuments(s, "SELECT seq, path FROM " + s + ".changes WHERE seq > $1 ORDER BY seq LIMIT $2");
     changesOfTargets = changesWithDocuments(

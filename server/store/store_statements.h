@@ -16,7 +16,8 @@ struct StoreStatements {
     // $1 collection [, $2 jsonb the rows must contain] -> path, revision, data.
     QByteArray collection;
     QByteArray narrowedCollection;
-    // $1 commit id, $2 preconditions, $3 planned, $4 datas, $5 clock (µs), $6 channel.
+    // $1 commit id, $2 preconditions, $3 planned, $4 datas, $5 fields, $6 clock (µs), $7 clock estimated, $8 channel
+    // -> status, sequence, commit time, database clock.
     QByteArray commit;
     QByteArray lastSequence;
     // -> oldest, newest, seq, path, revision, data (one row with NULL changes when none).

@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, QStringLiteral("get")},
         HeadCase{"idBeyondSigned64", QByteArray("\xa2\x62id\x1b\xff\xff\xff\xff\xff\xff\xff\xff\x62op\x63get", 20),
                  std::nullopt, QStringLiteral("get")},
+        // {_ "path": (_ "a/", "b"), "op": (_ "ge", "t"), "id": 9 } with indefinite lengths.
+        HeadCase{"indefiniteLengths", QByteArray("\xbf\x64path\x7f\x62" "a/\x61" "b\xff\x62op\x7f\x62ge\x61t\xff\x62id\x09\xff", 28),
+                 9, QStringLiteral("get")},
+        HeadCase{"idAsText", cbor(QCborMap{{QStringLiteral("id"), QStringLiteral("7")}, {QStringLiteral("op"), QStringLiteral("get")}}),
+                 std::nullopt, QStringLiteral("get")},
         HeadCase{"opNotText", cbor(QCborMap{{QStringLiteral("id"), 1}, {QStringLiteral("op"), 5}}), 1, std::nullopt},
         HeadCase{"neither", cbor(QCborMap{{QStringLiteral("path"), QStringLiteral("a/b")}}), std::nullopt, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -89,6 +94,21 @@ TEST(FrameHead, RefusesWhatIsNotAMapOrBreaksOffBeforeTheEnvelope)
         try {
             readFrameHead(bytes);
             ADD_FAILURE() << "accepted " << bytes.toHex().left(40).constData();
+        } catch (const docdb::CloudError &error) {
+            EXPECT_EQ(error.code(), QStringLiteral("invalid-argument"));
+        }
+    }
+}
+
+TEST(FrameHead, EveryCutOfAFrameIsAnsweredWithoutReadingPastIt)
+{
+    const QByteArray whole = lastAfterDocument();
+    for (qsizetype size = 0; size < whole.size(); ++size) {
+        // Copied so that nothing follows the cut in memory.
+        const QByteArray cut(whole.constData(), size);
+        try {
+            const auto head = readFrameHead(cut);
+            ADD_FAILURE() << "a frame cut at " << size << " read as complete, id " << head.id.value_or(0);
         } catch (const docdb::CloudError &error) {
             EXPECT_EQ(error.code(), QStringLiteral("invalid-argument"));
         }

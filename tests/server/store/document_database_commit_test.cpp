@@ -31,11 +31,6 @@ QList<QByteArray> notifications(docdb::PgConnection &listening, int count, std::
     return payloads;
 }
 
-qint64 databaseClock(docdb::PgConnection &connection)
-{
-    return connection.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").int64(0, 0);
-}
-
 // A transaction read items/a at `read` after `history` was written, then sets it.
 struct PreconditionCase {
     const char *name;
