@@ -1,6 +1,7 @@
 // Devices on the document server, through a relay adding the same delay each way (15 ms:
 // a 30 ms round trip), as a restaurant reaching a server over the Internet:
-//   - an order change through the order store's transaction (a read, then one commit);
+//   - an order change through the order store's transaction (its read answered from the
+//     session the device remembers from its last commit, then one commit);
 //   - a set() (one commit);
 //   - a change seen by a second device's listener, after the writer's commit returned;
 // and without delay, the order change beside a bare libpq read-modify-write of the same
@@ -112,8 +113,8 @@ void BM_RemoteGet(benchmark::State &state)
 }
 BENCHMARK(BM_RemoteGet)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The order change: the transaction reads the session, then commits it with its revision
-// as precondition. Target: 2 round trips + 10 ms.
+// The order change: the transaction reads the session (remembered from the previous commit's
+// answer), then commits it with its revision as precondition. Target: 2 round trips + 10 ms.
 void BM_RemoteMutateTable(benchmark::State &state)
 {
     if (skipWithoutDocumentServer(state))
