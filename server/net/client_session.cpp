@@ -1,6 +1,7 @@
 #include "client_session.h"
 
 #include "change_fanout.h"
+#include "commit_frame.h"
 #include "database_worker_pool.h"
 #include "document_operations.h"
 #include "frame_head.h"
@@ -170,8 +171,12 @@ void ClientSession::documentRequest(const Request &request)
     m_context.pool.run<QByteArray>(
         this,
         [request, caller = m_caller, &policy](DatabaseWorker &worker) {
-            const QCborMap arguments = wire::fromFrame(request.frame);
             DocumentOperations operations(worker.documents, policy, caller);
+            if (request.op == QLatin1String("commit")) {
+                if (const std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame))
+                    return answerFrame(request.id, operations.commit(*plain));
+            }
+            const QCborMap arguments = wire::fromFrame(request.frame);
             if (request.op == QLatin1String("get"))
                 return answerFrame(request.id, operations.get(arguments));
             if (request.op == QLatin1String("query"))

@@ -29,10 +29,6 @@ CommitRequest decodeCommit(const QCborMap &request)
     commit.commitId = wire::requireText(request, "commitId"_L1);
     commit.writes = wire::decodeWrites(request.value("writes"_L1));
     commit.preconditions = wire::decodeReadVersions(request.value("preconditions"_L1));
-    for (const docdb::Write &write : commit.writes)
-        docdb::paths::documentSegments(write.path);
-    for (const docdb::ReadVersion &read : commit.preconditions)
-        docdb::paths::documentSegments(read.path);
     return commit;
 }
 
@@ -92,7 +88,15 @@ QByteArray DocumentOperations::query(const QCborMap &request)
 
 QByteArray DocumentOperations::commit(const QCborMap &request)
 {
-    const CommitRequest commit = decodeCommit(request);
+    return commit(decodeCommit(request));
+}
+
+QByteArray DocumentOperations::commit(const CommitRequest &commit)
+{
+    for (const docdb::Write &write : commit.writes)
+        docdb::paths::documentSegments(write.path);
+    for (const docdb::ReadVersion &read : commit.preconditions)
+        docdb::paths::documentSegments(read.path);
     DatabaseRuleLookup lookup(m_database, nullptr);
     const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
         for (const PlannedWrite &write : writes) {

@@ -33,6 +33,8 @@ public:
     QByteArray get(const QCborMap &request);
     QByteArray query(const QCborMap &request);
     QByteArray commit(const QCborMap &request);
+    // A commit whose arguments were decoded already.
+    QByteArray commit(const CommitRequest &request);
     // `since`: the last sequence the device saw, when it resumes.
     ListenAnswer listen(const ListenTarget &target, std::optional<qint64> since);
 

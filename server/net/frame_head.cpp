@@ -1,8 +1,8 @@
 #include "frame_head.h"
 
-#include "platform/docdb/cloud_error.h"
+#include "cbor_walk.h"
 
-#include <QtEndian>
+#include "platform/docdb/cloud_error.h"
 
 #include <limits>
 
@@ -10,187 +10,13 @@ namespace server::net {
 
 namespace {
 
+// "id" and "op", in one piece or in chunks; longer keys are skipped unread.
+constexpr quint64 maxKeyBytes = 16;
+
 [[noreturn]] void malformed(const QString &what)
 {
     throw docdb::CloudError::store(docdb::codes::invalidArgument, QStringLiteral("Malformed frame: %1.").arg(what));
 }
-
-enum Major : quint8 { Unsigned = 0, Negative = 1, Bytes = 2, Text = 3, Array = 4, Map = 5, Tag = 6, Simple = 7 };
-
-constexpr int maxNesting = 1024;
-// "id" and "op", in one piece or in chunks; longer keys are skipped unread.
-constexpr quint64 maxKeyBytes = 16;
-
-// Walks CBOR items over the frame's bytes without decoding them: a document of a commit is
-// stepped over in a few microseconds. Any damage ends the walk (ok() false).
-class CborWalk {
-public:
-    explicit CborWalk(const QByteArray &bytes)
-        : m_at(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_at + bytes.size())
-    {
-    }
-
-    bool ok() const { return m_ok; }
-    const uchar *position() const { return m_at; }
-    void rewind(const uchar *position) { m_at = position; }
-    bool atEnd() const { return m_at >= m_end; }
-    bool atBreak() const { return m_at < m_end && *m_at == 0xff; }
-    void takeBreak() { ++m_at; }
-
-    struct Head {
-        quint8 major = 0;
-        quint64 value = 0; // the integer, or the length of a string, array or map
-        bool indefinite = false;
-    };
-
-    // The head of the next item; false (and not ok) when damaged.
-    bool head(Head &out)
-    {
-        if (!m_ok || m_at >= m_end)
-            return fail();
-        const quint8 initial = *m_at++;
-        out.major = initial >> 5;
-        const quint8 info = initial & 0x1f;
-        out.indefinite = false;
-        if (info < 24) {
-            out.value = info;
-        } else if (info <= 27) {
-            const qsizetype size = qsizetype(1) << (info - 24);
-            if (m_end - m_at < size)
-                return fail();
-            switch (size) {
-            case 1: out.value = m_at[0]; break;
-            case 2: out.value = qFromBigEndian<quint16>(m_at); break;
-            case 4: out.value = qFromBigEndian<quint32>(m_at); break;
-            default: out.value = qFromBigEndian<quint64>(m_at); break;
-            }
-            m_at += size;
-        } else if (info == 31 && out.major >= Bytes && out.major <= Map) {
-            out.indefinite = true;
-        } else {
-            return fail();
-        }
-        return true;
-    }
-
-    // Steps over one whole item.
-    bool skip(int depth = 0)
-    {
-        Head item;
-        if (depth > maxNesting || !head(item))
-            return fail();
-        switch (item.major) {
-        case Unsigned:
-        case Negative:
-        case Simple:
-            return true;
-        case Bytes:
-        case Text:
-            return item.indefinite ? skipChunks(item.major) : skipBytes(item.value);
-        case Tag:
-            return skip(depth + 1);
-        case Array:
-        case Map: {
-            if (item.indefinite) {
-                while (m_ok && !atBreak()) {
-                    if (!skip(depth + 1) || (item.major == Map && !skip(depth + 1)))
-                        return fail();
-                }
-                if (!m_ok || atEnd())
-                    return fail();
-                takeBreak();
-                return true;
-            }
-            // Every item takes at least one byte: a count beyond the bytes left is damage.
-            const quint64 items = item.major == Map ? item.value * 2 : item.value;
-            if (item.value > quint64(m_end - m_at) || items > quint64(m_end - m_at))
-                return fail();
-            for (quint64 i = 0; i < items; ++i) {
-                if (!skip(depth + 1))
-                    return false;
-            }
-            return true;
-        }
-        }
-        return fail();
-    }
-
-    // The text of the next item when it is a string of at most `limit` bytes (nullopt
-    // otherwise, the item then stepped over).
-    std::optional<QByteArray> shortText(quint64 limit)
-    {
-        const uchar *start = m_at;
-        Head item;
-        if (!head(item))
-            return std::nullopt;
-        if (item.major != Text) {
-            m_at = start;
-            skip();
-            return std::nullopt;
-        }
-        QByteArray text;
-        if (!item.indefinite) {
-            const uchar *bytes = m_at;
-            if (!skipBytes(item.value))
-                return std::nullopt;
-            if (item.value > limit)
-                return std::nullopt;
-            return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(item.value));
-        }
-        bool fits = true;
-        while (m_ok && !atBreak()) {
-            Head chunk;
-            if (!head(chunk) || chunk.major != Text || chunk.indefinite) {
-                fail();
-                return std::nullopt;
-            }
-            const uchar *bytes = m_at;
-            if (!skipBytes(chunk.value))
-                return std::nullopt;
-            fits = fits && quint64(text.size()) + chunk.value <= limit;
-            if (fits)
-                text.append(reinterpret_cast<const char *>(bytes), qsizetype(chunk.value));
-        }
-        if (!m_ok || atEnd()) {
-            fail();
-            return std::nullopt;
-        }
-        takeBreak();
-        if (!fits)
-            return std::nullopt;
-        return text;
-    }
-
-private:
-    bool fail()
-    {
-        m_ok = false;
-        return false;
-    }
-    bool skipBytes(quint64 size)
-    {
-        if (size > quint64(m_end - m_at))
-            return fail();
-        m_at += size;
-        return true;
-    }
-    bool skipChunks(quint8 major)
-    {
-        while (m_ok && !atBreak()) {
-            Head chunk;
-            if (!head(chunk) || chunk.major != major || chunk.indefinite || !skipBytes(chunk.value))
-                return fail();
-        }
-        if (!m_ok || atEnd())
-            return fail();
-        takeBreak();
-        return true;
-    }
-
-    const uchar *m_at;
-    const uchar *m_end;
-    bool m_ok = true;
-};
 
 } // namespace
 
@@ -200,7 +26,7 @@ FrameHead readFrameHead(const QByteArray &frame)
     CborWalk::Head map;
     if (!walk.head(map))
         malformed(QStringLiteral("not CBOR"));
-    if (map.major != Map)
+    if (map.major != CborWalk::Map)
         malformed(QStringLiteral("a frame must be a map"));
     FrameHead head;
     bool seenId = false;
@@ -218,9 +44,9 @@ FrameHead readFrameHead(const QByteArray &frame)
             if (!walk.head(id))
                 break;
             // As a signed 64-bit integer, like every integer of the protocol.
-            if (id.major == Unsigned && id.value <= quint64(std::numeric_limits<qint64>::max())) {
+            if (id.major == CborWalk::Unsigned && id.value <= quint64(std::numeric_limits<qint64>::max())) {
                 head.id = id.value;
-            } else if (id.major != Unsigned && id.major != Negative && id.major != Simple) {
+            } else if (id.major != CborWalk::Unsigned && id.major != CborWalk::Negative && id.major != CborWalk::Simple) {
                 walk.rewind(value);
                 walk.skip();
             }

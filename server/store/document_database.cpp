@@ -204,10 +204,22 @@ QByteArray DocumentDatabase::notifyChannel() const
 
 DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, const QString &commitId)
 {
+    // A document the cache holds at the revision stored comes back without its data: the data
+    // of a revision never changes, and a 6 KB document costs more to send and decode than to find.
     DocumentCache *documents = cache();
+    QList<std::optional<StoredRow>> cached;
+    cached.reserve(paths.size());
+    QByteArray known = "[";
+    for (const QString &path : paths) {
+        cached.append(documents ? documents->find(path) : std::nullopt);
+        if (known.size() > 1)
+            known += ',';
+        known += cached.constLast() ? QByteArray::number(cached.constLast()->revision) : QByteArray("null");
+    }
+    known += ']';
     const qint64 sentAt = steadyMicros();
     const PgResult result = m_pg.exec(m_sql.readRows.constData(),
-                                      {jsonList(paths), commitId.isNull() ? PgParam() : PgParam(commitId.toUtf8())});
+                                      {jsonList(paths), commitId.isNull() ? PgParam() : PgParam(commitId.toUtf8()), known});
     ReadRows read;
     read.paths = paths;
     for (int i = 0; i < result.rows(); ++i) {
@@ -218,14 +230,19 @@ DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, 
                 read.appliedAtMicros = result.int64(0, 4);
         }
         const QString path = result.text(i, 0);
+        const bool unchanged = !result.isNull(i, 5) && result.bytes(i, 5).startsWith('t') && i < cached.size()
+            && cached[i];
         StoredRow row;
-        if (!result.isNull(i, 1)) {
+        if (unchanged) {
+            row = *cached[i];
+        } else if (!result.isNull(i, 1)) {
             row.revision = result.int64(i, 1);
             if (!result.isNull(i, 2))
                 row.data = JsonValueCodec::decode(result.bytes(i, 2));
-            read.rows.insert(path, row);
         }
-        if (documents)
+        if (!result.isNull(i, 1))
+            read.rows.insert(path, row);
+        if (documents && !unchanged)
             documents->store(path, row, result.bytes(i, 2).size());
     }
     return read;

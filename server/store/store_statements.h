@@ -9,7 +9,9 @@ namespace server {
 struct StoreStatements {
     explicit StoreStatements(const QByteArray &quotedSchema);
 
-    // $1 paths (jsonb array), $2 commit id or NULL: see StoreSchema.
+    // $1 paths (jsonb array), $2 commit id or NULL, $3 a revision per path the caller holds
+    // the data of (jsonb array, null: none): see StoreSchema; data NULL and a last column
+    // true where the stored revision is the one held.
     QByteArray readRows;
     // $1 paths (jsonb array): locks their rows in path order, as the commit function does.
     QByteArray lockRows;

@@ -91,6 +91,24 @@ TEST_F(DocumentDatabaseTest, ACreationMeetsTheSameDocumentCreatedElsewhere)
     EXPECT_EQ(get(cachedOrder).revision, 2);
 }
 
+TEST_F(DocumentDatabaseTest, AReadTakesTheCachedDataOnlyAtTheStoredRevision)
+{
+    const Map mine{{QStringLiteral("v"), QStringLiteral("mine")}};
+    ASSERT_EQ(commit({set(cachedOrder, mine)}).status, CommitResult::Status::Applied);
+    EXPECT_EQ(get(cachedOrder).data, mine);
+    const Map theirs{{QStringLiteral("v"), QStringLiteral("theirs")}};
+    changeElsewhere(admin(), table("documents"), cachedOrder, theirs);
+    EXPECT_EQ(get(cachedOrder).revision, 2);
+    EXPECT_EQ(get(cachedOrder).data, theirs);
+    ASSERT_EQ(commit({remove(cachedOrder)}).status, CommitResult::Status::Applied);
+    EXPECT_EQ(get(cachedOrder).revision, 0);
+    EXPECT_FALSE(get(cachedOrder).data.has_value());
+    // Made again elsewhere after the deletion.
+    changeElsewhere(admin(), table("documents"), cachedOrder, mine);
+    EXPECT_EQ(get(cachedOrder).revision, 4);
+    EXPECT_EQ(get(cachedOrder).data, mine);
+}
+
 TEST_F(DocumentDatabaseTest, WorkersShareWhatEachCommitted)
 {
     // Planned by a second worker from the first one's commit: sequences and revisions follow on.
