@@ -394,18 +394,26 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
     markUnsettled(commitId, batch);
     auto queueIt = [commitId, batch](RemoteEngine &engine) { engine.enqueue(commitId, batch); };
     // Earlier queued writes go first, so that the server sees every write in order. Offline,
-    // the link refuses at once and the writes are queued below. One worker job: counting and
-    // showing cannot be split by another write.
-    auto queuedOrShown = onWorker([commitId, batch](RemoteEngine &engine) {
-        if (engine.pendingBatches() > 0) {
-            engine.enqueue(commitId, batch);
-            return true;
+    // the link refuses at once and the writes are queued below.
+    if (m_queueKnown && m_queuedIds.isEmpty()) {
+        // Nothing queued before it (the queue only changes under the write turn): shown to
+        // listeners by the worker while it travels, before its settlement.
+        postToWorker([commitId, batch](RemoteEngine &engine) { engine.showPending(commitId, batch); });
+    } else {
+        // One worker job: counting and showing cannot be split by another write.
+        auto queuedOrShown = onWorker([commitId, batch](RemoteEngine &engine) {
+            if (engine.pendingBatches() > 0) {
+                engine.enqueue(commitId, batch);
+                return true;
+            }
+            engine.showPending(commitId, batch);
+            return false;
+        });
+        if (co_await queuedOrShown) {
+            m_queuedIds.insert(commitId);
+            co_return;
         }
-        engine.showPending(commitId, batch);
-        return false;
-    });
-    if (co_await queuedOrShown)
-        co_return;
+    }
     auto sending = sendCommit(commitArguments(commitId, batch, {}));
     const auto outcome = co_await sending;
     if (alive.expired())
@@ -416,6 +424,7 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
             // applies once.
             auto queued = onWorker(std::move(queueIt));
             co_await queued;
+            m_queuedIds.insert(commitId);
             co_return;
         }
         markSettled(commitId);
@@ -446,8 +455,10 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
     while (!alive.expired() && online()) {
         auto reading = onWorker([](RemoteEngine &engine) { return engine.pending(); });
         const QList<LocalCache::PendingBatch> batches = co_await reading;
-        for (const auto &batch : batches)
+        for (const auto &batch : batches) {
             markUnsettled(batch.writeId, batch.writes);
+            m_queuedIds.insert(batch.writeId);
+        }
         m_queueKnown = true;
         if (batches.isEmpty())
             co_return;
@@ -479,6 +490,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
             });
             co_await done;
             markSettled(batch.writeId);
+            m_queuedIds.remove(batch.writeId);
             auto again = readAgain(refused);
             co_await again;
         }

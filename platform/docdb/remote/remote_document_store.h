@@ -121,8 +121,10 @@ private:
     QHash<QString, QStringList> m_unsettledBatches; // commit id -> paths
     QHash<QString, int> m_unsettledPaths;
     // The durable queue left by an earlier run has been read: until then, nothing is
-    // planned from remembered documents.
+    // planned from remembered documents, and every plain write asks the worker whether
+    // writes are queued before it.
     bool m_queueKnown = false;
+    QSet<QString> m_queuedIds; // commit ids in the durable queue, once it is known
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
