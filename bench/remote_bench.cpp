@@ -1,6 +1,7 @@
 // Devices on the document server, through a relay adding the same delay each way (15 ms:
 // a 30 ms round trip), as a restaurant reaching a server over the Internet:
-//   - an order change through the order store's transaction (a read, then one commit);
+//   - an order change through the order store's transaction (its read answered from the
+//     session the device remembers from its last commit, then one commit);
 //   - a set() (one commit);
 //   - a change seen by a second device's listener, after the writer's commit returned;
 // and without delay, the order change beside a bare libpq read-modify-write of the same
@@ -112,8 +113,8 @@ void BM_RemoteGet(benchmark::State &state)
 }
 BENCHMARK(BM_RemoteGet)->Arg(15)->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The order change: the transaction reads the session, then commits it with its revision
-// as precondition. Target: 2 round trips + 10 ms.
+// The order change: the transaction reads the session (remembered from the previous commit's
+// answer), then commits it with its revision as precondition. Target: 2 round trips + 10 ms.
 void BM_RemoteMutateTable(benchmark::State &state)
 {
     if (skipWithoutDocumentServer(state))
@@ -270,7 +271,8 @@ private:
 
 // The same change with nothing of the device store: a bare client of the protocol reads the
 // session, then commits it with its revision as precondition, as a transaction does. What
-// the protocol and the server cost, apart from the device's cache and threads.
+// the protocol and the server cost, apart from the device's cache and threads (and apart
+// from its memory of what the server said: the client reads every time).
 class BareProtocolDevice {
 public:
     BareProtocolDevice(const QUrl &url, QString path) : m_path(std::move(path))
@@ -289,20 +291,35 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        const docdb::wire::WireDocument read = docdb::wire::decodeDocument(
-            call(QStringLiteral("get"), QCborMap{{QStringLiteral("path"), m_path}}));
+        commitCover(docdb::wire::decodeDocument(call(QStringLiteral("get"), QCborMap{{QStringLiteral("path"), m_path}})));
+        return elapsedMs(timer);
+    }
+
+    // The same change planned from the document the last commit answered, as the device does
+    // when it remembers the session: the commit alone.
+    double addCoverFromLastAnswer()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        commitCover(m_last);
+        return elapsedMs(timer);
+    }
+
+private:
+    void commitCover(const docdb::wire::WireDocument &read)
+    {
         docdb::Map data = read.data.value_or(docdb::Map());
         data.insert(QStringLiteral("covers"), docdb::Value(data.value(QStringLiteral("covers")).toInteger() + 1));
         const QCborMap commit{
             {QStringLiteral("commitId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
             {QStringLiteral("writes"), docdb::wire::encodeWrites({docdb::Write{docdb::Write::Kind::Set, m_path, data}})},
             {QStringLiteral("preconditions"), docdb::wire::encodeReadVersions({docdb::ReadVersion{m_path, read.revision}})}};
-        if (!call(QStringLiteral("commit"), commit).toMap().value(QStringLiteral("applied")).toBool())
+        const QCborMap answer = call(QStringLiteral("commit"), commit).toMap();
+        if (!answer.value(QStringLiteral("applied")).toBool())
             throw std::runtime_error("a bare commit was not applied");
-        return elapsedMs(timer);
+        m_last = docdb::wire::decodeDocuments(answer.value(QStringLiteral("docs"))).value(0);
     }
 
-private:
     QCborValue call(const QString &op, const QCborMap &arguments)
     {
         std::optional<QCborMap> answer;
@@ -320,6 +337,7 @@ private:
 
     load::ProtocolClient m_client;
     QString m_path;
+    docdb::wire::WireDocument m_last;
 };
 
 // Without delay, the order change against the bare read-modify-write of the same stored
@@ -334,17 +352,23 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
     const docdb::DocumentSnapshot stored = testsupport::runTask(
         device.documents->getDocument(device.store.tablePath(kTable), docdb::Source::Server));
     BareSessionTable bare(stored.data);
-    BareProtocolDevice protocol(server.deviceUrl(), device.store.tablePath(kTable));
+    // A copy of its own: changing the device's session behind its back would make every one
+    // of the device's transactions plan from a stale copy.
+    const QString protocolPath = device.store.tablePath(kTable + QStringLiteral("_bare"));
+    testsupport::runTask(device.documents->set(protocolPath, stored.data));
+    BareProtocolDevice protocol(server.deviceUrl(), protocolPath);
     device.addCover();
     bare.addCover();
     protocol.addCover();
     std::vector<double> remote;
     std::vector<double> baseline;
     std::vector<double> protocolOnly;
+    std::vector<double> protocolCommitOnly;
     for (auto _ : state) {
         const double ms = device.addCover();
         baseline.push_back(bare.addCover());
         protocolOnly.push_back(protocol.addCover());
+        protocolCommitOnly.push_back(protocol.addCoverFromLastAnswer());
         state.SetIterationTime(ms / 1000.0);
         remote.push_back(ms);
     }
@@ -358,6 +382,7 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
     state.counters["bare_json_bytes"] = double(bare.jsonBytes());
     state.counters["protocol_p50_ms"] = percentile(protocolOnly, 0.5);
     state.counters["protocol_p99_ms"] = percentile(protocolOnly, 0.99);
+    state.counters["protocol_commit_p50_ms"] = percentile(protocolCommitOnly, 0.5);
 }
 BENCHMARK(BM_RemoteMutateTableBesideBareLibpq)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 

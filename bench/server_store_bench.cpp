@@ -1,6 +1,6 @@
 // The server's document database on PostgreSQL: a transaction on a 2 KB order (read, then
 // commit with a precondition), alone and in turns with the same read-modify-write as bare
-// statements, a plain increment (read and commit), one read, and the open orders of a
+// statements, the commit alone in turns with it, a plain increment, one read, and the open orders of a
 // collection answered by a narrowed query; the order's JSON form alone.
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
@@ -167,6 +167,36 @@ void BM_TransactionBesideBare(benchmark::State &state)
     state.counters["ratio"] = double(inServer.count()) / double(inBare.count());
 }
 BENCHMARK(BM_TransactionBesideBare)->Unit(benchmark::kMicrosecond);
+
+// A device that knows the order's revision from its cache sends only the commit: the server
+// plans it from its own cache, in one statement. Beside the bare read-modify-write, in turns.
+void BM_CommitOnlyBesideBare(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    server::CommitResult last = db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
+    BareOrder bare(db);
+    std::chrono::nanoseconds inServer{0};
+    std::chrono::nanoseconds inBare{0};
+    for (auto _ : state) {
+        Map data = *last.documents.first().data;
+        data.insert(QStringLiteral("revision"), Value(data.value(QStringLiteral("revision")).toInteger() + 1));
+        const auto start = std::chrono::steady_clock::now();
+        last = db.commit({Write{Write::Kind::Set, order, data}}, {{order, last.documents.first().revision}});
+        const auto between = std::chrono::steady_clock::now();
+        if (last.status != server::CommitResult::Status::Applied)
+            state.SkipWithError("conflict without a concurrent writer");
+        bare.readModifyWrite();
+        inServer += between - start;
+        inBare += std::chrono::steady_clock::now() - between;
+    }
+    const double turns = double(state.iterations());
+    state.counters["server_us"] = std::chrono::duration<double, std::micro>(inServer).count() / turns;
+    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(inBare).count() / turns;
+    state.counters["ratio"] = double(inServer.count()) / double(inBare.count());
+}
+BENCHMARK(BM_CommitOnlyBesideBare)->Unit(benchmark::kMicrosecond);
 
 void BM_ServerPlainIncrementOnOrder(benchmark::State &state)
 {

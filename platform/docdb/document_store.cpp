@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 
 #include <chrono>
+#include <exception>
+#include <utility>
 
 namespace docdb {
 
@@ -15,9 +17,18 @@ QCoro::Task<DocumentSnapshot> Transaction::get(const QString &documentPath)
         throw CloudError::store(codes::invalidArgument,
                                 QStringLiteral("Every read of a transaction must come before its writes."));
     paths::documentSegments(documentPath);
-    auto [snapshot, revision] = co_await m_store.readForTransaction(documentPath);
-    m_reads.append(ReadVersion{documentPath, revision});
-    co_return snapshot;
+    auto reading = m_store.readForAttempt(documentPath, m_fromServer);
+    TransactionRead read = co_await reading;
+    m_reads.append(ReadVersion{documentPath, read.revision});
+    m_readRemembered = m_readRemembered || read.remembered;
+    co_return std::move(read.snapshot);
+}
+
+QCoro::Task<TransactionRead> DocumentStore::readForAttempt(const QString &path, bool)
+{
+    auto reading = readForTransaction(path);
+    auto [snapshot, revision] = co_await reading;
+    co_return TransactionRead{std::move(snapshot), revision, false};
 }
 
 QCoro::Task<void> DocumentStore::set(const QString &path, const Map &data)
@@ -49,11 +60,36 @@ QCoro::Task<void> DocumentStore::runTransactionAttempts(std::function<QCoro::Tas
     auto turnFree = waitWhileRetryTurnTaken();
     co_await turnFree;
     std::unique_ptr<RetryTurnHold> turn; // released on success, abort or a throwing body
+    bool fromServer = false;
+    bool rereadSpent = false;
+    bool staleRerunSpent = false;
     for (int attempt = 1; attempt <= maxTransactionAttempts; ++attempt) {
-        Transaction tx(*this);
-        co_await body(tx);
-        if (co_await commitIfUnchanged(tx.reads(), tx.writes()))
+        Transaction tx(*this, std::exchange(fromServer, false));
+        std::exception_ptr failure;
+        try {
+            co_await body(tx);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The body may have refused a stale remembered copy: once more on the server's
+            // documents before its error counts.
+            if (!tx.readRemembered() || rereadSpent)
+                std::rethrow_exception(failure);
+            rereadSpent = true;
+            fromServer = true;
+            --attempt;
+            continue;
+        }
+        auto committing = commitIfUnchanged(tx.reads(), tx.writes());
+        if (co_await committing)
             co_return;
+        // Planned from a stale remembered copy: the conflict brought the current documents,
+        // so the first such rerun goes at once; a conflict after that is contention.
+        if (tx.readRemembered() && !staleRerunSpent) {
+            staleRerunSpent = true;
+            continue;
+        }
         if (attempt < maxTransactionAttempts) {
             if (!turn) {
                 auto take = takeRetryTurn();

@@ -30,6 +30,13 @@ public:
     virtual ~RetryTurnHold() = default;
 };
 
+// A document read for a transaction, with its revision (0: it does not exist).
+struct TransactionRead {
+    DocumentSnapshot snapshot;
+    qint64 revision = 0;
+    bool remembered = false; // from what the backend remembered of the server
+};
+
 template <typename TaskType>
 struct TaskValue;
 template <typename T>
@@ -90,6 +97,9 @@ protected:
 
     // Reads a document from the server for a transaction, with its revision.
     virtual QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) = 0;
+    // A backend that remembers documents as the server last gave them may answer from them
+    // unless fromServer: the commit's preconditions still catch a stale copy.
+    virtual QCoro::Task<TransactionRead> readForAttempt(const QString &path, bool fromServer);
     // Commits when every read revision is unchanged; false on a conflict.
     virtual QCoro::Task<bool> commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes) = 0;
 

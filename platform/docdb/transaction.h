@@ -21,7 +21,8 @@ struct ReadVersion {
 // The commit fails when a document read has changed since it was read.
 class Transaction {
 public:
-    explicit Transaction(DocumentStore &store) : m_store(store) {}
+    // fromServer: every read asks the server, none answers from a remembered copy.
+    explicit Transaction(DocumentStore &store, bool fromServer = false) : m_store(store), m_fromServer(fromServer) {}
 
     QCoro::Task<DocumentSnapshot> get(const QString &documentPath);
 
@@ -32,11 +33,15 @@ public:
 
     const QList<ReadVersion> &reads() const { return m_reads; }
     const QList<Write> &writes() const { return m_writes.writes(); }
+    // Some read answered from what the backend remembered of the server, not from the server now.
+    bool readRemembered() const { return m_readRemembered; }
 
 private:
     DocumentStore &m_store;
     QList<ReadVersion> m_reads;
     WriteBatch m_writes;
+    bool m_fromServer = false;
+    bool m_readRemembered = false;
 };
 
 } // namespace docdb

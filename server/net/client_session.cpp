@@ -1,9 +1,12 @@
 #include "client_session.h"
 
 #include "change_fanout.h"
+#include "commit_frame.h"
 #include "database_worker_pool.h"
 #include "document_operations.h"
+#include "frame_head.h"
 #include "listener_registry.h"
+#include "wire_answers.h"
 
 #include "platform/docdb/wire/wire_codec.h"
 
@@ -26,39 +29,18 @@ docdb::CloudError invalid(const QString &message)
     return docdb::CloudError::store(docdb::codes::invalidArgument, message);
 }
 
-enum class CborMajor : quint8 { Array = 4, Map = 5 };
-
-// The head of a CBOR array or map of `count` items, as its shortest form.
-void appendCborHead(QByteArray &out, CborMajor major, quint64 count)
-{
-    const auto type = char(quint8(major) << 5);
-    const auto appendBigEndian = [&out](auto value) {
-        const auto big = qToBigEndian(value);
-        out.append(reinterpret_cast<const char *>(&big), sizeof big);
-    };
-    if (count < 24) {
-        out.append(char(type | char(count)));
-    } else if (count <= 0xff) {
-        out.append(char(type | 24));
-        out.append(char(count));
-    } else if (count <= 0xffff) {
-        out.append(char(type | 25));
-        appendBigEndian(quint16(count));
-    } else if (count <= 0xffffffffu) {
-        out.append(char(type | 26));
-        appendBigEndian(quint32(count));
-    } else {
-        out.append(char(type | 27));
-        appendBigEndian(count);
-    }
-}
-
 QByteArray answerFrame(quint64 id, const QCborValue &ok)
 {
     QCborMap frame;
     frame.insert("id"_L1, qint64(id));
     frame.insert("ok"_L1, ok);
     return wire::toFrame(frame);
+}
+
+// The same frame around an "ok" value already encoded.
+QByteArray answerFrame(quint64 id, const QByteArray &ok)
+{
+    return cborMap({{"id"_L1, QCborValue(qint64(id)).toCbor()}, {"ok"_L1, ok}});
 }
 
 bool isDocumentOp(const QString &op)
@@ -85,25 +67,24 @@ ClientSession::~ClientSession() = default;
 
 void ClientSession::receive(const QByteArray &bytes)
 {
-    Request request;
+    // Only the envelope is read here: the main thread serves every device, and a commit's
+    // documents are decoded on the worker that runs it.
+    FrameHead head;
     try {
-        const QCborMap frame = wire::fromFrame(bytes);
-        const QCborValue id = frame.value("id"_L1);
-        if (!id.isInteger() || id.toInteger() < 0)
-            throw invalid(QStringLiteral("Requete sans identifiant."));
-        request.id = quint64(id.toInteger());
-        const QCborValue op = frame.value("op"_L1);
-        if (!op.isString()) {
-            sendError(request.id, invalid(QStringLiteral("Requete sans operation.")));
-            return;
-        }
-        request.op = op.toString();
-        request.arguments = frame;
-        request.bytes = bytes.size();
+        head = readFrameHead(bytes);
     } catch (const docdb::CloudError &error) {
         sendError(std::nullopt, error);
         return;
     }
+    if (!head.id) {
+        sendError(std::nullopt, invalid(QStringLiteral("Requete sans identifiant.")));
+        return;
+    }
+    if (!head.op) {
+        sendError(*head.id, invalid(QStringLiteral("Requete sans operation.")));
+        return;
+    }
+    Request request{*head.id, *head.op, bytes, {}, bytes.size()};
     if (m_queue.size() >= maxQueuedRequests || m_queuedBytes + request.bytes > maxQueuedBytes) {
         sendError(request.id, docdb::CloudError::store(docdb::codes::unavailable,
                                                        QStringLiteral("Trop de requetes en attente.")));
@@ -117,7 +98,7 @@ void ClientSession::receive(const QByteArray &bytes)
 void ClientSession::startNext()
 {
     while (!m_busy && !m_queue.isEmpty()) {
-        const Request request = m_queue.dequeue();
+        Request request = m_queue.dequeue();
         m_queuedBytes -= request.bytes;
         m_busy = true;
         try {
@@ -128,13 +109,17 @@ void ClientSession::startNext()
     }
 }
 
-void ClientSession::dispatch(const Request &request)
+void ClientSession::dispatch(Request &request)
 {
     qCDebug(lcRequests) << "request" << request.id << request.op << "by" << callerKey();
+    if (isDocumentOp(request.op)) {
+        documentRequest(request);
+        return;
+    }
+    // The other requests are small: decoded here.
+    request.arguments = wire::fromFrame(request.frame);
     if (request.op == QLatin1String("hello"))
         hello(request);
-    else if (isDocumentOp(request.op))
-        documentRequest(request);
     else if (request.op == QLatin1String("listen"))
         listen(request);
     else if (request.op == QLatin1String("unlisten"))
@@ -187,11 +172,16 @@ void ClientSession::documentRequest(const Request &request)
         this,
         [request, caller = m_caller, &policy](DatabaseWorker &worker) {
             DocumentOperations operations(worker.documents, policy, caller);
+            if (request.op == QLatin1String("commit")) {
+                if (const std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame))
+                    return answerFrame(request.id, operations.commit(*plain));
+            }
+            const QCborMap arguments = wire::fromFrame(request.frame);
             if (request.op == QLatin1String("get"))
-                return answerFrame(request.id, operations.get(request.arguments));
+                return answerFrame(request.id, operations.get(arguments));
             if (request.op == QLatin1String("query"))
-                return answerFrame(request.id, operations.query(request.arguments));
-            return answerFrame(request.id, operations.commit(request.arguments));
+                return answerFrame(request.id, operations.query(arguments));
+            return answerFrame(request.id, operations.commit(arguments));
         },
         [this, request](WorkOutcome<QByteArray> outcome) {
             if (outcome.error)

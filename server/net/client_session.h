@@ -62,7 +62,8 @@ private:
     struct Request {
         quint64 id = 0;
         QString op;
-        QCborMap arguments;
+        QByteArray frame;
+        QCborMap arguments; // the frame decoded, once dispatched (on the worker for documents)
         qsizetype bytes = 0;
     };
     struct ListenState {
@@ -73,7 +74,7 @@ private:
 
     void receive(const QByteArray &bytes);
     void startNext();
-    void dispatch(const Request &request);
+    void dispatch(Request &request);
     void finish(const Request &request, const QCborValue &ok);
     void finishWithFrame(const QByteArray &frame);
     void fail(const Request &request, const docdb::CloudError &error);

@@ -29,10 +29,6 @@ CommitRequest decodeCommit(const QCborMap &request)
     commit.commitId = wire::requireText(request, "commitId"_L1);
     commit.writes = wire::decodeWrites(request.value("writes"_L1));
     commit.preconditions = wire::decodeReadVersions(request.value("preconditions"_L1));
-    for (const docdb::Write &write : commit.writes)
-        docdb::paths::documentSegments(write.path);
-    for (const docdb::ReadVersion &read : commit.preconditions)
-        docdb::paths::documentSegments(read.path);
     return commit;
 }
 
@@ -68,16 +64,16 @@ ListenTarget DocumentOperations::decodeTarget(const QCborMap &request)
     return target;
 }
 
-QCborValue DocumentOperations::get(const QCborMap &request)
+QByteArray DocumentOperations::get(const QCborMap &request)
 {
     const QString path = requireDocumentPath(request, "path"_L1);
     const StoredDocument document = m_database.read({path}).value(0, StoredDocument{path, 0, std::nullopt});
     DatabaseRuleLookup lookup(m_database, nullptr);
     requireRead(document, lookup);
-    return encodeStoredDocument(document);
+    return storedDocumentCbor(document);
 }
 
-QCborValue DocumentOperations::query(const QCborMap &request)
+QByteArray DocumentOperations::query(const QCborMap &request)
 {
     const ListenTarget target = decodeTarget(request);
     if (!target.isQuery())
@@ -86,15 +82,21 @@ QCborValue DocumentOperations::query(const QCborMap &request)
     if (!m_policy.allowsQuery(m_caller, *target.query, lookup))
         refuse();
     const qint64 sequence = m_database.lastSequence();
-    QCborMap answer;
-    answer.insert("docs"_L1, encodeStoredDocuments(readable(target, m_database.query(*target.query), lookup)));
-    answer.insert("seq"_L1, sequence);
-    return answer;
+    return cborMap({{"docs"_L1, storedDocumentsCbor(readable(target, m_database.query(*target.query), lookup))},
+                    {"seq"_L1, QCborValue(sequence).toCbor()}});
 }
 
-QCborValue DocumentOperations::commit(const QCborMap &request)
+QByteArray DocumentOperations::commit(const QCborMap &request)
 {
-    const CommitRequest commit = decodeCommit(request);
+    return commit(decodeCommit(request));
+}
+
+QByteArray DocumentOperations::commit(const CommitRequest &commit)
+{
+    for (const docdb::Write &write : commit.writes)
+        docdb::paths::documentSegments(write.path);
+    for (const docdb::ReadVersion &read : commit.preconditions)
+        docdb::paths::documentSegments(read.path);
     DatabaseRuleLookup lookup(m_database, nullptr);
     const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
         for (const PlannedWrite &write : writes) {
@@ -102,17 +104,14 @@ QCborValue DocumentOperations::commit(const QCborMap &request)
                 refuse();
         }
     });
-    QCborMap answer;
-    if (result.status == CommitResult::Status::Conflict) {
-        answer.insert("conflict"_L1, true);
-        return answer;
-    }
-    answer.insert("applied"_L1, true);
-    answer.insert("again"_L1, result.status == CommitResult::Status::AlreadyApplied);
-    answer.insert("time"_L1, wire::encodeValue(docdb::Value(result.serverTime)));
-    answer.insert("seq"_L1, result.sequence);
-    answer.insert("docs"_L1, encodeStoredDocuments(readable(ListenTarget{}, result.documents, lookup)));
-    return answer;
+    const QByteArray documents = storedDocumentsCbor(readable(ListenTarget{}, result.documents, lookup));
+    if (result.status == CommitResult::Status::Conflict)
+        return cborMap({{"conflict"_L1, QCborValue(true).toCbor()}, {"docs"_L1, documents}});
+    return cborMap({{"applied"_L1, QCborValue(true).toCbor()},
+                    {"again"_L1, QCborValue(result.status == CommitResult::Status::AlreadyApplied).toCbor()},
+                    {"time"_L1, wire::encodeValue(docdb::Value(result.serverTime)).toCbor()},
+                    {"seq"_L1, QCborValue(result.sequence).toCbor()},
+                    {"docs"_L1, documents}});
 }
 
 ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optional<qint64> since)

@@ -21,7 +21,8 @@ struct ListenAnswer {
 };
 
 // The document requests of one caller, run on a worker: each decodes its arguments, asks the
-// access policy, does the database work and encodes its "ok" value. Refusals throw
+// access policy, does the database work and encodes its "ok" value (as CBOR bytes for get,
+// query and commit, whose documents are written straight into them). Refusals throw
 // docdb::CloudError "permission-denied", malformed arguments "invalid-argument". The rules
 // read what they consult from the database as it is now: a member switched off is refused
 // from the next request on.
@@ -29,9 +30,11 @@ class DocumentOperations {
 public:
     DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, std::optional<rules::Caller> caller);
 
-    QCborValue get(const QCborMap &request);
-    QCborValue query(const QCborMap &request);
-    QCborValue commit(const QCborMap &request);
+    QByteArray get(const QCborMap &request);
+    QByteArray query(const QCborMap &request);
+    QByteArray commit(const QCborMap &request);
+    // A commit whose arguments were decoded already.
+    QByteArray commit(const CommitRequest &request);
     // `since`: the last sequence the device saw, when it resumes.
     ListenAnswer listen(const ListenTarget &target, std::optional<qint64> since);
 

@@ -2,13 +2,28 @@
 
 #include "server/store/stored_document.h"
 
+#include <QByteArray>
 #include <QCborArray>
 #include <QCborMap>
+
+#include <initializer_list>
+#include <utility>
 
 namespace server::net {
 
 // Answer parts shared by several operations, in the shape the devices decode.
 QCborMap encodeStoredDocument(const StoredDocument &document);
 QCborArray encodeStoredDocuments(const QList<StoredDocument> &documents);
+
+// The same, as CBOR bytes written in one pass: the bytes of encodeStoredDocument(...).toCbor(),
+// without building a tree of QCborValues first (a 6 KB document in a fraction of the time).
+QByteArray storedDocumentCbor(const StoredDocument &document);
+QByteArray storedDocumentsCbor(const QList<StoredDocument> &documents);
+
+// A CBOR map of text keys to values already encoded, in the order given.
+QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries);
+// The head of a CBOR text of `count` bytes, array or map of `count` items, in its shortest form.
+enum class CborMajor : quint8 { Text = 3, Array = 4, Map = 5 };
+void appendCborHead(QByteArray &out, CborMajor major, quint64 count);
 
 } // namespace server::net

@@ -1,6 +1,7 @@
 #include "document_database.h"
 
 #include "commit_plan.h"
+#include "document_cache.h"
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
@@ -67,28 +68,36 @@ docdb::Map indexedFields(const docdb::Map &data)
     return fields;
 }
 
-// Per written document, in plan order, as JSON text spliced as it is (a JSON parser would
-// turn 3.0 into 3); "null" for a deletion.
-template <typename Encode>
-QByteArray afterList(const CommitPlan &plan, Encode encode)
+// The documents a plan stores, as JSON text per written document in plan order, spliced as
+// it is (a JSON parser would turn 3.0 into 3); "null" for a deletion.
+struct PlanJson {
+    QByteArray datas;
+    QByteArray fields;
+    QList<qsizetype> sizes; // of each document's JSON (0: deleted)
+};
+
+PlanJson planJson(const CommitPlan &plan)
 {
-    QByteArray out = "[";
+    PlanJson json{"[", "[", {}};
     for (const auto &entry : plan.entries()) {
-        if (out.size() > 1)
-            out += ',';
-        out += entry.after ? encode(*entry.after) : QByteArray("null");
+        if (json.datas.size() > 1) {
+            json.datas += ',';
+            json.fields += ',';
+        }
+        if (entry.after) {
+            const QByteArray data = JsonValueCodec::encode(*entry.after);
+            json.datas += data;
+            json.fields += JsonValueCodec::encode(indexedFields(*entry.after));
+            json.sizes.append(data.size());
+        } else {
+            json.datas += "null";
+            json.fields += "null";
+            json.sizes.append(0);
+        }
     }
-    return out + ']';
-}
-
-QByteArray dataList(const CommitPlan &plan)
-{
-    return afterList(plan, [](const docdb::Map &data) { return JsonValueCodec::encode(data); });
-}
-
-QByteArray fieldsList(const CommitPlan &plan)
-{
-    return afterList(plan, [](const docdb::Map &data) { return JsonValueCodec::encode(indexedFields(data)); });
+    json.datas += ']';
+    json.fields += ']';
+    return json;
 }
 
 // A document as the server stores it; nullopt, with a warning, when it is damaged: it then
@@ -130,8 +139,15 @@ std::optional<docdb::Map> narrowing(const docdb::Query &query)
     return narrowing;
 }
 
+CloudError tooManyAttempts()
+{
+    return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
+}
+
+} // namespace
+
 // The documents a commit writes, in the order first written, and those it must find unchanged.
-struct CommitTargets {
+struct DocumentDatabase::CommitTargets {
     explicit CommitTargets(const CommitRequest &request)
     {
         QSet<QString> seen;
@@ -154,13 +170,6 @@ struct CommitTargets {
     QStringList paths;
     QList<std::pair<QString, qint64>> preconditions;
 };
-
-CloudError tooManyAttempts()
-{
-    return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
-}
-
-} // namespace
 
 struct DocumentDatabase::ReadRows {
     QStringList paths;
@@ -195,23 +204,46 @@ QByteArray DocumentDatabase::notifyChannel() const
 
 DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, const QString &commitId)
 {
+    // A document the cache holds at the revision stored comes back without its data: the data
+    // of a revision never changes, and a 6 KB document costs more to send and decode than to find.
+    DocumentCache *documents = cache();
+    QList<std::optional<StoredRow>> cached;
+    cached.reserve(paths.size());
+    QByteArray known = "[";
+    for (const QString &path : paths) {
+        cached.append(documents ? documents->find(path) : std::nullopt);
+        if (known.size() > 1)
+            known += ',';
+        known += cached.constLast() ? QByteArray::number(cached.constLast()->revision) : QByteArray("null");
+    }
+    known += ']';
+    const qint64 sentAt = steadyMicros();
     const PgResult result = m_pg.exec(m_sql.readRows.constData(),
-                                      {jsonList(paths), commitId.isNull() ? PgParam() : PgParam(commitId.toUtf8())});
+                                      {jsonList(paths), commitId.isNull() ? PgParam() : PgParam(commitId.toUtf8()), known});
     ReadRows read;
     read.paths = paths;
     for (int i = 0; i < result.rows(); ++i) {
         if (i == 0) {
             read.clockMicros = result.int64(0, 3);
+            noteDatabaseClock(*read.clockMicros, sentAt);
             if (!result.isNull(0, 4))
                 read.appliedAtMicros = result.int64(0, 4);
         }
-        if (result.isNull(i, 1))
-            continue;
+        const QString path = result.text(i, 0);
+        const bool unchanged = !result.isNull(i, 5) && result.bytes(i, 5).startsWith('t') && i < cached.size()
+            && cached[i];
         StoredRow row;
-        row.revision = result.int64(i, 1);
-        if (!result.isNull(i, 2))
-            row.data = JsonValueCodec::decode(result.bytes(i, 2));
-        read.rows.insert(result.text(i, 0), row);
+        if (unchanged) {
+            row = *cached[i];
+        } else if (!result.isNull(i, 1)) {
+            row.revision = result.int64(i, 1);
+            if (!result.isNull(i, 2))
+                row.data = JsonValueCodec::decode(result.bytes(i, 2));
+        }
+        if (!result.isNull(i, 1))
+            read.rows.insert(path, row);
+        if (documents && !unchanged)
+            documents->store(path, row, result.bytes(i, 2).size());
     }
     return read;
 }
@@ -233,9 +265,12 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
         : m_pg.exec(m_sql.collection.constData(), {query.collectionPath.toUtf8()});
     QHash<QString, qint64> revisions;
     QList<docdb::DocumentSnapshot> matching;
+    DocumentCache *documents = cache();
     for (int i = 0; i < result.rows(); ++i) {
         const QString path = result.text(i, 0);
         auto data = decodeOrSkip(path, result.bytes(i, 2));
+        if (data && documents)
+            documents->store(path, StoredRow{result.int64(i, 1), data}, result.bytes(i, 2).size());
         if (!data || !matcher.matches(*data))
             continue;
         revisions.insert(path, result.int64(i, 1));
@@ -259,15 +294,23 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
-    const QByteArray paths = jsonList(CommitTargets(request).paths);
+    const CommitTargets targets(request);
+    const QByteArray paths = jsonList(targets.paths);
     for (int attempt = 1; attempt <= planAttempts; ++attempt) {
         try {
             // After meeting a concurrent change, the rows are locked from the read to the
             // commit, so that commits queued on one document each get through in turn.
-            auto result = attempt == 1 ? attemptCommit(request, authorize) : m_pg.transaction([&] {
-                m_pg.exec(m_sql.lockRows.constData(), {paths});
-                return attemptCommit(request, authorize);
-            });
+            std::optional<CommitResult> result;
+            if (attempt == 1) {
+                result = commitFromCache(request, targets, authorize);
+                if (!result)
+                    result = attemptCommit(request, targets, authorize);
+            } else {
+                result = m_pg.transaction([&] {
+                    m_pg.exec(m_sql.lockRows.constData(), {paths});
+                    return attemptCommit(request, targets, authorize);
+                });
+            }
             if (result)
                 return *result;
         } catch (const CloudError &) {
@@ -280,23 +323,53 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
     throw tooManyAttempts();
 }
 
-std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const Authorize &authorize)
+std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitRequest &request, const CommitTargets &targets,
+                                                              const Authorize &authorize)
 {
-    const CommitTargets targets(request);
-    const auto alreadyApplied = [&](std::optional<qint64> sequence, qint64 appliedAtMicros) {
-        CommitResult result;
-        result.status = CommitResult::Status::AlreadyApplied;
-        result.serverTime = docdb::Timestamp{appliedAtMicros};
-        result.sequence = sequence ? *sequence : lastSequence();
-        result.documents = read(targets.written);
-        return result;
-    };
+    DocumentCache *documents = cache();
+    const std::optional<qint64> clock = estimatedDatabaseClock();
+    if (!documents || !clock)
+        return std::nullopt;
+    QHash<QString, StoredRow> rows;
+    for (const auto &path : targets.written) {
+        const std::optional<StoredRow> row = documents->find(path);
+        if (!row)
+            return std::nullopt;
+        rows.insert(path, *row);
+    }
+    // A precondition the cache says fails may be a stale entry: judged from a read.
+    for (const auto &[path, revision] : targets.preconditions) {
+        const auto row = rows.constFind(path);
+        if (row != rows.cend() && visible(path, *row).revision != revision)
+            return std::nullopt;
+    }
+    std::optional<CommitPlan> plan;
+    try {
+        plan.emplace(request.writes, rows, docdb::Timestamp{*clock});
+        authorize(plan->plannedWrites());
+    } catch (const CloudError &) {
+        // Perhaps planned from a stale entry: the read decides.
+        return std::nullopt;
+    }
+    QList<std::pair<QString, qint64>> planned;
+    for (const auto &path : targets.written)
+        planned.append({path, rows.value(path).revision});
+    const std::optional<CommitResult> result = sendCommit(request, targets, planned, &*plan, *clock, true, std::nullopt);
+    if (!result) {
+        for (const auto &path : targets.written)
+            documents->forget(path);
+    }
+    return result;
+}
 
+std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const CommitTargets &targets,
+                                                            const Authorize &authorize)
+{
     const ReadRows rows = readRows(targets.paths, request.commitId);
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
     if (rows.appliedAtMicros)
-        return alreadyApplied(std::nullopt, *rows.appliedAtMicros);
+        return alreadyApplied(targets, std::nullopt, *rows.appliedAtMicros);
     QList<std::pair<QString, qint64>> planned;
     for (const auto &path : targets.written)
         planned.append({path, rows.rows.value(path).revision});
@@ -316,16 +389,25 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     }
     if (plan)
         authorize(plan->plannedWrites());
+    return sendCommit(request, targets, planned, plan ? &*plan : nullptr, rows.clockMicros, false, planError);
+}
 
+std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &request, const CommitTargets &targets,
+                                                         const QList<std::pair<QString, qint64>> &planned,
+                                                         const CommitPlan *plan, std::optional<qint64> clockMicros,
+                                                         bool clockEstimated, const std::optional<CloudError> &planError)
+{
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
+    const PlanJson json = plan ? planJson(*plan) : PlanJson{};
+    const QList<PgParam> params{request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
+                                plan ? PgParam(json.datas) : PgParam(), plan ? PgParam(json.fields) : PgParam(),
+                                clockMicros ? PgParam(QByteArray::number(*clockMicros)) : PgParam(),
+                                QByteArray(clockEstimated ? "true" : "false"), notifyChannel()};
     std::optional<PgResult> sent;
+    const qint64 sentAt = steadyMicros();
     try {
-        sent.emplace(m_pg.exec(m_sql.commit.constData(),
-                               {request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
-                                plan ? PgParam(dataList(*plan)) : PgParam(), plan ? PgParam(fieldsList(*plan)) : PgParam(),
-                                rows.clockMicros ? PgParam(QByteArray::number(*rows.clockMicros)) : PgParam(),
-                                notifyChannel()}));
+        sent.emplace(m_pg.exec(m_sql.commit.constData(), params));
     } catch (const CloudError &) {
         // A document created meanwhile by a writer that does not lock absent paths.
         if (m_pg.lastSqlState() == "23505")
@@ -333,26 +415,96 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
         throw;
     }
     const PgResult &answer = *sent;
+    noteDatabaseClock(answer.int64(0, 3), sentAt);
     const QByteArrayView status = answer.bytes(0, 0);
     if (status == "applied") {
         CommitResult result;
         result.status = CommitResult::Status::Applied;
         result.sequence = answer.int64(0, 1);
         result.serverTime = docdb::Timestamp{answer.int64(0, 2)};
+        if (DocumentCache *documents = cache()) {
+            for (qsizetype i = 0; i < plan->entries().size(); ++i) {
+                const CommitPlan::Entry &entry = plan->entries()[i];
+                documents->store(entry.path, StoredRow{entry.before.revision + 1, entry.after}, json.sizes[i]);
+            }
+        }
         result.documents = plan->storedAfter();
         return result;
     }
     if (status == "again")
-        return alreadyApplied(answer.int64(0, 1), answer.int64(0, 2));
+        return alreadyApplied(targets, answer.int64(0, 1), answer.int64(0, 2));
     if (status == "conflict") {
         CommitResult result;
         result.status = CommitResult::Status::Conflict;
+        QStringList required;
+        for (const auto &precondition : targets.preconditions) {
+            if (!required.contains(precondition.first))
+                required.append(precondition.first);
+        }
+        result.documents = read(required);
         return result;
     }
     if (status == "holds" && planError)
         throw *planError;
     // "changed", or preconditions that failed when read but hold now: planned again.
     return std::nullopt;
+}
+
+CommitResult DocumentDatabase::alreadyApplied(const CommitTargets &targets, std::optional<qint64> sequence,
+                                              qint64 appliedAtMicros)
+{
+    CommitResult result;
+    result.status = CommitResult::Status::AlreadyApplied;
+    result.serverTime = docdb::Timestamp{appliedAtMicros};
+    result.sequence = sequence ? *sequence : lastSequence();
+    result.documents = read(targets.written);
+    return result;
+}
+
+DocumentCache *DocumentDatabase::cache()
+{
+    if (!m_cache) {
+        // The table's incarnation and the server's start: entries never outlive either.
+        const PgResult identity = m_pg.exec(
+            "SELECT current_database() || '/' || to_regclass($1)::oid || '/' || pg_postmaster_start_time()",
+            {quotedSchema(m_schema) + ".documents"});
+        if (identity.isNull(0, 0))
+            return nullptr;
+        m_cache = DocumentCache::shared(identity.text(0, 0));
+    }
+    return m_cache.get();
+}
+
+qint64 DocumentDatabase::steadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void DocumentDatabase::noteDatabaseClock(qint64 databaseMicros, qint64 sentAt)
+{
+    // Read after the statement was sent: the database clock was at least this far ahead of
+    // the steady clock. The smallest such bound of the last second is the closest.
+    const qint64 offset = databaseMicros - sentAt;
+    const qint64 now = steadyMicros();
+    if (!m_clock || offset < m_clock->offsetMicros || now - m_clock->takenAt > 1'000'000)
+        m_clock = ClockOffset{offset, now};
+}
+
+// A commit planned without a read takes its server timestamps from this worker's steady clock
+// moved onto the database clock, so that every timestamp stays on the one clock the devices
+// are told about. The offset is an upper bound (the clock was read after the statement was
+// sent), so the estimate is never behind the database clock by more than the two clocks
+// drifted since (NTP slews at most 500 µs per second, hence the age limit), and the commit
+// function refuses an estimate ahead of its clock: the commit then takes the read, which
+// reads the clock itself. Ahead by up to the send time of that statement, tens of µs here.
+std::optional<qint64> DocumentDatabase::estimatedDatabaseClock() const
+{
+    constexpr qint64 maxOffsetAgeMicros = 10'000'000;
+    const qint64 now = steadyMicros();
+    if (!m_clock || now - m_clock->takenAt > maxOffsetAgeMicros)
+        return std::nullopt;
+    return now + m_clock->offsetMicros;
 }
 
 qint64 DocumentDatabase::lastSequence()
@@ -365,6 +517,7 @@ ChangeBatch DocumentDatabase::readChanges(const char *sql, const QList<std::opti
 {
     const PgResult result = m_pg.exec(sql, params);
     ChangeBatch batch;
+    DocumentCache *documents = cache();
     const bool empty = result.isNull(0, 0);
     const qint64 oldest = empty ? 0 : result.int64(0, 0);
     const qint64 newest = empty ? 0 : result.int64(0, 1);
@@ -381,6 +534,13 @@ ChangeBatch DocumentDatabase::readChanges(const char *sql, const QList<std::opti
             if (change.document.data)
                 change.document.revision = result.int64(i, 4);
         }
+        // Changes made through other servers reach this one here: their documents are the
+        // freshest this server sees. A deleted one reads without its row's revision.
+        if (documents && change.document.data)
+            documents->store(change.document.path, StoredRow{change.document.revision, change.document.data},
+                             result.bytes(i, 5).size());
+        else if (documents)
+            documents->forget(change.document.path);
         batch.changes.append(std::move(change));
     }
     const bool cut = limit && batch.changes.size() >= *limit;

@@ -4,6 +4,7 @@
 #include "store_statements.h"
 #include "stored_document.h"
 
+#include "platform/docdb/cloud_error.h"
 #include "platform/docdb/query.h"
 
 #include <QByteArray>
@@ -11,12 +12,17 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace docdb {
 class PgConnection;
 }
 
 namespace server {
+
+class CommitPlan;
+class DocumentCache;
 
 // The documents in PostgreSQL as the server reads and writes them. Used by one thread at a
 // time over a connection it does not own; every failure is a docdb::CloudError.
@@ -64,9 +70,29 @@ public:
 
 private:
     struct ReadRows;
+    struct CommitTargets;
+    struct ClockOffset {
+        qint64 offsetMicros = 0; // database clock minus steady clock, at most
+        qint64 takenAt = 0;      // steady clock
+    };
+
     ReadRows readRows(const QStringList &paths, const QString &commitId);
-    // nullopt: what the plan was based on changed meanwhile.
-    std::optional<CommitResult> attemptCommit(const CommitRequest &request, const Authorize &authorize);
+    // Each nullopt: what the plan was based on changed meanwhile (or, from the cache, may have).
+    std::optional<CommitResult> commitFromCache(const CommitRequest &request, const CommitTargets &targets,
+                                                const Authorize &authorize);
+    std::optional<CommitResult> attemptCommit(const CommitRequest &request, const CommitTargets &targets,
+                                              const Authorize &authorize);
+    std::optional<CommitResult> sendCommit(const CommitRequest &request, const CommitTargets &targets,
+                                           const QList<std::pair<QString, qint64>> &planned, const CommitPlan *plan,
+                                           std::optional<qint64> clockMicros, bool clockEstimated,
+                                           const std::optional<docdb::CloudError> &planError);
+    CommitResult alreadyApplied(const CommitTargets &targets, std::optional<qint64> sequence, qint64 appliedAtMicros);
+
+    // nullptr until the documents table exists.
+    DocumentCache *cache();
+    static qint64 steadyMicros();
+    void noteDatabaseClock(qint64 databaseMicros, qint64 sentAt);
+    std::optional<qint64> estimatedDatabaseClock() const;
     ChangeBatch readChanges(const char *sql, const QList<std::optional<QByteArray>> &params, qint64 since,
                             std::optional<int> limit);
 
@@ -74,6 +100,8 @@ private:
     QString m_schema;
     StoreSchema m_tables;
     StoreStatements m_sql;
+    std::shared_ptr<DocumentCache> m_cache;
+    std::optional<ClockOffset> m_clock;
 };
 
 } // namespace server

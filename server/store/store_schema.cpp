@@ -8,7 +8,7 @@ namespace server {
 
 namespace {
 
-const QByteArray commitArguments = "(text, jsonb, jsonb, jsonb, jsonb, bigint, text)";
+const QByteArray commitArguments = "(text, jsonb, jsonb, jsonb, jsonb, bigint, boolean, text)";
 
 // A schema already at this script is left alone, since even "IF NOT EXISTS" statements lock
 // tables that the running servers use.
@@ -109,23 +109,31 @@ QByteArray StoreSchema::readFunctionScript() const
 //                  SQL NULL only checks: answers "holds" when nothing changed, writing nothing
 //   fieldses       the indexed fields of each of `datas` (null: deleted)
 //   at_micros      the database clock the plan used: the commit's time, kept with its id
+//   at_estimated   at_micros is the server's estimate of the database clock, not a reading:
+//                  refused ("clock") when it is ahead of the clock now
 //   channel        the doorbell; also the advisory lock that orders change numbers
 // Answers one row: status ("applied", "again", "conflict": a precondition failed, "changed":
-// a planned document changed, "holds"), sequence and the commit's time ("applied", "again").
+// a planned document changed, "holds", "clock"), sequence and the commit's time ("applied",
+// "again"), and the database clock when the function began (µs), by which the caller keeps
+// its estimate of that clock.
 QByteArray StoreSchema::commitFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    // The version before the indexed fields took five arguments.
+    // Earlier versions took five, then seven arguments.
     return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
+        "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, jsonb, bigint, text);"
         "DROP FUNCTION IF EXISTS " + commitFunction() + commitArguments + ";"
         "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
-        " datas jsonb, fieldses jsonb, at_micros bigint, channel text)"
-        " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint)"
+        " datas jsonb, fieldses jsonb, at_micros bigint, at_estimated boolean, channel text)"
+        " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint, result_clock bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "DECLARE\n"
         "  last_seq bigint;\n"
         "  lock_key bigint;\n"
         "  refused text;\n"
+        "  wanted text[];\n"
+        "  locked bigint;\n"
+        "  began bigint := (extract(epoch FROM clock_timestamp()) * 1000000)::bigint;\n"
         "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
         " clock_timestamp());\n"
         "BEGIN\n"
@@ -134,24 +142,28 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  IF NOT FOUND THEN\n"
         "    RETURN QUERY SELECT 'again'::text, (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c),"
         " (SELECT (extract(epoch FROM a.applied_at) * 1000000)::bigint FROM " + s + ".applied_writes a"
-        " WHERE a.id = commit_id);\n"
+        " WHERE a.id = commit_id), began;\n"
         "    RETURN;\n"
         "  END IF;\n"
         // Locked in path order so that two commits never wait on each other in a circle; the
         // paths as an array, looked up by key (as a semi-join the planner may scan the table).
-        "  PERFORM 1 FROM " + s + ".documents d WHERE d.path = ANY (ARRAY("
-        "SELECT x ->> 'path' FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x))"
-        " ORDER BY d.path FOR UPDATE;\n"
+        "  wanted := ARRAY(SELECT DISTINCT x ->> 'path'"
+        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x);\n"
+        "  SELECT count(*) INTO locked FROM (SELECT 1 FROM " + s + ".documents d WHERE d.path = ANY (wanted)"
+        " ORDER BY d.path FOR UPDATE) l;\n"
         // A document without a row cannot be locked: its path is, so that two commits that
         // each require the document the other creates to be missing do not both succeed. In
-        // the order of the keys, as locks of different paths may share a key.
-        "  FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
-        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
-        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
-        "    PERFORM pg_advisory_xact_lock(lock_key);\n"
-        "  END LOOP;\n"
+        // the order of the keys, as locks of different paths may share a key. Rows are never
+        // deleted: when every path had one, none is missing.
+        "  IF locked < cardinality(wanted) THEN\n"
+        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || p, 0) AS k FROM unnest(wanted) p"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = p) ORDER BY k LOOP\n"
+        "      PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "    END LOOP;\n"
+        "  END IF;\n"
         // A deleted document reads as revision 0 to a transaction.
         "  refused := CASE"
+        " WHEN at_estimated AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint THEN 'clock'"
         " WHEN EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
         " LEFT JOIN LATERAL (SELECT d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
         " WHERE d.path = x.path LIMIT 1) d ON true"
@@ -163,7 +175,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  IF refused IS NOT NULL THEN\n"
         // Nothing was written but the id, which goes too.
         "    DELETE FROM " + s + ".applied_writes a WHERE a.id = commit_id;\n"
-        "    RETURN QUERY SELECT refused, 0::bigint, NULL::bigint;\n"
+        "    RETURN QUERY SELECT refused, 0::bigint, NULL::bigint, began;\n"
         "    RETURN;\n"
         "  END IF;\n"
         "  WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data,"
@@ -192,7 +204,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  ELSE\n"
         "    PERFORM pg_notify(channel, last_seq::text);\n"
         "  END IF;\n"
-        "  RETURN QUERY SELECT 'applied'::text, last_seq, (extract(epoch FROM commit_time) * 1000000)::bigint;\n"
+        "  RETURN QUERY SELECT 'applied'::text, last_seq, (extract(epoch FROM commit_time) * 1000000)::bigint, began;\n"
         "END\n"
         "$fn$;";
 }

@@ -25,18 +25,20 @@ QByteArray changesWithDocuments(const QByteArray &s, const QByteArray &changes)
 StoreStatements::StoreStatements(const QByteArray &s)
 {
     // As the schema's read_documents does, without the call: the connection keeps the plan.
-    readRows = "SELECT x.path, d.revision, d.data::text, (extract(epoch FROM clock_timestamp()) * 1000000)::bigint,"
+    readRows = "SELECT x.path, d.revision, CASE WHEN d.revision = k.known THEN NULL ELSE d.data::text END,"
+               " (extract(epoch FROM clock_timestamp()) * 1000000)::bigint,"
                " (SELECT (extract(epoch FROM a.applied_at) * 1000000)::bigint FROM " + s + ".applied_writes a"
-               " WHERE a.id = $2::text)"
+               " WHERE a.id = $2::text), d.revision = k.known"
                " FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS x(path, n)"
+               " CROSS JOIN LATERAL (SELECT ($3::jsonb ->> (x.n - 1)::int)::bigint AS known) k"
                " LEFT JOIN LATERAL (SELECT d.revision, d.data FROM " + s + ".documents d WHERE d.path = x.path LIMIT 1) d"
                " ON true ORDER BY x.n";
     lockRows = "SELECT 1 FROM " + s + ".documents WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb)))"
                " ORDER BY path FOR UPDATE";
     collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";
     narrowedCollection = collection + " AND fields @> $2::jsonb";
-    commit = "SELECT result_status, result_seq, result_micros FROM " + s
-        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb, $6::bigint, $7)";
+    commit = "SELECT result_status, result_seq, result_micros, result_clock FROM " + s
+        + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb, $6::bigint, $7::boolean, $8)";
     lastSequence = "SELECT coalesce(max(seq), 0) FROM " + s + ".changes";
     changesSince = changesWithDocuments(s, "SELECT seq, path FROM " + s + ".changes WHERE seq > $1 ORDER BY seq LIMIT $2");
     changesOfTargets = changesWithDocuments(

@@ -9,14 +9,17 @@ namespace server {
 struct StoreStatements {
     explicit StoreStatements(const QByteArray &quotedSchema);
 
-    // $1 paths (jsonb array), $2 commit id or NULL: see StoreSchema.
+    // $1 paths (jsonb array), $2 commit id or NULL, $3 a revision per path the caller holds
+    // the data of (jsonb array, null: none): see StoreSchema; data NULL and a last column
+    // true where the stored revision is the one held.
     QByteArray readRows;
     // $1 paths (jsonb array): locks their rows in path order, as the commit function does.
     QByteArray lockRows;
     // $1 collection [, $2 jsonb the rows must contain] -> path, revision, data.
     QByteArray collection;
     QByteArray narrowedCollection;
-    // $1 commit id, $2 preconditions, $3 planned, $4 datas, $5 clock (µs), $6 channel.
+    // $1 commit id, $2 preconditions, $3 planned, $4 datas, $5 fields, $6 clock (µs), $7 clock estimated, $8 channel
+    // -> status, sequence, commit time, database clock.
     QByteArray commit;
     QByteArray lastSequence;
     // -> oldest, newest, seq, path, revision, data (one row with NULL changes when none).

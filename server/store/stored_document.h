@@ -47,7 +47,8 @@ struct CommitResult {
     docdb::Timestamp serverTime;
     // The change sequence of this commit (Applied), or the latest one (AlreadyApplied).
     qint64 sequence = 0;
-    // The written documents as stored now (Applied and AlreadyApplied).
+    // The written documents as stored now (Applied and AlreadyApplied); the documents of the
+    // preconditions as stored now (Conflict), so that the caller can plan again at once.
     QList<StoredDocument> documents;
 };
 

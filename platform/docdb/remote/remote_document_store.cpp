@@ -7,11 +7,14 @@
 #include "remote_engine.h"
 #include "remote_link.h"
 
+#include <QCborArray>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace docdb::remote {
 
@@ -67,6 +70,81 @@ void validate(const QList<Write> &writes)
         WriteApplier::validate(w);
 }
 
+bool holdsSentinel(const Value &value)
+{
+    if (value.isSentinel())
+        return true;
+    if (const Map *map = value.asMap())
+        return std::any_of(map->cbegin(), map->cend(), [](const Value &v) { return holdsSentinel(v); });
+    if (const Array *array = value.asArray())
+        return std::any_of(array->cbegin(), array->cend(), [](const Value &v) { return holdsSentinel(v); });
+    return false;
+}
+
+// The data a set stores: its server timestamps become the commit's time, as the server
+// resolves them. Nothing when it holds another sentinel (resolved against stored data).
+std::optional<Map> storedBySet(const Map &data, const Value &time)
+{
+    if (std::none_of(data.cbegin(), data.cend(), [](const Value &v) { return holdsSentinel(v); }))
+        return data; // shared, not copied
+    Map stored = data;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const Value &value = it.value();
+        if (value.type() == Value::Type::ServerTimestamp) {
+            it.value() = time;
+        } else if (value.isSentinel()) {
+            return std::nullopt;
+        } else if (const Map *map = value.asMap()) {
+            std::optional<Map> inner = storedBySet(*map, time);
+            if (!inner)
+                return std::nullopt;
+            it.value() = std::move(*inner);
+        } else if (value.isArray() && holdsSentinel(value)) {
+            return std::nullopt;
+        }
+    }
+    return stored;
+}
+
+// The documents a commit answered. A document the batch set whole is stored as sent, server
+// timestamps aside: taken from the write rather than decoded again from the answer, which
+// would hold the caller up for a large document. The rest is decoded.
+QList<wire::WireDocument> answeredDocuments(const QCborMap &answer, const QList<Write> &writes)
+{
+    const QCborValue answered = answer.value(QStringLiteral("docs"));
+    if (!answered.isArray() || answer.value(QStringLiteral("again")).toBool())
+        return wire::decodeDocuments(answered); // applied earlier: the documents may have moved on
+    QHash<QString, const Write *> setWhole;
+    QSet<QString> otherwise;
+    for (const auto &w : writes) {
+        if (w.kind == Write::Kind::Set && !otherwise.contains(w.path) && !setWhole.contains(w.path)) {
+            setWhole.insert(w.path, &w);
+        } else {
+            setWhole.remove(w.path);
+            otherwise.insert(w.path);
+        }
+    }
+    const Value time = wire::decodeValue(answer.value(QStringLiteral("time")));
+    QList<wire::WireDocument> documents;
+    const QCborArray items = answered.toArray();
+    documents.reserve(items.size());
+    for (const QCborValue &item : items) {
+        const QCborMap fields = item.toMap();
+        const QString path = fields.value(QStringLiteral("path")).toString();
+        const auto written = setWhole.constFind(path);
+        const QCborValue revision = fields.value(QStringLiteral("rev"));
+        std::optional<Map> data;
+        if (written != setWhole.cend() && revision.isInteger() && fields.value(QStringLiteral("data")).isMap()
+            && time.isTimestamp())
+            data = storedBySet((*written)->data, time);
+        if (data)
+            documents.append(wire::WireDocument{path, revision.toInteger(), std::move(*data)});
+        else
+            documents.append(wire::decodeDocument(item));
+    }
+    return documents;
+}
+
 // Sent and forgotten: an unlisten the server misses ends with the connection anyway.
 QCoro::Task<void> sendAndForget(std::shared_ptr<RemoteLink> link, QString op, QCborMap arguments)
 {
@@ -88,11 +166,16 @@ RemoteDocumentStore::RemoteDocumentStore(RemoteStoreOptions options)
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(-1);
+    // Kept in memory only: no queue of an earlier run to learn first.
+    m_queueKnown = m_options.cacheFolder.isEmpty();
     m_engine = std::make_unique<RemoteEngine>(cacheFile(m_options),
                                               [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
     QObject::connect(m_link.get(), &RemoteLink::connected, m_context.get(), [this] { onConnected(); });
     QObject::connect(m_link.get(), &RemoteLink::disconnected, m_context.get(), [this] { onDisconnected(); });
     QObject::connect(m_link.get(), &RemoteLink::pushed, m_context.get(), [this](const QCborMap &frame) { onPush(frame); });
+    // What the server gave one account is not served to the next one's transactions.
+    QObject::connect(m_link.get(), &RemoteLink::accountChanged, m_context.get(), [this] { m_remembered.clear(); });
+    QObject::connect(m_link.get(), &RemoteLink::sessionRefused, m_context.get(), [this] { m_remembered.clear(); });
     // A link the accounts opened already: the queue goes out now.
     if (m_link->isConnected())
         QMetaObject::invokeMethod(m_context.get(), [this] { onConnected(); }, Qt::QueuedConnection);
@@ -106,6 +189,7 @@ RemoteDocumentStore::~RemoteDocumentStore()
         if (it->listening)
             sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(it.key())}});
     }
+    sendDeferred();
     m_pool.waitForDone();
     m_listeners.close();
     m_engine.reset();
@@ -114,17 +198,52 @@ RemoteDocumentStore::~RemoteDocumentStore()
 template <typename Fn>
 auto RemoteDocumentStore::onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>
 {
+    sendDeferred();
     return callOnWorker(m_pool, *m_engine, std::move(fn));
 }
 
 void RemoteDocumentStore::postToWorker(std::function<void(RemoteEngine &)> job)
 {
+    sendDeferred();
     RemoteEngine *engine = m_engine.get();
     m_pool.start([engine, job = std::move(job)] {
         try {
             job(*engine);
         } catch (const std::exception &error) {
             qCWarning(lcRemote, "%s", error.what());
+        }
+    });
+}
+
+// Waking the worker costs the caller a system call and a thread switch: work it need not
+// wait for is handed over once it has gone on.
+void RemoteDocumentStore::postToWorkerSoon(std::function<void(RemoteEngine &)> job)
+{
+    m_deferred.append(std::move(job));
+    if (m_deferredScheduled)
+        return;
+    m_deferredScheduled = true;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this] {
+            m_deferredScheduled = false;
+            sendDeferred();
+        },
+        Qt::QueuedConnection);
+}
+
+void RemoteDocumentStore::sendDeferred()
+{
+    if (m_deferred.isEmpty())
+        return;
+    RemoteEngine *engine = m_engine.get();
+    m_pool.start([engine, jobs = std::exchange(m_deferred, {})] {
+        for (const auto &job : jobs) {
+            try {
+                job(*engine);
+            } catch (const std::exception &error) {
+                qCWarning(lcRemote, "%s", error.what());
+            }
         }
     });
 }
@@ -151,6 +270,7 @@ QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &pa
             throw closedError();
         if (!failure) {
             const wire::WireDocument document = wire::decodeDocument(answer);
+            m_remembered.remember(document);
             auto work = [document, documentPath, up = online()](RemoteEngine &engine) {
                 engine.storeFromServer({document}, up, std::nullopt);
                 DocumentSnapshot snapshot = engine.document(documentPath);
@@ -191,6 +311,7 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
             QSet<QString> answered;
             for (const auto &d : documents)
                 answered.insert(d.path);
+            m_remembered.remember(documents);
             auto store = [documents, answered, matcher, seq, up = online()](RemoteEngine &engine) {
                 engine.storeFromServer(documents, up, seq);
                 return engine.leftOut(matcher, answered);
@@ -241,6 +362,7 @@ QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
     }
     if (documents.isEmpty())
         co_return;
+    m_remembered.remember(documents);
     auto work = [documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, std::nullopt); };
     auto stored = onWorker(std::move(work));
     co_await stored;
@@ -269,20 +391,29 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
     const SerialTurn::Hold turn = co_await taking;
     if (alive.expired())
         throw closedError();
+    markUnsettled(commitId, batch);
     auto queueIt = [commitId, batch](RemoteEngine &engine) { engine.enqueue(commitId, batch); };
     // Earlier queued writes go first, so that the server sees every write in order. Offline,
-    // the link refuses at once and the writes are queued below. One worker job: counting and
-    // showing cannot be split by another write.
-    auto queuedOrShown = onWorker([commitId, batch](RemoteEngine &engine) {
-        if (engine.pendingBatches() > 0) {
-            engine.enqueue(commitId, batch);
-            return true;
+    // the link refuses at once and the writes are queued below.
+    if (m_queueKnown && m_queuedIds.isEmpty()) {
+        // Nothing queued before it (the queue only changes under the write turn): shown to
+        // listeners by the worker while it travels, before its settlement.
+        postToWorker([commitId, batch](RemoteEngine &engine) { engine.showPending(commitId, batch); });
+    } else {
+        // One worker job: counting and showing cannot be split by another write.
+        auto queuedOrShown = onWorker([commitId, batch](RemoteEngine &engine) {
+            if (engine.pendingBatches() > 0) {
+                engine.enqueue(commitId, batch);
+                return true;
+            }
+            engine.showPending(commitId, batch);
+            return false;
+        });
+        if (co_await queuedOrShown) {
+            m_queuedIds.insert(commitId);
+            co_return;
         }
-        engine.showPending(commitId, batch);
-        return false;
-    });
-    if (co_await queuedOrShown)
-        co_return;
+    }
     auto sending = sendCommit(commitArguments(commitId, batch, {}));
     const auto outcome = co_await sending;
     if (alive.expired())
@@ -293,22 +424,27 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
             // applies once.
             auto queued = onWorker(std::move(queueIt));
             co_await queued;
+            m_queuedIds.insert(commitId);
             co_return;
         }
+        markSettled(commitId);
         auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw *error;
     }
     const QCborMap &answer = std::get<QCborMap>(outcome);
     if (!answer.value(QStringLiteral("applied")).toBool()) {
+        markSettled(commitId);
         auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
-    const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+    const QList<wire::WireDocument> documents = answeredDocuments(answer, batch);
     const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
-    auto settled = onWorker([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
-    co_await settled;
+    m_remembered.remember(documents);
+    markSettled(commitId);
+    // Durable on the server: the cache catches up after the caller goes on, in order.
+    postToWorkerSoon([commitId, documents, seq](RemoteEngine &engine) { engine.settlePending(commitId, documents, seq); });
 }
 
 QCoro::Task<void> RemoteDocumentStore::flushQueue()
@@ -319,6 +455,11 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
     while (!alive.expired() && online()) {
         auto reading = onWorker([](RemoteEngine &engine) { return engine.pending(); });
         const QList<LocalCache::PendingBatch> batches = co_await reading;
+        for (const auto &batch : batches) {
+            markUnsettled(batch.writeId, batch.writes);
+            m_queuedIds.insert(batch.writeId);
+        }
+        m_queueKnown = true;
         if (batches.isEmpty())
             co_return;
         for (const auto &batch : batches) {
@@ -339,14 +480,17 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                 refused.removeDuplicates();
             } else {
                 const QCborMap &answer = std::get<QCborMap>(outcome);
-                documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
+                documents = answeredDocuments(answer, batch.writes);
                 seq = answer.value(QStringLiteral("seq")).toInteger();
             }
+            m_remembered.remember(documents);
             auto done = onWorker([batch, documents, seq, up = online()](RemoteEngine &engine) {
                 engine.dequeue(batch);
                 engine.storeFromServer(documents, up, seq);
             });
             co_await done;
+            markSettled(batch.writeId);
+            m_queuedIds.remove(batch.writeId);
             auto again = readAgain(refused);
             co_await again;
         }
@@ -359,7 +503,7 @@ QCoro::Task<int> RemoteDocumentStore::pendingWriteCount()
     co_return co_await work;
 }
 
-QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTransaction(const QString &path)
+QCoro::Task<wire::WireDocument> RemoteDocumentStore::readFromServer(const QString &path)
 {
     const QString documentPath = path;
     // Transactions need the server's revisions: offline, the link refuses at once.
@@ -367,15 +511,67 @@ QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTra
     const QCborValue answer = co_await m_link->call(QStringLiteral("get"), pathArgument(documentPath));
     if (alive.expired())
         throw closedError();
-    const wire::WireDocument document = wire::decodeDocument(answer);
-    // The transaction goes on with the answer; the cache refresh need not be waited for: the
-    // single worker runs it before any later cache read or write of this store.
-    postToWorker([document, up = online()](RemoteEngine &engine) { engine.storeFromServer({document}, up, std::nullopt); });
-    DocumentSnapshot snapshot;
-    snapshot.path = documentPath;
-    snapshot.exists = document.data.has_value();
-    snapshot.data = document.data.value_or(Map{});
-    co_return std::pair{snapshot, snapshot.exists ? document.revision : qint64(0)};
+    wire::WireDocument document = wire::decodeDocument(answer);
+    fromServer({document}, std::nullopt);
+    co_return document;
+}
+
+QCoro::Task<std::pair<DocumentSnapshot, qint64>> RemoteDocumentStore::readForTransaction(const QString &path)
+{
+    auto reading = readForAttempt(path, true);
+    TransactionRead read = co_await reading;
+    co_return std::pair{std::move(read.snapshot), read.revision};
+}
+
+QCoro::Task<TransactionRead> RemoteDocumentStore::readForAttempt(const QString &path, bool fromServer)
+{
+    const QString documentPath = path;
+    std::optional<wire::WireDocument> document;
+    if (!fromServer && online() && m_queueKnown && !m_unsettledPaths.contains(documentPath))
+        document = m_remembered.find(documentPath);
+    const bool remembered = document.has_value();
+    if (!remembered) {
+        auto reading = readFromServer(documentPath);
+        document = co_await reading;
+    }
+    TransactionRead read;
+    read.snapshot.path = documentPath;
+    read.snapshot.exists = document->data.has_value();
+    read.snapshot.data = document->data.value_or(Map{});
+    read.revision = read.snapshot.exists ? document->revision : qint64(0);
+    read.remembered = remembered;
+    co_return read;
+}
+
+void RemoteDocumentStore::fromServer(const QList<wire::WireDocument> &documents, std::optional<qint64> seq)
+{
+    m_remembered.remember(documents);
+    // The caller goes on with the documents; the cache is written after, in order: the single
+    // worker runs it before any later cache read or write of this store.
+    postToWorkerSoon([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+}
+
+void RemoteDocumentStore::markUnsettled(const QString &commitId, const QList<Write> &writes)
+{
+    if (m_unsettledBatches.contains(commitId))
+        return;
+    QStringList paths;
+    for (const auto &w : writes)
+        paths.append(w.path);
+    paths.removeDuplicates();
+    for (const QString &path : std::as_const(paths))
+        ++m_unsettledPaths[path];
+    m_unsettledBatches.insert(commitId, paths);
+}
+
+void RemoteDocumentStore::markSettled(const QString &commitId)
+{
+    const QStringList paths = m_unsettledBatches.take(commitId);
+    for (const QString &path : paths) {
+        auto count = m_unsettledPaths.find(path);
+        if (count != m_unsettledPaths.end() && --*count <= 0)
+            m_unsettledPaths.erase(count);
+    }
 }
 
 QCoro::Task<bool> RemoteDocumentStore::waitForConnection()
@@ -395,6 +591,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     if (!online())
         throw offlineError();
     const QCborMap arguments = commitArguments(newCommitId(), batch, reads);
+    const QList<ReadVersion> preconditions = reads;
     const std::weak_ptr<int> alive = m_lifetime;
     auto sending = sendCommit(arguments);
     std::variant<QCborMap, CloudError> outcome = co_await sending;
@@ -413,6 +610,11 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     if (alive.expired())
         throw closedError();
     if (const auto *error = std::get_if<CloudError>(&outcome)) {
+        // Whatever the server holds now is not known: planned from it again, not from memory.
+        for (const auto &read : preconditions)
+            m_remembered.forget(read.path);
+        for (const auto &w : batch)
+            m_remembered.forget(w.path);
         if (error->code() == codes::unavailable)
             throw CloudError::store(codes::unknown,
                                     QStringLiteral("The connection to the document server broke while the transaction "
@@ -420,12 +622,23 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         throw *error;
     }
     const QCborMap &answer = std::get<QCborMap>(outcome);
-    if (!answer.value(QStringLiteral("applied")).toBool())
+    const QCborValue current = answer.value(QStringLiteral("docs"));
+    if (!answer.value(QStringLiteral("applied")).toBool()) {
+        // The conflict names the current documents: the rerun plans from them at once.
+        // What it leaves out is asked of the server.
+        const QList<wire::WireDocument> documents = current.isArray() ? wire::decodeDocuments(current)
+                                                                      : QList<wire::WireDocument>();
+        QSet<QString> told;
+        for (const auto &document : documents)
+            told.insert(document.path);
+        for (const auto &read : preconditions) {
+            if (!told.contains(read.path))
+                m_remembered.forget(read.path);
+        }
+        fromServer(documents, std::nullopt);
         co_return false;
-    const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
-    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
-    auto stored = onWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
-    co_await stored;
+    }
+    fromServer(answeredDocuments(answer, batch), answer.value(QStringLiteral("seq")).toInteger());
     co_return true;
 }
 
@@ -524,6 +737,7 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     QSet<QString> answered;
     for (const auto &d : documents)
         answered.insert(d.path);
+    m_remembered.remember(documents);
     auto store = [documents, answered, matcher, complete, seq, up = online()](RemoteEngine &engine) {
         engine.storeFromServer(documents, up, seq);
         return complete && matcher ? engine.leftOut(*matcher, answered) : QStringList();
@@ -553,6 +767,8 @@ void RemoteDocumentStore::onDisconnected()
 {
     for (auto &followed : m_followed)
         followed.listening = false;
+    // Missed changes would only cost conflicts, but after a gap most of it is stale.
+    m_remembered.clear();
     postToWorker([](RemoteEngine &engine) { engine.setOnline(false); });
 }
 
@@ -574,7 +790,7 @@ void RemoteDocumentStore::onPush(const QCborMap &frame)
         const QList<wire::WireDocument> documents = wire::decodeDocuments(frame.value(QStringLiteral("docs")));
         const qint64 seq = frame.value(QStringLiteral("seq")).toInteger(-1);
         found->seq = std::max(found->seq, seq);
-        postToWorker([documents, seq, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, seq); });
+        fromServer(documents, seq);
     } catch (const CloudError &error) {
         qCWarning(lcRemote, "A push from the server cannot be read: %s", qPrintable(error.toText()));
     }

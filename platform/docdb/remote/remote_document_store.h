@@ -3,6 +3,7 @@
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/store_listeners.h"
+#include "remembered_documents.h"
 #include "serial_turn.h"
 
 #include <QCborMap>
@@ -63,6 +64,7 @@ public:
 
 protected:
     QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
+    QCoro::Task<TransactionRead> readForAttempt(const QString &path, bool fromServer) override;
     QCoro::Task<bool> commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes) override;
 
 private:
@@ -76,9 +78,22 @@ private:
         bool asking = false;      // a listen request is on its way
     };
 
+    // The server's documents: remembered for transactions, and written to the local cache
+    // in order after the caller goes on.
+    void fromServer(const QList<wire::WireDocument> &documents, std::optional<qint64> seq);
+    QCoro::Task<wire::WireDocument> readFromServer(const QString &path);
+    // Plain writes of this device not yet answered or still queued: their paths are not
+    // planned from remembered documents.
+    void markUnsettled(const QString &commitId, const QList<Write> &writes);
+    void markSettled(const QString &commitId);
+
     template <typename Fn>
     auto onWorker(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &, RemoteEngine &>>;
     void postToWorker(std::function<void(RemoteEngine &)> job);
+    // Cache work the caller need not wait for: handed to the worker on the next pass of the
+    // event loop, or before any other worker job, whichever comes first (so always in order).
+    void postToWorkerSoon(std::function<void(RemoteEngine &)> job);
+    void sendDeferred();
 
     void follow(quint64 id, Followed followed);
     void unfollow(quint64 id);
@@ -98,8 +113,18 @@ private:
     QThreadPool m_pool;
     std::unique_ptr<RemoteEngine> m_engine;
     StoreListeners m_listeners;
+    QList<std::function<void(RemoteEngine &)>> m_deferred;
+    bool m_deferredScheduled = false;
     QHash<quint64, Followed> m_followed;
     SerialTurn m_writeTurn;
+    RememberedDocuments m_remembered;
+    QHash<QString, QStringList> m_unsettledBatches; // commit id -> paths
+    QHash<QString, int> m_unsettledPaths;
+    // The durable queue left by an earlier run has been read: until then, nothing is
+    // planned from remembered documents, and every plain write asks the worker whether
+    // writes are queued before it.
+    bool m_queueKnown = false;
+    QSet<QString> m_queuedIds; // commit ids in the durable queue, once it is known
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };

@@ -403,8 +403,13 @@ QCoro::Task<QCborValue> RemoteLink::call(QString op, QCborMap arguments)
 
 void RemoteLink::setSessionSecret(QString secret)
 {
-    QMutexLocker lock(&m_impl->secretLock);
-    m_impl->secret = std::move(secret);
+    {
+        QMutexLocker lock(&m_impl->secretLock);
+        if (m_impl->secret == secret)
+            return;
+        m_impl->secret = std::move(secret);
+    }
+    emit accountChanged();
 }
 
 bool RemoteLink::isConnected() const

@@ -52,6 +52,8 @@ signals:
     void pushed(const QCborMap &frame);
     // The kept session was refused on a new connection: the account is signed out.
     void sessionRefused();
+    // Another account (or none) acts on the link from now on.
+    void accountChanged();
 
 private:
     class Impl;

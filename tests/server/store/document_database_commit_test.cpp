@@ -31,11 +31,6 @@ QList<QByteArray> notifications(docdb::PgConnection &listening, int count, std::
     return payloads;
 }
 
-qint64 databaseClock(docdb::PgConnection &connection)
-{
-    return connection.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").int64(0, 0);
-}
-
 // A transaction read items/a at `read` after `history` was written, then sets it.
 struct PreconditionCase {
     const char *name;
@@ -75,6 +70,11 @@ TEST_P(CommitPreconditions, AppliesOnlyAtTheRevisionRead)
         EXPECT_EQ(get(path).revision, stored.revision);
         EXPECT_EQ(get(path).data, stored.data);
         EXPECT_EQ(db().lastSequence(), sequence);
+        // The caller learns what it should have read.
+        ASSERT_EQ(result.documents.size(), 1);
+        EXPECT_EQ(result.documents[0].path, path);
+        EXPECT_EQ(result.documents[0].revision, stored.revision);
+        EXPECT_EQ(result.documents[0].data, stored.data);
         // Its id was not kept: sent again, it is judged again.
         EXPECT_EQ(db().commit(sent, allowAll).status, CommitResult::Status::Conflict);
     }

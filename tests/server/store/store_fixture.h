@@ -32,6 +32,11 @@ inline server::CommitRequest request(QList<docdb::Write> writes, QList<docdb::Re
 }
 inline void allowAll(const QList<server::PlannedWrite> &) {}
 
+inline qint64 databaseClock(docdb::PgConnection &connection)
+{
+    return connection.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").int64(0, 0);
+}
+
 // Every test on a fresh schema of its own.
 class DocumentDatabaseTest : public ::testing::Test {
 protected:

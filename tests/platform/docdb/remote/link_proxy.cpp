@@ -99,6 +99,7 @@ public:
         m_lostOps = ops;
     }
     int lostAnswers() const { return m_lost; }
+    int requests(const QString &op) const { return m_requests.value(op); }
 
 private:
     // What one forwarded connection knows: the requests whose answers may be lost.
@@ -167,6 +168,7 @@ private:
             if (frame->opcode != binaryFrame)
                 continue;
             const QCborMap request = QCborValue::fromCbor(frame->payload).toMap();
+            ++m_requests[request.value(QStringLiteral("op")).toString()];
             if (m_loss > 0 && m_lostOps.contains(request.value(QStringLiteral("op")).toString()))
                 state.watched.insert(request.value(QStringLiteral("id")).toInteger());
         }
@@ -218,6 +220,7 @@ private:
     double m_loss = 0;
     QStringList m_lostOps;
     int m_lost = 0;
+    QHash<QString, int> m_requests;
     QTcpServer m_server{this};
 };
 
@@ -272,4 +275,11 @@ int LinkProxy::lostAnswers()
     int lost = 0;
     QMetaObject::invokeMethod(m_relay, [this, &lost] { lost = m_relay->lostAnswers(); }, Qt::BlockingQueuedConnection);
     return lost;
+}
+
+int LinkProxy::requests(const QString &op)
+{
+    int sent = 0;
+    QMetaObject::invokeMethod(m_relay, [this, &sent, op] { sent = m_relay->requests(op); }, Qt::BlockingQueuedConnection);
+    return sent;
 }

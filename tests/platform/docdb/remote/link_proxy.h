@@ -30,6 +30,8 @@ public:
     void loseAnswers(double share, const QStringList &ops);
     // How many answers were lost so far.
     int lostAnswers();
+    // How many requests with this "op" the devices sent through so far.
+    int requests(const QString &op);
 
 private:
     QThread m_thread;

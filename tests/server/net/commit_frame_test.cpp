@@ -1,0 +1,225 @@
+// A commit read straight from its bytes is the commit the codec reads; whatever lies outside
+// the plain frames devices send is left to the codec.
+#include "server/net/commit_frame.h"
+
+#include "server_test_frames.h"
+
+#include "platform/docdb/value_rules.h"
+#include "platform/docdb/wire/wire_codec.h"
+
+#include <QCborStreamWriter>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace servertest;
+using server::CommitRequest;
+using server::net::decodePlainCommitFrame;
+using docdb::Map;
+using docdb::Value;
+using docdb::Write;
+
+namespace {
+
+// As a device sends it: the arguments, then "id" and "op".
+QByteArray deviceFrame(QCborMap arguments, const QString &op = QStringLiteral("commit"))
+{
+    arguments.insert(QLatin1String("id"), 41);
+    arguments.insert(QLatin1String("op"), op);
+    return QCborValue(arguments).toCbor();
+}
+
+CommitRequest decodedByTheCodec(const QByteArray &frame)
+{
+    const QCborMap map = docdb::wire::fromFrame(frame);
+    return CommitRequest{docdb::wire::requireText(map, QLatin1StringView("commitId")),
+                         docdb::wire::decodeWrites(map.value(QLatin1String("writes"))),
+                         docdb::wire::decodeReadVersions(map.value(QLatin1String("preconditions")))};
+}
+
+Map tableSession()
+{
+    Map line{{QStringLiteral("name"), QStringLiteral("Entrecôte sauce poivre")},
+             {QStringLiteral("quantity"), 2},
+             {QStringLiteral("unitPrice"), 18.5},
+             {QStringLiteral("note"), Value()},
+             {QStringLiteral("printerRoles"), docdb::Array{QStringLiteral("cuisine")}},
+             {QStringLiteral("sentAt"), docdb::Timestamp{1797300000123456}}};
+    docdb::Array lines;
+    for (int i = 0; i < 30; ++i)
+        lines.append(line);
+    return Map{{QStringLiteral("lines"), lines},
+               {QStringLiteral("covers"), 4},
+               {QStringLiteral("isOpen"), true},
+               {QStringLiteral("isPaid"), false},
+               {QStringLiteral("discount"), 0.0},
+               {QStringLiteral("smallest"), std::numeric_limits<qint64>::min()},
+               {QStringLiteral("largest"), std::numeric_limits<qint64>::max()},
+               {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
+               {QStringLiteral("photo"), Value(QByteArray("\x89PNG\x00", 5))},
+               {QStringLiteral("nested"), Map{{QStringLiteral("a"), Map{{QStringLiteral("b"), docdb::Array{docdb::Array{1}}}}}}},
+               {QStringLiteral("updatedAtServer"), Value::serverTimestamp()}};
+}
+
+struct PlainCase {
+    const char *name;
+    QList<Write> writes;
+    QList<docdb::ReadVersion> preconditions;
+};
+
+class PlainCommitFrames : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainCommitFrames, AreReadAsTheCodecReadsThem)
+{
+    const PlainCase &c = GetParam();
+    const QByteArray frame = deviceFrame(commitArguments(c.writes, c.preconditions));
+    const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame);
+    ASSERT_TRUE(plain.has_value());
+    const CommitRequest codec = decodedByTheCodec(frame);
+    EXPECT_EQ(plain->commitId, codec.commitId);
+    ASSERT_EQ(plain->writes.size(), codec.writes.size());
+    for (qsizetype i = 0; i < codec.writes.size(); ++i) {
+        EXPECT_EQ(plain->writes[i].kind, codec.writes[i].kind) << i;
+        EXPECT_EQ(plain->writes[i].path, codec.writes[i].path) << i;
+        EXPECT_EQ(plain->writes[i].data, codec.writes[i].data) << i;
+    }
+    ASSERT_EQ(plain->preconditions.size(), codec.preconditions.size());
+    for (qsizetype i = 0; i < codec.preconditions.size(); ++i) {
+        EXPECT_EQ(plain->preconditions[i].path, codec.preconditions[i].path);
+        EXPECT_EQ(plain->preconditions[i].revision, codec.preconditions[i].revision);
+    }
+}
+
+const QString table = QStringLiteral("restaurants/r1/room_orders/table_12");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainCommitFrames,
+    ::testing::Values(
+        PlainCase{"orderChange", {Write{Write::Kind::Set, table, tableSession()}}, {{table, 167}}},
+        PlainCase{"sentinels",
+                  {Write{Write::Kind::Update, table,
+                         Map{{QStringLiteral("covers"), Value::increment(qint64(-1))},
+                             {QStringLiteral("total"), Value::increment(2.5)},
+                             {QStringLiteral("tags"), Value::arrayUnion({QStringLiteral("vip"), 3})},
+                             {QStringLiteral("a.b"), Value::deleteField()},
+                             {QStringLiteral("at"), Value::serverTimestamp()}}}},
+                  {}},
+        PlainCase{"severalWrites",
+                  {Write{Write::Kind::Merge, table, Map{{QStringLiteral("x"), Map{}}}},
+                   Write{Write::Kind::Delete, QStringLiteral("restaurants/r1/print_jobs/j1"), {}},
+                   Write{Write::Kind::Set, QStringLiteral("restaurants/r1/counters/c"), Map{}}},
+                  {{QStringLiteral("restaurants/r1/counters/c"), 0}, {table, 3}}},
+        PlainCase{"nothingToWrite", {}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Written by hand: what QCborValue never produces but a peer may send.
+QByteArray written(const std::function<void(QCborStreamWriter &)> &write)
+{
+    QByteArray bytes;
+    QCborStreamWriter out(&bytes);
+    write(out);
+    return bytes;
+}
+
+void writeEnvelope(QCborStreamWriter &out)
+{
+    out.append(QLatin1StringView("id"));
+    out.append(7);
+    out.append(QLatin1StringView("op"));
+    out.append(QLatin1StringView("commit"));
+    out.append(QLatin1StringView("commitId"));
+    out.append(QLatin1StringView("c1"));
+}
+
+// A set of `path` whose data map is written by `data`.
+void writeSet(QCborStreamWriter &out, const std::function<void(QCborStreamWriter &)> &data)
+{
+    out.append(QLatin1StringView("writes"));
+    out.startArray(1);
+    out.startMap(3);
+    out.append(QLatin1StringView("kind"));
+    out.append(QLatin1StringView("set"));
+    out.append(QLatin1StringView("path"));
+    out.append(QLatin1StringView("a/b"));
+    out.append(QLatin1StringView("data"));
+    data(out);
+    out.endMap();
+    out.endArray();
+}
+
+QByteArray commitWithData(const std::function<void(QCborStreamWriter &)> &data, int extraEntries = 0,
+                          const std::function<void(QCborStreamWriter &)> &extra = {})
+{
+    return written([&](QCborStreamWriter &out) {
+        out.startMap(4 + extraEntries);
+        writeEnvelope(out);
+        writeSet(out, data);
+        if (extra)
+            extra(out);
+        out.endMap();
+    });
+}
+
+TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
+{
+    const auto oneField = [](const std::function<void(QCborStreamWriter &)> &value) {
+        return commitWithData([&](QCborStreamWriter &out) {
+            out.startMap(1);
+            out.append(QLatin1StringView("v"));
+            value(out);
+            out.endMap();
+        });
+    };
+    const QByteArray valid = oneField([](QCborStreamWriter &out) { out.append(1); });
+    ASSERT_TRUE(decodePlainCommitFrame(valid).has_value());
+
+    const QList<std::pair<const char *, QByteArray>> cases = {
+        {"half float", oneField([](QCborStreamWriter &out) { out.append(qfloat16(1.5)); })},
+        {"undefined", oneField([](QCborStreamWriter &out) { out.append(QCborSimpleType::Undefined); })},
+        {"unknown tag", oneField([](QCborStreamWriter &out) {
+             out.append(QCborTag(32));
+             out.append(QLatin1StringView("https://example.test"));
+         })},
+        {"integer beyond 64 bits signed", oneField([](QCborStreamWriter &out) { out.append(quint64(1) << 63); })},
+        {"invalid UTF-8", oneField([](QCborStreamWriter &out) { out.appendTextString("\xc3\x28", 2); })},
+        {"indefinite map", commitWithData([](QCborStreamWriter &out) {
+             out.startMap();
+             out.endMap();
+         })},
+        {"a name twice", commitWithData([](QCborStreamWriter &out) {
+             out.startMap(2);
+             out.append(QLatin1StringView("v"));
+             out.append(1);
+             out.append(QLatin1StringView("v"));
+             out.append(2);
+             out.endMap();
+         })},
+        {"a name that is not text", commitWithData([](QCborStreamWriter &out) {
+             out.startMap(1);
+             out.append(5);
+             out.append(1);
+             out.endMap();
+         })},
+        {"an argument more", commitWithData([](QCborStreamWriter &out) {
+             out.startMap(0);
+             out.endMap();
+         }, 1, [](QCborStreamWriter &out) {
+             out.append(QLatin1StringView("extra"));
+             out.append(true);
+         })},
+        {"another operation", deviceFrame(commitArguments({}), QStringLiteral("get"))},
+        {"bytes after the frame", valid + QByteArray(1, '\x00')},
+        {"cut short", valid.left(valid.size() - 1)},
+    };
+    for (const auto &[name, frame] : cases)
+        EXPECT_FALSE(decodePlainCommitFrame(frame).has_value()) << name;
+
+    // Nested beyond what a document may hold: the codec gives the error.
+    Map deep{{QStringLiteral("v"), 1}};
+    for (int level = 0; level < docdb::valueRules::maxNesting + 2; ++level)
+        deep = Map{{QStringLiteral("v"), deep}};
+    EXPECT_FALSE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, table, deep}}))).has_value());
+}
+
+} // namespace
