@@ -41,15 +41,19 @@ AccountAnswer AccountOperations::run(const QString &op, const QCborMap &request)
 {
     if (op == QLatin1String("signIn")) {
         const SignedInAccount account = m_accounts.signIn(text(request, "email"), text(request, "password"));
+        endReplacedSession(account.secret);
         return signedIn(account.user, account.secret, true);
     }
     if (op == QLatin1String("createAccount")) {
         const SignedInAccount account = m_accounts.createAccount(text(request, "email"), text(request, "password"));
+        endReplacedSession(account.secret);
         return signedIn(account.user, account.secret, true);
     }
     if (op == QLatin1String("resume")) {
         const QString secret = text(request, "secret");
-        return signedIn(m_accounts.resume(secret), secret, false);
+        const auth::AuthUser user = m_accounts.resume(secret);
+        endReplacedSession(secret);
+        return signedIn(user, secret, false);
     }
     if (op == QLatin1String("signOut")) {
         if (!m_secret.isEmpty())
@@ -89,6 +93,14 @@ AccountAnswer AccountOperations::refreshed(const auth::AuthUser &user) const
 {
     AccountAnswer answer = signedIn(user, m_secret, false);
     return answer;
+}
+
+void AccountOperations::endReplacedSession(const QString &newSecret)
+{
+    // Ended only once the new one is granted: a failed sign-in leaves the connection as it was.
+    // Left alive, the earlier secret would keep resuming an account nobody sees signed in.
+    if (!m_secret.isEmpty() && m_secret != newSecret)
+        m_accounts.endSession(m_secret);
 }
 
 const QString &AccountOperations::requireSecret() const

@@ -16,6 +16,10 @@ namespace server::net {
 
 // What an account operation did to the connection's signed-in account.
 struct AccountAnswer {
+    // Account work runs once even when its connection breaks under it: every sign-in attempt
+    // counts towards the lock.
+    static constexpr bool repeatableOnLostConnection = false;
+
     enum class Binding {
         Keep,   // unchanged
         Bind,   // `user` and `secret` are now the connection's account
@@ -40,6 +44,8 @@ public:
 private:
     AccountAnswer signedIn(const auth::AuthUser &user, const QString &secret, bool withSecret) const;
     AccountAnswer refreshed(const auth::AuthUser &user) const;
+    // The connection's earlier session ends when another is bound in its place.
+    void endReplacedSession(const QString &newSecret);
     const QString &requireSecret() const;
 
     AccountDirectory &m_accounts;

@@ -35,12 +35,27 @@ void DatabaseWorkerPool::post(Priority priority, Job job)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_refusingJobs)
+            return;
         if (priority == Priority::First)
             m_jobs.push_front(std::move(job));
         else
             m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+}
+
+void DatabaseWorkerPool::stopTakingJobs()
+{
+    std::lock_guard lock(m_mutex);
+    m_refusingJobs = true;
+    m_jobs.clear();
+}
+
+bool DatabaseWorkerPool::isIdle()
+{
+    std::lock_guard lock(m_mutex);
+    return m_running == 0;
 }
 
 void DatabaseWorkerPool::deliver(std::function<void()> onMainThread)
@@ -60,8 +75,13 @@ void DatabaseWorkerPool::runWorker()
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            ++m_running;
         }
         job(worker);
+        // Destroyed before counting as done: what the job holds is released on this thread.
+        job = nullptr;
+        std::lock_guard lock(m_mutex);
+        --m_running;
     }
 }
 

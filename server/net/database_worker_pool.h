@@ -29,6 +29,17 @@ struct DatabaseWorker {
     AccountDirectory accounts;
 };
 
+// Whether a job whose connection broke under it (a database restart) runs once more on a new
+// connection. A result type opts out with `static constexpr bool repeatableOnLostConnection = false`.
+template <typename T>
+constexpr bool repeatableOnLostConnection()
+{
+    if constexpr (requires { T::repeatableOnLostConnection; })
+        return T::repeatableOnLostConnection;
+    else
+        return true;
+}
+
 // The value of a job, or the error it failed with.
 template <typename T>
 struct WorkOutcome {
@@ -54,7 +65,8 @@ public:
 
     // Runs `work` on a worker, then `done` with its outcome on the main thread, unless
     // `receiver` was destroyed in the meantime. A failure other than docdb::CloudError
-    // becomes "internal".
+    // becomes "internal". Work that fails because the connection broke under it runs again
+    // once on a new connection, unless its result type says it must not run twice.
     template <typename T>
     void run(QObject *receiver, std::function<T(DatabaseWorker &)> work, std::function<void(WorkOutcome<T>)> done,
              Priority priority = Priority::Normal)
@@ -63,8 +75,7 @@ public:
                  DatabaseWorker &worker) mutable {
             auto outcome = std::make_shared<WorkOutcome<T>>();
             try {
-                worker.connection.connect();
-                outcome->value.emplace(work(worker));
+                outcome->value.emplace(runOnConnection(worker, work));
             } catch (const docdb::CloudError &error) {
                 outcome->error.emplace(error);
             } catch (const std::exception &error) {
@@ -81,7 +92,27 @@ public:
 
     int size() const { return int(m_threads.size()); }
 
+    // Shutting down: jobs waiting and jobs posted from now on are dropped (their `done` never
+    // runs); those running go on.
+    void stopTakingJobs();
+    // No job is running.
+    bool isIdle();
+
 private:
+    template <typename T>
+    static T runOnConnection(DatabaseWorker &worker, const std::function<T(DatabaseWorker &)> &work)
+    {
+        worker.connection.connect();
+        try {
+            return work(worker);
+        } catch (const docdb::CloudError &) {
+            if (!repeatableOnLostConnection<T>() || worker.connection.isConnected())
+                throw;
+        }
+        worker.connection.connect();
+        return work(worker);
+    }
+
     using Job = std::function<void(DatabaseWorker &)>;
     void post(Priority priority, Job job);
     void deliver(std::function<void()> onMainThread);
@@ -97,6 +128,8 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
+    bool m_refusingJobs = false;
+    int m_running = 0;
     std::vector<std::thread> m_threads;
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/docdb/postgres/pg_notification_listener.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -155,6 +156,47 @@ void DocumentServer::acceptConnections()
             closed->deleteLater();
         });
     }
+}
+
+void DocumentServer::shutDown(std::chrono::milliseconds grace)
+{
+    if (m_shuttingDown || !m_socketServer)
+        return;
+    m_shuttingDown = true;
+    qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
+    m_socketServer->close();
+    m_pool->stopTakingJobs();
+    for (QWebSocket *socket : openSockets()) {
+        socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Arret du serveur"));
+        socket->flush();
+    }
+
+    // Also waits until the close frames are written: a device slow to read its socket must
+    // still find one there. Its answer to it is not awaited.
+    auto *watch = new QTimer(this);
+    watch->setInterval(10);
+    connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
+        const bool workEnded = m_pool->isIdle();
+        if (!deadline.hasExpired() && (!workEnded || !unsentFramesLeft().isEmpty()))
+            return;
+        watch->stop();
+        emit stopped(workEnded);
+    });
+    watch->start();
+}
+
+QList<QWebSocket *> DocumentServer::openSockets() const
+{
+    QList<QWebSocket *> sockets = m_socketServer->findChildren<QWebSocket *>();
+    sockets.removeIf([](const QWebSocket *socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+    return sockets;
+}
+
+QList<QWebSocket *> DocumentServer::unsentFramesLeft() const
+{
+    QList<QWebSocket *> sockets = openSockets();
+    sockets.removeIf([](const QWebSocket *socket) { return socket->bytesToWrite() == 0; });
+    return sockets;
 }
 
 void DocumentServer::pruneChangeLog()

@@ -4,8 +4,10 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
+class QWebSocket;
 class QWebSocketServer;
 
 namespace docdb {
@@ -34,14 +36,26 @@ public:
     void start();
     quint16 port() const;
 
+    // Stops accepting, closes every connection with a normal close frame (devices reconnect
+    // elsewhere at once), drops the database work not started and lets the work running end,
+    // waiting at most `grace`; then emits stopped().
+    void shutDown(std::chrono::milliseconds grace);
+
     // How often the change log is pruned.
     static constexpr int pruneIntervalMs = 5 * 60 * 1000;
+
+signals:
+    // `workEnded`: false when database work was still running at the end of the grace period.
+    void stopped(bool workEnded);
 
 private:
     qint64 prepareDatabase(QByteArray &notifyChannel);
     void listen();
     void acceptConnections();
     void pruneChangeLog();
+    QList<QWebSocket *> openSockets() const;
+    // Open sockets whose frames are not all handed to the system yet.
+    QList<QWebSocket *> unsentFramesLeft() const;
 
     ServerConfig m_config;
     std::unique_ptr<AccessPolicy> m_policy;
@@ -50,6 +64,7 @@ private:
     std::unique_ptr<ChangeFanout> m_fanout;
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
     QWebSocketServer *m_socketServer = nullptr;
+    bool m_shuttingDown = false;
 };
 
 } // namespace server::net

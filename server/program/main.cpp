@@ -1,3 +1,5 @@
+#include "termination_signals.h"
+
 #include "server/net/document_server.h"
 #include "server/net/server_config.h"
 
@@ -7,8 +9,12 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// How long a stop waits for the database work running: a commit ends in milliseconds.
+constexpr std::chrono::seconds shutdownGrace{5};
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -51,6 +57,18 @@ int main(int argc, char **argv)
         printLine(stderr, QStringLiteral("Demarrage impossible: %1").arg(docdb::PgConnection::redact(error.toText(), config.databaseUrl)));
         return 1;
     }
+    server::program::TerminationSignals termination;
+    QObject::connect(&termination, &server::program::TerminationSignals::received, &server,
+                     [&server](int) { server.shutDown(shutdownGrace); });
+    QObject::connect(&server, &server::net::DocumentServer::stopped, &application, [](bool workEnded) {
+        if (!workEnded) {
+            // Cut off with the process, applied or not: a device that heard no answer to a
+            // commit sends it again under the same id, and it applies once.
+            printLine(stderr, QStringLiteral("Arret: un travail sur la base n'a pas fini a temps, il est abandonne."));
+            std::_Exit(0);
+        }
+        QCoreApplication::exit(0);
+    });
     printLine(stdout, QStringLiteral("listening on %1").arg(server.port()));
     return application.exec();
 }

@@ -2,12 +2,14 @@
 
 #include "platform/docdb/postgres/pg_connection.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -15,6 +17,15 @@ namespace {
 
 // Generous: the first start creates the schemas, and a loaded machine is slow.
 constexpr int startTimeoutMs = 60000;
+
+QByteArray withApplicationName(QByteArray url, const QString &name)
+{
+    if (name.isEmpty())
+        return url;
+    const bool isUri = url.startsWith("postgresql://") || url.startsWith("postgres://");
+    const char *separator = !isUri ? " " : url.contains('?') ? "&" : "?";
+    return url + separator + "application_name=" + name.toUtf8();
+}
 
 QString freshSchemaName()
 {
@@ -78,7 +89,7 @@ DocumentServerProcess::~DocumentServerProcess()
 
 void DocumentServerProcess::start(const Options &options)
 {
-    QStringList arguments{QStringLiteral("--database"), QString::fromUtf8(databaseUrl()),
+    QStringList arguments{QStringLiteral("--database"), QString::fromUtf8(withApplicationName(databaseUrl(), options.applicationName)),
                           QStringLiteral("--schema"), m_schema,
                           QStringLiteral("--auth-schema"), m_authSchema,
                           QStringLiteral("--pool"), QString::number(options.poolSize)};
@@ -145,6 +156,36 @@ void DocumentServerProcess::stop()
         dropSchemas();
         m_ownsSchemas = false;
     }
+}
+
+int DocumentServerProcess::terminate(int signalNumber)
+{
+    askToStop(signalNumber);
+    return waitForExit();
+}
+
+void DocumentServerProcess::askToStop(int signalNumber)
+{
+    if (isRunning())
+        ::kill(pid_t(m_process->processId()), signalNumber);
+}
+
+int DocumentServerProcess::waitForExit()
+{
+    if (!m_process)
+        return -1;
+    const QDeadlineTimer deadline(60000);
+    while (m_process->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        m_process->waitForFinished(10);
+    }
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(10000);
+        return -1;
+    }
+    errorOutput();
+    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
 void DocumentServerProcess::dropSchemas()

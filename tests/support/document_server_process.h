@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <csignal>
 #include <memory>
 
 namespace testsupport {
@@ -23,6 +24,9 @@ public:
         // Passed on as they are (--cert, --key, --listen ...); --listen replaces 127.0.0.1:0.
         QStringList extraArguments;
         int poolSize = 4;
+        // The server's database connections go by this application name, for a test to find
+        // them among those of other tests (pg_stat_activity, pg_terminate_backend).
+        QString applicationName;
     };
 
     // Empty when a server can be started here, else why not (for GTEST_SKIP).
@@ -47,6 +51,13 @@ public:
     QString errorOutput();
     bool isRunning() const;
     void stop();
+    // Sends SIGTERM (or another signal) and waits for the server to end (both steps below).
+    int terminate(int signalNumber = SIGTERM);
+    void askToStop(int signalNumber = SIGTERM);
+    // Waits for the server to end, handling this thread's events meanwhile (a client here
+    // answers the server's close frame). The exit code; -1 when the server crashed or had to
+    // be killed.
+    int waitForExit();
 
 private:
     void start(const Options &options);

@@ -91,7 +91,7 @@ PGconn *PgConnection::open(const QByteArray &connectionString, const char *appli
 
 void PgConnection::connect()
 {
-    if (isConnected())
+    if (isConnected() && !endedByServer())
         return;
     disconnect();
     m_conn = open(m_connectionString, "orvanel");
@@ -100,8 +100,7 @@ void PgConnection::connect()
         disconnect();
         throw CloudError::store(codes::unavailable, QStringLiteral("Cannot reach the PostgreSQL server: %1").arg(message));
     }
-    // Notices ("already exists, skipping" ...) are routine, not for the console.
-    PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+    PQsetNoticeReceiver(m_conn, &PgConnection::receiveNotice, this);
     if (!m_schema.isEmpty()) {
         try {
             exec("SELECT set_config('search_path', $1, false)", {m_quotedSchema});
@@ -112,11 +111,31 @@ void PgConnection::connect()
     }
 }
 
+bool PgConnection::endedByServer()
+{
+    // Between statements the server sends nothing unasked but its farewell (a restart,
+    // pg_terminate_backend): found now rather than by the next statement. The end of the
+    // stream may come a moment after the farewell.
+    pollfd socket{PQsocket(m_conn), POLLIN, 0};
+    if (::poll(&socket, 1, 0) > 0 && PQconsumeInput(m_conn))
+        PQisBusy(m_conn); // parses what came: a farewell reaches receiveNotice
+    return m_farewellReceived || PQstatus(m_conn) != CONNECTION_OK;
+}
+
+void PgConnection::receiveNotice(void *connection, const PGresult *notice)
+{
+    // Routine notices ("already exists, skipping" ...) are not for the console.
+    const char *severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        static_cast<PgConnection *>(connection)->m_farewellReceived = true;
+}
+
 void PgConnection::disconnect()
 {
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_farewellReceived = false;
     m_prepared.clear();
 }
 

@@ -50,7 +50,8 @@ public:
     static constexpr std::chrono::milliseconds defaultResponseTimeout{15000};
     void setResponseTimeout(std::chrono::milliseconds timeout) { m_responseTimeout = timeout; }
 
-    // Connects when not connected; throws CloudError "unavailable" when the server cannot be reached.
+    // Connects when not connected, or when the server ended the connection since its last
+    // statement; throws CloudError "unavailable" when the server cannot be reached.
     void connect();
     bool isConnected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
     void disconnect();
@@ -99,6 +100,8 @@ public:
     static QString redact(const QString &message, const QByteArray &connectionString);
 
 private:
+    bool endedByServer();
+    static void receiveNotice(void *connection, const PGresult *notice);
     // The name of sql prepared on this connection, preparing it first when new.
     QByteArray preparedName(const char *sql, int parameterCount);
     PGresult *execPrepared(const char *sql, const QList<PgParam> &params);
@@ -112,6 +115,7 @@ private:
     QString m_schema;
     QByteArray m_quotedSchema;
     PGconn *m_conn = nullptr;
+    bool m_farewellReceived = false;
     QByteArray m_lastSqlState;
     // Statement text -> prepared statement name; emptied with the connection.
     QHash<QByteArray, QByteArray> m_prepared;

@@ -1,0 +1,156 @@
+// The worker pool on a real PostgreSQL server: connections the server ends, and shutting down.
+#include "server_test_database.h"
+
+#include "server/net/database_worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using server::net::DatabaseWorker;
+using server::net::DatabaseWorkerPool;
+using server::net::WorkOutcome;
+using servertest::waitUntil;
+
+namespace {
+
+// A result whose work must not run twice, as account work.
+struct RunOnce {
+    static constexpr bool repeatableOnLostConnection = false;
+    qint64 value = 0;
+};
+
+QByteArray databaseUrl()
+{
+    return qgetenv("ORVANEL_TEST_PG_URL");
+}
+
+template <typename T>
+WorkOutcome<T> runJob(DatabaseWorkerPool &pool, std::function<T(DatabaseWorker &)> work)
+{
+    QObject receiver;
+    std::optional<WorkOutcome<T>> outcome;
+    pool.run<T>(&receiver, std::move(work), [&outcome](WorkOutcome<T> done) { outcome = std::move(done); });
+    EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    return outcome.value_or(WorkOutcome<T>{});
+}
+
+// The worker's own backend ends its connection, as a restart of the server does, on the attempts listed.
+qint64 backendEndedOn(DatabaseWorker &worker, std::atomic<int> &attempts, std::initializer_list<int> endedAttempts)
+{
+    const int attempt = ++attempts;
+    if (std::find(endedAttempts.begin(), endedAttempts.end(), attempt) != endedAttempts.end())
+        worker.connection.exec("SELECT pg_terminate_backend(pg_backend_pid())");
+    return worker.connection.exec("SELECT 40 + $1::int", {QByteArray::number(attempt)}).int64(0, 0);
+}
+
+class DatabaseWorkerPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (databaseUrl().isEmpty())
+            GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
+        m_pool = std::make_unique<DatabaseWorkerPool>(databaseUrl(), QStringLiteral("unused"),
+                                                      QStringLiteral("unused_auth"), 1);
+    }
+
+    std::unique_ptr<DatabaseWorkerPool> m_pool;
+};
+
+TEST_F(DatabaseWorkerPoolTest, WorkWhoseConnectionBreaksRunsOnceMoreOnANewConnection)
+{
+    std::atomic<int> attempts = 0;
+    const auto answered = runJob<qint64>(*m_pool, [&](DatabaseWorker &worker) { return backendEndedOn(worker, attempts, {1}); });
+    ASSERT_FALSE(answered.error) << answered.error->toText().toStdString();
+    EXPECT_EQ(*answered.value, 42);
+    EXPECT_EQ(attempts, 2);
+
+    // Only once: a connection that breaks again fails the work.
+    attempts = 0;
+    const auto failed = runJob<qint64>(*m_pool, [&](DatabaseWorker &worker) { return backendEndedOn(worker, attempts, {1, 2}); });
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->code(), docdb::codes::unavailable);
+    EXPECT_EQ(attempts, 2);
+}
+
+TEST_F(DatabaseWorkerPoolTest, WorkThatMustRunOnceOrFailedForAnotherReasonIsNotRepeated)
+{
+    std::atomic<int> attempts = 0;
+    const auto broken = runJob<RunOnce>(*m_pool, [&](DatabaseWorker &worker) {
+        return RunOnce{backendEndedOn(worker, attempts, {1})};
+    });
+    ASSERT_TRUE(broken.error);
+    EXPECT_EQ(broken.error->code(), docdb::codes::unavailable);
+    EXPECT_EQ(attempts, 1);
+
+    attempts = 0;
+    const auto refused = runJob<qint64>(*m_pool, [&](DatabaseWorker &worker) {
+        ++attempts;
+        return worker.connection.exec("SELECT 1 / 0").int64(0, 0);
+    });
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(attempts, 1);
+}
+
+TEST_F(DatabaseWorkerPoolTest, AConnectionEndedWhileIdleIsReplacedBeforeTheNextWork)
+{
+    const auto backend = runJob<RunOnce>(*m_pool, [](DatabaseWorker &worker) {
+        return RunOnce{worker.connection.exec("SELECT pg_backend_pid()").int64(0, 0)};
+    });
+    ASSERT_TRUE(backend.value);
+
+    docdb::PgConnection admin(databaseUrl(), QString());
+    admin.connect();
+    const QByteArray pid = QByteArray::number(backend.value->value);
+    admin.exec("SELECT pg_terminate_backend($1::int)", {pid});
+    ASSERT_TRUE(waitUntil([&] {
+        return admin.exec("SELECT count(*) FROM pg_stat_activity WHERE pid = $1::int", {pid}).int64(0, 0) == 0;
+    }));
+
+    // Even work that may not run twice gets through: the broken connection is found before it starts.
+    const auto after = runJob<RunOnce>(*m_pool, [](DatabaseWorker &worker) {
+        return RunOnce{worker.connection.exec("SELECT pg_backend_pid()").int64(0, 0)};
+    });
+    ASSERT_FALSE(after.error) << after.error->toText().toStdString();
+    EXPECT_NE(after.value->value, backend.value->value);
+}
+
+TEST_F(DatabaseWorkerPoolTest, StoppingDropsWaitingWorkAndLetsTheRunningWorkEnd)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> started = false;
+    QObject receiver;
+    std::optional<WorkOutcome<int>> running;
+    std::atomic<int> laterRuns = 0;
+    m_pool->run<int>(
+        &receiver,
+        [&](DatabaseWorker &) {
+            started = true;
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+            return 1;
+        },
+        [&](WorkOutcome<int> outcome) { running = std::move(outcome); });
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+    const auto later = [&](DatabaseWorker &) { return ++laterRuns; };
+    m_pool->run<int>(&receiver, later, [](WorkOutcome<int>) {});
+
+    m_pool->stopTakingJobs();
+    m_pool->run<int>(&receiver, later, [](WorkOutcome<int>) {});
+    EXPECT_FALSE(m_pool->isIdle());
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(waitUntil([&] { return running.has_value() && m_pool->isIdle(); }));
+    EXPECT_EQ(running->value, 1);
+    m_pool.reset();
+    EXPECT_EQ(laterRuns, 0);
+}
+
+} // namespace
