@@ -258,7 +258,7 @@ void ClientSession::listen(const Request &request)
                 state->answered = true;
                 state->sequence = outcome.value->sequence;
                 const QList<PushedChange> waiting = std::exchange(state->waiting, {});
-                finish(request, outcome.value->answer);
+                finishWithFrame(answerFrame(request.id, outcome.value->answer));
                 pushChanges(id, waiting);
             }
             finishAsync();

@@ -145,9 +145,9 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
             : m_database.read({target.documentPath}).value(0, StoredDocument{target.documentPath, 0, std::nullopt});
         requireRead(current, lookup);
     }
-    listen.answer.insert("docs"_L1, encodeStoredDocuments(readable(target, documents, lookup)));
-    listen.answer.insert("seq"_L1, listen.sequence);
-    listen.answer.insert("complete"_L1, complete);
+    listen.answer = cborMap({{"docs"_L1, storedDocumentsCbor(readable(target, documents, lookup))},
+                             {"seq"_L1, QCborValue(listen.sequence).toCbor()},
+                             {"complete"_L1, QCborValue(complete).toCbor()}});
     return listen;
 }
 

@@ -16,7 +16,7 @@ namespace server::net {
 
 // The answer of a listen and the sequence it reflects: changes after it are pushed.
 struct ListenAnswer {
-    QCborMap answer;
+    QByteArray answer; // the "ok" value, as CBOR
     qint64 sequence = 0;
 };
 

@@ -6,10 +6,11 @@ namespace server {
 
 namespace {
 
-// A decoded document takes about four times its JSON text (nodes, UTF-16 text, values).
+// A decoded document takes about eight times its JSON text (map nodes, UTF-16 text, values),
+// as measured on an order.
 qsizetype estimatedBytes(const QString &path, qsizetype jsonBytes)
 {
-    return 128 + path.size() * 2 * 2 + jsonBytes * 4;
+    return 128 + path.size() * 2 * 2 + jsonBytes * 8;
 }
 
 } // namespace

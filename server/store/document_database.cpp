@@ -463,6 +463,10 @@ CommitResult DocumentDatabase::alreadyApplied(const CommitTargets &targets, std:
 
 DocumentCache *DocumentDatabase::cache()
 {
+    // Asked again on every new connection: the server may have been restarted or restored.
+    const std::pair<const void *, int> connection{m_pg.raw(), m_pg.raw() ? PQbackendPID(m_pg.raw()) : 0};
+    if (connection != m_cacheConnection)
+        m_cache.reset();
     if (!m_cache) {
         // The table's incarnation and the server's start: entries never outlive either.
         const PgResult identity = m_pg.exec(
@@ -471,6 +475,7 @@ DocumentCache *DocumentDatabase::cache()
         if (identity.isNull(0, 0))
             return nullptr;
         m_cache = DocumentCache::shared(identity.text(0, 0));
+        m_cacheConnection = connection;
     }
     return m_cache.get();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace docdb {
 class PgConnection;
@@ -101,6 +102,7 @@ private:
     StoreSchema m_tables;
     StoreStatements m_sql;
     std::shared_ptr<DocumentCache> m_cache;
+    std::pair<const void *, int> m_cacheConnection{nullptr, 0}; // the connection it was found over
     std::optional<ClockOffset> m_clock;
 };
 

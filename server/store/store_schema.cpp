@@ -119,14 +119,16 @@ QByteArray StoreSchema::readFunctionScript() const
 QByteArray StoreSchema::commitFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    // Earlier versions took five, then seven arguments.
+    // Earlier versions took five, then seven arguments. Generic plans: the statements inside
+    // look rows up by key whatever the arguments, and a custom plan made again for each of them
+    // at every call cost a commit of an order about 80 µs.
     return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
         "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, jsonb, bigint, text);"
         "DROP FUNCTION IF EXISTS " + commitFunction() + commitArguments + ";"
         "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
         " datas jsonb, fieldses jsonb, at_micros bigint, at_estimated boolean, channel text)"
         " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint, result_clock bigint)"
-        " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
+        " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $fn$\n"
         "DECLARE\n"
         "  last_seq bigint;\n"
         "  lock_key bigint;\n"
