@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using namespace servertest;
@@ -70,25 +71,74 @@ struct PlainCase {
 
 class PlainCommitFrames : public ::testing::TestWithParam<PlainCase> {};
 
+// Compared as encoded: a NaN, which a damaged byte easily makes, is not equal to itself.
+QByteArray encoded(const Map &data)
+{
+    return QCborValue(docdb::wire::encodeMap(data)).toCbor();
+}
+
+void expectSameRequest(const CommitRequest &plain, const CommitRequest &codec)
+{
+    EXPECT_EQ(plain.commitId, codec.commitId);
+    ASSERT_EQ(plain.writes.size(), codec.writes.size());
+    for (qsizetype i = 0; i < codec.writes.size(); ++i) {
+        EXPECT_EQ(plain.writes[i].kind, codec.writes[i].kind) << i;
+        EXPECT_EQ(plain.writes[i].path, codec.writes[i].path) << i;
+        EXPECT_EQ(encoded(plain.writes[i].data), encoded(codec.writes[i].data)) << i;
+    }
+    ASSERT_EQ(plain.preconditions.size(), codec.preconditions.size());
+    for (qsizetype i = 0; i < codec.preconditions.size(); ++i) {
+        EXPECT_EQ(plain.preconditions[i].path, codec.preconditions[i].path);
+        EXPECT_EQ(plain.preconditions[i].revision, codec.preconditions[i].revision);
+    }
+}
+
 TEST_P(PlainCommitFrames, AreReadAsTheCodecReadsThem)
 {
     const PlainCase &c = GetParam();
     const QByteArray frame = deviceFrame(commitArguments(c.writes, c.preconditions));
     const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame);
     ASSERT_TRUE(plain.has_value());
-    const CommitRequest codec = decodedByTheCodec(frame);
-    EXPECT_EQ(plain->commitId, codec.commitId);
-    ASSERT_EQ(plain->writes.size(), codec.writes.size());
-    for (qsizetype i = 0; i < codec.writes.size(); ++i) {
-        EXPECT_EQ(plain->writes[i].kind, codec.writes[i].kind) << i;
-        EXPECT_EQ(plain->writes[i].path, codec.writes[i].path) << i;
-        EXPECT_EQ(plain->writes[i].data, codec.writes[i].data) << i;
+    expectSameRequest(*plain, decodedByTheCodec(frame));
+}
+
+// Frames come from the network: every cut and every damaged byte of a commit is either left
+// to the codec or read exactly as the codec reads it, never past the frame's end (the memory
+// pass runs this under AddressSanitizer).
+TEST_P(PlainCommitFrames, DamagedFramesAreDeclinedOrReadAsTheCodecReadsThem)
+{
+    const PlainCase &c = GetParam();
+    const QByteArray frame = deviceFrame(commitArguments(c.writes, c.preconditions));
+    QList<QByteArray> damaged;
+    for (qsizetype length = 0; length < frame.size(); ++length)
+        damaged.append(frame.left(length));
+    // Every byte of a small frame; about a thousand spread over a large one (each read plainly
+    // is decoded again by the codec).
+    const qsizetype step = std::max<qsizetype>(1, frame.size() / 1000);
+    for (qsizetype at = 0; at < frame.size(); at += step) {
+        for (const char replacement : {'\x00', '\x1b', '\x1f', '\x9f', '\xff'}) {
+            QByteArray changed = frame;
+            changed[at] = replacement;
+            if (changed != frame)
+                damaged.append(changed);
+        }
     }
-    ASSERT_EQ(plain->preconditions.size(), codec.preconditions.size());
-    for (qsizetype i = 0; i < codec.preconditions.size(); ++i) {
-        EXPECT_EQ(plain->preconditions[i].path, codec.preconditions[i].path);
-        EXPECT_EQ(plain->preconditions[i].revision, codec.preconditions[i].revision);
+    int readPlainly = 0;
+    for (const QByteArray &bytes : damaged) {
+        // A copy of its own, so that a read past the end lands outside the allocation.
+        const QByteArray exact(bytes.constData(), bytes.size());
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(exact);
+        if (!plain)
+            continue;
+        ++readPlainly;
+        CommitRequest codec;
+        ASSERT_NO_THROW(codec = decodedByTheCodec(exact)) << "read plainly, refused by the codec: " << exact.toHex().constData();
+        expectSameRequest(*plain, codec);
+        if (HasFailure())
+            return;
     }
+    // Damage inside texts and numbers still makes plain frames: the comparison above ran.
+    EXPECT_GT(readPlainly, 0);
 }
 
 const QString table = QStringLiteral("restaurants/r1/room_orders/table_12");
