@@ -129,7 +129,7 @@ void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
             Checked checked;
             checked.encoded.reserve(changes.size());
             for (const Change &change : changes)
-                checked.encoded.append({change.sequence, encodeStoredDocument(change.document).toCborValue().toCbor()});
+                checked.encoded.append({change.sequence, storedDocumentCbor(change.document)});
             DatabaseRuleLookup lookup(worker.documents, &cache);
             for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {
                 QSet<int> &allowed = checked.allowed[it.key()];
