@@ -98,6 +98,11 @@ public:
         m_loss = share;
         m_lostOps = ops;
     }
+    void loseNext(const QString &op, LinkProxy::AfterLoss after)
+    {
+        m_nextLostOp = op;
+        m_nextLostAfter = after;
+    }
     int lostAnswers() const { return m_lost; }
     int requests(const QString &op) const { return m_requests.value(op); }
 
@@ -109,6 +114,8 @@ private:
         bool deviceHandshakeDone = false;
         bool serverHandshakeDone = false;
         QSet<qint64> watched;
+        // The answer chosen by loseNext(), lost for certain.
+        std::optional<qint64> doomed;
         bool silent = false;
     };
 
@@ -168,9 +175,14 @@ private:
             if (frame->opcode != binaryFrame)
                 continue;
             const QCborMap request = QCborValue::fromCbor(frame->payload).toMap();
-            ++m_requests[request.value(QStringLiteral("op")).toString()];
-            if (m_loss > 0 && m_lostOps.contains(request.value(QStringLiteral("op")).toString()))
+            const QString op = request.value(QStringLiteral("op")).toString();
+            ++m_requests[op];
+            if (!m_nextLostOp.isEmpty() && op == m_nextLostOp) {
+                m_nextLostOp.clear();
+                state.doomed = request.value(QStringLiteral("id")).toInteger();
+            } else if (m_loss > 0 && m_lostOps.contains(op)) {
                 state.watched.insert(request.value(QStringLiteral("id")).toInteger());
+            }
         }
     }
 
@@ -193,11 +205,15 @@ private:
             if (frame->opcode == binaryFrame) {
                 const QCborMap answer = QCborValue::fromCbor(frame->payload).toMap();
                 const QCborValue id = answer.value(QStringLiteral("id"));
-                if (id.isInteger() && state.watched.remove(id.toInteger())
-                    && QRandomGenerator::global()->generateDouble() < m_loss) {
+                const bool doomed = id.isInteger() && state.doomed == id.toInteger();
+                if (doomed
+                    || (id.isInteger() && state.watched.remove(id.toInteger())
+                        && QRandomGenerator::global()->generateDouble() < m_loss)) {
                     ++m_lost;
                     device->write(passed);
-                    if (QRandomGenerator::global()->bounded(2) == 0) {
+                    const bool cut = doomed ? m_nextLostAfter == LinkProxy::AfterLoss::Cut
+                                            : QRandomGenerator::global()->bounded(2) == 0;
+                    if (cut) {
                         device->flush();
                         device->abort();
                         server->abort();
@@ -220,6 +236,8 @@ private:
     double m_loss = 0;
     QStringList m_lostOps;
     int m_lost = 0;
+    QString m_nextLostOp;
+    LinkProxy::AfterLoss m_nextLostAfter = LinkProxy::AfterLoss::Cut;
     QHash<QString, int> m_requests;
     QTcpServer m_server{this};
 };
@@ -268,6 +286,11 @@ void LinkProxy::resume()
 void LinkProxy::loseAnswers(double share, const QStringList &ops)
 {
     QMetaObject::invokeMethod(m_relay, [this, share, ops] { m_relay->setLoss(share, ops); }, Qt::BlockingQueuedConnection);
+}
+
+void LinkProxy::loseNextAnswer(const QString &op, AfterLoss after)
+{
+    QMetaObject::invokeMethod(m_relay, [this, op, after] { m_relay->loseNext(op, after); }, Qt::BlockingQueuedConnection);
 }
 
 int LinkProxy::lostAnswers()

@@ -28,6 +28,10 @@ public:
     // From now on, loses the server's answer to about `share` of the requests whose "op" is
     // one of `ops`: the connection is then cut, or, as often, goes silent.
     void loseAnswers(double share, const QStringList &ops);
+    // How the connection behaves once an answer is lost.
+    enum class AfterLoss { Cut, Silent };
+    // Loses the server's answer to the next request whose "op" is `op`, and nothing else.
+    void loseNextAnswer(const QString &op, AfterLoss after);
     // How many answers were lost so far.
     int lostAnswers();
     // How many requests with this "op" the devices sent through so far.

@@ -396,6 +396,9 @@ void DevicesOnTheServer::checkCommitsApplyOnce(const QStringList &ops, int incre
             }));
             committed << mark;
         } catch (const CloudError &error) {
+            // A re-sent commit shares its connection with the replay of the queued
+            // increments: the loss of any of their answers silences it too, so a few
+            // transactions run out of reconnects and are told "unknown".
             if (error.code() == docdb::codes::unknown)
                 ++unknown;
             else
@@ -433,6 +436,41 @@ TEST_F(DevicesOnTheServer, CommitsWhoseAnswerIsLostApplyOnceAndReportWhatHappene
 TEST_F(DevicesOnTheServer, TransactionsWhoseReadsOrCommitsAreCutOffApplyOnceOrReportFailed)
 {
     checkCommitsApplyOnce({"commit", "get"}, 150, 60);
+}
+
+// One commit answer lost, the connection then cut or silent: the commit is asked again under
+// the same id on the next connection and its answer reports the transaction committed, once.
+// The random loss above tolerates "unknown", so only this shows a re-sent commit left unanswered.
+TEST_F(DevicesOnTheServer, ATransactionWhoseCommitAnswerIsLostOnceIsReportedCommitted)
+{
+    terminal = openTerminal(std::chrono::milliseconds(1000));
+    const struct {
+        const char *name;
+        LinkProxy::AfterLoss after;
+    } cases[] = {{"cut", LinkProxy::AfterLoss::Cut}, {"silent", LinkProxy::AfterLoss::Silent}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString counted = QStringLiteral("orders/%1").arg(QLatin1String(c.name));
+        const QString mark = QStringLiteral("marks/%1").arg(QLatin1String(c.name));
+        runTask(counter->set(counted, Map{{"n", Value(0)}}));
+        const int lostBefore = proxy->lostAnswers();
+        const int commitsBefore = proxy->requests("commit");
+        int runs = 0;
+        proxy->loseNextAnswer("commit", c.after);
+
+        EXPECT_NO_THROW(runTask(terminal->runTransaction([&](docdb::Transaction &tx) -> QCoro::Task<void> {
+            ++runs;
+            const DocumentSnapshot current = co_await tx.get(counted);
+            tx.set(counted, Map{{"n", Value(current.data.value("n").toInteger() + 1)}});
+            tx.set(mark, Map{});
+        })));
+
+        EXPECT_EQ(proxy->lostAnswers(), lostBefore + 1);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(proxy->requests("commit"), commitsBefore + 2);
+        EXPECT_EQ(runTask(counter->getDocument(counted, Source::Server)).data["n"].toInteger(), 1);
+        EXPECT_TRUE(runTask(counter->getDocument(mark, Source::Server)).exists);
+    }
 }
 
 } // namespace
