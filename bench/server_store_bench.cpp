@@ -140,6 +140,27 @@ void BM_BareTransactionOnOrder(benchmark::State &state)
 }
 BENCHMARK(BM_BareTransactionOnOrder)->Unit(benchmark::kMicrosecond);
 
+// The time of each way, summed over turns taken one after the other so that both meet the
+// same load: reported per turn, with their ratio.
+struct TurnsBesideBare {
+    std::chrono::nanoseconds inServer{0};
+    std::chrono::nanoseconds inBare{0};
+
+    void add(std::chrono::nanoseconds server, std::chrono::nanoseconds bare)
+    {
+        inServer += server;
+        inBare += bare;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        const double turns = double(state.iterations());
+        state.counters["server_us"] = std::chrono::duration<double, std::micro>(inServer).count() / turns;
+        state.counters["bare_us"] = std::chrono::duration<double, std::micro>(inBare).count() / turns;
+        state.counters["ratio"] = double(inServer.count()) / double(inBare.count());
+    }
+};
+
 // A transaction through the database (read, then commit with a precondition) and the bare
 // read-modify-write, taken in turns so that both meet the same load: their times per turn
 // and the ratio.
@@ -150,21 +171,16 @@ void BM_TransactionBesideBare(benchmark::State &state)
     BenchDatabase db;
     db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
     BareOrder bare(db);
-    std::chrono::nanoseconds inServer{0};
-    std::chrono::nanoseconds inBare{0};
+    TurnsBesideBare turns;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!transactionOnOrder(db))
             state.SkipWithError("conflict without a concurrent writer");
         const auto between = std::chrono::steady_clock::now();
         bare.readModifyWrite();
-        inServer += between - start;
-        inBare += std::chrono::steady_clock::now() - between;
+        turns.add(between - start, std::chrono::steady_clock::now() - between);
     }
-    const double turns = double(state.iterations());
-    state.counters["server_us"] = std::chrono::duration<double, std::micro>(inServer).count() / turns;
-    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(inBare).count() / turns;
-    state.counters["ratio"] = double(inServer.count()) / double(inBare.count());
+    turns.report(state);
 }
 BENCHMARK(BM_TransactionBesideBare)->Unit(benchmark::kMicrosecond);
 
@@ -177,8 +193,7 @@ void BM_CommitOnlyBesideBare(benchmark::State &state)
     BenchDatabase db;
     server::CommitResult last = db.commit({Write{Write::Kind::Set, order, benchfixtures::orderDocument()}});
     BareOrder bare(db);
-    std::chrono::nanoseconds inServer{0};
-    std::chrono::nanoseconds inBare{0};
+    TurnsBesideBare turns;
     for (auto _ : state) {
         Map data = *last.documents.first().data;
         data.insert(QStringLiteral("revision"), Value(data.value(QStringLiteral("revision")).toInteger() + 1));
@@ -188,13 +203,9 @@ void BM_CommitOnlyBesideBare(benchmark::State &state)
         if (last.status != server::CommitResult::Status::Applied)
             state.SkipWithError("conflict without a concurrent writer");
         bare.readModifyWrite();
-        inServer += between - start;
-        inBare += std::chrono::steady_clock::now() - between;
+        turns.add(between - start, std::chrono::steady_clock::now() - between);
     }
-    const double turns = double(state.iterations());
-    state.counters["server_us"] = std::chrono::duration<double, std::micro>(inServer).count() / turns;
-    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(inBare).count() / turns;
-    state.counters["ratio"] = double(inServer.count()) / double(inBare.count());
+    turns.report(state);
 }
 BENCHMARK(BM_CommitOnlyBesideBare)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace docdb {
 
 struct Write {
@@ -18,6 +20,28 @@ struct Write {
     QString path;
     Map data;
 };
+
+// The name a kind of write goes by in queued batches and on the wire.
+inline const char *writeKindName(Write::Kind kind)
+{
+    switch (kind) {
+    case Write::Kind::Set: return "set";
+    case Write::Kind::Merge: return "merge";
+    case Write::Kind::Update: return "update";
+    case Write::Kind::Delete: return "delete";
+    }
+    return "set";
+}
+
+// The kind a name stands for; nullopt for a name no kind goes by.
+inline std::optional<Write::Kind> writeKindNamed(QStringView name)
+{
+    for (const Write::Kind kind : {Write::Kind::Set, Write::Kind::Merge, Write::Kind::Update, Write::Kind::Delete}) {
+        if (name == QLatin1StringView(writeKindName(kind)))
+            return kind;
+    }
+    return std::nullopt;
+}
 
 // Writes applied all together or not at all.
 class WriteBatch {

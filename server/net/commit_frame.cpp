@@ -232,16 +232,10 @@ bool PlainReader::write(docdb::Write &out)
     }
     if (!kind || !path)
         return false;
-    if (*kind == QLatin1String("set"))
-        out.kind = docdb::Write::Kind::Set;
-    else if (*kind == QLatin1String("merge"))
-        out.kind = docdb::Write::Kind::Merge;
-    else if (*kind == QLatin1String("update"))
-        out.kind = docdb::Write::Kind::Update;
-    else if (*kind == QLatin1String("delete"))
-        out.kind = docdb::Write::Kind::Delete;
-    else
+    const std::optional<docdb::Write::Kind> named = docdb::writeKindNamed(*kind);
+    if (!named)
         return false;
+    out.kind = *named;
     // A deletion carries no data; any other write carries it.
     if ((out.kind == docdb::Write::Kind::Delete) == data.has_value())
         return false;

@@ -9,6 +9,15 @@
 #include <csignal>
 #include <memory>
 
+// Skips the running test (its body or its fixture's SetUp) when no document server can start
+// here, saying why.
+#define ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER()                                                             \
+    do {                                                                                                   \
+        if (const QString unavailable = ::testsupport::DocumentServerProcess::unavailableReason();        \
+            !unavailable.isEmpty())                                                                        \
+            GTEST_SKIP() << unavailable.toStdString();                                                     \
+    } while (false)
+
 namespace testsupport {
 
 // One orvanel_server process for a test, on ORVANEL_TEST_PG_URL with schemas of its own

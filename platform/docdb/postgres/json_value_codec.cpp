@@ -560,17 +560,6 @@ Map interpretData(const Value &raw, bool allowMarkers)
     return value.toMap();
 }
 
-const char *kindName(Write::Kind kind)
-{
-    switch (kind) {
-    case Write::Kind::Set: return "set";
-    case Write::Kind::Merge: return "merge";
-    case Write::Kind::Update: return "update";
-    case Write::Kind::Delete: return "delete";
-    }
-    return "set";
-}
-
 } // namespace
 
 QByteArray JsonValueCodec::encode(const Map &data)
@@ -597,7 +586,7 @@ QByteArray JsonValueCodec::encodeWrites(const QList<Write> &writes)
     for (qsizetype i = 0; i < writes.size(); ++i) {
         if (i)
             out.append(',');
-        out.append("{\"kind\":\"").append(kindName(writes[i].kind)).append("\",\"path\":");
+        out.append("{\"kind\":\"").append(writeKindName(writes[i].kind)).append("\",\"path\":");
         putString(out, writes[i].path);
         out.append(",\"data\":");
         putMap(out, writes[i].data, true, 0);
@@ -619,17 +608,10 @@ QList<Write> JsonValueCodec::decodeWrites(QByteArrayView json)
         if (!fields || !fields->contains(QStringLiteral("data")))
             damaged();
         Write write;
-        const QString kind = fields->value(QStringLiteral("kind")).toString();
-        if (kind == QLatin1String("set"))
-            write.kind = Write::Kind::Set;
-        else if (kind == QLatin1String("merge"))
-            write.kind = Write::Kind::Merge;
-        else if (kind == QLatin1String("update"))
-            write.kind = Write::Kind::Update;
-        else if (kind == QLatin1String("delete"))
-            write.kind = Write::Kind::Delete;
-        else
+        const std::optional<Write::Kind> kind = writeKindNamed(fields->value(QStringLiteral("kind")).toString());
+        if (!kind)
             damaged();
+        write.kind = *kind;
         write.path = fields->value(QStringLiteral("path")).toString();
         write.data = interpretData(fields->value(QStringLiteral("data")), true);
         writes.append(write);

@@ -19,27 +19,10 @@ QCborValue tagged(quint64 tag, const QCborValue &content)
     return QCborValue(QCborTag(tag), content);
 }
 
-const char *writeKindName(Write::Kind kind)
-{
-    switch (kind) {
-    case Write::Kind::Set: return "set";
-    case Write::Kind::Merge: return "merge";
-    case Write::Kind::Update: return "update";
-    case Write::Kind::Delete: return "delete";
-    }
-    return "set";
-}
-
 Write::Kind writeKindFrom(const QString &name)
 {
-    if (name == QLatin1String("set"))
-        return Write::Kind::Set;
-    if (name == QLatin1String("merge"))
-        return Write::Kind::Merge;
-    if (name == QLatin1String("update"))
-        return Write::Kind::Update;
-    if (name == QLatin1String("delete"))
-        return Write::Kind::Delete;
+    if (const std::optional<Write::Kind> kind = writeKindNamed(name))
+        return *kind;
     malformed(QStringLiteral("unknown write kind"));
 }
 

@@ -32,9 +32,7 @@ QString readRefusal(docdb::DocumentStore &store, const QString &path)
 // The two plug-ins of one process over one link: the store acts for whoever signed in.
 TEST(RemotePlugins, ShareOneLinkSoTheStoreActsForTheSignedInAccount)
 {
-    const QString unavailable = testsupport::DocumentServerProcess::unavailableReason();
-    if (!unavailable.isEmpty())
-        GTEST_SKIP() << unavailable.toStdString();
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
     testsupport::DocumentServerProcess server;
     QTemporaryDir dir;
     auto backend = std::make_shared<plugins::RemoteBackend>(docdb::remote::LinkOptions{server.url(), {}});
@@ -82,9 +80,7 @@ std::optional<SelfSigned> makeSelfSigned(const QTemporaryDir &dir)
 
 TEST(RemotePlugins, ReachTheServerOverTlsWithItsSelfSignedCertificatePinned)
 {
-    const QString unavailable = testsupport::DocumentServerProcess::unavailableReason();
-    if (!unavailable.isEmpty())
-        GTEST_SKIP() << unavailable.toStdString();
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
     QTemporaryDir dir;
     const std::optional<SelfSigned> made = makeSelfSigned(dir);
     if (!made)

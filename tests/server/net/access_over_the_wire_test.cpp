@@ -31,8 +31,7 @@ class AccessOverTheWireTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         DocumentServerProcess::Options open;
         open.openRules = true;
         m_layout = std::make_unique<DocumentServerProcess>(open);

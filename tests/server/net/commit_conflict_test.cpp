@@ -16,8 +16,7 @@ namespace {
 
 TEST(CommitConflictOverTheWire, AnswersTheReadableStateOfEveryPrecondition)
 {
-    if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
     DocumentServerProcess::Options open;
     open.openRules = true;
     DocumentServerProcess layout(open);

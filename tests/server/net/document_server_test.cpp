@@ -25,8 +25,7 @@ class DocumentServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         DocumentServerProcess::Options options;
         options.openRules = true;
         m_server = std::make_unique<DocumentServerProcess>(options);
@@ -296,8 +295,7 @@ TEST_F(DocumentServerTest, MalformedFramesAreAnsweredInvalidArgumentAndTheConnec
 
 TEST(DocumentServerTls, AWssClientPinningTheCertificateIsServedAndAnotherPinIsNot)
 {
-    if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
     const QString fixtures = QStringLiteral(ORVANEL_SERVER_FIXTURES);
     DocumentServerProcess::Options options;
     options.extraArguments = {QStringLiteral("--cert"), fixtures + QStringLiteral("/test_server_cert.pem"),

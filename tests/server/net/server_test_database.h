@@ -61,8 +61,7 @@ protected:
     void SetUp() override
     {
         using testsupport::DocumentServerProcess;
-        if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         DocumentServerProcess::Options options;
         options.openRules = true;
         options.applicationName = m_applicationName;

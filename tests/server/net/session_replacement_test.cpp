@@ -33,8 +33,7 @@ class SessionReplacementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString reason = DocumentServerProcess::unavailableReason(); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         m_server = std::make_unique<DocumentServerProcess>();
         m_device = connect();
         m_firstSecret = secretOf(m_device->ok(QStringLiteral("createAccount"), credentials(QStringLiteral("ana@example.test"))));

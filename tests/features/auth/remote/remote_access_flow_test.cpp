@@ -47,9 +47,7 @@ protected:
 
     void SetUp() override
     {
-        const QString unavailable = Server::unavailableReason();
-        if (!unavailable.isEmpty())
-            GTEST_SKIP() << unavailable.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         server.emplace();
     }
 

@@ -72,9 +72,7 @@ protected:
 
     void SetUp() override
     {
-        const QString unavailable = Server::unavailableReason();
-        if (!unavailable.isEmpty())
-            GTEST_SKIP() << unavailable.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         owner.emplace();
         serving.emplace(servingOptions(QStringLiteral("127.0.0.1:0")));
         url = serving->url();

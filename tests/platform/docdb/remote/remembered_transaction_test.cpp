@@ -33,9 +33,7 @@ class RememberedTransactions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString reason = DocumentServerProcess::unavailableReason();
-        if (!reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         DocumentServerProcess::Options options;
         options.openRules = true;
         server.emplace(options);
@@ -211,9 +209,7 @@ TEST_F(RememberedTransactions, APlainWriteOnItsWayMakesTheTransactionReadTheServ
 // signed in on the same device.
 TEST(RememberedAcrossAccounts, TheNextAccountAsksTheServer)
 {
-    const QString reason = DocumentServerProcess::unavailableReason();
-    if (!reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
     DocumentServerProcess server;
     QTemporaryDir keptSessions;
     auto link = std::make_shared<docdb::remote::RemoteLink>(docdb::remote::LinkOptions{server.url(), {}});

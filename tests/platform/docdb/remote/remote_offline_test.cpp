@@ -61,9 +61,7 @@ class DevicesOnTheServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString reason = DocumentServerProcess::unavailableReason();
-        if (!reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         server.emplace(openRules());
         proxy.emplace(server->port());
         counter = open(server->url(), QStringLiteral("counter"));
