@@ -136,9 +136,14 @@ TEST(DocumentDatabaseUpgrade, TakesOverTheSchemaOfThePreviousVersion)
     EXPECT_EQ(stored.revision, 2);
     EXPECT_EQ(stored.data, asStored(schema.admin(), order(5)));
     EXPECT_EQ(stored.fields, asStored(schema.admin(), fieldsOfOrder(5)));
+    // Written again, the order takes the faster compression where the server has it.
+    const bool lz4 = schema.admin()
+                         .exec("SELECT 'lz4' = ANY (enumvals) FROM pg_settings WHERE name = 'default_toast_compression'")
+                         .bytes(0, 0)
+                         .startsWith('t');
     EXPECT_EQ(schema.admin()
                   .exec(QByteArray("SELECT pg_column_compression(data) FROM " + s + ".documents WHERE path = $1").constData(),
                         {orderPath.toUtf8()})
                   .text(0, 0),
-              QStringLiteral("lz4"));
+              lz4 ? QStringLiteral("lz4") : QStringLiteral("pglz"));
 }
