@@ -627,9 +627,9 @@ ChangedDocuments DocumentDatabase::changedDocuments(const QList<ChangeHead> &cha
         }
         // The data of a revision never changes: the cache's copy is the stored one.
         const std::optional<StoredRow> row = documents ? documents->find(change.path) : std::nullopt;
-        if (row && row->revision == change.revision && row->data)
+        if (row && row->revision == change.revision && row->data) {
             found.byPath.insert(change.path, visible(change.path, *row));
-        else {
+        } else {
             unread.append(change.path);
             asked.insert(change.path);
         }
