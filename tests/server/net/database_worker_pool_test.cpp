@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using server::net::DatabaseWorker;
@@ -178,7 +179,7 @@ TEST_F(DatabaseWorkerPoolTest, JobsRunInTheOrderPostedFirstPriorityAhead)
     using Priority = DatabaseWorkerPool::Priority;
     Gate gate;
     QObject receiver;
-    std::vector<QString> ran;
+    std::vector<std::string> ran;
     int answered = 0;
     m_pool->run<int>(
         &receiver,
@@ -196,7 +197,7 @@ TEST_F(DatabaseWorkerPoolTest, JobsRunInTheOrderPostedFirstPriorityAhead)
     for (const auto &[name, priority] : posted) {
         m_pool->run<int>(
             &receiver,
-            [&ran, name = QString::fromLatin1(name)](DatabaseWorker &) {
+            [&ran, name = std::string(name)](DatabaseWorker &) {
                 ran.push_back(name);
                 return 0;
             },
@@ -204,7 +205,7 @@ TEST_F(DatabaseWorkerPoolTest, JobsRunInTheOrderPostedFirstPriorityAhead)
     }
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return answered == int(std::size(posted)); }));
-    EXPECT_EQ(ran, (std::vector<QString>{"f1", "f2", "f3", "n1", "n2", "n3"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"f1", "f2", "f3", "n1", "n2", "n3"}));
 }
 
 // Jobs posted at every moment around a worker's going idle, many of them just as a worker
