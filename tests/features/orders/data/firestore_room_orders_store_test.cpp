@@ -141,11 +141,19 @@ TEST(NormalizationTest, TimestampsBecomeLocalTextAtEveryDepthAndOtherValuesStay)
         {docdb::Timestamp::fromDateTime(moment), text},
         {withMicros, docdb::Value(QStringLiteral("2026-03-14T12:30:00.005042"))},
         {docdb::Array{nested, 1.5}, docdb::Array{docdb::Map{{QStringLiteral("at"), text}, {QStringLiteral("n"), 3}}, 1.5}},
+        // Only the part holding a timestamp changes; what precedes and follows it stays.
+        {docdb::Array{1, docdb::Map{{QStringLiteral("a"), docdb::Map{{QStringLiteral("k"), 2}}}, {QStringLiteral("at"), nested},
+                                    {QStringLiteral("z"), QStringLiteral("y")}}},
+         docdb::Array{1, docdb::Map{{QStringLiteral("a"), docdb::Map{{QStringLiteral("k"), 2}}},
+                                    {QStringLiteral("at"), docdb::Map{{QStringLiteral("at"), text}, {QStringLiteral("n"), 3}}},
+                                    {QStringLiteral("z"), QStringLiteral("y")}}}},
         {docdb::Value(nullptr), docdb::Value(nullptr)},
         {docdb::Value(QStringLiteral("x")), docdb::Value(QStringLiteral("x"))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(orders::normalizeFirestoreValue(c.input), c.expected) << c.input.toText().toStdString();
+    // The input keeps its timestamp: the normalized copy does not write through a shared part.
+    EXPECT_TRUE(nested.value(QStringLiteral("at")).isTimestamp());
 }
 
 TEST(SortTablesTest, NewestFirstThenIdWithUndatedLast)
