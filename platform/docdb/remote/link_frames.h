@@ -6,6 +6,8 @@
 #include <QCborParserError>
 #include <QCborValue>
 
+#include <bit>
+
 // The envelope of the link's frames: one CBOR map per binary WebSocket message.
 namespace docdb::remote::frames {
 
@@ -17,6 +19,45 @@ inline QByteArray request(quint64 id, const QString &op, const QCborMap &argumen
     frame.insert(QStringLiteral("id"), qint64(id));
     frame.insert(QStringLiteral("op"), op);
     return QCborValue(frame).toCbor();
+}
+
+// The arguments of a request as one CBOR map of definite length, as QCborValue and
+// QCborStreamWriter write it.
+inline QByteArray encodedArguments(const QCborMap &arguments)
+{
+    return QCborValue(arguments).toCbor();
+}
+
+// The same bytes as request(id, op, map) for the map these arguments encode (which holds
+// no "id" nor "op"), written around them rather than read back into a tree. Empty when they
+// are not such a map.
+inline QByteArray request(quint64 id, const QString &op, const QByteArray &arguments)
+{
+    if (arguments.isEmpty() || (quint8(arguments[0]) & 0xe0) != 0xa0)
+        return {};
+    const quint8 lengthInfo = quint8(arguments[0]) & 0x1f;
+    if (lengthInfo > 27)
+        return {}; // indefinite length: not written by the encoders
+    const qsizetype headerSize = lengthInfo < 24 ? 1 : 1 + (qsizetype(1) << (lengthInfo - 24));
+    if (arguments.size() < headerSize)
+        return {};
+    quint64 count = lengthInfo < 24 ? lengthInfo : 0;
+    for (qsizetype i = 1; i < headerSize; ++i)
+        count = (count << 8) | quint8(arguments[i]);
+    count += 2;
+    QByteArray frame;
+    frame.reserve(arguments.size() + op.size() + 32);
+    // The header as the encoders write it: the shortest form of the count.
+    const int countBytes = count < 24 ? 0 : count <= 0xff ? 1 : count <= 0xffff ? 2 : count <= 0xffffffffu ? 4 : 8;
+    frame.append(char(0xa0 | (countBytes == 0 ? count : 23 + std::bit_width(unsigned(countBytes)))));
+    for (int i = countBytes - 1; i >= 0; --i)
+        frame.append(char((count >> (8 * i)) & 0xff));
+    frame.append(arguments.constData() + headerSize, arguments.size() - headerSize);
+    frame.append(QCborValue(QStringLiteral("id")).toCbor());
+    frame.append(QCborValue(qint64(id)).toCbor());
+    frame.append(QCborValue(QStringLiteral("op")).toCbor());
+    frame.append(QCborValue(op).toCbor());
+    return frame;
 }
 
 // False when the bytes are not one CBOR map.

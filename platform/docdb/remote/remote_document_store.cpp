@@ -8,6 +8,7 @@
 #include "remote_link.h"
 
 #include <QCborArray>
+#include <QCborStreamWriter>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -52,11 +53,20 @@ CloudError closedError()
     return CloudError::store(codes::unavailable, QStringLiteral("The document store was closed."));
 }
 
-QCborMap commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
+// Written straight from the documents: a commit carries a whole order session.
+QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
 {
-    return QCborMap{{QStringLiteral("commitId"), commitId},
-                    {QStringLiteral("writes"), wire::encodeWrites(writes)},
-                    {QStringLiteral("preconditions"), wire::encodeReadVersions(reads)}};
+    QByteArray bytes;
+    QCborStreamWriter out(&bytes);
+    out.startMap(3);
+    out.append(QLatin1StringView("commitId"));
+    out.append(commitId);
+    out.append(QLatin1StringView("writes"));
+    wire::writeWrites(out, writes);
+    out.append(QLatin1StringView("preconditions"));
+    wire::writeReadVersions(out, reads);
+    out.endMap();
+    return bytes;
 }
 
 QCborMap pathArgument(const QString &path)
@@ -368,10 +378,10 @@ QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
     co_await stored;
 }
 
-QCoro::Task<std::variant<QCborMap, CloudError>> RemoteDocumentStore::sendCommit(QCborMap arguments)
+QCoro::Task<std::variant<QCborMap, CloudError>> RemoteDocumentStore::sendCommit(QByteArray arguments)
 {
     try {
-        const QCborValue answer = co_await m_link->call(QStringLiteral("commit"), arguments);
+        const QCborValue answer = co_await m_link->callEncoded(QStringLiteral("commit"), arguments);
         co_return answer.toMap();
     } catch (const CloudError &error) {
         co_return error;
@@ -590,7 +600,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     // Went offline since the reads: not sent, so not of unknown outcome.
     if (!online())
         throw offlineError();
-    const QCborMap arguments = commitArguments(newCommitId(), batch, reads);
+    const QByteArray arguments = commitArguments(newCommitId(), batch, reads);
     const QList<ReadVersion> preconditions = reads;
     const std::weak_ptr<int> alive = m_lifetime;
     auto sending = sendCommit(arguments);

@@ -104,7 +104,7 @@ private:
     void onPush(const QCborMap &frame);
     QCoro::Task<void> flushQueue();
     // Sends one commit; the answer map, or the error the link or server gave.
-    QCoro::Task<std::variant<QCborMap, CloudError>> sendCommit(QCborMap arguments);
+    QCoro::Task<std::variant<QCborMap, CloudError>> sendCommit(QByteArray arguments);
     QCoro::Task<bool> waitForConnection();
     bool online() const;
 

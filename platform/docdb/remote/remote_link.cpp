@@ -141,7 +141,7 @@ public:
         socket->open(m_options.url);
     }
 
-    void request(const QString &op, const QCborMap &arguments, Reply reply)
+    void request(const QString &op, const QByteArray &arguments, Reply reply)
     {
         switch (m_state) {
         case State::Ready: send(op, arguments, std::move(reply)); break;
@@ -166,15 +166,20 @@ private:
     };
     struct Waiting {
         QString op;
-        QCborMap arguments;
+        QByteArray arguments;
         Reply reply;
     };
 
-    void send(const QString &op, const QCborMap &arguments, Reply reply)
+    void send(const QString &op, const QByteArray &arguments, Reply reply)
     {
         const quint64 id = m_nextId++;
+        const QByteArray frame = frames::request(id, op, arguments);
+        if (frame.isEmpty()) {
+            reply(Outcome{{}, CloudError::store(codes::internal, QStringLiteral("A request was not a CBOR map."))});
+            return;
+        }
         m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed()});
-        m_socket->sendBinaryMessage(frames::request(id, op, arguments));
+        m_socket->sendBinaryMessage(frame);
         // Written now rather than on the next pass of the event loop: the caller waits.
         m_socket->flush();
         if (!m_watchdog.isActive())
@@ -189,7 +194,7 @@ private:
             return;
         }
         m_state = State::Greeting;
-        send(QStringLiteral("hello"), QCborMap{{QStringLiteral("version"), frames::protocolVersion}},
+        send(QStringLiteral("hello"), frames::encodedArguments({{QStringLiteral("version"), frames::protocolVersion}}),
              [this](Outcome outcome) {
                  if (outcome.error) {
                      if (m_state != State::Greeting)
@@ -214,7 +219,8 @@ private:
             becomeReady();
             return;
         }
-        send(QStringLiteral("resume"), QCborMap{{QStringLiteral("secret"), secret}}, [this, secret](Outcome outcome) {
+        send(QStringLiteral("resume"), frames::encodedArguments({{QStringLiteral("secret"), secret}}),
+             [this, secret](Outcome outcome) {
             if (outcome.error && outcome.error->code() == codes::unavailable && m_state != State::Greeting)
                 return; // the connection broke: the next one tries again
             if (outcome.error) {
@@ -383,6 +389,11 @@ RemoteLink::~RemoteLink()
 }
 
 QCoro::Task<QCborValue> RemoteLink::call(QString op, QCborMap arguments)
+{
+    return callEncoded(std::move(op), frames::encodedArguments(arguments));
+}
+
+QCoro::Task<QCborValue> RemoteLink::callEncoded(QString op, QByteArray arguments)
 {
     auto slot = std::make_shared<ReplySlot>();
     QFuture<Outcome> future = slot->future();

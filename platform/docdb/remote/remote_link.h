@@ -38,6 +38,9 @@ public:
     // as docdb::CloudError, or "unavailable" when the server cannot be reached or the
     // connection broke before the answer came.
     QCoro::Task<QCborValue> call(QString op, QCborMap arguments = {});
+    // The same with arguments already written as one CBOR map (a commit's writes, written
+    // straight from the documents), sent as they are.
+    QCoro::Task<QCborValue> callEncoded(QString op, QByteArray arguments);
 
     // The kept session's secret, sent as "resume" first on every new connection (empty: none).
     void setSessionSecret(QString secret);

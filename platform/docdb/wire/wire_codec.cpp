@@ -174,6 +174,101 @@ Map decodeMap(const QCborValue &cbor, int level)
     return out;
 }
 
+namespace {
+
+void writeArray(QCborStreamWriter &out, const Array &items)
+{
+    out.startArray(quint64(items.size()));
+    for (const Value &item : items)
+        writeValue(out, item);
+    out.endArray();
+}
+
+void writeTagged(QCborStreamWriter &out, quint64 tag)
+{
+    out.append(QCborTag(tag));
+    out.append(nullptr);
+}
+
+} // namespace
+
+void writeValue(QCborStreamWriter &out, const Value &value)
+{
+    switch (value.type()) {
+    case Value::Type::Null: out.append(nullptr); return;
+    case Value::Type::Bool: out.append(value.toBool()); return;
+    case Value::Type::Integer: out.append(value.toInteger()); return;
+    case Value::Type::Double: out.append(value.toDouble()); return;
+    case Value::Type::Timestamp:
+        out.append(QCborTag(tags::timestamp));
+        out.append(value.toTimestamp().micros);
+        return;
+    case Value::Type::String: out.append(value.toString()); return;
+    case Value::Type::Bytes: out.append(value.toBytes()); return;
+    case Value::Type::Array: writeArray(out, *value.asArray()); return;
+    case Value::Type::Map: writeMap(out, *value.asMap()); return;
+    case Value::Type::ServerTimestamp: writeTagged(out, tags::serverTimestamp); return;
+    case Value::Type::DeleteField: writeTagged(out, tags::deleteField); return;
+    case Value::Type::ArrayUnion:
+        out.append(QCborTag(tags::arrayUnion));
+        writeArray(out, value.asArrayUnion()->elements);
+        return;
+    case Value::Type::Increment: {
+        out.append(QCborTag(tags::increment));
+        const auto &by = value.asIncrement()->by;
+        if (const qint64 *integer = std::get_if<qint64>(&by))
+            out.append(*integer);
+        else
+            out.append(std::get<double>(by));
+        return;
+    }
+    }
+    out.append(nullptr);
+}
+
+void writeMap(QCborStreamWriter &out, const Map &map)
+{
+    out.startMap(quint64(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        out.append(it.key());
+        writeValue(out, it.value());
+    }
+    out.endMap();
+}
+
+void writeWrites(QCborStreamWriter &out, const QList<Write> &writes)
+{
+    out.startArray(quint64(writes.size()));
+    for (const auto &write : writes) {
+        const bool withData = write.kind != Write::Kind::Delete;
+        out.startMap(withData ? 3 : 2);
+        out.append(QLatin1StringView("kind"));
+        out.append(QLatin1StringView(writeKindName(write.kind)));
+        out.append(QLatin1StringView("path"));
+        out.append(write.path);
+        if (withData) {
+            out.append(QLatin1StringView("data"));
+            writeMap(out, write.data);
+        }
+        out.endMap();
+    }
+    out.endArray();
+}
+
+void writeReadVersions(QCborStreamWriter &out, const QList<ReadVersion> &reads)
+{
+    out.startArray(quint64(reads.size()));
+    for (const auto &read : reads) {
+        out.startMap(2);
+        out.append(QLatin1StringView("path"));
+        out.append(read.path);
+        out.append(QLatin1StringView("rev"));
+        out.append(read.revision);
+        out.endMap();
+    }
+    out.endArray();
+}
+
 QCborMap encodeWrite(const Write &write)
 {
     QCborMap out;

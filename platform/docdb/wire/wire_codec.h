@@ -8,6 +8,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QList>
 #include <QString>
@@ -36,6 +37,13 @@ QCborValue encodeValue(const Value &value);
 Value decodeValue(const QCborValue &cbor, int level = 0);
 QCborMap encodeMap(const Map &map);
 Map decodeMap(const QCborValue &cbor, int level = 0);
+
+// Straight into a stream: the same bytes as encodeValue(value).toCbor(), without building
+// the value's tree first (a whole order session per commit).
+void writeValue(QCborStreamWriter &out, const Value &value);
+void writeMap(QCborStreamWriter &out, const Map &map);
+void writeWrites(QCborStreamWriter &out, const QList<Write> &writes);
+void writeReadVersions(QCborStreamWriter &out, const QList<ReadVersion> &reads);
 
 QCborMap encodeWrite(const Write &write);
 Write decodeWrite(const QCborValue &cbor);

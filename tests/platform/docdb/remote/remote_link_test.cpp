@@ -2,10 +2,12 @@
 #include "fake_document_server.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/remote/link_frames.h"
 #include "platform/docdb/remote/remote_link.h"
 
 #include "support/run_task.h"
 
+#include <QCborArray>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -39,6 +41,24 @@ QStringList ops(const QList<QCborMap> &requests)
     for (const auto &request : requests)
         out << request.value(QStringLiteral("op")).toString();
     return out;
+}
+
+// The server reads a request written around encoded arguments as the frame built from the
+// same arguments as a map, byte for byte, whatever the size of the map's header.
+TEST(RemoteLinkFrames, ARequestAroundEncodedArgumentsIsTheSameFrame)
+{
+    namespace frames = docdb::remote::frames;
+    for (const int fields : {0, 1, 21, 22, 250, 254, 300}) {
+        QCborMap arguments;
+        for (int i = 0; i < fields; ++i)
+            arguments.insert(QStringLiteral("f%1").arg(i), i % 2 ? QCborValue(QStringLiteral("caf\u00e9")) : QCborValue(i));
+        for (const quint64 id : {quint64(1), quint64(23), quint64(70000)})
+            EXPECT_EQ(frames::request(id, QStringLiteral("commit"), frames::encodedArguments(arguments)),
+                      frames::request(id, QStringLiteral("commit"), arguments))
+                << fields << " fields, id " << id;
+    }
+    EXPECT_TRUE(frames::request(1, QStringLiteral("get"), QCborValue(QCborArray{1}).toCbor()).isEmpty());
+    EXPECT_TRUE(frames::request(1, QStringLiteral("get"), QByteArray()).isEmpty());
 }
 
 TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
