@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cbor_skim.h"
 #include "platform/docdb/cloud_error.h"
 
 #include <QCborMap>
@@ -7,6 +8,7 @@
 #include <QCborValue>
 
 #include <bit>
+#include <optional>
 
 // The envelope of the link's frames: one CBOR map per binary WebSocket message.
 namespace docdb::remote::frames {
@@ -58,6 +60,38 @@ inline QByteArray request(quint64 id, const QString &op, const QByteArray &argum
     frame.append(QCborValue(QStringLiteral("op")).toCbor());
     frame.append(QCborValue(op).toCbor());
     return frame;
+}
+
+// What the link needs of a frame to route it, read without building it.
+struct FrameHead {
+    bool regular = false; // a map of text keys, definite lengths, nothing after it
+    std::optional<quint64> id;
+    bool hasOk = false;
+    bool hasOther = false; // "push" or "error": read whole
+};
+
+inline FrameHead head(const QByteArray &bytes)
+{
+    FrameHead head;
+    bool idSeen = false;
+    const qsizetype after = skim::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value, qsizetype) {
+        if (key == "id" && !idSeen) {
+            idSeen = true;
+            const auto number = skim::head(bytes, value);
+            if (number && number->major == skim::unsignedInteger)
+                head.id = number->argument;
+        }
+        head.hasOk = head.hasOk || key == "ok";
+        head.hasOther = head.hasOther || key == "push" || key == "error";
+    });
+    head.regular = after == bytes.size();
+    return head;
+}
+
+// An answer frame holding this "ok" value.
+inline QByteArray answerFrame(const QCborValue &ok)
+{
+    return QCborValue(QCborMap{{QStringLiteral("ok"), ok}}).toCbor();
 }
 
 // False when the bytes are not one CBOR map.

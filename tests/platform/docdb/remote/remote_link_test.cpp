@@ -90,14 +90,26 @@ TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
     ASSERT_EQ(ops(server.requests), (QStringList{"hello", "get"}));
     EXPECT_EQ(server.requests[0].value(QStringLiteral("version")).toInteger(), 1);
 
-    try {
-        runTask(link.call(QStringLiteral("commit")));
-        ADD_FAILURE() << "no error";
-    } catch (const CloudError &error) {
-        EXPECT_EQ(error.tag(), QStringLiteral("cloud_firestore"));
-        EXPECT_EQ(error.code(), QStringLiteral("permission-denied"));
-        EXPECT_EQ(error.message(), QStringLiteral("non"));
+    for (const bool wholeFrame : {false, true}) {
+        try {
+            if (wholeFrame)
+                runTask(link.callForFrame(QStringLiteral("commit"), docdb::remote::frames::encodedArguments({})));
+            else
+                runTask(link.call(QStringLiteral("commit")));
+            ADD_FAILURE() << "no error";
+        } catch (const CloudError &error) {
+            EXPECT_EQ(error.tag(), QStringLiteral("cloud_firestore"));
+            EXPECT_EQ(error.code(), QStringLiteral("permission-denied"));
+            EXPECT_EQ(error.message(), QStringLiteral("non"));
+        }
     }
+
+    // The whole answer frame, for a caller that reads it itself.
+    const QByteArray frame = runTask(link.callForFrame(
+        QStringLiteral("get"), docdb::remote::frames::encodedArguments({{QStringLiteral("path"), QStringLiteral("c/d")}})));
+    const QCborMap whole = QCborValue::fromCbor(frame).toMap();
+    EXPECT_TRUE(whole.value(QStringLiteral("id")).isInteger());
+    EXPECT_EQ(whole.value(QStringLiteral("ok")).toMap().value(QStringLiteral("path")).toString(), QStringLiteral("c/d"));
 }
 
 TEST(RemoteLink, ManyCallersFromSeveralThreadsEachGetTheirOwnAnswer)
