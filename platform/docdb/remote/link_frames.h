@@ -2,12 +2,12 @@
 
 #include "cbor_skim.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborMap>
 #include <QCborParserError>
 #include <QCborValue>
 
-#include <bit>
 #include <optional>
 
 // The envelope of the link's frames: one CBOR map per binary WebSocket message.
@@ -46,19 +46,14 @@ inline QByteArray request(quint64 id, const QString &op, const QByteArray &argum
     quint64 count = lengthInfo < 24 ? lengthInfo : 0;
     for (qsizetype i = 1; i < headerSize; ++i)
         count = (count << 8) | quint8(arguments[i]);
-    count += 2;
     QByteArray frame;
     frame.reserve(arguments.size() + op.size() + 32);
-    // The header as the encoders write it: the shortest form of the count.
-    const int countBytes = count < 24 ? 0 : count <= 0xff ? 1 : count <= 0xffff ? 2 : count <= 0xffffffffu ? 4 : 8;
-    frame.append(char(0xa0 | (countBytes == 0 ? count : 23 + std::bit_width(unsigned(countBytes)))));
-    for (int i = countBytes - 1; i >= 0; --i)
-        frame.append(char((count >> (8 * i)) & 0xff));
+    wire::appendMapHead(frame, count + 2);
     frame.append(arguments.constData() + headerSize, arguments.size() - headerSize);
-    frame.append(QCborValue(QStringLiteral("id")).toCbor());
+    wire::appendText(frame, u"id");
     frame.append(QCborValue(qint64(id)).toCbor());
-    frame.append(QCborValue(QStringLiteral("op")).toCbor());
-    frame.append(QCborValue(op).toCbor());
+    wire::appendText(frame, u"op");
+    wire::appendText(frame, op);
     return frame;
 }
 

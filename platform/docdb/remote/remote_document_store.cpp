@@ -9,7 +9,6 @@
 #include "remote_link.h"
 
 #include <QCborArray>
-#include <QCborStreamWriter>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,15 +57,14 @@ CloudError closedError()
 QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
 {
     QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    out.startMap(3);
-    out.append(QLatin1StringView("commitId"));
-    out.append(commitId);
-    out.append(QLatin1StringView("writes"));
-    wire::writeWrites(out, writes);
-    out.append(QLatin1StringView("preconditions"));
-    wire::writeReadVersions(out, reads);
-    out.endMap();
+    bytes.reserve(8 * 1024);
+    wire::appendMapHead(bytes, 3);
+    wire::appendText(bytes, u"commitId");
+    wire::appendText(bytes, commitId);
+    wire::appendText(bytes, u"writes");
+    wire::appendWrites(bytes, writes);
+    wire::appendText(bytes, u"preconditions");
+    wire::appendReadVersions(bytes, reads);
     return bytes;
 }
 

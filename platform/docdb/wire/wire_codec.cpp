@@ -5,6 +5,8 @@
 #include <QCborArray>
 #include <QCborStreamReader>
 
+#include <bit>
+
 namespace docdb::wire {
 
 namespace {
@@ -176,97 +178,151 @@ Map decodeMap(const QCborValue &cbor, int level)
 
 namespace {
 
-void writeArray(QCborStreamWriter &out, const Array &items)
+// Major types of CBOR heads.
+enum Major : quint8 { unsignedInteger = 0, negativeInteger = 1, byteString = 2, textString = 3, array = 4, map = 5, tag = 6 };
+
+// The shortest head, as every CBOR encoder of Qt writes it.
+void appendHead(QByteArray &out, quint8 major, quint64 argument)
 {
-    out.startArray(quint64(items.size()));
-    for (const Value &item : items)
-        writeValue(out, item);
-    out.endArray();
+    const char type = char(major << 5);
+    if (argument < 24) {
+        out.append(char(type | char(argument)));
+        return;
+    }
+    const int bytes = argument <= 0xff ? 1 : argument <= 0xffff ? 2 : argument <= 0xffffffffu ? 4 : 8;
+    out.append(char(type | char(bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27)));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((argument >> (8 * i)) & 0xff));
 }
 
-void writeTagged(QCborStreamWriter &out, quint64 tag)
+void appendInteger(QByteArray &out, qint64 value)
 {
-    out.append(QCborTag(tag));
-    out.append(nullptr);
+    if (value >= 0)
+        appendHead(out, unsignedInteger, quint64(value));
+    else
+        appendHead(out, negativeInteger, quint64(-1 - value));
+}
+
+void appendDouble(QByteArray &out, double value)
+{
+    const auto bits = std::bit_cast<quint64>(value);
+    out.append(char(0xfb));
+    for (int i = 7; i >= 0; --i)
+        out.append(char((bits >> (8 * i)) & 0xff));
+}
+
+void appendNull(QByteArray &out)
+{
+    out.append(char(0xf6));
+}
+
+void appendArray(QByteArray &out, const Array &items)
+{
+    appendHead(out, array, quint64(items.size()));
+    for (const Value &item : items)
+        appendValue(out, item);
+}
+
+void appendLatin1(QByteArray &out, QLatin1StringView text)
+{
+    appendText(out, QString(text));
 }
 
 } // namespace
 
-void writeValue(QCborStreamWriter &out, const Value &value)
+void appendMapHead(QByteArray &out, quint64 count)
+{
+    appendHead(out, map, count);
+}
+
+void appendText(QByteArray &out, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    appendHead(out, textString, quint64(utf8.size()));
+    out.append(utf8);
+}
+
+void appendValue(QByteArray &out, const Value &value)
 {
     switch (value.type()) {
-    case Value::Type::Null: out.append(nullptr); return;
-    case Value::Type::Bool: out.append(value.toBool()); return;
-    case Value::Type::Integer: out.append(value.toInteger()); return;
-    case Value::Type::Double: out.append(value.toDouble()); return;
+    case Value::Type::Null: appendNull(out); return;
+    case Value::Type::Bool: out.append(char(value.toBool() ? 0xf5 : 0xf4)); return;
+    case Value::Type::Integer: appendInteger(out, value.toInteger()); return;
+    case Value::Type::Double: appendDouble(out, value.toDouble()); return;
     case Value::Type::Timestamp:
-        out.append(QCborTag(tags::timestamp));
-        out.append(value.toTimestamp().micros);
+        appendHead(out, tag, tags::timestamp);
+        appendInteger(out, value.toTimestamp().micros);
         return;
-    case Value::Type::String: out.append(value.toString()); return;
-    case Value::Type::Bytes: out.append(value.toBytes()); return;
-    case Value::Type::Array: writeArray(out, *value.asArray()); return;
-    case Value::Type::Map: writeMap(out, *value.asMap()); return;
-    case Value::Type::ServerTimestamp: writeTagged(out, tags::serverTimestamp); return;
-    case Value::Type::DeleteField: writeTagged(out, tags::deleteField); return;
+    case Value::Type::String: appendText(out, value.toString()); return;
+    case Value::Type::Bytes: {
+        const QByteArray bytes = value.toBytes();
+        appendHead(out, byteString, quint64(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    case Value::Type::Array: appendArray(out, *value.asArray()); return;
+    case Value::Type::Map: appendMap(out, *value.asMap()); return;
+    case Value::Type::ServerTimestamp:
+        appendHead(out, tag, tags::serverTimestamp);
+        appendNull(out);
+        return;
+    case Value::Type::DeleteField:
+        appendHead(out, tag, tags::deleteField);
+        appendNull(out);
+        return;
     case Value::Type::ArrayUnion:
-        out.append(QCborTag(tags::arrayUnion));
-        writeArray(out, value.asArrayUnion()->elements);
+        appendHead(out, tag, tags::arrayUnion);
+        appendArray(out, value.asArrayUnion()->elements);
         return;
     case Value::Type::Increment: {
-        out.append(QCborTag(tags::increment));
+        appendHead(out, tag, tags::increment);
         const auto &by = value.asIncrement()->by;
         if (const qint64 *integer = std::get_if<qint64>(&by))
-            out.append(*integer);
+            appendInteger(out, *integer);
         else
-            out.append(std::get<double>(by));
+            appendDouble(out, std::get<double>(by));
         return;
     }
     }
-    out.append(nullptr);
+    appendNull(out);
 }
 
-void writeMap(QCborStreamWriter &out, const Map &map)
+void appendMap(QByteArray &out, const Map &map)
 {
-    out.startMap(quint64(map.size()));
+    appendMapHead(out, quint64(map.size()));
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        out.append(it.key());
-        writeValue(out, it.value());
+        appendText(out, it.key());
+        appendValue(out, it.value());
     }
-    out.endMap();
 }
 
-void writeWrites(QCborStreamWriter &out, const QList<Write> &writes)
+void appendWrites(QByteArray &out, const QList<Write> &writes)
 {
-    out.startArray(quint64(writes.size()));
+    appendHead(out, array, quint64(writes.size()));
     for (const auto &write : writes) {
         const bool withData = write.kind != Write::Kind::Delete;
-        out.startMap(withData ? 3 : 2);
-        out.append(QLatin1StringView("kind"));
-        out.append(QLatin1StringView(writeKindName(write.kind)));
-        out.append(QLatin1StringView("path"));
-        out.append(write.path);
+        appendMapHead(out, withData ? 3 : 2);
+        appendLatin1(out, QLatin1StringView("kind"));
+        appendLatin1(out, QLatin1StringView(writeKindName(write.kind)));
+        appendLatin1(out, QLatin1StringView("path"));
+        appendText(out, write.path);
         if (withData) {
-            out.append(QLatin1StringView("data"));
-            writeMap(out, write.data);
+            appendLatin1(out, QLatin1StringView("data"));
+            appendMap(out, write.data);
         }
-        out.endMap();
     }
-    out.endArray();
 }
 
-void writeReadVersions(QCborStreamWriter &out, const QList<ReadVersion> &reads)
+void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads)
 {
-    out.startArray(quint64(reads.size()));
+    appendHead(out, array, quint64(reads.size()));
     for (const auto &read : reads) {
-        out.startMap(2);
-        out.append(QLatin1StringView("path"));
-        out.append(read.path);
-        out.append(QLatin1StringView("rev"));
-        out.append(read.revision);
-        out.endMap();
+        appendMapHead(out, 2);
+        appendLatin1(out, QLatin1StringView("path"));
+        appendText(out, read.path);
+        appendLatin1(out, QLatin1StringView("rev"));
+        appendInteger(out, read.revision);
     }
-    out.endArray();
 }
 
 QCborMap encodeWrite(const Write &write)

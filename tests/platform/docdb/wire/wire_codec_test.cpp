@@ -135,10 +135,14 @@ TEST(WireCodec, CarriesWritesQueriesPreconditionsDocumentsAndErrors)
     EXPECT_EQ(error.message(), QStringLiteral("Non."));
 }
 
-// The server reads what the stream writers write as it reads what the encoders build.
-TEST(WireCodec, StreamWritersGiveTheEncodersBytes)
+// The server reads what is appended straight to bytes as it reads what the encoders build.
+TEST(WireCodec, AppendedBytesAreTheEncodersBytes)
 {
-    const QList<Value> values = everyValueType();
+    QList<Value> values = everyValueType();
+    for (const qint64 n : {23LL, 24LL, 255LL, 256LL, 65535LL, 65536LL, 4294967295LL, 4294967296LL, -24LL, -25LL, -257LL})
+        values.append(Value(n));
+    values.append(Value(QString(300, QChar(u'\u00e9'))));
+    values.append(Value(QByteArray(70000, 'b')));
     Map everything;
     for (int i = 0; i < values.size(); ++i)
         everything.insert(QStringLiteral("f%1").arg(i, 2, 10, QChar('0')), values[i]);
@@ -147,20 +151,19 @@ TEST(WireCodec, StreamWritersGiveTheEncodersBytes)
     writes.append({Write::Kind::Set, QStringLiteral("a/\u00e9t\u00e9"), everything});
     const QList<ReadVersion> reads{{QStringLiteral("a/1"), 0}, {QStringLiteral("a/2"), std::numeric_limits<qint64>::max()}};
 
-    const auto written = [](const std::function<void(QCborStreamWriter &)> &write) {
+    const auto appended = [](const std::function<void(QByteArray &)> &append) {
         QByteArray bytes;
-        QCborStreamWriter out(&bytes);
-        write(out);
+        append(bytes);
         return bytes;
     };
     for (const Value &value : values)
-        EXPECT_EQ(written([&](QCborStreamWriter &out) { wire::writeValue(out, value); }), wire::encodeValue(value).toCbor())
-            << value.toText().toStdString();
-    EXPECT_EQ(written([&](QCborStreamWriter &out) { wire::writeMap(out, everything); }),
+        EXPECT_EQ(appended([&](QByteArray &out) { wire::appendValue(out, value); }), wire::encodeValue(value).toCbor())
+            << value.toText().left(40).toStdString();
+    EXPECT_EQ(appended([&](QByteArray &out) { wire::appendMap(out, everything); }),
               QCborValue(wire::encodeMap(everything)).toCbor());
-    EXPECT_EQ(written([&](QCborStreamWriter &out) { wire::writeWrites(out, writes); }),
+    EXPECT_EQ(appended([&](QByteArray &out) { wire::appendWrites(out, writes); }),
               QCborValue(wire::encodeWrites(writes)).toCbor());
-    EXPECT_EQ(written([&](QCborStreamWriter &out) { wire::writeReadVersions(out, reads); }),
+    EXPECT_EQ(appended([&](QByteArray &out) { wire::appendReadVersions(out, reads); }),
               QCborValue(wire::encodeReadVersions(reads)).toCbor());
 }
 
