@@ -80,8 +80,10 @@ inline std::optional<QByteArrayView> text(QByteArrayView bytes, qsizetype pos)
     return bytes.sliced(pos + h->size, qsizetype(h->argument));
 }
 
-// Calls visit(key, valueBegin, valueEnd) for each entry of the map at pos, keys as UTF-8;
-// the position after the map, or -1 when irregular (a key that is not text included).
+// Calls visit(key, valueBegin) for each entry of the map at pos, keys as UTF-8; visit gives
+// back where the value ends (-1: irregular), reading into it or stepping over it with end(),
+// so that each byte is gone through once. The position after the map, or -1 when irregular
+// (a key that is not text included).
 template <typename Visit>
 qsizetype forEachEntry(QByteArrayView bytes, qsizetype pos, Visit visit)
 {
@@ -93,12 +95,9 @@ qsizetype forEachEntry(QByteArrayView bytes, qsizetype pos, Visit visit)
         const std::optional<QByteArrayView> key = text(bytes, at);
         if (!key)
             return -1;
-        const qsizetype valueBegin = key->data() - bytes.data() + key->size();
-        const qsizetype valueEnd = end(bytes, valueBegin);
-        if (valueEnd < 0)
+        at = visit(*key, qsizetype(key->data() - bytes.data()) + key->size());
+        if (at < 0)
             return -1;
-        visit(*key, valueBegin, valueEnd);
-        at = valueEnd;
     }
     return at;
 }

@@ -9,96 +9,102 @@ namespace docdb::remote {
 
 namespace {
 
-QCborValue valueAt(const QByteArray &frame, qsizetype begin, qsizetype end)
+// The first value under a key wins, as a map lookup finds it. Where the value ends.
+qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsizetype begin)
 {
-    return QCborValue::fromCbor(frame.mid(begin, end - begin));
-}
-
-// The first value under a key wins, as a map lookup finds it.
-void keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsizetype begin, qsizetype end)
-{
-    if (seen)
-        return;
+    const qsizetype end = skim::end(frame, begin);
+    if (seen || end < 0)
+        return end;
     seen = true;
-    kept = valueAt(frame, begin, end);
+    kept = QCborValue::fromCbor(frame.mid(begin, end - begin));
+    return end;
 }
 
-// False when irregular.
-bool readDocument(const QByteArray &frame, qsizetype begin, qsizetype end, CommitAnswer::Document &document)
+// Where the document ends; -1 when irregular.
+qsizetype readDocument(const QByteArray &frame, qsizetype begin, CommitAnswer::Document &document)
 {
-    document.cbor = frame.mid(begin, end - begin);
     const std::optional<skim::Head> head = skim::head(frame, begin);
-    if (!head || head->major != skim::map)
-        return true; // not a document: refused when decoded
-    bool pathSeen = false;
-    bool revisionSeen = false;
-    bool dataSeen = false;
-    QCborValue path;
-    const qsizetype after = skim::forEachEntry(frame, begin, [&](QByteArrayView key, qsizetype value, qsizetype valueEnd) {
-        if (key == "path") {
-            keepFirst(path, pathSeen, frame, value, valueEnd);
-        } else if (key == "rev") {
-            keepFirst(document.revision, revisionSeen, frame, value, valueEnd);
-        } else if (key == "data" && !dataSeen) {
-            dataSeen = true;
-            const std::optional<skim::Head> data = skim::head(frame, value);
-            document.dataIsMap = data && data->major == skim::map;
-        }
-    });
-    document.path = path.toString();
-    return after == end;
+    qsizetype end = -1;
+    if (!head || head->major != skim::map) {
+        end = skim::end(frame, begin); // not a document: refused when decoded
+    } else {
+        bool pathSeen = false;
+        bool revisionSeen = false;
+        bool dataSeen = false;
+        QCborValue path;
+        end = skim::forEachEntry(frame, begin, [&](QByteArrayView key, qsizetype value) {
+            if (key == "path")
+                return keepFirst(path, pathSeen, frame, value);
+            if (key == "rev")
+                return keepFirst(document.revision, revisionSeen, frame, value);
+            if (key == "data" && !dataSeen) {
+                dataSeen = true;
+                const std::optional<skim::Head> data = skim::head(frame, value);
+                document.dataIsMap = data && data->major == skim::map;
+            }
+            return skim::end(frame, value);
+        });
+        document.path = path.toString();
+    }
+    if (end >= 0)
+        document.cbor = frame.mid(begin, end - begin);
+    return end;
 }
 
 } // namespace
 
+// One pass over the bytes: the documents' data is stepped over once, never built.
 CommitAnswer CommitAnswer::read(const QByteArray &frame)
 {
-    qsizetype okBegin = -1;
-    qsizetype okEnd = -1;
-    const qsizetype frameEnd = skim::forEachEntry(frame, 0, [&](QByteArrayView key, qsizetype value, qsizetype valueEnd) {
-        if (key == "ok" && okBegin < 0) {
-            okBegin = value;
-            okEnd = valueEnd;
-        }
-    });
-    if (frameEnd != frame.size())
-        return readWhole(frame);
     CommitAnswer answer;
-    const std::optional<skim::Head> ok = skim::head(frame, okBegin);
-    if (!ok || ok->major != skim::map)
-        return answer;
+    bool okSeen = false;
     bool appliedSeen = false;
     bool againSeen = false;
     bool seqSeen = false;
     bool timeSeen = false;
     bool documentsSeen = false;
-    bool regular = true;
-    const qsizetype after = skim::forEachEntry(frame, okBegin, [&](QByteArrayView key, qsizetype value, qsizetype valueEnd) {
-        if (key == "applied") {
-            keepFirst(answer.m_applied, appliedSeen, frame, value, valueEnd);
-        } else if (key == "again") {
-            keepFirst(answer.m_again, againSeen, frame, value, valueEnd);
-        } else if (key == "seq") {
-            keepFirst(answer.m_seq, seqSeen, frame, value, valueEnd);
-        } else if (key == "time") {
-            keepFirst(answer.m_time, timeSeen, frame, value, valueEnd);
-        } else if (key == "docs" && !documentsSeen) {
-            documentsSeen = true;
-            const std::optional<skim::Head> docs = skim::head(frame, value);
-            if (!docs || docs->major != skim::array)
-                return;
-            answer.m_documentsIsArray = true;
-            qsizetype at = value + docs->size;
-            for (quint64 i = 0; i < docs->argument && regular; ++i) {
-                const qsizetype documentEnd = skim::end(frame, at);
-                Document document;
-                regular = documentEnd >= 0 && readDocument(frame, at, documentEnd, document);
-                answer.m_documents.append(std::move(document));
-                at = documentEnd;
-            }
+    const auto readDocuments = [&](qsizetype value) -> qsizetype {
+        const std::optional<skim::Head> docs = skim::head(frame, value);
+        if (!docs || docs->major != skim::array)
+            return skim::end(frame, value);
+        answer.m_documentsIsArray = true;
+        if (docs->argument > quint64(frame.size() - value))
+            return -1;
+        qsizetype at = value + docs->size;
+        for (quint64 i = 0; i < docs->argument && at >= 0; ++i) {
+            Document document;
+            at = readDocument(frame, at, document);
+            answer.m_documents.append(std::move(document));
         }
+        return at;
+    };
+    const auto readOk = [&](qsizetype value) -> qsizetype {
+        const std::optional<skim::Head> ok = skim::head(frame, value);
+        if (!ok || ok->major != skim::map)
+            return skim::end(frame, value); // read as an empty answer
+        return skim::forEachEntry(frame, value, [&](QByteArrayView key, qsizetype field) {
+            if (key == "applied")
+                return keepFirst(answer.m_applied, appliedSeen, frame, field);
+            if (key == "again")
+                return keepFirst(answer.m_again, againSeen, frame, field);
+            if (key == "seq")
+                return keepFirst(answer.m_seq, seqSeen, frame, field);
+            if (key == "time")
+                return keepFirst(answer.m_time, timeSeen, frame, field);
+            if (key == "docs" && !documentsSeen) {
+                documentsSeen = true;
+                return readDocuments(field);
+            }
+            return skim::end(frame, field);
+        });
+    };
+    const qsizetype end = skim::forEachEntry(frame, 0, [&](QByteArrayView key, qsizetype value) {
+        if (key != "ok" || okSeen)
+            return skim::end(frame, value);
+        okSeen = true;
+        return readOk(value);
     });
-    if (after != okEnd || !regular)
+    if (end != frame.size())
         return readWhole(frame);
     return answer;
 }

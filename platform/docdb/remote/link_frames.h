@@ -69,7 +69,7 @@ inline FrameHead head(const QByteArray &bytes)
 {
     FrameHead head;
     bool idSeen = false;
-    const qsizetype after = skim::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value, qsizetype) {
+    const qsizetype after = skim::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value) {
         if (key == "id" && !idSeen) {
             idSeen = true;
             const auto number = skim::head(bytes, value);
@@ -78,6 +78,7 @@ inline FrameHead head(const QByteArray &bytes)
         }
         head.hasOk = head.hasOk || key == "ok";
         head.hasOther = head.hasOther || key == "push" || key == "error";
+        return skim::end(bytes, value);
     });
     head.regular = after == bytes.size();
     return head;

@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborStreamReader>
 
+#include <algorithm>
 #include <bit>
 
 namespace docdb::wire {
@@ -237,6 +238,16 @@ void appendMapHead(QByteArray &out, quint64 count)
 
 void appendText(QByteArray &out, QStringView text)
 {
+    // Most texts are plain ASCII: their bytes are their UTF-16 units.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        appendHead(out, textString, quint64(text.size()));
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char *bytes = out.data() + at;
+        for (const QChar c : text)
+            *bytes++ = char(c.unicode());
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     appendHead(out, textString, quint64(utf8.size()));
     out.append(utf8);
