@@ -85,6 +85,40 @@ TEST_F(StoreTest, StoredFormRoundTripsAndCarriesTheStoreKeys)
     }
 }
 
+// Changes that leave the lines alone still store them in their current form, and a change
+// of the lines after such changes is stored.
+TEST_F(StoreTest, LinesAreStoredInTheirCurrentFormAcrossChangesThatLeaveThemAlone)
+{
+    const RoomTableState rich = richTable();
+    docdb::Map raw = rich.toMap();
+    docdb::Map olderLine = raw.value(QStringLiteral("lines")).toArray().first().toMap();
+    olderLine.remove(QStringLiteral("saleMode"));
+    raw.insert(QStringLiteral("lines"), docdb::Array{olderLine});
+    writeRaw(tablePath(rich.id), raw);
+
+    const auto change = [&](auto fn) {
+        const RoomTableState changed = runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), rich, rich.id, fn));
+        EXPECT_EQ(readRaw(tablePath(rich.id)).data.value(QStringLiteral("lines")),
+                  docdb::Value(RoomTableState::linesToArray(changed.lines)));
+        EXPECT_EQ(runTask(m_device.store->readTable(rich.id)), changed);
+        return changed;
+    };
+    const auto addCover = [](const RoomTableState &s) { return s.copyWith({.covers = s.covers + 1}); };
+    for (int i = 0; i < 3; ++i)
+        change(addCover);
+    EXPECT_TRUE(readRaw(tablePath(rich.id)).data.value(QStringLiteral("lines")).toArray().first().toMap().contains(
+        QStringLiteral("saleMode")));
+
+    const RoomTableState twoLines = change([](const RoomTableState &s) {
+        QList<orders::RoomOrderLine> lines = s.lines;
+        lines.append(lines.first().copyWith({.id = QStringLiteral("line-2"), .quantity = 5}));
+        return s.copyWith({.lines = lines});
+    });
+    ASSERT_EQ(twoLines.lines.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(change(addCover).lines, twoLines.lines);
+}
+
 TEST_F(StoreTest, RevisionFollowsTheStoredOneWhateverTheChangeReturns)
 {
     const QString id = QStringLiteral("table_rev");
