@@ -91,28 +91,34 @@ bool holdsSentinel(const Value &value)
 }
 
 // The data a set stores: its server timestamps become the commit's time, as the server
-// resolves them. Nothing when it holds another sentinel (resolved against stored data).
+// resolves them. Nothing when it holds another sentinel (resolved against stored data). One
+// pass; what holds no sentinel stays shared, not copied.
 std::optional<Map> storedBySet(const Map &data, const Value &time)
 {
-    if (std::none_of(data.cbegin(), data.cend(), [](const Value &v) { return holdsSentinel(v); }))
-        return data; // shared, not copied
-    Map stored = data;
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
+    std::optional<Map> stored;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
         const Value &value = it.value();
+        std::optional<Value> resolved;
         if (value.type() == Value::Type::ServerTimestamp) {
-            it.value() = time;
+            resolved = time;
         } else if (value.isSentinel()) {
             return std::nullopt;
         } else if (const Map *map = value.asMap()) {
             std::optional<Map> inner = storedBySet(*map, time);
             if (!inner)
                 return std::nullopt;
-            it.value() = std::move(*inner);
+            if (!inner->isSharedWith(*map))
+                resolved = Value(std::move(*inner));
         } else if (value.isArray() && holdsSentinel(value)) {
             return std::nullopt;
         }
+        if (!resolved)
+            continue;
+        if (!stored)
+            stored = data;
+        stored->insert(it.key(), std::move(*resolved));
     }
-    return stored;
+    return stored ? std::move(stored) : std::optional<Map>(data);
 }
 
 // The documents a commit answered. A document the batch set whole is stored as sent, server
