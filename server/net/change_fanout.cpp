@@ -162,19 +162,26 @@ void ChangeFanout::onRead(const ReadRound &round)
                 return found != known.cend() ? *found : read.byPath.value(path);
             };
             // A document changed twice in the batch is pushed as stored now for both: encoded once.
+            // One read at a later revision than the log gave was written since, perhaps after a
+            // change of access the rule cache has not seen yet: it goes with its own change,
+            // judged in a later round.
             QHash<QString, QByteArray> bytesOf;
             for (int index : routed) {
                 const QString &path = changes[index].path;
+                const StoredDocument document = documentOf(index);
+                if (document.data && document.revision != changes[index].revision)
+                    continue;
                 auto bytes = bytesOf.constFind(path);
                 if (bytes == bytesOf.cend())
-                    bytes = bytesOf.insert(path, storedDocumentCbor(documentOf(index)));
+                    bytes = bytesOf.insert(path, storedDocumentCbor(document));
                 checked.encoded.insert(index, {changes[index].sequence, *bytes});
             }
             DatabaseRuleLookup lookup(worker.documents, &cache);
             for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {
                 QSet<int> &allowed = checked.allowed[it.key()];
                 for (int index : it->changes) {
-                    if (allowsSight(policy, it->caller, it->target, documentOf(index), lookup))
+                    if (checked.encoded.contains(index)
+                        && allowsSight(policy, it->caller, it->target, documentOf(index), lookup))
                         allowed.insert(index);
                 }
             }

@@ -2,11 +2,17 @@
 // and the rule cache it keeps current from the log.
 #include "server_test_database.h"
 
+#include "server_test_frames.h"
+#include "wire_test_client.h"
+
 #include "server/net/access_policy.h"
 #include "server/net/change_fanout.h"
+#include "server/net/client_session.h"
 #include "server/net/database_worker_pool.h"
 #include "server/net/listener_registry.h"
 #include "tests/server/store/store_fixture.h"
+
+#include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
@@ -21,23 +27,29 @@ namespace {
 
 const QString staffRecord = QStringLiteral("restaurants/r1/staff/ana");
 
-// Everything allowed; member records are what access depends on.
+docdb::Map memberActive(bool on)
+{
+    return docdb::Map{{QStringLiteral("active"), docdb::Value(on)}};
+}
+
+// Reads allowed while the staff record is active, writes always; member records are what
+// access depends on.
 class MemberRecordPolicy final : public server::net::AccessPolicy {
 public:
     bool allowsRead(const std::optional<server::rules::Caller> &, const server::StoredDocument &,
-                    server::rules::RuleLookup &) const override
+                    server::rules::RuleLookup &lookup) const override
     {
-        return true;
+        return staffActive(lookup);
     }
     bool allowsQuery(const std::optional<server::rules::Caller> &, const docdb::Query &,
-                     server::rules::RuleLookup &) const override
+                     server::rules::RuleLookup &lookup) const override
     {
-        return true;
+        return staffActive(lookup);
     }
     bool allowsQueryDocument(const std::optional<server::rules::Caller> &, const docdb::Query &,
-                             const server::StoredDocument &, server::rules::RuleLookup &) const override
+                             const server::StoredDocument &, server::rules::RuleLookup &lookup) const override
     {
-        return true;
+        return staffActive(lookup);
     }
     bool allowsWrite(const std::optional<server::rules::Caller> &, const server::PlannedWrite &,
                      server::rules::RuleLookup &) const override
@@ -45,12 +57,10 @@ public:
         return true;
     }
     bool affectsAccess(const QString &path) const override { return path.contains(QStringLiteral("/staff/")); }
-};
 
-docdb::Map memberActive(bool on)
-{
-    return docdb::Map{{QStringLiteral("active"), docdb::Value(on)}};
-}
+private:
+    static bool staffActive(server::rules::RuleLookup &lookup) { return lookup.document(staffRecord) == memberActive(true); }
+};
 
 class ChangeFanoutTest : public ::testing::Test {
 protected:
@@ -63,7 +73,7 @@ protected:
         m_writer = std::make_unique<storetest::Worker>(m_schema->name());
         m_writer->database.ensureSchema();
         m_pool = std::make_unique<DatabaseWorkerPool>(pgtest::serverUrl(), m_schema->name(),
-                                                      m_schema->name() + QStringLiteral("_auth"), 2);
+                                                      m_schema->name() + QStringLiteral("_auth"), m_poolSize);
         m_fanout = std::make_unique<ChangeFanout>(*m_pool, m_policy, m_listeners, m_writer->database.lastSequence());
     }
     void TearDown() override
@@ -104,6 +114,7 @@ protected:
         return found ? *found : std::nullopt;
     }
 
+    int m_poolSize = 2;
     std::optional<pgtest::TestSchema> m_schema;
     std::unique_ptr<storetest::Worker> m_writer;
     MemberRecordPolicy m_policy;
@@ -152,6 +163,78 @@ TEST_F(ChangeFanoutTest, ALogPrunedBeforeItWasReadEmptiesTheRuleCache)
     ASSERT_EQ(m_writer->database.pruneChangesOlderThan(std::chrono::hours(1)), 2);
     ASSERT_TRUE(fannedOutTo(m_writer->database.lastSequence()));
     EXPECT_FALSE(m_fanout->ruleCache().find(staffRecord));
+}
+
+// Devices connected to this process's sessions, over a local socket.
+class InProcessSessions {
+public:
+    explicit InProcessSessions(server::net::ServerContext context)
+        : m_server(QStringLiteral("test"), QWebSocketServer::NonSecureMode)
+    {
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this, context] {
+            while (QWebSocket *socket = m_server.nextPendingConnection())
+                m_sessions.append(new server::net::ClientSession(socket, context, &m_server));
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_listeners = &context.listeners;
+    }
+    ~InProcessSessions()
+    {
+        // Out of the registry first: a fan-out round still running skips them.
+        for (server::net::ClientSession *session : m_sessions)
+            m_listeners->removeSession(session);
+        qDeleteAll(m_sessions);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QWebSocketServer m_server;
+    QList<server::net::ClientSession *> m_sessions;
+    server::net::ListenerRegistry *m_listeners = nullptr;
+};
+
+class ChangeFanoutOneWorkerTest : public ChangeFanoutTest {
+protected:
+    ChangeFanoutOneWorkerTest() { m_poolSize = 1; }
+};
+
+TEST_F(ChangeFanoutOneWorkerTest, AListenerNeverGetsADocumentWrittenAfterItsAccessWasWithdrawn)
+{
+    const QString order = QStringLiteral("orders/o1");
+    commit(storetest::set(staffRecord, memberActive(true)));
+    ASSERT_TRUE(fannedOutTo(commit(storetest::set(order, {{QStringLiteral("n"), 1}}))));
+    InProcessSessions sessions({*m_pool, m_policy, m_listeners, *m_fanout});
+    servertest::WireTestClient device;
+    ASSERT_TRUE(device.open(sessions.url()));
+    device.ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));
+
+    // The order changes through another server. While the fan-out is between reading the log
+    // and judging the listeners (the one worker is busy), the member is switched off and the
+    // order written again.
+    writeElsewhere(order, R"({"n": 2})");
+    m_fanout->ring();
+    bool written = false;
+    m_pool->run<bool>(
+        m_fanout.get(),
+        [this, order](server::net::DatabaseWorker &) {
+            writeElsewhere(staffRecord, R"({"active": false})");
+            writeElsewhere(order, R"({"n": 3})");
+            return true;
+        },
+        [&written](server::net::WorkOutcome<bool> outcome) { written = outcome.value.has_value(); },
+        DatabaseWorkerPool::Priority::First);
+    ASSERT_TRUE(waitUntil([&] { return written; }));
+    ASSERT_TRUE(fannedOutTo(m_writer->database.lastSequence()));
+
+    // The listener ends; what it was shown before never holds what was written after.
+    for (;;) {
+        const std::optional<QCborMap> push = device.nextPush();
+        ASSERT_TRUE(push) << "the listener was never ended";
+        if (push->value(QLatin1String("push")).toString() == QLatin1String("listenError"))
+            break;
+        for (const docdb::wire::WireDocument &document : servertest::documentsOf(*push))
+            EXPECT_NE(document.data, (docdb::Map{{QStringLiteral("n"), 3}})) << "written after the access was withdrawn";
+    }
 }
 
 } // namespace
