@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -193,47 +194,85 @@ private:
     server::net::ListenerRegistry *m_listeners = nullptr;
 };
 
+// One worker: a job posted while the fan-out reads the log runs before the fan-out judges
+// what it read.
 class ChangeFanoutOneWorkerTest : public ChangeFanoutTest {
 protected:
     ChangeFanoutOneWorkerTest() { m_poolSize = 1; }
+
+    // A device of this process listening to the orders, once the first order is fanned out.
+    std::unique_ptr<servertest::WireTestClient> orderListener()
+    {
+        EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
+        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout});
+        auto device = std::make_unique<servertest::WireTestClient>();
+        EXPECT_TRUE(device->open(m_sessions->url()));
+        device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));
+        return device;
+    }
+    // One round over the log as it is now, with `meanwhile` run between the fan-out's reading
+    // of the log and its judging of the listeners.
+    bool fanOutWhile(const std::function<void()> &meanwhile)
+    {
+        const qint64 target = m_writer->database.lastSequence();
+        m_fanout->ring();
+        bool ran = false;
+        m_pool->run<bool>(
+            m_fanout.get(),
+            [&meanwhile](server::net::DatabaseWorker &) {
+                meanwhile();
+                return true;
+            },
+            [&ran](server::net::WorkOutcome<bool> outcome) { ran = outcome.value.has_value(); },
+            DatabaseWorkerPool::Priority::First);
+        return waitUntil([&] { return ran && m_fanout->lastSequence() >= target; });
+    }
+    static docdb::Map counter(qint64 n) { return docdb::Map{{QStringLiteral("n"), docdb::Value(n)}}; }
+    static QByteArray counterJson(qint64 n) { return "{\"n\": " + QByteArray::number(n) + "}"; }
+
+    const QString order = QStringLiteral("orders/o1");
+    std::unique_ptr<InProcessSessions> m_sessions;
 };
 
 TEST_F(ChangeFanoutOneWorkerTest, AListenerNeverGetsADocumentWrittenAfterItsAccessWasWithdrawn)
 {
-    const QString order = QStringLiteral("orders/o1");
     commit(storetest::set(staffRecord, memberActive(true)));
-    ASSERT_TRUE(fannedOutTo(commit(storetest::set(order, {{QStringLiteral("n"), 1}}))));
-    InProcessSessions sessions({*m_pool, m_policy, m_listeners, *m_fanout});
-    servertest::WireTestClient device;
-    ASSERT_TRUE(device.open(sessions.url()));
-    device.ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));
+    const auto device = orderListener();
 
-    // The order changes through another server. While the fan-out is between reading the log
-    // and judging the listeners (the one worker is busy), the member is switched off and the
+    // The order changes through another server; meanwhile the member is switched off and the
     // order written again.
-    writeElsewhere(order, R"({"n": 2})");
-    m_fanout->ring();
-    bool written = false;
-    m_pool->run<bool>(
-        m_fanout.get(),
-        [this, order](server::net::DatabaseWorker &) {
-            writeElsewhere(staffRecord, R"({"active": false})");
-            writeElsewhere(order, R"({"n": 3})");
-            return true;
-        },
-        [&written](server::net::WorkOutcome<bool> outcome) { written = outcome.value.has_value(); },
-        DatabaseWorkerPool::Priority::First);
-    ASSERT_TRUE(waitUntil([&] { return written; }));
+    writeElsewhere(order, counterJson(2));
+    ASSERT_TRUE(fanOutWhile([&] {
+        writeElsewhere(staffRecord, R"({"active": false})");
+        writeElsewhere(order, counterJson(3));
+    }));
     ASSERT_TRUE(fannedOutTo(m_writer->database.lastSequence()));
 
     // The listener ends; what it was shown before never holds what was written after.
     for (;;) {
-        const std::optional<QCborMap> push = device.nextPush();
+        const std::optional<QCborMap> push = device->nextPush();
         ASSERT_TRUE(push) << "the listener was never ended";
         if (push->value(QLatin1String("push")).toString() == QLatin1String("listenError"))
             break;
         for (const docdb::wire::WireDocument &document : servertest::documentsOf(*push))
-            EXPECT_NE(document.data, (docdb::Map{{QStringLiteral("n"), 3}})) << "written after the access was withdrawn";
+            EXPECT_NE(document.data, counter(3)) << "written after the access was withdrawn";
+    }
+}
+
+TEST_F(ChangeFanoutOneWorkerTest, AnOrderWrittenAgainWhileEachRoundIsJudgedStillReachesItsListener)
+{
+    commit(storetest::set(staffRecord, memberActive(true)));
+    const auto device = orderListener();
+    // As a busy order is: every round finds it written again since the log was read.
+    for (qint64 n = 2; n <= 4; n += 2) {
+        writeElsewhere(order, counterJson(n));
+        ASSERT_TRUE(fanOutWhile([&] { writeElsewhere(order, counterJson(n + 1)); }));
+        const std::optional<QCborMap> push = device->nextPush();
+        ASSERT_TRUE(push);
+        const QList<docdb::wire::WireDocument> documents = servertest::documentsOf(*push);
+        ASSERT_FALSE(documents.isEmpty());
+        for (const docdb::wire::WireDocument &document : documents)
+            EXPECT_EQ(document.data, counter(n + 1));
     }
 }
 
