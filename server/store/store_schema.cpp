@@ -131,10 +131,11 @@ QByteArray StoreSchema::commitFunctionScript() const
     // Earlier versions took five, then seven arguments. Generic plans: the statements inside
     // look rows up by key whatever the arguments, and a custom plan made again for each of them
     // at every call cost a commit of an order about 80 µs.
+    // Replaced in place, not dropped: a call that other servers have just looked up would fail
+    // on a function gone ("cache lookup failed"). Its answer's columns must therefore stay.
     return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
         "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, jsonb, bigint, text);"
-        "DROP FUNCTION IF EXISTS " + commitFunction() + commitArguments + ";"
-        "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
+        "CREATE OR REPLACE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
         " datas jsonb, fieldses jsonb, at_micros bigint, at_estimated boolean, channel text)"
         " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint, result_clock bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $fn$\n"
