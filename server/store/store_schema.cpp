@@ -92,10 +92,13 @@ QByteArray StoreSchema::tablesScript() const
 QByteArray StoreSchema::readFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    // Dropped first: a new version may answer other columns, which a replacement cannot.
-    return "DROP FUNCTION IF EXISTS " + s + ".read_documents(jsonb, text);"
-        "CREATE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
-        " RETURNS TABLE (path text, revision bigint, data text, clock_micros bigint, applied_micros bigint)"
+    const QByteArray columns = "TABLE(path text, revision bigint, data text, clock_micros bigint, applied_micros bigint)";
+    // Replaced in place, as the commit function is, unless an earlier version answered other
+    // columns, which a replacement cannot change.
+    return "DO $do$ BEGIN IF pg_get_function_result(to_regprocedure('" + s + ".read_documents(jsonb, text)'))"
+        " IS DISTINCT FROM '" + columns + "' THEN DROP FUNCTION IF EXISTS " + s + ".read_documents(jsonb, text);"
+        " END IF; END $do$;"
+        "CREATE OR REPLACE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text) RETURNS " + columns +
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "BEGIN\n"
         "  RETURN QUERY SELECT x.path, d.revision, d.data::text,"
