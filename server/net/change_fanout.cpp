@@ -146,7 +146,7 @@ void ChangeFanout::onRead(const ReadRound &round)
     RuleDocumentCache &cache = m_ruleCache;
     m_pool.run<Checked>(
         this,
-        [changes = heads.changes, routed = routes.changes, known = round.documents.byPath,
+        [changes = heads.changes, routed = routes.changes, known = round.documents.byPath, last,
          audiences = routes.audiences, &policy, &cache](DatabaseWorker &worker) {
             Checked checked;
             QList<ChangeHead> missing;
@@ -161,20 +161,40 @@ void ChangeFanout::onRead(const ReadRound &round)
                 const auto found = known.constFind(path);
                 return found != known.cend() ? *found : read.byPath.value(path);
             };
+            // A document read at a later revision than the log gave was written since, perhaps
+            // after a change of access the rule cache has not seen yet: shown only when the log
+            // after this batch holds no change the rules follow, else it goes with its own
+            // change, judged in a later round.
+            const auto newer = [&](int index) {
+                const StoredDocument document = documentOf(index);
+                return document.data && document.revision != changes[index].revision;
+            };
+            bool rulesCurrent = true;
+            if (std::any_of(routed.cbegin(), routed.cend(), newer)) {
+                const ChangeHeads after = worker.documents.changeHeadsSince(last, batchSize);
+                const auto affects = [&policy](const QString &path) { return policy.affectsAccess(path); };
+                rulesCurrent = after.complete && after.changes.size() < batchSize
+                    && std::none_of(after.changes.cbegin(), after.changes.cend(),
+                                    [&](const ChangeHead &head) { return cache.wants(head.path, affects); });
+            }
             // A document changed twice in the batch is pushed as stored now for both: encoded once.
             QHash<QString, QByteArray> bytesOf;
             for (int index : routed) {
                 const QString &path = changes[index].path;
+                if (!rulesCurrent && newer(index))
+                    continue;
+                const StoredDocument document = documentOf(index);
                 auto bytes = bytesOf.constFind(path);
                 if (bytes == bytesOf.cend())
-                    bytes = bytesOf.insert(path, storedDocumentCbor(documentOf(index)));
+                    bytes = bytesOf.insert(path, storedDocumentCbor(document));
                 checked.encoded.insert(index, {changes[index].sequence, *bytes});
             }
             DatabaseRuleLookup lookup(worker.documents, &cache);
             for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {
                 QSet<int> &allowed = checked.allowed[it.key()];
                 for (int index : it->changes) {
-                    if (allowsSight(policy, it->caller, it->target, documentOf(index), lookup))
+                    if (checked.encoded.contains(index)
+                        && allowsSight(policy, it->caller, it->target, documentOf(index), lookup))
                         allowed.insert(index);
                 }
             }

@@ -92,10 +92,13 @@ QByteArray StoreSchema::tablesScript() const
 QByteArray StoreSchema::readFunctionScript() const
 {
     const QByteArray &s = m_schema;
-    // Dropped first: a new version may answer other columns, which a replacement cannot.
-    return "DROP FUNCTION IF EXISTS " + s + ".read_documents(jsonb, text);"
-        "CREATE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text)"
-        " RETURNS TABLE (path text, revision bigint, data text, clock_micros bigint, applied_micros bigint)"
+    const QByteArray columns = "TABLE(path text, revision bigint, data text, clock_micros bigint, applied_micros bigint)";
+    // Replaced in place, as the commit function is, unless an earlier version answered other
+    // columns, which a replacement cannot change.
+    return "DO $do$ BEGIN IF pg_get_function_result(to_regprocedure('" + s + ".read_documents(jsonb, text)'))"
+        " IS DISTINCT FROM '" + columns + "' THEN DROP FUNCTION IF EXISTS " + s + ".read_documents(jsonb, text);"
+        " END IF; END $do$;"
+        "CREATE OR REPLACE FUNCTION " + s + ".read_documents(paths jsonb, commit_id text) RETURNS " + columns +
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$\n"
         "BEGIN\n"
         "  RETURN QUERY SELECT x.path, d.revision, d.data::text,"
@@ -131,10 +134,11 @@ QByteArray StoreSchema::commitFunctionScript() const
     // Earlier versions took five, then seven arguments. Generic plans: the statements inside
     // look rows up by key whatever the arguments, and a custom plan made again for each of them
     // at every call cost a commit of an order about 80 µs.
+    // Replaced in place, not dropped: a call that other servers have just looked up would fail
+    // on a function gone ("cache lookup failed"). Its answer's columns must therefore stay.
     return "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, bigint, text);"
         "DROP FUNCTION IF EXISTS " + commitFunction() + "(text, jsonb, jsonb, jsonb, jsonb, bigint, text);"
-        "DROP FUNCTION IF EXISTS " + commitFunction() + commitArguments + ";"
-        "CREATE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
+        "CREATE OR REPLACE FUNCTION " + commitFunction() + "(commit_id text, preconditions jsonb, planned jsonb,"
         " datas jsonb, fieldses jsonb, at_micros bigint, at_estimated boolean, channel text)"
         " RETURNS TABLE (result_status text, result_seq bigint, result_micros bigint, result_clock bigint)"
         " LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_generic_plan AS $fn$\n"

@@ -2,14 +2,21 @@
 // and the rule cache it keeps current from the log.
 #include "server_test_database.h"
 
+#include "server_test_frames.h"
+#include "wire_test_client.h"
+
 #include "server/net/access_policy.h"
 #include "server/net/change_fanout.h"
+#include "server/net/client_session.h"
 #include "server/net/database_worker_pool.h"
 #include "server/net/listener_registry.h"
 #include "tests/server/store/store_fixture.h"
 
+#include <QWebSocketServer>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,23 +28,29 @@ namespace {
 
 const QString staffRecord = QStringLiteral("restaurants/r1/staff/ana");
 
-// Everything allowed; member records are what access depends on.
+docdb::Map memberActive(bool on)
+{
+    return docdb::Map{{QStringLiteral("active"), docdb::Value(on)}};
+}
+
+// Reads allowed while the staff record is active, writes always; member records are what
+// access depends on.
 class MemberRecordPolicy final : public server::net::AccessPolicy {
 public:
     bool allowsRead(const std::optional<server::rules::Caller> &, const server::StoredDocument &,
-                    server::rules::RuleLookup &) const override
+                    server::rules::RuleLookup &lookup) const override
     {
-        return true;
+        return staffActive(lookup);
     }
     bool allowsQuery(const std::optional<server::rules::Caller> &, const docdb::Query &,
-                     server::rules::RuleLookup &) const override
+                     server::rules::RuleLookup &lookup) const override
     {
-        return true;
+        return staffActive(lookup);
     }
     bool allowsQueryDocument(const std::optional<server::rules::Caller> &, const docdb::Query &,
-                             const server::StoredDocument &, server::rules::RuleLookup &) const override
+                             const server::StoredDocument &, server::rules::RuleLookup &lookup) const override
     {
-        return true;
+        return staffActive(lookup);
     }
     bool allowsWrite(const std::optional<server::rules::Caller> &, const server::PlannedWrite &,
                      server::rules::RuleLookup &) const override
@@ -45,12 +58,10 @@ public:
         return true;
     }
     bool affectsAccess(const QString &path) const override { return path.contains(QStringLiteral("/staff/")); }
-};
 
-docdb::Map memberActive(bool on)
-{
-    return docdb::Map{{QStringLiteral("active"), docdb::Value(on)}};
-}
+private:
+    static bool staffActive(server::rules::RuleLookup &lookup) { return lookup.document(staffRecord) == memberActive(true); }
+};
 
 class ChangeFanoutTest : public ::testing::Test {
 protected:
@@ -63,7 +74,7 @@ protected:
         m_writer = std::make_unique<storetest::Worker>(m_schema->name());
         m_writer->database.ensureSchema();
         m_pool = std::make_unique<DatabaseWorkerPool>(pgtest::serverUrl(), m_schema->name(),
-                                                      m_schema->name() + QStringLiteral("_auth"), 2);
+                                                      m_schema->name() + QStringLiteral("_auth"), m_poolSize);
         m_fanout = std::make_unique<ChangeFanout>(*m_pool, m_policy, m_listeners, m_writer->database.lastSequence());
     }
     void TearDown() override
@@ -104,6 +115,7 @@ protected:
         return found ? *found : std::nullopt;
     }
 
+    int m_poolSize = 2;
     std::optional<pgtest::TestSchema> m_schema;
     std::unique_ptr<storetest::Worker> m_writer;
     MemberRecordPolicy m_policy;
@@ -152,6 +164,116 @@ TEST_F(ChangeFanoutTest, ALogPrunedBeforeItWasReadEmptiesTheRuleCache)
     ASSERT_EQ(m_writer->database.pruneChangesOlderThan(std::chrono::hours(1)), 2);
     ASSERT_TRUE(fannedOutTo(m_writer->database.lastSequence()));
     EXPECT_FALSE(m_fanout->ruleCache().find(staffRecord));
+}
+
+// Devices connected to this process's sessions, over a local socket.
+class InProcessSessions {
+public:
+    explicit InProcessSessions(server::net::ServerContext context)
+        : m_server(QStringLiteral("test"), QWebSocketServer::NonSecureMode)
+    {
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this, context] {
+            while (QWebSocket *socket = m_server.nextPendingConnection())
+                m_sessions.append(new server::net::ClientSession(socket, context, &m_server));
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_listeners = &context.listeners;
+    }
+    ~InProcessSessions()
+    {
+        // Out of the registry first: a fan-out round still running skips them.
+        for (server::net::ClientSession *session : m_sessions)
+            m_listeners->removeSession(session);
+        qDeleteAll(m_sessions);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QWebSocketServer m_server;
+    QList<server::net::ClientSession *> m_sessions;
+    server::net::ListenerRegistry *m_listeners = nullptr;
+};
+
+// One worker: a job posted while the fan-out reads the log runs before the fan-out judges
+// what it read.
+class ChangeFanoutOneWorkerTest : public ChangeFanoutTest {
+protected:
+    ChangeFanoutOneWorkerTest() { m_poolSize = 1; }
+
+    // A device of this process listening to the orders, once the first order is fanned out.
+    std::unique_ptr<servertest::WireTestClient> orderListener()
+    {
+        EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
+        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout});
+        auto device = std::make_unique<servertest::WireTestClient>();
+        EXPECT_TRUE(device->open(m_sessions->url()));
+        device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));
+        return device;
+    }
+    // One round over the log as it is now, with `meanwhile` run between the fan-out's reading
+    // of the log and its judging of the listeners.
+    bool fanOutWhile(const std::function<void()> &meanwhile)
+    {
+        const qint64 target = m_writer->database.lastSequence();
+        m_fanout->ring();
+        bool ran = false;
+        m_pool->run<bool>(
+            m_fanout.get(),
+            [&meanwhile](server::net::DatabaseWorker &) {
+                meanwhile();
+                return true;
+            },
+            [&ran](server::net::WorkOutcome<bool> outcome) { ran = outcome.value.has_value(); },
+            DatabaseWorkerPool::Priority::First);
+        return waitUntil([&] { return ran && m_fanout->lastSequence() >= target; });
+    }
+    static docdb::Map counter(qint64 n) { return docdb::Map{{QStringLiteral("n"), docdb::Value(n)}}; }
+    static QByteArray counterJson(qint64 n) { return "{\"n\": " + QByteArray::number(n) + "}"; }
+
+    const QString order = QStringLiteral("orders/o1");
+    std::unique_ptr<InProcessSessions> m_sessions;
+};
+
+TEST_F(ChangeFanoutOneWorkerTest, AListenerNeverGetsADocumentWrittenAfterItsAccessWasWithdrawn)
+{
+    commit(storetest::set(staffRecord, memberActive(true)));
+    const auto device = orderListener();
+
+    // The order changes through another server; meanwhile the member is switched off and the
+    // order written again.
+    writeElsewhere(order, counterJson(2));
+    ASSERT_TRUE(fanOutWhile([&] {
+        writeElsewhere(staffRecord, R"({"active": false})");
+        writeElsewhere(order, counterJson(3));
+    }));
+    ASSERT_TRUE(fannedOutTo(m_writer->database.lastSequence()));
+
+    // The listener ends; what it was shown before never holds what was written after.
+    for (;;) {
+        const std::optional<QCborMap> push = device->nextPush();
+        ASSERT_TRUE(push) << "the listener was never ended";
+        if (push->value(QLatin1String("push")).toString() == QLatin1String("listenError"))
+            break;
+        for (const docdb::wire::WireDocument &document : servertest::documentsOf(*push))
+            EXPECT_NE(document.data, counter(3)) << "written after the access was withdrawn";
+    }
+}
+
+TEST_F(ChangeFanoutOneWorkerTest, AnOrderWrittenAgainWhileEachRoundIsJudgedStillReachesItsListener)
+{
+    commit(storetest::set(staffRecord, memberActive(true)));
+    const auto device = orderListener();
+    // As a busy order is: every round finds it written again since the log was read.
+    for (qint64 n = 2; n <= 4; n += 2) {
+        writeElsewhere(order, counterJson(n));
+        ASSERT_TRUE(fanOutWhile([&] { writeElsewhere(order, counterJson(n + 1)); }));
+        const std::optional<QCborMap> push = device->nextPush();
+        ASSERT_TRUE(push);
+        const QList<docdb::wire::WireDocument> documents = servertest::documentsOf(*push);
+        ASSERT_FALSE(documents.isEmpty());
+        for (const docdb::wire::WireDocument &document : documents)
+            EXPECT_EQ(document.data, counter(n + 1));
+    }
 }
 
 } // namespace

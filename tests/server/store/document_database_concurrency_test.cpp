@@ -2,8 +2,11 @@
 
 #include <QSet>
 
+#include <libpq-fe.h>
+
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -119,6 +122,47 @@ TEST_F(DocumentDatabaseConcurrency, CreationsThatExcludeEachOtherDoNotBothApply)
         },
         2);
     EXPECT_EQ(applied, rounds);
+}
+
+// A commit waits for the row it writes; meanwhile the document it requires to be missing is
+// created and committed. Judged when it last looked, the path was missing: it must look again
+// once that row exists, and refuse.
+TEST_F(DocumentDatabaseConcurrency, APathCreatedWhileACommitWaitsForItsRowsFailsItsPrecondition)
+{
+    const QString written = QStringLiteral("tables/t1");
+    const QString required = QStringLiteral("seats/s1");
+    ASSERT_EQ(commit({set(written, {{QStringLiteral("n"), 1}})}).status, CommitResult::Status::Applied);
+
+    const auto holder = newWorker();
+    holder->connection.exec("BEGIN");
+    holder->connection.exec(QByteArray("SELECT 1 FROM " + table("documents") + " WHERE path = $1 FOR UPDATE").constData(),
+                            {written.toUtf8()});
+    const auto waiting = newWorker();
+    const int waitingPid = PQbackendPID(waiting->connection.raw());
+    std::optional<CommitResult> result;
+    std::thread committing([&] {
+        result = waiting->database.commit(request({set(written, {{QStringLiteral("n"), 2}})}, {{required, 0}}), allowAll);
+    });
+    // Waiting for the row lock, the only one it can wait for here.
+    bool blocked = false;
+    for (int tries = 0; tries < 2000 && !blocked; ++tries) {
+        blocked = admin()
+                      .exec("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
+                            {QByteArray::number(waitingPid)})
+                      .int64(0, 0)
+            == 1;
+        if (!blocked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(blocked) << "the commit never waited for the row";
+    const auto creator = newWorker();
+    EXPECT_EQ(creator->database.commit(request({set(required, {})}), allowAll).status, CommitResult::Status::Applied);
+    holder->connection.exec("COMMIT");
+    committing.join();
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, CommitResult::Status::Conflict);
+    EXPECT_EQ(get(written).data, (Map{{QStringLiteral("n"), 1}}));
 }
 
 // A commit sent again while its first sending still runs (another server took the device's

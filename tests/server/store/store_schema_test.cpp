@@ -123,9 +123,22 @@ TEST(DocumentDatabaseUpgrade, TakesOverTheSchemaOfThePreviousVersion)
                               "ALTER TABLE " + s + ".documents ALTER COLUMN data SET COMPRESSION pglz;"
                               "UPDATE " + s + ".documents SET data = data || '{}';");
 
+    const auto functionIds = [&] {
+        return schema.admin()
+            .exec("SELECT to_regprocedure($1)::oid || ' ' || to_regprocedure($2)::oid",
+                  {s + ".commit_documents(text, jsonb, jsonb, jsonb, jsonb, bigint, boolean, text)",
+                   s + ".read_documents(jsonb, text)"})
+            .text(0, 0)
+            .toStdString();
+    };
+    const std::string previousFunctions = functionIds();
+
     Worker worker(schema.name());
     worker.database.ensureSchema();
     server::DocumentDatabase &db = worker.database;
+    // Replaced in place: a server of the previous version calling them during the upgrade
+    // never meets a function that is gone ("cache lookup failed").
+    EXPECT_EQ(functionIds(), previousFunctions);
     EXPECT_EQ(storedRow(schema.admin(), s + ".documents", orderPath).data, asStored(schema.admin(), order(4)));
     EXPECT_EQ(db.commit(applied, allowAll).status, CommitResult::Status::AlreadyApplied);
 
