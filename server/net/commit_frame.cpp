@@ -6,7 +6,6 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QByteArrayView>
-#include <QSet>
 
 #include <bit>
 #include <limits>
@@ -23,14 +22,22 @@ class PlainReader {
 public:
     explicit PlainReader(const QByteArray &frame) : m_walk(frame) {}
 
-    // As wire::decodeWrite and one entry of wire::decodeReadVersions.
-    bool write(docdb::Write &out);
+    // As wire::decodeWrite and one entry of wire::decodeReadVersions; `sent`: a set's data
+    // when its bytes are reusable.
+    bool write(docdb::Write &out, std::optional<SentData> &sent);
     bool precondition(docdb::ReadVersion &out);
     // As the codec's decoders of arrays of them.
-    template <typename Item, typename Read>
-    bool list(QList<Item> &out, Read read);
+    template <typename Read>
+    bool list(Read read);
 
-    bool head(Head &item) { return m_walk.head(item) && !item.indefinite; }
+    bool head(Head &item)
+    {
+        if (!m_walk.head(item) || item.indefinite)
+            return false;
+        if (m_sent && !shortest(item))
+            m_sent->reusable = false;
+        return true;
+    }
     bool atEnd() const { return m_walk.atEnd(); }
 
     bool text(QString &out)
@@ -48,6 +55,23 @@ public:
     // A key of a map: text, as the codec requires.
     bool name(QString &out) { return text(out); }
 
+    // A field name: storable text (valid UTF-8 never decodes to a lone surrogate, so only
+    // U+0000 is left to refuse, looked for in the bytes).
+    bool fieldName(QString &out)
+    {
+        Head item;
+        if (!head(item) || item.major != CborWalk::Text)
+            return false;
+        const uchar *bytes = m_walk.take(item.value);
+        if (!bytes)
+            return false;
+        const QByteArrayView utf8(bytes, qsizetype(item.value));
+        if (utf8.contains('\0') || !utf8.isValidUtf8())
+            return false;
+        out = decodedText(utf8);
+        return true;
+    }
+
     // As wire::decodeMap(cbor, level).
     bool map(docdb::Map &out, int level)
     {
@@ -59,16 +83,30 @@ public:
     {
         if (level > docdb::valueRules::maxNesting)
             return false;
+        const bool topLevel = m_sent && level == 0;
+        if (topLevel)
+            m_sent->data.fieldCount = qsizetype(item.value);
+        QString previous;
         for (quint64 i = 0; i < item.value; ++i) {
             QString key;
             docdb::Value value;
-            if (!name(key) || !docdb::valueRules::isStorableName(key) || !this->value(value, level + 1))
+            if (!fieldName(key))
                 return false;
+            // The server writes a map's names in their order as text.
+            if (m_sent && i > 0 && !(previous < key))
+                m_sent->reusable = false;
+            const uchar *start = m_walk.position();
+            if (!this->value(value, level + 1))
+                return false;
+            if (topLevel && value.type() == docdb::Value::Type::ServerTimestamp)
+                m_sent->data.stamps.append({key, qsizetype(start - m_sent->start), qsizetype(m_walk.position() - start)});
             // A name twice: which one the codec keeps is its own business.
             const qsizetype before = out.size();
             out.insert(out.cend(), key, std::move(value));
             if (out.size() == before)
                 return false;
+            if (m_sent)
+                previous = std::move(key);
         }
         return true;
     }
@@ -123,6 +161,27 @@ public:
     }
 
 private:
+    // A set's data being read, and whether its bytes are those the server would write.
+    struct Capture {
+        const uchar *start = nullptr;
+        bool reusable = true;
+        SentData data;
+    };
+
+    // Whether a head is in the shortest form, the only one the server writes.
+    static bool shortest(const Head &item)
+    {
+        if (item.major == CborWalk::Simple)
+            return item.info < 24 || item.info == 27; // 27: a double, always its 8 bytes
+        switch (item.info) {
+        case 24: return item.value >= 24;
+        case 25: return item.value > 0xff;
+        case 26: return item.value > 0xffff;
+        case 27: return item.value > 0xffffffff;
+        }
+        return true;
+    }
+
     bool textContent(const Head &item, QString &out)
     {
         const uchar *bytes = m_walk.take(item.value);
@@ -131,8 +190,16 @@ private:
         const QByteArrayView utf8(bytes, qsizetype(item.value));
         if (!utf8.isValidUtf8())
             return false;
-        out = QString::fromUtf8(utf8);
+        out = decodedText(utf8);
         return true;
+    }
+
+    QString decodedText(QByteArrayView utf8)
+    {
+        // The decoder drops a leading byte order mark, which the server then never writes.
+        if (m_sent && utf8.startsWith("\xef\xbb\xbf"))
+            m_sent->reusable = false;
+        return QString::fromUtf8(utf8);
     }
 
     static bool integerContent(const Head &item, qint64 &out)
@@ -176,6 +243,9 @@ private:
         if (!head(content))
             return false;
         const bool null = content.major == CborWalk::Simple && content.info == 22;
+        // Markers are resolved when stored: only a top-level server timestamp keeps the rest reusable.
+        if (m_sent && tag != tags::timestamp && !(tag == tags::serverTimestamp && level == 1))
+            m_sent->reusable = false;
         if ((tag == tags::serverTimestamp || tag == tags::deleteField) && null) {
             out = tag == tags::serverTimestamp ? docdb::Value::serverTimestamp() : docdb::Value::deleteField();
             return true;
@@ -202,9 +272,10 @@ private:
     }
 
     CborWalk m_walk;
+    Capture *m_sent = nullptr;
 };
 
-bool PlainReader::write(docdb::Write &out)
+bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
 {
     Head map;
     if (!head(map) || map.major != CborWalk::Map)
@@ -224,9 +295,23 @@ bool PlainReader::write(docdb::Write &out)
             data.emplace();
         else
             return false;
-        const bool read = key == QLatin1String("kind") ? text(*kind)
-            : key == QLatin1String("path")             ? text(*path)
-                                                       : this->map(*data, 0);
+        bool read = false;
+        if (key == QLatin1String("kind")) {
+            read = text(*kind);
+        } else if (key == QLatin1String("path")) {
+            read = text(*path);
+        } else {
+            Capture capture;
+            capture.start = m_walk.position();
+            m_sent = &capture;
+            read = this->map(*data, 0);
+            m_sent = nullptr;
+            if (read && capture.reusable) {
+                capture.data.cbor = QByteArray(reinterpret_cast<const char *>(capture.start),
+                                               m_walk.position() - capture.start);
+                sent = std::move(capture.data);
+            }
+        }
         if (!read)
             return false;
     }
@@ -241,6 +326,9 @@ bool PlainReader::write(docdb::Write &out)
         return false;
     out.path = *path;
     out.data = data ? std::move(*data) : docdb::Map();
+    // A merge or an update stores more than its data.
+    if (out.kind != docdb::Write::Kind::Set)
+        sent.reset();
     return true;
 }
 
@@ -270,56 +358,77 @@ bool PlainReader::precondition(docdb::ReadVersion &out)
     return true;
 }
 
-template <typename Item, typename Read>
-bool PlainReader::list(QList<Item> &out, Read read)
+template <typename Read>
+bool PlainReader::list(Read read)
 {
     Head array;
     if (!head(array) || array.major != CborWalk::Array)
         return false;
     for (quint64 i = 0; i < array.value; ++i) {
-        Item item;
-        if (!(this->*read)(item))
+        if (!read())
             return false;
-        out.append(std::move(item));
     }
     return true;
 }
 
 } // namespace
 
-std::optional<CommitRequest> decodePlainCommitFrame(const QByteArray &frame)
+std::optional<CommitRequest> decodePlainCommitFrame(const QByteArray &frame, QList<std::optional<SentData>> *sentData)
 {
     PlainReader in(frame);
     Head map;
     if (!in.head(map) || map.major != CborWalk::Map)
         return std::nullopt;
     CommitRequest request;
-    QSet<QString> seen;
+    QList<std::optional<SentData>> sentWrites;
+    const auto readWrite = [&] {
+        docdb::Write write;
+        std::optional<SentData> sent;
+        if (!in.write(write, sent))
+            return false;
+        request.writes.append(std::move(write));
+        sentWrites.append(std::move(sent));
+        return true;
+    };
+    const auto readPrecondition = [&] {
+        docdb::ReadVersion read;
+        if (!in.precondition(read))
+            return false;
+        request.preconditions.append(std::move(read));
+        return true;
+    };
+    enum Field : unsigned { Id = 1, Op = 2, CommitId = 4, Writes = 8, Preconditions = 16 };
+    unsigned seen = 0;
     for (quint64 i = 0; i < map.value; ++i) {
         QString key;
-        if (!in.name(key) || seen.contains(key))
+        if (!in.name(key))
             return std::nullopt;
-        seen.insert(key);
+        const Field field = key == QLatin1String("id")   ? Id
+            : key == QLatin1String("op")                 ? Op
+            : key == QLatin1String("commitId")           ? CommitId
+            : key == QLatin1String("writes")             ? Writes
+            : key == QLatin1String("preconditions")      ? Preconditions
+                                                         : Field(0);
+        if (field == 0 || (seen & field))
+            return std::nullopt;
+        seen |= field;
         qint64 id = 0;
         QString op;
         bool read = false;
-        if (key == QLatin1String("id"))
-            read = in.integer(id) && id >= 0;
-        else if (key == QLatin1String("op"))
-            read = in.text(op) && op == QLatin1String("commit");
-        else if (key == QLatin1String("commitId"))
-            read = in.text(request.commitId);
-        else if (key == QLatin1String("writes"))
-            read = in.list(request.writes, &PlainReader::write);
-        else if (key == QLatin1String("preconditions"))
-            read = in.list(request.preconditions, &PlainReader::precondition);
+        switch (field) {
+        case Id: read = in.integer(id) && id >= 0; break;
+        case Op: read = in.text(op) && op == QLatin1String("commit"); break;
+        case CommitId: read = in.text(request.commitId); break;
+        case Writes: read = in.list(readWrite); break;
+        case Preconditions: read = in.list(readPrecondition); break;
+        }
         if (!read)
             return std::nullopt;
     }
-    const bool complete = seen.contains(QStringLiteral("id")) && seen.contains(QStringLiteral("op"))
-        && seen.contains(QStringLiteral("commitId")) && seen.contains(QStringLiteral("writes"));
-    if (!complete || !in.atEnd())
+    if ((seen & (Id | Op | CommitId | Writes)) != (Id | Op | CommitId | Writes) || !in.atEnd())
         return std::nullopt;
+    if (sentData)
+        *sentData = std::move(sentWrites);
     return request;
 }
 

@@ -32,6 +32,35 @@ CommitRequest decodeCommit(const QCborMap &request)
     return commit;
 }
 
+// The data sent for the one write of `path` in the commit, when reusable: the document as
+// stored is then that set's data.
+const SentData *sentWhole(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData,
+                          const QString &path)
+{
+    const SentData *found = nullptr;
+    for (qsizetype i = 0; i < commit.writes.size(); ++i) {
+        if (commit.writes[i].path != path)
+            continue;
+        if (found || i >= sentData.size() || !sentData[i])
+            return nullptr;
+        found = &*sentData[i];
+    }
+    return found;
+}
+
+// storedDocumentsCbor(written), reusing the bytes the device sent where it can.
+QByteArray writtenDocumentsCbor(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData,
+                                const QList<StoredDocument> &written)
+{
+    QByteArray bytes;
+    appendCborHead(bytes, CborMajor::Array, quint64(written.size()));
+    for (const StoredDocument &document : written) {
+        const SentData *sent = sentWhole(commit, sentData, document.path);
+        bytes += sent ? storedDocumentCbor(document, *sent) : storedDocumentCbor(document);
+    }
+    return bytes;
+}
+
 } // namespace
 
 docdb::CloudError permissionDenied()
@@ -91,7 +120,7 @@ QByteArray DocumentOperations::commit(const QCborMap &request)
     return commit(decodeCommit(request));
 }
 
-QByteArray DocumentOperations::commit(const CommitRequest &commit)
+QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData)
 {
     for (const docdb::Write &write : commit.writes)
         docdb::paths::documentSegments(write.path);
@@ -104,7 +133,11 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit)
                 refuse();
         }
     });
-    const QByteArray documents = storedDocumentsCbor(readable(ListenTarget{}, result.documents, lookup));
+    const QList<StoredDocument> allowed = readable(ListenTarget{}, result.documents, lookup);
+    // Applied now: the documents are what the writes made of them.
+    const QByteArray documents = result.status == CommitResult::Status::Applied
+        ? writtenDocumentsCbor(commit, sentData, allowed)
+        : storedDocumentsCbor(allowed);
     if (result.status == CommitResult::Status::Conflict)
         return cborMap({{"conflict"_L1, QCborValue(true).toCbor()}, {"docs"_L1, documents}});
     return cborMap({{"applied"_L1, QCborValue(true).toCbor()},

@@ -1,6 +1,8 @@
 // A commit read straight from its bytes is the commit the codec reads; whatever lies outside
 // the plain frames devices send is left to the codec.
 #include "server/net/commit_frame.h"
+#include "server/net/wire_answers.h"
+#include "server/store/commit_plan.h"
 
 #include "server_test_frames.h"
 
@@ -12,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace servertest;
 using server::CommitRequest;
 using server::net::decodePlainCommitFrame;
+using server::net::SentData;
 using docdb::Map;
 using docdb::Value;
 using docdb::Write;
@@ -93,6 +97,29 @@ void expectSameRequest(const CommitRequest &plain, const CommitRequest &codec)
     }
 }
 
+// A set's data taken as sent answers with the bytes the document, once stored, is written as.
+void expectSentAsStored(const Write &write, const SentData &sent, qint64 revision = 0)
+{
+    const QHash<QString, server::StoredRow> rows{{write.path, server::StoredRow{revision, Map{}}}};
+    const server::CommitPlan plan({write}, rows, docdb::Timestamp{1797300000123456});
+    const server::StoredDocument stored = plan.storedAfter().constFirst();
+    EXPECT_EQ(server::net::storedDocumentCbor(stored, sent).toHex().toStdString(),
+              server::net::storedDocumentCbor(stored).toHex().toStdString())
+        << write.path.toStdString();
+}
+
+// Every write's data taken as sent, when it was, checked against the document it stores.
+void expectSentDataAsStored(const CommitRequest &plain, const QList<std::optional<SentData>> &sentData)
+{
+    ASSERT_EQ(sentData.size(), plain.writes.size());
+    for (qsizetype i = 0; i < sentData.size(); ++i) {
+        if (sentData[i]) {
+            EXPECT_EQ(plain.writes[i].kind, Write::Kind::Set);
+            expectSentAsStored(plain.writes[i], *sentData[i]);
+        }
+    }
+}
+
 TEST_P(PlainCommitFrames, AreReadAsTheCodecReadsThem)
 {
     const PlainCase &c = GetParam();
@@ -127,13 +154,15 @@ TEST_P(PlainCommitFrames, DamagedFramesAreDeclinedOrReadAsTheCodecReadsThem)
     for (const QByteArray &bytes : damaged) {
         // A copy of its own, so that a read past the end lands outside the allocation.
         const QByteArray exact(bytes.constData(), bytes.size());
-        const std::optional<CommitRequest> plain = decodePlainCommitFrame(exact);
+        QList<std::optional<SentData>> sentData;
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(exact, &sentData);
         if (!plain)
             continue;
         ++readPlainly;
         CommitRequest codec;
         ASSERT_NO_THROW(codec = decodedByTheCodec(exact)) << "read plainly, refused by the codec: " << exact.toHex().constData();
         expectSameRequest(*plain, codec);
+        expectSentDataAsStored(*plain, sentData);
         if (HasFailure())
             return;
     }
@@ -161,6 +190,63 @@ INSTANTIATE_TEST_SUITE_P(
                    Write{Write::Kind::Set, QStringLiteral("restaurants/r1/counters/c"), Map{}}},
                   {{QStringLiteral("restaurants/r1/counters/c"), 0}, {table, 3}}},
         PlainCase{"nothingToWrite", {}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct SetCase {
+    const char *name;
+    Map data;
+};
+
+class SetsTakenAsSent : public ::testing::TestWithParam<SetCase> {};
+
+// The set a device sends for an order change: its data is reused for the answer, the server
+// timestamps in it replaced by the time stored.
+TEST_P(SetsTakenAsSent, AnswerWithTheBytesTheStoredDocumentIsWrittenAs)
+{
+    const Write write{Write::Kind::Set, table, GetParam().data};
+    QList<std::optional<SentData>> sentData;
+    const std::optional<CommitRequest> plain =
+        decodePlainCommitFrame(deviceFrame(commitArguments({write}, {{table, 70000}})), &sentData);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_EQ(sentData.size(), 1);
+    ASSERT_TRUE(sentData.first().has_value());
+    expectSentAsStored(plain->writes.first(), *sentData.first(), 70000);
+    expectSentAsStored(plain->writes.first(), *sentData.first(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, SetsTakenAsSent,
+    ::testing::Values(
+        SetCase{"orderSession", tableSession()},
+        SetCase{"emptyMap", Map{}},
+        SetCase{"nestedMapsAndArrays",
+                Map{{QStringLiteral("a"), Map{{QStringLiteral("b"), Map{{QStringLiteral("c"), docdb::Array{Map{}, docdb::Array{}, 1}}}}}},
+                    {QStringLiteral("list"), docdb::Array{Map{{QStringLiteral("k"), QStringLiteral("v")}}, Value(), true}}}},
+        SetCase{"numbers",
+                Map{{QStringLiteral("zero"), 0}, {QStringLiteral("23"), 23}, {QStringLiteral("24"), 24},
+                    {QStringLiteral("255"), 255}, {QStringLiteral("256"), 256}, {QStringLiteral("65536"), 65536},
+                    {QStringLiteral("big"), qint64(1) << 40}, {QStringLiteral("minus one"), -1},
+                    {QStringLiteral("minus 25"), -25}, {QStringLiteral("half"), 0.5}, {QStringLiteral("three"), 3.0},
+                    {QStringLiteral("tiny"), 5e-324}, {QStringLiteral("nan"), std::nan("")},
+                    {QStringLiteral("minus infinity"), -std::numeric_limits<double>::infinity()}}},
+        SetCase{"textWithAccents",
+                Map{{QStringLiteral("note"), QStringLiteral("Crème brûlée, pâté — « à point » 12 €")},
+                    // Ordered one way in UTF-16, the other in UTF-8.
+                    {QStringLiteral("k🍷"), QStringLiteral("🍷 Château")},
+                    {QStringLiteral("k\uff01"), QStringLiteral("！")},
+                    {QStringLiteral("empty"), QString()},
+                    {QStringLiteral("long"), QString(300, QChar(u'é'))}}},
+        SetCase{"timestampsAndBytes",
+                Map{{QStringLiteral("at"), docdb::Timestamp{1797300000123456}},
+                    {QStringLiteral("epoch"), docdb::Timestamp{0}},
+                    {QStringLiteral("before epoch"), docdb::Timestamp{-5}},
+                    {QStringLiteral("photo"), Value(QByteArray("\x89PNG\x00", 5))},
+                    {QStringLiteral("no bytes"), Value(QByteArray())},
+                    {QStringLiteral("long bytes"), Value(QByteArray(70000, 'x'))}}},
+        SetCase{"serverTimestamps",
+                Map{{QStringLiteral("a"), Value::serverTimestamp()},
+                    {QStringLiteral("m"), 1},
+                    {QStringLiteral("z"), Value::serverTimestamp()}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Written by hand: what QCborValue never produces but a peer may send.
@@ -221,6 +307,17 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
             out.endMap();
         });
     };
+    // {first: 1, second: 2}
+    const auto twoFields = [](const char *first, const char *second) {
+        return commitWithData([&](QCborStreamWriter &out) {
+            out.startMap(2);
+            out.append(QLatin1StringView(first));
+            out.append(1);
+            out.append(QLatin1StringView(second));
+            out.append(2);
+            out.endMap();
+        });
+    };
     const QByteArray valid = oneField([](QCborStreamWriter &out) { out.append(1); });
     ASSERT_TRUE(decodePlainCommitFrame(valid).has_value());
 
@@ -237,14 +334,7 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
              out.startMap();
              out.endMap();
          })},
-        {"a name twice", commitWithData([](QCborStreamWriter &out) {
-             out.startMap(2);
-             out.append(QLatin1StringView("v"));
-             out.append(1);
-             out.append(QLatin1StringView("v"));
-             out.append(2);
-             out.endMap();
-         })},
+        {"a name twice", twoFields("v", "v")},
         {"a name that is not text", commitWithData([](QCborStreamWriter &out) {
              out.startMap(1);
              out.append(5);
@@ -264,6 +354,30 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
     };
     for (const auto &[name, frame] : cases)
         EXPECT_FALSE(decodePlainCommitFrame(frame).has_value()) << name;
+
+    // Read, but not in the form the server writes: the data is written afresh for the answer.
+    const QList<std::pair<const char *, QByteArray>> rewritten = {
+        // {"v": 1} with its 1, then its name's length, in a byte of their own.
+        {"integer in a longer form", QByteArray(valid).replace("\xa1\x61v\x01", "\xa1\x61v\x18\x01")},
+        {"length in a longer form", QByteArray(valid).replace("\xa1\x61v\x01", "\xa1\x78\x01v\x01")},
+        {"names out of order", twoFields("b", "a")},
+        // Dropped when decoded, so never written back.
+        {"leading byte order mark", oneField([](QCborStreamWriter &out) { out.append(QStringLiteral("\ufeffstart")); })},
+        {"nested marker", oneField([](QCborStreamWriter &out) {
+             out.startMap(1);
+             out.append(QLatin1StringView("at"));
+             out.append(QCborTag(docdb::wire::tags::serverTimestamp));
+             out.append(nullptr);
+             out.endMap();
+         })},
+    };
+    for (const auto &[name, frame] : rewritten) {
+        QList<std::optional<SentData>> sentData;
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+        ASSERT_TRUE(plain.has_value()) << name;
+        ASSERT_EQ(sentData.size(), 1) << name;
+        EXPECT_FALSE(sentData.first().has_value()) << name;
+    }
 
     // Nested beyond what a document may hold: the codec gives the error.
     Map deep{{QStringLiteral("v"), 1}};
