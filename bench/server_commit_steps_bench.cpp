@@ -7,6 +7,7 @@
 
 #include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/wire/wire_codec.h"
+#include "platform/docdb/write_applier.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -88,6 +89,25 @@ void BM_PlanCommit(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlanCommit)->Unit(benchmark::kMicrosecond);
+
+void BM_ValidateWrite(benchmark::State &state)
+{
+    const server::CommitRequest request = *server::net::decodePlainCommitFrame(commitFrame());
+    for (auto _ : state)
+        docdb::WriteApplier::validate(request.writes.first());
+}
+BENCHMARK(BM_ValidateWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_FreeDocument(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<server::CommitRequest> request = server::net::decodePlainCommitFrame(commitFrame());
+        state.ResumeTiming();
+        request.reset();
+    }
+}
+BENCHMARK(BM_FreeDocument)->Unit(benchmark::kMicrosecond);
 
 void BM_StoredJson(benchmark::State &state)
 {

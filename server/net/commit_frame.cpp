@@ -7,8 +7,11 @@
 
 #include <QByteArrayView>
 
+#include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <map>
 
 namespace server::net {
 
@@ -72,6 +75,16 @@ public:
         return true;
     }
 
+    // Field names and short texts repeat through a document (each line of an order names the
+    // same fields): each is decoded once per frame, then shared.
+    static constexpr qsizetype sharedTextBytes = 24;
+    static constexpr std::size_t sharedTextSlots = 128; // a power of two
+    static constexpr std::size_t sharedTextProbes = 4;
+    struct SharedText {
+        QByteArrayView bytes; // in the frame
+        QString text;
+    };
+
     // As wire::decodeMap(cbor, level).
     bool map(docdb::Map &out, int level)
     {
@@ -86,28 +99,28 @@ public:
         const bool topLevel = m_sent && level == 0;
         if (topLevel)
             m_sent->data.fieldCount = qsizetype(item.value);
-        QString previous;
+        // Built as the map underneath, each entry moved in at its place: names come in order.
+        std::map<QString, docdb::Value> fields;
         for (quint64 i = 0; i < item.value; ++i) {
             QString key;
             docdb::Value value;
             if (!fieldName(key))
                 return false;
-            // The server writes a map's names in their order as text.
-            if (m_sent && i > 0 && !(previous < key))
-                m_sent->reusable = false;
             const uchar *start = m_walk.position();
             if (!this->value(value, level + 1))
                 return false;
             if (topLevel && value.type() == docdb::Value::Type::ServerTimestamp)
                 m_sent->data.stamps.append({key, qsizetype(start - m_sent->start), qsizetype(m_walk.position() - start)});
             // A name twice: which one the codec keeps is its own business.
-            const qsizetype before = out.size();
-            out.insert(out.cend(), key, std::move(value));
-            if (out.size() == before)
+            const std::size_t before = fields.size();
+            const auto placed = fields.emplace_hint(fields.end(), std::move(key), std::move(value));
+            if (fields.size() == before)
                 return false;
-            if (m_sent)
-                previous = std::move(key);
+            // The server writes a map's names in their order as text.
+            if (m_sent && std::next(placed) != fields.end())
+                m_sent->reusable = false;
         }
+        out = docdb::Map(std::move(fields));
         return true;
     }
 
@@ -199,6 +212,22 @@ private:
         // The decoder drops a leading byte order mark, which the server then never writes.
         if (m_sent && utf8.startsWith("\xef\xbb\xbf"))
             m_sent->reusable = false;
+        if (utf8.size() > sharedTextBytes || utf8.isEmpty())
+            return QString::fromUtf8(utf8);
+        std::size_t hash = 2166136261u;
+        for (const char c : utf8)
+            hash = (hash ^ quint8(c)) * 16777619u;
+        for (std::size_t probe = 0; probe < sharedTextProbes; ++probe) {
+            SharedText &slot = m_texts[(hash + probe) & (sharedTextSlots - 1)];
+            if (slot.bytes.isNull()) {
+                slot.bytes = utf8;
+                slot.text = QString::fromUtf8(utf8);
+                return slot.text;
+            }
+            if (slot.bytes.size() == utf8.size()
+                && std::memcmp(slot.bytes.data(), utf8.data(), std::size_t(utf8.size())) == 0)
+                return slot.text;
+        }
         return QString::fromUtf8(utf8);
     }
 
@@ -273,6 +302,7 @@ private:
 
     CborWalk m_walk;
     Capture *m_sent = nullptr;
+    std::array<SharedText, sharedTextSlots> m_texts;
 };
 
 bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
