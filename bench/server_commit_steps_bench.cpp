@@ -1,7 +1,8 @@
-// The server's own work on the commit of an order change (a 6 KB table session set whole, with
-// its server timestamp), step by step, without the database: reading the frame, planning the
-// write, its stored JSON and indexed fields, and writing the answer's documents.
+// The server's own work on the commit of an order change (a table session set whole, with its
+// server timestamp), step by step, without the database: reading the frame, checking and
+// planning the write, its stored JSON, writing the answer's documents, releasing the document.
 #include "server/net/commit_frame.h"
+#include "server/net/stored_json.h"
 #include "server/net/wire_answers.h"
 #include "server/store/commit_plan.h"
 
@@ -117,6 +118,16 @@ void BM_StoredJson(benchmark::State &state)
         benchmark::DoNotOptimize(docdb::JsonValueCodec::encode(*plan.entries().first().after));
 }
 BENCHMARK(BM_StoredJson)->Unit(benchmark::kMicrosecond);
+
+// The same JSON from the bytes the device sent.
+void BM_StoredJsonFromSentData(benchmark::State &state)
+{
+    QList<std::optional<server::net::SentData>> sentData;
+    server::net::decodePlainCommitFrame(commitFrame(), &sentData);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(server::net::storedJson(*sentData.constFirst()));
+}
+BENCHMARK(BM_StoredJsonFromSentData)->Unit(benchmark::kMicrosecond);
 
 void BM_AnswerDocuments(benchmark::State &state)
 {

@@ -1,5 +1,6 @@
 #include "document_operations.h"
 
+#include "stored_json.h"
 #include "wire_answers.h"
 
 #include "server/store/document_database.h"
@@ -126,13 +127,21 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<s
         docdb::paths::documentSegments(write.path);
     for (const docdb::ReadVersion &read : commit.preconditions)
         docdb::paths::documentSegments(read.path);
+    // The documents sets write whole are stored as the JSON of the bytes sent.
+    QHash<QString, StoredJson> storedForms;
+    for (const docdb::Write &write : commit.writes) {
+        if (const SentData *sent = sentWhole(commit, sentData, write.path)) {
+            if (std::optional<StoredJson> json = storedJson(*sent))
+                storedForms.insert(write.path, std::move(*json));
+        }
+    }
     DatabaseRuleLookup lookup(m_database, nullptr);
     const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
         for (const PlannedWrite &write : writes) {
             if (!m_policy.allowsWrite(m_caller, write, lookup))
                 refuse();
         }
-    });
+    }, storedForms);
     const QList<StoredDocument> allowed = readable(ListenTarget{}, result.documents, lookup);
     // Applied now: the documents are what the writes made of them.
     const QByteArray documents = result.status == CommitResult::Status::Applied

@@ -19,6 +19,23 @@ CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, S
     }
 }
 
+std::optional<QByteArray> storedText(const StoredJson &json, const docdb::Map &after)
+{
+    QByteArray text;
+    text.reserve(json.data.size() + 32 * json.stamps.size());
+    qsizetype copied = 0;
+    for (const StoredJson::Stamp &stamp : json.stamps) {
+        const docdb::Value time = after.value(stamp.field);
+        if (!time.isTimestamp())
+            return std::nullopt;
+        text.append(json.data.constData() + copied, stamp.offset - copied);
+        text += "{\"$time\":" + QByteArray::number(time.toTimestamp().micros) + '}';
+        copied = stamp.offset;
+    }
+    text.append(json.data.constData() + copied, json.data.size() - copied);
+    return text;
+}
+
 QList<PlannedWrite> CommitPlan::plannedWrites() const
 {
     QList<PlannedWrite> planned;

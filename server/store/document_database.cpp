@@ -76,7 +76,7 @@ struct PlanJson {
     QList<qsizetype> sizes; // of each document's JSON (0: deleted)
 };
 
-PlanJson planJson(const CommitPlan &plan)
+PlanJson planJson(const CommitPlan &plan, const QHash<QString, StoredJson> &storedJson)
 {
     PlanJson json{"[", "[", {}};
     for (const auto &entry : plan.entries()) {
@@ -84,7 +84,15 @@ PlanJson planJson(const CommitPlan &plan)
             json.datas += ',';
             json.fields += ',';
         }
-        if (entry.after) {
+        const auto atHand = entry.after ? storedJson.constFind(entry.path) : storedJson.cend();
+        std::optional<QByteArray> data;
+        if (atHand != storedJson.cend())
+            data = storedText(*atHand, *entry.after);
+        if (data) {
+            json.datas += *data;
+            json.fields += atHand->fields;
+            json.sizes.append(data->size());
+        } else if (entry.after) {
             const QByteArray data = JsonValueCodec::encode(*entry.after);
             json.datas += data;
             json.fields += JsonValueCodec::encode(indexedFields(*entry.after));
@@ -148,7 +156,8 @@ CloudError tooManyAttempts()
 
 // The documents a commit writes, in the order first written, and those it must find unchanged.
 struct DocumentDatabase::CommitTargets {
-    explicit CommitTargets(const CommitRequest &request)
+    CommitTargets(const CommitRequest &request, const QHash<QString, StoredJson> &storedJson)
+        : storedJson(storedJson)
     {
         QSet<QString> seen;
         for (const auto &write : request.writes) {
@@ -169,6 +178,7 @@ struct DocumentDatabase::CommitTargets {
     QStringList written;
     QStringList paths;
     QList<std::pair<QString, qint64>> preconditions;
+    const QHash<QString, StoredJson> &storedJson;
 };
 
 struct DocumentDatabase::ReadRows {
@@ -284,7 +294,8 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     return answer;
 }
 
-CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize)
+CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize,
+                                      const QHash<QString, StoredJson> &storedJson)
 {
     // An empty id would make every later commit without one look applied already.
     if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
@@ -294,7 +305,7 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
         docdb::WriteApplier::validate(write);
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
-    const CommitTargets targets(request);
+    const CommitTargets targets(request, storedJson);
     const QByteArray paths = jsonList(targets.paths);
     for (int attempt = 1; attempt <= planAttempts; ++attempt) {
         try {
@@ -399,7 +410,7 @@ std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &re
 {
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
-    const PlanJson json = plan ? planJson(*plan) : PlanJson{};
+    const PlanJson json = plan ? planJson(*plan, targets.storedJson) : PlanJson{};
     const QList<PgParam> params{request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
                                 plan ? PgParam(json.datas) : PgParam(), plan ? PgParam(json.fields) : PgParam(),
                                 clockMicros ? PgParam(QByteArray::number(*clockMicros)) : PgParam(),

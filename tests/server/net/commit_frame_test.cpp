@@ -1,11 +1,14 @@
 // A commit read straight from its bytes is the commit the codec reads; whatever lies outside
 // the plain frames devices send is left to the codec.
 #include "server/net/commit_frame.h"
+#include "server/net/stored_json.h"
 #include "server/net/wire_answers.h"
 #include "server/store/commit_plan.h"
 
 #include "server_test_frames.h"
+#include "set_documents.h"
 
+#include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/value_rules.h"
 #include "platform/docdb/wire/wire_codec.h"
 
@@ -41,30 +44,6 @@ CommitRequest decodedByTheCodec(const QByteArray &frame)
     return CommitRequest{docdb::wire::requireText(map, QLatin1StringView("commitId")),
                          docdb::wire::decodeWrites(map.value(QLatin1String("writes"))),
                          docdb::wire::decodeReadVersions(map.value(QLatin1String("preconditions")))};
-}
-
-Map tableSession()
-{
-    Map line{{QStringLiteral("name"), QStringLiteral("Entrecôte sauce poivre")},
-             {QStringLiteral("quantity"), 2},
-             {QStringLiteral("unitPrice"), 18.5},
-             {QStringLiteral("note"), Value()},
-             {QStringLiteral("printerRoles"), docdb::Array{QStringLiteral("cuisine")}},
-             {QStringLiteral("sentAt"), docdb::Timestamp{1797300000123456}}};
-    docdb::Array lines;
-    for (int i = 0; i < 30; ++i)
-        lines.append(line);
-    return Map{{QStringLiteral("lines"), lines},
-               {QStringLiteral("covers"), 4},
-               {QStringLiteral("isOpen"), true},
-               {QStringLiteral("isPaid"), false},
-               {QStringLiteral("discount"), 0.0},
-               {QStringLiteral("smallest"), std::numeric_limits<qint64>::min()},
-               {QStringLiteral("largest"), std::numeric_limits<qint64>::max()},
-               {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
-               {QStringLiteral("photo"), Value(QByteArray("\x89PNG\x00", 5))},
-               {QStringLiteral("nested"), Map{{QStringLiteral("a"), Map{{QStringLiteral("b"), docdb::Array{docdb::Array{1}}}}}}},
-               {QStringLiteral("updatedAtServer"), Value::serverTimestamp()}};
 }
 
 struct PlainCase {
@@ -106,6 +85,11 @@ void expectSentAsStored(const Write &write, const SentData &sent, qint64 revisio
     EXPECT_EQ(server::net::storedDocumentCbor(stored, sent).toHex().toStdString(),
               server::net::storedDocumentCbor(stored).toHex().toStdString())
         << write.path.toStdString();
+    // And is stored as the JSON the codec of stored documents writes.
+    const std::optional<server::StoredJson> json = server::net::storedJson(sent);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(server::storedText(*json, *stored.data).value_or("none").toStdString(),
+              docdb::JsonValueCodec::encode(*stored.data).toStdString());
 }
 
 // Every write's data taken as sent, when it was, checked against the document it stores.
@@ -192,16 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"nothingToWrite", {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct SetCase {
-    const char *name;
-    Map data;
-};
+class SetsTakenAsSent : public ::testing::TestWithParam<servertest::SetDocument> {};
 
-class SetsTakenAsSent : public ::testing::TestWithParam<SetCase> {};
-
-// The set a device sends for an order change: its data is reused for the answer, the server
-// timestamps in it replaced by the time stored.
-TEST_P(SetsTakenAsSent, AnswerWithTheBytesTheStoredDocumentIsWrittenAs)
+// The set a device sends for an order change: its bytes are reused for the answer and for the
+// stored JSON, the server timestamps in it replaced by the time stored.
+TEST_P(SetsTakenAsSent, AreAnsweredAndStoredAsTheirValuesAre)
 {
     const Write write{Write::Kind::Set, table, GetParam().data};
     QList<std::optional<SentData>> sentData;
@@ -216,37 +195,7 @@ TEST_P(SetsTakenAsSent, AnswerWithTheBytesTheStoredDocumentIsWrittenAs)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, SetsTakenAsSent,
-    ::testing::Values(
-        SetCase{"orderSession", tableSession()},
-        SetCase{"emptyMap", Map{}},
-        SetCase{"nestedMapsAndArrays",
-                Map{{QStringLiteral("a"), Map{{QStringLiteral("b"), Map{{QStringLiteral("c"), docdb::Array{Map{}, docdb::Array{}, 1}}}}}},
-                    {QStringLiteral("list"), docdb::Array{Map{{QStringLiteral("k"), QStringLiteral("v")}}, Value(), true}}}},
-        SetCase{"numbers",
-                Map{{QStringLiteral("zero"), 0}, {QStringLiteral("23"), 23}, {QStringLiteral("24"), 24},
-                    {QStringLiteral("255"), 255}, {QStringLiteral("256"), 256}, {QStringLiteral("65536"), 65536},
-                    {QStringLiteral("big"), qint64(1) << 40}, {QStringLiteral("minus one"), -1},
-                    {QStringLiteral("minus 25"), -25}, {QStringLiteral("half"), 0.5}, {QStringLiteral("three"), 3.0},
-                    {QStringLiteral("tiny"), 5e-324}, {QStringLiteral("nan"), std::nan("")},
-                    {QStringLiteral("minus infinity"), -std::numeric_limits<double>::infinity()}}},
-        SetCase{"textWithAccents",
-                Map{{QStringLiteral("note"), QStringLiteral("Crème brûlée, pâté — « à point » 12 €")},
-                    // Ordered one way in UTF-16, the other in UTF-8.
-                    {QStringLiteral("k🍷"), QStringLiteral("🍷 Château")},
-                    {QStringLiteral("k\uff01"), QStringLiteral("！")},
-                    {QStringLiteral("empty"), QString()},
-                    {QStringLiteral("long"), QString(300, QChar(u'é'))}}},
-        SetCase{"timestampsAndBytes",
-                Map{{QStringLiteral("at"), docdb::Timestamp{1797300000123456}},
-                    {QStringLiteral("epoch"), docdb::Timestamp{0}},
-                    {QStringLiteral("before epoch"), docdb::Timestamp{-5}},
-                    {QStringLiteral("photo"), Value(QByteArray("\x89PNG\x00", 5))},
-                    {QStringLiteral("no bytes"), Value(QByteArray())},
-                    {QStringLiteral("long bytes"), Value(QByteArray(70000, 'x'))}}},
-        SetCase{"serverTimestamps",
-                Map{{QStringLiteral("a"), Value::serverTimestamp()},
-                    {QStringLiteral("m"), 1},
-                    {QStringLiteral("z"), Value::serverTimestamp()}}}),
+    ::testing::ValuesIn(setDocuments()),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Written by hand: what QCborValue never produces but a peer may send.
