@@ -20,6 +20,45 @@ namespace {
 namespace tags = docdb::wire::tags;
 using Head = CborWalk::Head;
 
+// Field names and short texts repeat through a document and from one commit to the next (each
+// line of an order names the same fields): each thread keeps those it decoded last, so that
+// most are neither converted nor allocated again.
+class SharedTexts {
+public:
+    QString text(QByteArrayView utf8)
+    {
+        if (utf8.size() > maxBytes || utf8.isEmpty())
+            return QString::fromUtf8(utf8);
+        std::size_t hash = 2166136261u;
+        for (const char c : utf8)
+            hash = (hash ^ quint8(c)) * 16777619u;
+        Slot *unused = nullptr;
+        for (std::size_t probe = 0; probe < probes; ++probe) {
+            Slot &slot = m_slots[(hash + probe) % m_slots.size()];
+            if (slot.size == utf8.size() && std::memcmp(slot.bytes, utf8.data(), std::size_t(utf8.size())) == 0)
+                return slot.text;
+            if (slot.size < 0 && !unused)
+                unused = &slot;
+        }
+        // Not kept: in a free place near its own, else in place of the first there.
+        Slot &slot = unused ? *unused : m_slots[hash % m_slots.size()];
+        std::memcpy(slot.bytes, utf8.data(), std::size_t(utf8.size()));
+        slot.size = utf8.size();
+        slot.text = QString::fromUtf8(utf8);
+        return slot.text;
+    }
+
+private:
+    static constexpr qsizetype maxBytes = 24;
+    static constexpr std::size_t probes = 4;
+    struct Slot {
+        char bytes[maxBytes];
+        qsizetype size = -1; // -1: unused
+        QString text;
+    };
+    std::array<Slot, 512> m_slots;
+};
+
 // Each reader returns false when the item is outside the plain subset: the caller gives up.
 class PlainReader {
 public:
@@ -75,15 +114,7 @@ public:
         return true;
     }
 
-    // Field names and short texts repeat through a document (each line of an order names the
-    // same fields): each is decoded once per frame, then shared.
-    static constexpr qsizetype sharedTextBytes = 24;
-    static constexpr std::size_t sharedTextSlots = 128; // a power of two
-    static constexpr std::size_t sharedTextProbes = 4;
-    struct SharedText {
-        QByteArrayView bytes; // in the frame
-        QString text;
-    };
+
 
     // As wire::decodeMap(cbor, level).
     bool map(docdb::Map &out, int level)
@@ -212,23 +243,8 @@ private:
         // The decoder drops a leading byte order mark, which the server then never writes.
         if (m_sent && utf8.startsWith("\xef\xbb\xbf"))
             m_sent->reusable = false;
-        if (utf8.size() > sharedTextBytes || utf8.isEmpty())
-            return QString::fromUtf8(utf8);
-        std::size_t hash = 2166136261u;
-        for (const char c : utf8)
-            hash = (hash ^ quint8(c)) * 16777619u;
-        for (std::size_t probe = 0; probe < sharedTextProbes; ++probe) {
-            SharedText &slot = m_texts[(hash + probe) & (sharedTextSlots - 1)];
-            if (slot.bytes.isNull()) {
-                slot.bytes = utf8;
-                slot.text = QString::fromUtf8(utf8);
-                return slot.text;
-            }
-            if (slot.bytes.size() == utf8.size()
-                && std::memcmp(slot.bytes.data(), utf8.data(), std::size_t(utf8.size())) == 0)
-                return slot.text;
-        }
-        return QString::fromUtf8(utf8);
+        thread_local SharedTexts shared;
+        return shared.text(utf8);
     }
 
     static bool integerContent(const Head &item, qint64 &out)
@@ -302,7 +318,6 @@ private:
 
     CborWalk m_walk;
     Capture *m_sent = nullptr;
-    std::array<SharedText, sharedTextSlots> m_texts;
 };
 
 bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)

@@ -127,7 +127,8 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<s
         docdb::paths::documentSegments(write.path);
     for (const docdb::ReadVersion &read : commit.preconditions)
         docdb::paths::documentSegments(read.path);
-    // The documents sets write whole are stored as the JSON of the bytes sent.
+    // The documents sets write whole are stored as the JSON of the bytes sent (read by the
+    // plain decoder, which takes only storable names and bounded nesting).
     QHash<QString, StoredJson> storedForms;
     for (const docdb::Write &write : commit.writes) {
         if (const SentData *sent = sentWhole(commit, sentData, write.path)) {

@@ -301,8 +301,13 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
     if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
         throw CloudError::store(codes::invalidArgument,
                                 QStringLiteral("A commit id has 1 to %1 characters.").arg(maxCommitIdLength));
-    for (const auto &write : request.writes)
-        docdb::WriteApplier::validate(write);
+    for (const auto &write : request.writes) {
+        // The data of a document at hand in its stored form was checked by the caller.
+        if (storedJson.contains(write.path))
+            docdb::paths::documentSegments(write.path);
+        else
+            docdb::WriteApplier::validate(write);
+    }
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
     const CommitTargets targets(request, storedJson);

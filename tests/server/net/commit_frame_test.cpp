@@ -284,6 +284,12 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
              out.endMap();
          })},
         {"a name twice", twoFields("v", "v")},
+        {"a name holding U+0000", commitWithData([](QCborStreamWriter &out) {
+             out.startMap(1);
+             out.appendTextString("a\0b", 3);
+             out.append(1);
+             out.endMap();
+         })},
         {"a name that is not text", commitWithData([](QCborStreamWriter &out) {
              out.startMap(1);
              out.append(5);
