@@ -311,7 +311,6 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
     const CommitTargets targets(request, storedJson);
-    const QByteArray paths = jsonList(targets.paths);
     for (int attempt = 1; attempt <= planAttempts; ++attempt) {
         try {
             // After meeting a concurrent change, the rows are locked from the read to the
@@ -323,12 +322,12 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
                     result = attemptCommit(request, targets, authorize);
             } else {
                 result = m_pg.transaction([&] {
-                    m_pg.exec(m_sql.lockRows.constData(), {paths});
+                    m_pg.exec(m_sql.lockRows.constData(), {jsonList(targets.paths)});
                     return attemptCommit(request, targets, authorize);
                 });
             }
             if (result)
-                return *result;
+                return std::move(*result);
         } catch (const CloudError &) {
             // Chosen to break a deadlock (a commit sent twice at once can meet itself): tried again.
             const QByteArray &state = m_pg.lastSqlState();
@@ -370,7 +369,7 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
     QList<std::pair<QString, qint64>> planned;
     for (const auto &path : targets.written)
         planned.append({path, rows.value(path).revision});
-    const std::optional<CommitResult> result = sendCommit(request, targets, planned, &*plan, *clock, true, std::nullopt);
+    std::optional<CommitResult> result = sendCommit(request, targets, planned, &*plan, *clock, true, std::nullopt);
     if (!result) {
         for (const auto &path : targets.written)
             documents->forget(path);
