@@ -6,12 +6,15 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QByteArrayView>
+#include <QHash>
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <utility>
 
 namespace server::net {
 
@@ -57,6 +60,63 @@ private:
         QString text;
     };
     std::array<Slot, 512> m_slots;
+};
+
+// The top-level fields of the documents set last, by path, with the bytes each came as: an
+// order change sends its document again but for a few fields, and the same bytes decode to the
+// same value, so the others are taken from here instead of being decoded again. Shared by the
+// workers; bounded.
+class RecentSets {
+public:
+    struct Field {
+        QByteArray cbor;
+        docdb::Value value;
+        bool reusable = true; // as SentData takes it
+    };
+    using Fields = QHash<QString, Field>;
+
+    static RecentSets &shared()
+    {
+        static RecentSets sets;
+        return sets;
+    }
+
+    Fields find(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_sets.value(path).fields;
+    }
+
+    void keep(const QString &path, Fields fields, qsizetype bytes)
+    {
+        Sets dropped;
+        const std::lock_guard lock(m_mutex);
+        if (const auto old = m_sets.constFind(path); old != m_sets.cend())
+            m_bytes -= old->bytes;
+        if (bytes > capacityBytes / 64) {
+            m_sets.remove(path);
+            return;
+        }
+        if (m_bytes + bytes > capacityBytes) {
+            // Dropped whole, and released once the lock is given back.
+            dropped.swap(m_sets);
+            m_bytes = 0;
+        }
+        m_sets.insert(path, Set{std::move(fields), bytes});
+        m_bytes += bytes;
+    }
+
+private:
+    static constexpr qsizetype capacityBytes = 4 * 1024 * 1024;
+    struct Set {
+        Fields fields;
+        qsizetype bytes = 0;
+    };
+    using Sets = QHash<QString, Set>;
+
+    std::mutex m_mutex;
+    Sets m_sets;
+    qsizetype m_bytes = 0;
 };
 
 // Each reader returns false when the item is outside the plain subset: the caller gives up.
@@ -138,7 +198,7 @@ public:
             if (!fieldName(key))
                 return false;
             const uchar *start = m_walk.position();
-            if (!this->value(value, level + 1))
+            if (topLevel ? !topLevelValue(key, value) : !this->value(value, level + 1))
                 return false;
             if (topLevel && value.type() == docdb::Value::Type::ServerTimestamp)
                 m_sent->data.stamps.append({key, qsizetype(start - m_sent->start), qsizetype(m_walk.position() - start)});
@@ -205,6 +265,33 @@ public:
     }
 
 private:
+    // A field of a set's data: taken from the same document's last set when its bytes are the
+    // same, decoded otherwise; noted for the next.
+    bool topLevelValue(const QString &key, docdb::Value &out)
+    {
+        const uchar *start = m_walk.position();
+        if (const auto known = m_recent.constFind(key); known != m_recent.cend()) {
+            const QByteArray &bytes = known->cbor;
+            // A whole item is never the start of another: the same bytes are the same item.
+            if (bytes.size() <= m_walk.remaining() && std::memcmp(start, bytes.constData(), std::size_t(bytes.size())) == 0) {
+                m_walk.take(quint64(bytes.size()));
+                out = known->value;
+                m_sent->reusable = m_sent->reusable && known->reusable;
+                m_seen.insert(key, *known);
+                return true;
+            }
+        }
+        const bool reusableBefore = m_sent->reusable;
+        m_sent->reusable = true;
+        if (!value(out, 1))
+            return false;
+        const bool reusable = m_sent->reusable;
+        m_sent->reusable = reusableBefore && reusable;
+        m_seen.insert(key, RecentSets::Field{QByteArray(reinterpret_cast<const char *>(start), m_walk.position() - start),
+                                             out, reusable});
+        return true;
+    }
+
     // A set's data being read, and whether its bytes are those the server would write.
     struct Capture {
         const uchar *start = nullptr;
@@ -318,6 +405,8 @@ private:
 
     CborWalk m_walk;
     Capture *m_sent = nullptr;
+    RecentSets::Fields m_recent; // of the document whose data is being read
+    RecentSets::Fields m_seen;
 };
 
 bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
@@ -349,8 +438,13 @@ bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
             Capture capture;
             capture.start = m_walk.position();
             m_sent = &capture;
+            m_recent = path ? RecentSets::shared().find(*path) : RecentSets::Fields();
+            m_seen.clear();
             read = this->map(*data, 0);
             m_sent = nullptr;
+            m_recent.clear();
+            if (read && path)
+                RecentSets::shared().keep(*path, std::exchange(m_seen, {}), m_walk.position() - capture.start);
             if (read && capture.reusable) {
                 capture.data.cbor = QByteArray(reinterpret_cast<const char *>(capture.start),
                                                m_walk.position() - capture.start);

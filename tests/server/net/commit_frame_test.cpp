@@ -198,6 +198,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(setDocuments()),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A document set again with a few fields changed, as each order change sends it: the fields
+// sent as before are taken from the last decoding, and everything reads as the codec reads it.
+TEST(PlainCommitFrame, ReadsADocumentSentAgainAsTheCodecReadsIt)
+{
+    const QString path = QStringLiteral("restaurants/r1/room_orders/sent_again");
+    Map session = servertest::tableSession();
+    Map withNestedMarker = session;
+    withNestedMarker.insert(QStringLiteral("nested"), Map{{QStringLiteral("at"), Value::serverTimestamp()}});
+    Map changedLine = session;
+    docdb::Array lines = changedLine.value(QStringLiteral("lines")).toArray();
+    Map line = lines.first().toMap();
+    line.insert(QStringLiteral("quantity"), 3);
+    lines.replace(0, line);
+    changedLine.insert(QStringLiteral("lines"), lines);
+    changedLine.insert(QStringLiteral("covers"), 5);
+
+    // The nested marker makes its field, then the data, unfit to reuse, as sent first and again.
+    const QList<std::pair<Map, bool>> sends{{session, true},        {session, true},     {changedLine, true},
+                                            {withNestedMarker, false}, {withNestedMarker, false}, {session, true}};
+    for (const auto &[data, reusable] : sends) {
+        const QByteArray frame = deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}, {{path, 4}}));
+        QList<std::optional<SentData>> sentData;
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+        ASSERT_TRUE(plain.has_value());
+        expectSameRequest(*plain, decodedByTheCodec(frame));
+        ASSERT_EQ(sentData.size(), 1);
+        EXPECT_EQ(sentData.first().has_value(), reusable);
+        expectSentDataAsStored(*plain, sentData);
+    }
+}
+
 // Written by hand: what QCborValue never produces but a peer may send.
 QByteArray written(const std::function<void(QCborStreamWriter &)> &write)
 {
