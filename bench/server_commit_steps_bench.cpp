@@ -19,7 +19,7 @@ namespace {
 
 using docdb::Value;
 
-docdb::Map tableSession()
+docdb::Map tableSession(int covers = 4)
 {
     docdb::Array lines;
     for (int i = 0; i < 30; ++i) {
@@ -35,7 +35,7 @@ docdb::Map tableSession()
     return docdb::Map{{QStringLiteral("tableId"), Value("t12")},
                       {QStringLiteral("tableLabel"), Value("12")},
                       {QStringLiteral("restaurantId"), Value("r1")},
-                      {QStringLiteral("covers"), Value(4)},
+                      {QStringLiteral("covers"), Value(covers)},
                       {QStringLiteral("isClosed"), Value(false)},
                       {QStringLiteral("total"), Value(0.0)},
                       {QStringLiteral("revision"), Value(167)},
@@ -48,12 +48,12 @@ docdb::Map tableSession()
 
 const QString kPath = QStringLiteral("restaurants/r1/room_orders/t12");
 
-QByteArray commitFrame()
+QByteArray commitFrame(int covers = 4)
 {
     QCborMap frame;
     frame.insert(QLatin1String("commitId"), QStringLiteral("0b9e8f7a-1c2d-4e5f-8a9b-0c1d2e3f4a5b"));
     frame.insert(QLatin1String("writes"),
-                 docdb::wire::encodeWrites({docdb::Write{docdb::Write::Kind::Set, kPath, tableSession()}}));
+                 docdb::wire::encodeWrites({docdb::Write{docdb::Write::Kind::Set, kPath, tableSession(covers)}}));
     frame.insert(QLatin1String("preconditions"), docdb::wire::encodeReadVersions({{kPath, 167}}));
     frame.insert(QLatin1String("id"), 41);
     frame.insert(QLatin1String("op"), QStringLiteral("commit"));
@@ -69,14 +69,16 @@ QHash<QString, server::StoredRow> storedRows()
     return {{kPath, server::StoredRow{167, before}}};
 }
 
+// Each commit changes a field of the session, as an order change does.
 void BM_DecodeCommitFrame(benchmark::State &state)
 {
-    const QByteArray frame = commitFrame();
+    const QByteArray frames[] = {commitFrame(4), commitFrame(5)};
+    int turn = 0;
     for (auto _ : state) {
         QList<std::optional<server::net::SentData>> sentData;
-        benchmark::DoNotOptimize(server::net::decodePlainCommitFrame(frame, &sentData));
+        benchmark::DoNotOptimize(server::net::decodePlainCommitFrame(frames[turn++ % 2], &sentData));
     }
-    state.counters["frame_bytes"] = double(frame.size());
+    state.counters["frame_bytes"] = double(frames[0].size());
 }
 BENCHMARK(BM_DecodeCommitFrame)->Unit(benchmark::kMicrosecond);
 

@@ -188,8 +188,10 @@ public:
         if (level > docdb::valueRules::maxNesting)
             return false;
         const bool topLevel = m_sent && level == 0;
-        if (topLevel)
+        if (topLevel) {
             m_sent->data.fieldCount = qsizetype(item.value);
+            m_seen.reserve(qsizetype(std::min<quint64>(item.value, 1024)));
+        }
         // Built as the map underneath, each entry moved in at its place: names come in order.
         std::map<QString, docdb::Value> fields;
         for (quint64 i = 0; i < item.value; ++i) {
