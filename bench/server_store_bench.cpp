@@ -1,7 +1,8 @@
 // The server's document database on PostgreSQL: a transaction on a 2 KB order (read, then
 // commit with a precondition), alone and in turns with the same read-modify-write as bare
 // statements, the commit alone in turns with it, a plain increment, one read, and the open orders of a
-// collection answered by a narrowed query; the order's JSON form alone.
+// collection answered by a narrowed query; the order's JSON form alone; what the change
+// fan-out reads of the log and of a changed order.
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
 #include "order_document.h"
@@ -272,6 +273,71 @@ void BM_ServerOpenOrdersQuery(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ServerOpenOrdersQuery)->Unit(benchmark::kMicrosecond);
+
+// An order of 36 lines, about 6 KB stored, as a busy table's session.
+Map largeOrder()
+{
+    Map data = benchfixtures::orderDocument();
+    Array lines = data.value(QStringLiteral("lines")).toArray();
+    const Array twelve = lines;
+    lines += twelve;
+    lines += twelve;
+    data.insert(QStringLiteral("lines"), Value(lines));
+    return data;
+}
+
+// What the change fan-out asks of the database after each commit of a 6 KB order (the commit
+// itself untimed): the log alone, as when nobody follows the order; the log and the order
+// committed here, which the cache holds; the log and the order committed by another server,
+// read from the database as every round read every document before.
+void changeLogRounds(benchmark::State &state, bool takeDocuments, bool committedHere)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    Map data = largeOrder();
+    db.commit({Write{Write::Kind::Set, order, data}});
+    const QByteArray s = db.name();
+    const QByteArray elsewhere = "UPDATE " + s + ".documents SET revision = revision + 1, data = $1::jsonb WHERE path = $2";
+    const QByteArray logged = "INSERT INTO " + s + ".changes (path) VALUES ($1)";
+    qint64 seen = db->lastSequence();
+    for (auto _ : state) {
+        data.insert(QStringLiteral("revision"), Value(data.value(QStringLiteral("revision")).toInteger() + 1));
+        if (committedHere) {
+            db.commit({Write{Write::Kind::Set, order, data}});
+        } else {
+            db.connection().exec(elsewhere.constData(), {JsonValueCodec::encode(data), order.toUtf8()});
+            db.connection().exec(logged.constData(), {order.toUtf8()});
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const server::ChangeHeads heads = db->changeHeadsSince(seen, 500);
+        if (takeDocuments) {
+            const server::ChangedDocuments documents = db->changedDocuments(heads.changes);
+            if (documents.byPath.value(order).data != data)
+                state.SkipWithError("not the order committed");
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seen = heads.last;
+    }
+}
+
+void BM_ChangeLogNobodyFollows(benchmark::State &state)
+{
+    changeLogRounds(state, false, true);
+}
+BENCHMARK(BM_ChangeLogNobodyFollows)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ChangeLogOrderFromTheCache(benchmark::State &state)
+{
+    changeLogRounds(state, true, true);
+}
+BENCHMARK(BM_ChangeLogOrderFromTheCache)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ChangeLogOrderFromTheDatabase(benchmark::State &state)
+{
+    changeLogRounds(state, true, false);
+}
+BENCHMARK(BM_ChangeLogOrderFromTheDatabase)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

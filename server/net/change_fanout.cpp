@@ -15,11 +15,6 @@ namespace server::net {
 
 namespace {
 
-struct ReadRound {
-    ChangeBatch batch;
-    bool affectsAccess = false;
-};
-
 // A listener judged again, with the account it was judged for.
 struct AccessCheck {
     ListenerRegistry::Key key;
@@ -31,6 +26,13 @@ struct AccessCheck {
 using Refusals = QList<std::pair<ListenerRegistry::Key, QString>>;
 
 } // namespace
+
+// One read of the log, with the documents taken for the rule cache on the way.
+struct ChangeFanout::ReadRound {
+    ChangeHeads heads;
+    ChangedDocuments documents;
+    bool affectsAccess = false;
+};
 
 // Which listener follows which changes of a batch. Listeners of one account that follow the
 // same kind of target (a document, or the same query) form one audience, judged once.
@@ -48,12 +50,14 @@ struct ChangeFanout::Routes {
     };
     QList<Route> routes;
     QHash<QString, Audience> audiences;
+    QSet<int> changes; // routed to some listener
 };
 
-// The batch's documents encoded once, and the changes each audience may see.
+// The routed changes encoded once, and the changes each audience may see.
 struct ChangeFanout::Checked {
-    QList<PushedChange> encoded;
+    QHash<int, PushedChange> encoded;
     QHash<QString, QSet<int>> allowed;
+    int documentsRead = 0;
 };
 
 ChangeFanout::ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, ListenerRegistry &listeners,
@@ -80,15 +84,30 @@ void ChangeFanout::readNext()
     m_pool.run<ReadRound>(
         this,
         [since = m_last, &policy, &cache](DatabaseWorker &worker) {
-            ReadRound round{worker.documents.changesSince(since, batchSize), false};
+            ReadRound round;
+            round.heads = worker.documents.changeHeadsSince(since, batchSize);
             const auto affects = [&policy](const QString &path) { return policy.affectsAccess(path); };
             // The rule cache follows the log before any listener of these changes is judged.
-            if (round.batch.complete)
-                cache.applyChanges(round.batch.changes, affects);
-            else
+            if (round.heads.complete) {
+                QList<ChangeHead> wanted;
+                QStringList unread;
+                for (const ChangeHead &head : round.heads.changes) {
+                    if (cache.wants(head.path, affects))
+                        wanted.append(head);
+                    else
+                        unread.append(head.path);
+                }
+                round.documents = worker.documents.changedDocuments(wanted);
+                QList<Change> changes;
+                changes.reserve(wanted.size());
+                for (const ChangeHead &head : wanted)
+                    changes.append({head.sequence, round.documents.byPath.value(head.path)});
+                cache.applyChanges(changes, affects, unread);
+            } else {
                 cache.clear();
-            round.affectsAccess = std::any_of(round.batch.changes.cbegin(), round.batch.changes.cend(),
-                                              [&](const Change &change) { return affects(change.document.path); });
+            }
+            round.affectsAccess = std::any_of(round.heads.changes.cbegin(), round.heads.changes.cend(),
+                                              [&](const ChangeHead &head) { return affects(head.path); });
             return round;
         },
         [this](WorkOutcome<ReadRound> outcome) {
@@ -97,7 +116,7 @@ void ChangeFanout::readNext()
                 retryLater();
                 return;
             }
-            onRead(outcome.value->batch, outcome.value->affectsAccess);
+            onRead(*outcome.value);
         },
         DatabaseWorkerPool::Priority::First);
 }
@@ -107,16 +126,18 @@ void ChangeFanout::retryLater()
     QTimer::singleShot(1000, this, &ChangeFanout::readNext);
 }
 
-void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
+void ChangeFanout::onRead(const ReadRound &round)
 {
-    if (!batch.complete)
+    const ChangeHeads &heads = round.heads;
+    m_documentsRead += round.documents.readFromDatabase;
+    if (!heads.complete)
         qWarning("Journal des changements elague avant d'etre lu (apres %lld): des ecoutes ont manque des changements",
                  m_last);
-    if (affectsAccess)
+    if (round.affectsAccess)
         recheck(m_listeners.all());
-    const bool more = batch.changes.size() >= batchSize;
-    const qint64 last = std::max(m_last, batch.last);
-    const Routes routes = route(batch);
+    const bool more = heads.changes.size() >= batchSize;
+    const qint64 last = std::max(m_last, heads.last);
+    const Routes routes = route(heads.changes);
     if (routes.routes.isEmpty()) {
         finishRound(last, more);
         return;
@@ -125,16 +146,35 @@ void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
     RuleDocumentCache &cache = m_ruleCache;
     m_pool.run<Checked>(
         this,
-        [changes = batch.changes, audiences = routes.audiences, &policy, &cache](DatabaseWorker &worker) {
+        [changes = heads.changes, routed = routes.changes, known = round.documents.byPath,
+         audiences = routes.audiences, &policy, &cache](DatabaseWorker &worker) {
             Checked checked;
-            checked.encoded.reserve(changes.size());
-            for (const Change &change : changes)
-                checked.encoded.append({change.sequence, storedDocumentCbor(change.document)});
+            QList<ChangeHead> missing;
+            for (int index : routed) {
+                if (!known.contains(changes[index].path))
+                    missing.append(changes[index]);
+            }
+            const ChangedDocuments read = worker.documents.changedDocuments(missing);
+            checked.documentsRead = read.readFromDatabase;
+            const auto documentOf = [&](int index) {
+                const QString &path = changes[index].path;
+                const auto found = known.constFind(path);
+                return found != known.cend() ? *found : read.byPath.value(path);
+            };
+            // A document changed twice in the batch is pushed as stored now for both: encoded once.
+            QHash<QString, QByteArray> bytesOf;
+            for (int index : routed) {
+                const QString &path = changes[index].path;
+                auto bytes = bytesOf.constFind(path);
+                if (bytes == bytesOf.cend())
+                    bytes = bytesOf.insert(path, storedDocumentCbor(documentOf(index)));
+                checked.encoded.insert(index, {changes[index].sequence, *bytes});
+            }
             DatabaseRuleLookup lookup(worker.documents, &cache);
             for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {
                 QSet<int> &allowed = checked.allowed[it.key()];
                 for (int index : it->changes) {
-                    if (allowsSight(policy, it->caller, it->target, changes[index].document, lookup))
+                    if (allowsSight(policy, it->caller, it->target, documentOf(index), lookup))
                         allowed.insert(index);
                 }
             }
@@ -146,18 +186,19 @@ void ChangeFanout::onRead(const ChangeBatch &batch, bool affectsAccess)
                 retryLater();
                 return;
             }
+            m_documentsRead += outcome.value->documentsRead;
             deliver(routes, *outcome.value);
             finishRound(last, more);
         },
         DatabaseWorkerPool::Priority::First);
 }
 
-ChangeFanout::Routes ChangeFanout::route(const ChangeBatch &batch) const
+ChangeFanout::Routes ChangeFanout::route(const QList<ChangeHead> &changes) const
 {
     Routes routes;
     QHash<ListenerRegistry::Key, qsizetype> routeOf;
-    for (int index = 0; index < batch.changes.size(); ++index) {
-        for (const ListenerRegistry::Key &key : m_listeners.listenersOf(batch.changes[index].document.path)) {
+    for (int index = 0; index < changes.size(); ++index) {
+        for (const ListenerRegistry::Key &key : m_listeners.listenersOf(changes[index].path)) {
             auto found = routeOf.constFind(key);
             if (found == routeOf.constEnd()) {
                 const QString callerKey = key.session->callerKey();
@@ -174,6 +215,7 @@ ChangeFanout::Routes ChangeFanout::route(const ChangeBatch &batch) const
             Routes::Route &route = routes.routes[*found];
             route.changes.append(index);
             routes.audiences[route.audience].changes.insert(index);
+            routes.changes.insert(index);
         }
     }
     return routes;
@@ -189,7 +231,7 @@ void ChangeFanout::deliver(const Routes &routes, const Checked &checked)
         QList<PushedChange> changes;
         for (int index : route.changes) {
             if (allowed.contains(index))
-                changes.append(checked.encoded[index]);
+                changes.append(checked.encoded.value(index));
         }
         route.key.session->pushChanges(route.key.listenId, changes);
     }

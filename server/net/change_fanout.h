@@ -3,7 +3,7 @@
 #include "listener_registry.h"
 #include "rule_document_cache.h"
 
-#include "server/store/stored_document.h"
+#include "server/store/document_database.h"
 
 #include <QObject>
 
@@ -15,10 +15,12 @@ struct PushedChange;
 
 // Brings every committed change to the listeners that follow it, through this process's own
 // reading of the change log (so that changes committed through another server arrive too).
-// One read at a time: a doorbell rung meanwhile starts the next read when it is done. Each
-// change is checked against the read rules once per account and query, with a cache of the
-// documents the rules consult that the same log keeps current: never a database read per
-// device. Main thread.
+// One read at a time: a doorbell rung meanwhile starts the next read when it is done. The log
+// is read without the documents' data; only the documents a listener or the rules follow are
+// taken, from the shared document cache when it holds the revision logged (this server
+// usually just committed it), else from the database. Each change is checked against the
+// read rules once per account and query, with a cache of the documents the rules consult that
+// the same log keeps current: never a database read per device. Main thread.
 class ChangeFanout : public QObject {
     Q_OBJECT
 
@@ -33,6 +35,10 @@ public:
     void recheck(const QList<ListenerRegistry::Listener> &listeners);
 
     qint64 lastSequence() const { return m_last; }
+    // Documents whose data the fan-out read from the database so far (the others it needed
+    // were in the cache).
+    qint64 documentsRead() const { return m_documentsRead; }
+    const RuleDocumentCache &ruleCache() const { return m_ruleCache; }
 
     // Changes read at most per round.
     static constexpr int batchSize = 500;
@@ -40,11 +46,12 @@ public:
 private:
     struct Routes;
     struct Checked;
+    struct ReadRound;
 
     void readNext();
     void retryLater();
-    void onRead(const ChangeBatch &batch, bool affectsAccess);
-    Routes route(const ChangeBatch &batch) const;
+    void onRead(const ReadRound &round);
+    Routes route(const QList<ChangeHead> &changes) const;
     void deliver(const Routes &routes, const Checked &checked);
     void finishRound(qint64 last, bool more);
 
@@ -53,6 +60,7 @@ private:
     RuleDocumentCache m_ruleCache;
     ListenerRegistry &m_listeners;
     qint64 m_last = 0;
+    qint64 m_documentsRead = 0;
     bool m_reading = false;
     bool m_rangAgain = false;
 };

@@ -26,7 +26,16 @@ void RuleDocumentCache::fill(const QString &path, const Content &content, quint6
         insert(path, content);
 }
 
-void RuleDocumentCache::applyChanges(const QList<Change> &changes, const std::function<bool(const QString &)> &keep)
+bool RuleDocumentCache::wants(const QString &path, const std::function<bool(const QString &)> &keep) const
+{
+    if (keep(path))
+        return true;
+    std::lock_guard lock(m_mutex);
+    return m_documents.contains(path);
+}
+
+void RuleDocumentCache::applyChanges(const QList<Change> &changes, const std::function<bool(const QString &)> &keep,
+                                     const QStringList &unread)
 {
     std::lock_guard lock(m_mutex);
     ++m_generation;
@@ -35,6 +44,8 @@ void RuleDocumentCache::applyChanges(const QList<Change> &changes, const std::fu
         if (m_documents.contains(path) || keep(path))
             insert(path, change.document.data);
     }
+    for (const QString &path : unread)
+        m_documents.remove(path);
 }
 
 void RuleDocumentCache::clear()

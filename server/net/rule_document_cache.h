@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <mutex>
@@ -30,8 +31,13 @@ public:
     quint64 generation() const;
     // Keeps a document read from the database, unless changes were applied since the read began.
     void fill(const QString &path, const Content &content, quint64 generationAtRead);
+    // Whether the feed must bring the content of a change of this document: kept, or named by `keep`.
+    bool wants(const QString &path, const std::function<bool(const QString &)> &keep) const;
     // The feed's changes: documents kept take their new content, and those `keep` names join.
-    void applyChanges(const QList<Change> &changes, const std::function<bool(const QString &)> &keep);
+    // `unread`: the other documents of the same changes, whose content was not read because
+    // the cache did not want them; one kept since (from a read that may predate its change) goes.
+    void applyChanges(const QList<Change> &changes, const std::function<bool(const QString &)> &keep,
+                      const QStringList &unread = {});
     void clear();
 
     // Beyond this many documents the cache starts again empty.

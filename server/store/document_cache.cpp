@@ -68,6 +68,13 @@ void DocumentCache::forget(const QString &path)
         eraseLocked(*found);
 }
 
+void DocumentCache::forgetOlderThan(const QString &path, qint64 revision)
+{
+    const std::lock_guard lock(m_mutex);
+    if (const auto found = m_index.constFind(path); found != m_index.cend() && (*found)->row.revision < revision)
+        eraseLocked(*found);
+}
+
 qsizetype DocumentCache::usedBytes() const
 {
     const std::lock_guard lock(m_mutex);

@@ -31,6 +31,8 @@ public:
     // may end after a commit that already stored its result.
     void store(const QString &path, const StoredRow &row, qsizetype jsonBytes);
     void forget(const QString &path);
+    // Forgets the entry if it is older than `revision`.
+    void forgetOlderThan(const QString &path, qint64 revision);
 
     // The estimated memory of the entries, never above the capacity.
     qsizetype usedBytes() const;

@@ -532,17 +532,45 @@ qint64 DocumentDatabase::lastSequence()
     return m_pg.exec(m_sql.lastSequence.constData()).int64(0, 0);
 }
 
+namespace {
+
+// Changes made through other servers reach this one through the log: their documents are
+// the freshest this server sees. A deleted one reads without its row's revision: forgotten.
+void keepInCache(DocumentCache *documents, const StoredDocument &document, qsizetype jsonBytes)
+{
+    if (documents && document.data)
+        documents->store(document.path, StoredRow{document.revision, document.data}, jsonBytes);
+    else if (documents)
+        documents->forget(document.path);
+}
+
+struct LogWindow {
+    bool complete = true;
+    qint64 last = 0;
+};
+
+// From the bounds of the log read with a batch (first two columns): whether it still holds
+// every change after `since`, and the highest sequence the batch covers.
+template <typename Entry>
+LogWindow logWindow(const PgResult &result, qint64 since, const QList<Entry> &read, std::optional<int> limit)
+{
+    const bool empty = result.isNull(0, 0);
+    const qint64 oldest = empty ? 0 : result.int64(0, 0);
+    const qint64 newest = empty ? 0 : result.int64(0, 1);
+    // Pruned past what the reader saw, or a position this log never reached (another database).
+    const bool complete = !(oldest > since + 1) && since <= newest;
+    const bool cut = limit && read.size() >= *limit;
+    return LogWindow{complete, cut ? read.constLast().sequence : newest};
+}
+
+} // namespace
+
 ChangeBatch DocumentDatabase::readChanges(const char *sql, const QList<std::optional<QByteArray>> &params,
                                           qint64 since, std::optional<int> limit)
 {
     const PgResult result = m_pg.exec(sql, params);
     ChangeBatch batch;
     DocumentCache *documents = cache();
-    const bool empty = result.isNull(0, 0);
-    const qint64 oldest = empty ? 0 : result.int64(0, 0);
-    const qint64 newest = empty ? 0 : result.int64(0, 1);
-    // Pruned past what the reader saw, or a position this log never reached (another database).
-    batch.complete = !(oldest > since + 1) && since <= newest;
     for (int i = 0; i < result.rows(); ++i) {
         if (result.isNull(i, 2))
             continue;
@@ -554,26 +582,93 @@ ChangeBatch DocumentDatabase::readChanges(const char *sql, const QList<std::opti
             if (change.document.data)
                 change.document.revision = result.int64(i, 4);
         }
-        // Changes made through other servers reach this one here: their documents are the
-        // freshest this server sees. A deleted one reads without its row's revision.
-        if (documents && change.document.data)
-            documents->store(change.document.path, StoredRow{change.document.revision, change.document.data},
-                             result.bytes(i, 5).size());
-        else if (documents)
-            documents->forget(change.document.path);
+        keepInCache(documents, change.document, result.bytes(i, 5).size());
         batch.changes.append(std::move(change));
     }
-    const bool cut = limit && batch.changes.size() >= *limit;
-    batch.last = cut ? batch.changes.constLast().sequence : newest;
+    const LogWindow window = logWindow(result, since, batch.changes, limit);
+    batch.complete = window.complete;
+    batch.last = window.last;
     return batch;
 }
 
 ChangeBatch DocumentDatabase::changesSince(qint64 since, int limit)
 {
+    const ChangeHeads heads = changeHeadsSince(since, limit);
+    const ChangedDocuments documents = changedDocuments(heads.changes);
+    ChangeBatch batch{{}, heads.complete, heads.last};
+    batch.changes.reserve(heads.changes.size());
+    for (const ChangeHead &head : heads.changes)
+        batch.changes.append(Change{head.sequence, documents.byPath.value(head.path)});
+    return batch;
+}
+
+ChangeHeads DocumentDatabase::changeHeadsSince(qint64 since, int limit)
+{
     if (limit <= 0)
         throw CloudError::store(codes::invalidArgument, QStringLiteral("A batch of changes holds at least one."));
-    return readChanges(m_sql.changesSince.constData(), {QByteArray::number(since), QByteArray::number(limit)}, since,
-                       limit);
+    const PgResult result = m_pg.exec(m_sql.changeHeadsSince.constData(),
+                                      {QByteArray::number(since), QByteArray::number(limit)});
+    ChangeHeads heads;
+    DocumentCache *documents = cache();
+    for (int i = 0; i < result.rows(); ++i) {
+        if (result.isNull(i, 2))
+            continue;
+        ChangeHead head{result.int64(i, 2), result.text(i, 3), result.isNull(i, 4) ? 0 : result.int64(i, 4),
+                        !result.isNull(i, 5) && result.bytes(i, 5).startsWith('t')};
+        // Changed through another server: what the cache holds of it is older and would only
+        // send a commit planned from it back to reading.
+        if (documents)
+            documents->forgetOlderThan(head.path, head.revision);
+        heads.changes.append(std::move(head));
+    }
+    const LogWindow window = logWindow(result, since, heads.changes, limit);
+    heads.complete = window.complete;
+    heads.last = window.last;
+    return heads;
+}
+
+ChangedDocuments DocumentDatabase::changedDocuments(const QList<ChangeHead> &changes)
+{
+    ChangedDocuments found;
+    DocumentCache *documents = cache();
+    QStringList unread;
+    QSet<QString> asked;
+    for (const ChangeHead &change : changes) {
+        if (found.byPath.contains(change.path) || asked.contains(change.path))
+            continue;
+        if (!change.exists) {
+            found.byPath.insert(change.path, StoredDocument{change.path, 0, std::nullopt});
+            continue;
+        }
+        // The data of a revision never changes: the cache's copy is the stored one.
+        const std::optional<StoredRow> row = documents ? documents->find(change.path) : std::nullopt;
+        if (row && row->revision == change.revision && row->data) {
+            found.byPath.insert(change.path, visible(change.path, *row));
+        } else {
+            unread.append(change.path);
+            asked.insert(change.path);
+        }
+    }
+    if (unread.isEmpty())
+        return found;
+    found.readFromDatabase = int(unread.size());
+    const PgResult result = m_pg.exec(m_sql.changedDocuments.constData(), {jsonList(unread)});
+    for (int i = 0; i < result.rows(); ++i) {
+        StoredDocument document{result.text(i, 0), 0, std::nullopt};
+        if (!result.isNull(i, 2)) {
+            document.data = decodeOrSkip(document.path, result.bytes(i, 2));
+            if (document.data)
+                document.revision = result.int64(i, 1);
+        }
+        keepInCache(documents, document, result.bytes(i, 2).size());
+        found.byPath.insert(document.path, std::move(document));
+    }
+    // Rows are never removed; should one be, its document reads as deleted.
+    for (const QString &path : unread) {
+        if (!found.byPath.contains(path))
+            found.byPath.insert(path, StoredDocument{path, 0, std::nullopt});
+    }
+    return found;
 }
 
 ChangeBatch DocumentDatabase::changesSince(qint64 since, const QStringList &paths, const QStringList &collections)

@@ -26,6 +26,29 @@ namespace server {
 class CommitPlan;
 class DocumentCache;
 
+// One entry of the change log without its document's data: enough to route it.
+struct ChangeHead {
+    qint64 sequence = 0;
+    QString path;
+    // Of the document's row when the log was read (kept when deleted; 0: no row).
+    qint64 revision = 0;
+    bool exists = false;
+};
+
+struct ChangeHeads {
+    QList<ChangeHead> changes;
+    // As in ChangeBatch.
+    bool complete = true;
+    qint64 last = 0;
+};
+
+// The documents of changes, by path, each at least at the revision the log gave.
+struct ChangedDocuments {
+    QHash<QString, StoredDocument> byPath;
+    // How many of them the database was asked for (the others were known).
+    int readFromDatabase = 0;
+};
+
 // The documents in PostgreSQL as the server reads and writes them. Used by one thread at a
 // time over a connection it does not own; every failure is a docdb::CloudError.
 class DocumentDatabase {
@@ -60,6 +83,11 @@ public:
     qint64 lastSequence();
     // Changes after `since`, at most `limit`, in order.
     ChangeBatch changesSince(qint64 since, int limit);
+    // The same without the documents' data: a few bytes per change, whatever the documents weigh.
+    ChangeHeads changeHeadsSince(qint64 since, int limit);
+    // The documents of these changes: those the shared cache holds at the revision logged come
+    // from it, the others from one read; a deleted one reads nothing.
+    ChangedDocuments changedDocuments(const QList<ChangeHead> &changes);
     // Changes after `since` of these documents or of documents of these collections only: one
     // entry per document, its latest change.
     ChangeBatch changesSince(qint64 since, const QStringList &paths, const QStringList &collections);

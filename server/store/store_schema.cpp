@@ -64,6 +64,15 @@ QByteArray StoreSchema::tablesScript() const
         // Updated with each write rather than in occasional long flushes that stall one of them.
         "CREATE INDEX IF NOT EXISTS documents_by_fields ON " + s + ".documents USING gin (fields jsonb_path_ops)"
         " WITH (fastupdate = off);"
+        // Documents stay in their rows, compressed: an order of 6-7 KB compresses to about 1.5 KB,
+        // which with its fields passed the default target of 2 KB and went out to the TOAST
+        // table, at the cost of a row and an index entry there for each write and a lookup for
+        // each read. Rows already stored keep their form until written again.
+        "ALTER TABLE " + s + ".documents SET (toast_tuple_target = 4080);"
+        // Several times faster to compress and to read back than the default method; a server
+        // built without it keeps the default.
+        "DO $do$ BEGIN ALTER TABLE " + s + ".documents ALTER COLUMN data SET COMPRESSION lz4;"
+        " EXCEPTION WHEN feature_not_supported THEN NULL; END $do$;"
         "CREATE TABLE IF NOT EXISTS " + s + ".changes (seq bigserial PRIMARY KEY, path text NOT NULL);"
         // Rows of older versions get the time of the upgrade: they are pruned one retention later.
         "ALTER TABLE " + s + ".changes ADD COLUMN IF NOT EXISTS changed_at timestamptz NOT NULL"
@@ -133,8 +142,12 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  last_seq bigint;\n"
         "  lock_key bigint;\n"
         "  refused text;\n"
-        "  wanted text[];\n"
+        "  wanted bigint;\n"
         "  locked bigint;\n"
+        "  conflicting boolean;\n"
+        "  moved boolean;\n"
+        "  paths_locked boolean := false;\n"
+        "  i int;\n"
         "  began bigint := (extract(epoch FROM clock_timestamp()) * 1000000)::bigint;\n"
         "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
         " clock_timestamp());\n"
@@ -147,53 +160,57 @@ QByteArray StoreSchema::commitFunctionScript() const
         " WHERE a.id = commit_id), began;\n"
         "    RETURN;\n"
         "  END IF;\n"
-        // Locked in path order so that two commits never wait on each other in a circle; the
-        // paths as an array, looked up by key (as a semi-join the planner may scan the table).
-        "  wanted := ARRAY(SELECT DISTINCT x ->> 'path'"
-        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x);\n"
-        "  SELECT count(*) INTO locked FROM (SELECT 1 FROM " + s + ".documents d WHERE d.path = ANY (wanted)"
-        " ORDER BY d.path FOR UPDATE) l;\n"
+        // The rows locked in path order, so that two commits never wait on each other in a
+        // circle, and judged as locked, in one statement: the paths as an array, looked up by
+        // key (as a semi-join the planner may scan the table).
         // A document without a row cannot be locked: its path is, so that two commits that
-        // each require the document the other creates to be missing do not both succeed. In
-        // the order of the keys, as locks of different paths may share a key. Rows are never
+        // each require the document the other creates to be missing do not both succeed; the
+        // rows are then judged again, as one may have been created before its path was locked.
+        // In the order of the keys, as locks of different paths may share a key. Rows are never
         // deleted: when every path had one, none is missing.
-        "  IF locked < cardinality(wanted) THEN\n"
-        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || p, 0) AS k FROM unnest(wanted) p"
-        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = p) ORDER BY k LOOP\n"
+        "  LOOP\n"
+        "    WITH p AS (SELECT x.path, x.rev FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)),"
+        " r AS (SELECT x.path, x.rev FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)),"
+        " w AS (SELECT p.path FROM p UNION SELECT r.path FROM r),"
+        " l AS (SELECT d.path, d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
+        " WHERE d.path = ANY (ARRAY(SELECT w.path FROM w)) ORDER BY d.path FOR UPDATE)"
+        // A deleted document reads as revision 0 to a transaction.
+        " SELECT (SELECT count(*) FROM l), (SELECT count(*) FROM w),"
+        " EXISTS (SELECT 1 FROM r LEFT JOIN l ON l.path = r.path"
+        " WHERE CASE WHEN coalesce(l.present, false) THEN l.revision ELSE 0 END <> r.rev),"
+        " EXISTS (SELECT 1 FROM p LEFT JOIN l ON l.path = p.path WHERE coalesce(l.revision, 0) <> p.rev)"
+        " INTO locked, wanted, conflicting, moved;\n"
+        "    EXIT WHEN locked = wanted OR paths_locked;\n"
+        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
+        " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
+        " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
         "      PERFORM pg_advisory_xact_lock(lock_key);\n"
         "    END LOOP;\n"
-        "  END IF;\n"
-        // A deleted document reads as revision 0 to a transaction.
+        "    paths_locked := true;\n"
+        "  END LOOP;\n"
         "  refused := CASE"
         " WHEN at_estimated AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint THEN 'clock'"
-        " WHEN EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)"
-        " LEFT JOIN LATERAL (SELECT d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
-        " WHERE d.path = x.path LIMIT 1) d ON true"
-        " WHERE CASE WHEN coalesce(d.present, false) THEN d.revision ELSE 0 END <> x.rev) THEN 'conflict'"
-        " WHEN EXISTS (SELECT 1 FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)"
-        " LEFT JOIN LATERAL (SELECT d.revision FROM " + s + ".documents d WHERE d.path = x.path LIMIT 1) d ON true"
-        " WHERE coalesce(d.revision, 0) <> x.rev) THEN 'changed'"
-        " WHEN datas IS NULL THEN 'holds' END;\n"
+        " WHEN conflicting THEN 'conflict' WHEN moved THEN 'changed' WHEN datas IS NULL THEN 'holds' END;\n"
         "  IF refused IS NOT NULL THEN\n"
         // Nothing was written but the id, which goes too.
         "    DELETE FROM " + s + ".applied_writes a WHERE a.id = commit_id;\n"
         "    RETURN QUERY SELECT refused, 0::bigint, NULL::bigint, began;\n"
         "    RETURN;\n"
         "  END IF;\n"
-        "  WITH w AS (SELECT p.x ->> 'path' AS path, (p.x ->> 'rev')::bigint AS rev, nullif(v.data, 'null') AS data,"
-        " nullif(f.fields, 'null') AS fields"
-        " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n)"
-        " JOIN jsonb_array_elements(datas) WITH ORDINALITY v(data, n) USING (n)"
-        " JOIN jsonb_array_elements(fieldses) WITH ORDINALITY f(fields, n) USING (n)),"
-        " updated AS (UPDATE " + s + ".documents d SET revision = d.revision + 1,"
-        " (data, fields) = (SELECT w.data, w.fields FROM w WHERE w.path = d.path)"
-        " WHERE d.path = ANY (ARRAY(SELECT w.path FROM w WHERE w.rev > 0)) RETURNING 1)\n"
+        // One statement per document: a commit mostly writes one, and each finds its row by key.
+        "  FOR i IN 0 .. jsonb_array_length(planned) - 1 LOOP\n"
+        "    IF (planned -> i ->> 'rev')::bigint > 0 THEN\n"
+        "      UPDATE " + s + ".documents d SET revision = d.revision + 1, data = nullif(datas -> i, 'null'),"
+        " fields = nullif(fieldses -> i, 'null') WHERE d.path = planned -> i ->> 'path';\n"
+        "    ELSE\n"
         // A document created meanwhile fails here (unique violation): the commit is planned
         // again. Only a writer that does not lock absent paths as above can cause it.
-        "  INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data, fields)"
-        " SELECT w.path, left(w.path, length(w.path) - strpos(reverse(w.path), '/')),"
-        " right(w.path, strpos(reverse(w.path), '/') - 1), 1, w.data, w.fields FROM w WHERE w.rev = 0"
-        " ORDER BY w.path;\n"
+        "      INSERT INTO " + s + ".documents(path, collection, doc_id, revision, data, fields)"
+        " SELECT x.path, left(x.path, length(x.path) - strpos(reverse(x.path), '/')),"
+        " right(x.path, strpos(reverse(x.path), '/') - 1), 1, nullif(datas -> i, 'null'), nullif(fieldses -> i, 'null')"
+        " FROM (SELECT planned -> i ->> 'path' AS path) x;\n"
+        "    END IF;\n"
+        "  END LOOP;\n"
         // Change numbers are handed out in commit order: a number taken by a commit that ends
         // after a later one would fall behind every reader that has already moved past it.
         // Held from here to the end of the transaction only.

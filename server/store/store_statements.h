@@ -22,10 +22,13 @@ struct StoreStatements {
     // -> status, sequence, commit time, database clock.
     QByteArray commit;
     QByteArray lastSequence;
-    // -> oldest, newest, seq, path, revision, data (one row with NULL changes when none).
-    // $1 since, $2 limit.
-    QByteArray changesSince;
-    // $1 since, $2 paths (jsonb array), $3 collections (jsonb array): the latest change of each document.
+    // $1 since, $2 limit -> oldest, newest, seq, path, revision, whether the document exists
+    // (one row with NULL changes when none): no document's data.
+    QByteArray changeHeadsSince;
+    // $1 paths (jsonb array) -> path, revision, data of those that have a row.
+    QByteArray changedDocuments;
+    // $1 since, $2 paths (jsonb array), $3 collections (jsonb array): the latest change of each
+    // document -> oldest, newest, seq, path, revision, data (one row with NULL changes when none).
     QByteArray changesOfTargets;
     // $1 age of changes (s), $2 age of commit ids (s) -> changes deleted.
     QByteArray prune;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace servertest;
 using testsupport::DocumentServerProcess;
@@ -188,13 +189,21 @@ TEST_F(DocumentServerTest, ASecondServerOnTheSameDatabasePushesChangesOfTheFirst
 
     auto listener = connectedClient(second);
     auto writer = connectedClient(*m_server);
+    // The second server reads o2 at its first revision when it answers the listen: its copy
+    // is then older than the change; o1 it has never read.
+    writer->ok(QStringLiteral("commit"), setArguments(QStringLiteral("orders/o2"), counter(1)));
     listener->ok(QStringLiteral("listen"), listenArguments(3, QStringLiteral("orders/o1")));
-    const qint64 sequence = writer->ok(QStringLiteral("commit"), setArguments(QStringLiteral("orders/o1"), counter(9)))
-                                .toMap().value(QLatin1String("seq")).toInteger();
-    const auto push = listener->nextPush();
-    ASSERT_TRUE(push) << "the second server never pushed the change";
-    EXPECT_EQ(push->value(QLatin1String("seq")).toInteger(), sequence);
-    EXPECT_EQ(documentsOf(*push).value(0).data->value(QStringLiteral("n")).toInteger(), 9);
+    listener->ok(QStringLiteral("listen"), listenArguments(4, QStringLiteral("orders/o2")));
+    for (const auto &[listenId, path, value] : {std::tuple{3, QStringLiteral("orders/o1"), 9},
+                                                std::tuple{4, QStringLiteral("orders/o2"), 10}}) {
+        const qint64 sequence = writer->ok(QStringLiteral("commit"), setArguments(path, counter(value)))
+                                    .toMap().value(QLatin1String("seq")).toInteger();
+        const auto push = listener->nextPush();
+        ASSERT_TRUE(push) << "the second server never pushed the change of " << path.toStdString();
+        EXPECT_EQ(push->value(QLatin1String("listen")).toInteger(), listenId);
+        EXPECT_EQ(push->value(QLatin1String("seq")).toInteger(), sequence);
+        EXPECT_EQ(documentsOf(*push).value(0).data->value(QStringLiteral("n")).toInteger(), value);
+    }
 }
 
 TEST_F(DocumentServerTest, SignInBindsTheAccountToTheConnection)

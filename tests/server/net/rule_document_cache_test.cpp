@@ -65,4 +65,21 @@ TEST(RuleDocumentCacheTest, ChangesRefreshKeptDocumentsAndAddOnlyThoseThatAffect
     EXPECT_TRUE(cache.find(record)->value().value(QStringLiteral("active")).toBool());
 }
 
+// The feed reads the content only of what the cache wants; a document kept meanwhile from a
+// read that may predate its change must not stay with that content.
+TEST(RuleDocumentCacheTest, WantsWhatItKeepsOrWhatAffectsAccessAndDropsWhatChangedUnread)
+{
+    RuleDocumentCache cache;
+    const QString restaurant = QStringLiteral("restaurants/r1");
+    EXPECT_TRUE(cache.wants(record, isMemberRecord));
+    EXPECT_FALSE(cache.wants(restaurant, isMemberRecord));
+    cache.fill(restaurant, docdb::Map{}, cache.generation());
+    EXPECT_TRUE(cache.wants(restaurant, isMemberRecord));
+
+    cache.applyChanges({changed(record, active(true), 2)}, isMemberRecord, {restaurant});
+    EXPECT_FALSE(cache.find(restaurant));
+    ASSERT_TRUE(cache.find(record));
+    EXPECT_TRUE(cache.find(record)->value().value(QStringLiteral("active")).toBool());
+}
+
 } // namespace

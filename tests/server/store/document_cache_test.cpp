@@ -154,6 +154,13 @@ TEST(DocumentCacheBounds, AnOlderRevisionNeverReplacesANewerOne)
     cache.store(path, StoredRow{4, std::nullopt}, 0);
     EXPECT_EQ(cache.find(path)->revision, 4);
     EXPECT_FALSE(cache.find(path)->data.has_value());
+    // The log names a revision: only an older copy goes.
+    cache.forgetOlderThan(path, 4);
+    EXPECT_TRUE(cache.find(path));
+    cache.forgetOlderThan(path, 5);
+    EXPECT_FALSE(cache.find(path));
+    EXPECT_EQ(cache.usedBytes(), 0);
+    cache.store(path, StoredRow{5, Map{{QStringLiteral("v"), 5}}}, 10);
     cache.forget(path);
     EXPECT_FALSE(cache.find(path));
     EXPECT_EQ(cache.usedBytes(), 0);

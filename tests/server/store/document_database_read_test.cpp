@@ -189,6 +189,58 @@ TEST_F(DocumentDatabaseTest, ChangesSinceFollowsTheLog)
     EXPECT_FALSE(db().changesSince(s7 + 5, 10).complete);
 }
 
+// The fan-out reads the log without data, then takes the documents it needs: those this
+// server's cache holds at the revision logged without asking the database.
+TEST_F(DocumentDatabaseTest, ChangedDocumentsComeFromTheCacheAtTheLoggedRevisionElseFromTheDatabase)
+{
+    const QString known = QStringLiteral("orders/known");
+    const QString foreign = QStringLiteral("orders/foreign");
+    const QString gone = QStringLiteral("orders/gone");
+    commit({set(known, {{QStringLiteral("v"), 1}}), set(gone, {{QStringLiteral("v"), 1}})});
+    commit({remove(gone)});
+    // Behind this server's back at the same revision: only a read of the database sees it.
+    admin().exec(QByteArray("UPDATE " + table("documents") + " SET data = '{\"v\": 99}' WHERE path = 'orders/known'")
+                     .constData());
+    // Committed through another server: this one never saw its data.
+    admin().execScript("INSERT INTO " + table("documents") + " (path, collection, doc_id, revision, data)"
+                       " VALUES ('orders/foreign', 'orders', 'foreign', 1, '{\"v\": 7}');"
+                       "INSERT INTO " + table("changes") + " (path) VALUES ('orders/foreign')");
+
+    const server::ChangeHeads heads = db().changeHeadsSince(0, 10);
+    EXPECT_TRUE(heads.complete);
+    EXPECT_EQ(heads.last, 4);
+    QStringList paths;
+    for (const server::ChangeHead &head : heads.changes)
+        paths.append(head.path);
+    ASSERT_EQ(paths, (QStringList{known, gone, gone, foreign}));
+    EXPECT_EQ(heads.changes[0].revision, 1);
+    EXPECT_TRUE(heads.changes[0].exists);
+    EXPECT_EQ(heads.changes[1].revision, 2) << "a deleted document keeps its row's revision";
+    EXPECT_FALSE(heads.changes[1].exists);
+
+    const server::ChangedDocuments documents = db().changedDocuments(heads.changes);
+    EXPECT_EQ(documents.readFromDatabase, 1);
+    EXPECT_EQ(documents.byPath.value(known).revision, 1);
+    EXPECT_EQ(documents.byPath.value(known).data, (Map{{QStringLiteral("v"), 1}})) << "from the cache";
+    EXPECT_EQ(documents.byPath.value(foreign).data, (Map{{QStringLiteral("v"), 7}}));
+    EXPECT_EQ(documents.byPath.value(foreign).revision, 1);
+    ASSERT_TRUE(documents.byPath.contains(gone));
+    EXPECT_EQ(documents.byPath.value(gone).revision, 0);
+    EXPECT_EQ(documents.byPath.value(gone).data, std::nullopt);
+    // What was read is known from now on.
+    EXPECT_EQ(db().changedDocuments(heads.changes).readFromDatabase, 0);
+
+    // Another server moved it on: the cache still holds revision 1, the log says 2.
+    admin().exec(QByteArray("UPDATE " + table("documents") + " SET revision = 2, data = '{\"v\": 2}'"
+                            " WHERE path = 'orders/known'")
+                     .constData());
+    const server::ChangedDocuments moved = db().changedDocuments({server::ChangeHead{5, known, 2, true}});
+    EXPECT_EQ(moved.readFromDatabase, 1);
+    EXPECT_EQ(moved.byPath.value(known).revision, 2);
+    EXPECT_EQ(moved.byPath.value(known).data, (Map{{QStringLiteral("v"), 2}}));
+    EXPECT_EQ(db().changedDocuments({}).readFromDatabase, 0);
+}
+
 TEST_F(DocumentDatabaseTest, CommitIdsOutliveTheChangeLog)
 {
     const auto replayed = request({set(QStringLiteral("queue/a"), {{QStringLiteral("n"), 1}})});
