@@ -1,6 +1,7 @@
 #include "commit_frame.h"
 
 #include "cbor_walk.h"
+#include "stored_json.h"
 
 #include "platform/docdb/value_rules.h"
 #include "platform/docdb/wire/wire_codec.h"
@@ -72,6 +73,8 @@ public:
         QByteArray cbor;
         docdb::Value value;
         bool reusable = true; // as SentData takes it
+        std::optional<QByteArray> json; // see SentData::Field
+        bool plain = false;
     };
     using Fields = QHash<QString, Field>;
 
@@ -159,7 +162,7 @@ public:
 
     // A field name: storable text (valid UTF-8 never decodes to a lone surrogate, so only
     // U+0000 is left to refuse, looked for in the bytes).
-    bool fieldName(QString &out)
+    bool fieldName(QString &out, QByteArrayView *bytesOut = nullptr)
     {
         Head item;
         if (!head(item) || item.major != CborWalk::Text)
@@ -168,6 +171,8 @@ public:
         if (!bytes)
             return false;
         const QByteArrayView utf8(bytes, qsizetype(item.value));
+        if (bytesOut)
+            *bytesOut = utf8;
         if (utf8.contains('\0') || !utf8.isValidUtf8())
             return false;
         out = decodedText(utf8);
@@ -196,11 +201,12 @@ public:
         std::map<QString, docdb::Value> fields;
         for (quint64 i = 0; i < item.value; ++i) {
             QString key;
+            QByteArrayView name;
             docdb::Value value;
-            if (!fieldName(key))
+            if (!fieldName(key, &name))
                 return false;
             const uchar *start = m_walk.position();
-            if (topLevel ? !topLevelValue(key, value) : !this->value(value, level + 1))
+            if (topLevel ? !topLevelValue(key, name, value) : !this->value(value, level + 1))
                 return false;
             if (topLevel && value.type() == docdb::Value::Type::ServerTimestamp)
                 m_sent->data.stamps.append({key, qsizetype(start - m_sent->start), qsizetype(m_walk.position() - start)});
@@ -269,9 +275,14 @@ public:
 private:
     // A field of a set's data: taken from the same document's last set when its bytes are the
     // same, decoded otherwise; noted for the next.
-    bool topLevelValue(const QString &key, docdb::Value &out)
+    bool topLevelValue(const QString &key, QByteArrayView name, docdb::Value &out)
     {
         const uchar *start = m_walk.position();
+        const auto noteField = [&](const RecentSets::Field &field) {
+            m_sent->data.fields.append(SentData::Field{qsizetype(reinterpret_cast<const uchar *>(name.data()) - m_sent->start),
+                                                       name.size(), qsizetype(start - m_sent->start), field.json,
+                                                       field.plain});
+        };
         if (const auto known = m_recent.constFind(key); known != m_recent.cend()) {
             const QByteArray &bytes = known->cbor;
             // A whole item is never the start of another: the same bytes are the same item.
@@ -280,6 +291,7 @@ private:
                 out = known->value;
                 m_sent->reusable = m_sent->reusable && known->reusable;
                 m_seen.insert(key, *known);
+                noteField(*known);
                 return true;
             }
         }
@@ -287,10 +299,14 @@ private:
         m_sent->reusable = true;
         if (!value(out, 1))
             return false;
-        const bool reusable = m_sent->reusable;
-        m_sent->reusable = reusableBefore && reusable;
-        m_seen.insert(key, RecentSets::Field{QByteArray(reinterpret_cast<const char *>(start), m_walk.position() - start),
-                                             out, reusable});
+        RecentSets::Field field{QByteArray(reinterpret_cast<const char *>(start), m_walk.position() - start), out,
+                                m_sent->reusable, std::nullopt, false};
+        m_sent->reusable = reusableBefore && field.reusable;
+        // Its stored JSON, for as long as the same bytes come again.
+        if (field.reusable && out.type() != docdb::Value::Type::ServerTimestamp)
+            field.json = valueJson(field.cbor, field.plain);
+        noteField(field);
+        m_seen.insert(key, std::move(field));
         return true;
     }
 

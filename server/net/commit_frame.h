@@ -17,9 +17,19 @@ struct SentData {
         qsizetype offset = 0;
         qsizetype size = 0;
     };
+    // A top-level field: where its name and value are in `cbor`, and the stored JSON of its
+    // value when known (never for a server timestamp).
+    struct Field {
+        qsizetype nameOffset = 0;
+        qsizetype nameSize = 0;
+        qsizetype valueOffset = 0;
+        std::optional<QByteArray> json;
+        bool plain = false; // a value the indexed fields hold
+    };
     QByteArray cbor;
     qsizetype fieldCount = 0;
     QList<Stamp> stamps;
+    QList<Field> fields; // in order
 };
 
 // The arguments of a commit read straight from its frame's bytes, for the plain frames devices

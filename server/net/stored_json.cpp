@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QLocale>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -69,59 +70,20 @@ private:
 // write for the same values; false for anything else.
 class JsonTranscoder {
 public:
-    explicit JsonTranscoder(const QByteArray &cbor)
-        : m_in(cbor), m_out(cbor.size() * 3 / 2 + 64), m_stampsAt(reinterpret_cast<const uchar *>(cbor.constData()))
-    {
-    }
+    explicit JsonTranscoder(const QByteArray &cbor) : m_in(cbor), m_out(cbor.size() * 3 / 2 + 16) {}
 
-    bool document(StoredJson &json, const QList<SentData::Stamp> &stamps)
+    // One whole value; `plain`: see valueJson.
+    bool single(QByteArray &text, bool &plain)
     {
-        Head map;
-        if (!m_in.head(map) || map.major != CborWalk::Map)
+        if (!value(&plain) || !m_in.atEnd())
             return false;
-        json.fields = "{";
-        qsizetype stamp = 0;
-        bool wrapped = false;
-        const bool read = mapContent(map, &wrapped, [&](QByteArrayView name) {
-            const qsizetype at = qsizetype(m_in.position() - m_stampsAt);
-            if (stamp < stamps.size() && stamps[stamp].offset == at) {
-                // Its value is the commit's time: put in once known.
-                json.stamps.append({stamps[stamp].field, m_out.size()});
-                ++stamp;
-                return m_in.skip();
-            }
-            const qsizetype start = m_out.size();
-            bool plain = false;
-            if (!value(&plain))
-                return false;
-            // The top-level plain values, "$" names left out, are the indexed fields.
-            if (plain && !name.startsWith('$')) {
-                if (json.fields.size() > 1)
-                    json.fields += ',';
-                JsonOut quoted(name.size() + 2);
-                putString(quoted, name);
-                json.fields += quoted.take();
-                json.fields += ':';
-                json.fields += m_out.written(start);
-            }
-            return true;
-        });
-        json.fields += '}';
-        if (!read || stamp != stamps.size() || !m_in.atEnd())
-            return false;
-        if (wrapped) {
-            for (auto &placed : json.stamps)
-                placed.offset += mapTag.size();
-        }
-        json.data = m_out.take();
+        text = m_out.take();
         return true;
     }
 
 private:
-    // `entry` writes each value, the reader standing on it; the name is the raw UTF-8.
-    // `wrapped`: set when a "$" name made the map wrap itself in {"$map": ...}.
-    template <typename Entry>
-    bool mapContent(const Head &map, bool *wrapped, Entry entry)
+    // A map with a "$" name is wrapped in {"$map": ...}, so that it never reads as a tag.
+    bool mapContent(const Head &map)
     {
         const qsizetype start = m_out.size();
         bool tagLike = false;
@@ -135,7 +97,7 @@ private:
                 m_out.put(',');
             putString(m_out, name);
             m_out.put(':');
-            if (!entry(name))
+            if (!value())
                 return false;
         }
         m_out.put('}');
@@ -143,8 +105,6 @@ private:
             m_out.insert(start, mapTag);
             m_out.put('}');
         }
-        if (wrapped)
-            *wrapped = tagLike;
         return true;
     }
 
@@ -203,7 +163,7 @@ private:
             m_out.put(']');
             break;
         case CborWalk::Map:
-            if (!mapContent(item, nullptr, [&](QByteArrayView) { return value(); }))
+            if (!mapContent(item))
                 return false;
             break;
         case CborWalk::Tag: {
@@ -260,6 +220,7 @@ private:
         m_out.put("\"}");
     }
 
+public:
     // Valid UTF-8 as it is; quotes, backslashes and control characters escaped.
     static void putString(JsonOut &out, QByteArrayView utf8)
     {
@@ -291,20 +252,77 @@ private:
         out.advance(p);
     }
 
+private:
     CborWalk m_in;
     JsonOut m_out;
-    const uchar *m_stampsAt; // where the stamps' offsets count from
 };
+
+// The document put together from the JSON of its fields, known from the decoding.
+std::optional<StoredJson> fromFields(const SentData &sent)
+{
+    StoredJson json;
+    JsonOut data(sent.cbor.size() * 3 / 2 + 64);
+    const auto nameOf = [&](const SentData::Field &field) {
+        return QByteArrayView(sent.cbor.constData() + field.nameOffset, field.nameSize);
+    };
+    const bool wrapped = std::any_of(sent.fields.cbegin(), sent.fields.cend(),
+                                     [&](const SentData::Field &field) { return nameOf(field).startsWith('$'); });
+    if (wrapped)
+        data.put(mapTag);
+    data.put('{');
+    json.fields = "{";
+    qsizetype stamp = 0;
+    for (qsizetype i = 0; i < sent.fields.size(); ++i) {
+        const SentData::Field &field = sent.fields[i];
+        const QByteArrayView name = nameOf(field);
+        if (i > 0)
+            data.put(',');
+        JsonTranscoder::putString(data, name);
+        data.put(':');
+        if (stamp < sent.stamps.size() && sent.stamps[stamp].offset == field.valueOffset) {
+            json.stamps.append({sent.stamps[stamp].field, data.size()});
+            ++stamp;
+            continue;
+        }
+        if (!field.json)
+            return std::nullopt;
+        data.put(*field.json);
+        if (field.plain && !name.startsWith('$')) {
+            if (json.fields.size() > 1)
+                json.fields += ',';
+            JsonOut quoted(name.size() + 2);
+            JsonTranscoder::putString(quoted, name);
+            json.fields += quoted.take();
+            json.fields += ':';
+            json.fields += *field.json;
+        }
+    }
+    data.put('}');
+    if (wrapped)
+        data.put('}');
+    json.fields += '}';
+    if (stamp != sent.stamps.size())
+        return std::nullopt;
+    json.data = data.take();
+    return json;
+}
 
 } // namespace
 
+std::optional<QByteArray> valueJson(QByteArrayView cbor, bool &plain)
+{
+    QByteArray text;
+    JsonTranscoder transcoder(QByteArray::fromRawData(cbor.data(), cbor.size()));
+    if (!transcoder.single(text, plain))
+        return std::nullopt;
+    return text;
+}
+
 std::optional<StoredJson> storedJson(const SentData &sent)
 {
-    StoredJson json;
-    JsonTranscoder transcoder(sent.cbor);
-    if (!transcoder.document(json, sent.stamps))
+    if (sent.fields.size() != sent.fieldCount)
         return std::nullopt;
-    return json;
+    return fromFields(sent);
 }
 
 } // namespace server::net
