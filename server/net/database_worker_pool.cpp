@@ -24,32 +24,42 @@ DatabaseWorkerPool::~DatabaseWorkerPool()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_jobs.clear();
+        clearJobs();
+        for (IdleWorker *idle : m_idle) {
+            idle->woken = true;
+            idle->wake.notify_one();
+        }
+        m_idle.clear();
     }
-    m_wake.notify_all();
     for (std::thread &thread : m_threads)
         thread.join();
 }
 
 void DatabaseWorkerPool::post(Priority priority, Job job)
 {
+    IdleWorker *idle = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (m_refusingJobs)
             return;
-        if (priority == Priority::First)
-            m_jobs.push_front(std::move(job));
-        else
-            m_jobs.push_back(std::move(job));
+        (priority == Priority::First ? m_firstJobs : m_jobs).push_back(std::move(job));
+        if (!m_idle.empty()) {
+            idle = m_idle.back();
+            m_idle.pop_back();
+            idle->woken = true;
+        }
     }
-    m_wake.notify_one();
+    // Outside the lock, so that the worker does not wake only to wait for it. The worker (and
+    // its IdleWorker) lives until the pool is destroyed.
+    if (idle)
+        idle->wake.notify_one();
 }
 
 void DatabaseWorkerPool::stopTakingJobs()
 {
     std::lock_guard lock(m_mutex);
     m_refusingJobs = true;
-    m_jobs.clear();
+    clearJobs();
 }
 
 bool DatabaseWorkerPool::isIdle()
@@ -66,23 +76,46 @@ void DatabaseWorkerPool::deliver(std::function<void()> onMainThread)
 void DatabaseWorkerPool::runWorker()
 {
     DatabaseWorker worker(m_databaseUrl, m_schema, m_authSchema);
+    IdleWorker idle;
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping)
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            ++m_running;
+        // The queue is looked at under the lock before going idle: a job posted while this
+        // worker was busy is taken now, one posted later finds it on the idle list.
+        while (!m_stopping && !jobWaiting()) {
+            idle.woken = false;
+            m_idle.push_back(&idle);
+            idle.wake.wait(lock, [&idle] { return idle.woken; });
         }
+        if (m_stopping)
+            return;
+        Job job = takeJob();
+        ++m_running;
+        lock.unlock();
         job(worker);
         // Destroyed before counting as done: what the job holds is released on this thread.
         job = nullptr;
-        std::lock_guard lock(m_mutex);
+        lock.lock();
         --m_running;
     }
+}
+
+bool DatabaseWorkerPool::jobWaiting() const
+{
+    return !m_firstJobs.empty() || !m_jobs.empty();
+}
+
+DatabaseWorkerPool::Job DatabaseWorkerPool::takeJob()
+{
+    std::deque<Job> &queue = m_firstJobs.empty() ? m_jobs : m_firstJobs;
+    Job job = std::move(queue.front());
+    queue.pop_front();
+    return job;
+}
+
+void DatabaseWorkerPool::clearJobs()
+{
+    m_firstJobs.clear();
+    m_jobs.clear();
 }
 
 docdb::CloudError DatabaseWorkerPool::internalError(const char *what)

@@ -48,7 +48,10 @@ struct WorkOutcome {
 };
 
 // A fixed number of threads doing database work, each with its own connection. Jobs run in
-// the order posted, on whichever worker is free; results come back to the main thread.
+// the order posted (per priority), on whichever worker is free; results come back to the
+// main thread. A job wakes the worker that went idle last: the one that just worked wakes
+// faster than one asleep for long (and its database backend is warm too), so the workers
+// beyond what the load needs stay asleep.
 class DatabaseWorkerPool {
 public:
     DatabaseWorkerPool(QByteArray databaseUrl, QString schema, QString authSchema, int size);
@@ -114,9 +117,17 @@ private:
     }
 
     using Job = std::function<void(DatabaseWorker &)>;
+    // A worker waiting for a job; `woken` is set, under the pool's lock, by whoever wakes it.
+    struct IdleWorker {
+        std::condition_variable wake;
+        bool woken = false;
+    };
     void post(Priority priority, Job job);
     void deliver(std::function<void()> onMainThread);
     void runWorker();
+    bool jobWaiting() const;
+    Job takeJob();
+    void clearJobs();
     static docdb::CloudError internalError(const char *what);
 
     QByteArray m_databaseUrl;
@@ -125,8 +136,10 @@ private:
     // Lives on the main thread: results are delivered through its event queue.
     std::unique_ptr<QObject> m_mainThreadContext;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::deque<Job> m_firstJobs;
     std::deque<Job> m_jobs;
+    // The one that went idle last at the back.
+    std::vector<IdleWorker *> m_idle;
     bool m_stopping = false;
     bool m_refusingJobs = false;
     int m_running = 0;

@@ -9,6 +9,7 @@
 #include "features/sync/numbering/order_number_namespaces.h"
 #include "platform/docdb/document_path.h"
 
+#include <QMutex>
 #include <QUuid>
 
 namespace orders {
@@ -28,10 +29,58 @@ QString checkedTableId(const QString &tableId)
 
 } // namespace
 
+// The lines of the session last changed here, in both forms: a change that leaves the lines
+// alone (most do) neither reads nor writes them again. A list is known by identity (its
+// implicitly shared data, held here so that it cannot be reused), and a pair is served only
+// once writing the lines read gave back exactly what was read.
+class StoredLinesMemo {
+public:
+    QList<RoomOrderLine> read(const docdb::Map &map)
+    {
+        const docdb::Value stored = map.value(QStringLiteral("lines"));
+        const docdb::Array *array = stored.asArray();
+        QMutexLocker lock(&m_mutex);
+        if (array && m_settled && m_settled->stored.isSharedWith(*array))
+            return m_settled->lines;
+        lock.unlock();
+        QList<RoomOrderLine> lines = RoomTableState::linesFromMap(map);
+        lock.relock();
+        if (array)
+            m_read = Pair{lines, *array};
+        return lines;
+    }
+
+    docdb::Array write(const QList<RoomOrderLine> &lines)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_settled && lines.isSharedWith(m_settled->lines))
+            return m_settled->stored;
+        const std::optional<Pair> read = m_read;
+        lock.unlock();
+        docdb::Array stored = RoomTableState::linesToArray(lines);
+        if (!read || !lines.isSharedWith(read->lines) || !(stored == read->stored))
+            return stored;
+        // The stored lines read and written back are the same: this pair holds both ways.
+        lock.relock();
+        m_settled = read;
+        return read->stored;
+    }
+
+private:
+    struct Pair {
+        QList<RoomOrderLine> lines;
+        docdb::Array stored;
+    };
+    QMutex m_mutex;
+    std::optional<Pair> m_read;
+    std::optional<Pair> m_settled;
+};
+
 FirestoreRoomOrdersStore::FirestoreRoomOrdersStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
                                                    QString deviceSessionId, std::shared_ptr<const core::Clock> clock)
     : m_store(std::move(store)), m_restaurantId(std::move(restaurantId)),
-      m_deviceSessionId(std::move(deviceSessionId)), m_clock(std::move(clock))
+      m_deviceSessionId(std::move(deviceSessionId)), m_clock(std::move(clock)),
+      m_lines(std::make_shared<StoredLinesMemo>())
 {
 }
 
@@ -60,7 +109,7 @@ QDateTime FirestoreRoomOrdersStore::now() const
 
 docdb::Map FirestoreRoomOrdersStore::canonicalMap(const RoomTableState &state, const QString &action) const
 {
-    docdb::Map map = state.toMap();
+    docdb::Map map = state.toMap(m_lines->write(state.lines));
     map.insert(QStringLiteral("restaurantId"), m_restaurantId);
     map.insert(QStringLiteral("tableId"), state.id);
     map.insert(QStringLiteral("lastAction"), action);
@@ -72,6 +121,12 @@ docdb::Map FirestoreRoomOrdersStore::canonicalMap(const RoomTableState &state, c
 RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnapshot &snapshot)
 {
     return RoomTableState::fromMap(snapshot.id(), normalizeFirestoreMap(snapshot.data));
+}
+
+RoomTableState FirestoreRoomOrdersStore::sessionToChange(const docdb::DocumentSnapshot &snapshot) const
+{
+    const docdb::Map data = normalizeFirestoreMap(snapshot.data);
+    return RoomTableState::fromMap(snapshot.id(), data, m_lines->read(data));
 }
 
 QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateTable(QString action, RoomTableState fallback,
@@ -94,7 +149,7 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateAttempt(docdb::Trans
     const QString path = self.tablePath(tableId);
     const docdb::DocumentSnapshot snapshot = co_await tx.get(path);
     const bool stored = snapshot.exists && !snapshot.data.isEmpty();
-    const RoomTableState start = stored ? fromSnapshot(snapshot) : fallback;
+    const RoomTableState start = stored ? self.sessionToChange(snapshot) : fallback;
     if (stored && refusal && refusal(start))
         co_return start;
 

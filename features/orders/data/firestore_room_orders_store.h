@@ -121,12 +121,15 @@ private:
                                                      Builder builder, QString dailyNamespace, QString tableId);
     state::Stream<QList<RoomTableState>> watchSorted(docdb::Query query) const;
     static RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot);
+    // fromSnapshot for a session about to change, its lines taken from m_lines when known.
+    RoomTableState sessionToChange(const docdb::DocumentSnapshot &snapshot) const;
     QDateTime now() const;
 
     std::shared_ptr<docdb::DocumentStore> m_store;
     QString m_restaurantId;
     QString m_deviceSessionId;
     std::shared_ptr<const core::Clock> m_clock;
+    std::shared_ptr<class StoredLinesMemo> m_lines;
 };
 
 } // namespace orders

@@ -4,34 +4,68 @@
 #include "features/orders/domain/room_table_sorting.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orders {
 
-docdb::Value normalizeFirestoreValue(const docdb::Value &value)
+namespace {
+
+std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map);
+
+// Nothing when the value holds no timestamp at any depth: the caller keeps it, shared.
+std::optional<docdb::Value> normalizedIfChanged(const docdb::Value &value)
 {
     if (value.isTimestamp()) {
         const docdb::Timestamp ts = value.toTimestamp();
         const int extraMicros = int(((ts.micros % 1000) + 1000) % 1000);
-        return core::toLocalIsoText(ts.toLocalDateTime(), extraMicros);
+        return docdb::Value(core::toLocalIsoText(ts.toLocalDateTime(), extraMicros));
     }
-    if (const docdb::Map *map = value.asMap())
-        return normalizeFirestoreMap(*map);
+    if (const docdb::Map *map = value.asMap()) {
+        if (std::optional<docdb::Map> normalized = normalizedIfChanged(*map))
+            return docdb::Value(std::move(*normalized));
+        return std::nullopt;
+    }
     if (const docdb::Array *array = value.asArray()) {
-        docdb::Array normalized;
-        normalized.reserve(array->size());
-        for (const docdb::Value &element : *array)
-            normalized.append(normalizeFirestoreValue(element));
-        return normalized;
+        std::optional<docdb::Array> normalized;
+        for (qsizetype i = 0; i < array->size(); ++i) {
+            std::optional<docdb::Value> element = normalizedIfChanged(array->at(i));
+            if (!element)
+                continue;
+            if (!normalized)
+                normalized = *array;
+            (*normalized)[i] = std::move(*element);
+        }
+        if (normalized)
+            return docdb::Value(std::move(*normalized));
     }
-    return value;
+    return std::nullopt;
+}
+
+std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map)
+{
+    std::optional<docdb::Map> normalized;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        std::optional<docdb::Value> value = normalizedIfChanged(it.value());
+        if (!value)
+            continue;
+        if (!normalized)
+            normalized = map;
+        normalized->insert(it.key(), std::move(*value));
+    }
+    return normalized;
+}
+
+} // namespace
+
+// A stored session mostly holds no timestamp but its server time: only what changes is copied.
+docdb::Value normalizeFirestoreValue(const docdb::Value &value)
+{
+    return normalizedIfChanged(value).value_or(value);
 }
 
 docdb::Map normalizeFirestoreMap(const docdb::Map &map)
 {
-    docdb::Map normalized;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        normalized.insert(it.key(), normalizeFirestoreValue(it.value()));
-    return normalized;
+    return normalizedIfChanged(map).value_or(map);
 }
 
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables)

@@ -192,6 +192,11 @@ QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &li
             continue;
         if (!includePending && line.sendStatus == RoomLineSendStatus::pending)
             continue;
+        // Nothing left to cancel: the line's key need not be built.
+        if (openCancelled.isEmpty()) {
+            visible.append(line);
+            continue;
+        }
         const QString key = roomOrderLineProductIdentityKey(line);
         const qint64 cancelled = openCancelled.value(key, 0);
         if (cancelled == 0) {

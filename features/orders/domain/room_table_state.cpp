@@ -41,11 +41,30 @@ std::optional<QString> nonEmptyTrimmed(const QString &text)
 
 } // namespace
 
-docdb::Map RoomTableState::toMap() const
+docdb::Array RoomTableState::linesToArray(const QList<RoomOrderLine> &lines)
 {
     docdb::Array lineArray;
+    lineArray.reserve(lines.size());
     for (const auto &line : lines)
         lineArray.append(line.toMap());
+    return lineArray;
+}
+
+QList<RoomOrderLine> RoomTableState::linesFromMap(const docdb::Map &map)
+{
+    QList<RoomOrderLine> lines;
+    for (const auto &m : stored::mapEntries(map, QStringLiteral("lines")))
+        lines.append(RoomOrderLine::fromMap(m));
+    return lines;
+}
+
+docdb::Map RoomTableState::toMap() const
+{
+    return toMap(linesToArray(lines));
+}
+
+docdb::Map RoomTableState::toMap(const docdb::Array &lineArray) const
+{
     docdb::Array paymentArray;
     for (const auto &payment : payments)
         paymentArray.append(payment.toMap());
@@ -104,6 +123,11 @@ docdb::Map RoomTableState::toMap() const
 
 RoomTableState RoomTableState::fromMap(const QString &id, const docdb::Map &map)
 {
+    return fromMap(id, map, linesFromMap(map));
+}
+
+RoomTableState RoomTableState::fromMap(const QString &id, const docdb::Map &map, QList<RoomOrderLine> lines)
+{
     RoomTableState s;
     s.id = id;
     s.label = stored::text(map, QStringLiteral("label"), id);
@@ -117,8 +141,7 @@ RoomTableState RoomTableState::fromMap(const QString &id, const docdb::Map &map)
     s.serviceKey = stored::text(map, QStringLiteral("serviceKey"));
     s.dailyNumberScope = stored::text(map, QStringLiteral("dailyNumberScope"));
     s.covers = stored::integer(map, QStringLiteral("covers"), 0);
-    for (const auto &m : stored::mapEntries(map, QStringLiteral("lines")))
-        s.lines.append(RoomOrderLine::fromMap(m));
+    s.lines = std::move(lines);
     s.isOpen = stored::isTrue(map, QStringLiteral("isOpen"));
     s.isClosed = stored::isTrue(map, QStringLiteral("isClosed"));
     s.revision = stored::integer(map, QStringLiteral("revision"), 0);

@@ -62,8 +62,14 @@ struct RoomTableState {
     // The stored document without the keys the store adds; numbers, method and
     // delivery ids are written resolved, derived figures for other readers.
     docdb::Map toMap() const;
+    // The same with the stored form of the lines given (linesToArray(lines), remembered).
+    docdb::Map toMap(const docdb::Array &storedLines) const;
     // Throws StoredTypeError when a number or list key holds another kind of value.
     static RoomTableState fromMap(const QString &id, const docdb::Map &map);
+    // The same with the lines given (linesFromMap(map), remembered).
+    static RoomTableState fromMap(const QString &id, const docdb::Map &map, QList<RoomOrderLine> lines);
+    static docdb::Array linesToArray(const QList<RoomOrderLine> &lines);
+    static QList<RoomOrderLine> linesFromMap(const docdb::Map &map);
 
     // A clear flag wins over a value given beside it. id, sessionKind and
     // openedByDeviceId never change.

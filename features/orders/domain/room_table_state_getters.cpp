@@ -1,9 +1,17 @@
 #include "features/orders/domain/room_order_line_display.h"
 #include "features/orders/domain/room_table_state.h"
 
+#include <algorithm>
+
 namespace orders {
 
 namespace {
+
+int deliveredAmong(const QList<RoomOrderLine> &trackable, const QSet<QString> &checked)
+{
+    return int(std::count_if(trackable.cbegin(), trackable.cend(),
+                             [&checked](const RoomOrderLine &line) { return checked.contains(line.id); }));
+}
 
 bool hasText(const std::optional<QString> &text)
 {
@@ -83,13 +91,7 @@ QSet<QString> RoomTableState::normalizedDeliveryLineIds() const
 
 int RoomTableState::deliveredLineCount() const
 {
-    const auto checked = normalizedDeliveryLineIds();
-    int count = 0;
-    for (const auto &line : deliveryTrackableLines()) {
-        if (checked.contains(line.id))
-            ++count;
-    }
-    return count;
+    return deliveredAmong(deliveryTrackableLines(), normalizedDeliveryLineIds());
 }
 
 int RoomTableState::deliveryTotalLineCount() const
@@ -105,9 +107,14 @@ bool RoomTableState::isFullyDelivered() const
 
 RoomDeliveryStatus RoomTableState::deliveryStatus() const
 {
-    if (deliveredAt || isFullyDelivered())
+    if (deliveredAt)
         return RoomDeliveryStatus::delivered;
-    if (deliveredLineCount() > 0)
+    // The trackable lines once: every stored session asks for its status.
+    const QList<RoomOrderLine> trackable = deliveryTrackableLines();
+    const int delivered = deliveredAmong(trackable, normalizedDeliveryLineIds());
+    if (!trackable.isEmpty() && delivered >= trackable.size())
+        return RoomDeliveryStatus::delivered;
+    if (delivered > 0)
         return RoomDeliveryStatus::partiallyDelivered;
     return RoomDeliveryStatus::waiting;
 }

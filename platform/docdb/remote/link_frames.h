@@ -1,10 +1,14 @@
 #pragma once
 
+#include "cbor_skim.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborMap>
 #include <QCborParserError>
 #include <QCborValue>
+
+#include <optional>
 
 // The envelope of the link's frames: one CBOR map per binary WebSocket message.
 namespace docdb::remote::frames {
@@ -17,6 +21,73 @@ inline QByteArray request(quint64 id, const QString &op, const QCborMap &argumen
     frame.insert(QStringLiteral("id"), qint64(id));
     frame.insert(QStringLiteral("op"), op);
     return QCborValue(frame).toCbor();
+}
+
+// The arguments of a request as one CBOR map of definite length, as QCborValue and
+// QCborStreamWriter write it.
+inline QByteArray encodedArguments(const QCborMap &arguments)
+{
+    return QCborValue(arguments).toCbor();
+}
+
+// The same bytes as request(id, op, map) for the map these arguments encode (which holds
+// no "id" nor "op"), written around them rather than read back into a tree. Empty when they
+// are not such a map.
+inline QByteArray request(quint64 id, const QString &op, const QByteArray &arguments)
+{
+    if (arguments.isEmpty() || (quint8(arguments[0]) & 0xe0) != 0xa0)
+        return {};
+    const quint8 lengthInfo = quint8(arguments[0]) & 0x1f;
+    if (lengthInfo > 27)
+        return {}; // indefinite length: not written by the encoders
+    const qsizetype headerSize = lengthInfo < 24 ? 1 : 1 + (qsizetype(1) << (lengthInfo - 24));
+    if (arguments.size() < headerSize)
+        return {};
+    quint64 count = lengthInfo < 24 ? lengthInfo : 0;
+    for (qsizetype i = 1; i < headerSize; ++i)
+        count = (count << 8) | quint8(arguments[i]);
+    QByteArray frame;
+    frame.reserve(arguments.size() + op.size() + 32);
+    wire::appendMapHead(frame, count + 2);
+    frame.append(arguments.constData() + headerSize, arguments.size() - headerSize);
+    wire::appendText(frame, u"id");
+    frame.append(QCborValue(qint64(id)).toCbor());
+    wire::appendText(frame, u"op");
+    wire::appendText(frame, op);
+    return frame;
+}
+
+// What the link needs of a frame to route it, read without building it.
+struct FrameHead {
+    bool regular = false; // a map of text keys, definite lengths, nothing after it
+    std::optional<quint64> id;
+    bool hasOk = false;
+    bool hasOther = false; // "push" or "error": read whole
+};
+
+inline FrameHead head(const QByteArray &bytes)
+{
+    FrameHead head;
+    bool idSeen = false;
+    const qsizetype after = skim::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value) {
+        if (key == "id" && !idSeen) {
+            idSeen = true;
+            const auto number = skim::head(bytes, value);
+            if (number && number->major == skim::unsignedInteger)
+                head.id = number->argument;
+        }
+        head.hasOk = head.hasOk || key == "ok";
+        head.hasOther = head.hasOther || key == "push" || key == "error";
+        return skim::end(bytes, value);
+    });
+    head.regular = after == bytes.size();
+    return head;
+}
+
+// An answer frame holding this "ok" value.
+inline QByteArray answerFrame(const QCborValue &ok)
+{
+    return QCborValue(QCborMap{{QStringLiteral("ok"), ok}}).toCbor();
 }
 
 // False when the bytes are not one CBOR map.

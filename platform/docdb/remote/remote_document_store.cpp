@@ -1,5 +1,6 @@
 #include "remote_document_store.h"
 
+#include "commit_answer.h"
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/worker_call.h"
 #include "platform/docdb/wire/wire_codec.h"
@@ -52,11 +53,19 @@ CloudError closedError()
     return CloudError::store(codes::unavailable, QStringLiteral("The document store was closed."));
 }
 
-QCborMap commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
+// Written straight from the documents: a commit carries a whole order session.
+QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
 {
-    return QCborMap{{QStringLiteral("commitId"), commitId},
-                    {QStringLiteral("writes"), wire::encodeWrites(writes)},
-                    {QStringLiteral("preconditions"), wire::encodeReadVersions(reads)}};
+    QByteArray bytes;
+    bytes.reserve(8 * 1024);
+    wire::appendMapHead(bytes, 3);
+    wire::appendText(bytes, u"commitId");
+    wire::appendText(bytes, commitId);
+    wire::appendText(bytes, u"writes");
+    wire::appendWrites(bytes, writes);
+    wire::appendText(bytes, u"preconditions");
+    wire::appendReadVersions(bytes, reads);
+    return bytes;
 }
 
 QCborMap pathArgument(const QString &path)
@@ -82,38 +91,43 @@ bool holdsSentinel(const Value &value)
 }
 
 // The data a set stores: its server timestamps become the commit's time, as the server
-// resolves them. Nothing when it holds another sentinel (resolved against stored data).
+// resolves them. Nothing when it holds another sentinel (resolved against stored data). One
+// pass; what holds no sentinel stays shared, not copied.
 std::optional<Map> storedBySet(const Map &data, const Value &time)
 {
-    if (std::none_of(data.cbegin(), data.cend(), [](const Value &v) { return holdsSentinel(v); }))
-        return data; // shared, not copied
-    Map stored = data;
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
+    std::optional<Map> stored;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
         const Value &value = it.value();
+        std::optional<Value> resolved;
         if (value.type() == Value::Type::ServerTimestamp) {
-            it.value() = time;
+            resolved = time;
         } else if (value.isSentinel()) {
             return std::nullopt;
         } else if (const Map *map = value.asMap()) {
             std::optional<Map> inner = storedBySet(*map, time);
             if (!inner)
                 return std::nullopt;
-            it.value() = std::move(*inner);
+            if (!inner->isSharedWith(*map))
+                resolved = Value(std::move(*inner));
         } else if (value.isArray() && holdsSentinel(value)) {
             return std::nullopt;
         }
+        if (!resolved)
+            continue;
+        if (!stored)
+            stored = data;
+        stored->insert(it.key(), std::move(*resolved));
     }
-    return stored;
+    return stored ? std::move(stored) : std::optional<Map>(data);
 }
 
 // The documents a commit answered. A document the batch set whole is stored as sent, server
 // timestamps aside: taken from the write rather than decoded again from the answer, which
 // would hold the caller up for a large document. The rest is decoded.
-QList<wire::WireDocument> answeredDocuments(const QCborMap &answer, const QList<Write> &writes)
+QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QList<Write> &writes)
 {
-    const QCborValue answered = answer.value(QStringLiteral("docs"));
-    if (!answered.isArray() || answer.value(QStringLiteral("again")).toBool())
-        return wire::decodeDocuments(answered); // applied earlier: the documents may have moved on
+    if (!answer.hasDocuments() || answer.again())
+        return answer.decodeAll(); // applied earlier: the documents may have moved on
     QHash<QString, const Write *> setWhole;
     QSet<QString> otherwise;
     for (const auto &w : writes) {
@@ -124,23 +138,18 @@ QList<wire::WireDocument> answeredDocuments(const QCborMap &answer, const QList<
             otherwise.insert(w.path);
         }
     }
-    const Value time = wire::decodeValue(answer.value(QStringLiteral("time")));
+    const Value time = wire::decodeValue(answer.time());
     QList<wire::WireDocument> documents;
-    const QCborArray items = answered.toArray();
-    documents.reserve(items.size());
-    for (const QCborValue &item : items) {
-        const QCborMap fields = item.toMap();
-        const QString path = fields.value(QStringLiteral("path")).toString();
-        const auto written = setWhole.constFind(path);
-        const QCborValue revision = fields.value(QStringLiteral("rev"));
+    documents.reserve(answer.documents().size());
+    for (const CommitAnswer::Document &item : answer.documents()) {
+        const auto written = setWhole.constFind(item.path);
         std::optional<Map> data;
-        if (written != setWhole.cend() && revision.isInteger() && fields.value(QStringLiteral("data")).isMap()
-            && time.isTimestamp())
+        if (written != setWhole.cend() && item.revision.isInteger() && item.dataIsMap && time.isTimestamp())
             data = storedBySet((*written)->data, time);
         if (data)
-            documents.append(wire::WireDocument{path, revision.toInteger(), std::move(*data)});
+            documents.append(wire::WireDocument{item.path, item.revision.toInteger(), std::move(*data)});
         else
-            documents.append(wire::decodeDocument(item));
+            documents.append(answer.decode(item));
     }
     return documents;
 }
@@ -368,11 +377,11 @@ QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
     co_await stored;
 }
 
-QCoro::Task<std::variant<QCborMap, CloudError>> RemoteDocumentStore::sendCommit(QCborMap arguments)
+QCoro::Task<std::variant<CommitAnswer, CloudError>> RemoteDocumentStore::sendCommit(QByteArray arguments)
 {
     try {
-        const QCborValue answer = co_await m_link->call(QStringLiteral("commit"), arguments);
-        co_return answer.toMap();
+        QByteArray frame = co_await m_link->callForFrame(QStringLiteral("commit"), arguments);
+        co_return CommitAnswer::read(std::move(frame));
     } catch (const CloudError &error) {
         co_return error;
     }
@@ -432,15 +441,15 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
         co_await withdrawn;
         throw *error;
     }
-    const QCborMap &answer = std::get<QCborMap>(outcome);
-    if (!answer.value(QStringLiteral("applied")).toBool()) {
+    const CommitAnswer &answer = std::get<CommitAnswer>(outcome);
+    if (!answer.applied()) {
         markSettled(commitId);
         auto withdrawn = onWorker([commitId](RemoteEngine &engine) { engine.withdrawPending(commitId); });
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
     const QList<wire::WireDocument> documents = answeredDocuments(answer, batch);
-    const qint64 seq = answer.value(QStringLiteral("seq")).toInteger();
+    const qint64 seq = answer.seq();
     m_remembered.remember(documents);
     markSettled(commitId);
     // Durable on the server: the cache catches up after the caller goes on, in order.
@@ -479,9 +488,9 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                     refused.append(w.path);
                 refused.removeDuplicates();
             } else {
-                const QCborMap &answer = std::get<QCborMap>(outcome);
+                const CommitAnswer &answer = std::get<CommitAnswer>(outcome);
                 documents = answeredDocuments(answer, batch.writes);
-                seq = answer.value(QStringLiteral("seq")).toInteger();
+                seq = answer.seq();
             }
             m_remembered.remember(documents);
             auto done = onWorker([batch, documents, seq, up = online()](RemoteEngine &engine) {
@@ -590,11 +599,11 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     // Went offline since the reads: not sent, so not of unknown outcome.
     if (!online())
         throw offlineError();
-    const QCborMap arguments = commitArguments(newCommitId(), batch, reads);
+    const QByteArray arguments = commitArguments(newCommitId(), batch, reads);
     const QList<ReadVersion> preconditions = reads;
     const std::weak_ptr<int> alive = m_lifetime;
     auto sending = sendCommit(arguments);
-    std::variant<QCborMap, CloudError> outcome = co_await sending;
+    std::variant<CommitAnswer, CloudError> outcome = co_await sending;
     // The answer was lost, perhaps after the server applied it: asked again under the same
     // id on the next connections, the server applies it at most once and says what it did.
     for (int reconnect = 0; reconnect < lostAnswerReconnects; ++reconnect) {
@@ -621,13 +630,12 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
                                                    "was committed, and whether it was applied cannot be told."));
         throw *error;
     }
-    const QCborMap &answer = std::get<QCborMap>(outcome);
-    const QCborValue current = answer.value(QStringLiteral("docs"));
-    if (!answer.value(QStringLiteral("applied")).toBool()) {
+    const CommitAnswer &answer = std::get<CommitAnswer>(outcome);
+    if (!answer.applied()) {
         // The conflict names the current documents: the rerun plans from them at once.
         // What it leaves out is asked of the server.
-        const QList<wire::WireDocument> documents = current.isArray() ? wire::decodeDocuments(current)
-                                                                      : QList<wire::WireDocument>();
+        const QList<wire::WireDocument> documents = answer.hasDocuments() ? answer.decodeAll()
+                                                                          : QList<wire::WireDocument>();
         QSet<QString> told;
         for (const auto &document : documents)
             told.insert(document.path);
@@ -638,7 +646,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         fromServer(documents, std::nullopt);
         co_return false;
     }
-    fromServer(answeredDocuments(answer, batch), answer.value(QStringLiteral("seq")).toInteger());
+    fromServer(answeredDocuments(answer, batch), answer.seq());
     co_return true;
 }
 

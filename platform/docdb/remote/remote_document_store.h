@@ -3,6 +3,7 @@
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/store_listeners.h"
+#include "commit_answer.h"
 #include "remembered_documents.h"
 #include "serial_turn.h"
 
@@ -104,7 +105,7 @@ private:
     void onPush(const QCborMap &frame);
     QCoro::Task<void> flushQueue();
     // Sends one commit; the answer map, or the error the link or server gave.
-    QCoro::Task<std::variant<QCborMap, CloudError>> sendCommit(QCborMap arguments);
+    QCoro::Task<std::variant<CommitAnswer, CloudError>> sendCommit(QByteArray arguments);
     QCoro::Task<bool> waitForConnection();
     bool online() const;
 

@@ -37,6 +37,7 @@ CloudError unreachable(const QString &why)
 struct Outcome {
     QCborValue value;
     std::optional<CloudError> error;
+    QByteArray frame = {}; // the whole answer, for a caller that reads it itself
 };
 
 // Where one answer goes. Dropped unanswered (the link went away first), it reports
@@ -141,12 +142,12 @@ public:
         socket->open(m_options.url);
     }
 
-    void request(const QString &op, const QCborMap &arguments, Reply reply)
+    void request(const QString &op, const QByteArray &arguments, Reply reply, bool wantsFrame)
     {
         switch (m_state) {
-        case State::Ready: send(op, arguments, std::move(reply)); break;
+        case State::Ready: send(op, arguments, std::move(reply), wantsFrame); break;
         case State::Opening:
-        case State::Greeting: m_waiting.append(Waiting{op, arguments, std::move(reply)}); break;
+        case State::Greeting: m_waiting.append(Waiting{op, arguments, std::move(reply), wantsFrame}); break;
         case State::Idle: reply(Outcome{{}, unreachable(QStringLiteral("the device is offline."))}); break;
         }
     }
@@ -163,18 +164,25 @@ private:
     struct InFlight {
         Reply reply;
         qint64 sentAtMs = 0;
+        bool wantsFrame = false;
     };
     struct Waiting {
         QString op;
-        QCborMap arguments;
+        QByteArray arguments;
         Reply reply;
+        bool wantsFrame = false;
     };
 
-    void send(const QString &op, const QCborMap &arguments, Reply reply)
+    void send(const QString &op, const QByteArray &arguments, Reply reply, bool wantsFrame = false)
     {
         const quint64 id = m_nextId++;
-        m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed()});
-        m_socket->sendBinaryMessage(frames::request(id, op, arguments));
+        const QByteArray frame = frames::request(id, op, arguments);
+        if (frame.isEmpty()) {
+            reply(Outcome{{}, CloudError::store(codes::internal, QStringLiteral("A request was not a CBOR map."))});
+            return;
+        }
+        m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed(), wantsFrame});
+        m_socket->sendBinaryMessage(frame);
         // Written now rather than on the next pass of the event loop: the caller waits.
         m_socket->flush();
         if (!m_watchdog.isActive())
@@ -189,7 +197,7 @@ private:
             return;
         }
         m_state = State::Greeting;
-        send(QStringLiteral("hello"), QCborMap{{QStringLiteral("version"), frames::protocolVersion}},
+        send(QStringLiteral("hello"), frames::encodedArguments({{QStringLiteral("version"), frames::protocolVersion}}),
              [this](Outcome outcome) {
                  if (outcome.error) {
                      if (m_state != State::Greeting)
@@ -214,7 +222,8 @@ private:
             becomeReady();
             return;
         }
-        send(QStringLiteral("resume"), QCborMap{{QStringLiteral("secret"), secret}}, [this, secret](Outcome outcome) {
+        send(QStringLiteral("resume"), frames::encodedArguments({{QStringLiteral("secret"), secret}}),
+             [this, secret](Outcome outcome) {
             if (outcome.error && outcome.error->code() == codes::unavailable && m_state != State::Greeting)
                 return; // the connection broke: the next one tries again
             if (outcome.error) {
@@ -236,12 +245,24 @@ private:
         m_connectedFlag = true;
         const QList<Waiting> waiting = std::exchange(m_waiting, {});
         for (const auto &w : waiting)
-            send(w.op, w.arguments, w.reply);
+            send(w.op, w.arguments, w.reply, w.wantsFrame);
         emit m_owner->connected();
     }
 
     void receive(const QByteArray &bytes)
     {
+        // A plain answer for a caller that reads the frame itself goes as it came: a commit's
+        // answer holds a whole order session the caller mostly need not read.
+        const frames::FrameHead head = frames::head(bytes);
+        if (head.regular && head.id && head.hasOk && !head.hasOther) {
+            const auto found = m_inFlight.find(*head.id);
+            if (found != m_inFlight.end() && found->wantsFrame) {
+                Reply reply = std::move(found->reply);
+                m_inFlight.erase(found);
+                reply(Outcome{{}, std::nullopt, bytes});
+                return;
+            }
+        }
         QCborMap frame;
         if (!frames::parse(bytes, frame)) {
             qCWarning(lcLink, "A frame from the server is not a CBOR map: dropped.");
@@ -384,13 +405,36 @@ RemoteLink::~RemoteLink()
 
 QCoro::Task<QCborValue> RemoteLink::call(QString op, QCborMap arguments)
 {
+    return callEncoded(std::move(op), frames::encodedArguments(arguments));
+}
+
+QCoro::Task<QCborValue> RemoteLink::callEncoded(QString op, QByteArray arguments)
+{
+    auto sending = send(std::move(op), std::move(arguments), false);
+    const QCborValue value = std::get<QCborValue>(co_await sending);
+    co_return value;
+}
+
+QCoro::Task<QByteArray> RemoteLink::callForFrame(QString op, QByteArray arguments)
+{
+    auto sending = send(std::move(op), std::move(arguments), true);
+    const auto answer = co_await sending;
+    if (const auto *frame = std::get_if<QByteArray>(&answer))
+        co_return *frame;
+    // Read whole by the link after all (an unusual frame): given back in the same form.
+    co_return frames::answerFrame(std::get<QCborValue>(answer));
+}
+
+QCoro::Task<std::variant<QCborValue, QByteArray>> RemoteLink::send(QString op, QByteArray arguments, bool wantsFrame)
+{
     auto slot = std::make_shared<ReplySlot>();
     QFuture<Outcome> future = slot->future();
     LinkConnection *connection = m_impl->connection;
     QMetaObject::invokeMethod(
         connection,
-        [connection, op, arguments, slot]() mutable {
-            connection->request(op, arguments, [slot](Outcome outcome) { slot->send(std::move(outcome)); });
+        [connection, op, arguments, slot, wantsFrame]() mutable {
+            connection->request(
+                op, arguments, [slot](Outcome outcome) { slot->send(std::move(outcome)); }, wantsFrame);
         },
         Qt::QueuedConnection);
     slot.reset();
@@ -398,6 +442,8 @@ QCoro::Task<QCborValue> RemoteLink::call(QString op, QCborMap arguments)
     const Outcome outcome = co_await future;
     if (outcome.error)
         throw *outcome.error;
+    if (wantsFrame && !outcome.frame.isEmpty())
+        co_return outcome.frame;
     co_return outcome.value;
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <variant>
 
 namespace docdb::remote {
 
@@ -38,6 +39,12 @@ public:
     // as docdb::CloudError, or "unavailable" when the server cannot be reached or the
     // connection broke before the answer came.
     QCoro::Task<QCborValue> call(QString op, QCborMap arguments = {});
+    // The same with arguments already written as one CBOR map (a commit's writes, written
+    // straight from the documents), sent as they are.
+    QCoro::Task<QCborValue> callEncoded(QString op, QByteArray arguments);
+    // The same, resuming with the whole answer frame ({"id", "ok"}) as the server sent it,
+    // for a caller that reads only what it needs of a large answer.
+    QCoro::Task<QByteArray> callForFrame(QString op, QByteArray arguments);
 
     // The kept session's secret, sent as "resume" first on every new connection (empty: none).
     void setSessionSecret(QString secret);
@@ -56,6 +63,8 @@ signals:
     void accountChanged();
 
 private:
+    QCoro::Task<std::variant<QCborValue, QByteArray>> send(QString op, QByteArray arguments, bool wantsFrame);
+
     class Impl;
     std::unique_ptr<Impl> m_impl;
 };

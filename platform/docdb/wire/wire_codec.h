@@ -37,6 +37,16 @@ Value decodeValue(const QCborValue &cbor, int level = 0);
 QCborMap encodeMap(const Map &map);
 Map decodeMap(const QCborValue &cbor, int level = 0);
 
+// Appended straight to bytes: the same bytes as encodeValue(value).toCbor(), without
+// building the value's tree first (a whole order session per commit).
+void appendValue(QByteArray &out, const Value &value);
+void appendMap(QByteArray &out, const Map &map);
+void appendWrites(QByteArray &out, const QList<Write> &writes);
+void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads);
+// The head of a map of `count` entries, and a text string, as the encoders write them.
+void appendMapHead(QByteArray &out, quint64 count);
+void appendText(QByteArray &out, QStringView text);
+
 QCborMap encodeWrite(const Write &write);
 Write decodeWrite(const QCborValue &cbor);
 QCborArray encodeWrites(const QList<Write> &writes);

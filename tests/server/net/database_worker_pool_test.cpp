@@ -1,4 +1,5 @@
-// The worker pool on a real PostgreSQL server: connections the server ends, and shutting down.
+// The worker pool on a real PostgreSQL server: connections the server ends, order of jobs,
+// wake-ups, and shutting down.
 #include "server_test_database.h"
 
 #include "server/net/database_worker_pool.h"
@@ -6,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
 
 using server::net::DatabaseWorker;
 using server::net::DatabaseWorkerPool;
@@ -45,6 +49,32 @@ qint64 backendEndedOn(DatabaseWorker &worker, std::atomic<int> &attempts, std::i
         worker.connection.exec("SELECT pg_terminate_backend(pg_backend_pid())");
     return worker.connection.exec("SELECT 40 + $1::int", {QByteArray::number(attempt)}).int64(0, 0);
 }
+
+// Holds a job on its worker until opened.
+class Gate {
+public:
+    void passWhenOpen()
+    {
+        m_reached = true;
+        std::unique_lock lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+    bool reached() const { return m_reached; }
+    void open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+    std::atomic<bool> m_reached = false;
+};
 
 class DatabaseWorkerPoolTest : public ::testing::Test {
 protected:
@@ -119,38 +149,85 @@ TEST_F(DatabaseWorkerPoolTest, AConnectionEndedWhileIdleIsReplacedBeforeTheNextW
 
 TEST_F(DatabaseWorkerPoolTest, StoppingDropsWaitingWorkAndLetsTheRunningWorkEnd)
 {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<bool> started = false;
+    Gate gate;
     QObject receiver;
     std::optional<WorkOutcome<int>> running;
     std::atomic<int> laterRuns = 0;
     m_pool->run<int>(
         &receiver,
         [&](DatabaseWorker &) {
-            started = true;
-            std::unique_lock lock(mutex);
-            released.wait(lock, [&] { return release; });
+            gate.passWhenOpen();
             return 1;
         },
         [&](WorkOutcome<int> outcome) { running = std::move(outcome); });
-    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
     const auto later = [&](DatabaseWorker &) { return ++laterRuns; };
     m_pool->run<int>(&receiver, later, [](WorkOutcome<int>) {});
 
     m_pool->stopTakingJobs();
     m_pool->run<int>(&receiver, later, [](WorkOutcome<int>) {});
     EXPECT_FALSE(m_pool->isIdle());
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return running.has_value() && m_pool->isIdle(); }));
     EXPECT_EQ(running->value, 1);
     m_pool.reset();
     EXPECT_EQ(laterRuns, 0);
+}
+
+TEST_F(DatabaseWorkerPoolTest, JobsRunInTheOrderPostedFirstPriorityAhead)
+{
+    using Priority = DatabaseWorkerPool::Priority;
+    Gate gate;
+    QObject receiver;
+    std::vector<std::string> ran;
+    int answered = 0;
+    m_pool->run<int>(
+        &receiver,
+        [&](DatabaseWorker &) {
+            gate.passWhenOpen();
+            return 0;
+        },
+        [](WorkOutcome<int>) {});
+    ASSERT_TRUE(waitUntil([&] { return gate.reached(); }));
+
+    // Posted while the only worker is held: all wait in the queue.
+    const std::pair<const char *, Priority> posted[] = {{"n1", Priority::Normal}, {"f1", Priority::First},
+                                                        {"n2", Priority::Normal}, {"f2", Priority::First},
+                                                        {"f3", Priority::First},  {"n3", Priority::Normal}};
+    for (const auto &[name, priority] : posted) {
+        m_pool->run<int>(
+            &receiver,
+            [&ran, name = std::string(name)](DatabaseWorker &) {
+                ran.push_back(name);
+                return 0;
+            },
+            [&answered](WorkOutcome<int>) { ++answered; }, priority);
+    }
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == int(std::size(posted)); }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"f1", "f2", "f3", "n1", "n2", "n3"}));
+}
+
+// Jobs posted at every moment around a worker's going idle, many of them just as a worker
+// finishes the job before: none may wait for a wake-up that never comes.
+TEST_F(DatabaseWorkerPoolTest, EveryJobRunsWhenPostedAsWorkersGoIdle)
+{
+    for (const int workers : {1, 3}) {
+        DatabaseWorkerPool pool(databaseUrl(), QStringLiteral("unused"), QStringLiteral("unused_auth"), workers);
+        QObject receiver;
+        constexpr int jobs = 2000;
+        std::atomic<int> ran = 0;
+        int answered = 0;
+        for (int i = 0; i < jobs; ++i) {
+            pool.run<int>(&receiver, [&ran](DatabaseWorker &) { return ++ran; }, [&answered](WorkOutcome<int>) { ++answered; });
+            // From nothing to a few tens of microseconds between posts.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 40);
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
+        ASSERT_TRUE(waitUntil([&] { return answered == jobs; })) << workers << " workers: " << answered << " of " << jobs;
+        EXPECT_EQ(ran, jobs);
+    }
 }
 
 } // namespace

@@ -85,6 +85,40 @@ TEST_F(StoreTest, StoredFormRoundTripsAndCarriesTheStoreKeys)
     }
 }
 
+// Changes that leave the lines alone still store them in their current form, and a change
+// of the lines after such changes is stored.
+TEST_F(StoreTest, LinesAreStoredInTheirCurrentFormAcrossChangesThatLeaveThemAlone)
+{
+    const RoomTableState rich = richTable();
+    docdb::Map raw = rich.toMap();
+    docdb::Map olderLine = raw.value(QStringLiteral("lines")).toArray().first().toMap();
+    olderLine.remove(QStringLiteral("saleMode"));
+    raw.insert(QStringLiteral("lines"), docdb::Array{olderLine});
+    writeRaw(tablePath(rich.id), raw);
+
+    const auto change = [&](auto fn) {
+        const RoomTableState changed = runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), rich, rich.id, fn));
+        EXPECT_EQ(readRaw(tablePath(rich.id)).data.value(QStringLiteral("lines")),
+                  docdb::Value(RoomTableState::linesToArray(changed.lines)));
+        EXPECT_EQ(runTask(m_device.store->readTable(rich.id)), changed);
+        return changed;
+    };
+    const auto addCover = [](const RoomTableState &s) { return s.copyWith({.covers = s.covers + 1}); };
+    for (int i = 0; i < 3; ++i)
+        change(addCover);
+    EXPECT_TRUE(readRaw(tablePath(rich.id)).data.value(QStringLiteral("lines")).toArray().first().toMap().contains(
+        QStringLiteral("saleMode")));
+
+    const RoomTableState twoLines = change([](const RoomTableState &s) {
+        QList<orders::RoomOrderLine> lines = s.lines;
+        lines.append(lines.first().copyWith({.id = QStringLiteral("line-2"), .quantity = 5}));
+        return s.copyWith({.lines = lines});
+    });
+    ASSERT_EQ(twoLines.lines.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(change(addCover).lines, twoLines.lines);
+}
+
 TEST_F(StoreTest, RevisionFollowsTheStoredOneWhateverTheChangeReturns)
 {
     const QString id = QStringLiteral("table_rev");
@@ -141,11 +175,19 @@ TEST(NormalizationTest, TimestampsBecomeLocalTextAtEveryDepthAndOtherValuesStay)
         {docdb::Timestamp::fromDateTime(moment), text},
         {withMicros, docdb::Value(QStringLiteral("2026-03-14T12:30:00.005042"))},
         {docdb::Array{nested, 1.5}, docdb::Array{docdb::Map{{QStringLiteral("at"), text}, {QStringLiteral("n"), 3}}, 1.5}},
+        // Only the part holding a timestamp changes; what precedes and follows it stays.
+        {docdb::Array{1, docdb::Map{{QStringLiteral("a"), docdb::Map{{QStringLiteral("k"), 2}}}, {QStringLiteral("at"), nested},
+                                    {QStringLiteral("z"), QStringLiteral("y")}}},
+         docdb::Array{1, docdb::Map{{QStringLiteral("a"), docdb::Map{{QStringLiteral("k"), 2}}},
+                                    {QStringLiteral("at"), docdb::Map{{QStringLiteral("at"), text}, {QStringLiteral("n"), 3}}},
+                                    {QStringLiteral("z"), QStringLiteral("y")}}}},
         {docdb::Value(nullptr), docdb::Value(nullptr)},
         {docdb::Value(QStringLiteral("x")), docdb::Value(QStringLiteral("x"))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(orders::normalizeFirestoreValue(c.input), c.expected) << c.input.toText().toStdString();
+    // The input keeps its timestamp: the normalized copy does not write through a shared part.
+    EXPECT_TRUE(nested.value(QStringLiteral("at")).isTimestamp());
 }
 
 TEST(SortTablesTest, NewestFirstThenIdWithUndatedLast)

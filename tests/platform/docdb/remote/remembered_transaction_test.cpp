@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using docdb::CloudError;
 using docdb::Map;
 using docdb::Transaction;
@@ -122,19 +124,30 @@ TEST_F(RememberedTransactions, PlanFromWhatTheServerLastSaidAndPayOneMoreCommitW
 TEST_F(RememberedTransactions, ItsOwnWritesAreRememberedAsTheServerStoredThem)
 {
     const QString other = QStringLiteral("tables/t2");
-    runTask(waiter->set(counterPath, Map{{"n", Value(1)}, {"at", Value::serverTimestamp()}}));
+    const QString nested = QStringLiteral("tables/t3");
+    runTask(waiter->set(counterPath, Map{{"n", Value(1)},
+                                         {"at", Value::serverTimestamp()},
+                                         {"inner", Map{{"at", Value::serverTimestamp()}, {"k", Value("v")}}},
+                                         {"plain", Map{{"k", Value("v")}}}}));
     runTask(waiter->set(other, Map{{"n", Value(5)}, {"name", Value("terrasse")}}));
     runTask(waiter->update(other, Map{{"n", Value::increment(qint64(2))}}));
+    // A set holding another sentinel: what it stores is known from the server's answer only.
+    runTask(waiter->set(nested, Map{{"at", Value::serverTimestamp()}, {"m", Map{{"c", Value::increment(qint64(3))}}}}));
     getsAndCommits();
-    const auto [first, second] = runTask(waiter->runTransaction([other](Transaction &tx) -> QCoro::Task<std::pair<Map, Map>> {
-        const Map a = (co_await tx.get(counterPath)).data;
-        const Map b = (co_await tx.get(other)).data;
-        co_return std::pair{a, b};
-    }));
+    const auto [first, second, third] =
+        runTask(waiter->runTransaction([other, nested](Transaction &tx) -> QCoro::Task<std::tuple<Map, Map, Map>> {
+            const Map a = (co_await tx.get(counterPath)).data;
+            const Map b = (co_await tx.get(other)).data;
+            const Map c = (co_await tx.get(nested)).data;
+            co_return std::tuple{a, b, c};
+        }));
     EXPECT_EQ(getsAndCommits(), std::pair(0, 1));
     EXPECT_TRUE(first.value("at").isTimestamp());
+    EXPECT_TRUE(first.value("inner").toMap().value("at").isTimestamp());
     EXPECT_EQ(first, runTask(manager->getDocument(counterPath, docdb::Source::Server)).data);
     EXPECT_EQ(second, (Map{{"n", Value(7)}, {"name", Value("terrasse")}}));
+    EXPECT_EQ(third.value("m"), Value(Map{{"c", Value(qint64(3))}}));
+    EXPECT_EQ(third, runTask(manager->getDocument(nested, docdb::Source::Server)).data);
 }
 
 TEST_F(RememberedTransactions, AReadOnlyTransactionConfirmsWhatItRemembered)

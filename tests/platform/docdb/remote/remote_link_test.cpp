@@ -2,10 +2,12 @@
 #include "fake_document_server.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/remote/link_frames.h"
 #include "platform/docdb/remote/remote_link.h"
 
 #include "support/run_task.h"
 
+#include <QCborArray>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
@@ -41,6 +43,24 @@ QStringList ops(const QList<QCborMap> &requests)
     return out;
 }
 
+// The server reads a request written around encoded arguments as the frame built from the
+// same arguments as a map, byte for byte, whatever the size of the map's header.
+TEST(RemoteLinkFrames, ARequestAroundEncodedArgumentsIsTheSameFrame)
+{
+    namespace frames = docdb::remote::frames;
+    for (const int fields : {0, 1, 21, 22, 250, 254, 300}) {
+        QCborMap arguments;
+        for (int i = 0; i < fields; ++i)
+            arguments.insert(QStringLiteral("f%1").arg(i), i % 2 ? QCborValue(QStringLiteral("caf\u00e9")) : QCborValue(i));
+        for (const quint64 id : {quint64(1), quint64(23), quint64(70000)})
+            EXPECT_EQ(frames::request(id, QStringLiteral("commit"), frames::encodedArguments(arguments)),
+                      frames::request(id, QStringLiteral("commit"), arguments))
+                << fields << " fields, id " << id;
+    }
+    EXPECT_TRUE(frames::request(1, QStringLiteral("get"), QCborValue(QCborArray{1}).toCbor()).isEmpty());
+    EXPECT_TRUE(frames::request(1, QStringLiteral("get"), QByteArray()).isEmpty());
+}
+
 TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
 {
     FakeDocumentServer server;
@@ -70,14 +90,26 @@ TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
     ASSERT_EQ(ops(server.requests), (QStringList{"hello", "get"}));
     EXPECT_EQ(server.requests[0].value(QStringLiteral("version")).toInteger(), 1);
 
-    try {
-        runTask(link.call(QStringLiteral("commit")));
-        ADD_FAILURE() << "no error";
-    } catch (const CloudError &error) {
-        EXPECT_EQ(error.tag(), QStringLiteral("cloud_firestore"));
-        EXPECT_EQ(error.code(), QStringLiteral("permission-denied"));
-        EXPECT_EQ(error.message(), QStringLiteral("non"));
+    for (const bool wholeFrame : {false, true}) {
+        try {
+            if (wholeFrame)
+                runTask(link.callForFrame(QStringLiteral("commit"), docdb::remote::frames::encodedArguments({})));
+            else
+                runTask(link.call(QStringLiteral("commit")));
+            ADD_FAILURE() << "no error";
+        } catch (const CloudError &error) {
+            EXPECT_EQ(error.tag(), QStringLiteral("cloud_firestore"));
+            EXPECT_EQ(error.code(), QStringLiteral("permission-denied"));
+            EXPECT_EQ(error.message(), QStringLiteral("non"));
+        }
     }
+
+    // The whole answer frame, for a caller that reads it itself.
+    const QByteArray frame = runTask(link.callForFrame(
+        QStringLiteral("get"), docdb::remote::frames::encodedArguments({{QStringLiteral("path"), QStringLiteral("c/d")}})));
+    const QCborMap whole = QCborValue::fromCbor(frame).toMap();
+    EXPECT_TRUE(whole.value(QStringLiteral("id")).isInteger());
+    EXPECT_EQ(whole.value(QStringLiteral("ok")).toMap().value(QStringLiteral("path")).toString(), QStringLiteral("c/d"));
 }
 
 TEST(RemoteLink, ManyCallersFromSeveralThreadsEachGetTheirOwnAnswer)

@@ -38,11 +38,9 @@ Value nestedMaps(int depth)
     return value;
 }
 
-} // namespace
-
-TEST(WireCodec, KeepsEveryValueTypeExact)
+QList<Value> everyValueType()
 {
-    const QList<Value> values{
+    return {
         Value(),
         Value(true),
         Value(false),
@@ -64,6 +62,23 @@ TEST(WireCodec, KeepsEveryValueTypeExact)
         Value::increment(0.25),
         Value::arrayUnion({Value(qint64(7)), Value(QStringLiteral("x"))}),
     };
+}
+
+QList<Write> everyWriteKind()
+{
+    return {
+        {Write::Kind::Set, QStringLiteral("a/1"), Map{{QStringLiteral("at"), Value::serverTimestamp()}}},
+        {Write::Kind::Merge, QStringLiteral("a/2"), Map{{QStringLiteral("n"), Value::increment(qint64(1))}}},
+        {Write::Kind::Update, QStringLiteral("a/3"), Map{{QStringLiteral("x.y"), Value::deleteField()}}},
+        {Write::Kind::Delete, QStringLiteral("a/4"), Map{}},
+    };
+}
+
+} // namespace
+
+TEST(WireCodec, KeepsEveryValueTypeExact)
+{
+    const QList<Value> values = everyValueType();
     for (const auto &value : values) {
         const Value back = travelled(value);
         EXPECT_EQ(back.type(), value.type()) << value.toText().toStdString();
@@ -73,12 +88,7 @@ TEST(WireCodec, KeepsEveryValueTypeExact)
 
 TEST(WireCodec, CarriesWritesQueriesPreconditionsDocumentsAndErrors)
 {
-    const QList<Write> writes{
-        {Write::Kind::Set, QStringLiteral("a/1"), Map{{QStringLiteral("at"), Value::serverTimestamp()}}},
-        {Write::Kind::Merge, QStringLiteral("a/2"), Map{{QStringLiteral("n"), Value::increment(qint64(1))}}},
-        {Write::Kind::Update, QStringLiteral("a/3"), Map{{QStringLiteral("x.y"), Value::deleteField()}}},
-        {Write::Kind::Delete, QStringLiteral("a/4"), Map{}},
-    };
+    const QList<Write> writes = everyWriteKind();
     const QList<Write> back = wire::decodeWrites(wire::encodeWrites(writes));
     ASSERT_EQ(back.size(), writes.size());
     for (int i = 0; i < writes.size(); ++i) {
@@ -123,6 +133,38 @@ TEST(WireCodec, CarriesWritesQueriesPreconditionsDocumentsAndErrors)
     EXPECT_EQ(error.tag(), QStringLiteral("firebase_auth"));
     EXPECT_EQ(error.code(), QStringLiteral("invalid-credential"));
     EXPECT_EQ(error.message(), QStringLiteral("Non."));
+}
+
+// The server reads what is appended straight to bytes as it reads what the encoders build.
+TEST(WireCodec, AppendedBytesAreTheEncodersBytes)
+{
+    QList<Value> values = everyValueType();
+    for (const qint64 n : {23LL, 24LL, 255LL, 256LL, 65535LL, 65536LL, 4294967295LL, 4294967296LL, -24LL, -25LL, -257LL})
+        values.append(Value(n));
+    values.append(Value(QString(300, QChar(u'\u00e9'))));
+    values.append(Value(QByteArray(70000, 'b')));
+    Map everything;
+    for (int i = 0; i < values.size(); ++i)
+        everything.insert(QStringLiteral("f%1").arg(i, 2, 10, QChar('0')), values[i]);
+    everything.insert(QStringLiteral("list"), Array(values.cbegin(), values.cend()));
+    QList<Write> writes = everyWriteKind();
+    writes.append({Write::Kind::Set, QStringLiteral("a/\u00e9t\u00e9"), everything});
+    const QList<ReadVersion> reads{{QStringLiteral("a/1"), 0}, {QStringLiteral("a/2"), std::numeric_limits<qint64>::max()}};
+
+    const auto appended = [](const std::function<void(QByteArray &)> &append) {
+        QByteArray bytes;
+        append(bytes);
+        return bytes;
+    };
+    for (const Value &value : values)
+        EXPECT_EQ(appended([&](QByteArray &out) { wire::appendValue(out, value); }), wire::encodeValue(value).toCbor())
+            << value.toText().left(40).toStdString();
+    EXPECT_EQ(appended([&](QByteArray &out) { wire::appendMap(out, everything); }),
+              QCborValue(wire::encodeMap(everything)).toCbor());
+    EXPECT_EQ(appended([&](QByteArray &out) { wire::appendWrites(out, writes); }),
+              QCborValue(wire::encodeWrites(writes)).toCbor());
+    EXPECT_EQ(appended([&](QByteArray &out) { wire::appendReadVersions(out, reads); }),
+              QCborValue(wire::encodeReadVersions(reads)).toCbor());
 }
 
 TEST(WireCodec, RefusesMalformedFramesAsInvalidArgument)

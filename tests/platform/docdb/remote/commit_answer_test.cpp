@@ -1,0 +1,119 @@
+#include "platform/docdb/remote/commit_answer.h"
+
+#include <QCborArray>
+#include <QCborStreamWriter>
+
+#include <gtest/gtest.h>
+
+using namespace docdb;
+using docdb::remote::CommitAnswer;
+
+namespace {
+
+QByteArray okFrame(const QCborValue &ok)
+{
+    return QCborValue(QCborMap{{QStringLiteral("id"), 7}, {QStringLiteral("ok"), ok}}).toCbor();
+}
+
+QString readingError(const QByteArray &frame)
+{
+    try {
+        CommitAnswer::read(frame);
+    } catch (const CloudError &error) {
+        return error.code();
+    }
+    return QStringLiteral("none");
+}
+
+const Map storedSession{{QStringLiteral("covers"), Value(qint64(3))},
+                  {QStringLiteral("lines"), Array{Map{{QStringLiteral("id"), Value(QStringLiteral("l1"))}}}}};
+
+} // namespace
+
+// What the reader finds is what a reader of the whole tree finds.
+TEST(CommitAnswer, ReadsAnAppliedAnswerAndDecodesItsDocumentsAsTheWholeFrameWould)
+{
+    const QCborArray docs = wire::encodeDocuments({{QStringLiteral("r/1"), 4, storedSession},
+                                                   {QStringLiteral("r/\u00e9"), 0, std::nullopt},
+                                                   {QStringLiteral("r/3"), 9, Map{}}});
+    QCborMap ok{{QStringLiteral("applied"), true},
+                {QStringLiteral("again"), false},
+                {QStringLiteral("time"), wire::encodeValue(Timestamp{1765756800123456})},
+                {QStringLiteral("seq"), 42},
+                {QStringLiteral("docs"), docs}};
+    // The same answer with a key that is not text, and as a frame of indefinite length: the
+    // skimming reader leaves both to the whole decoder.
+    QCborMap oddKey = ok;
+    oddKey.insert(qint64(5), QStringLiteral("stepped over"));
+    QByteArray indefinite;
+    {
+        QCborStreamWriter out(&indefinite);
+        out.startMap();
+        out.append(QLatin1StringView("id"));
+        out.append(7);
+        out.append(QLatin1StringView("ok"));
+        QCborValue(ok).toCbor(out);
+        out.endMap();
+    }
+    for (const QByteArray &frame : {okFrame(ok), okFrame(oddKey), indefinite}) {
+        const CommitAnswer answer = CommitAnswer::read(frame);
+
+        EXPECT_TRUE(answer.applied());
+        EXPECT_FALSE(answer.again());
+        EXPECT_EQ(answer.seq(), 42);
+        EXPECT_TRUE(wire::decodeValue(answer.time()) == Value(Timestamp{1765756800123456}));
+        ASSERT_TRUE(answer.hasDocuments());
+        ASSERT_EQ(answer.documents().size(), 3);
+        EXPECT_EQ(answer.documents()[0].path, QStringLiteral("r/1"));
+        EXPECT_EQ(answer.documents()[0].revision.toInteger(), 4);
+        EXPECT_TRUE(answer.documents()[0].dataIsMap);
+        EXPECT_EQ(answer.documents()[1].path, QStringLiteral("r/\u00e9"));
+        EXPECT_FALSE(answer.documents()[1].dataIsMap);
+
+        const QList<wire::WireDocument> expected = wire::decodeDocuments(docs);
+        const QList<wire::WireDocument> decoded = answer.decodeAll();
+        ASSERT_EQ(decoded.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(decoded[i].path, expected[i].path);
+            EXPECT_EQ(decoded[i].revision, expected[i].revision);
+            EXPECT_EQ(decoded[i].data.has_value(), expected[i].data.has_value());
+            if (decoded[i].data && expected[i].data) {
+                EXPECT_TRUE(*decoded[i].data == *expected[i].data) << i;
+            }
+        }
+    }
+}
+
+TEST(CommitAnswer, AConflictOrAnAnswerWithoutDocumentsReadsAsSuch)
+{
+    const CommitAnswer conflict = CommitAnswer::read(okFrame(
+        QCborMap{{QStringLiteral("conflict"), true}, {QStringLiteral("docs"), wire::encodeDocuments({{QStringLiteral("r/1"), 5, storedSession}})}}));
+    EXPECT_FALSE(conflict.applied());
+    ASSERT_EQ(conflict.decodeAll().size(), 1);
+    EXPECT_EQ(conflict.decodeAll().first().revision, 5);
+
+    const CommitAnswer bare = CommitAnswer::read(okFrame(QCborMap{{QStringLiteral("applied"), true}}));
+    EXPECT_FALSE(bare.hasDocuments());
+    EXPECT_EQ(bare.seq(), 0);
+    EXPECT_THROW(bare.decodeAll(), CloudError);
+    EXPECT_THROW(wire::decodeValue(bare.time()), CloudError);
+
+    for (const QByteArray &frame : {okFrame(QCborValue(3)), QCborValue(QCborMap{{QStringLiteral("id"), 1}}).toCbor()}) {
+        const CommitAnswer empty = CommitAnswer::read(frame);
+        EXPECT_FALSE(empty.applied());
+        EXPECT_FALSE(empty.hasDocuments());
+    }
+}
+
+TEST(CommitAnswer, RefusesWhatIsNotAnAnswerAsInvalidArgument)
+{
+    const QByteArray whole = okFrame(QCborMap{{QStringLiteral("applied"), true},
+                                                  {QStringLiteral("docs"), wire::encodeDocuments({{QStringLiteral("r/1"), 4, storedSession}})}});
+    const QByteArray cases[] = {
+        QByteArray(),
+        QCborValue(QCborArray{1}).toCbor(),
+        whole.left(whole.size() - 3),
+    };
+    for (const QByteArray &frame : cases)
+        EXPECT_EQ(readingError(frame), QStringLiteral("invalid-argument")) << frame.toHex().toStdString();
+}
