@@ -229,6 +229,31 @@ TEST(PlainCommitFrame, ReadsADocumentSentAgainAsTheCodecReadsIt)
     }
 }
 
+// Devices write their commits straight into bytes: the sets in them are taken as sent.
+TEST(PlainCommitFrame, TakesTheSetsDevicesWriteAsSent)
+{
+    const Write write{Write::Kind::Set, QStringLiteral("restaurants/r1/room_orders/written"), servertest::tableSession()};
+    QByteArray frame;
+    docdb::wire::appendMapHead(frame, 5);
+    docdb::wire::appendText(frame, u"commitId");
+    docdb::wire::appendText(frame, u"c1");
+    docdb::wire::appendText(frame, u"writes");
+    docdb::wire::appendWrites(frame, {write});
+    docdb::wire::appendText(frame, u"preconditions");
+    docdb::wire::appendReadVersions(frame, {{write.path, 3}});
+    docdb::wire::appendText(frame, u"id");
+    frame.append(QCborValue(9).toCbor());
+    docdb::wire::appendText(frame, u"op");
+    docdb::wire::appendText(frame, u"commit");
+    QList<std::optional<SentData>> sentData;
+    const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+    ASSERT_TRUE(plain.has_value());
+    expectSameRequest(*plain, decodedByTheCodec(frame));
+    ASSERT_EQ(sentData.size(), 1);
+    EXPECT_TRUE(sentData.first().has_value());
+    expectSentDataAsStored(*plain, sentData);
+}
+
 // Written by hand: what QCborValue never produces but a peer may send.
 QByteArray written(const std::function<void(QCborStreamWriter &)> &write)
 {
