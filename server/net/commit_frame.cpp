@@ -90,22 +90,32 @@ public:
         return m_sets.value(path).fields;
     }
 
-    void keep(const QString &path, Fields fields, qsizetype bytes)
+    // `changed`: the fields decoded afresh, the others as found; `fieldCount` of them in all.
+    void keep(const QString &path, Fields changed, qsizetype fieldCount, qsizetype bytes)
     {
         Sets dropped;
         const std::lock_guard lock(m_mutex);
-        if (const auto old = m_sets.constFind(path); old != m_sets.cend())
-            m_bytes -= old->bytes;
+        auto set = m_sets.find(path);
+        if (set != m_sets.end()) {
+            m_bytes -= set->bytes;
+            for (auto field = changed.cbegin(); field != changed.cend(); ++field)
+                set->fields.insert(field.key(), *field);
+            set->bytes = bytes;
+            // A field no longer sent: learnt again from the changed ones.
+            if (set->fields.size() != fieldCount)
+                set->fields = std::move(changed);
+        }
         if (bytes > capacityBytes / 64) {
             m_sets.remove(path);
             return;
         }
-        if (m_bytes + bytes > capacityBytes) {
+        if (set == m_sets.end() && m_bytes + bytes > capacityBytes) {
             // Dropped whole, and released once the lock is given back.
             dropped.swap(m_sets);
             m_bytes = 0;
         }
-        m_sets.insert(path, Set{std::move(fields), bytes});
+        if (set == m_sets.end())
+            m_sets.insert(path, Set{std::move(changed), bytes});
         m_bytes += bytes;
     }
 
@@ -193,10 +203,8 @@ public:
         if (level > docdb::valueRules::maxNesting)
             return false;
         const bool topLevel = m_sent && level == 0;
-        if (topLevel) {
+        if (topLevel)
             m_sent->data.fieldCount = qsizetype(item.value);
-            m_seen.reserve(qsizetype(std::min<quint64>(item.value, 1024)));
-        }
         // Built as the map underneath, each entry moved in at its place: names come in order.
         std::map<QString, docdb::Value> fields;
         for (quint64 i = 0; i < item.value; ++i) {
@@ -286,11 +294,10 @@ private:
         if (const auto known = m_recent.constFind(key); known != m_recent.cend()) {
             const QByteArray &bytes = known->cbor;
             // A whole item is never the start of another: the same bytes are the same item.
-            if (bytes.size() <= m_walk.remaining() && std::memcmp(start, bytes.constData(), std::size_t(bytes.size())) == 0) {
+            if (!bytes.isEmpty() && bytes.size() <= m_walk.remaining() && std::memcmp(start, bytes.constData(), std::size_t(bytes.size())) == 0) {
                 m_walk.take(quint64(bytes.size()));
                 out = known->value;
                 m_sent->reusable = m_sent->reusable && known->reusable;
-                m_seen.insert(key, *known);
                 noteField(*known);
                 return true;
             }
@@ -424,7 +431,7 @@ private:
     CborWalk m_walk;
     Capture *m_sent = nullptr;
     RecentSets::Fields m_recent; // of the document whose data is being read
-    RecentSets::Fields m_seen;
+    RecentSets::Fields m_seen; // decoded afresh
 };
 
 bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
@@ -462,7 +469,8 @@ bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
             m_sent = nullptr;
             m_recent.clear();
             if (read && path)
-                RecentSets::shared().keep(*path, std::exchange(m_seen, {}), m_walk.position() - capture.start);
+                RecentSets::shared().keep(*path, std::exchange(m_seen, {}), capture.data.fieldCount,
+                                          m_walk.position() - capture.start);
             if (read && capture.reusable) {
                 capture.data.cbor = QByteArray(reinterpret_cast<const char *>(capture.start),
                                                m_walk.position() - capture.start);

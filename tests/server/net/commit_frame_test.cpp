@@ -213,10 +213,14 @@ TEST(PlainCommitFrame, ReadsADocumentSentAgainAsTheCodecReadsIt)
     lines.replace(0, line);
     changedLine.insert(QStringLiteral("lines"), lines);
     changedLine.insert(QStringLiteral("covers"), 5);
+    Map fewerFields = changedLine;
+    fewerFields.remove(QStringLiteral("discount"));
+    fewerFields.insert(QStringLiteral("isOpen"), false);
 
     // The nested marker makes its field, then the data, unfit to reuse, as sent first and again.
-    const QList<std::pair<Map, bool>> sends{{session, true},        {session, true},     {changedLine, true},
-                                            {withNestedMarker, false}, {withNestedMarker, false}, {session, true}};
+    const QList<std::pair<Map, bool>> sends{{session, true},          {session, true},          {changedLine, true},
+                                            {withNestedMarker, false}, {withNestedMarker, false}, {session, true},
+                                            {fewerFields, true},      {session, true},          {changedLine, true}};
     for (const auto &[data, reusable] : sends) {
         const QByteArray frame = deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}, {{path, 4}}));
         QList<std::optional<SentData>> sentData;
