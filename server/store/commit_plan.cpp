@@ -4,7 +4,20 @@
 
 namespace server {
 
-CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock)
+namespace {
+
+// What WriteApplier makes of such a set, without going through the whole data again.
+docdb::Map withServerTime(docdb::Map data, const StoredJson &json, docdb::Timestamp clock)
+{
+    for (const StoredJson::Stamp &stamp : json.stamps)
+        data.insert(stamp.field, docdb::Value(clock));
+    return data;
+}
+
+} // namespace
+
+CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock,
+                       const QHash<QString, StoredJson> &plainSets)
 {
     QHash<QString, qsizetype> index;
     for (const auto &write : writes) {
@@ -15,7 +28,9 @@ CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, S
             m_entries.append(Entry{write.path, row, row.data});
         }
         Entry &entry = m_entries[*found];
-        entry.after = docdb::WriteApplier::apply(entry.after, write, clock);
+        const auto plain = write.kind == docdb::Write::Kind::Set ? plainSets.constFind(write.path) : plainSets.cend();
+        entry.after = plain != plainSets.cend() ? withServerTime(write.data, *plain, clock)
+                                                : docdb::WriteApplier::apply(entry.after, write, clock);
     }
 }
 

@@ -360,7 +360,7 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
     }
     std::optional<CommitPlan> plan;
     try {
-        plan.emplace(request.writes, rows, docdb::Timestamp{*clock});
+        plan.emplace(request.writes, rows, docdb::Timestamp{*clock}, targets.storedJson);
         authorize(plan->plannedWrites());
     } catch (const CloudError &) {
         // Perhaps planned from a stale entry: the read decides.
@@ -397,7 +397,7 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     std::optional<CloudError> planError;
     if (preconditionsHold) {
         try {
-            plan.emplace(request.writes, rows.rows, docdb::Timestamp{rows.clockMicros.value_or(0)});
+            plan.emplace(request.writes, rows.rows, docdb::Timestamp{rows.clockMicros.value_or(0)}, targets.storedJson);
         } catch (const CloudError &error) {
             planError = error;
         }

@@ -88,6 +88,9 @@ void expectSentAsStored(const Write &write, const SentData &sent, qint64 revisio
     // And is stored as the JSON the codec of stored documents writes.
     const std::optional<server::StoredJson> json = server::net::storedJson(sent);
     ASSERT_TRUE(json.has_value());
+    // Planned without going through its data again: the same document.
+    const server::CommitPlan taken({write}, rows, docdb::Timestamp{1797300000123456}, {{write.path, *json}});
+    EXPECT_EQ(encoded(*taken.entries().first().after), encoded(*stored.data));
     EXPECT_EQ(server::storedText(*json, *stored.data).value_or("none").toStdString(),
               docdb::JsonValueCodec::encode(*stored.data).toStdString());
 }
