@@ -24,6 +24,7 @@ public:
     const uchar *position() const { return m_at; }
     void rewind(const uchar *position) { m_at = position; }
     bool atEnd() const { return m_at >= m_end; }
+    qsizetype remaining() const { return m_end - m_at; }
     bool atBreak() const { return m_at < m_end && *m_at == 0xff; }
     void takeBreak() { ++m_at; }
 

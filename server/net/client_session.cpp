@@ -173,8 +173,9 @@ void ClientSession::documentRequest(const Request &request)
         [request, caller = m_caller, &policy](DatabaseWorker &worker) {
             DocumentOperations operations(worker.documents, policy, caller);
             if (request.op == QLatin1String("commit")) {
-                if (const std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame))
-                    return answerFrame(request.id, operations.commit(*plain));
+                QList<std::optional<SentData>> sentData;
+                if (const std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData))
+                    return answerFrame(request.id, operations.commit(*plain, sentData));
             }
             const QCborMap arguments = wire::fromFrame(request.frame);
             if (request.op == QLatin1String("get"))

@@ -1,15 +1,21 @@
 #include "commit_frame.h"
 
 #include "cbor_walk.h"
+#include "stored_json.h"
 
 #include "platform/docdb/value_rules.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QByteArrayView>
-#include <QSet>
+#include <QHash>
 
+#include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace server::net {
 
@@ -18,19 +24,135 @@ namespace {
 namespace tags = docdb::wire::tags;
 using Head = CborWalk::Head;
 
+// Field names and short texts repeat through a document and from one commit to the next (each
+// line of an order names the same fields): each thread keeps those it decoded last, so that
+// most are neither converted nor allocated again.
+class SharedTexts {
+public:
+    QString text(QByteArrayView utf8)
+    {
+        if (utf8.size() > maxBytes || utf8.isEmpty())
+            return QString::fromUtf8(utf8);
+        std::size_t hash = 2166136261u;
+        for (const char c : utf8)
+            hash = (hash ^ quint8(c)) * 16777619u;
+        Slot *unused = nullptr;
+        for (std::size_t probe = 0; probe < probes; ++probe) {
+            Slot &slot = m_slots[(hash + probe) % m_slots.size()];
+            if (slot.size == utf8.size() && std::memcmp(slot.bytes, utf8.data(), std::size_t(utf8.size())) == 0)
+                return slot.text;
+            if (slot.size < 0 && !unused)
+                unused = &slot;
+        }
+        // Not kept: in a free place near its own, else in place of the first there.
+        Slot &slot = unused ? *unused : m_slots[hash % m_slots.size()];
+        std::memcpy(slot.bytes, utf8.data(), std::size_t(utf8.size()));
+        slot.size = utf8.size();
+        slot.text = QString::fromUtf8(utf8);
+        return slot.text;
+    }
+
+private:
+    static constexpr qsizetype maxBytes = 24;
+    static constexpr std::size_t probes = 4;
+    struct Slot {
+        char bytes[maxBytes];
+        qsizetype size = -1; // -1: unused
+        QString text;
+    };
+    std::array<Slot, 512> m_slots;
+};
+
+// The top-level fields of the documents set last, by path, with the bytes each came as: an
+// order change sends its document again but for a few fields, and the same bytes decode to the
+// same value, so the others are taken from here instead of being decoded again. Shared by the
+// workers; bounded.
+class RecentSets {
+public:
+    struct Field {
+        QByteArray cbor;
+        docdb::Value value;
+        bool reusable = true; // as SentData takes it
+        std::optional<QByteArray> json; // see SentData::Field
+        bool plain = false;
+    };
+    using Fields = QHash<QString, Field>;
+
+    static RecentSets &shared()
+    {
+        static RecentSets sets;
+        return sets;
+    }
+
+    Fields find(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_sets.value(path).fields;
+    }
+
+    // `changed`: the fields decoded afresh, the others as found; `fieldCount` of them in all.
+    void keep(const QString &path, Fields changed, qsizetype fieldCount, qsizetype bytes)
+    {
+        Sets dropped;
+        const std::lock_guard lock(m_mutex);
+        auto set = m_sets.find(path);
+        if (set != m_sets.end()) {
+            m_bytes -= set->bytes;
+            for (auto field = changed.cbegin(); field != changed.cend(); ++field)
+                set->fields.insert(field.key(), *field);
+            set->bytes = bytes;
+            // A field no longer sent: learnt again from the changed ones.
+            if (set->fields.size() != fieldCount)
+                set->fields = std::move(changed);
+        }
+        if (bytes > capacityBytes / 64) {
+            m_sets.remove(path);
+            return;
+        }
+        if (set == m_sets.end() && m_bytes + bytes > capacityBytes) {
+            // Dropped whole, and released once the lock is given back.
+            dropped.swap(m_sets);
+            m_bytes = 0;
+        }
+        if (set == m_sets.end())
+            m_sets.insert(path, Set{std::move(changed), bytes});
+        m_bytes += bytes;
+    }
+
+private:
+    static constexpr qsizetype capacityBytes = 4 * 1024 * 1024;
+    struct Set {
+        Fields fields;
+        qsizetype bytes = 0;
+    };
+    using Sets = QHash<QString, Set>;
+
+    std::mutex m_mutex;
+    Sets m_sets;
+    qsizetype m_bytes = 0;
+};
+
 // Each reader returns false when the item is outside the plain subset: the caller gives up.
 class PlainReader {
 public:
     explicit PlainReader(const QByteArray &frame) : m_walk(frame) {}
 
-    // As wire::decodeWrite and one entry of wire::decodeReadVersions.
-    bool write(docdb::Write &out);
+    // As wire::decodeWrite and one entry of wire::decodeReadVersions; `sent`: a set's data
+    // when its bytes are reusable.
+    bool write(docdb::Write &out, std::optional<SentData> &sent);
     bool precondition(docdb::ReadVersion &out);
     // As the codec's decoders of arrays of them.
-    template <typename Item, typename Read>
-    bool list(QList<Item> &out, Read read);
+    template <typename Read>
+    bool list(Read read);
 
-    bool head(Head &item) { return m_walk.head(item) && !item.indefinite; }
+    bool head(Head &item)
+    {
+        if (!m_walk.head(item) || item.indefinite)
+            return false;
+        if (m_sent && !shortest(item))
+            m_sent->reusable = false;
+        return true;
+    }
     bool atEnd() const { return m_walk.atEnd(); }
 
     bool text(QString &out)
@@ -48,6 +170,27 @@ public:
     // A key of a map: text, as the codec requires.
     bool name(QString &out) { return text(out); }
 
+    // A field name: storable text (valid UTF-8 never decodes to a lone surrogate, so only
+    // U+0000 is left to refuse, looked for in the bytes).
+    bool fieldName(QString &out, QByteArrayView *bytesOut = nullptr)
+    {
+        Head item;
+        if (!head(item) || item.major != CborWalk::Text)
+            return false;
+        const uchar *bytes = m_walk.take(item.value);
+        if (!bytes)
+            return false;
+        const QByteArrayView utf8(bytes, qsizetype(item.value));
+        if (bytesOut)
+            *bytesOut = utf8;
+        if (utf8.contains('\0') || !utf8.isValidUtf8())
+            return false;
+        out = decodedText(utf8);
+        return true;
+    }
+
+
+
     // As wire::decodeMap(cbor, level).
     bool map(docdb::Map &out, int level)
     {
@@ -59,17 +202,32 @@ public:
     {
         if (level > docdb::valueRules::maxNesting)
             return false;
+        const bool topLevel = m_sent && level == 0;
+        if (topLevel)
+            m_sent->data.fieldCount = qsizetype(item.value);
+        // Built as the map underneath, each entry moved in at its place: names come in order.
+        std::map<QString, docdb::Value> fields;
         for (quint64 i = 0; i < item.value; ++i) {
             QString key;
+            QByteArrayView name;
             docdb::Value value;
-            if (!name(key) || !docdb::valueRules::isStorableName(key) || !this->value(value, level + 1))
+            if (!fieldName(key, &name))
                 return false;
+            const uchar *start = m_walk.position();
+            if (topLevel ? !topLevelValue(key, name, value) : !this->value(value, level + 1))
+                return false;
+            if (topLevel && value.type() == docdb::Value::Type::ServerTimestamp)
+                m_sent->data.stamps.append({key, qsizetype(start - m_sent->start), qsizetype(m_walk.position() - start)});
             // A name twice: which one the codec keeps is its own business.
-            const qsizetype before = out.size();
-            out.insert(out.cend(), key, std::move(value));
-            if (out.size() == before)
+            const std::size_t before = fields.size();
+            const auto placed = fields.emplace_hint(fields.end(), std::move(key), std::move(value));
+            if (fields.size() == before)
                 return false;
+            // The server writes a map's names in their order as text.
+            if (m_sent && std::next(placed) != fields.end())
+                m_sent->reusable = false;
         }
+        out = docdb::Map(std::move(fields));
         return true;
     }
 
@@ -123,6 +281,63 @@ public:
     }
 
 private:
+    // A field of a set's data: taken from the same document's last set when its bytes are the
+    // same, decoded otherwise; noted for the next.
+    bool topLevelValue(const QString &key, QByteArrayView name, docdb::Value &out)
+    {
+        const uchar *start = m_walk.position();
+        const auto noteField = [&](const RecentSets::Field &field) {
+            m_sent->data.fields.append(SentData::Field{qsizetype(reinterpret_cast<const uchar *>(name.data()) - m_sent->start),
+                                                       name.size(), qsizetype(start - m_sent->start), field.json,
+                                                       field.plain});
+        };
+        if (const auto known = m_recent.constFind(key); known != m_recent.cend()) {
+            const QByteArray &bytes = known->cbor;
+            // A whole item is never the start of another: the same bytes are the same item.
+            if (!bytes.isEmpty() && bytes.size() <= m_walk.remaining() && std::memcmp(start, bytes.constData(), std::size_t(bytes.size())) == 0) {
+                m_walk.take(quint64(bytes.size()));
+                out = known->value;
+                m_sent->reusable = m_sent->reusable && known->reusable;
+                noteField(*known);
+                return true;
+            }
+        }
+        const bool reusableBefore = m_sent->reusable;
+        m_sent->reusable = true;
+        if (!value(out, 1))
+            return false;
+        RecentSets::Field field{QByteArray(reinterpret_cast<const char *>(start), m_walk.position() - start), out,
+                                m_sent->reusable, std::nullopt, false};
+        m_sent->reusable = reusableBefore && field.reusable;
+        // Its stored JSON, for as long as the same bytes come again.
+        if (field.reusable && out.type() != docdb::Value::Type::ServerTimestamp)
+            field.json = valueJson(field.cbor, field.plain);
+        noteField(field);
+        m_seen.insert(key, std::move(field));
+        return true;
+    }
+
+    // A set's data being read, and whether its bytes are those the server would write.
+    struct Capture {
+        const uchar *start = nullptr;
+        bool reusable = true;
+        SentData data;
+    };
+
+    // Whether a head is in the shortest form, the only one the server writes.
+    static bool shortest(const Head &item)
+    {
+        if (item.major == CborWalk::Simple)
+            return item.info < 24 || item.info == 27; // 27: a double, always its 8 bytes
+        switch (item.info) {
+        case 24: return item.value >= 24;
+        case 25: return item.value > 0xff;
+        case 26: return item.value > 0xffff;
+        case 27: return item.value > 0xffffffff;
+        }
+        return true;
+    }
+
     bool textContent(const Head &item, QString &out)
     {
         const uchar *bytes = m_walk.take(item.value);
@@ -131,8 +346,17 @@ private:
         const QByteArrayView utf8(bytes, qsizetype(item.value));
         if (!utf8.isValidUtf8())
             return false;
-        out = QString::fromUtf8(utf8);
+        out = decodedText(utf8);
         return true;
+    }
+
+    QString decodedText(QByteArrayView utf8)
+    {
+        // The decoder drops a leading byte order mark, which the server then never writes.
+        if (m_sent && utf8.startsWith("\xef\xbb\xbf"))
+            m_sent->reusable = false;
+        thread_local SharedTexts shared;
+        return shared.text(utf8);
     }
 
     static bool integerContent(const Head &item, qint64 &out)
@@ -176,6 +400,9 @@ private:
         if (!head(content))
             return false;
         const bool null = content.major == CborWalk::Simple && content.info == 22;
+        // Markers are resolved when stored: only a top-level server timestamp keeps the rest reusable.
+        if (m_sent && tag != tags::timestamp && !(tag == tags::serverTimestamp && level == 1))
+            m_sent->reusable = false;
         if ((tag == tags::serverTimestamp || tag == tags::deleteField) && null) {
             out = tag == tags::serverTimestamp ? docdb::Value::serverTimestamp() : docdb::Value::deleteField();
             return true;
@@ -202,9 +429,12 @@ private:
     }
 
     CborWalk m_walk;
+    Capture *m_sent = nullptr;
+    RecentSets::Fields m_recent; // of the document whose data is being read
+    RecentSets::Fields m_seen; // decoded afresh
 };
 
-bool PlainReader::write(docdb::Write &out)
+bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
 {
     Head map;
     if (!head(map) || map.major != CborWalk::Map)
@@ -224,9 +454,29 @@ bool PlainReader::write(docdb::Write &out)
             data.emplace();
         else
             return false;
-        const bool read = key == QLatin1String("kind") ? text(*kind)
-            : key == QLatin1String("path")             ? text(*path)
-                                                       : this->map(*data, 0);
+        bool read = false;
+        if (key == QLatin1String("kind")) {
+            read = text(*kind);
+        } else if (key == QLatin1String("path")) {
+            read = text(*path);
+        } else {
+            Capture capture;
+            capture.start = m_walk.position();
+            m_sent = &capture;
+            m_recent = path ? RecentSets::shared().find(*path) : RecentSets::Fields();
+            m_seen.clear();
+            read = this->map(*data, 0);
+            m_sent = nullptr;
+            m_recent.clear();
+            if (read && path)
+                RecentSets::shared().keep(*path, std::exchange(m_seen, {}), capture.data.fieldCount,
+                                          m_walk.position() - capture.start);
+            if (read && capture.reusable) {
+                capture.data.cbor = QByteArray(reinterpret_cast<const char *>(capture.start),
+                                               m_walk.position() - capture.start);
+                sent = std::move(capture.data);
+            }
+        }
         if (!read)
             return false;
     }
@@ -241,6 +491,9 @@ bool PlainReader::write(docdb::Write &out)
         return false;
     out.path = *path;
     out.data = data ? std::move(*data) : docdb::Map();
+    // A merge or an update stores more than its data.
+    if (out.kind != docdb::Write::Kind::Set)
+        sent.reset();
     return true;
 }
 
@@ -270,56 +523,77 @@ bool PlainReader::precondition(docdb::ReadVersion &out)
     return true;
 }
 
-template <typename Item, typename Read>
-bool PlainReader::list(QList<Item> &out, Read read)
+template <typename Read>
+bool PlainReader::list(Read read)
 {
     Head array;
     if (!head(array) || array.major != CborWalk::Array)
         return false;
     for (quint64 i = 0; i < array.value; ++i) {
-        Item item;
-        if (!(this->*read)(item))
+        if (!read())
             return false;
-        out.append(std::move(item));
     }
     return true;
 }
 
 } // namespace
 
-std::optional<CommitRequest> decodePlainCommitFrame(const QByteArray &frame)
+std::optional<CommitRequest> decodePlainCommitFrame(const QByteArray &frame, QList<std::optional<SentData>> *sentData)
 {
     PlainReader in(frame);
     Head map;
     if (!in.head(map) || map.major != CborWalk::Map)
         return std::nullopt;
     CommitRequest request;
-    QSet<QString> seen;
+    QList<std::optional<SentData>> sentWrites;
+    const auto readWrite = [&] {
+        docdb::Write write;
+        std::optional<SentData> sent;
+        if (!in.write(write, sent))
+            return false;
+        request.writes.append(std::move(write));
+        sentWrites.append(std::move(sent));
+        return true;
+    };
+    const auto readPrecondition = [&] {
+        docdb::ReadVersion read;
+        if (!in.precondition(read))
+            return false;
+        request.preconditions.append(std::move(read));
+        return true;
+    };
+    enum Field : unsigned { Id = 1, Op = 2, CommitId = 4, Writes = 8, Preconditions = 16 };
+    unsigned seen = 0;
     for (quint64 i = 0; i < map.value; ++i) {
         QString key;
-        if (!in.name(key) || seen.contains(key))
+        if (!in.name(key))
             return std::nullopt;
-        seen.insert(key);
+        const Field field = key == QLatin1String("id")   ? Id
+            : key == QLatin1String("op")                 ? Op
+            : key == QLatin1String("commitId")           ? CommitId
+            : key == QLatin1String("writes")             ? Writes
+            : key == QLatin1String("preconditions")      ? Preconditions
+                                                         : Field(0);
+        if (field == 0 || (seen & field))
+            return std::nullopt;
+        seen |= field;
         qint64 id = 0;
         QString op;
         bool read = false;
-        if (key == QLatin1String("id"))
-            read = in.integer(id) && id >= 0;
-        else if (key == QLatin1String("op"))
-            read = in.text(op) && op == QLatin1String("commit");
-        else if (key == QLatin1String("commitId"))
-            read = in.text(request.commitId);
-        else if (key == QLatin1String("writes"))
-            read = in.list(request.writes, &PlainReader::write);
-        else if (key == QLatin1String("preconditions"))
-            read = in.list(request.preconditions, &PlainReader::precondition);
+        switch (field) {
+        case Id: read = in.integer(id) && id >= 0; break;
+        case Op: read = in.text(op) && op == QLatin1String("commit"); break;
+        case CommitId: read = in.text(request.commitId); break;
+        case Writes: read = in.list(readWrite); break;
+        case Preconditions: read = in.list(readPrecondition); break;
+        }
         if (!read)
             return std::nullopt;
     }
-    const bool complete = seen.contains(QStringLiteral("id")) && seen.contains(QStringLiteral("op"))
-        && seen.contains(QStringLiteral("commitId")) && seen.contains(QStringLiteral("writes"));
-    if (!complete || !in.atEnd())
+    if ((seen & (Id | Op | CommitId | Writes)) != (Id | Op | CommitId | Writes) || !in.atEnd())
         return std::nullopt;
+    if (sentData)
+        *sentData = std::move(sentWrites);
     return request;
 }
 

@@ -1,5 +1,6 @@
 #include "document_operations.h"
 
+#include "stored_json.h"
 #include "wire_answers.h"
 
 #include "server/store/document_database.h"
@@ -30,6 +31,35 @@ CommitRequest decodeCommit(const QCborMap &request)
     commit.writes = wire::decodeWrites(request.value("writes"_L1));
     commit.preconditions = wire::decodeReadVersions(request.value("preconditions"_L1));
     return commit;
+}
+
+// The data sent for the one write of `path` in the commit, when reusable: the document as
+// stored is then that set's data.
+const SentData *sentWhole(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData,
+                          const QString &path)
+{
+    const SentData *found = nullptr;
+    for (qsizetype i = 0; i < commit.writes.size(); ++i) {
+        if (commit.writes[i].path != path)
+            continue;
+        if (found || i >= sentData.size() || !sentData[i])
+            return nullptr;
+        found = &*sentData[i];
+    }
+    return found;
+}
+
+// storedDocumentsCbor(written), reusing the bytes the device sent where it can.
+QByteArray writtenDocumentsCbor(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData,
+                                const QList<StoredDocument> &written)
+{
+    QByteArray bytes;
+    appendCborHead(bytes, CborMajor::Array, quint64(written.size()));
+    for (const StoredDocument &document : written) {
+        const SentData *sent = sentWhole(commit, sentData, document.path);
+        bytes += sent ? storedDocumentCbor(document, *sent) : storedDocumentCbor(document);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -91,20 +121,33 @@ QByteArray DocumentOperations::commit(const QCborMap &request)
     return commit(decodeCommit(request));
 }
 
-QByteArray DocumentOperations::commit(const CommitRequest &commit)
+QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData)
 {
     for (const docdb::Write &write : commit.writes)
         docdb::paths::documentSegments(write.path);
     for (const docdb::ReadVersion &read : commit.preconditions)
         docdb::paths::documentSegments(read.path);
+    // The documents sets write whole are stored as the JSON of the bytes sent (read by the
+    // plain decoder, which takes only storable names and bounded nesting).
+    QHash<QString, StoredJson> storedForms;
+    for (const docdb::Write &write : commit.writes) {
+        if (const SentData *sent = sentWhole(commit, sentData, write.path)) {
+            if (std::optional<StoredJson> json = storedJson(*sent))
+                storedForms.insert(write.path, std::move(*json));
+        }
+    }
     DatabaseRuleLookup lookup(m_database, nullptr);
     const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
         for (const PlannedWrite &write : writes) {
             if (!m_policy.allowsWrite(m_caller, write, lookup))
                 refuse();
         }
-    });
-    const QByteArray documents = storedDocumentsCbor(readable(ListenTarget{}, result.documents, lookup));
+    }, storedForms);
+    const QList<StoredDocument> allowed = readable(ListenTarget{}, result.documents, lookup);
+    // Applied now: the documents are what the writes made of them.
+    const QByteArray documents = result.status == CommitResult::Status::Applied
+        ? writtenDocumentsCbor(commit, sentData, allowed)
+        : storedDocumentsCbor(allowed);
     if (result.status == CommitResult::Status::Conflict)
         return cborMap({{"conflict"_L1, QCborValue(true).toCbor()}, {"docs"_L1, documents}});
     return cborMap({{"applied"_L1, QCborValue(true).toCbor()},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access_policy.h"
+#include "commit_frame.h"
 #include "listen_target.h"
 
 #include <QCborMap>
@@ -33,8 +34,9 @@ public:
     QByteArray get(const QCborMap &request);
     QByteArray query(const QCborMap &request);
     QByteArray commit(const QCborMap &request);
-    // A commit whose arguments were decoded already.
-    QByteArray commit(const CommitRequest &request);
+    // A commit whose arguments were decoded already; `sentData`: per write, its data as sent
+    // when reusable (see decodePlainCommitFrame).
+    QByteArray commit(const CommitRequest &request, const QList<std::optional<SentData>> &sentData = {});
     // `since`: the last sequence the device saw, when it resumes.
     ListenAnswer listen(const ListenTarget &target, std::optional<qint64> since);
 

@@ -116,6 +116,38 @@ QByteArray storedDocumentCbor(const StoredDocument &document)
     return bytes;
 }
 
+QByteArray storedDocumentCbor(const StoredDocument &document, const SentData &sent)
+{
+    if (!document.data || document.data->size() != sent.fieldCount || document.revision < 0)
+        return storedDocumentCbor(document);
+    const QByteArray path = document.path.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(sent.cbor.size() + path.size() + 64);
+    appendCborHead(bytes, CborMajor::Map, 3);
+    appendText(bytes, QLatin1StringView("path"));
+    appendCborHead(bytes, CborMajor::Text, quint64(path.size()));
+    bytes += path;
+    appendText(bytes, QLatin1StringView("rev"));
+    appendCborHead(bytes, CborMajor::Unsigned, quint64(document.revision));
+    appendText(bytes, QLatin1StringView("data"));
+    qsizetype copied = 0;
+    for (const SentData::Stamp &stamp : sent.stamps) {
+        const auto stored = document.data->constFind(stamp.field);
+        if (stored == document.data->cend())
+            return storedDocumentCbor(document);
+        bytes.append(sent.cbor.constData() + copied, stamp.offset - copied);
+        QByteArray value;
+        {
+            QCborStreamWriter out(&value);
+            writeValue(out, *stored);
+        }
+        bytes += value;
+        copied = stamp.offset + stamp.size;
+    }
+    bytes.append(sent.cbor.constData() + copied, sent.cbor.size() - copied);
+    return bytes;
+}
+
 QByteArray storedDocumentsCbor(const QList<StoredDocument> &documents)
 {
     QByteArray bytes;

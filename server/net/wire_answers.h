@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commit_frame.h"
+
 #include "server/store/stored_document.h"
 
 #include <QByteArray>
@@ -19,11 +21,15 @@ QCborArray encodeStoredDocuments(const QList<StoredDocument> &documents);
 // without building a tree of QCborValues first (a 6 KB document in a fraction of the time).
 QByteArray storedDocumentCbor(const StoredDocument &document);
 QByteArray storedDocumentsCbor(const QList<StoredDocument> &documents);
+// The same bytes for a document a set wrote whole from `sent`: the data as sent, its server
+// timestamps replaced by the values stored.
+QByteArray storedDocumentCbor(const StoredDocument &document, const SentData &sent);
 
 // A CBOR map of text keys to values already encoded, in the order given.
 QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries);
-// The head of a CBOR text of `count` bytes, array or map of `count` items, in its shortest form.
-enum class CborMajor : quint8 { Text = 3, Array = 4, Map = 5 };
+// The head of a CBOR unsigned integer `count`, text of `count` bytes, array or map of `count`
+// items, in its shortest form.
+enum class CborMajor : quint8 { Unsigned = 0, Text = 3, Array = 4, Map = 5 };
 void appendCborHead(QByteArray &out, CborMajor major, quint64 count);
 
 } // namespace server::net

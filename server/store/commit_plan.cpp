@@ -4,7 +4,20 @@
 
 namespace server {
 
-CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock)
+namespace {
+
+// What WriteApplier makes of such a set, without going through the whole data again.
+docdb::Map withServerTime(docdb::Map data, const StoredJson &json, docdb::Timestamp clock)
+{
+    for (const StoredJson::Stamp &stamp : json.stamps)
+        data.insert(stamp.field, docdb::Value(clock));
+    return data;
+}
+
+} // namespace
+
+CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock,
+                       const QHash<QString, StoredJson> &plainSets)
 {
     QHash<QString, qsizetype> index;
     for (const auto &write : writes) {
@@ -15,8 +28,27 @@ CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, S
             m_entries.append(Entry{write.path, row, row.data});
         }
         Entry &entry = m_entries[*found];
-        entry.after = docdb::WriteApplier::apply(entry.after, write, clock);
+        const auto plain = write.kind == docdb::Write::Kind::Set ? plainSets.constFind(write.path) : plainSets.cend();
+        entry.after = plain != plainSets.cend() ? withServerTime(write.data, *plain, clock)
+                                                : docdb::WriteApplier::apply(entry.after, write, clock);
     }
+}
+
+std::optional<QByteArray> storedText(const StoredJson &json, const docdb::Map &after)
+{
+    QByteArray text;
+    text.reserve(json.data.size() + 32 * json.stamps.size());
+    qsizetype copied = 0;
+    for (const StoredJson::Stamp &stamp : json.stamps) {
+        const docdb::Value time = after.value(stamp.field);
+        if (!time.isTimestamp())
+            return std::nullopt;
+        text.append(json.data.constData() + copied, stamp.offset - copied);
+        text += "{\"$time\":" + QByteArray::number(time.toTimestamp().micros) + '}';
+        copied = stamp.offset;
+    }
+    text.append(json.data.constData() + copied, json.data.size() - copied);
+    return text;
 }
 
 QList<PlannedWrite> CommitPlan::plannedWrites() const

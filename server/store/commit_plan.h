@@ -18,7 +18,10 @@ class CommitPlan {
 public:
     // Throws the CloudErrors of docdb::WriteApplier::apply ("not-found" for an update of a
     // missing document ...).
-    CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock);
+    // `plainSets`: documents whose one write is a set holding no marker but top-level server
+    // timestamps (those with their stored form at hand): stored as that data with the time put in.
+    CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, StoredRow> &rows, docdb::Timestamp clock,
+               const QHash<QString, StoredJson> &plainSets = {});
 
     struct Entry {
         QString path;

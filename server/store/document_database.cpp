@@ -76,7 +76,7 @@ struct PlanJson {
     QList<qsizetype> sizes; // of each document's JSON (0: deleted)
 };
 
-PlanJson planJson(const CommitPlan &plan)
+PlanJson planJson(const CommitPlan &plan, const QHash<QString, StoredJson> &storedJson)
 {
     PlanJson json{"[", "[", {}};
     for (const auto &entry : plan.entries()) {
@@ -84,7 +84,15 @@ PlanJson planJson(const CommitPlan &plan)
             json.datas += ',';
             json.fields += ',';
         }
-        if (entry.after) {
+        const auto atHand = entry.after ? storedJson.constFind(entry.path) : storedJson.cend();
+        std::optional<QByteArray> data;
+        if (atHand != storedJson.cend())
+            data = storedText(*atHand, *entry.after);
+        if (data) {
+            json.datas += *data;
+            json.fields += atHand->fields;
+            json.sizes.append(data->size());
+        } else if (entry.after) {
             const QByteArray data = JsonValueCodec::encode(*entry.after);
             json.datas += data;
             json.fields += JsonValueCodec::encode(indexedFields(*entry.after));
@@ -148,7 +156,8 @@ CloudError tooManyAttempts()
 
 // The documents a commit writes, in the order first written, and those it must find unchanged.
 struct DocumentDatabase::CommitTargets {
-    explicit CommitTargets(const CommitRequest &request)
+    CommitTargets(const CommitRequest &request, const QHash<QString, StoredJson> &storedJson)
+        : storedJson(storedJson)
     {
         QSet<QString> seen;
         for (const auto &write : request.writes) {
@@ -169,6 +178,7 @@ struct DocumentDatabase::CommitTargets {
     QStringList written;
     QStringList paths;
     QList<std::pair<QString, qint64>> preconditions;
+    const QHash<QString, StoredJson> &storedJson;
 };
 
 struct DocumentDatabase::ReadRows {
@@ -284,18 +294,23 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     return answer;
 }
 
-CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize)
+CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize,
+                                      const QHash<QString, StoredJson> &storedJson)
 {
     // An empty id would make every later commit without one look applied already.
     if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
         throw CloudError::store(codes::invalidArgument,
                                 QStringLiteral("A commit id has 1 to %1 characters.").arg(maxCommitIdLength));
-    for (const auto &write : request.writes)
-        docdb::WriteApplier::validate(write);
+    for (const auto &write : request.writes) {
+        // The data of a document at hand in its stored form was checked by the caller.
+        if (storedJson.contains(write.path))
+            docdb::paths::documentSegments(write.path);
+        else
+            docdb::WriteApplier::validate(write);
+    }
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
-    const CommitTargets targets(request);
-    const QByteArray paths = jsonList(targets.paths);
+    const CommitTargets targets(request, storedJson);
     for (int attempt = 1; attempt <= planAttempts; ++attempt) {
         try {
             // After meeting a concurrent change, the rows are locked from the read to the
@@ -307,12 +322,12 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
                     result = attemptCommit(request, targets, authorize);
             } else {
                 result = m_pg.transaction([&] {
-                    m_pg.exec(m_sql.lockRows.constData(), {paths});
+                    m_pg.exec(m_sql.lockRows.constData(), {jsonList(targets.paths)});
                     return attemptCommit(request, targets, authorize);
                 });
             }
             if (result)
-                return *result;
+                return std::move(*result);
         } catch (const CloudError &) {
             // Chosen to break a deadlock (a commit sent twice at once can meet itself): tried again.
             const QByteArray &state = m_pg.lastSqlState();
@@ -345,7 +360,7 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
     }
     std::optional<CommitPlan> plan;
     try {
-        plan.emplace(request.writes, rows, docdb::Timestamp{*clock});
+        plan.emplace(request.writes, rows, docdb::Timestamp{*clock}, targets.storedJson);
         authorize(plan->plannedWrites());
     } catch (const CloudError &) {
         // Perhaps planned from a stale entry: the read decides.
@@ -354,7 +369,7 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
     QList<std::pair<QString, qint64>> planned;
     for (const auto &path : targets.written)
         planned.append({path, rows.value(path).revision});
-    const std::optional<CommitResult> result = sendCommit(request, targets, planned, &*plan, *clock, true, std::nullopt);
+    std::optional<CommitResult> result = sendCommit(request, targets, planned, &*plan, *clock, true, std::nullopt);
     if (!result) {
         for (const auto &path : targets.written)
             documents->forget(path);
@@ -382,7 +397,7 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     std::optional<CloudError> planError;
     if (preconditionsHold) {
         try {
-            plan.emplace(request.writes, rows.rows, docdb::Timestamp{rows.clockMicros.value_or(0)});
+            plan.emplace(request.writes, rows.rows, docdb::Timestamp{rows.clockMicros.value_or(0)}, targets.storedJson);
         } catch (const CloudError &error) {
             planError = error;
         }
@@ -399,7 +414,7 @@ std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &re
 {
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
-    const PlanJson json = plan ? planJson(*plan) : PlanJson{};
+    const PlanJson json = plan ? planJson(*plan, targets.storedJson) : PlanJson{};
     const QList<PgParam> params{request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
                                 plan ? PgParam(json.datas) : PgParam(), plan ? PgParam(json.fields) : PgParam(),
                                 clockMicros ? PgParam(QByteArray::number(*clockMicros)) : PgParam(),

@@ -72,8 +72,12 @@ public:
     // change of a document it writes is planned again, then with the rows locked from the
     // read on, so that a document many commits write at once cannot starve one of them; a
     // failed precondition is a Conflict.
+    // `storedJson`: by path, the stored form of the data of a document one set writes whole,
+    // when already at hand; that set's data is taken as checked (storable names, nesting) as
+    // docdb::WriteApplier::validate checks it.
     using Authorize = std::function<void(const QList<PlannedWrite> &)>;
-    CommitResult commit(const CommitRequest &request, const Authorize &authorize);
+    CommitResult commit(const CommitRequest &request, const Authorize &authorize,
+                        const QHash<QString, StoredJson> &storedJson = {});
 
     // The latest change sequence (0 when none).
     qint64 lastSequence();

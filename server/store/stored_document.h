@@ -4,6 +4,7 @@
 #include "platform/docdb/value.h"
 #include "platform/docdb/write.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,23 @@ struct PlannedWrite {
     std::optional<docdb::Map> before; // nullopt: does not exist yet (a creation)
     std::optional<docdb::Map> after;  // nullopt: deleted
 };
+
+// A set's data already in its stored JSON form (taken from the bytes a device sent): the
+// text without the values of its top-level server timestamps, each to be put in at `offset`
+// once the commit's time is known, and the JSON of its indexed fields.
+struct StoredJson {
+    struct Stamp {
+        QString field;
+        qsizetype offset = 0;
+    };
+    QByteArray data;
+    QList<Stamp> stamps;
+    QByteArray fields;
+};
+
+// The stored text of the document a set of this data leaves, its server timestamps put in
+// from `after`; nullopt when one of them is not a time there.
+std::optional<QByteArray> storedText(const StoredJson &json, const docdb::Map &after);
 
 struct CommitRequest {
     // Chosen by the device; a commit id already applied is never applied again.

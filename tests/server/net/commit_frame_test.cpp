@@ -1,9 +1,14 @@
 // A commit read straight from its bytes is the commit the codec reads; whatever lies outside
 // the plain frames devices send is left to the codec.
 #include "server/net/commit_frame.h"
+#include "server/net/stored_json.h"
+#include "server/net/wire_answers.h"
+#include "server/store/commit_plan.h"
 
 #include "server_test_frames.h"
+#include "set_documents.h"
 
+#include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/value_rules.h"
 #include "platform/docdb/wire/wire_codec.h"
 
@@ -12,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace servertest;
 using server::CommitRequest;
 using server::net::decodePlainCommitFrame;
+using server::net::SentData;
 using docdb::Map;
 using docdb::Value;
 using docdb::Write;
@@ -37,30 +44,6 @@ CommitRequest decodedByTheCodec(const QByteArray &frame)
     return CommitRequest{docdb::wire::requireText(map, QLatin1StringView("commitId")),
                          docdb::wire::decodeWrites(map.value(QLatin1String("writes"))),
                          docdb::wire::decodeReadVersions(map.value(QLatin1String("preconditions")))};
-}
-
-Map tableSession()
-{
-    Map line{{QStringLiteral("name"), QStringLiteral("Entrecôte sauce poivre")},
-             {QStringLiteral("quantity"), 2},
-             {QStringLiteral("unitPrice"), 18.5},
-             {QStringLiteral("note"), Value()},
-             {QStringLiteral("printerRoles"), docdb::Array{QStringLiteral("cuisine")}},
-             {QStringLiteral("sentAt"), docdb::Timestamp{1797300000123456}}};
-    docdb::Array lines;
-    for (int i = 0; i < 30; ++i)
-        lines.append(line);
-    return Map{{QStringLiteral("lines"), lines},
-               {QStringLiteral("covers"), 4},
-               {QStringLiteral("isOpen"), true},
-               {QStringLiteral("isPaid"), false},
-               {QStringLiteral("discount"), 0.0},
-               {QStringLiteral("smallest"), std::numeric_limits<qint64>::min()},
-               {QStringLiteral("largest"), std::numeric_limits<qint64>::max()},
-               {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
-               {QStringLiteral("photo"), Value(QByteArray("\x89PNG\x00", 5))},
-               {QStringLiteral("nested"), Map{{QStringLiteral("a"), Map{{QStringLiteral("b"), docdb::Array{docdb::Array{1}}}}}}},
-               {QStringLiteral("updatedAtServer"), Value::serverTimestamp()}};
 }
 
 struct PlainCase {
@@ -90,6 +73,37 @@ void expectSameRequest(const CommitRequest &plain, const CommitRequest &codec)
     for (qsizetype i = 0; i < codec.preconditions.size(); ++i) {
         EXPECT_EQ(plain.preconditions[i].path, codec.preconditions[i].path);
         EXPECT_EQ(plain.preconditions[i].revision, codec.preconditions[i].revision);
+    }
+}
+
+// A set's data taken as sent answers with the bytes the document, once stored, is written as.
+void expectSentAsStored(const Write &write, const SentData &sent, qint64 revision = 0)
+{
+    const QHash<QString, server::StoredRow> rows{{write.path, server::StoredRow{revision, Map{}}}};
+    const server::CommitPlan plan({write}, rows, docdb::Timestamp{1797300000123456});
+    const server::StoredDocument stored = plan.storedAfter().constFirst();
+    EXPECT_EQ(server::net::storedDocumentCbor(stored, sent).toHex().toStdString(),
+              server::net::storedDocumentCbor(stored).toHex().toStdString())
+        << write.path.toStdString();
+    // And is stored as the JSON the codec of stored documents writes.
+    const std::optional<server::StoredJson> json = server::net::storedJson(sent);
+    ASSERT_TRUE(json.has_value());
+    // Planned without going through its data again: the same document.
+    const server::CommitPlan taken({write}, rows, docdb::Timestamp{1797300000123456}, {{write.path, *json}});
+    EXPECT_EQ(encoded(*taken.entries().first().after), encoded(*stored.data));
+    EXPECT_EQ(server::storedText(*json, *stored.data).value_or("none").toStdString(),
+              docdb::JsonValueCodec::encode(*stored.data).toStdString());
+}
+
+// Every write's data taken as sent, when it was, checked against the document it stores.
+void expectSentDataAsStored(const CommitRequest &plain, const QList<std::optional<SentData>> &sentData)
+{
+    ASSERT_EQ(sentData.size(), plain.writes.size());
+    for (qsizetype i = 0; i < sentData.size(); ++i) {
+        if (sentData[i]) {
+            EXPECT_EQ(plain.writes[i].kind, Write::Kind::Set);
+            expectSentAsStored(plain.writes[i], *sentData[i]);
+        }
     }
 }
 
@@ -127,13 +141,15 @@ TEST_P(PlainCommitFrames, DamagedFramesAreDeclinedOrReadAsTheCodecReadsThem)
     for (const QByteArray &bytes : damaged) {
         // A copy of its own, so that a read past the end lands outside the allocation.
         const QByteArray exact(bytes.constData(), bytes.size());
-        const std::optional<CommitRequest> plain = decodePlainCommitFrame(exact);
+        QList<std::optional<SentData>> sentData;
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(exact, &sentData);
         if (!plain)
             continue;
         ++readPlainly;
         CommitRequest codec;
         ASSERT_NO_THROW(codec = decodedByTheCodec(exact)) << "read plainly, refused by the codec: " << exact.toHex().constData();
         expectSameRequest(*plain, codec);
+        expectSentDataAsStored(*plain, sentData);
         if (HasFailure())
             return;
     }
@@ -162,6 +178,88 @@ INSTANTIATE_TEST_SUITE_P(
                   {{QStringLiteral("restaurants/r1/counters/c"), 0}, {table, 3}}},
         PlainCase{"nothingToWrite", {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+class SetsTakenAsSent : public ::testing::TestWithParam<servertest::SetDocument> {};
+
+// The set a device sends for an order change: its bytes are reused for the answer and for the
+// stored JSON, the server timestamps in it replaced by the time stored.
+TEST_P(SetsTakenAsSent, AreAnsweredAndStoredAsTheirValuesAre)
+{
+    const Write write{Write::Kind::Set, table, GetParam().data};
+    QList<std::optional<SentData>> sentData;
+    const std::optional<CommitRequest> plain =
+        decodePlainCommitFrame(deviceFrame(commitArguments({write}, {{table, 70000}})), &sentData);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_EQ(sentData.size(), 1);
+    ASSERT_TRUE(sentData.first().has_value());
+    expectSentAsStored(plain->writes.first(), *sentData.first(), 70000);
+    expectSentAsStored(plain->writes.first(), *sentData.first(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, SetsTakenAsSent,
+    ::testing::ValuesIn(setDocuments()),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A document set again with a few fields changed, as each order change sends it: the fields
+// sent as before are taken from the last decoding, and everything reads as the codec reads it.
+TEST(PlainCommitFrame, ReadsADocumentSentAgainAsTheCodecReadsIt)
+{
+    const QString path = QStringLiteral("restaurants/r1/room_orders/sent_again");
+    Map session = servertest::tableSession();
+    Map withNestedMarker = session;
+    withNestedMarker.insert(QStringLiteral("nested"), Map{{QStringLiteral("at"), Value::serverTimestamp()}});
+    Map changedLine = session;
+    docdb::Array lines = changedLine.value(QStringLiteral("lines")).toArray();
+    Map line = lines.first().toMap();
+    line.insert(QStringLiteral("quantity"), 3);
+    lines.replace(0, line);
+    changedLine.insert(QStringLiteral("lines"), lines);
+    changedLine.insert(QStringLiteral("covers"), 5);
+    Map fewerFields = changedLine;
+    fewerFields.remove(QStringLiteral("discount"));
+    fewerFields.insert(QStringLiteral("isOpen"), false);
+
+    // The nested marker makes its field, then the data, unfit to reuse, as sent first and again.
+    const QList<std::pair<Map, bool>> sends{{session, true},          {session, true},          {changedLine, true},
+                                            {withNestedMarker, false}, {withNestedMarker, false}, {session, true},
+                                            {fewerFields, true},      {session, true},          {changedLine, true}};
+    for (const auto &[data, reusable] : sends) {
+        const QByteArray frame = deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}, {{path, 4}}));
+        QList<std::optional<SentData>> sentData;
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+        ASSERT_TRUE(plain.has_value());
+        expectSameRequest(*plain, decodedByTheCodec(frame));
+        ASSERT_EQ(sentData.size(), 1);
+        EXPECT_EQ(sentData.first().has_value(), reusable);
+        expectSentDataAsStored(*plain, sentData);
+    }
+}
+
+// Devices write their commits straight into bytes: the sets in them are taken as sent.
+TEST(PlainCommitFrame, TakesTheSetsDevicesWriteAsSent)
+{
+    const Write write{Write::Kind::Set, QStringLiteral("restaurants/r1/room_orders/written"), servertest::tableSession()};
+    QByteArray frame;
+    docdb::wire::appendMapHead(frame, 5);
+    docdb::wire::appendText(frame, u"commitId");
+    docdb::wire::appendText(frame, u"c1");
+    docdb::wire::appendText(frame, u"writes");
+    docdb::wire::appendWrites(frame, {write});
+    docdb::wire::appendText(frame, u"preconditions");
+    docdb::wire::appendReadVersions(frame, {{write.path, 3}});
+    docdb::wire::appendText(frame, u"id");
+    frame.append(QCborValue(9).toCbor());
+    docdb::wire::appendText(frame, u"op");
+    docdb::wire::appendText(frame, u"commit");
+    QList<std::optional<SentData>> sentData;
+    const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+    ASSERT_TRUE(plain.has_value());
+    expectSameRequest(*plain, decodedByTheCodec(frame));
+    ASSERT_EQ(sentData.size(), 1);
+    EXPECT_TRUE(sentData.first().has_value());
+    expectSentDataAsStored(*plain, sentData);
+}
 
 // Written by hand: what QCborValue never produces but a peer may send.
 QByteArray written(const std::function<void(QCborStreamWriter &)> &write)
@@ -221,6 +319,17 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
             out.endMap();
         });
     };
+    // {first: 1, second: 2}
+    const auto twoFields = [](const char *first, const char *second) {
+        return commitWithData([&](QCborStreamWriter &out) {
+            out.startMap(2);
+            out.append(QLatin1StringView(first));
+            out.append(1);
+            out.append(QLatin1StringView(second));
+            out.append(2);
+            out.endMap();
+        });
+    };
     const QByteArray valid = oneField([](QCborStreamWriter &out) { out.append(1); });
     ASSERT_TRUE(decodePlainCommitFrame(valid).has_value());
 
@@ -237,12 +346,11 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
              out.startMap();
              out.endMap();
          })},
-        {"a name twice", commitWithData([](QCborStreamWriter &out) {
-             out.startMap(2);
-             out.append(QLatin1StringView("v"));
+        {"a name twice", twoFields("v", "v")},
+        {"a name holding U+0000", commitWithData([](QCborStreamWriter &out) {
+             out.startMap(1);
+             out.appendTextString("a\0b", 3);
              out.append(1);
-             out.append(QLatin1StringView("v"));
-             out.append(2);
              out.endMap();
          })},
         {"a name that is not text", commitWithData([](QCborStreamWriter &out) {
@@ -264,6 +372,30 @@ TEST(PlainCommitFrame, LeavesEverythingElseToTheCodec)
     };
     for (const auto &[name, frame] : cases)
         EXPECT_FALSE(decodePlainCommitFrame(frame).has_value()) << name;
+
+    // Read, but not in the form the server writes: the data is written afresh for the answer.
+    const QList<std::pair<const char *, QByteArray>> rewritten = {
+        // {"v": 1} with its 1, then its name's length, in a byte of their own.
+        {"integer in a longer form", QByteArray(valid).replace("\xa1\x61v\x01", "\xa1\x61v\x18\x01")},
+        {"length in a longer form", QByteArray(valid).replace("\xa1\x61v\x01", "\xa1\x78\x01v\x01")},
+        {"names out of order", twoFields("b", "a")},
+        // Dropped when decoded, so never written back.
+        {"leading byte order mark", oneField([](QCborStreamWriter &out) { out.append(QStringLiteral("\ufeffstart")); })},
+        {"nested marker", oneField([](QCborStreamWriter &out) {
+             out.startMap(1);
+             out.append(QLatin1StringView("at"));
+             out.append(QCborTag(docdb::wire::tags::serverTimestamp));
+             out.append(nullptr);
+             out.endMap();
+         })},
+    };
+    for (const auto &[name, frame] : rewritten) {
+        QList<std::optional<SentData>> sentData;
+        const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+        ASSERT_TRUE(plain.has_value()) << name;
+        ASSERT_EQ(sentData.size(), 1) << name;
+        EXPECT_FALSE(sentData.first().has_value()) << name;
+    }
 
     // Nested beyond what a document may hold: the codec gives the error.
     Map deep{{QStringLiteral("v"), 1}};
