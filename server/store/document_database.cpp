@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -321,10 +322,18 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
                 if (!result)
                     result = attemptCommit(request, targets, authorize);
             } else {
+                // What it wrote enters the cache once the transaction is committed: one that
+                // fails after the commit function ran leaves revisions that were never stored.
+                m_heldCacheEntries.emplace();
+                const auto dropHeld = qScopeGuard([this] { m_heldCacheEntries.reset(); });
                 result = m_pg.transaction([&] {
                     m_pg.exec(m_sql.lockRows.constData(), {jsonList(targets.paths)});
                     return attemptCommit(request, targets, authorize);
                 });
+                if (DocumentCache *documents = cache()) {
+                    for (const HeldCacheEntry &held : std::as_const(*m_heldCacheEntries))
+                        documents->store(held.path, held.row, held.jsonBytes);
+                }
             }
             if (result)
                 return std::move(*result);
@@ -440,7 +449,11 @@ std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &re
         if (DocumentCache *documents = cache()) {
             for (qsizetype i = 0; i < plan->entries().size(); ++i) {
                 const CommitPlan::Entry &entry = plan->entries()[i];
-                documents->store(entry.path, StoredRow{entry.before.revision + 1, entry.after}, json.sizes[i]);
+                StoredRow row{entry.before.revision + 1, entry.after};
+                if (m_heldCacheEntries)
+                    m_heldCacheEntries->append({entry.path, std::move(row), json.sizes[i]});
+                else
+                    documents->store(entry.path, row, json.sizes[i]);
             }
         }
         result.documents = plan->storedAfter();

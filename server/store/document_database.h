@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commit_plan.h"
 #include "store_schema.h"
 #include "store_statements.h"
 #include "stored_document.h"
@@ -23,7 +24,6 @@ class PgConnection;
 
 namespace server {
 
-class CommitPlan;
 class DocumentCache;
 
 // One entry of the change log without its document's data: enough to route it.
@@ -137,6 +137,14 @@ private:
     std::shared_ptr<DocumentCache> m_cache;
     std::pair<const void *, int> m_cacheConnection{nullptr, 0}; // the connection it was found over
     std::optional<ClockOffset> m_clock;
+    // Inside a commit's own transaction: the documents it wrote, stored in the cache only
+    // once that transaction is committed.
+    struct HeldCacheEntry {
+        QString path;
+        StoredRow row;
+        qsizetype jsonBytes = 0;
+    };
+    std::optional<QList<HeldCacheEntry>> m_heldCacheEntries;
 };
 
 } // namespace server
