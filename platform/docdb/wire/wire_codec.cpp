@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 
 namespace docdb::wire {
 
@@ -206,7 +208,8 @@ void appendInteger(QByteArray &out, qint64 value)
 
 void appendDouble(QByteArray &out, double value)
 {
-    const auto bits = std::bit_cast<quint64>(value);
+    // Every NaN is written as the one quiet NaN, as the encoders do.
+    const auto bits = std::bit_cast<quint64>(std::isnan(value) ? std::numeric_limits<double>::quiet_NaN() : value);
     out.append(char(0xfb));
     for (int i = 7; i >= 0; --i)
         out.append(char((bits >> (8 * i)) & 0xff));

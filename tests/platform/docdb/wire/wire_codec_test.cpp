@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
+#include <limits>
 
 using namespace docdb;
 
@@ -165,6 +167,36 @@ TEST(WireCodec, AppendedBytesAreTheEncodersBytes)
               QCborValue(wire::encodeWrites(writes)).toCbor());
     EXPECT_EQ(appended([&](QByteArray &out) { wire::appendReadVersions(out, reads); }),
               QCborValue(wire::encodeReadVersions(reads)).toCbor());
+}
+
+// Doubles and texts whose bytes an encoder may write its own way.
+TEST(WireCodec, AppendedUnusualDoublesAndTextsAreTheEncodersBytes)
+{
+    const double negativeNan = -std::numeric_limits<double>::quiet_NaN();
+    const QList<Value> values{
+        Value(std::numeric_limits<double>::quiet_NaN()),
+        Value(negativeNan),
+        Value(std::bit_cast<double>(quint64(0x7ff0000000000001))), // a signalling NaN
+        Value(std::numeric_limits<double>::infinity()),
+        Value(-std::numeric_limits<double>::infinity()),
+        Value(-0.0),
+        Value(std::numeric_limits<double>::denorm_min()),
+        Value(QString(QChar(0xd800))), // a lone surrogate
+        Value(QString(QChar(0))),
+        Value(QString(24, QChar('a'))),
+        Value(QString(256, QChar('a'))),
+        Value(QString(65536, QChar('a'))),
+        Value::increment(std::numeric_limits<double>::quiet_NaN()),
+        Value(Array{}),
+        Value(Map{}),
+        Value::arrayUnion({}),
+        Value(Map{{QStringLiteral("\u00e9"), Value(Array{Value(Map{{QStringLiteral("t"), Value::serverTimestamp()}})})}}),
+    };
+    for (const Value &value : values) {
+        QByteArray bytes;
+        wire::appendValue(bytes, value);
+        EXPECT_EQ(bytes.toHex(), wire::encodeValue(value).toCbor().toHex()) << value.toText().left(40).toStdString();
+    }
 }
 
 TEST(WireCodec, RefusesMalformedFramesAsInvalidArgument)
