@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 
 namespace docdb::remote {
 
@@ -79,20 +80,27 @@ void validate(const QList<Write> &writes)
         WriteApplier::validate(w);
 }
 
-bool holdsSentinel(const Value &value)
+// Every NaN is stored as the one quiet NaN, whatever bits it was written with.
+bool isNan(const Value &value)
 {
-    if (value.isSentinel())
+    return value.type() == Value::Type::Double && std::isnan(value.toDouble());
+}
+
+// A sentinel, or a value the server stores otherwise than written, at any depth.
+bool holdsSentinelOrNan(const Value &value)
+{
+    if (value.isSentinel() || isNan(value))
         return true;
     if (const Map *map = value.asMap())
-        return std::any_of(map->cbegin(), map->cend(), [](const Value &v) { return holdsSentinel(v); });
+        return std::any_of(map->cbegin(), map->cend(), [](const Value &v) { return holdsSentinelOrNan(v); });
     if (const Array *array = value.asArray())
-        return std::any_of(array->cbegin(), array->cend(), [](const Value &v) { return holdsSentinel(v); });
+        return std::any_of(array->cbegin(), array->cend(), [](const Value &v) { return holdsSentinelOrNan(v); });
     return false;
 }
 
 // The data a set stores: its server timestamps become the commit's time, as the server
-// resolves them. Nothing when it holds another sentinel (resolved against stored data). One
-// pass; what holds no sentinel stays shared, not copied.
+// resolves them. Nothing when it holds another sentinel (resolved against stored data) or a
+// NaN (stored with other bits). One pass; what holds no sentinel stays shared, not copied.
 std::optional<Map> storedBySet(const Map &data, const Value &time)
 {
     std::optional<Map> stored;
@@ -101,7 +109,7 @@ std::optional<Map> storedBySet(const Map &data, const Value &time)
         std::optional<Value> resolved;
         if (value.type() == Value::Type::ServerTimestamp) {
             resolved = time;
-        } else if (value.isSentinel()) {
+        } else if (value.isSentinel() || isNan(value)) {
             return std::nullopt;
         } else if (const Map *map = value.asMap()) {
             std::optional<Map> inner = storedBySet(*map, time);
@@ -109,7 +117,7 @@ std::optional<Map> storedBySet(const Map &data, const Value &time)
                 return std::nullopt;
             if (!inner->isSharedWith(*map))
                 resolved = Value(std::move(*inner));
-        } else if (value.isArray() && holdsSentinel(value)) {
+        } else if (value.isArray() && holdsSentinelOrNan(value)) {
             return std::nullopt;
         }
         if (!resolved)

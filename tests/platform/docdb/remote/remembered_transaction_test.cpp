@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <tuple>
 
 using docdb::CloudError;
@@ -148,6 +150,41 @@ TEST_F(RememberedTransactions, ItsOwnWritesAreRememberedAsTheServerStoredThem)
     EXPECT_EQ(second, (Map{{"n", Value(7)}, {"name", Value("terrasse")}}));
     EXPECT_EQ(third.value("m"), Value(Map{{"c", Value(qint64(3))}}));
     EXPECT_EQ(third, runTask(manager->getDocument(nested, docdb::Source::Server)).data);
+}
+
+// Doubles whose bits a store may not keep as written: remembered from the write, they must
+// still be what the server gives back.
+TEST_F(RememberedTransactions, UnusualDoublesAreRememberedAsTheServerStoredThem)
+{
+    const Value negativeNan(-std::numeric_limits<double>::quiet_NaN());
+    const Map written{{"negativeZero", Value(-0.0)},
+                      {"nan", negativeNan},
+                      {"infinite", Value(-std::numeric_limits<double>::infinity())},
+                      {"tiny", Value(std::numeric_limits<double>::denorm_min())}};
+    const QString nested = QStringLiteral("tables/t2");
+    const QString listed = QStringLiteral("tables/t3");
+    runTask(waiter->set(counterPath, written));
+    runTask(waiter->set(nested, Map{{"inner", written}}));
+    runTask(waiter->set(listed, Map{{"list", docdb::Array{negativeNan}}}));
+    getsAndCommits();
+    const auto [top, inner, list] = runTask(waiter->runTransaction([nested, listed](Transaction &tx) -> QCoro::Task<std::tuple<Map, Map, Map>> {
+        const Map a = (co_await tx.get(counterPath)).data;
+        const Map b = (co_await tx.get(nested)).data;
+        const Map c = (co_await tx.get(listed)).data;
+        co_return std::tuple{a, b, c};
+    }));
+    EXPECT_EQ(getsAndCommits(), std::pair(0, 1));
+    const auto bits = [](const Value &value) { return std::bit_cast<quint64>(value.toDouble()); };
+    const auto fromServer = [this](const QString &path) { return runTask(manager->getDocument(path, docdb::Source::Server)).data; };
+    const Map stored = fromServer(counterPath);
+    const Map storedInner = fromServer(nested).value("inner").toMap();
+    ASSERT_EQ(top.keys(), stored.keys());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        ASSERT_EQ(top.value(it.key()).type(), it.value().type()) << it.key().toStdString();
+        EXPECT_EQ(bits(top.value(it.key())), bits(it.value())) << it.key().toStdString();
+        EXPECT_EQ(bits(inner.value("inner").toMap().value(it.key())), bits(storedInner.value(it.key()))) << it.key().toStdString();
+    }
+    EXPECT_EQ(bits(list.value("list").toArray().value(0)), bits(fromServer(listed).value("list").toArray().value(0)));
 }
 
 TEST_F(RememberedTransactions, AReadOnlyTransactionConfirmsWhatItRemembered)
