@@ -119,6 +119,59 @@ TEST_F(StoreTest, LinesAreStoredInTheirCurrentFormAcrossChangesThatLeaveThemAlon
         EXPECT_EQ(change(addCover).lines, twoLines.lines);
 }
 
+// Whatever a change does to the lines, on whichever table, what is stored and read back are
+// the lines it returned, even just after changes that left another table's lines alone.
+TEST_F(StoreTest, EveryChangeOfTheLinesIsStoredOnTheTableItWasMadeOn)
+{
+    const RoomTableState rich = richTable();
+    RoomTableState other = rich;
+    other.id = QStringLiteral("table_other");
+    other.lines.first().name = QStringLiteral("Tartare maison"); // same count, one field apart
+    writeRaw(tablePath(rich.id), rich.toMap());
+    writeRaw(tablePath(other.id), other.toMap());
+
+    using Change = std::function<RoomTableState(const RoomTableState &)>;
+    const auto withLines = [](const std::function<void(QList<orders::RoomOrderLine> &)> &edit) -> Change {
+        return [edit](const RoomTableState &s) {
+            QList<orders::RoomOrderLine> lines = s.lines;
+            edit(lines);
+            return s.copyWith({.lines = lines});
+        };
+    };
+    const Change addCover = [](const RoomTableState &s) { return s.copyWith({.covers = s.covers + 1}); };
+    const std::pair<QString, Change> changes[] = {
+        {rich.id, addCover},
+        {other.id, addCover},
+        {rich.id, addCover},
+        {rich.id, withLines([](auto &lines) { lines.first().quantity += 1; })},
+        {rich.id, addCover},
+        {rich.id, withLines([](auto &lines) { lines.append(lines.first().copyWith({.id = QStringLiteral("line-2"), .quantity = 1})); })},
+        {rich.id, addCover},
+        {rich.id, withLines([](auto &lines) { lines.swapItemsAt(0, 1); })},
+        {other.id, addCover},
+        {rich.id, withLines([](auto &lines) {
+             lines.append(lines.first().copyWith({.id = QStringLiteral("line-3"), .quantity = 1,
+                                                  .lineType = orders::RoomOrderLineType::productCancellation}));
+         })},
+        {rich.id, addCover},
+        {other.id, withLines([](auto &lines) { lines.first().sendStatus = orders::RoomLineSendStatus::sentKitchen; })},
+        {rich.id, addCover},
+        {other.id, addCover},
+    };
+    int step = 0;
+    for (const auto &[tableId, change] : changes) {
+        SCOPED_TRACE(step++);
+        const RoomTableState start = tableId == rich.id ? rich : other;
+        const RoomTableState changed = runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), start, tableId, change));
+        EXPECT_EQ(changed.id, tableId);
+        EXPECT_EQ(readRaw(tablePath(tableId)).data.value(QStringLiteral("lines")),
+                  docdb::Value(RoomTableState::linesToArray(changed.lines)));
+        EXPECT_EQ(runTask(m_device.store->readTable(tableId)), changed);
+    }
+    EXPECT_EQ(runTask(m_device.store->readTable(other.id))->lines.first().name, QStringLiteral("Tartare maison"));
+    EXPECT_EQ(runTask(m_device.store->readTable(rich.id))->lines.size(), 3);
+}
+
 TEST_F(StoreTest, RevisionFollowsTheStoredOneWhateverTheChangeReturns)
 {
     const QString id = QStringLiteral("table_rev");
