@@ -13,8 +13,11 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborStreamWriter>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +262,35 @@ TEST(PlainCommitFrame, TakesTheSetsDevicesWriteAsSent)
     ASSERT_EQ(sentData.size(), 1);
     EXPECT_TRUE(sentData.first().has_value());
     expectSentDataAsStored(*plain, sentData);
+}
+
+// Resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The fields kept of the documents set last stay within their bound however the documents are
+// made: many small ones at long paths, or ones of many tiny fields.
+TEST(PlainCommitFrame, KeepsBoundedMemoryOfTheDocumentsSetLast)
+{
+    const QString longName(200, QChar(u'x'));
+    Map manyFields;
+    for (int i = 0; i < 2000; ++i)
+        manyFields.insert(QStringLiteral("f%1").arg(i, 4, 10, QChar(u'0')), i % 20);
+    const qint64 before = residentBytes();
+    for (int i = 0; i < 300; ++i) {
+        const QString path = QStringLiteral("restaurants/r1/wide/d%1").arg(i);
+        ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, manyFields}}))));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const QString path = QStringLiteral("restaurants/r1/small/%1%2").arg(longName).arg(i);
+        ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, Map{}}}))));
+    }
+    EXPECT_LT(residentBytes() - before, qint64(32) * 1024 * 1024);
 }
 
 // Written by hand: what QCborValue never produces but a peer may send.
