@@ -112,10 +112,14 @@ public:
             m_sets.remove(path);
             return;
         }
-        if (set == m_sets.end() && m_bytes + bytes > capacityBytes) {
+        // A document kept counts too when it grows.
+        if (m_bytes + bytes > capacityBytes) {
+            if (set != m_sets.end())
+                changed = std::move(set->fields);
             // Dropped whole, and released once the lock is given back.
             dropped.swap(m_sets);
             m_bytes = 0;
+            set = m_sets.end();
         }
         if (set == m_sets.end())
             m_sets.insert(path, Set{std::move(changed), bytes});

@@ -293,6 +293,20 @@ TEST(PlainCommitFrame, KeepsBoundedMemoryOfTheDocumentsSetLast)
     EXPECT_LT(residentBytes() - before, qint64(32) * 1024 * 1024);
 }
 
+// Documents kept small at first, then sent again much larger, count as the larger.
+TEST(PlainCommitFrame, KeepsBoundedMemoryOfDocumentsThatGrow)
+{
+    const qint64 before = residentBytes();
+    const Map large{{QStringLiteral("photo"), Value(QByteArray(40000, 'p'))}};
+    for (const Map &data : {Map{}, large}) {
+        for (int i = 0; i < 2000; ++i) {
+            const QString path = QStringLiteral("restaurants/r1/growing/d%1").arg(i);
+            ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}))));
+        }
+    }
+    EXPECT_LT(residentBytes() - before, qint64(32) * 1024 * 1024);
+}
+
 // Written by hand: what QCborValue never produces but a peer may send.
 QByteArray written(const std::function<void(QCborStreamWriter &)> &write)
 {
