@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace servertest;
 using server::CommitRequest;
@@ -237,6 +238,29 @@ TEST(PlainCommitFrame, ReadsADocumentSentAgainAsTheCodecReadsIt)
         EXPECT_EQ(sentData.first().has_value(), reusable);
         expectSentDataAsStored(*plain, sentData);
     }
+}
+
+// Workers decoding sets of one document at once, each sending its own version of it: each
+// reads what it sent, whatever the other left among the fields kept.
+TEST(PlainCommitFrame, ReadsSetsOfOneDocumentDecodedAtOnceAsTheCodecReadsThem)
+{
+    const QString path = QStringLiteral("restaurants/r1/room_orders/shared");
+    const auto worker = [&](int covers) {
+        Map data = servertest::tableSession();
+        data.insert(QStringLiteral("covers"), covers);
+        for (int i = 0; i < 200; ++i) {
+            data.insert(QStringLiteral("discount"), double(i % 3));
+            const QByteArray frame = deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}));
+            QList<std::optional<SentData>> sentData;
+            const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+            ASSERT_TRUE(plain.has_value());
+            expectSameRequest(*plain, decodedByTheCodec(frame));
+            expectSentDataAsStored(*plain, sentData);
+        }
+    };
+    std::thread other(worker, 7);
+    worker(3);
+    other.join();
 }
 
 // Devices write their commits straight into bytes: the sets in them are taken as sent.
