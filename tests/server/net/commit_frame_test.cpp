@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 
 using namespace servertest;
@@ -288,13 +289,18 @@ TEST(PlainCommitFrame, TakesTheSetsDevicesWriteAsSent)
     expectSentDataAsStored(*plain, sentData);
 }
 
-// Resident memory of this process, in bytes.
-qint64 residentBytes()
+// Resident memory of this process, in bytes; nullopt where the allocator holds freed memory
+// back (AddressSanitizer's quarantine).
+std::optional<qint64> residentBytes()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return std::nullopt;
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
-        return 0;
+        return std::nullopt;
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // The fields kept of the documents set last stay within their bound however the documents are
@@ -305,7 +311,9 @@ TEST(PlainCommitFrame, KeepsBoundedMemoryOfTheDocumentsSetLast)
     Map manyFields;
     for (int i = 0; i < 2000; ++i)
         manyFields.insert(QStringLiteral("f%1").arg(i, 4, 10, QChar(u'0')), i % 20);
-    const qint64 before = residentBytes();
+    const std::optional<qint64> before = residentBytes();
+    if (!before)
+        GTEST_SKIP() << "No resident memory of its own to measure";
     for (int i = 0; i < 300; ++i) {
         const QString path = QStringLiteral("restaurants/r1/wide/d%1").arg(i);
         ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, manyFields}}))));
@@ -314,13 +322,15 @@ TEST(PlainCommitFrame, KeepsBoundedMemoryOfTheDocumentsSetLast)
         const QString path = QStringLiteral("restaurants/r1/small/%1%2").arg(longName).arg(i);
         ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, Map{}}}))));
     }
-    EXPECT_LT(residentBytes() - before, qint64(32) * 1024 * 1024);
+    EXPECT_LT(residentBytes().value_or(0) - *before, qint64(32) * 1024 * 1024);
 }
 
 // Documents kept small at first, then sent again much larger, count as the larger.
 TEST(PlainCommitFrame, KeepsBoundedMemoryOfDocumentsThatGrow)
 {
-    const qint64 before = residentBytes();
+    const std::optional<qint64> before = residentBytes();
+    if (!before)
+        GTEST_SKIP() << "No resident memory of its own to measure";
     const Map large{{QStringLiteral("photo"), Value(QByteArray(40000, 'p'))}};
     for (const Map &data : {Map{}, large}) {
         for (int i = 0; i < 2000; ++i) {
@@ -328,7 +338,7 @@ TEST(PlainCommitFrame, KeepsBoundedMemoryOfDocumentsThatGrow)
             ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}))));
         }
     }
-    EXPECT_LT(residentBytes() - before, qint64(32) * 1024 * 1024);
+    EXPECT_LT(residentBytes().value_or(0) - *before, qint64(32) * 1024 * 1024);
 }
 
 // Written by hand: what QCborValue never produces but a peer may send.
