@@ -90,9 +90,12 @@ public:
         return m_sets.value(path).fields;
     }
 
-    // `changed`: the fields decoded afresh, the others as found; `fieldCount` of them in all.
-    void keep(const QString &path, Fields changed, qsizetype fieldCount, qsizetype bytes)
+    // `changed`: the fields decoded afresh, the others as found; `fieldCount` of them in all,
+    // `dataBytes` long as sent.
+    void keep(const QString &path, Fields changed, qsizetype fieldCount, qsizetype dataBytes)
     {
+        // Each document and each field costs more than its bytes: a path, hash nodes, values.
+        const qsizetype bytes = entryBytes + 4 * path.size() + fieldBytes * fieldCount + dataBytes;
         Sets dropped;
         const std::lock_guard lock(m_mutex);
         auto set = m_sets.find(path);
@@ -109,10 +112,14 @@ public:
             m_sets.remove(path);
             return;
         }
-        if (set == m_sets.end() && m_bytes + bytes > capacityBytes) {
+        // A document kept counts too when it grows.
+        if (m_bytes + bytes > capacityBytes) {
+            if (set != m_sets.end())
+                changed = std::move(set->fields);
             // Dropped whole, and released once the lock is given back.
             dropped.swap(m_sets);
             m_bytes = 0;
+            set = m_sets.end();
         }
         if (set == m_sets.end())
             m_sets.insert(path, Set{std::move(changed), bytes});
@@ -121,6 +128,8 @@ public:
 
 private:
     static constexpr qsizetype capacityBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype entryBytes = 128;
+    static constexpr qsizetype fieldBytes = 256;
     struct Set {
         Fields fields;
         qsizetype bytes = 0;

@@ -13,12 +13,17 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborStreamWriter>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <thread>
 
 using namespace servertest;
 using server::CommitRequest;
@@ -236,6 +241,29 @@ TEST(PlainCommitFrame, ReadsADocumentSentAgainAsTheCodecReadsIt)
     }
 }
 
+// Workers decoding sets of one document at once, each sending its own version of it: each
+// reads what it sent, whatever the other left among the fields kept.
+TEST(PlainCommitFrame, ReadsSetsOfOneDocumentDecodedAtOnceAsTheCodecReadsThem)
+{
+    const QString path = QStringLiteral("restaurants/r1/room_orders/shared");
+    const auto worker = [&](int covers) {
+        Map data = servertest::tableSession();
+        data.insert(QStringLiteral("covers"), covers);
+        for (int i = 0; i < 200; ++i) {
+            data.insert(QStringLiteral("discount"), double(i % 3));
+            const QByteArray frame = deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}));
+            QList<std::optional<SentData>> sentData;
+            const std::optional<CommitRequest> plain = decodePlainCommitFrame(frame, &sentData);
+            ASSERT_TRUE(plain.has_value());
+            expectSameRequest(*plain, decodedByTheCodec(frame));
+            expectSentDataAsStored(*plain, sentData);
+        }
+    };
+    std::thread other(worker, 7);
+    worker(3);
+    other.join();
+}
+
 // Devices write their commits straight into bytes: the sets in them are taken as sent.
 TEST(PlainCommitFrame, TakesTheSetsDevicesWriteAsSent)
 {
@@ -259,6 +287,58 @@ TEST(PlainCommitFrame, TakesTheSetsDevicesWriteAsSent)
     ASSERT_EQ(sentData.size(), 1);
     EXPECT_TRUE(sentData.first().has_value());
     expectSentDataAsStored(*plain, sentData);
+}
+
+// Resident memory of this process, in bytes; nullopt where the allocator holds freed memory
+// back (AddressSanitizer's quarantine).
+std::optional<qint64> residentBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return std::nullopt;
+#else
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
+}
+
+// The fields kept of the documents set last stay within their bound however the documents are
+// made: many small ones at long paths, or ones of many tiny fields.
+TEST(PlainCommitFrame, KeepsBoundedMemoryOfTheDocumentsSetLast)
+{
+    const QString longName(200, QChar(u'x'));
+    Map manyFields;
+    for (int i = 0; i < 2000; ++i)
+        manyFields.insert(QStringLiteral("f%1").arg(i, 4, 10, QChar(u'0')), i % 20);
+    const std::optional<qint64> before = residentBytes();
+    if (!before)
+        GTEST_SKIP() << "No resident memory of its own to measure";
+    for (int i = 0; i < 300; ++i) {
+        const QString path = QStringLiteral("restaurants/r1/wide/d%1").arg(i);
+        ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, manyFields}}))));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const QString path = QStringLiteral("restaurants/r1/small/%1%2").arg(longName).arg(i);
+        ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, Map{}}}))));
+    }
+    EXPECT_LT(residentBytes().value_or(0) - *before, qint64(32) * 1024 * 1024);
+}
+
+// Documents kept small at first, then sent again much larger, count as the larger.
+TEST(PlainCommitFrame, KeepsBoundedMemoryOfDocumentsThatGrow)
+{
+    const std::optional<qint64> before = residentBytes();
+    if (!before)
+        GTEST_SKIP() << "No resident memory of its own to measure";
+    const Map large{{QStringLiteral("photo"), Value(QByteArray(40000, 'p'))}};
+    for (const Map &data : {Map{}, large}) {
+        for (int i = 0; i < 2000; ++i) {
+            const QString path = QStringLiteral("restaurants/r1/growing/d%1").arg(i);
+            ASSERT_TRUE(decodePlainCommitFrame(deviceFrame(commitArguments({Write{Write::Kind::Set, path, data}}))));
+        }
+    }
+    EXPECT_LT(residentBytes().value_or(0) - *before, qint64(32) * 1024 * 1024);
 }
 
 // Written by hand: what QCborValue never produces but a peer may send.

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/value.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,16 @@ inline QList<SetDocument> setDocuments()
                     {QStringLiteral("$tagLike"), 1},
                     {QStringLiteral("stamp"), Value::serverTimestamp()},
                     {QStringLiteral("wrapped"), Map{{QStringLiteral("$time"), 2}, {QStringLiteral("x"), QStringLiteral("y")}}}}},
+        SetDocument{"unusualNumbersAndTexts",
+                Map{{QStringLiteral("minus zero"), -0.0},
+                    {QStringLiteral("negative nan"), -std::nan("")},
+                    {QStringLiteral("nan with payload"), std::bit_cast<double>(quint64(0x7ff8000000000123))},
+                    {QStringLiteral("signalling nan"), std::bit_cast<double>(quint64(0x7ff0000000000001))},
+                    {QStringLiteral("huge"), 1e300},
+                    {QStringLiteral("integral"), 9007199254740993.0},
+                    {QStringLiteral(""), QStringLiteral("empty name")},
+                    {QStringLiteral("noncharacters"), QStringLiteral("\ufffe\uffff \u2028\u2029")},
+                    {QStringLiteral("$"), Map{{QStringLiteral("$"), QStringLiteral("$")}}}}},
         SetDocument{"serverTimestamps",
                 Map{{QStringLiteral("a"), Value::serverTimestamp()},
                     {QStringLiteral("m"), 1},
