@@ -78,8 +78,9 @@ TEST_P(StopSignalTest, EveryConnectionIsClosedNormallyAndTheProcessExitsZero)
     second.send(QStringLiteral("listen"), listenArguments(1, QStringLiteral("shops/s1")));
 
     EXPECT_EQ(m_server->terminate(GetParam()), 0) << m_server->errorOutput().toStdString();
+    // The close frames may still wait in this process's sockets when the server is gone.
     for (const DeviceSocket *device : {&first, &second}) {
-        EXPECT_TRUE(device->isClosed());
+        EXPECT_TRUE(waitUntil([device] { return device->isClosed(); }));
         EXPECT_EQ(device->closeCode(), QWebSocketProtocol::CloseCodeNormal);
     }
 }
@@ -116,7 +117,7 @@ TEST_F(ServerShutdownTest, WorkThatDoesNotEndInTimeIsAbandonedAndTheProcessStill
 
     // Released only once the server is gone.
     EXPECT_EQ(m_server->terminate(), 0) << m_server->errorOutput().toStdString();
-    EXPECT_TRUE(device.isClosed());
+    EXPECT_TRUE(waitUntil([&] { return device.isClosed(); }));
     m_locker.exec("ROLLBACK");
 }
 
