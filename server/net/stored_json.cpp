@@ -2,6 +2,7 @@
 
 #include "cbor_walk.h"
 
+#include "platform/docdb/postgres/json_value_codec.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QByteArrayView>
@@ -20,7 +21,6 @@ namespace {
 using Head = CborWalk::Head;
 namespace tags = docdb::wire::tags;
 
-constexpr char hexDigits[] = "0123456789abcdef";
 constexpr QByteArrayView mapTag = "{\"$map\":";
 
 // JSON text written through a pointer into room made ahead, as a document holds thousands of
@@ -233,20 +233,7 @@ public:
                 *p++ = byte;
                 continue;
             }
-            *p++ = '\\';
-            switch (c) {
-            case '"': *p++ = '"'; break;
-            case '\\': *p++ = '\\'; break;
-            case '\n': *p++ = 'n'; break;
-            case '\r': *p++ = 'r'; break;
-            case '\t': *p++ = 't'; break;
-            default:
-                *p++ = 'u';
-                *p++ = '0';
-                *p++ = '0';
-                *p++ = hexDigits[c >> 4];
-                *p++ = hexDigits[c & 0xf];
-            }
+            p = docdb::JsonValueCodec::writeEscape(p, c);
         }
         *p++ = '"';
         out.advance(p);

@@ -51,7 +51,6 @@ void endAt(QByteArray &out, const char *end)
     out.resize(end - out.constData());
 }
 
-constexpr char hexDigits[] = "0123456789abcdef";
 
 // UTF-8 written straight from UTF-16: a document's text is converted and escaped in one pass.
 void putString(QByteArray &out, QStringView text)
@@ -66,20 +65,7 @@ void putString(QByteArray &out, QStringView text)
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
             *p++ = char(c);
         } else if (c < 0x80) {
-            *p++ = '\\';
-            switch (c) {
-            case '"': *p++ = '"'; break;
-            case '\\': *p++ = '\\'; break;
-            case '\n': *p++ = 'n'; break;
-            case '\r': *p++ = 'r'; break;
-            case '\t': *p++ = 't'; break;
-            default:
-                *p++ = 'u';
-                *p++ = '0';
-                *p++ = '0';
-                *p++ = hexDigits[c >> 4];
-                *p++ = hexDigits[c & 0xf];
-            }
+            p = JsonValueCodec::writeEscape(p, c);
         } else if (c < 0x800) {
             *p++ = char(0xc0 | (c >> 6));
             *p++ = char(0x80 | (c & 0x3f));
@@ -617,6 +603,26 @@ QList<Write> JsonValueCodec::decodeWrites(QByteArrayView json)
         writes.append(write);
     }
     return writes;
+}
+
+char *JsonValueCodec::writeEscape(char *out, char16_t c)
+{
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    *out++ = '\\';
+    switch (c) {
+    case '"': *out++ = '"'; break;
+    case '\\': *out++ = '\\'; break;
+    case '\n': *out++ = 'n'; break;
+    case '\r': *out++ = 'r'; break;
+    case '\t': *out++ = 't'; break;
+    default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = hexDigits[c >> 4];
+        *out++ = hexDigits[c & 0xf];
+    }
+    return out;
 }
 
 } // namespace docdb

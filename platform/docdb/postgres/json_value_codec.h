@@ -33,6 +33,11 @@ public:
     // A list of writes, markers included, as kept in the offline queue.
     static QByteArray encodeWrites(const QList<Write> &writes);
     static QList<Write> decodeWrites(QByteArrayView json);
+
+    // Writes at `out` the escape of an ASCII character JSON does not take as it is (a quote,
+    // a backslash, a control character); where it ends. Every writer of this form escapes
+    // through it, so that they all store the same bytes.
+    static char *writeEscape(char *out, char16_t c);
 };
 
 } // namespace docdb

@@ -35,21 +35,14 @@ inline QByteArray encodedArguments(const QCborMap &arguments)
 // are not such a map.
 inline QByteArray request(quint64 id, const QString &op, const QByteArray &arguments)
 {
-    if (arguments.isEmpty() || (quint8(arguments[0]) & 0xe0) != 0xa0)
+    // An indefinite length (not written by the encoders) reads as no head.
+    const std::optional<skim::Head> map = skim::head(arguments, 0);
+    if (!map || map->major != skim::map)
         return {};
-    const quint8 lengthInfo = quint8(arguments[0]) & 0x1f;
-    if (lengthInfo > 27)
-        return {}; // indefinite length: not written by the encoders
-    const qsizetype headerSize = lengthInfo < 24 ? 1 : 1 + (qsizetype(1) << (lengthInfo - 24));
-    if (arguments.size() < headerSize)
-        return {};
-    quint64 count = lengthInfo < 24 ? lengthInfo : 0;
-    for (qsizetype i = 1; i < headerSize; ++i)
-        count = (count << 8) | quint8(arguments[i]);
     QByteArray frame;
     frame.reserve(arguments.size() + op.size() + 32);
-    wire::appendMapHead(frame, count + 2);
-    frame.append(arguments.constData() + headerSize, arguments.size() - headerSize);
+    wire::appendMapHead(frame, map->argument + 2);
+    frame.append(arguments.constData() + map->size, arguments.size() - map->size);
     wire::appendText(frame, u"id");
     frame.append(QCborValue(qint64(id)).toCbor());
     wire::appendText(frame, u"op");
