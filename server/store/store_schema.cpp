@@ -152,6 +152,9 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  moved boolean;\n"
         "  paths_locked boolean := false;\n"
         "  i int;\n"
+        "  only_path text;\n"
+        "  stored_revision bigint;\n"
+        "  stored_present boolean;\n"
         "  began bigint := (extract(epoch FROM clock_timestamp()) * 1000000)::bigint;\n"
         "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
         " clock_timestamp());\n"
@@ -164,6 +167,25 @@ QByteArray StoreSchema::commitFunctionScript() const
         " WHERE a.id = commit_id), began;\n"
         "    RETURN;\n"
         "  END IF;\n"
+        // Nearly every commit writes one document and requires at most that one: its row alone
+        // is locked and judged by key, as the general statement below would, at a fraction of
+        // its cost (a missing row locks its path and is looked up again the same way).
+        "  IF jsonb_array_length(planned) = 1 AND (coalesce(jsonb_array_length(preconditions), 0) = 0"
+        " OR (jsonb_array_length(preconditions) = 1 AND preconditions -> 0 ->> 'path' = planned -> 0 ->> 'path')) THEN\n"
+        "    only_path := planned -> 0 ->> 'path';\n"
+        "    LOOP\n"
+        "      SELECT d.revision, d.data IS NOT NULL INTO stored_revision, stored_present FROM " + s + ".documents d"
+        " WHERE d.path = only_path FOR UPDATE;\n"
+        "      EXIT WHEN FOUND OR paths_locked;\n"
+        "      IF NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = only_path) THEN\n"
+        "        PERFORM pg_advisory_xact_lock(hashtextextended(channel || '/' || only_path, 0));\n"
+        "      END IF;\n"
+        "      paths_locked := true;\n"
+        "    END LOOP;\n"
+        "    conflicting := coalesce(CASE WHEN stored_present THEN stored_revision ELSE 0 END"
+        " <> (preconditions -> 0 ->> 'rev')::bigint, false);\n"
+        "    moved := coalesce(coalesce(stored_revision, 0) <> (planned -> 0 ->> 'rev')::bigint, false);\n"
+        "  ELSE\n"
         // The rows locked in path order, so that two commits never wait on each other in a
         // circle, and judged as locked, in one statement: the paths as an array, looked up by
         // key (as a semi-join the planner may scan the table).
@@ -172,8 +194,8 @@ QByteArray StoreSchema::commitFunctionScript() const
         // rows are then judged again, as one may have been created before its path was locked.
         // In the order of the keys, as locks of different paths may share a key. Rows are never
         // deleted: when every path had one, none is missing.
-        "  LOOP\n"
-        "    WITH p AS (SELECT x.path, x.rev FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)),"
+        "    LOOP\n"
+        "      WITH p AS (SELECT x.path, x.rev FROM jsonb_to_recordset(coalesce(planned, '[]')) AS x(path text, rev bigint)),"
         " r AS (SELECT x.path, x.rev FROM jsonb_to_recordset(coalesce(preconditions, '[]')) AS x(path text, rev bigint)),"
         " w AS (SELECT p.path FROM p UNION SELECT r.path FROM r),"
         " l AS (SELECT d.path, d.revision, d.data IS NOT NULL AS present FROM " + s + ".documents d"
@@ -184,14 +206,15 @@ QByteArray StoreSchema::commitFunctionScript() const
         " WHERE CASE WHEN coalesce(l.present, false) THEN l.revision ELSE 0 END <> r.rev),"
         " EXISTS (SELECT 1 FROM p LEFT JOIN l ON l.path = p.path WHERE coalesce(l.revision, 0) <> p.rev)"
         " INTO locked, wanted, conflicting, moved;\n"
-        "    EXIT WHEN locked = wanted OR paths_locked;\n"
-        "    FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
+        "      EXIT WHEN locked = wanted OR paths_locked;\n"
+        "      FOR lock_key IN SELECT DISTINCT hashtextextended(channel || '/' || (x ->> 'path'), 0) AS k"
         " FROM jsonb_array_elements(coalesce(planned, '[]') || coalesce(preconditions, '[]')) x"
         " WHERE NOT EXISTS (SELECT 1 FROM " + s + ".documents d WHERE d.path = x ->> 'path') ORDER BY k LOOP\n"
-        "      PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "        PERFORM pg_advisory_xact_lock(lock_key);\n"
+        "      END LOOP;\n"
+        "      paths_locked := true;\n"
         "    END LOOP;\n"
-        "    paths_locked := true;\n"
-        "  END LOOP;\n"
+        "  END IF;\n"
         "  refused := CASE"
         " WHEN at_estimated AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint THEN 'clock'"
         " WHEN conflicting THEN 'conflict' WHEN moved THEN 'changed' WHEN datas IS NULL THEN 'holds' END;\n"
@@ -219,15 +242,25 @@ QByteArray StoreSchema::commitFunctionScript() const
         // after a later one would fall behind every reader that has already moved past it.
         // Held from here to the end of the transaction only.
         "  PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
-        "  WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
+        // One document: its change numbered without unpacking `planned` again.
+        "  IF only_path IS NOT NULL THEN\n"
+        "    INSERT INTO " + s + ".changes(path) VALUES (only_path) RETURNING seq INTO last_seq;\n"
+        "  ELSE\n"
+        "    WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
         " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n) ORDER BY p.n"
         " RETURNING seq) SELECT max(seq) INTO last_seq FROM added;\n"
+        "  END IF;\n"
         "  IF last_seq IS NULL THEN\n"
         "    last_seq := (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c);\n"
         "  ELSE\n"
         "    PERFORM pg_notify(channel, last_seq::text);\n"
         "  END IF;\n"
-        "  RETURN QUERY SELECT 'applied'::text, last_seq, (extract(epoch FROM commit_time) * 1000000)::bigint, began;\n"
+        // The answer's columns set as they are: no query to run for them.
+        "  result_status := 'applied';\n"
+        "  result_seq := last_seq;\n"
+        "  result_micros := (extract(epoch FROM commit_time) * 1000000)::bigint;\n"
+        "  result_clock := began;\n"
+        "  RETURN NEXT;\n"
         "END\n"
         "$fn$;";
 }

@@ -144,17 +144,7 @@ TEST_F(DocumentDatabaseConcurrency, APathCreatedWhileACommitWaitsForItsRowsFails
         result = waiting->database.commit(request({set(written, {{QStringLiteral("n"), 2}})}, {{required, 0}}), allowAll);
     });
     // Waiting for the row lock, the only one it can wait for here.
-    bool blocked = false;
-    for (int tries = 0; tries < 2000 && !blocked; ++tries) {
-        blocked = admin()
-                      .exec("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
-                            {QByteArray::number(waitingPid)})
-                      .int64(0, 0)
-            == 1;
-        if (!blocked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(blocked) << "the commit never waited for the row";
+    EXPECT_TRUE(waitsForALock(admin(), waitingPid)) << "the commit never waited for the row";
     const auto creator = newWorker();
     EXPECT_EQ(creator->database.commit(request({set(required, {})}), allowAll).status, CommitResult::Status::Applied);
     holder->connection.exec("COMMIT");

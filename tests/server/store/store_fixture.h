@@ -10,8 +10,10 @@
 
 #include <QUuid>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace storetest {
 
@@ -35,6 +37,20 @@ inline void allowAll(const QList<server::PlannedWrite> &) {}
 inline qint64 databaseClock(docdb::PgConnection &connection)
 {
     return connection.exec("SELECT (extract(epoch FROM clock_timestamp()) * 1000000)::bigint").int64(0, 0);
+}
+
+// Whether the backend `pid` comes to wait for a lock (checked for up to 20 s).
+inline bool waitsForALock(docdb::PgConnection &admin, int pid)
+{
+    for (int tries = 0; tries < 2000; ++tries) {
+        if (admin.exec("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
+                       {QByteArray::number(pid)})
+                .int64(0, 0)
+            == 1)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // Every test on a fresh schema of its own.
