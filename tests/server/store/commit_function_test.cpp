@@ -22,7 +22,7 @@ struct Answer {
     std::optional<qint64> micros;
 };
 
-// One document set in the store before each case: "a/live" at revision 2, "a/gone" deleted at
+// The documents set in the store before each case: "a/live" at revision 2, "a/gone" deleted at
 // revision 3 (a deleted document reads as 0), "a/none" never written.
 struct JudgeCase {
     const char *name;
