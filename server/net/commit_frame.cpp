@@ -78,7 +78,7 @@ public:
         QString name;
         docdb::Value value;
         bool reusable = true; // as SentData takes it
-        std::optional<QByteArray> json; // see SentData::Field
+        std::optional<QByteArray> member; // see SentData::Field
         bool plain = false;
     };
     using Fields = QList<std::shared_ptr<const Field>>;
@@ -98,8 +98,11 @@ public:
     // `fields`: all those of the data sent, `dataBytes` long.
     void keep(const QString &path, Fields fields, qsizetype dataBytes)
     {
-        // Each document and each field costs more than its bytes: a path, list entries, values.
-        const qsizetype bytes = entryBytes + 4 * path.size() + fieldBytes * fields.size() + dataBytes;
+        // Each document and each field costs more than its bytes: a path, list entries, values,
+        // and the JSON of each.
+        qsizetype bytes = entryBytes + 4 * path.size() + fieldBytes * fields.size() + dataBytes;
+        for (const auto &field : std::as_const(fields))
+            bytes += field->member ? field->member->size() : 0;
         Sets dropped;
         Set replaced;
         const std::lock_guard lock(m_mutex);
@@ -332,8 +335,10 @@ private:
             field->reusable = m_sent->reusable;
             m_sent->reusable = reusableBefore && field->reusable;
             // Its stored JSON, for as long as the same bytes come again.
-            if (field->reusable && field->value.type() != docdb::Value::Type::ServerTimestamp)
-                field->json = valueJson(QByteArrayView(field->cbor).sliced(field->valueStart), field->plain);
+            if (field->reusable && field->value.type() != docdb::Value::Type::ServerTimestamp) {
+                if (const auto json = valueJson(QByteArrayView(field->cbor).sliced(field->valueStart), field->plain))
+                    field->member = memberJson(name, *json);
+            }
             known = std::move(field);
         }
         key = known->name;
@@ -341,7 +346,7 @@ private:
         const qsizetype offset = start - m_sent->start;
         const qsizetype valueOffset = offset + known->valueStart;
         m_sent->data.fields.append(SentData::Field{offset + known->nameStart, known->nameSize, valueOffset,
-                                                   known->json, known->plain});
+                                                   known->member, known->plain});
         if (known->value.type() == docdb::Value::Type::ServerTimestamp)
             m_sent->data.stamps.append({key, valueOffset, known->cbor.size() - known->valueStart});
         m_seen.append(std::move(known));
