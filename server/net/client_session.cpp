@@ -174,8 +174,11 @@ void ClientSession::documentRequest(const Request &request)
             DocumentOperations operations(worker.documents, policy, caller);
             if (request.op == QLatin1String("commit")) {
                 QList<std::optional<SentData>> sentData;
-                if (const std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData))
-                    return answerFrame(request.id, operations.commit(*plain, sentData));
+                if (std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData)) {
+                    QByteArray answer = answerFrame(request.id, operations.commit(*plain, sentData));
+                    worker.documents.laterReleases().keep(std::pair(std::move(*plain), std::move(sentData)));
+                    return answer;
+                }
             }
             const QCborMap arguments = wire::fromFrame(request.frame);
             if (request.op == QLatin1String("get"))

@@ -144,6 +144,7 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<s
         }
     }, storedForms);
     const QList<StoredDocument> allowed = readable(ListenTarget{}, result.documents, lookup);
+    m_database.laterReleases().keep(std::move(storedForms));
     // Applied now: the documents are what the writes made of them.
     const QByteArray documents = result.status == CommitResult::Status::Applied
         ? writtenDocumentsCbor(commit, sentData, allowed)

@@ -416,13 +416,17 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
         for (const auto &path : targets.written)
             documents->forget(path);
     }
+    // The documents as they were: often their last copy, now the cache holds the new ones.
+    m_laterReleases.keep(std::move(rows));
+    m_laterReleases.keep(std::move(plan));
+    m_laterReleases.keep(std::move(rows));
     return result;
 }
 
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const CommitTargets &targets,
                                                             const Authorize &authorize)
 {
-    const ReadRows rows = readRows(targets.paths, request.commitId);
+    ReadRows rows = readRows(targets.paths, request.commitId);
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
     if (rows.appliedAtMicros)
@@ -446,7 +450,10 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     }
     if (plan)
         authorize(plan->plannedWrites());
-    return sendCommit(request, targets, planned, plan ? &*plan : nullptr, rows.clockMicros, false, planError);
+    std::optional<CommitResult> result =
+        sendCommit(request, targets, planned, plan ? &*plan : nullptr, rows.clockMicros, false, planError);
+    m_laterReleases.keep(std::move(plan));
+    return result;
 }
 
 std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &request, const CommitTargets &targets,
