@@ -37,10 +37,21 @@ QByteArray answerFrame(quint64 id, const QCborValue &ok)
     return wire::toFrame(frame);
 }
 
+// The start of that frame, up to its "ok" value.
+QByteArray answerHead(quint64 id)
+{
+    QByteArray head;
+    appendCborHead(head, CborMajor::Map, 2);
+    wire::appendText(head, u"id");
+    head += cborOf(qint64(id));
+    wire::appendText(head, u"ok");
+    return head;
+}
+
 // The same frame around an "ok" value already encoded.
 QByteArray answerFrame(quint64 id, const QByteArray &ok)
 {
-    return cborMap({{"id"_L1, QCborValue(qint64(id)).toCbor()}, {"ok"_L1, ok}});
+    return answerHead(id) + ok;
 }
 
 bool isDocumentOp(const QString &op)
@@ -174,8 +185,11 @@ void ClientSession::documentRequest(const Request &request)
             DocumentOperations operations(worker.documents, policy, caller);
             if (request.op == QLatin1String("commit")) {
                 QList<std::optional<SentData>> sentData;
-                if (const std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData))
-                    return answerFrame(request.id, operations.commit(*plain, sentData));
+                if (std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData)) {
+                    QByteArray answer = operations.commit(*plain, sentData, answerHead(request.id));
+                    worker.documents.laterReleases().keep(std::pair(std::move(*plain), std::move(sentData)));
+                    return answer;
+                }
             }
             const QCborMap arguments = wire::fromFrame(request.frame);
             if (request.op == QLatin1String("get"))

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -63,20 +64,24 @@ private:
     std::array<Slot, 512> m_slots;
 };
 
-// The top-level fields of the documents set last, by path, with the bytes each came as: an
-// order change sends its document again but for a few fields, and the same bytes decode to the
-// same value, so the others are taken from here instead of being decoded again. Shared by the
-// workers; bounded.
+// The top-level fields of the documents set last, by path, in the order sent, with the bytes
+// each came as (its name and value): an order change sends its document again but for a few
+// fields, and the same bytes decode to the same field, so the others are taken from here instead
+// of being decoded again. Shared by the workers; bounded.
 class RecentSets {
 public:
     struct Field {
-        QByteArray cbor;
+        QByteArray cbor; // the name and the value
+        qsizetype nameStart = 0; // of the name's text in `cbor`
+        qsizetype nameSize = 0;
+        qsizetype valueStart = 0;
+        QString name;
         docdb::Value value;
         bool reusable = true; // as SentData takes it
-        std::optional<QByteArray> json; // see SentData::Field
+        std::optional<QByteArray> member; // see SentData::Field
         bool plain = false;
     };
-    using Fields = QHash<QString, Field>;
+    using Fields = QList<std::shared_ptr<const Field>>;
 
     static RecentSets &shared()
     {
@@ -90,39 +95,32 @@ public:
         return m_sets.value(path).fields;
     }
 
-    // `changed`: the fields decoded afresh, the others as found; `fieldCount` of them in all,
-    // `dataBytes` long as sent.
-    void keep(const QString &path, Fields changed, qsizetype fieldCount, qsizetype dataBytes)
+    // `fields`: all those of the data sent, `dataBytes` long.
+    void keep(const QString &path, Fields fields, qsizetype dataBytes)
     {
-        // Each document and each field costs more than its bytes: a path, hash nodes, values.
-        const qsizetype bytes = entryBytes + 4 * path.size() + fieldBytes * fieldCount + dataBytes;
+        // Each document and each field costs more than its bytes: a path, list entries, values,
+        // and the JSON of each.
+        qsizetype bytes = entryBytes + 4 * path.size() + fieldBytes * fields.size() + dataBytes;
+        for (const auto &field : std::as_const(fields))
+            bytes += field->member ? field->member->size() : 0;
         Sets dropped;
+        Set replaced;
         const std::lock_guard lock(m_mutex);
         auto set = m_sets.find(path);
         if (set != m_sets.end()) {
             m_bytes -= set->bytes;
-            for (auto field = changed.cbegin(); field != changed.cend(); ++field)
-                set->fields.insert(field.key(), *field);
-            set->bytes = bytes;
-            // A field no longer sent: learnt again from the changed ones.
-            if (set->fields.size() != fieldCount)
-                set->fields = std::move(changed);
+            // Released once the lock is given back.
+            replaced = std::move(*set);
+            m_sets.erase(set);
         }
-        if (bytes > capacityBytes / 64) {
-            m_sets.remove(path);
+        if (bytes > capacityBytes / 64)
             return;
-        }
-        // A document kept counts too when it grows.
         if (m_bytes + bytes > capacityBytes) {
-            if (set != m_sets.end())
-                changed = std::move(set->fields);
             // Dropped whole, and released once the lock is given back.
             dropped.swap(m_sets);
             m_bytes = 0;
-            set = m_sets.end();
         }
-        if (set == m_sets.end())
-            m_sets.insert(path, Set{std::move(changed), bytes});
+        m_sets.insert(path, Set{std::move(fields), bytes});
         m_bytes += bytes;
     }
 
@@ -212,21 +210,24 @@ public:
         if (level > docdb::valueRules::maxNesting)
             return false;
         const bool topLevel = m_sent && level == 0;
-        if (topLevel)
+        if (topLevel) {
             m_sent->data.fieldCount = qsizetype(item.value);
+            const auto expected = qsizetype(std::min<quint64>(item.value, 1024));
+            m_sent->data.fields.reserve(expected);
+            m_seen.reserve(expected);
+        }
         // Built as the map underneath, each entry moved in at its place: names come in order.
         std::map<QString, docdb::Value> fields;
         for (quint64 i = 0; i < item.value; ++i) {
             QString key;
-            QByteArrayView name;
             docdb::Value value;
-            if (!fieldName(key, &name))
-                return false;
-            const uchar *start = m_walk.position();
-            if (topLevel ? !topLevelValue(key, name, value) : !this->value(value, level + 1))
-                return false;
-            if (topLevel && value.type() == docdb::Value::Type::ServerTimestamp)
-                m_sent->data.stamps.append({key, qsizetype(start - m_sent->start), qsizetype(m_walk.position() - start)});
+            if (topLevel) {
+                if (!topLevelField(qsizetype(i), key, value))
+                    return false;
+            } else {
+                if (!fieldName(key) || !this->value(value, level + 1))
+                    return false;
+            }
             // A name twice: which one the codec keeps is its own business.
             const std::size_t before = fields.size();
             const auto placed = fields.emplace_hint(fields.end(), std::move(key), std::move(value));
@@ -290,41 +291,69 @@ public:
     }
 
 private:
-    // A field of a set's data: taken from the same document's last set when its bytes are the
-    // same, decoded otherwise; noted for the next.
-    bool topLevelValue(const QString &key, QByteArrayView name, docdb::Value &out)
+    // A field of a set's data, its name and value: taken from the same document's last set when
+    // its bytes are the same (looked for at the same place first), decoded otherwise; noted for
+    // the next.
+    bool topLevelField(qsizetype index, QString &key, docdb::Value &out)
     {
         const uchar *start = m_walk.position();
-        const auto noteField = [&](const RecentSets::Field &field) {
-            m_sent->data.fields.append(SentData::Field{qsizetype(reinterpret_cast<const uchar *>(name.data()) - m_sent->start),
-                                                       name.size(), qsizetype(start - m_sent->start), field.json,
-                                                       field.plain});
+        const auto sameBytes = [&](const RecentSets::Field &field) {
+            const QByteArray &bytes = field.cbor;
+            // A whole item is never the start of another: the same bytes are the same items.
+            return bytes.size() <= m_walk.remaining()
+                && std::memcmp(start, bytes.constData(), std::size_t(bytes.size())) == 0;
         };
-        if (const auto known = m_recent.constFind(key); known != m_recent.cend()) {
-            const QByteArray &bytes = known->cbor;
-            // A whole item is never the start of another: the same bytes are the same item.
-            if (!bytes.isEmpty() && bytes.size() <= m_walk.remaining() && std::memcmp(start, bytes.constData(), std::size_t(bytes.size())) == 0) {
-                m_walk.take(quint64(bytes.size()));
-                out = known->value;
-                m_sent->reusable = m_sent->reusable && known->reusable;
-                noteField(*known);
-                return true;
+        // Nearby too, for a field added or removed before it; no further, as a document may
+        // have many thousands.
+        std::shared_ptr<const RecentSets::Field> known;
+        if (index < m_recent.size() && sameBytes(*m_recent[index])) {
+            known = m_recent[index];
+        } else {
+            const qsizetype last = std::min(m_recent.size(), index + nearbyFields + 1);
+            for (qsizetype at = std::max<qsizetype>(0, index - nearbyFields); at < last && !known; ++at) {
+                if (sameBytes(*m_recent[at]))
+                    known = m_recent[at];
             }
         }
-        const bool reusableBefore = m_sent->reusable;
-        m_sent->reusable = true;
-        if (!value(out, 1))
-            return false;
-        RecentSets::Field field{QByteArray(reinterpret_cast<const char *>(start), m_walk.position() - start), out,
-                                m_sent->reusable, std::nullopt, false};
-        m_sent->reusable = reusableBefore && field.reusable;
-        // Its stored JSON, for as long as the same bytes come again.
-        if (field.reusable && out.type() != docdb::Value::Type::ServerTimestamp)
-            field.json = valueJson(field.cbor, field.plain);
-        noteField(field);
-        m_seen.insert(key, std::move(field));
+        if (known) {
+            m_walk.take(quint64(known->cbor.size()));
+            m_sent->reusable = m_sent->reusable && known->reusable;
+        } else {
+            const bool reusableBefore = m_sent->reusable;
+            m_sent->reusable = true;
+            auto field = std::make_shared<RecentSets::Field>();
+            QByteArrayView name;
+            if (!fieldName(field->name, &name))
+                return false;
+            field->nameStart = reinterpret_cast<const uchar *>(name.data()) - start;
+            field->nameSize = name.size();
+            const uchar *valueStart = m_walk.position();
+            if (!value(field->value, 1))
+                return false;
+            field->cbor = QByteArray(reinterpret_cast<const char *>(start), m_walk.position() - start);
+            field->valueStart = valueStart - start;
+            field->reusable = m_sent->reusable;
+            m_sent->reusable = reusableBefore && field->reusable;
+            // Its stored JSON, for as long as the same bytes come again.
+            if (field->reusable && field->value.type() != docdb::Value::Type::ServerTimestamp) {
+                if (const auto json = valueJson(QByteArrayView(field->cbor).sliced(field->valueStart), field->plain))
+                    field->member = memberJson(name, *json);
+            }
+            known = std::move(field);
+        }
+        key = known->name;
+        out = known->value;
+        const qsizetype offset = start - m_sent->start;
+        const qsizetype valueOffset = offset + known->valueStart;
+        m_sent->data.fields.append(SentData::Field{offset + known->nameStart, known->nameSize, valueOffset,
+                                                   known->member, known->plain});
+        if (known->value.type() == docdb::Value::Type::ServerTimestamp)
+            m_sent->data.stamps.append({key, valueOffset, known->cbor.size() - known->valueStart});
+        m_seen.append(std::move(known));
         return true;
     }
+
+    static constexpr qsizetype nearbyFields = 8;
 
     // A set's data being read, and whether its bytes are those the server would write.
     struct Capture {
@@ -440,7 +469,7 @@ private:
     CborWalk m_walk;
     Capture *m_sent = nullptr;
     RecentSets::Fields m_recent; // of the document whose data is being read
-    RecentSets::Fields m_seen; // decoded afresh
+    RecentSets::Fields m_seen; // of the data being read, in order
 };
 
 bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
@@ -478,8 +507,7 @@ bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
             m_sent = nullptr;
             m_recent.clear();
             if (read && path)
-                RecentSets::shared().keep(*path, std::exchange(m_seen, {}), capture.data.fieldCount,
-                                          m_walk.position() - capture.start);
+                RecentSets::shared().keep(*path, std::exchange(m_seen, {}), m_walk.position() - capture.start);
             if (read && capture.reusable) {
                 capture.data.cbor = QByteArray(reinterpret_cast<const char *>(capture.start),
                                                m_walk.position() - capture.start);

@@ -17,13 +17,13 @@ struct SentData {
         qsizetype offset = 0;
         qsizetype size = 0;
     };
-    // A top-level field: where its name and value are in `cbor`, and the stored JSON of its
-    // value when known (never for a server timestamp).
+    // A top-level field: where its name and value are in `cbor`, and the field as the stored
+    // JSON writes it ("name":value) when known (never for a server timestamp).
     struct Field {
         qsizetype nameOffset = 0;
         qsizetype nameSize = 0;
         qsizetype valueOffset = 0;
-        std::optional<QByteArray> json;
+        std::optional<QByteArray> member;
         bool plain = false; // a value the indexed fields hold
     };
     QByteArray cbor;

@@ -92,8 +92,10 @@ void DatabaseWorkerPool::runWorker()
         ++m_running;
         lock.unlock();
         job(worker);
-        // Destroyed before counting as done: what the job holds is released on this thread.
+        // Destroyed before counting as done: what the job holds is released on this thread,
+        // once its outcome is on its way.
         job = nullptr;
+        worker.documents.laterReleases().release();
         lock.lock();
         --m_running;
     }

@@ -56,8 +56,10 @@ QByteArray writtenDocumentsCbor(const CommitRequest &commit, const QList<std::op
     QByteArray bytes;
     appendCborHead(bytes, CborMajor::Array, quint64(written.size()));
     for (const StoredDocument &document : written) {
-        const SentData *sent = sentWhole(commit, sentData, document.path);
-        bytes += sent ? storedDocumentCbor(document, *sent) : storedDocumentCbor(document);
+        if (const SentData *sent = sentWhole(commit, sentData, document.path))
+            appendStoredDocumentCbor(bytes, document, *sent);
+        else
+            appendStoredDocumentCbor(bytes, document);
     }
     return bytes;
 }
@@ -121,7 +123,8 @@ QByteArray DocumentOperations::commit(const QCborMap &request)
     return commit(decodeCommit(request));
 }
 
-QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData)
+QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData,
+                                      QByteArray frameHead)
 {
     for (const docdb::Write &write : commit.writes)
         docdb::paths::documentSegments(write.path);
@@ -144,17 +147,19 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<s
         }
     }, storedForms);
     const QList<StoredDocument> allowed = readable(ListenTarget{}, result.documents, lookup);
+    m_database.laterReleases().keep(std::move(storedForms));
     // Applied now: the documents are what the writes made of them.
     const QByteArray documents = result.status == CommitResult::Status::Applied
         ? writtenDocumentsCbor(commit, sentData, allowed)
         : storedDocumentsCbor(allowed);
     if (result.status == CommitResult::Status::Conflict)
-        return cborMap({{"conflict"_L1, QCborValue(true).toCbor()}, {"docs"_L1, documents}});
-    return cborMap({{"applied"_L1, QCborValue(true).toCbor()},
-                    {"again"_L1, QCborValue(result.status == CommitResult::Status::AlreadyApplied).toCbor()},
-                    {"time"_L1, wire::encodeValue(docdb::Value(result.serverTime)).toCbor()},
-                    {"seq"_L1, QCborValue(result.sequence).toCbor()},
-                    {"docs"_L1, documents}});
+        return cborMap({{"conflict"_L1, cborOf(true)}, {"docs"_L1, documents}}, std::move(frameHead));
+    return cborMap({{"applied"_L1, cborOf(true)},
+                    {"again"_L1, cborOf(result.status == CommitResult::Status::AlreadyApplied)},
+                    {"time"_L1, cborOf(result.serverTime)},
+                    {"seq"_L1, cborOf(result.sequence)},
+                    {"docs"_L1, documents}},
+                   std::move(frameHead));
 }
 
 ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optional<qint64> since)

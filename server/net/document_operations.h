@@ -36,7 +36,10 @@ public:
     QByteArray commit(const QCborMap &request);
     // A commit whose arguments were decoded already; `sentData`: per write, its data as sent
     // when reusable (see decodePlainCommitFrame).
-    QByteArray commit(const CommitRequest &request, const QList<std::optional<SentData>> &sentData = {});
+    // `frameHead`: bytes the "ok" value is written after (the frame around it), so that the
+    // answer is not copied again.
+    QByteArray commit(const CommitRequest &request, const QList<std::optional<SentData>> &sentData = {},
+                      QByteArray frameHead = {});
     // `since`: the last sequence the device saw, when it resumes.
     ListenAnswer listen(const ListenTarget &target, std::optional<qint64> since);
 

@@ -257,40 +257,37 @@ std::optional<StoredJson> fromFields(const SentData &sent)
     if (wrapped)
         data.put(mapTag);
     data.put('{');
-    json.fields = "{";
+    JsonOut fields(1024);
+    fields.put('{');
     qsizetype stamp = 0;
     for (qsizetype i = 0; i < sent.fields.size(); ++i) {
         const SentData::Field &field = sent.fields[i];
-        const QByteArrayView name = nameOf(field);
         if (i > 0)
             data.put(',');
-        JsonTranscoder::putString(data, name);
-        data.put(':');
         if (stamp < sent.stamps.size() && sent.stamps[stamp].offset == field.valueOffset) {
+            JsonTranscoder::putString(data, nameOf(field));
+            data.put(':');
             json.stamps.append({sent.stamps[stamp].field, data.size()});
             ++stamp;
             continue;
         }
-        if (!field.json)
+        if (!field.member)
             return std::nullopt;
-        data.put(*field.json);
-        if (field.plain && !name.startsWith('$')) {
-            if (json.fields.size() > 1)
-                json.fields += ',';
-            JsonOut quoted(name.size() + 2);
-            JsonTranscoder::putString(quoted, name);
-            json.fields += quoted.take();
-            json.fields += ':';
-            json.fields += *field.json;
+        data.put(*field.member);
+        if (field.plain && !nameOf(field).startsWith('$')) {
+            if (fields.size() > 1)
+                fields.put(',');
+            fields.put(*field.member);
         }
     }
     data.put('}');
     if (wrapped)
         data.put('}');
-    json.fields += '}';
+    fields.put('}');
     if (stamp != sent.stamps.size())
         return std::nullopt;
     json.data = data.take();
+    json.fields = fields.take();
     return json;
 }
 
@@ -303,6 +300,15 @@ std::optional<QByteArray> valueJson(QByteArrayView cbor, bool &plain)
     if (!transcoder.single(text, plain))
         return std::nullopt;
     return text;
+}
+
+QByteArray memberJson(QByteArrayView name, QByteArrayView valueJson)
+{
+    JsonOut member(name.size() + valueJson.size() + 8);
+    JsonTranscoder::putString(member, name);
+    member.put(':');
+    member.put(valueJson);
+    return member.take();
 }
 
 std::optional<StoredJson> storedJson(const SentData &sent)

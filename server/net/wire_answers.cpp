@@ -2,8 +2,9 @@
 
 #include "platform/docdb/wire/wire_codec.h"
 
-#include <QCborStreamWriter>
 #include <QtEndian>
+
+#include <bit>
 
 namespace server::net {
 
@@ -11,86 +12,74 @@ namespace wire = docdb::wire;
 
 namespace {
 
-void writeValue(QCborStreamWriter &out, const docdb::Value &value);
-
-void writeMap(QCborStreamWriter &out, const docdb::Map &map)
-{
-    out.startMap(quint64(map.size()));
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        out.append(it.key());
-        writeValue(out, it.value());
-    }
-    out.endMap();
-}
-
-void writeArray(QCborStreamWriter &out, const docdb::Array &items)
-{
-    out.startArray(quint64(items.size()));
-    for (const docdb::Value &item : items)
-        writeValue(out, item);
-    out.endArray();
-}
-
-// As wire::encodeValue encodes it.
-void writeValue(QCborStreamWriter &out, const docdb::Value &value)
-{
-    using Type = docdb::Value::Type;
-    switch (value.type()) {
-    case Type::Null: out.append(nullptr); return;
-    case Type::Bool: out.append(value.toBool()); return;
-    case Type::Integer: out.append(value.toInteger()); return;
-    case Type::Double: out.append(value.toDouble()); return;
-    case Type::Timestamp:
-        out.append(QCborTag(wire::tags::timestamp));
-        out.append(value.toTimestamp().micros);
-        return;
-    case Type::String: out.append(value.toString()); return;
-    case Type::Bytes: out.append(value.toBytes()); return;
-    case Type::Array: writeArray(out, *value.asArray()); return;
-    case Type::Map: writeMap(out, *value.asMap()); return;
-    case Type::ServerTimestamp:
-        out.append(QCborTag(wire::tags::serverTimestamp));
-        out.append(nullptr);
-        return;
-    case Type::DeleteField:
-        out.append(QCborTag(wire::tags::deleteField));
-        out.append(nullptr);
-        return;
-    case Type::ArrayUnion:
-        out.append(QCborTag(wire::tags::arrayUnion));
-        writeArray(out, value.asArrayUnion()->elements);
-        return;
-    case Type::Increment: {
-        out.append(QCborTag(wire::tags::increment));
-        const auto &by = value.asIncrement()->by;
-        if (const qint64 *integer = std::get_if<qint64>(&by))
-            out.append(*integer);
-        else
-            out.append(std::get<double>(by));
-        return;
-    }
-    }
-    out.append(nullptr);
-}
-
-void writeStoredDocument(QCborStreamWriter &out, const StoredDocument &document)
-{
-    out.startMap(document.data ? 3 : 2);
-    out.append(QLatin1StringView("path"));
-    out.append(document.path);
-    out.append(QLatin1StringView("rev"));
-    out.append(document.revision);
-    if (document.data) {
-        out.append(QLatin1StringView("data"));
-        writeMap(out, *document.data);
-    }
-    out.endMap();
-}
-
 void appendText(QByteArray &out, QLatin1StringView text)
 {
     appendCborHead(out, CborMajor::Text, quint64(text.size()));
     out.append(text.data(), text.size());
+}
+
+void appendValue(QByteArray &out, const docdb::Value &value);
+
+// A double's 8 bytes as they are, NaN payloads included, as the answers have always carried them.
+void appendDouble(QByteArray &out, double value)
+{
+    const auto big = qToBigEndian(std::bit_cast<quint64>(value));
+    out.append(char(0xfb));
+    out.append(reinterpret_cast<const char *>(&big), sizeof big);
+}
+
+void appendArray(QByteArray &out, const docdb::Array &items)
+{
+    appendCborHead(out, CborMajor::Array, quint64(items.size()));
+    for (const docdb::Value &item : items)
+        appendValue(out, item);
+}
+
+void appendMap(QByteArray &out, const docdb::Map &map)
+{
+    appendCborHead(out, CborMajor::Map, quint64(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        wire::appendText(out, it.key());
+        appendValue(out, it.value());
+    }
+}
+
+// As wire::encodeValue encodes it, written straight into bytes; the codec's own writer for
+// the rest, which writes the same.
+void appendValue(QByteArray &out, const docdb::Value &value)
+{
+    using Type = docdb::Value::Type;
+    switch (value.type()) {
+    case Type::Double: appendDouble(out, value.toDouble()); return;
+    case Type::Array: appendArray(out, *value.asArray()); return;
+    case Type::Map: appendMap(out, *value.asMap()); return;
+    case Type::ArrayUnion:
+        appendCborHead(out, CborMajor::Tag, wire::tags::arrayUnion);
+        appendArray(out, value.asArrayUnion()->elements);
+        return;
+    case Type::Increment:
+        if (const double *by = std::get_if<double>(&value.asIncrement()->by)) {
+            appendCborHead(out, CborMajor::Tag, wire::tags::increment);
+            appendDouble(out, *by);
+            return;
+        }
+        break;
+    default: break;
+    }
+    wire::appendValue(out, value);
+}
+
+void appendStoredDocument(QByteArray &out, const StoredDocument &document)
+{
+    appendCborHead(out, CborMajor::Map, document.data ? 3 : 2);
+    wire::appendText(out, u"path");
+    wire::appendText(out, document.path);
+    wire::appendText(out, u"rev");
+    wire::appendValue(out, docdb::Value(document.revision));
+    if (document.data) {
+        wire::appendText(out, u"data");
+        appendMap(out, *document.data);
+    }
 }
 
 } // namespace
@@ -111,60 +100,64 @@ QCborArray encodeStoredDocuments(const QList<StoredDocument> &documents)
 QByteArray storedDocumentCbor(const StoredDocument &document)
 {
     QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    writeStoredDocument(out, document);
+    appendStoredDocument(bytes, document);
     return bytes;
+}
+
+void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document)
+{
+    appendStoredDocument(out, document);
 }
 
 QByteArray storedDocumentCbor(const StoredDocument &document, const SentData &sent)
 {
-    if (!document.data || document.data->size() != sent.fieldCount || document.revision < 0)
-        return storedDocumentCbor(document);
-    const QByteArray path = document.path.toUtf8();
     QByteArray bytes;
-    bytes.reserve(sent.cbor.size() + path.size() + 64);
-    appendCborHead(bytes, CborMajor::Map, 3);
-    appendText(bytes, QLatin1StringView("path"));
-    appendCborHead(bytes, CborMajor::Text, quint64(path.size()));
-    bytes += path;
-    appendText(bytes, QLatin1StringView("rev"));
-    appendCborHead(bytes, CborMajor::Unsigned, quint64(document.revision));
-    appendText(bytes, QLatin1StringView("data"));
+    appendStoredDocumentCbor(bytes, document, sent);
+    return bytes;
+}
+
+void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document, const SentData &sent)
+{
+    if (!document.data || document.data->size() != sent.fieldCount || document.revision < 0)
+        return appendStoredDocument(out, document);
+    // Each server timestamp checked before anything is written: the general form otherwise.
+    for (const SentData::Stamp &stamp : sent.stamps) {
+        if (!document.data->contains(stamp.field))
+            return appendStoredDocument(out, document);
+    }
+    const QByteArray path = document.path.toUtf8();
+    out.reserve(out.size() + sent.cbor.size() + path.size() + 64);
+    appendCborHead(out, CborMajor::Map, 3);
+    appendText(out, QLatin1StringView("path"));
+    appendCborHead(out, CborMajor::Text, quint64(path.size()));
+    out += path;
+    appendText(out, QLatin1StringView("rev"));
+    appendCborHead(out, CborMajor::Unsigned, quint64(document.revision));
+    appendText(out, QLatin1StringView("data"));
     qsizetype copied = 0;
     for (const SentData::Stamp &stamp : sent.stamps) {
-        const auto stored = document.data->constFind(stamp.field);
-        if (stored == document.data->cend())
-            return storedDocumentCbor(document);
-        bytes.append(sent.cbor.constData() + copied, stamp.offset - copied);
-        QByteArray value;
-        {
-            QCborStreamWriter out(&value);
-            writeValue(out, *stored);
-        }
-        bytes += value;
+        out.append(sent.cbor.constData() + copied, stamp.offset - copied);
+        appendValue(out, *document.data->constFind(stamp.field));
         copied = stamp.offset + stamp.size;
     }
-    bytes.append(sent.cbor.constData() + copied, sent.cbor.size() - copied);
-    return bytes;
+    out.append(sent.cbor.constData() + copied, sent.cbor.size() - copied);
 }
 
 QByteArray storedDocumentsCbor(const QList<StoredDocument> &documents)
 {
     QByteArray bytes;
-    QCborStreamWriter out(&bytes);
-    out.startArray(quint64(documents.size()));
+    appendCborHead(bytes, CborMajor::Array, quint64(documents.size()));
     for (const StoredDocument &document : documents)
-        writeStoredDocument(out, document);
-    out.endArray();
+        appendStoredDocument(bytes, document);
     return bytes;
 }
 
-QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries)
+QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries, QByteArray prefix)
 {
-    qsizetype size = 9;
+    qsizetype size = prefix.size() + 9;
     for (const auto &[key, value] : entries)
         size += key.size() + value.size() + 9;
-    QByteArray out;
+    QByteArray out = std::move(prefix);
     out.reserve(size);
     appendCborHead(out, CborMajor::Map, quint64(entries.size()));
     for (const auto &[key, value] : entries) {
@@ -172,6 +165,13 @@ QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray
         out += value;
     }
     return out;
+}
+
+QByteArray cborOf(const docdb::Value &value)
+{
+    QByteArray bytes;
+    appendValue(bytes, value);
+    return bytes;
 }
 
 void appendCborHead(QByteArray &out, CborMajor major, quint64 count)

@@ -24,12 +24,19 @@ QByteArray storedDocumentsCbor(const QList<StoredDocument> &documents);
 // The same bytes for a document a set wrote whole from `sent`: the data as sent, its server
 // timestamps replaced by the values stored.
 QByteArray storedDocumentCbor(const StoredDocument &document, const SentData &sent);
+// Both appended to `out`.
+void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document);
+void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document, const SentData &sent);
 
-// A CBOR map of text keys to values already encoded, in the order given.
-QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries);
+// A CBOR map of text keys to values already encoded, in the order given, written after
+// `prefix` (the start of the frame around it, say).
+QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries, QByteArray prefix = {});
+// The CBOR bytes of a value as the answers write it: wire::encodeValue(value).toCbor() but
+// for the payload of a NaN, kept.
+QByteArray cborOf(const docdb::Value &value);
 // The head of a CBOR unsigned integer `count`, text of `count` bytes, array or map of `count`
-// items, in its shortest form.
-enum class CborMajor : quint8 { Unsigned = 0, Text = 3, Array = 4, Map = 5 };
+// items, or tag `count`, in its shortest form.
+enum class CborMajor : quint8 { Unsigned = 0, Text = 3, Array = 4, Map = 5, Tag = 6 };
 void appendCborHead(QByteArray &out, CborMajor major, quint64 count);
 
 } // namespace server::net

@@ -2,6 +2,10 @@
 
 #include "platform/docdb/write_applier.h"
 
+#include <QVarLengthArray>
+
+#include <charconv>
+
 namespace server {
 
 namespace {
@@ -34,20 +38,35 @@ CommitPlan::CommitPlan(const QList<docdb::Write> &writes, const QHash<QString, S
     }
 }
 
+bool appendStoredText(QByteArray &out, const StoredJson &json, const docdb::Map &after)
+{
+    QVarLengthArray<qint64, 4> times;
+    for (const StoredJson::Stamp &stamp : json.stamps) {
+        const auto time = after.constFind(stamp.field);
+        if (time == after.cend() || !time->isTimestamp())
+            return false;
+        times.append(time->toTimestamp().micros);
+    }
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < json.stamps.size(); ++i) {
+        const qsizetype offset = json.stamps[i].offset;
+        out.append(json.data.constData() + copied, offset - copied);
+        char time[48] = "{\"$time\":";
+        char *end = std::to_chars(time + 9, time + sizeof time - 1, times[i]).ptr;
+        *end++ = '}';
+        out.append(time, end - time);
+        copied = offset;
+    }
+    out.append(json.data.constData() + copied, json.data.size() - copied);
+    return true;
+}
+
 std::optional<QByteArray> storedText(const StoredJson &json, const docdb::Map &after)
 {
     QByteArray text;
     text.reserve(json.data.size() + 32 * json.stamps.size());
-    qsizetype copied = 0;
-    for (const StoredJson::Stamp &stamp : json.stamps) {
-        const docdb::Value time = after.value(stamp.field);
-        if (!time.isTimestamp())
-            return std::nullopt;
-        text.append(json.data.constData() + copied, stamp.offset - copied);
-        text += "{\"$time\":" + QByteArray::number(time.toTimestamp().micros) + '}';
-        copied = stamp.offset;
-    }
-    text.append(json.data.constData() + copied, json.data.size() - copied);
+    if (!appendStoredText(text, json, after))
+        return std::nullopt;
     return text;
 }
 

@@ -10,9 +10,6 @@
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/write_applier.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -41,17 +38,50 @@ QByteArray quotedSchema(const QString &schema)
     return '"' + schema.toUtf8() + '"';
 }
 
+// A JSON string, as the commit function reads it: UTF-8 but for what JSON escapes.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    for (const char byte : utf8) {
+        const auto c = quint8(byte);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            out += byte;
+        } else {
+            char escaped[8];
+            out.append(escaped, JsonValueCodec::writeEscape(escaped, c) - escaped);
+        }
+    }
+    out += '"';
+}
+
+// Written by hand: a few paths, on the way of every commit.
 QByteArray jsonList(const QStringList &items)
 {
-    return QJsonDocument(QJsonArray::fromStringList(items)).toJson(QJsonDocument::Compact);
+    QByteArray list = "[";
+    for (const QString &item : items) {
+        if (list.size() > 1)
+            list += ',';
+        appendJsonString(list, item);
+    }
+    list += ']';
+    return list;
 }
 
 QByteArray revisionList(const QList<std::pair<QString, qint64>> &revisions)
 {
-    QJsonArray list;
-    for (const auto &[path, revision] : revisions)
-        list.append(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("rev"), revision}});
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    QByteArray list = "[";
+    for (const auto &[path, revision] : revisions) {
+        if (list.size() > 1)
+            list += ',';
+        list += "{\"path\":";
+        appendJsonString(list, path);
+        list += ",\"rev\":";
+        list += QByteArray::number(revision);
+        list += '}';
+    }
+    list += ']';
+    return list;
 }
 
 // The top-level plain values of a document, "$" names left out: what a query narrowed by
@@ -80,19 +110,22 @@ struct PlanJson {
 PlanJson planJson(const CommitPlan &plan, const QHash<QString, StoredJson> &storedJson)
 {
     PlanJson json{"[", "[", {}};
+    qsizetype expected = 0;
+    for (const auto &entry : plan.entries()) {
+        if (const auto atHand = storedJson.constFind(entry.path); atHand != storedJson.cend())
+            expected += atHand->data.size() + 32 * atHand->stamps.size() + 1;
+    }
+    json.datas.reserve(expected + 2);
     for (const auto &entry : plan.entries()) {
         if (json.datas.size() > 1) {
             json.datas += ',';
             json.fields += ',';
         }
         const auto atHand = entry.after ? storedJson.constFind(entry.path) : storedJson.cend();
-        std::optional<QByteArray> data;
-        if (atHand != storedJson.cend())
-            data = storedText(*atHand, *entry.after);
-        if (data) {
-            json.datas += *data;
+        const qsizetype start = json.datas.size();
+        if (atHand != storedJson.cend() && appendStoredText(json.datas, *atHand, *entry.after)) {
             json.fields += atHand->fields;
-            json.sizes.append(data->size());
+            json.sizes.append(json.datas.size() - start);
         } else if (entry.after) {
             const QByteArray data = JsonValueCodec::encode(*entry.after);
             json.datas += data;
@@ -383,13 +416,17 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
         for (const auto &path : targets.written)
             documents->forget(path);
     }
+    // The documents as they were: often their last copy, now the cache holds the new ones.
+    m_laterReleases.keep(std::move(rows));
+    m_laterReleases.keep(std::move(plan));
+    m_laterReleases.keep(std::move(rows));
     return result;
 }
 
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const CommitTargets &targets,
                                                             const Authorize &authorize)
 {
-    const ReadRows rows = readRows(targets.paths, request.commitId);
+    ReadRows rows = readRows(targets.paths, request.commitId);
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
     if (rows.appliedAtMicros)
@@ -413,7 +450,10 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     }
     if (plan)
         authorize(plan->plannedWrites());
-    return sendCommit(request, targets, planned, plan ? &*plan : nullptr, rows.clockMicros, false, planError);
+    std::optional<CommitResult> result =
+        sendCommit(request, targets, planned, plan ? &*plan : nullptr, rows.clockMicros, false, planError);
+    m_laterReleases.keep(std::move(plan));
+    return result;
 }
 
 std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &request, const CommitTargets &targets,

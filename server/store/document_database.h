@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commit_plan.h"
+#include "release_later.h"
 #include "store_schema.h"
 #include "store_statements.h"
 #include "stored_document.h"
@@ -95,6 +96,9 @@ public:
     // ids older than appliedWritesRetention (or `age`, if longer); returns how many entries went.
     int pruneChangesOlderThan(std::chrono::seconds age);
 
+    // What the last calls let go of, for its owner to release once the answer is sent.
+    ReleaseLater &laterReleases() { return m_laterReleases; }
+
     // The NOTIFY channel of the doorbell; its payload is the latest sequence.
     QByteArray notifyChannel() const;
 
@@ -145,6 +149,7 @@ private:
         qsizetype jsonBytes = 0;
     };
     std::optional<QList<HeldCacheEntry>> m_heldCacheEntries;
+    ReleaseLater m_laterReleases;
 };
 
 } // namespace server

@@ -45,6 +45,8 @@ struct StoredJson {
 // The stored text of the document a set of this data leaves, its server timestamps put in
 // from `after`; nullopt when one of them is not a time there.
 std::optional<QByteArray> storedText(const StoredJson &json, const docdb::Map &after);
+// The same text appended to `out`; false, and `out` left as it was, in that case.
+bool appendStoredText(QByteArray &out, const StoredJson &json, const docdb::Map &after);
 
 struct CommitRequest {
     // Chosen by the device; a commit id already applied is never applied again.

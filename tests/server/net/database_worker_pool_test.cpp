@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -231,3 +232,21 @@ TEST_F(DatabaseWorkerPoolTest, EveryJobRunsWhenPostedAsWorkersGoIdle)
 }
 
 } // namespace
+
+// What a job leaves for later release is gone once the job is done, however many jobs ran:
+// a worker never sits on the documents of its last commit.
+TEST_F(DatabaseWorkerPoolTest, WhatAJobKeepsForLaterIsReleasedOnceItIsDone)
+{
+    for (int job = 0; job < 3; ++job) {
+        auto document = std::make_shared<QByteArray>(1024, 'd');
+        const std::weak_ptr<QByteArray> watched = document;
+        const auto answered = runJob<qint64>(*m_pool, [document = std::move(document)](DatabaseWorker &worker) mutable {
+            worker.documents.laterReleases().keep(std::move(document));
+            return qint64(7);
+        });
+        ASSERT_FALSE(answered.error);
+        EXPECT_EQ(*answered.value, 7);
+        EXPECT_TRUE(waitUntil([&] { return m_pool->isIdle(); }));
+        EXPECT_TRUE(watched.expired()) << "job " << job;
+    }
+}

@@ -68,3 +68,25 @@ TEST(WireAnswers, DocumentsWrittenInOnePassAreTheBytesOfTheCodec)
 }
 
 } // namespace
+
+namespace {
+
+// The small values of answers, and a map written after the start of its frame.
+TEST(WireAnswers, ValuesAndMapsAfterAFrameHeadAreTheBytesOfTheCodec)
+{
+    for (const docdb::Value &value : {docdb::Value(true), docdb::Value(false), docdb::Value(qint64(0)),
+                                      docdb::Value(qint64(23)), docdb::Value(qint64(24)), docdb::Value(qint64(-1)),
+                                      docdb::Value(std::numeric_limits<qint64>::min()),
+                                      docdb::Value(docdb::Timestamp{1797300000123456}), docdb::Value(docdb::Timestamp{-5})})
+        EXPECT_EQ(cborOf(value), docdb::wire::encodeValue(value).toCbor()) << cborOf(value).toHex().toStdString();
+
+    QCborMap frame;
+    frame.insert(QLatin1String("id"), 41);
+    QCborMap ok;
+    ok.insert(QLatin1String("seq"), 12);
+    frame.insert(QLatin1String("ok"), ok);
+    const QByteArray head = QCborValue(frame).toCbor().chopped(QCborValue(ok).toCbor().size());
+    EXPECT_EQ(cborMap({{QLatin1StringView("seq"), cborOf(qint64(12))}}, head), QCborValue(frame).toCbor());
+}
+
+} // namespace
