@@ -4,9 +4,16 @@
 
 namespace docdb::valueRules {
 
+// One pass over the usual name, which holds neither U+0000 nor a surrogate.
 bool isStorableName(QStringView name)
 {
-    return !name.contains(QChar(0)) && name.isValidUtf16();
+    for (const QChar c : name) {
+        if (c.isNull())
+            return false;
+        if (c.isSurrogate())
+            return !name.contains(QChar(0)) && name.isValidUtf16();
+    }
+    return true;
 }
 
 void tooDeep()

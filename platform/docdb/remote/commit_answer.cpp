@@ -5,18 +5,49 @@
 #include <QCborArray>
 #include <QCborMap>
 
+#include <limits>
+#include <optional>
+
 namespace docdb::remote {
 
 namespace {
 
+// Integers, booleans and null, read from their head alone: what fromCbor would give.
+std::optional<QCborValue> plainScalar(const skim::Head &head)
+{
+    constexpr quint64 largestInteger = quint64(std::numeric_limits<qint64>::max());
+    switch (head.major) {
+    case skim::unsignedInteger:
+        if (head.argument <= largestInteger)
+            return QCborValue(qint64(head.argument));
+        break;
+    case skim::negativeInteger:
+        if (head.argument <= largestInteger)
+            return QCborValue(-1 - qint64(head.argument));
+        break;
+    case skim::simple:
+        if (head.size == 1 && head.argument == 20)
+            return QCborValue(false);
+        if (head.size == 1 && head.argument == 21)
+            return QCborValue(true);
+        if (head.size == 1 && head.argument == 22)
+            return QCborValue(nullptr);
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
 // The first value under a key wins, as a map lookup finds it. Where the value ends.
 qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsizetype begin)
 {
-    const qsizetype end = skim::end(frame, begin);
+    const std::optional<skim::Head> head = skim::head(frame, begin);
+    std::optional<QCborValue> scalar = head ? plainScalar(*head) : std::nullopt;
+    const qsizetype end = scalar ? begin + head->size : skim::end(frame, begin);
     if (seen || end < 0)
         return end;
     seen = true;
-    kept = QCborValue::fromCbor(frame.mid(begin, end - begin));
+    kept = scalar ? std::move(*scalar) : QCborValue::fromCbor(frame.mid(begin, end - begin));
     return end;
 }
 

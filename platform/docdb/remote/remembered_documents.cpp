@@ -25,8 +25,8 @@ qint64 estimatedBytes(const Value &value)
             total += estimatedBytes(element);
         return total;
     }
-    if (value.isString())
-        return 32 + 2 * value.toString().size();
+    if (const QString *text = value.asString())
+        return 32 + 2 * text->size();
     if (value.isBytes())
         return 32 + value.toBytes().size();
     return 32;

@@ -3,6 +3,9 @@
 #include <QCborArray>
 #include <QCborStreamWriter>
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace docdb;
@@ -116,4 +119,64 @@ TEST(CommitAnswer, RefusesWhatIsNotAnAnswerAsInvalidArgument)
     };
     for (const QByteArray &frame : cases)
         EXPECT_EQ(readingError(frame), QStringLiteral("invalid-argument")) << frame.toHex().toStdString();
+}
+
+// Integers and simple values are read from their head alone: each as the whole decoder reads it.
+TEST(CommitAnswer, ScalarFieldsReadAsTheWholeDecoderReadsThem)
+{
+    using Append = std::function<void(QCborStreamWriter &)>;
+    const Append scalars[] = {
+        [](QCborStreamWriter &out) { out.append(quint64(0)); },
+        [](QCborStreamWriter &out) { out.append(quint64(24)); },
+        [](QCborStreamWriter &out) { out.append(quint64(70000)); },
+        [](QCborStreamWriter &out) { out.append(quint64(std::numeric_limits<qint64>::max())); },
+        [](QCborStreamWriter &out) { out.append(std::numeric_limits<quint64>::max()); },
+        [](QCborStreamWriter &out) { out.append(qint64(-1)); },
+        [](QCborStreamWriter &out) { out.append(std::numeric_limits<qint64>::min()); },
+        [](QCborStreamWriter &out) { out.append(QCborNegativeInteger(std::numeric_limits<quint64>::max())); },
+        [](QCborStreamWriter &out) { out.append(true); },
+        [](QCborStreamWriter &out) { out.append(false); },
+        [](QCborStreamWriter &out) { out.append(nullptr); },
+        [](QCborStreamWriter &out) { out.append(QCborSimpleType(99)); },
+        [](QCborStreamWriter &out) { out.appendUndefined(); },
+        [](QCborStreamWriter &out) { out.append(2.5); },
+    };
+    const auto frame = [](const Append &scalar, bool indefinite) {
+        QByteArray bytes;
+        QCborStreamWriter out(&bytes);
+        const auto startMap = [&](quint64 size) { indefinite ? out.startMap() : out.startMap(size); };
+        startMap(2);
+        out.append(QLatin1StringView("id"));
+        out.append(7);
+        out.append(QLatin1StringView("ok"));
+        startMap(4);
+        for (const char *key : {"applied", "again", "seq"}) {
+            out.append(QLatin1StringView(key));
+            scalar(out);
+        }
+        out.append(QLatin1StringView("docs"));
+        indefinite ? out.startArray() : out.startArray(1);
+        startMap(2);
+        out.append(QLatin1StringView("path"));
+        out.append(QLatin1StringView("r/1"));
+        out.append(QLatin1StringView("rev"));
+        scalar(out);
+        out.endMap();
+        out.endArray();
+        out.endMap();
+        out.endMap();
+        return bytes;
+    };
+    for (const Append &scalar : scalars) {
+        const QByteArray skimmed = frame(scalar, false);
+        const CommitAnswer read = CommitAnswer::read(skimmed);
+        const CommitAnswer whole = CommitAnswer::read(frame(scalar, true)); // left to the whole decoder
+        EXPECT_EQ(read.applied(), whole.applied()) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.again(), whole.again()) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.seq(), whole.seq()) << skimmed.toHex().toStdString();
+        ASSERT_EQ(read.documents().size(), 1);
+        ASSERT_EQ(whole.documents().size(), 1);
+        EXPECT_EQ(read.documents()[0].revision, whole.documents()[0].revision) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.documents()[0].revision.type(), whole.documents()[0].revision.type());
+    }
 }
