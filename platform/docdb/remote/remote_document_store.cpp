@@ -55,7 +55,8 @@ CloudError closedError()
 }
 
 // Written straight from the documents: a commit carries a whole order session.
-QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
+QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads,
+                           wire::RecentFieldBytes &recent)
 {
     QByteArray bytes;
     bytes.reserve(8 * 1024);
@@ -63,7 +64,7 @@ QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, 
     wire::appendText(bytes, u"commitId");
     wire::appendText(bytes, commitId);
     wire::appendText(bytes, u"writes");
-    wire::appendWrites(bytes, writes);
+    wire::appendWrites(bytes, writes, recent);
     wire::appendText(bytes, u"preconditions");
     wire::appendReadVersions(bytes, reads);
     return bytes;
@@ -431,7 +432,7 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
             co_return;
         }
     }
-    auto sending = sendCommit(commitArguments(commitId, batch, {}));
+    auto sending = sendCommit(commitArguments(commitId, batch, {}, m_recentFields));
     const auto outcome = co_await sending;
     if (alive.expired())
         throw closedError();
@@ -480,7 +481,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
         if (batches.isEmpty())
             co_return;
         for (const auto &batch : batches) {
-            auto sending = sendCommit(commitArguments(batch.writeId, batch.writes, {}));
+            auto sending = sendCommit(commitArguments(batch.writeId, batch.writes, {}, m_recentFields));
             const auto outcome = co_await sending;
             if (alive.expired())
                 co_return;
@@ -607,7 +608,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
     // Went offline since the reads: not sent, so not of unknown outcome.
     if (!online())
         throw offlineError();
-    const QByteArray arguments = commitArguments(newCommitId(), batch, reads);
+    const QByteArray arguments = commitArguments(newCommitId(), batch, reads, m_recentFields);
     const QList<ReadVersion> preconditions = reads;
     const std::weak_ptr<int> alive = m_lifetime;
     auto sending = sendCommit(arguments);

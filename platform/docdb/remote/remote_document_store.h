@@ -119,6 +119,8 @@ private:
     QHash<quint64, Followed> m_followed;
     SerialTurn m_writeTurn;
     RememberedDocuments m_remembered;
+    // A session's lines, unchanged by most changes, are not written out again for each commit.
+    wire::RecentFieldBytes m_recentFields;
     QHash<QString, QStringList> m_unsettledBatches; // commit id -> paths
     QHash<QString, int> m_unsettledPaths;
     // The durable queue left by an earlier run has been read: until then, nothing is
