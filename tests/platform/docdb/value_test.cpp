@@ -38,7 +38,7 @@ TEST(ValueFields, ReadsNestedFields)
 TEST(DocumentPaths, RefusesUnsafeSegments)
 {
     for (const QString &bad : {QString(), QString("."), QString(".."), QString("a/b"), QString("__x__"),
-                              QString(1501, QLatin1Char('a'))}) {
+                              QString(1501, QLatin1Char('a')), QString(751, QChar(u'\u00e9'))}) {
         EXPECT_FALSE(paths::isValidSegment(bad)) << bad.left(10).toStdString();
         try {
             paths::checkSegment(bad);
@@ -48,6 +48,9 @@ TEST(DocumentPaths, RefusesUnsafeSegments)
         }
     }
     EXPECT_TRUE(paths::isValidSegment("ZLT-ABCD2345"));
+    // The bound counts UTF-8 bytes: 750 two-byte letters are 1500 bytes, as are 1500 ASCII ones.
+    EXPECT_TRUE(paths::isValidSegment(QString(750, QChar(u'\u00e9'))));
+    EXPECT_TRUE(paths::isValidSegment(QString(1500, QLatin1Char('a'))));
     EXPECT_TRUE(paths::isValidSegment("__x"));
     EXPECT_THROW(paths::documentSegments("restaurants"), CloudError);
     EXPECT_THROW(paths::documentSegments("restaurants//x"), CloudError);
