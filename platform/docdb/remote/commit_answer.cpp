@@ -38,11 +38,44 @@ std::optional<QCborValue> plainScalar(const skim::Head &head)
     return std::nullopt;
 }
 
+// A text in valid UTF-8, or a store timestamp (its tag over a plain integer), read without
+// a stream reader: what fromCbor would give. Where it ends (-1: irregular), or nothing.
+std::optional<std::pair<QCborValue, qsizetype>> plainTextOrTimestamp(const QByteArray &frame, qsizetype begin,
+                                                                     const skim::Head &head)
+{
+    if (head.major == skim::textString) {
+        const std::optional<QByteArrayView> text = skim::text(frame, begin);
+        if (!text)
+            return std::nullopt;
+        // Not UTF-8: the frame is irregular, and the whole decoder refuses it.
+        if (!QUtf8StringView(*text).isValidUtf8())
+            return std::pair{QCborValue(), qsizetype(-1)};
+        return std::pair{QCborValue(QString::fromUtf8(*text)), begin + head.size + text->size()};
+    }
+    if (head.major == skim::tag && head.argument == wire::tags::timestamp) {
+        const qsizetype at = begin + head.size;
+        const std::optional<skim::Head> inner = skim::head(frame, at);
+        std::optional<QCborValue> micros = inner ? plainScalar(*inner) : std::nullopt;
+        if (!micros || !micros->isInteger())
+            return std::nullopt;
+        return std::pair{QCborValue(QCborTag(head.argument), *micros), at + inner->size};
+    }
+    return std::nullopt;
+}
+
 // The first value under a key wins, as a map lookup finds it. Where the value ends.
 qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsizetype begin)
 {
     const std::optional<skim::Head> head = skim::head(frame, begin);
     std::optional<QCborValue> scalar = head ? plainScalar(*head) : std::nullopt;
+    if (head && !scalar) {
+        if (auto read = plainTextOrTimestamp(frame, begin, *head)) {
+            if (!seen)
+                kept = std::move(read->first);
+            seen = true;
+            return read->second;
+        }
+    }
     const qsizetype end = scalar ? begin + head->size : skim::end(frame, begin);
     if (seen || end < 0)
         return end;
@@ -165,7 +198,12 @@ CommitAnswer CommitAnswer::readWhole(const QByteArray &frame)
 
 wire::WireDocument CommitAnswer::decode(const Document &document) const
 {
-    return wire::decodeDocument(QCborValue::fromCbor(document.cbor));
+    // The bytes were stepped over, not checked: a text that is not UTF-8 shows only here.
+    QCborParserError error;
+    const QCborValue cbor = QCborValue::fromCbor(document.cbor, &error);
+    if (error.error != QCborError::NoError)
+        throw CloudError::store(codes::invalidArgument, QStringLiteral("Malformed document in a commit answer."));
+    return wire::decodeDocument(cbor);
 }
 
 QList<wire::WireDocument> CommitAnswer::decodeAll() const
