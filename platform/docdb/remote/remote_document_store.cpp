@@ -99,10 +99,26 @@ bool holdsSentinelOrNan(const Value &value)
     return false;
 }
 
+// An array of a few elements is walked again rather than looked up.
+constexpr qsizetype smallestRememberedArray = 4;
+
+// holdsSentinelOrNan for an array, answered at once for the lines of a session that a commit
+// before already carried.
+bool arrayHoldsSentinelOrNan(const Value &array, SharedContainerFacts<bool> &plainArrays)
+{
+    if (plainArrays.find(array))
+        return false;
+    if (holdsSentinelOrNan(array))
+        return true;
+    if (array.asArray()->size() >= smallestRememberedArray)
+        plainArrays.remember(array, true);
+    return false;
+}
+
 // The data a set stores: its server timestamps become the commit's time, as the server
 // resolves them. Nothing when it holds another sentinel (resolved against stored data) or a
 // NaN (stored with other bits). One pass; what holds no sentinel stays shared, not copied.
-std::optional<Map> storedBySet(const Map &data, const Value &time)
+std::optional<Map> storedBySet(const Map &data, const Value &time, SharedContainerFacts<bool> &plainArrays)
 {
     std::optional<Map> stored;
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
@@ -113,12 +129,12 @@ std::optional<Map> storedBySet(const Map &data, const Value &time)
         } else if (value.isSentinel() || isNan(value)) {
             return std::nullopt;
         } else if (const Map *map = value.asMap()) {
-            std::optional<Map> inner = storedBySet(*map, time);
+            std::optional<Map> inner = storedBySet(*map, time, plainArrays);
             if (!inner)
                 return std::nullopt;
             if (!inner->isSharedWith(*map))
                 resolved = Value(std::move(*inner));
-        } else if (value.isArray() && holdsSentinelOrNan(value)) {
+        } else if (value.isArray() && arrayHoldsSentinelOrNan(value, plainArrays)) {
             return std::nullopt;
         }
         if (!resolved)
@@ -133,7 +149,8 @@ std::optional<Map> storedBySet(const Map &data, const Value &time)
 // The documents a commit answered. A document the batch set whole is stored as sent, server
 // timestamps aside: taken from the write rather than decoded again from the answer, which
 // would hold the caller up for a large document. The rest is decoded.
-QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QList<Write> &writes)
+QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QList<Write> &writes,
+                                            SharedContainerFacts<bool> &plainArrays)
 {
     if (!answer.hasDocuments() || answer.again())
         return answer.decodeAll(); // applied earlier: the documents may have moved on
@@ -154,7 +171,7 @@ QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QL
         const auto written = setWhole.constFind(item.path);
         std::optional<Map> data;
         if (written != setWhole.cend() && item.revision.isInteger() && item.dataIsMap && time.isTimestamp())
-            data = storedBySet((*written)->data, time);
+            data = storedBySet((*written)->data, time, plainArrays);
         if (data)
             documents.append(wire::WireDocument{item.path, item.revision.toInteger(), std::move(*data)});
         else
@@ -457,7 +474,7 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
-    const QList<wire::WireDocument> documents = answeredDocuments(answer, batch);
+    const QList<wire::WireDocument> documents = answeredDocuments(answer, batch, m_plainArrays);
     const qint64 seq = answer.seq();
     m_remembered.remember(documents);
     markSettled(commitId);
@@ -498,7 +515,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                 refused.removeDuplicates();
             } else {
                 const CommitAnswer &answer = std::get<CommitAnswer>(outcome);
-                documents = answeredDocuments(answer, batch.writes);
+                documents = answeredDocuments(answer, batch.writes, m_plainArrays);
                 seq = answer.seq();
             }
             m_remembered.remember(documents);
@@ -655,7 +672,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         fromServer(documents, std::nullopt);
         co_return false;
     }
-    fromServer(answeredDocuments(answer, batch), answer.seq());
+    fromServer(answeredDocuments(answer, batch, m_plainArrays), answer.seq());
     co_return true;
 }
 

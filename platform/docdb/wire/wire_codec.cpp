@@ -339,20 +339,6 @@ void appendWritesWith(QByteArray &out, const QList<Write> &writes, AppendField a
 // Only what is worth a lookup is remembered, and not too much of it.
 constexpr qsizetype smallestRememberedBytes = 256;
 constexpr qsizetype largestRememberedBytes = 256 * 1024;
-constexpr qsizetype rememberedFields = 16;
-
-bool sameSharedData(const Value &a, const Value &b)
-{
-    if (const Array *array = a.asArray()) {
-        const Array *other = b.asArray();
-        return other && !array->isEmpty() && array->isSharedWith(*other);
-    }
-    if (const Map *map = a.asMap()) {
-        const Map *other = b.asMap();
-        return other && !map->isEmpty() && map->isSharedWith(*other);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -368,25 +354,19 @@ void appendWrites(QByteArray &out, const QList<Write> &writes, RecentFieldBytes 
 
 void RecentFieldBytes::append(QByteArray &out, const Value &value)
 {
-    if (!value.asArray() && !value.asMap()) {
+    if (!SharedContainerFacts<QByteArray>::isContainer(value)) {
         appendValue(out, value);
         return;
     }
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (sameSharedData(m_entries.at(i).held, value)) {
-            out.append(m_entries.at(i).bytes);
-            m_entries.move(i, 0);
-            return;
-        }
+    if (const QByteArray *bytes = m_bytes.find(value)) {
+        out.append(*bytes);
+        return;
     }
     const qsizetype begin = out.size();
     appendValue(out, value);
     const qsizetype size = out.size() - begin;
-    if (size < smallestRememberedBytes || size > largestRememberedBytes)
-        return;
-    m_entries.prepend(Entry{value, out.sliced(begin, size)});
-    if (m_entries.size() > rememberedFields)
-        m_entries.removeLast();
+    if (size >= smallestRememberedBytes && size <= largestRememberedBytes)
+        m_bytes.remember(value, out.sliced(begin, size));
 }
 
 void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads)

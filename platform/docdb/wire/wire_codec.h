@@ -2,6 +2,7 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/query.h"
+#include "platform/docdb/shared_container_facts.h"
 #include "platform/docdb/transaction.h"
 #include "platform/docdb/value.h"
 #include "platform/docdb/write.h"
@@ -52,14 +53,10 @@ public:
     // appendValue(out, value), from memory when the same shared container was met lately.
     void append(QByteArray &out, const Value &value);
 
-    qsizetype count() const { return m_entries.size(); }
+    qsizetype count() const { return m_bytes.count(); }
 
 private:
-    struct Entry {
-        Value held; // keeps the shared data alive, so that its identity cannot be reused
-        QByteArray bytes;
-    };
-    QList<Entry> m_entries; // most recently used first
+    SharedContainerFacts<QByteArray> m_bytes;
 };
 
 // appendWrites with the top-level fields of each document served by `recent` when it can.
