@@ -19,7 +19,7 @@ class SharedContainerFacts {
 public:
     static constexpr qsizetype capacity = 16;
 
-    const Fact *find(const Value &value)
+    Fact *find(const Value &value)
     {
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
             if (sameData(m_entries.at(i).first, value)) {

@@ -75,10 +75,10 @@ QCborMap pathArgument(const QString &path)
     return QCborMap{{QStringLiteral("path"), path}};
 }
 
-void validate(const QList<Write> &writes)
+void validate(const QList<Write> &writes, SharedContainerFacts<int> &checked)
 {
     for (const auto &w : writes)
-        WriteApplier::validate(w);
+        WriteApplier::validate(w, checked);
 }
 
 // Every NaN is stored as the one quiet NaN, whatever bits it was written with.
@@ -416,7 +416,7 @@ QCoro::Task<std::variant<CommitAnswer, CloudError>> RemoteDocumentStore::sendCom
 QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
 {
     const QList<Write> batch = writes;
-    validate(batch);
+    validate(batch, m_checkedValues);
     if (batch.isEmpty())
         co_return;
     // The id stays with the writes through the queue and every sending.
@@ -621,7 +621,7 @@ QCoro::Task<bool> RemoteDocumentStore::waitForConnection()
 QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes)
 {
     const QList<Write> batch = writes;
-    validate(batch);
+    validate(batch, m_checkedValues);
     // Went offline since the reads: not sent, so not of unknown outcome.
     if (!online())
         throw offlineError();

@@ -122,6 +122,8 @@ private:
     RememberedDocuments m_remembered;
     // A session's lines, unchanged by most changes, are not written out again for each commit.
     wire::RecentFieldBytes m_recentFields;
+    // Large values of the writes found valid, with the deepest level each passed at.
+    SharedContainerFacts<int> m_checkedValues;
     // Arrays of documents set whole known to hold no sentinel and no NaN.
     SharedContainerFacts<bool> m_plainArrays;
     QHash<QString, QStringList> m_unsettledBatches; // commit id -> paths
