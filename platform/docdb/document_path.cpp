@@ -15,7 +15,9 @@ bool isValidSegment(const QString &segment)
         return false;
     if (segment.size() >= 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
         return false;
-    return segment.toUtf8().size() <= 1500;
+    // A UTF-16 unit is at most 3 bytes of UTF-8: a short segment is not converted to know it.
+    constexpr qsizetype maxBytes = 1500;
+    return segment.size() * 3 <= maxBytes || segment.toUtf8().size() <= maxBytes;
 }
 
 void checkSegment(const QString &segment)

@@ -115,6 +115,7 @@ public:
     // Borrowed views without a copy; null for another type.
     const Array *asArray() const { return std::get_if<Array>(&m_data); }
     const Map *asMap() const { return std::get_if<Map>(&m_data); }
+    const QString *asString() const { return std::get_if<QString>(&m_data); }
 
     // Text form of any value, as lenient readers take a text key
     // ("" for null; numbers without trailing zeros; timestamps in ISO-8601 UTC).

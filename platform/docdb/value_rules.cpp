@@ -4,9 +4,16 @@
 
 namespace docdb::valueRules {
 
+// One pass over the usual name, which holds neither U+0000 nor a surrogate.
 bool isStorableName(QStringView name)
 {
-    return !name.contains(QChar(0)) && name.isValidUtf16();
+    for (const QChar c : name) {
+        if (c.isNull())
+            return false;
+        if (c.isSurrogate())
+            return !name.contains(QChar(0)) && name.isValidUtf16();
+    }
+    return true;
 }
 
 void tooDeep()
@@ -15,12 +22,17 @@ void tooDeep()
                             QStringLiteral("A document may nest maps and arrays at most %1 deep.").arg(maxNesting));
 }
 
+void checkFieldName(QStringView name)
+{
+    if (!isStorableName(name))
+        throw CloudError::store(codes::invalidArgument,
+                                QStringLiteral("A field name cannot hold U+0000 or a lone surrogate."));
+}
+
 void checkFields(const Map &fields, int level)
 {
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (!isStorableName(it.key()))
-            throw CloudError::store(codes::invalidArgument,
-                                    QStringLiteral("A field name cannot hold U+0000 or a lone surrogate."));
+        checkFieldName(it.key());
         checkValue(it.value(), level + 1);
     }
 }

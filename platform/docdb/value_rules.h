@@ -19,6 +19,9 @@ inline constexpr int maxNesting = 20;
 // UTF-16 surrogate (UTF-8 turns every one into the same replacement character).
 bool isStorableName(QStringView name);
 
+// Throws CloudError "invalid-argument" for a field name that is not storable.
+void checkFieldName(QStringView name);
+
 // Throws CloudError "invalid-argument" for a field name that is not storable, or data
 // nesting deeper than maxNesting. `level` is the nesting of the map holding `fields`
 // (0 for the document itself).

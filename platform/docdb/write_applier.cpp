@@ -131,11 +131,18 @@ void updateAt(Map &target, const QStringList &segments, qsizetype index, const V
 
 } // namespace
 
-void WriteApplier::validate(const Write &write)
+namespace {
+
+// checkValue(value, level) for each field at the level it lands on.
+template <typename CheckValue>
+void validateWith(const Write &write, CheckValue checkValue)
 {
     paths::documentSegments(write.path);
     if (write.kind != Write::Kind::Update) {
-        valueRules::checkFields(write.data);
+        for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
+            valueRules::checkFieldName(it.key());
+            checkValue(it.value(), 1);
+        }
         return;
     }
     for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
@@ -145,8 +152,41 @@ void WriteApplier::validate(const Write &write)
             valueRules::tooDeep();
         for (const auto &segment : segments)
             paths::checkSegment(segment);
-        valueRules::checkValue(it.value(), int(segments.size()));
+        checkValue(it.value(), int(segments.size()));
     }
+}
+
+// A container of a few elements is checked again rather than looked up.
+constexpr qsizetype smallestRememberedContainer = 4;
+
+qsizetype containerSize(const Value &value)
+{
+    if (const Array *array = value.asArray())
+        return array->size();
+    if (const Map *map = value.asMap())
+        return map->size();
+    return 0;
+}
+
+} // namespace
+
+void WriteApplier::validate(const Write &write)
+{
+    validateWith(write, [](const Value &value, int level) { valueRules::checkValue(value, level); });
+}
+
+void WriteApplier::validate(const Write &write, SharedContainerFacts<int> &checked)
+{
+    validateWith(write, [&checked](const Value &value, int level) {
+        int *passedAt = checked.find(value);
+        if (passedAt && *passedAt >= level)
+            return;
+        valueRules::checkValue(value, level);
+        if (passedAt)
+            *passedAt = level;
+        else if (containerSize(value) >= smallestRememberedContainer)
+            checked.remember(value, level);
+    });
 }
 
 std::optional<Map> WriteApplier::apply(const std::optional<Map> &current, const Write &write, Timestamp serverTime)

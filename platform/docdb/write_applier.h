@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared_container_facts.h"
 #include "write.h"
 
 #include <optional>
@@ -13,6 +14,9 @@ public:
     // Checks the document path, every field name and, for an update, every field path
     // segment, and the data's nesting; throws CloudError "invalid-argument".
     static void validate(const Write &write);
+    // The same, with the large values found valid before looked up in `checked` (the deepest
+    // level each passed at: a value valid there is valid at any level above).
+    static void validate(const Write &write, SharedContainerFacts<int> &checked);
 
     // The document after the write; nullopt when it does not exist afterwards.
     // Throws "not-found" for an update of a missing document and

@@ -114,18 +114,18 @@ docdb::Map FirestoreRoomOrdersStore::canonicalMap(const RoomTableState &state, c
     map.insert(QStringLiteral("tableId"), state.id);
     map.insert(QStringLiteral("lastAction"), action);
     map.insert(QStringLiteral("lastWriterDeviceSessionId"), m_deviceSessionId);
-    map.insert(QStringLiteral("updatedAtServer"), docdb::Value::serverTimestamp());
+    map.insert(kServerTimeField, docdb::Value::serverTimestamp());
     return map;
 }
 
 RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnapshot &snapshot)
 {
-    return RoomTableState::fromMap(snapshot.id(), normalizeFirestoreMap(snapshot.data));
+    return RoomTableState::fromMap(snapshot.id(), normalizeSessionMap(snapshot.data));
 }
 
 RoomTableState FirestoreRoomOrdersStore::sessionToChange(const docdb::DocumentSnapshot &snapshot) const
 {
-    const docdb::Map data = normalizeFirestoreMap(snapshot.data);
+    const docdb::Map data = normalizeSessionMap(snapshot.data);
     return RoomTableState::fromMap(snapshot.id(), data, m_lines->read(data));
 }
 

@@ -10,7 +10,7 @@ namespace orders {
 
 namespace {
 
-std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map);
+std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map, QStringView keptAsStored);
 
 // Nothing when the value holds no timestamp at any depth: the caller keeps it, shared.
 std::optional<docdb::Value> normalizedIfChanged(const docdb::Value &value)
@@ -21,7 +21,7 @@ std::optional<docdb::Value> normalizedIfChanged(const docdb::Value &value)
         return docdb::Value(core::toLocalIsoText(ts.toLocalDateTime(), extraMicros));
     }
     if (const docdb::Map *map = value.asMap()) {
-        if (std::optional<docdb::Map> normalized = normalizedIfChanged(*map))
+        if (std::optional<docdb::Map> normalized = normalizedIfChanged(*map, {}))
             return docdb::Value(std::move(*normalized));
         return std::nullopt;
     }
@@ -41,10 +41,12 @@ std::optional<docdb::Value> normalizedIfChanged(const docdb::Value &value)
     return std::nullopt;
 }
 
-std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map)
+std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map, QStringView keptAsStored)
 {
     std::optional<docdb::Map> normalized;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!keptAsStored.isNull() && it.key() == keptAsStored)
+            continue;
         std::optional<docdb::Value> value = normalizedIfChanged(it.value());
         if (!value)
             continue;
@@ -65,7 +67,14 @@ docdb::Value normalizeFirestoreValue(const docdb::Value &value)
 
 docdb::Map normalizeFirestoreMap(const docdb::Map &map)
 {
-    return normalizedIfChanged(map).value_or(map);
+    return normalizedIfChanged(map, {}).value_or(map);
+}
+
+// The server's time of every write would otherwise be turned into local text for nothing:
+// copying the session's map and a time zone conversion on each read.
+docdb::Map normalizeSessionMap(const docdb::Map &map)
+{
+    return normalizedIfChanged(map, kServerTimeField).value_or(map);
 }
 
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables)

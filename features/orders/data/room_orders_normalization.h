@@ -12,6 +12,13 @@ namespace orders {
 docdb::Value normalizeFirestoreValue(const docdb::Value &value);
 docdb::Map normalizeFirestoreMap(const docdb::Map &map);
 
+// The field where a session is stamped with the server's time of its last write. The session
+// reader never reads it.
+inline const QString kServerTimeField = QStringLiteral("updatedAtServer");
+
+// normalizeFirestoreMap for the session reader: the server time field stays as stored.
+docdb::Map normalizeSessionMap(const docdb::Map &map);
+
 // Newest updatedAt first (none counts as 1970-01-01 00:00 local), then id ascending.
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables);
 

@@ -5,18 +5,82 @@
 #include <QCborArray>
 #include <QCborMap>
 
+#include <limits>
+#include <optional>
+
 namespace docdb::remote {
 
 namespace {
 
+// Integers, booleans and null, read from their head alone: what fromCbor would give.
+std::optional<QCborValue> plainScalar(const skim::Head &head)
+{
+    constexpr quint64 largestInteger = quint64(std::numeric_limits<qint64>::max());
+    switch (head.major) {
+    case skim::unsignedInteger:
+        if (head.argument <= largestInteger)
+            return QCborValue(qint64(head.argument));
+        break;
+    case skim::negativeInteger:
+        if (head.argument <= largestInteger)
+            return QCborValue(-1 - qint64(head.argument));
+        break;
+    case skim::simple:
+        if (head.size == 1 && head.argument == 20)
+            return QCborValue(false);
+        if (head.size == 1 && head.argument == 21)
+            return QCborValue(true);
+        if (head.size == 1 && head.argument == 22)
+            return QCborValue(nullptr);
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
+// A text in valid UTF-8, or a store timestamp (its tag over a plain integer), read without
+// a stream reader: what fromCbor would give. Where it ends (-1: irregular), or nothing.
+std::optional<std::pair<QCborValue, qsizetype>> plainTextOrTimestamp(const QByteArray &frame, qsizetype begin,
+                                                                     const skim::Head &head)
+{
+    if (head.major == skim::textString) {
+        const std::optional<QByteArrayView> text = skim::text(frame, begin);
+        if (!text)
+            return std::nullopt;
+        // Not UTF-8: the frame is irregular, and the whole decoder refuses it.
+        if (!QUtf8StringView(*text).isValidUtf8())
+            return std::pair{QCborValue(), qsizetype(-1)};
+        return std::pair{QCborValue(QString::fromUtf8(*text)), begin + head.size + text->size()};
+    }
+    if (head.major == skim::tag && head.argument == wire::tags::timestamp) {
+        const qsizetype at = begin + head.size;
+        const std::optional<skim::Head> inner = skim::head(frame, at);
+        std::optional<QCborValue> micros = inner ? plainScalar(*inner) : std::nullopt;
+        if (!micros || !micros->isInteger())
+            return std::nullopt;
+        return std::pair{QCborValue(QCborTag(head.argument), *micros), at + inner->size};
+    }
+    return std::nullopt;
+}
+
 // The first value under a key wins, as a map lookup finds it. Where the value ends.
 qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsizetype begin)
 {
-    const qsizetype end = skim::end(frame, begin);
+    const std::optional<skim::Head> head = skim::head(frame, begin);
+    std::optional<QCborValue> scalar = head ? plainScalar(*head) : std::nullopt;
+    if (head && !scalar) {
+        if (auto read = plainTextOrTimestamp(frame, begin, *head)) {
+            if (!seen)
+                kept = std::move(read->first);
+            seen = true;
+            return read->second;
+        }
+    }
+    const qsizetype end = scalar ? begin + head->size : skim::end(frame, begin);
     if (seen || end < 0)
         return end;
     seen = true;
-    kept = QCborValue::fromCbor(frame.mid(begin, end - begin));
+    kept = scalar ? std::move(*scalar) : QCborValue::fromCbor(frame.mid(begin, end - begin));
     return end;
 }
 
@@ -134,7 +198,12 @@ CommitAnswer CommitAnswer::readWhole(const QByteArray &frame)
 
 wire::WireDocument CommitAnswer::decode(const Document &document) const
 {
-    return wire::decodeDocument(QCborValue::fromCbor(document.cbor));
+    // The bytes were stepped over, not checked: a text that is not UTF-8 shows only here.
+    QCborParserError error;
+    const QCborValue cbor = QCborValue::fromCbor(document.cbor, &error);
+    if (error.error != QCborError::NoError)
+        throw CloudError::store(codes::invalidArgument, QStringLiteral("Malformed document in a commit answer."));
+    return wire::decodeDocument(cbor);
 }
 
 QList<wire::WireDocument> CommitAnswer::decodeAll() const

@@ -25,8 +25,8 @@ qint64 estimatedBytes(const Value &value)
             total += estimatedBytes(element);
         return total;
     }
-    if (value.isString())
-        return 32 + 2 * value.toString().size();
+    if (const QString *text = value.asString())
+        return 32 + 2 * text->size();
     if (value.isBytes())
         return 32 + value.toBytes().size();
     return 32;
@@ -82,7 +82,28 @@ void RememberedDocuments::clear()
 {
     m_order.clear();
     m_byPath.clear();
+    m_fieldBytes = {};
     m_bytes = 0;
+}
+
+// As the free estimate, with the large fields looked up first.
+qint64 RememberedDocuments::estimatedBytes(const Map &data)
+{
+    constexpr qint64 smallestRememberedField = 4 * 1024;
+    qint64 total = 16;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        total += 48 + 2 * it.key().size();
+        const Value &value = it.value();
+        if (const qint64 *known = m_fieldBytes.find(value)) {
+            total += *known;
+            continue;
+        }
+        const qint64 bytes = remote::estimatedBytes(value);
+        if (bytes >= smallestRememberedField)
+            m_fieldBytes.remember(value, bytes);
+        total += bytes;
+    }
+    return total;
 }
 
 void RememberedDocuments::erase(Order::iterator entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/docdb/shared_container_facts.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QHash>
@@ -38,12 +39,16 @@ private:
     using Order = std::list<Entry>; // most recently used first
 
     void erase(Order::iterator entry);
+    qint64 estimatedBytes(const Map &data);
 
     int m_maxDocuments;
     qint64 m_maxBytes;
     qint64 m_bytes = 0;
     Order m_order;
     QHash<QString, Order::iterator> m_byPath;
+    // The estimates of large fields, which a document remembered again mostly shares with
+    // the copy it replaces.
+    SharedContainerFacts<qint64> m_fieldBytes;
 };
 
 } // namespace docdb::remote

@@ -55,7 +55,8 @@ CloudError closedError()
 }
 
 // Written straight from the documents: a commit carries a whole order session.
-QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads)
+QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, const QList<ReadVersion> &reads,
+                           wire::RecentFieldBytes &recent)
 {
     QByteArray bytes;
     bytes.reserve(8 * 1024);
@@ -63,7 +64,7 @@ QByteArray commitArguments(const QString &commitId, const QList<Write> &writes, 
     wire::appendText(bytes, u"commitId");
     wire::appendText(bytes, commitId);
     wire::appendText(bytes, u"writes");
-    wire::appendWrites(bytes, writes);
+    wire::appendWrites(bytes, writes, recent);
     wire::appendText(bytes, u"preconditions");
     wire::appendReadVersions(bytes, reads);
     return bytes;
@@ -74,10 +75,10 @@ QCborMap pathArgument(const QString &path)
     return QCborMap{{QStringLiteral("path"), path}};
 }
 
-void validate(const QList<Write> &writes)
+void validate(const QList<Write> &writes, SharedContainerFacts<int> &checked)
 {
     for (const auto &w : writes)
-        WriteApplier::validate(w);
+        WriteApplier::validate(w, checked);
 }
 
 // Every NaN is stored as the one quiet NaN, whatever bits it was written with.
@@ -98,10 +99,26 @@ bool holdsSentinelOrNan(const Value &value)
     return false;
 }
 
+// An array of a few elements is walked again rather than looked up.
+constexpr qsizetype smallestRememberedArray = 4;
+
+// holdsSentinelOrNan for an array, answered at once for the lines of a session that a commit
+// before already carried.
+bool arrayHoldsSentinelOrNan(const Value &array, SharedContainerFacts<bool> &plainArrays)
+{
+    if (plainArrays.find(array))
+        return false;
+    if (holdsSentinelOrNan(array))
+        return true;
+    if (array.asArray()->size() >= smallestRememberedArray)
+        plainArrays.remember(array, true);
+    return false;
+}
+
 // The data a set stores: its server timestamps become the commit's time, as the server
 // resolves them. Nothing when it holds another sentinel (resolved against stored data) or a
 // NaN (stored with other bits). One pass; what holds no sentinel stays shared, not copied.
-std::optional<Map> storedBySet(const Map &data, const Value &time)
+std::optional<Map> storedBySet(const Map &data, const Value &time, SharedContainerFacts<bool> &plainArrays)
 {
     std::optional<Map> stored;
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
@@ -112,12 +129,12 @@ std::optional<Map> storedBySet(const Map &data, const Value &time)
         } else if (value.isSentinel() || isNan(value)) {
             return std::nullopt;
         } else if (const Map *map = value.asMap()) {
-            std::optional<Map> inner = storedBySet(*map, time);
+            std::optional<Map> inner = storedBySet(*map, time, plainArrays);
             if (!inner)
                 return std::nullopt;
             if (!inner->isSharedWith(*map))
                 resolved = Value(std::move(*inner));
-        } else if (value.isArray() && holdsSentinelOrNan(value)) {
+        } else if (value.isArray() && arrayHoldsSentinelOrNan(value, plainArrays)) {
             return std::nullopt;
         }
         if (!resolved)
@@ -132,7 +149,8 @@ std::optional<Map> storedBySet(const Map &data, const Value &time)
 // The documents a commit answered. A document the batch set whole is stored as sent, server
 // timestamps aside: taken from the write rather than decoded again from the answer, which
 // would hold the caller up for a large document. The rest is decoded.
-QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QList<Write> &writes)
+QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QList<Write> &writes,
+                                            SharedContainerFacts<bool> &plainArrays)
 {
     if (!answer.hasDocuments() || answer.again())
         return answer.decodeAll(); // applied earlier: the documents may have moved on
@@ -153,7 +171,7 @@ QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QL
         const auto written = setWhole.constFind(item.path);
         std::optional<Map> data;
         if (written != setWhole.cend() && item.revision.isInteger() && item.dataIsMap && time.isTimestamp())
-            data = storedBySet((*written)->data, time);
+            data = storedBySet((*written)->data, time, plainArrays);
         if (data)
             documents.append(wire::WireDocument{item.path, item.revision.toInteger(), std::move(*data)});
         else
@@ -398,7 +416,7 @@ QCoro::Task<std::variant<CommitAnswer, CloudError>> RemoteDocumentStore::sendCom
 QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
 {
     const QList<Write> batch = writes;
-    validate(batch);
+    validate(batch, m_checkedValues);
     if (batch.isEmpty())
         co_return;
     // The id stays with the writes through the queue and every sending.
@@ -431,7 +449,7 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
             co_return;
         }
     }
-    auto sending = sendCommit(commitArguments(commitId, batch, {}));
+    auto sending = sendCommit(commitArguments(commitId, batch, {}, m_recentFields));
     const auto outcome = co_await sending;
     if (alive.expired())
         throw closedError();
@@ -456,7 +474,7 @@ QCoro::Task<void> RemoteDocumentStore::commit(const QList<Write> &writes)
         co_await withdrawn;
         throw CloudError::store(codes::aborted, QStringLiteral("The write met concurrent changes too many times."));
     }
-    const QList<wire::WireDocument> documents = answeredDocuments(answer, batch);
+    const QList<wire::WireDocument> documents = answeredDocuments(answer, batch, m_plainArrays);
     const qint64 seq = answer.seq();
     m_remembered.remember(documents);
     markSettled(commitId);
@@ -480,7 +498,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
         if (batches.isEmpty())
             co_return;
         for (const auto &batch : batches) {
-            auto sending = sendCommit(commitArguments(batch.writeId, batch.writes, {}));
+            auto sending = sendCommit(commitArguments(batch.writeId, batch.writes, {}, m_recentFields));
             const auto outcome = co_await sending;
             if (alive.expired())
                 co_return;
@@ -497,7 +515,7 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
                 refused.removeDuplicates();
             } else {
                 const CommitAnswer &answer = std::get<CommitAnswer>(outcome);
-                documents = answeredDocuments(answer, batch.writes);
+                documents = answeredDocuments(answer, batch.writes, m_plainArrays);
                 seq = answer.seq();
             }
             m_remembered.remember(documents);
@@ -603,11 +621,11 @@ QCoro::Task<bool> RemoteDocumentStore::waitForConnection()
 QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion> &reads, const QList<Write> &writes)
 {
     const QList<Write> batch = writes;
-    validate(batch);
+    validate(batch, m_checkedValues);
     // Went offline since the reads: not sent, so not of unknown outcome.
     if (!online())
         throw offlineError();
-    const QByteArray arguments = commitArguments(newCommitId(), batch, reads);
+    const QByteArray arguments = commitArguments(newCommitId(), batch, reads, m_recentFields);
     const QList<ReadVersion> preconditions = reads;
     const std::weak_ptr<int> alive = m_lifetime;
     auto sending = sendCommit(arguments);
@@ -654,7 +672,7 @@ QCoro::Task<bool> RemoteDocumentStore::commitIfUnchanged(const QList<ReadVersion
         fromServer(documents, std::nullopt);
         co_return false;
     }
-    fromServer(answeredDocuments(answer, batch), answer.seq());
+    fromServer(answeredDocuments(answer, batch, m_plainArrays), answer.seq());
     co_return true;
 }
 

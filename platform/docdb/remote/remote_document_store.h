@@ -2,6 +2,7 @@
 
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/query_matcher.h"
+#include "platform/docdb/shared_container_facts.h"
 #include "platform/docdb/store_listeners.h"
 #include "commit_answer.h"
 #include "remembered_documents.h"
@@ -119,6 +120,12 @@ private:
     QHash<quint64, Followed> m_followed;
     SerialTurn m_writeTurn;
     RememberedDocuments m_remembered;
+    // A session's lines, unchanged by most changes, are not written out again for each commit.
+    wire::RecentFieldBytes m_recentFields;
+    // Large values of the writes found valid, with the deepest level each passed at.
+    SharedContainerFacts<int> m_checkedValues;
+    // Arrays of documents set whole known to hold no sentinel and no NaN.
+    SharedContainerFacts<bool> m_plainArrays;
     QHash<QString, QStringList> m_unsettledBatches; // commit id -> paths
     QHash<QString, int> m_unsettledPaths;
     // The durable queue left by an earlier run has been read: until then, nothing is

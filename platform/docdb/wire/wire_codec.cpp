@@ -227,9 +227,11 @@ void appendArray(QByteArray &out, const Array &items)
         appendValue(out, item);
 }
 
+// Names of our own, all ASCII: their bytes are their UTF-8.
 void appendLatin1(QByteArray &out, QLatin1StringView text)
 {
-    appendText(out, QString(text));
+    appendHead(out, textString, quint64(text.size()));
+    out.append(text.data(), text.size());
 }
 
 } // namespace
@@ -267,7 +269,7 @@ void appendValue(QByteArray &out, const Value &value)
         appendHead(out, tag, tags::timestamp);
         appendInteger(out, value.toTimestamp().micros);
         return;
-    case Value::Type::String: appendText(out, value.toString()); return;
+    case Value::Type::String: appendText(out, *value.asString()); return;
     case Value::Type::Bytes: {
         const QByteArray bytes = value.toBytes();
         appendHead(out, byteString, quint64(bytes.size()));
@@ -310,7 +312,10 @@ void appendMap(QByteArray &out, const Map &map)
     }
 }
 
-void appendWrites(QByteArray &out, const QList<Write> &writes)
+namespace {
+
+template <typename AppendField>
+void appendWritesWith(QByteArray &out, const QList<Write> &writes, AppendField appendField)
 {
     appendHead(out, array, quint64(writes.size()));
     for (const auto &write : writes) {
@@ -322,9 +327,46 @@ void appendWrites(QByteArray &out, const QList<Write> &writes)
         appendText(out, write.path);
         if (withData) {
             appendLatin1(out, QLatin1StringView("data"));
-            appendMap(out, write.data);
+            appendMapHead(out, quint64(write.data.size()));
+            for (auto it = write.data.cbegin(); it != write.data.cend(); ++it) {
+                appendText(out, it.key());
+                appendField(out, it.value());
+            }
         }
     }
+}
+
+// Only what is worth a lookup is remembered, and not too much of it.
+constexpr qsizetype smallestRememberedBytes = 256;
+constexpr qsizetype largestRememberedBytes = 256 * 1024;
+
+} // namespace
+
+void appendWrites(QByteArray &out, const QList<Write> &writes)
+{
+    appendWritesWith(out, writes, [](QByteArray &bytes, const Value &value) { appendValue(bytes, value); });
+}
+
+void appendWrites(QByteArray &out, const QList<Write> &writes, RecentFieldBytes &recent)
+{
+    appendWritesWith(out, writes, [&recent](QByteArray &bytes, const Value &value) { recent.append(bytes, value); });
+}
+
+void RecentFieldBytes::append(QByteArray &out, const Value &value)
+{
+    if (!SharedContainerFacts<QByteArray>::isContainer(value)) {
+        appendValue(out, value);
+        return;
+    }
+    if (const QByteArray *bytes = m_bytes.find(value)) {
+        out.append(*bytes);
+        return;
+    }
+    const qsizetype begin = out.size();
+    appendValue(out, value);
+    const qsizetype size = out.size() - begin;
+    if (size >= smallestRememberedBytes && size <= largestRememberedBytes)
+        m_bytes.remember(value, out.sliced(begin, size));
 }
 
 void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads)

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/query.h"
+#include "platform/docdb/shared_container_facts.h"
 #include "platform/docdb/transaction.h"
 #include "platform/docdb/value.h"
 #include "platform/docdb/write.h"
@@ -42,6 +43,24 @@ Map decodeMap(const QCborValue &cbor, int level = 0);
 void appendValue(QByteArray &out, const Value &value);
 void appendMap(QByteArray &out, const Map &map);
 void appendWrites(QByteArray &out, const QList<Write> &writes);
+
+// The bytes of the large fields of the documents written last, known by the identity of
+// their shared data: a field a change leaves alone (an order's lines) is not written out
+// again on the next commit. Whatever it serves is what appendValue would write. One thread
+// at a time.
+class RecentFieldBytes {
+public:
+    // appendValue(out, value), from memory when the same shared container was met lately.
+    void append(QByteArray &out, const Value &value);
+
+    qsizetype count() const { return m_bytes.count(); }
+
+private:
+    SharedContainerFacts<QByteArray> m_bytes;
+};
+
+// appendWrites with the top-level fields of each document served by `recent` when it can.
+void appendWrites(QByteArray &out, const QList<Write> &writes, RecentFieldBytes &recent);
 void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads);
 // The head of a map of `count` entries, and a text string, as the encoders write them.
 void appendMapHead(QByteArray &out, quint64 count);

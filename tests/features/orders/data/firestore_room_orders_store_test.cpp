@@ -243,6 +243,31 @@ TEST(NormalizationTest, TimestampsBecomeLocalTextAtEveryDepthAndOtherValuesStay)
     EXPECT_TRUE(nested.value(QStringLiteral("at")).isTimestamp());
 }
 
+// The session reader leaves the server's time as stored; every other timestamp still reads as a date.
+TEST(NormalizationTest, SessionReadsTheSameWithItsServerTimeLeftAsStored)
+{
+    const docdb::Timestamp moment =
+        docdb::Timestamp::fromDateTime(QDateTime(QDate(2026, 3, 14), QTime(12, 30, 0, 5), Qt::LocalTime));
+    docdb::Map raw = richTable().toMap();
+    raw.insert(orders::kServerTimeField, moment);
+    raw.insert(QStringLiteral("updatedAt"), moment);
+    docdb::Array payments = raw.value(QStringLiteral("payments")).toArray();
+    docdb::Map payment = payments.first().toMap();
+    payment.insert(QStringLiteral("createdAt"), moment);
+    payments[0] = payment;
+    raw.insert(QStringLiteral("payments"), payments);
+
+    const docdb::Map session = orders::normalizeSessionMap(raw);
+    EXPECT_TRUE(session.value(orders::kServerTimeField).isTimestamp());
+    EXPECT_TRUE(session.value(QStringLiteral("updatedAt")).isString());
+    EXPECT_EQ(RoomTableState::fromMap(QStringLiteral("t"), session),
+              RoomTableState::fromMap(QStringLiteral("t"), orders::normalizeFirestoreMap(raw)));
+    // Nothing else to change: the map read is handed on, not copied.
+    raw.insert(QStringLiteral("updatedAt"), QStringLiteral("2026-03-14T12:30:00.005"));
+    raw.insert(QStringLiteral("payments"), richTable().toMap().value(QStringLiteral("payments")));
+    EXPECT_TRUE(orders::normalizeSessionMap(raw).isSharedWith(raw));
+}
+
 TEST(SortTablesTest, NewestFirstThenIdWithUndatedLast)
 {
     const auto at = [](int minute) { return QDateTime(QDate(2026, 3, 14), QTime(12, minute), Qt::LocalTime); };

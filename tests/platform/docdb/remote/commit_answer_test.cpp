@@ -3,6 +3,9 @@
 #include <QCborArray>
 #include <QCborStreamWriter>
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace docdb;
@@ -116,4 +119,123 @@ TEST(CommitAnswer, RefusesWhatIsNotAnAnswerAsInvalidArgument)
     };
     for (const QByteArray &frame : cases)
         EXPECT_EQ(readingError(frame), QStringLiteral("invalid-argument")) << frame.toHex().toStdString();
+}
+
+// Integers, simple values, texts and timestamps are read without a stream reader: each as the
+// whole decoder reads it.
+TEST(CommitAnswer, FieldsReadAsTheWholeDecoderReadsThem)
+{
+    using Append = std::function<void(QCborStreamWriter &)>;
+    const Append scalars[] = {
+        [](QCborStreamWriter &out) { out.append(quint64(0)); },
+        [](QCborStreamWriter &out) { out.append(quint64(24)); },
+        [](QCborStreamWriter &out) { out.append(quint64(70000)); },
+        [](QCborStreamWriter &out) { out.append(quint64(std::numeric_limits<qint64>::max())); },
+        [](QCborStreamWriter &out) { out.append(std::numeric_limits<quint64>::max()); },
+        [](QCborStreamWriter &out) { out.append(qint64(-1)); },
+        [](QCborStreamWriter &out) { out.append(std::numeric_limits<qint64>::min()); },
+        [](QCborStreamWriter &out) { out.append(QCborNegativeInteger(std::numeric_limits<quint64>::max())); },
+        [](QCborStreamWriter &out) { out.append(true); },
+        [](QCborStreamWriter &out) { out.append(false); },
+        [](QCborStreamWriter &out) { out.append(nullptr); },
+        [](QCborStreamWriter &out) { out.append(QCborSimpleType(99)); },
+        [](QCborStreamWriter &out) { out.appendUndefined(); },
+        [](QCborStreamWriter &out) { out.append(2.5); },
+        [](QCborStreamWriter &out) { out.append(QLatin1StringView("r/1")); },
+        [](QCborStreamWriter &out) { out.append(QStringLiteral("r/\u00e9t\u00e9")); },
+        [](QCborStreamWriter &out) {
+            out.append(QCborTag(wire::tags::timestamp));
+            out.append(qint64(1765756800123456));
+        },
+        [](QCborStreamWriter &out) {
+            out.append(QCborTag(wire::tags::timestamp));
+            out.append(QLatin1StringView("not micros"));
+        },
+        [](QCborStreamWriter &out) {
+            out.append(QCborKnownTags::DateTimeString);
+            out.append(QLatin1StringView("2026-03-14T12:30:00Z"));
+        },
+    };
+    const auto frame = [](const Append &scalar, bool indefinite) {
+        QByteArray bytes;
+        QCborStreamWriter out(&bytes);
+        const auto startMap = [&](quint64 size) { indefinite ? out.startMap() : out.startMap(size); };
+        startMap(2);
+        out.append(QLatin1StringView("id"));
+        out.append(7);
+        out.append(QLatin1StringView("ok"));
+        startMap(5);
+        for (const char *key : {"applied", "again", "seq", "time"}) {
+            out.append(QLatin1StringView(key));
+            scalar(out);
+        }
+        out.append(QLatin1StringView("docs"));
+        indefinite ? out.startArray() : out.startArray(1);
+        startMap(2);
+        out.append(QLatin1StringView("path"));
+        scalar(out);
+        out.append(QLatin1StringView("rev"));
+        scalar(out);
+        out.endMap();
+        out.endArray();
+        out.endMap();
+        out.endMap();
+        return bytes;
+    };
+    // Text that is not UTF-8 is refused, whichever reader meets it, also deep in a document.
+    QByteArray badData;
+    {
+        QCborStreamWriter out(&badData);
+        out.startMap(2);
+        out.append(QLatin1StringView("id"));
+        out.append(7);
+        out.append(QLatin1StringView("ok"));
+        out.startMap(2);
+        out.append(QLatin1StringView("applied"));
+        out.append(true);
+        out.append(QLatin1StringView("docs"));
+        out.startArray(1);
+        out.startMap(3);
+        out.append(QLatin1StringView("path"));
+        out.append(QLatin1StringView("r/1"));
+        out.append(QLatin1StringView("rev"));
+        out.append(4);
+        out.append(QLatin1StringView("data"));
+        out.startMap(1);
+        out.append(QLatin1StringView("name"));
+        out.appendTextString("\xff\xfe", 2);
+        out.endMap();
+        out.endMap();
+        out.endArray();
+        out.endMap();
+        out.endMap();
+    }
+    const CommitAnswer withBadData = CommitAnswer::read(badData);
+    ASSERT_EQ(withBadData.documents().size(), 1);
+    EXPECT_EQ(withBadData.documents()[0].path, QStringLiteral("r/1"));
+    try {
+        withBadData.decodeAll();
+        ADD_FAILURE() << "a document that is not UTF-8 was decoded";
+    } catch (const CloudError &error) {
+        EXPECT_EQ(error.code(), QStringLiteral("invalid-argument"));
+    }
+    const Append notUtf8 = [](QCborStreamWriter &out) { out.appendTextString("r/\xff\xfe", 4); };
+    EXPECT_EQ(readingError(frame(notUtf8, false)), QStringLiteral("invalid-argument"));
+    EXPECT_EQ(readingError(frame(notUtf8, true)), QStringLiteral("invalid-argument"));
+    for (const Append &scalar : scalars) {
+        const QByteArray skimmed = frame(scalar, false);
+
+        const CommitAnswer read = CommitAnswer::read(skimmed);
+        const CommitAnswer whole = CommitAnswer::read(frame(scalar, true)); // left to the whole decoder
+        EXPECT_EQ(read.applied(), whole.applied()) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.again(), whole.again()) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.seq(), whole.seq()) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.time(), whole.time()) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.time().type(), whole.time().type());
+        ASSERT_EQ(read.documents().size(), 1);
+        ASSERT_EQ(whole.documents().size(), 1);
+        EXPECT_EQ(read.documents()[0].revision, whole.documents()[0].revision) << skimmed.toHex().toStdString();
+        EXPECT_EQ(read.documents()[0].revision.type(), whole.documents()[0].revision.type());
+        EXPECT_EQ(read.documents()[0].path, whole.documents()[0].path) << skimmed.toHex().toStdString();
+    }
 }

@@ -64,4 +64,28 @@ TEST(RememberedDocuments, AnOlderCopyDoesNotReplaceANewerOneButADeletionDoes)
     EXPECT_EQ(table.bytes(), 0);
 }
 
+// A large field shared with an earlier copy counts as much as when it was measured, and one
+// changed since is measured again.
+TEST(RememberedDocuments, SharedLargeFieldsCountTheSameAsFreshOnes)
+{
+    docdb::Array lines;
+    for (int i = 0; i < 200; ++i)
+        lines.append(Map{{"id", Value(QStringLiteral("line-%1").arg(i))}, {"qty", Value(i)}});
+    const auto session = [&](int covers) { return Map{{"covers", Value(covers)}, {"lines", lines}}; };
+    const auto bytesOf = [](const QList<WireDocument> &documents) {
+        RememberedDocuments table;
+        table.remember(documents);
+        return table.bytes();
+    };
+    const qint64 one = bytesOf({{"t/a", 1, session(1)}});
+    EXPECT_GT(one, 4 * 1024);
+    // The same lines again, under another path, then again under the first one.
+    EXPECT_EQ(bytesOf({{"t/a", 1, session(1)}, {"t/b", 1, session(2)}, {"t/a", 2, session(3)}}), 2 * one);
+    const docdb::Array before = lines;
+    lines.append(Map{{"id", Value(QStringLiteral("one more"))}});
+    const qint64 grown = bytesOf({{"t/a", 1, session(1)}});
+    EXPECT_GT(grown, one);
+    EXPECT_EQ(bytesOf({{"t/a", 1, Map{{"covers", Value(1)}, {"lines", before}}}, {"t/a", 2, session(1)}}), grown);
+}
+
 } // namespace

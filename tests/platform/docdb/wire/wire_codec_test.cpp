@@ -169,6 +169,43 @@ TEST(WireCodec, AppendedBytesAreTheEncodersBytes)
               QCborValue(wire::encodeReadVersions(reads)).toCbor());
 }
 
+// Commits in a row sharing, changing and dropping large fields: every frame is the encoders'.
+TEST(WireCodec, FieldsServedFromRecentBytesAreTheEncodersBytes)
+{
+    Array lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(Map{{QStringLiteral("id"), QStringLiteral("line-%1").arg(i)}, {QStringLiteral("qty"), i}});
+    Map payments{{QStringLiteral("cash"), Value(QString(400, QChar(u'p')))}};
+    const QString path = QStringLiteral("r/1");
+    const auto session = [&](int covers) {
+        return Map{{QStringLiteral("covers"), covers}, {QStringLiteral("lines"), lines}, {QStringLiteral("payments"), payments}};
+    };
+    Array changedInPlace = lines; // shares the lines until written to
+    changedInPlace[3] = Map{{QStringLiteral("id"), QStringLiteral("changed")}};
+    const Array sameContentOtherData(lines.cbegin(), lines.cend());
+    const QList<QList<Write>> commits{
+        {{Write::Kind::Set, path, session(1)}},
+        {{Write::Kind::Set, path, session(2)}}, // the same lines and payments
+        {{Write::Kind::Merge, path, Map{{QStringLiteral("lines"), changedInPlace}}}},
+        {{Write::Kind::Set, path, Map{{QStringLiteral("lines"), sameContentOtherData}}}},
+        {{Write::Kind::Delete, path, {}}, {Write::Kind::Set, QStringLiteral("r/2"), session(3)}},
+        {{Write::Kind::Update, path, Map{{QStringLiteral("lines"), lines}, {QStringLiteral("small"), Array{1, 2}}}}},
+    };
+    wire::RecentFieldBytes recent;
+    for (const QList<Write> &writes : commits) {
+        QByteArray bytes;
+        wire::appendWrites(bytes, writes, recent);
+        EXPECT_EQ(bytes, QCborValue(wire::encodeWrites(writes)).toCbor());
+    }
+    EXPECT_GE(recent.count(), 3);
+    // A field changed once remembered: its new content is written, never the old bytes.
+    lines[0] = Map{{QStringLiteral("id"), QStringLiteral("first changed")}};
+    const QList<Write> changed{{Write::Kind::Set, path, session(4)}};
+    QByteArray bytes;
+    wire::appendWrites(bytes, changed, recent);
+    EXPECT_EQ(bytes, QCborValue(wire::encodeWrites(changed)).toCbor());
+}
+
 // Doubles and texts whose bytes an encoder may write its own way.
 TEST(WireCodec, AppendedUnusualDoublesAndTextsAreTheEncodersBytes)
 {
