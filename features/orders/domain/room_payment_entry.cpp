@@ -37,8 +37,11 @@ RoomPaymentEntry RoomPaymentEntry::fromMap(const docdb::Map &map)
     entry.tipAmount = stored::number(map, QStringLiteral("tipAmount"), 0.0);
     entry.methodKey = stored::text(map, QStringLiteral("methodKey"));
     entry.methodLabel = stored::text(map, QStringLiteral("methodLabel"));
-    entry.createdAt = stored::date(map, QStringLiteral("createdAt"))
-                          .value_or(QDateTime::fromMSecsSinceEpoch(0).toLocalTime());
+    // The fallback only when needed: each local time costs a time zone lookup.
+    if (auto createdAt = stored::date(map, QStringLiteral("createdAt")))
+        entry.createdAt = std::move(*createdAt);
+    else
+        entry.createdAt = QDateTime::fromMSecsSinceEpoch(0).toLocalTime();
     for (const auto &m : stored::mapEntries(map, QStringLiteral("lineAllocations"))) {
         auto allocation = RoomPaymentLineAllocation::fromMap(m);
         if (!allocation.lineId.trimmed().isEmpty() && allocation.quantity >= 1)
