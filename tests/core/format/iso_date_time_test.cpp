@@ -163,6 +163,19 @@ TEST_F(IsoParsingInParis, GivesWhatTheRegularExpressionReaderGave)
     EXPECT_EQ(parseIsoDateTime("2026-07-14T10:00:00Z")->time(), QTime(12, 0));
 }
 
+TEST_F(IsoParsingInParis, WritesLocalTimeAsQtFormattingWrites)
+{
+    // Both sides of the spring and autumn changes, the repeated autumn hour included.
+    const qint64 instants[] = {1774745999999, 1774746000000, 1792886400000, 1792889999999, 1792890000000,
+                               1792891800000, 1784000000123};
+    for (const qint64 msecs : instants) {
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+        EXPECT_EQ(toLocalIsoText(utc), utc.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))) << msecs;
+        EXPECT_EQ(describe(parseIsoDateTime(toLocalIsoText(utc))), describe(referenceParse(toLocalIsoText(utc)))) << msecs;
+    }
+    EXPECT_EQ(toLocalIsoText(QDateTime::fromMSecsSinceEpoch(1784000000123, Qt::UTC)), "2026-07-14T05:33:20.123");
+}
+
 TEST(LocalIsoText, WritesMillisecondsAndOptionalMicroseconds)
 {
     const QDateTime t(QDate(2026, 3, 14), QTime(19, 5, 33, 120));
