@@ -50,6 +50,15 @@ public:
         return lines;
     }
 
+    // The map's lines are the pair's: written here, so in the program's own form.
+    bool holdsSettled(const docdb::Map &map)
+    {
+        const docdb::Value stored = map.value(QStringLiteral("lines"));
+        const docdb::Array *array = stored.asArray();
+        QMutexLocker lock(&m_mutex);
+        return array && m_settled && m_settled->stored.isSharedWith(*array);
+    }
+
     docdb::Array write(const QList<RoomOrderLine> &lines)
     {
         QMutexLocker lock(&m_mutex);
@@ -125,7 +134,7 @@ RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnaps
 
 RoomTableState FirestoreRoomOrdersStore::sessionToChange(const docdb::DocumentSnapshot &snapshot) const
 {
-    const docdb::Map data = normalizeSessionMap(snapshot.data);
+    const docdb::Map data = normalizeSessionMap(snapshot.data, m_lines->holdsSettled(snapshot.data));
     return RoomTableState::fromMap(snapshot.id(), data, m_lines->read(data));
 }
 

@@ -10,7 +10,8 @@ namespace orders {
 
 namespace {
 
-std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map, QStringView keptAsStored);
+std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map, QStringView keptAsStored,
+                                              QStringView alsoKept = {});
 
 // Nothing when the value holds no timestamp at any depth: the caller keeps it, shared.
 std::optional<docdb::Value> normalizedIfChanged(const docdb::Value &value)
@@ -41,11 +42,11 @@ std::optional<docdb::Value> normalizedIfChanged(const docdb::Value &value)
     return std::nullopt;
 }
 
-std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map, QStringView keptAsStored)
+std::optional<docdb::Map> normalizedIfChanged(const docdb::Map &map, QStringView keptAsStored, QStringView alsoKept)
 {
     std::optional<docdb::Map> normalized;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (!keptAsStored.isNull() && it.key() == keptAsStored)
+        if ((!keptAsStored.isNull() && it.key() == keptAsStored) || (!alsoKept.isNull() && it.key() == alsoKept))
             continue;
         std::optional<docdb::Value> value = normalizedIfChanged(it.value());
         if (!value)
@@ -72,9 +73,11 @@ docdb::Map normalizeFirestoreMap(const docdb::Map &map)
 
 // The server's time of every write would otherwise be turned into local text for nothing:
 // copying the session's map and a time zone conversion on each read.
-docdb::Map normalizeSessionMap(const docdb::Map &map)
+docdb::Map normalizeSessionMap(const docdb::Map &map, bool linesInOwnForm)
 {
-    return normalizedIfChanged(map, kServerTimeField).value_or(map);
+    static const QString lines = QStringLiteral("lines");
+    return normalizedIfChanged(map, kServerTimeField, linesInOwnForm ? QStringView(lines) : QStringView())
+        .value_or(map);
 }
 
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables)

@@ -16,8 +16,9 @@ docdb::Map normalizeFirestoreMap(const docdb::Map &map);
 // reader never reads it.
 inline const QString kServerTimeField = QStringLiteral("updatedAtServer");
 
-// normalizeFirestoreMap for the session reader: the server time field stays as stored.
-docdb::Map normalizeSessionMap(const docdb::Map &map);
+// normalizeFirestoreMap for the session reader: the server time field stays as stored, and so
+// do the lines when they are known to be in the form this program writes (never a timestamp).
+docdb::Map normalizeSessionMap(const docdb::Map &map, bool linesInOwnForm = false);
 
 // Newest updatedAt first (none counts as 1970-01-01 00:00 local), then id ascending.
 QList<RoomTableState> &sortTables(QList<RoomTableState> &tables);

@@ -178,7 +178,8 @@ QList<RoomOrderLine> groupRoomOrderLinesForDisplay(const QList<RoomOrderLine> &l
     return groups;
 }
 
-QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &lines, bool includePending)
+void forEachVisibleSentProductLine(const QList<RoomOrderLine> &lines, bool includePending,
+                                   const std::function<void(const RoomOrderLine &line, qint64 cancelled)> &visit)
 {
     QHash<QString, qint64> openCancelled;
     for (const auto &line : lines) {
@@ -186,7 +187,6 @@ QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &li
             openCancelled[roomOrderLineProductIdentityKey(line)] += line.quantity;
     }
 
-    QList<RoomOrderLine> visible;
     for (const auto &line : lines) {
         if (line.lineType != RoomOrderLineType::product)
             continue;
@@ -194,13 +194,13 @@ QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &li
             continue;
         // Nothing left to cancel: the line's key need not be built.
         if (openCancelled.isEmpty()) {
-            visible.append(line);
+            visit(line, 0);
             continue;
         }
         const QString key = roomOrderLineProductIdentityKey(line);
         const qint64 cancelled = openCancelled.value(key, 0);
         if (cancelled == 0) {
-            visible.append(line);
+            visit(line, 0);
             continue;
         }
         const qint64 left = cancelled - line.quantity;
@@ -209,8 +209,16 @@ QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &li
         else
             openCancelled[key] = left;
         if (line.quantity > cancelled)
-            visible.append(line.copyWith({.quantity = line.quantity - cancelled}));
+            visit(line, cancelled);
     }
+}
+
+QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &lines, bool includePending)
+{
+    QList<RoomOrderLine> visible;
+    forEachVisibleSentProductLine(lines, includePending, [&visible](const RoomOrderLine &line, qint64 cancelled) {
+        visible.append(cancelled == 0 ? line : line.copyWith({.quantity = line.quantity - cancelled}));
+    });
     return visible;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace orders {
@@ -25,5 +26,9 @@ QList<RoomOrderLine> groupRoomOrderLinesForDisplay(const QList<RoomOrderLine> &l
 // The product lines still standing once cancellations are taken from the earliest
 // matching lines; pending lines only when includePending.
 QList<RoomOrderLine> buildVisibleSentProductLines(const QList<RoomOrderLine> &lines, bool includePending = false);
+// The same lines handed over in order without copying them, each with the quantity cancelled
+// from it (0: standing whole).
+void forEachVisibleSentProductLine(const QList<RoomOrderLine> &lines, bool includePending,
+                                   const std::function<void(const RoomOrderLine &line, qint64 cancelled)> &visit);
 
 } // namespace orders

@@ -3,6 +3,8 @@
 #include "features/orders/domain/copy_fields.h"
 #include "features/orders/domain/stored_fields.h"
 
+#include <map>
+
 namespace orders {
 
 using copying::assignIfGiven;
@@ -32,6 +34,17 @@ QList<RoomPaymentEntry> readPayments(const docdb::Map &map)
     }
     return payments;
 }
+
+// Takes keys in any order, fastest in ascending order: each one then goes at the end of the
+// map without a search.
+class AscendingMapBuilder {
+public:
+    void add(const QString &key, docdb::Value value) { m_entries.emplace_hint(m_entries.end(), key, std::move(value)); }
+    docdb::Map take() { return docdb::Map(std::move(m_entries)); }
+
+private:
+    std::map<QString, docdb::Value> m_entries;
+};
 
 std::optional<QString> nonEmptyTrimmed(const QString &text)
 {
@@ -66,59 +79,60 @@ docdb::Map RoomTableState::toMap() const
 docdb::Map RoomTableState::toMap(const docdb::Array &lineArray) const
 {
     docdb::Array paymentArray;
+    paymentArray.reserve(payments.size());
     for (const auto &payment : payments)
         paymentArray.append(payment.toMap());
     QStringList deliveryIds = normalizedDeliveryLineIds().values();
     deliveryIds.sort();
-    const auto resolvedKey = resolvedPaymentMethodKey();
-    const auto resolvedLabel = resolvedPaymentMethodLabel();
 
-    docdb::Map map;
-    map.insert(QStringLiteral("label"), label);
-    map.insert(QStringLiteral("displayNumber"), displayNumber);
-    map.insert(QStringLiteral("continuousNumber"), trackingNumber());
-    map.insert(QStringLiteral("dailyNumber"), dailyNumber >= 1 ? dailyNumber : displayNumber);
-    map.insert(QStringLiteral("sessionKind"), storageValue(sessionKind));
-    map.insert(QStringLiteral("orderType"), orderType());
-    map.insert(QStringLiteral("serviceKey"), serviceKey);
-    map.insert(QStringLiteral("dailyNumberScope"), dailyNumberScope.isEmpty() ? serviceKey : dailyNumberScope);
-    map.insert(QStringLiteral("covers"), covers);
-    map.insert(QStringLiteral("lines"), lineArray);
-    map.insert(QStringLiteral("isOpen"), isOpen);
-    map.insert(QStringLiteral("isClosed"), isClosed);
-    map.insert(QStringLiteral("revision"), revision);
-    map.insert(QStringLiteral("tableNote"), stored::textValue(tableNote));
-    map.insert(QStringLiteral("customerName"), stored::textValue(customerName));
-    map.insert(QStringLiteral("customerPhone"), stored::textValue(customerPhone));
-    map.insert(QStringLiteral("deliveryAt"), stored::dateValue(deliveryAt));
-    map.insert(QStringLiteral("deliveryLineIds"), stored::textArray(deliveryIds));
-    map.insert(QStringLiteral("deliveryStatus"), storageValue(deliveryStatus()));
-    map.insert(QStringLiteral("deliveredAt"), stored::dateValue(deliveredAt));
-    map.insert(QStringLiteral("deliveredByDeviceId"), stored::textValue(deliveredByDeviceId));
-    map.insert(QStringLiteral("suiteClaimedAt"), stored::dateValue(suiteClaimedAt));
-    map.insert(QStringLiteral("reviewedDuplicatePairKeys"), stored::textArray(reviewedDuplicatePairKeys));
-    map.insert(QStringLiteral("mergedIntoTableId"), stored::textValue(mergedIntoTableId));
-    map.insert(QStringLiteral("mergedAt"), stored::dateValue(mergedAt));
-    map.insert(QStringLiteral("openedAt"), stored::dateValue(openedAt));
-    map.insert(QStringLiteral("openedByDeviceId"), stored::textValue(openedByDeviceId));
-    map.insert(QStringLiteral("updatedAt"), stored::dateValue(updatedAt));
-    map.insert(QStringLiteral("closedAt"), stored::dateValue(closedAt));
-    map.insert(QStringLiteral("quoteId"), stored::textValue(quoteId));
-    map.insert(QStringLiteral("quotedAt"), stored::dateValue(quotedAt));
-    map.insert(QStringLiteral("isPaid"), isPaid);
-    map.insert(QStringLiteral("paymentMethod"), paymentMethod ? docdb::Value(storageValue(*paymentMethod)) : docdb::Value());
-    map.insert(QStringLiteral("paymentMethodKey"), stored::textValue(resolvedKey));
-    map.insert(QStringLiteral("paymentMethodLabel"), stored::textValue(resolvedLabel));
-    map.insert(QStringLiteral("paidAt"), stored::dateValue(paidAt));
-    map.insert(QStringLiteral("payments"), paymentArray);
-    map.insert(QStringLiteral("settlementStatus"), storageValue(settlementStatus()));
-    map.insert(QStringLiteral("paidTotal"), paidTotal());
-    map.insert(QStringLiteral("remainingTotal"), remainingTotal());
-    map.insert(QStringLiteral("tipTotal"), tipTotal());
-    map.insert(QStringLiteral("discountAmount"), effectiveDiscountAmount());
-    map.insert(QStringLiteral("discountLabel"), stored::textValue(discountLabel));
-    map.insert(QStringLiteral("discountedAt"), stored::dateValue(discountedAt));
-    return map;
+    // Keys in ascending order.
+    AscendingMapBuilder map;
+    map.add(QStringLiteral("closedAt"), stored::dateValue(closedAt));
+    map.add(QStringLiteral("continuousNumber"), trackingNumber());
+    map.add(QStringLiteral("covers"), covers);
+    map.add(QStringLiteral("customerName"), stored::textValue(customerName));
+    map.add(QStringLiteral("customerPhone"), stored::textValue(customerPhone));
+    map.add(QStringLiteral("dailyNumber"), dailyNumber >= 1 ? dailyNumber : displayNumber);
+    map.add(QStringLiteral("dailyNumberScope"), dailyNumberScope.isEmpty() ? serviceKey : dailyNumberScope);
+    map.add(QStringLiteral("deliveredAt"), stored::dateValue(deliveredAt));
+    map.add(QStringLiteral("deliveredByDeviceId"), stored::textValue(deliveredByDeviceId));
+    map.add(QStringLiteral("deliveryAt"), stored::dateValue(deliveryAt));
+    map.add(QStringLiteral("deliveryLineIds"), stored::textArray(deliveryIds));
+    map.add(QStringLiteral("deliveryStatus"), storageValue(deliveryStatus()));
+    map.add(QStringLiteral("discountAmount"), effectiveDiscountAmount());
+    map.add(QStringLiteral("discountLabel"), stored::textValue(discountLabel));
+    map.add(QStringLiteral("discountedAt"), stored::dateValue(discountedAt));
+    map.add(QStringLiteral("displayNumber"), displayNumber);
+    map.add(QStringLiteral("isClosed"), isClosed);
+    map.add(QStringLiteral("isOpen"), isOpen);
+    map.add(QStringLiteral("isPaid"), isPaid);
+    map.add(QStringLiteral("label"), label);
+    map.add(QStringLiteral("lines"), lineArray);
+    map.add(QStringLiteral("mergedAt"), stored::dateValue(mergedAt));
+    map.add(QStringLiteral("mergedIntoTableId"), stored::textValue(mergedIntoTableId));
+    map.add(QStringLiteral("openedAt"), stored::dateValue(openedAt));
+    map.add(QStringLiteral("openedByDeviceId"), stored::textValue(openedByDeviceId));
+    map.add(QStringLiteral("orderType"), orderType());
+    map.add(QStringLiteral("paidAt"), stored::dateValue(paidAt));
+    map.add(QStringLiteral("paidTotal"), paidTotal());
+    map.add(QStringLiteral("paymentMethod"),
+            paymentMethod ? docdb::Value(storageValue(*paymentMethod)) : docdb::Value());
+    map.add(QStringLiteral("paymentMethodKey"), stored::textValue(resolvedPaymentMethodKey()));
+    map.add(QStringLiteral("paymentMethodLabel"), stored::textValue(resolvedPaymentMethodLabel()));
+    map.add(QStringLiteral("payments"), std::move(paymentArray));
+    map.add(QStringLiteral("quoteId"), stored::textValue(quoteId));
+    map.add(QStringLiteral("quotedAt"), stored::dateValue(quotedAt));
+    map.add(QStringLiteral("remainingTotal"), remainingTotal());
+    map.add(QStringLiteral("reviewedDuplicatePairKeys"), stored::textArray(reviewedDuplicatePairKeys));
+    map.add(QStringLiteral("revision"), revision);
+    map.add(QStringLiteral("serviceKey"), serviceKey);
+    map.add(QStringLiteral("sessionKind"), storageValue(sessionKind));
+    map.add(QStringLiteral("settlementStatus"), storageValue(settlementStatus()));
+    map.add(QStringLiteral("suiteClaimedAt"), stored::dateValue(suiteClaimedAt));
+    map.add(QStringLiteral("tableNote"), stored::textValue(tableNote));
+    map.add(QStringLiteral("tipTotal"), tipTotal());
+    map.add(QStringLiteral("updatedAt"), stored::dateValue(updatedAt));
+    return map.take();
 }
 
 RoomTableState RoomTableState::fromMap(const QString &id, const docdb::Map &map)

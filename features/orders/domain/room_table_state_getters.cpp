@@ -7,10 +7,21 @@ namespace orders {
 
 namespace {
 
-int deliveredAmong(const QList<RoomOrderLine> &trackable, const QSet<QString> &checked)
+struct DeliveryCount {
+    int trackable = 0;
+    int delivered = 0;
+};
+
+// Counted without copying the trackable lines: every stored session asks for its status.
+DeliveryCount countDelivery(const QList<RoomOrderLine> &lines, const QSet<QString> &checked)
 {
-    return int(std::count_if(trackable.cbegin(), trackable.cend(),
-                             [&checked](const RoomOrderLine &line) { return checked.contains(line.id); }));
+    DeliveryCount count;
+    forEachVisibleSentProductLine(lines, true, [&count, &checked](const RoomOrderLine &line, qint64) {
+        ++count.trackable;
+        if (checked.contains(line.id))
+            ++count.delivered;
+    });
+    return count;
 }
 
 bool hasText(const std::optional<QString> &text)
@@ -91,30 +102,32 @@ QSet<QString> RoomTableState::normalizedDeliveryLineIds() const
 
 int RoomTableState::deliveredLineCount() const
 {
-    return deliveredAmong(deliveryTrackableLines(), normalizedDeliveryLineIds());
+    return countDelivery(lines, normalizedDeliveryLineIds()).delivered;
 }
 
 int RoomTableState::deliveryTotalLineCount() const
 {
-    return int(deliveryTrackableLines().size());
+    return countDelivery(lines, {}).trackable;
 }
 
 bool RoomTableState::isFullyDelivered() const
 {
-    const int totalLines = deliveryTotalLineCount();
-    return totalLines > 0 && deliveredLineCount() >= totalLines;
+    const DeliveryCount count = countDelivery(lines, normalizedDeliveryLineIds());
+    return count.trackable > 0 && count.delivered >= count.trackable;
 }
 
 RoomDeliveryStatus RoomTableState::deliveryStatus() const
 {
     if (deliveredAt)
         return RoomDeliveryStatus::delivered;
-    // The trackable lines once: every stored session asks for its status.
-    const QList<RoomOrderLine> trackable = deliveryTrackableLines();
-    const int delivered = deliveredAmong(trackable, normalizedDeliveryLineIds());
-    if (!trackable.isEmpty() && delivered >= trackable.size())
+    const QSet<QString> checked = normalizedDeliveryLineIds();
+    // No line checked: nothing to count.
+    if (checked.isEmpty())
+        return RoomDeliveryStatus::waiting;
+    const DeliveryCount count = countDelivery(lines, checked);
+    if (count.trackable > 0 && count.delivered >= count.trackable)
         return RoomDeliveryStatus::delivered;
-    if (delivered > 0)
+    if (count.delivered > 0)
         return RoomDeliveryStatus::partiallyDelivered;
     return RoomDeliveryStatus::waiting;
 }
@@ -136,7 +149,7 @@ std::optional<QString> RoomTableState::deliveryDateLabel() const
 bool RoomTableState::hasDeliveryTracking() const
 {
     return sessionKind == OrderSessionKind::takeaway && !isCancelledEmptySession()
-        && !buildVisibleSentProductLines(lines, true).isEmpty();
+        && countDelivery(lines, {}).trackable > 0;
 }
 
 } // namespace orders

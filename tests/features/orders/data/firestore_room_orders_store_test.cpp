@@ -213,6 +213,32 @@ TEST_F(StoreTest, StoreTimestampsAtAnyDepthReadAsDates)
     EXPECT_EQ(read->payments.first().createdAt, paidAt);
 }
 
+// The lines this device wrote last are read back without normalizing them; lines rewritten
+// elsewhere since, holding a timestamp, are normalized again.
+TEST_F(StoreTest, LinesRewrittenElsewhereAreNormalizedAgain)
+{
+    const RoomTableState table = richTable();
+    const auto addCover = [](const RoomTableState &s) { return s.copyWith({.covers = s.covers + 1}); };
+    write(QStringLiteral("seed"), table);
+    for (int i = 0; i < 2; ++i)
+        runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), table, table.id, addCover));
+
+    const QDateTime moment(QDate(2026, 3, 14), QTime(12, 30, 0, 5), Qt::LocalTime);
+    docdb::Map raw = readRaw(tablePath(table.id)).data;
+    docdb::Array lines = raw.value(QStringLiteral("lines")).toArray();
+    docdb::Map line = lines.first().toMap();
+    line.insert(QStringLiteral("note"), docdb::Timestamp::fromDateTime(moment));
+    lines[0] = line;
+    raw.insert(QStringLiteral("lines"), lines);
+    writeRaw(tablePath(table.id), raw);
+
+    const RoomTableState changed =
+        runTask(m_device.store->mutateTable(QStringLiteral("set_covers"), table, table.id, addCover));
+    EXPECT_EQ(changed.covers, table.covers + 3);
+    ASSERT_EQ(changed.lines.size(), 1);
+    EXPECT_EQ(changed.lines.first().note, QStringLiteral("2026-03-14T12:30:00.005"));
+}
+
 TEST(NormalizationTest, TimestampsBecomeLocalTextAtEveryDepthAndOtherValuesStay)
 {
     const QDateTime moment(QDate(2026, 3, 14), QTime(12, 30, 0, 5), Qt::LocalTime);

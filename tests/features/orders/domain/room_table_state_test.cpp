@@ -281,20 +281,30 @@ TEST(SessionDelivery, StatusFromCheckedTrackableLines)
 {
     RoomOrderLine cancellation = productLine("c1");
     cancellation.lineType = RoomOrderLineType::productCancellation;
+    RoomOrderLine threeOfL3 = productLine("l3");
+    threeOfL3.quantity = 3;
+    RoomOrderLine oneOfL3Cancelled = productLine("l3");
+    oneOfL3Cancelled.id = "x3";
+    oneOfL3Cancelled.lineType = RoomOrderLineType::productCancellation;
     struct Case {
         const char *name;
         QList<RoomOrderLine> lines;
         QStringList checked;
         std::optional<QDateTime> deliveredAt;
         RoomDeliveryStatus status;
+        int trackable, delivered;
     };
     const Case cases[] = {
-        {"only line checked", {productLine("l1")}, {" l1 "}, std::nullopt, RoomDeliveryStatus::delivered},
-        {"no trackable lines", {}, {}, std::nullopt, RoomDeliveryStatus::waiting},
-        {"cancelled line only", {productLine("c1"), cancellation}, {"c1"}, std::nullopt, RoomDeliveryStatus::waiting},
-        {"confirmed", {productLine("l1"), productLine("l2")}, {}, at(21, 0), RoomDeliveryStatus::delivered},
+        {"only line checked", {productLine("l1")}, {" l1 "}, std::nullopt, RoomDeliveryStatus::delivered, 1, 1},
+        {"no trackable lines", {}, {}, std::nullopt, RoomDeliveryStatus::waiting, 0, 0},
+        {"cancelled line only", {productLine("c1"), cancellation}, {"c1"}, std::nullopt, RoomDeliveryStatus::waiting,
+         0, 0},
+        {"confirmed", {productLine("l1"), productLine("l2")}, {}, at(21, 0), RoomDeliveryStatus::delivered, 2, 0},
         {"one of two", {productLine("l1"), productLine("l2", RoomLineSendStatus::pending)}, {"l2"}, std::nullopt,
-         RoomDeliveryStatus::partiallyDelivered},
+         RoomDeliveryStatus::partiallyDelivered, 2, 1},
+        {"partly cancelled line still tracked", {threeOfL3, oneOfL3Cancelled, productLine("l4")}, {"l3", "x3"},
+         std::nullopt, RoomDeliveryStatus::partiallyDelivered, 2, 1},
+        {"checked ids of no line", {productLine("l1")}, {"gone"}, std::nullopt, RoomDeliveryStatus::waiting, 1, 0},
     };
     for (const auto &c : cases) {
         RoomTableState s;
@@ -304,6 +314,10 @@ TEST(SessionDelivery, StatusFromCheckedTrackableLines)
         s.deliveredAt = c.deliveredAt;
         EXPECT_EQ(s.deliveryStatus(), c.status) << c.name;
         EXPECT_EQ(s.toMap().value("deliveryStatus"), docdb::Value(storageValue(c.status))) << c.name;
+        EXPECT_EQ(s.deliveryTotalLineCount(), c.trackable) << c.name;
+        EXPECT_EQ(s.deliveredLineCount(), c.delivered) << c.name;
+        EXPECT_EQ(s.isFullyDelivered(), c.trackable > 0 && c.delivered == c.trackable) << c.name;
+        EXPECT_EQ(s.deliveryTrackableLines().size(), c.trackable) << c.name;
     }
 
     RoomTableState s;
