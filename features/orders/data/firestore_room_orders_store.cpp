@@ -132,10 +132,11 @@ RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnaps
     return RoomTableState::fromMap(snapshot.id(), normalizeSessionMap(snapshot.data));
 }
 
-RoomTableState FirestoreRoomOrdersStore::sessionToChange(const docdb::DocumentSnapshot &snapshot) const
+RoomTableState FirestoreRoomOrdersStore::sessionToChange(const QString &tableId,
+                                                         const docdb::DocumentSnapshot &snapshot) const
 {
     const docdb::Map data = normalizeSessionMap(snapshot.data, m_lines->holdsSettled(snapshot.data));
-    return RoomTableState::fromMap(snapshot.id(), data, m_lines->read(data));
+    return RoomTableState::fromMap(tableId, data, m_lines->read(data));
 }
 
 QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateTable(QString action, RoomTableState fallback,
@@ -158,7 +159,7 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateAttempt(docdb::Trans
     const QString path = self.tablePath(tableId);
     const docdb::DocumentSnapshot snapshot = co_await tx.get(path);
     const bool stored = snapshot.exists && !snapshot.data.isEmpty();
-    const RoomTableState start = stored ? self.sessionToChange(snapshot) : fallback;
+    const RoomTableState start = stored ? self.sessionToChange(tableId, snapshot) : fallback;
     if (stored && refusal && refusal(start))
         co_return start;
 

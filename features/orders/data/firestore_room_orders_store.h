@@ -121,8 +121,9 @@ private:
                                                      Builder builder, QString dailyNamespace, QString tableId);
     state::Stream<QList<RoomTableState>> watchSorted(docdb::Query query) const;
     static RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot);
-    // fromSnapshot for a session about to change, its lines taken from m_lines when known.
-    RoomTableState sessionToChange(const docdb::DocumentSnapshot &snapshot) const;
+    // fromSnapshot for a session about to change, its lines taken from m_lines when known; the id
+    // is the one the snapshot was read at, so its path need not be split again.
+    RoomTableState sessionToChange(const QString &tableId, const docdb::DocumentSnapshot &snapshot) const;
     QDateTime now() const;
 
     std::shared_ptr<docdb::DocumentStore> m_store;
