@@ -35,8 +35,8 @@ QList<RoomPaymentEntry> readPayments(const docdb::Map &map)
     return payments;
 }
 
-// Takes keys in any order, fastest in ascending order: each one then goes at the end of the
-// map without a search.
+// Each key once, in any order; fastest in ascending order: each key then goes at the end of
+// the map without a search.
 class AscendingMapBuilder {
 public:
     void add(const QString &key, docdb::Value value) { m_entries.emplace_hint(m_entries.end(), key, std::move(value)); }
