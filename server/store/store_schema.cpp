@@ -155,6 +155,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  only_path text;\n"
         "  stored_revision bigint;\n"
         "  stored_present boolean;\n"
+        "  written boolean := false;\n"
         "  began bigint := (extract(epoch FROM clock_timestamp()) * 1000000)::bigint;\n"
         "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
         " clock_timestamp());\n"
@@ -173,7 +174,21 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  IF jsonb_array_length(planned) = 1 AND (coalesce(jsonb_array_length(preconditions), 0) = 0"
         " OR (jsonb_array_length(preconditions) = 1 AND preconditions -> 0 ->> 'path' = planned -> 0 ->> 'path')) THEN\n"
         "    only_path := planned -> 0 ->> 'path';\n"
+        // Its row locked and written in one statement when it stands as planned and as required
+        // (an update that waited for another writer checks this again on the row it then finds).
+        // Anything else (no row, another revision, a time ahead of the clock, only judged) takes
+        // the route below, which tells which answer it is; a clock passed now is passed after.
+        "    IF datas IS NOT NULL AND (planned -> 0 ->> 'rev')::bigint > 0 AND NOT coalesce(at_estimated"
+        " AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint, false) THEN\n"
+        "      UPDATE " + s + ".documents d SET revision = d.revision + 1, data = nullif(datas -> 0, 'null'),"
+        " fields = nullif(fieldses -> 0, 'null') WHERE d.path = only_path"
+        " AND d.revision = (planned -> 0 ->> 'rev')::bigint"
+        " AND coalesce(CASE WHEN d.data IS NOT NULL THEN d.revision ELSE 0 END"
+        " = (preconditions -> 0 ->> 'rev')::bigint, true);\n"
+        "      written := FOUND;\n"
+        "    END IF;\n"
         "    LOOP\n"
+        "      EXIT WHEN written;\n"
         "      SELECT d.revision, d.data IS NOT NULL INTO stored_revision, stored_present FROM " + s + ".documents d"
         " WHERE d.path = only_path FOR UPDATE;\n"
         "      EXIT WHEN FOUND OR paths_locked;\n"
@@ -215,7 +230,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "      paths_locked := true;\n"
         "    END LOOP;\n"
         "  END IF;\n"
-        "  refused := CASE"
+        "  refused := CASE WHEN written THEN NULL"
         " WHEN at_estimated AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint THEN 'clock'"
         " WHEN conflicting THEN 'conflict' WHEN moved THEN 'changed' WHEN datas IS NULL THEN 'holds' END;\n"
         "  IF refused IS NOT NULL THEN\n"
@@ -225,7 +240,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "    RETURN;\n"
         "  END IF;\n"
         // One statement per document: a commit mostly writes one, and each finds its row by key.
-        "  FOR i IN 0 .. jsonb_array_length(planned) - 1 LOOP\n"
+        "  FOR i IN 0 .. CASE WHEN written THEN -1 ELSE jsonb_array_length(planned) - 1 END LOOP\n"
         "    IF (planned -> i ->> 'rev')::bigint > 0 THEN\n"
         "      UPDATE " + s + ".documents d SET revision = d.revision + 1, data = nullif(datas -> i, 'null'),"
         " fields = nullif(fieldses -> i, 'null') WHERE d.path = planned -> i ->> 'path';\n"
