@@ -174,17 +174,22 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  IF jsonb_array_length(planned) = 1 AND (coalesce(jsonb_array_length(preconditions), 0) = 0"
         " OR (jsonb_array_length(preconditions) = 1 AND preconditions -> 0 ->> 'path' = planned -> 0 ->> 'path')) THEN\n"
         "    only_path := planned -> 0 ->> 'path';\n"
-        // Its row locked and written in one statement when it stands as planned and as required
-        // (an update that waited for another writer checks this again on the row it then finds).
-        // Anything else (no row, another revision, a time ahead of the clock, only judged) takes
-        // the route below, which tells which answer it is; a clock passed now is passed after.
+        // Its row locked and written, and its change numbered, in one statement when it stands as
+        // planned and as required (an update that waited for another writer checks this again on
+        // the row it then finds). Anything else (no row, another revision, a time ahead of the
+        // clock, only judged) takes the route below, which tells which answer it is; a clock
+        // passed now is passed after. The order lock (see below) is taken only once the row is
+        // written, before the change's number is drawn.
         "    IF datas IS NOT NULL AND (planned -> 0 ->> 'rev')::bigint > 0 AND NOT coalesce(at_estimated"
         " AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint, false) THEN\n"
-        "      UPDATE " + s + ".documents d SET revision = d.revision + 1, data = nullif(datas -> 0, 'null'),"
-        " fields = nullif(fieldses -> 0, 'null') WHERE d.path = only_path"
+        "      WITH updated AS (UPDATE " + s + ".documents d SET revision = d.revision + 1,"
+        " data = nullif(datas -> 0, 'null'), fields = nullif(fieldses -> 0, 'null') WHERE d.path = only_path"
         " AND d.revision = (planned -> 0 ->> 'rev')::bigint"
         " AND coalesce(CASE WHEN d.data IS NOT NULL THEN d.revision ELSE 0 END"
-        " = (preconditions -> 0 ->> 'rev')::bigint, true);\n"
+        " = (preconditions -> 0 ->> 'rev')::bigint, true) RETURNING d.path)"
+        " INSERT INTO " + s + ".changes(path) SELECT u.path FROM updated u CROSS JOIN LATERAL"
+        " (SELECT pg_advisory_xact_lock(hashtext(channel)) WHERE u.path IS NOT NULL) ordered"
+        " RETURNING seq INTO last_seq;\n"
         "      written := FOUND;\n"
         "    END IF;\n"
         "    LOOP\n"
@@ -256,14 +261,16 @@ QByteArray StoreSchema::commitFunctionScript() const
         // Change numbers are handed out in commit order: a number taken by a commit that ends
         // after a later one would fall behind every reader that has already moved past it.
         // Held from here to the end of the transaction only.
-        "  PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
+        "  IF NOT written THEN\n"
+        "    PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
         // One document: its change numbered without unpacking `planned` again.
-        "  IF only_path IS NOT NULL THEN\n"
-        "    INSERT INTO " + s + ".changes(path) VALUES (only_path) RETURNING seq INTO last_seq;\n"
-        "  ELSE\n"
-        "    WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
+        "    IF only_path IS NOT NULL THEN\n"
+        "      INSERT INTO " + s + ".changes(path) VALUES (only_path) RETURNING seq INTO last_seq;\n"
+        "    ELSE\n"
+        "      WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
         " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n) ORDER BY p.n"
         " RETURNING seq) SELECT max(seq) INTO last_seq FROM added;\n"
+        "    END IF;\n"
         "  END IF;\n"
         "  IF last_seq IS NULL THEN\n"
         "    last_seq := (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c);\n"
