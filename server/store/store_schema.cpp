@@ -155,7 +155,6 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  only_path text;\n"
         "  stored_revision bigint;\n"
         "  stored_present boolean;\n"
-        "  written boolean := false;\n"
         "  began bigint := (extract(epoch FROM clock_timestamp()) * 1000000)::bigint;\n"
         "  commit_time timestamptz := coalesce(timestamptz 'epoch' + at_micros * interval '1 microsecond',"
         " clock_timestamp());\n"
@@ -174,26 +173,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "  IF jsonb_array_length(planned) = 1 AND (coalesce(jsonb_array_length(preconditions), 0) = 0"
         " OR (jsonb_array_length(preconditions) = 1 AND preconditions -> 0 ->> 'path' = planned -> 0 ->> 'path')) THEN\n"
         "    only_path := planned -> 0 ->> 'path';\n"
-        // Its row locked and written, and its change numbered, in one statement when it stands as
-        // planned and as required (an update that waited for another writer checks this again on
-        // the row it then finds). Anything else (no row, another revision, a time ahead of the
-        // clock, only judged) takes the route below, which tells which answer it is; a clock
-        // passed now is passed after. The order lock (see below) is taken only once the row is
-        // written, before the change's number is drawn.
-        "    IF datas IS NOT NULL AND (planned -> 0 ->> 'rev')::bigint > 0 AND NOT coalesce(at_estimated"
-        " AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint, false) THEN\n"
-        "      WITH updated AS (UPDATE " + s + ".documents d SET revision = d.revision + 1,"
-        " data = nullif(datas -> 0, 'null'), fields = nullif(fieldses -> 0, 'null') WHERE d.path = only_path"
-        " AND d.revision = (planned -> 0 ->> 'rev')::bigint"
-        " AND coalesce(CASE WHEN d.data IS NOT NULL THEN d.revision ELSE 0 END"
-        " = (preconditions -> 0 ->> 'rev')::bigint, true) RETURNING d.path)"
-        " INSERT INTO " + s + ".changes(path) SELECT u.path FROM updated u CROSS JOIN LATERAL"
-        " (SELECT pg_advisory_xact_lock(hashtext(channel)) WHERE u.path IS NOT NULL) ordered"
-        " RETURNING seq INTO last_seq;\n"
-        "      written := FOUND;\n"
-        "    END IF;\n"
         "    LOOP\n"
-        "      EXIT WHEN written;\n"
         "      SELECT d.revision, d.data IS NOT NULL INTO stored_revision, stored_present FROM " + s + ".documents d"
         " WHERE d.path = only_path FOR UPDATE;\n"
         "      EXIT WHEN FOUND OR paths_locked;\n"
@@ -235,7 +215,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "      paths_locked := true;\n"
         "    END LOOP;\n"
         "  END IF;\n"
-        "  refused := CASE WHEN written THEN NULL"
+        "  refused := CASE"
         " WHEN at_estimated AND at_micros > (extract(epoch FROM clock_timestamp()) * 1000000)::bigint THEN 'clock'"
         " WHEN conflicting THEN 'conflict' WHEN moved THEN 'changed' WHEN datas IS NULL THEN 'holds' END;\n"
         "  IF refused IS NOT NULL THEN\n"
@@ -245,7 +225,7 @@ QByteArray StoreSchema::commitFunctionScript() const
         "    RETURN;\n"
         "  END IF;\n"
         // One statement per document: a commit mostly writes one, and each finds its row by key.
-        "  FOR i IN 0 .. CASE WHEN written THEN -1 ELSE jsonb_array_length(planned) - 1 END LOOP\n"
+        "  FOR i IN 0 .. jsonb_array_length(planned) - 1 LOOP\n"
         "    IF (planned -> i ->> 'rev')::bigint > 0 THEN\n"
         "      UPDATE " + s + ".documents d SET revision = d.revision + 1, data = nullif(datas -> i, 'null'),"
         " fields = nullif(fieldses -> i, 'null') WHERE d.path = planned -> i ->> 'path';\n"
@@ -261,16 +241,14 @@ QByteArray StoreSchema::commitFunctionScript() const
         // Change numbers are handed out in commit order: a number taken by a commit that ends
         // after a later one would fall behind every reader that has already moved past it.
         // Held from here to the end of the transaction only.
-        "  IF NOT written THEN\n"
-        "    PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
+        "  PERFORM pg_advisory_xact_lock(hashtext(channel));\n"
         // One document: its change numbered without unpacking `planned` again.
-        "    IF only_path IS NOT NULL THEN\n"
-        "      INSERT INTO " + s + ".changes(path) VALUES (only_path) RETURNING seq INTO last_seq;\n"
-        "    ELSE\n"
-        "      WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
+        "  IF only_path IS NOT NULL THEN\n"
+        "    INSERT INTO " + s + ".changes(path) VALUES (only_path) RETURNING seq INTO last_seq;\n"
+        "  ELSE\n"
+        "    WITH added AS (INSERT INTO " + s + ".changes(path) SELECT p.x ->> 'path'"
         " FROM jsonb_array_elements(planned) WITH ORDINALITY p(x, n) ORDER BY p.n"
         " RETURNING seq) SELECT max(seq) INTO last_seq FROM added;\n"
-        "    END IF;\n"
         "  END IF;\n"
         "  IF last_seq IS NULL THEN\n"
         "    last_seq := (SELECT coalesce(max(c.seq), 0) FROM " + s + ".changes c);\n"
