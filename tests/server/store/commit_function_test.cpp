@@ -93,6 +93,27 @@ protected:
         return row.rows() ? row.text(0, 0) : QStringLiteral("-");
     }
 
+    // The commit called on a connection of its own while `holder`'s transaction holds what it
+    // needs; that transaction ends with `endWith` once the commit waits for it.
+    Answer callBehind(docdb::PgConnection &holder, const char *endWith, const QByteArray &id, const char *preconditions,
+                      const char *planned)
+    {
+        const auto waiting = newWorker();
+        const int waitingPid = PQbackendPID(waiting->connection.raw());
+        std::optional<Answer> answer;
+        std::thread committing([&] {
+            try {
+                answer = call(waiting->connection, id, preconditions, planned);
+            } catch (const docdb::CloudError &error) {
+                answer = Answer{error.toText(), 0, std::nullopt};
+            }
+        });
+        EXPECT_TRUE(waitsForALock(admin(), waitingPid)) << "the commit never waited for the other transaction";
+        holder.exec(endWith);
+        committing.join();
+        return answer.value_or(Answer{QStringLiteral("no answer"), 0, std::nullopt});
+    }
+
     void seed()
     {
         for (const auto &write : {set(QStringLiteral("a/live"), {}), set(QStringLiteral("a/live"), {{QStringLiteral("v"), 1}}),
@@ -215,27 +236,14 @@ TEST_P(CommitFunctionRace, JudgesARowCreatedMeanwhile)
                                 R"([{"path": "a/new", "rev": 0}])");
     ASSERT_EQ(created.status, QStringLiteral("applied"));
 
-    const auto waiting = newWorker();
-    const int waitingPid = PQbackendPID(waiting->connection.raw());
     const QByteArray id = c.sameId ? QByteArray("creator") : QByteArray("waiting");
-    std::optional<Answer> answer;
-    std::thread committing([&] {
-        try {
-            answer = call(waiting->connection, id, c.preconditions, c.planned);
-        } catch (const docdb::CloudError &error) {
-            answer = Answer{error.toText(), 0, std::nullopt};
-        }
-    });
-    EXPECT_TRUE(waitsForALock(admin(), waitingPid)) << "the commit never waited for the creator";
-    creator->connection.exec("COMMIT");
-    committing.join();
+    const Answer answer = callBehind(creator->connection, "COMMIT", id, c.preconditions, c.planned);
 
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, QString::fromLatin1(c.expected));
+    EXPECT_EQ(answer.status, QString::fromLatin1(c.expected));
     EXPECT_EQ(stored(QStringLiteral("a/new")), QStringLiteral("1:{\"w\": 1}"));
     EXPECT_EQ(lastSequence(), created.sequence);
     if (c.sameId)
-        EXPECT_EQ(answer->micros, created.micros);
+        EXPECT_EQ(answer.micros, created.micros);
     else
         EXPECT_FALSE(recorded("waiting"));
 }
@@ -250,4 +258,42 @@ INSTANTIATE_TEST_SUITE_P(
         RaceCase{"withAnotherDocument", "[]", R"([{"path": "a/new", "rev": 0}, {"path": "a/other", "rev": 0}])", false,
                  "changed"},
         RaceCase{"sentAgain", R"([{"path": "a/new", "rev": 0}])", R"([{"path": "a/new", "rev": 0}])", true, "again"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Another commit writes the existing document and has not ended yet: a commit of that document
+// waits for its row and judges what it then finds, as stored by the other or left as it was.
+struct RowRaceCase {
+    const char *name;
+    const char *preconditions;
+    const char *endWith; // how the other transaction ends
+    const char *expected;
+};
+
+class CommitFunctionRowRace : public CommitFunction, public ::testing::WithParamInterface<RowRaceCase> {};
+
+TEST_P(CommitFunctionRowRace, JudgesTheRowItWaitedFor)
+{
+    const RowRaceCase &c = GetParam();
+    seed();
+    const char *planned = R"([{"path": "a/live", "rev": 2}])";
+    const auto writer = newWorker();
+    writer->connection.exec("BEGIN");
+    ASSERT_EQ(call(writer->connection, "writer", R"([{"path": "a/live", "rev": 2}])", planned).status,
+              QStringLiteral("applied"));
+
+    const Answer answer = callBehind(writer->connection, c.endWith, "waiting", c.preconditions, planned);
+    EXPECT_EQ(answer.status, QString::fromLatin1(c.expected));
+    // Written once, by one of the two.
+    EXPECT_EQ(stored(QStringLiteral("a/live")), QStringLiteral("3:{\"w\": 1}"));
+    EXPECT_EQ(changesOf("a/live"), 3);
+    EXPECT_EQ(recorded("waiting"), answer.status == QLatin1String("applied"));
+    EXPECT_EQ(recorded("writer"), QByteArray(c.endWith) == "COMMIT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommitFunctionRowRace,
+    ::testing::Values(RowRaceCase{"required", R"([{"path": "a/live", "rev": 2}])", "COMMIT", "conflict"},
+                      RowRaceCase{"plainWrite", "[]", "COMMIT", "changed"},
+                      RowRaceCase{"noPreconditions", nullptr, "COMMIT", "changed"},
+                      RowRaceCase{"otherRolledBack", R"([{"path": "a/live", "rev": 2}])", "ROLLBACK", "applied"}),
     [](const auto &info) { return std::string(info.param.name); });
