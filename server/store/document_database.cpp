@@ -419,7 +419,6 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
     // The documents as they were: often their last copy, now the cache holds the new ones.
     m_laterReleases.keep(std::move(rows));
     m_laterReleases.keep(std::move(plan));
-    m_laterReleases.keep(std::move(rows));
     return result;
 }
 
