@@ -176,26 +176,7 @@ QByteArray cborOf(const docdb::Value &value)
 
 void appendCborHead(QByteArray &out, CborMajor major, quint64 count)
 {
-    const auto type = char(quint8(major) << 5);
-    const auto appendBigEndian = [&out](auto value) {
-        const auto big = qToBigEndian(value);
-        out.append(reinterpret_cast<const char *>(&big), sizeof big);
-    };
-    if (count < 24) {
-        out.append(char(type | char(count)));
-    } else if (count <= 0xff) {
-        out.append(char(type | 24));
-        out.append(char(count));
-    } else if (count <= 0xffff) {
-        out.append(char(type | 25));
-        appendBigEndian(quint16(count));
-    } else if (count <= 0xffffffffu) {
-        out.append(char(type | 26));
-        appendBigEndian(quint32(count));
-    } else {
-        out.append(char(type | 27));
-        appendBigEndian(count);
-    }
+    wire::appendHead(out, quint8(major), count);
 }
 
 } // namespace server::net

@@ -184,20 +184,6 @@ namespace {
 // Major types of CBOR heads.
 enum Major : quint8 { unsignedInteger = 0, negativeInteger = 1, byteString = 2, textString = 3, array = 4, map = 5, tag = 6 };
 
-// The shortest head, as every CBOR encoder of Qt writes it.
-void appendHead(QByteArray &out, quint8 major, quint64 argument)
-{
-    const char type = char(major << 5);
-    if (argument < 24) {
-        out.append(char(type | char(argument)));
-        return;
-    }
-    const int bytes = argument <= 0xff ? 1 : argument <= 0xffff ? 2 : argument <= 0xffffffffu ? 4 : 8;
-    out.append(char(type | char(bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27)));
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((argument >> (8 * i)) & 0xff));
-}
-
 void appendInteger(QByteArray &out, qint64 value)
 {
     if (value >= 0)
@@ -235,6 +221,19 @@ void appendLatin1(QByteArray &out, QLatin1StringView text)
 }
 
 } // namespace
+
+void appendHead(QByteArray &out, quint8 major, quint64 argument)
+{
+    const char type = char(major << 5);
+    if (argument < 24) {
+        out.append(char(type | char(argument)));
+        return;
+    }
+    const int bytes = argument <= 0xff ? 1 : argument <= 0xffff ? 2 : argument <= 0xffffffffu ? 4 : 8;
+    out.append(char(type | char(bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27)));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((argument >> (8 * i)) & 0xff));
+}
 
 void appendMapHead(QByteArray &out, quint64 count)
 {

@@ -62,7 +62,9 @@ private:
 // appendWrites with the top-level fields of each document served by `recent` when it can.
 void appendWrites(QByteArray &out, const QList<Write> &writes, RecentFieldBytes &recent);
 void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads);
-// The head of a map of `count` entries, and a text string, as the encoders write them.
+// A CBOR head of major type `major` (0-7) in its shortest form, as every CBOR encoder of Qt
+// writes it; the head of a map of `count` entries, and a text string, as the encoders write them.
+void appendHead(QByteArray &out, quint8 major, quint64 argument);
 void appendMapHead(QByteArray &out, quint64 count);
 void appendText(QByteArray &out, QStringView text);
 
