@@ -5,10 +5,7 @@
 #include "server_test_frames.h"
 #include "set_documents.h"
 
-#include "server/store/document_database.h"
-#include "tests/platform/docdb/postgres/pg_test_schema.h"
-
-#include "platform/docdb/postgres/pg_connection.h"
+#include "tests/server/store/store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +36,14 @@ protected:
         if (pgtest::serverUrl().isEmpty())
             GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
         schema.emplace(QStringLiteral("sentjson"));
-        connection.emplace(pgtest::serverUrl(), schema->name());
-        connection->connect();
-        database.emplace(*connection, schema->name());
-        database->ensureSchema();
+        worker = std::make_unique<storetest::Worker>(schema->name());
+        worker->database.ensureSchema();
     }
 
     void commit(const QList<Write> &writes, const QHash<QString, StoredJson> &storedJson)
     {
-        const server::CommitResult result = database->commit(
-            server::CommitRequest{QStringLiteral("c1"), writes, {}}, [](const QList<server::PlannedWrite> &) {},
-            storedJson);
+        const server::CommitResult result
+            = worker->database.commit(storetest::request(writes, {}, QStringLiteral("c1")), storetest::allowAll, storedJson);
         ASSERT_EQ(result.status, server::CommitResult::Status::Applied);
     }
 
@@ -64,8 +58,7 @@ protected:
     }
 
     std::optional<pgtest::TestSchema> schema;
-    std::optional<docdb::PgConnection> connection;
-    std::optional<server::DocumentDatabase> database;
+    std::unique_ptr<storetest::Worker> worker;
 };
 
 class StoredJsonOfSets : public StoredJsonTest, public ::testing::WithParamInterface<SetDocument> {};
