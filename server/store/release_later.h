@@ -9,7 +9,7 @@ namespace server {
 
 // What a worker lets go of once its answer is on its way rather than before: freeing a
 // document of many pieces costs time the device need not wait for. Bounded: past a few
-// objects kept, the oldest are let go at once, so that a holder nobody empties stays small.
+// objects kept, all of them are let go at once, so that a holder nobody empties stays small.
 class ReleaseLater {
 public:
     template <typename T>
