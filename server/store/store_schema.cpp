@@ -61,9 +61,13 @@ QByteArray StoreSchema::tablesScript() const
         " WHERE d.fields IS NULL AND jsonb_typeof(d.data) = 'object';"
         "DROP INDEX IF EXISTS " + s + ".documents_by_content;"
         "DROP INDEX IF EXISTS " + s + ".documents_wrapped;"
-        // Updated with each write rather than in occasional long flushes that stall one of them.
+        // New entries wait in a short list, merged into the index a few dozen writes at a time:
+        // entered one by one, the two dozen fields of an order made the update of its row
+        // nearly twice as long. The list is kept small, so that a merge stalls the write that
+        // makes it by about a millisecond, and queries read little of it.
         "CREATE INDEX IF NOT EXISTS documents_by_fields ON " + s + ".documents USING gin (fields jsonb_path_ops)"
-        " WITH (fastupdate = off);"
+        " WITH (fastupdate = on, gin_pending_list_limit = 64);"
+        "ALTER INDEX " + s + ".documents_by_fields SET (fastupdate = on, gin_pending_list_limit = 64);"
         // Documents stay in their rows, compressed: an order of 6-7 KB compresses to about 1.5 KB,
         // which with its fields passed the default target of 2 KB and went out to the TOAST
         // table, at the cost of a row and an index entry there for each write and a lookup for

@@ -121,6 +121,8 @@ TEST(DocumentDatabaseUpgrade, TakesOverTheSchemaOfThePreviousVersion)
                               " boolean, text) IS 'orvanel store previous';"
                               "ALTER TABLE " + s + ".documents RESET (toast_tuple_target);"
                               "ALTER TABLE " + s + ".documents ALTER COLUMN data SET COMPRESSION pglz;"
+                              "ALTER INDEX " + s + ".documents_by_fields RESET (gin_pending_list_limit);"
+                              "ALTER INDEX " + s + ".documents_by_fields SET (fastupdate = off);"
                               "UPDATE " + s + ".documents SET data = data || '{}';");
 
     const auto functionIds = [&] {
@@ -149,6 +151,12 @@ TEST(DocumentDatabaseUpgrade, TakesOverTheSchemaOfThePreviousVersion)
     EXPECT_EQ(stored.revision, 2);
     EXPECT_EQ(stored.data, asStored(schema.admin(), order(5)));
     EXPECT_EQ(stored.fields, asStored(schema.admin(), fieldsOfOrder(5)));
+    // The fields index takes new entries in its short list from now on.
+    EXPECT_EQ(schema.admin()
+                  .exec("SELECT array_to_string(reloptions, ' ') FROM pg_class WHERE oid = to_regclass($1)",
+                        {s + ".documents_by_fields"})
+                  .text(0, 0),
+              QStringLiteral("fastupdate=on gin_pending_list_limit=64"));
     // Written again, the order takes the faster compression where the server has it.
     const bool lz4 = schema.admin()
                          .exec("SELECT 'lz4' = ANY (enumvals) FROM pg_settings WHERE name = 'default_toast_compression'")
