@@ -26,8 +26,11 @@ struct LinkOptions {
 };
 
 // The one WebSocket of a device to the document server, shared by the document store and
-// the accounts. Runs on a thread of its own and reconnects by itself; every call may be
-// made from any thread and resumes on the caller's thread.
+// the accounts. Lives on the thread that makes it, whose event loop must run (nothing on
+// it may wait for an answer without running it), and reconnects by itself. Every call may
+// be made from any thread and resumes on the caller's thread, from its event loop; made on
+// the link's own thread, it is sent at once. The signals come from the link's event loop,
+// never from inside a call: a receiver may call the link or destroy it.
 class RemoteLink : public QObject {
     Q_OBJECT
 
