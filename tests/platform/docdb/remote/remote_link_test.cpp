@@ -329,6 +329,49 @@ TEST(RemoteLink, ASilentServerCountsAsGoneAfterTheResponseTimeout)
     EXPECT_EQ(server.connections, 2);
 }
 
+// A fake server on a thread of its own, answering while the test's thread is held up.
+class ServerOnItsOwnThread {
+public:
+    ServerOnItsOwnThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_server = std::make_unique<FakeDocumentServer>(); }, Qt::BlockingQueuedConnection);
+        m_url = m_server->url();
+    }
+    ~ServerOnItsOwnThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QUrl url() const { return m_url; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FakeDocumentServer> m_server;
+    QUrl m_url;
+};
+
+// The link shares its thread: held up longer than the response timeout (a long job of the
+// application), it reads the answers waiting for it before it judges the server silent.
+TEST(RemoteLink, AnswersWaitingWhileItsThreadWasHeldUpAreNotTakenForSilence)
+{
+    ServerOnItsOwnThread server;
+    RemoteLink link(optionsFor(server.url(), std::chrono::milliseconds(300)));
+    QSignalSpy connected(&link, &RemoteLink::connected);
+    ASSERT_TRUE(connected.wait(10000));
+    QSignalSpy disconnected(&link, &RemoteLink::disconnected);
+    for (int round = 0; round < 3; ++round) {
+        auto calling = link.call(QStringLiteral("get"));
+        QThread::msleep(700);
+        EXPECT_EQ(errorCode([&] { runTask(std::move(calling)); }), QString()) << round;
+    }
+    EXPECT_EQ(disconnected.count(), 0);
+}
+
 TEST(RemoteLink, CallsFailAtOnceWhileTheServerCannotBeReached)
 {
     quint16 port = 0;
