@@ -455,6 +455,25 @@ private:
     bool m_closing = false;
 };
 
+namespace {
+
+// On the link's own thread a request goes out at once; from another, it is carried over.
+void issue(LinkConnection *connection, const QString &op, const QByteArray &arguments, Reply reply, bool wantsFrame)
+{
+    if (connection->thread() == QThread::currentThread()) {
+        connection->request(op, arguments, std::move(reply), wantsFrame);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        connection,
+        [connection, op, arguments, reply = std::move(reply), wantsFrame]() mutable {
+            connection->request(op, arguments, std::move(reply), wantsFrame);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 class RemoteLink::Impl {
 public:
     std::atomic<bool> connected{false};
@@ -506,23 +525,17 @@ QCoro::Task<QByteArray> RemoteLink::callForFrame(QString op, QByteArray argument
     co_return frames::answerFrame(std::get<QCborValue>(answer));
 }
 
+void RemoteLink::tell(QString op, QCborMap arguments)
+{
+    issue(m_impl->connection, op, frames::encodedArguments(arguments), [](Outcome) {}, false);
+}
+
 QCoro::Task<std::variant<QCborValue, QByteArray>> RemoteLink::send(QString op, QByteArray arguments, bool wantsFrame)
 {
     LinkConnection *connection = m_impl->connection;
     // A named awaiter: g++ 12 miscompiles co_await on a temporary.
-    AnswerWait answer([connection, op, arguments, wantsFrame](Reply reply) {
-        // On the link's own thread the request goes out at once.
-        if (connection->thread() == QThread::currentThread()) {
-            connection->request(op, arguments, std::move(reply), wantsFrame);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            connection,
-            [connection, op, arguments, reply = std::move(reply), wantsFrame]() mutable {
-                connection->request(op, arguments, std::move(reply), wantsFrame);
-            },
-            Qt::QueuedConnection);
-    });
+    AnswerWait answer(
+        [connection, op, arguments, wantsFrame](Reply reply) { issue(connection, op, arguments, std::move(reply), wantsFrame); });
     const Outcome outcome = co_await answer;
     if (outcome.error)
         throw *outcome.error;

@@ -49,6 +49,10 @@ public:
     // for a caller that reads only what it needs of a large answer.
     QCoro::Task<QByteArray> callForFrame(QString op, QByteArray arguments);
 
+    // Sends one request whose answer nobody waits for: nothing of the caller is kept until
+    // it comes.
+    void tell(QString op, QCborMap arguments);
+
     // The kept session's secret, sent as "resume" first on every new connection (empty: none).
     void setSessionSecret(QString secret);
 

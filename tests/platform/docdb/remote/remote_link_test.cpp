@@ -155,6 +155,13 @@ TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
     const QCborMap whole = QCborValue::fromCbor(frame).toMap();
     EXPECT_TRUE(whole.value(QStringLiteral("id")).isInteger());
     EXPECT_EQ(whole.value(QStringLiteral("ok")).toMap().value(QStringLiteral("path")).toString(), QStringLiteral("c/d"));
+
+    // Told without waiting (its refusal is dropped): sent in order all the same.
+    const qsizetype heard = server.requests.size();
+    link.tell(QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), 3}});
+    runTask(link.call(QStringLiteral("get")));
+    EXPECT_EQ(ops(server.requests.mid(heard)), (QStringList{"unlisten", "get"}));
+    EXPECT_EQ(server.requests[heard].value(QStringLiteral("listen")).toInteger(), 3);
 }
 
 // Each thread runs its own event loop; the link lives on this one.

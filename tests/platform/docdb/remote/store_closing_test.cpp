@@ -71,47 +71,55 @@ struct TableServer {
 };
 
 // A store closed by its user from wherever the link hands over (an answer, or a push heard
-// before the store hears it), with a listener and a commit still going: the commit's late
-// answer finds the store gone and fails as "unavailable", and nothing of the store is
-// touched after.
+// before the store hears it), with a listener and a commit still going, and the link with
+// it or not: the commit fails as "unavailable" (its late answer finds the store gone), and
+// nothing of the store or the link is touched after.
 TEST(RemoteStoreClosing, AStoreMayBeClosedFromAnAnswerOrAPush)
 {
     for (const bool fromPush : {false, true}) {
-        SCOPED_TRACE(fromPush ? "push" : "answer");
-        TableServer server;
-        auto link = std::make_shared<RemoteLink>(docdb::remote::LinkOptions{server.fake.url(), {}});
-        QObject receiver;
-        std::unique_ptr<RemoteDocumentStore> store;
-        bool closed = false;
-        const auto close = [&] {
-            store.reset();
-            closed = true;
-        };
-        if (fromPush) // connected before the store: heard first
-            QObject::connect(link.get(), &RemoteLink::pushed, &receiver, close);
-        store = std::make_unique<RemoteDocumentStore>(docdb::remote::RemoteStoreOptions{link, server.fake.url(), {}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link->isConnected(); }, 10000));
+        for (const bool withTheLink : {false, true}) {
+            SCOPED_TRACE(std::string(fromPush ? "push" : "answer") + (withTheLink ? ", with the link" : ", alone"));
+            TableServer server;
+            auto link = std::make_shared<RemoteLink>(docdb::remote::LinkOptions{server.fake.url(), {}});
+            QObject receiver;
+            std::unique_ptr<RemoteDocumentStore> store;
+            bool closed = false;
+            const auto close = [&] {
+                store.reset();
+                if (withTheLink)
+                    link.reset();
+                closed = true;
+            };
+            if (fromPush) // connected before the store: heard first
+                QObject::connect(link.get(), &RemoteLink::pushed, &receiver, close);
+            store = std::make_unique<RemoteDocumentStore>(docdb::remote::RemoteStoreOptions{link, server.fake.url(), {}});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return link->isConnected(); }, 10000));
 
-        int snapshots = 0;
-        const docdb::ListenerRegistration listening =
-            store->listenDocument(tablePath, {}, [&](const docdb::DocumentSnapshot &) { ++snapshots; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots > 0; }, 10000));
-        auto committing = store->set(tablePath, Map{{"covers", Value(9)}});
-        const auto readThenClose = [&]() -> QCoro::Task<void> {
-            co_await store->getDocument(tablePath);
-            close();
-        };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.commitId.isInteger(); }, 10000));
-        if (fromPush)
-            server.pushChange();
-        else
-            readThenClose();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
+            int snapshots = 0;
+            const docdb::ListenerRegistration listening =
+                store->listenDocument(tablePath, {}, [&](const docdb::DocumentSnapshot &) { ++snapshots; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots > 0; }, 10000));
+            auto committing = store->set(tablePath, Map{{"covers", Value(9)}});
+            const auto readThenClose = [&]() -> QCoro::Task<void> {
+                co_await store->getDocument(tablePath);
+                close();
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.commitId.isInteger(); }, 10000));
+            if (fromPush)
+                server.pushChange();
+            else
+                readThenClose();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
 
-        server.answerCommit();
-        EXPECT_EQ(errorCode([&] { runTask(std::move(committing)); }), docdb::codes::unavailable);
-        // The link goes on: a round trip runs whatever the closing left queued.
-        EXPECT_TRUE(runTask(link->call(QStringLiteral("get"))).isMap());
+            if (withTheLink) {
+                EXPECT_EQ(errorCode([&] { runTask(std::move(committing)); }), docdb::codes::unavailable);
+                continue;
+            }
+            server.answerCommit();
+            EXPECT_EQ(errorCode([&] { runTask(std::move(committing)); }), docdb::codes::unavailable);
+            // The link goes on: a round trip runs whatever the closing left queued.
+            EXPECT_TRUE(runTask(link->call(QStringLiteral("get"))).isMap());
+        }
     }
 }
 
