@@ -180,15 +180,6 @@ QList<wire::WireDocument> answeredDocuments(const CommitAnswer &answer, const QL
     return documents;
 }
 
-// Sent and forgotten: an unlisten the server misses ends with the connection anyway.
-QCoro::Task<void> sendAndForget(std::shared_ptr<RemoteLink> link, QString op, QCborMap arguments)
-{
-    try {
-        co_await link->call(op, arguments);
-    } catch (const CloudError &) {
-    }
-}
-
 } // namespace
 
 RemoteDocumentStore::RemoteDocumentStore(RemoteStoreOptions options)
@@ -222,7 +213,7 @@ RemoteDocumentStore::~RemoteDocumentStore()
     m_context.reset();
     for (auto it = m_followed.cbegin(); it != m_followed.cend(); ++it) {
         if (it->listening)
-            sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(it.key())}});
+            m_link->tell(QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(it.key())}});
     }
     sendDeferred();
     m_pool.waitForDone();
@@ -702,8 +693,9 @@ void RemoteDocumentStore::unfollow(quint64 id)
     const bool known = found->listening || found->asking;
     m_followed.erase(found);
     postToWorker([id](RemoteEngine &engine) { engine.removeListener(id); });
+    // Not waited for: an unlisten the server misses ends with the connection anyway.
     if (known && online())
-        sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(id)}});
+        m_link->tell(QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(id)}});
 }
 
 // A listener joins the engine once the server has answered for it, so that its first
@@ -742,7 +734,7 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     if (found == m_followed.end()) {
         // Removed while the server answered: it holds a listener nobody follows.
         if (!failure && online())
-            sendAndForget(m_link, QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(id)}});
+            m_link->tell(QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), qint64(id)}});
         co_return;
     }
     found->asking = false;

@@ -3,13 +3,11 @@
 #include "link_frames.h"
 #include "platform/docdb/cloud_error.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QPromise>
 #include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <coroutine>
 #include <functional>
 
 namespace docdb::remote {
@@ -40,11 +39,24 @@ struct Outcome {
     QByteArray frame = {}; // the whole answer, for a caller that reads it itself
 };
 
-// Where one answer goes. Dropped unanswered (the link went away first), it reports
-// "unavailable", so that no caller waits for ever.
+using Reply = std::function<void(Outcome)>;
+
+// One caller waiting for its answer. The answer is written on the link's thread; the
+// caller resumes from its own thread's event loop, never inside the socket's handlers,
+// where a caller that calls the link again or drops it would pull the connection from
+// under them.
+struct AnswerState {
+    QMutex lock;
+    Outcome outcome;
+    QObject *resumer = nullptr; // on the caller's thread; null once the caller is gone
+    std::coroutine_handle<> caller;
+};
+
+// Where one answer goes. Dropped unanswered (the request never reached the connection),
+// it reports "unavailable", so that no caller waits for ever.
 class ReplySlot {
 public:
-    ReplySlot() { m_promise.start(); }
+    explicit ReplySlot(std::shared_ptr<AnswerState> state) : m_state(std::move(state)) {}
     ~ReplySlot()
     {
         if (!m_sent)
@@ -53,22 +65,71 @@ public:
     ReplySlot(const ReplySlot &) = delete;
     ReplySlot &operator=(const ReplySlot &) = delete;
 
-    QFuture<Outcome> future() { return m_promise.future(); }
     void send(Outcome outcome)
     {
-        if (m_sent)
+        if (std::exchange(m_sent, true))
             return;
-        m_sent = true;
-        m_promise.addResult(std::move(outcome));
-        m_promise.finish();
+        QMutexLocker locker(&m_state->lock);
+        m_state->outcome = std::move(outcome);
+        if (m_state->resumer)
+            QMetaObject::invokeMethod(
+                m_state->resumer, [caller = m_state->caller] { caller.resume(); }, Qt::QueuedConnection);
     }
 
 private:
-    QPromise<Outcome> m_promise;
+    std::shared_ptr<AnswerState> m_state;
     bool m_sent = false;
 };
 
-using Reply = std::function<void(Outcome)>;
+// Suspends the caller, hands its request over with where the answer goes, and resumes it
+// with the outcome. Await it as a named local.
+class AnswerWait {
+public:
+    using Issue = std::function<void(Reply)>;
+
+    explicit AnswerWait(Issue issue) : m_issue(std::move(issue)) {}
+    ~AnswerWait()
+    {
+        QMutexLocker locker(&m_state->lock);
+        m_state->resumer = nullptr;
+    }
+    AnswerWait(const AnswerWait &) = delete;
+    AnswerWait &operator=(const AnswerWait &) = delete;
+
+    auto operator co_await()
+    {
+        // g++ 12 copies an awaitable co_awaited by name: this one only points at the wait.
+        struct Awaiter {
+            AnswerWait *wait;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> caller) { wait->suspend(caller); }
+            Outcome await_resume() { return wait->take(); }
+        };
+        return Awaiter{this};
+    }
+
+private:
+    void suspend(std::coroutine_handle<> caller)
+    {
+        {
+            QMutexLocker locker(&m_state->lock);
+            m_state->resumer = &m_resumer;
+            m_state->caller = caller;
+        }
+        // Suspended already: an answer given at once still resumes the caller later.
+        auto slot = std::make_shared<ReplySlot>(m_state);
+        m_issue([slot](Outcome outcome) { slot->send(std::move(outcome)); });
+    }
+    Outcome take()
+    {
+        QMutexLocker locker(&m_state->lock);
+        return std::move(m_state->outcome);
+    }
+
+    Issue m_issue;
+    std::shared_ptr<AnswerState> m_state = std::make_shared<AnswerState>();
+    QObject m_resumer; // made on the caller's thread
+};
 
 QByteArray normalisedFingerprint(QByteArray hex)
 {
@@ -100,7 +161,8 @@ void checkUrl(const QUrl &url)
 
 } // namespace
 
-// Lives on the link's thread and owns the socket there; everything in it runs on that thread.
+// Lives on the thread that made the link and owns the socket there; everything in it runs on
+// that thread.
 class LinkConnection final : public QObject {
 public:
     LinkConnection(RemoteLink *owner, LinkOptions options, std::atomic<bool> &connectedFlag, QMutex &secretLock,
@@ -154,6 +216,7 @@ public:
 
     void shutDown()
     {
+        m_closing = true;
         m_reconnect.stop();
         m_watchdog.stop();
         drop(QStringLiteral("the link was closed."), false);
@@ -181,12 +244,33 @@ private:
             reply(Outcome{{}, CloudError::store(codes::internal, QStringLiteral("A request was not a CBOR map."))});
             return;
         }
+        // Dropped by a failed write earlier in the same pass (a ready link sends its waiting
+        // requests one after another).
+        QWebSocket *socket = m_socket;
+        if (!socket) {
+            reply(Outcome{{}, unreachable(QStringLiteral("the connection was closed."))});
+            return;
+        }
         m_inFlight.insert(id, InFlight{std::move(reply), m_clock.elapsed(), wantsFrame});
-        m_socket->sendBinaryMessage(frame);
+        socket->sendBinaryMessage(frame);
+        // A write that fails drops the connection on the spot.
+        if (socket != m_socket)
+            return;
         // Written now rather than on the next pass of the event loop: the caller waits.
-        m_socket->flush();
-        if (!m_watchdog.isActive())
+        socket->flush();
+        if (socket == m_socket && !m_watchdog.isActive())
             m_watchdog.start();
+    }
+
+    // Listeners hear the link from the event loop, never inside the socket's handlers nor
+    // inside a caller's request: one that calls the link again or drops it finds it steady.
+    void announce(std::function<void(RemoteLink &)> signal)
+    {
+        if (m_closing)
+            return;
+        RemoteLink *owner = m_owner;
+        QMetaObject::invokeMethod(
+            owner, [owner, signal = std::move(signal)] { signal(*owner); }, Qt::QueuedConnection);
     }
 
     void greet()
@@ -232,7 +316,7 @@ private:
                     if (m_secret == secret)
                         m_secret.clear();
                 }
-                emit m_owner->sessionRefused();
+                announce([](RemoteLink &link) { emit link.sessionRefused(); });
             }
             becomeReady();
         });
@@ -246,7 +330,7 @@ private:
         const QList<Waiting> waiting = std::exchange(m_waiting, {});
         for (const auto &w : waiting)
             send(w.op, w.arguments, w.reply, w.wantsFrame);
-        emit m_owner->connected();
+        announce([](RemoteLink &link) { emit link.connected(); });
     }
 
     void receive(const QByteArray &bytes)
@@ -269,7 +353,7 @@ private:
             return;
         }
         if (frame.contains(QStringLiteral("push"))) {
-            emit m_owner->pushed(frame);
+            announce([frame](RemoteLink &link) { emit link.pushed(frame); });
             return;
         }
         const QCborValue id = frame.value(QStringLiteral("id"));
@@ -293,11 +377,11 @@ private:
             return;
         }
         const qint64 now = m_clock.elapsed();
-        for (const auto &sent : std::as_const(m_inFlight)) {
-            if (now - sent.sentAtMs > limit) {
-                drop(QStringLiteral("the server did not answer in time."), true);
-                return;
-            }
+        const bool late = std::any_of(m_inFlight.cbegin(), m_inFlight.cend(),
+                                      [&](const InFlight &sent) { return now - sent.sentAtMs > limit; });
+        if (late) {
+            drop(QStringLiteral("the server did not answer in time."), true);
+            return;
         }
         if (m_state == State::Ready && m_inFlight.isEmpty())
             m_watchdog.stop();
@@ -341,7 +425,7 @@ private:
         for (const auto &w : waiting)
             w.reply(Outcome{{}, unreachable(why)});
         if (wasReady)
-            emit m_owner->disconnected();
+            announce([](RemoteLink &link) { emit link.disconnected(); });
         if (reconnect && m_state == State::Idle && !m_reconnect.isActive()) {
             m_watchdog.stop();
             m_backoffMs = m_backoffMs == 0 ? firstBackoffMs : std::min(m_backoffMs * 2, maxBackoffMs);
@@ -368,39 +452,55 @@ private:
         return t;
     }();
     int m_backoffMs = 0;
+    bool m_closing = false;
 };
+
+namespace {
+
+// On the link's own thread a request goes out at once; from another, it is carried over.
+void issue(LinkConnection *connection, const QString &op, const QByteArray &arguments, Reply reply, bool wantsFrame)
+{
+    if (connection->thread() == QThread::currentThread()) {
+        connection->request(op, arguments, std::move(reply), wantsFrame);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        connection,
+        [connection, op, arguments, reply = std::move(reply), wantsFrame]() mutable {
+            connection->request(op, arguments, std::move(reply), wantsFrame);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
 
 class RemoteLink::Impl {
 public:
     std::atomic<bool> connected{false};
     QMutex secretLock;
     QString secret;
-    QThread thread;
     LinkConnection *connection = nullptr;
 };
 
 RemoteLink::RemoteLink(LinkOptions options, QObject *parent) : QObject(parent), m_impl(std::make_unique<Impl>())
 {
     checkUrl(options.url);
-    m_impl->thread.setObjectName(QStringLiteral("RemoteLink"));
     m_impl->connection = new LinkConnection(this, std::move(options), m_impl->connected, m_impl->secretLock, m_impl->secret);
-    m_impl->connection->moveToThread(&m_impl->thread);
-    m_impl->thread.start();
-    QMetaObject::invokeMethod(m_impl->connection, &LinkConnection::open, Qt::QueuedConnection);
+    // At once: a call made right after waits for this connection rather than finding none.
+    m_impl->connection->open();
 }
 
 RemoteLink::~RemoteLink()
 {
     LinkConnection *connection = m_impl->connection;
-    QMetaObject::invokeMethod(
-        connection,
-        [connection] {
-            connection->shutDown();
-            delete connection;
-        },
-        Qt::BlockingQueuedConnection);
-    m_impl->thread.quit();
-    m_impl->thread.wait();
+    const auto close = [connection] {
+        connection->shutDown();
+        delete connection;
+    };
+    if (connection->thread() == QThread::currentThread())
+        close();
+    else // the socket is only touched on its own thread
+        QMetaObject::invokeMethod(connection, close, Qt::BlockingQueuedConnection);
 }
 
 QCoro::Task<QCborValue> RemoteLink::call(QString op, QCborMap arguments)
@@ -425,21 +525,18 @@ QCoro::Task<QByteArray> RemoteLink::callForFrame(QString op, QByteArray argument
     co_return frames::answerFrame(std::get<QCborValue>(answer));
 }
 
+void RemoteLink::tell(QString op, QCborMap arguments)
+{
+    issue(m_impl->connection, op, frames::encodedArguments(arguments), [](Outcome) {}, false);
+}
+
 QCoro::Task<std::variant<QCborValue, QByteArray>> RemoteLink::send(QString op, QByteArray arguments, bool wantsFrame)
 {
-    auto slot = std::make_shared<ReplySlot>();
-    QFuture<Outcome> future = slot->future();
     LinkConnection *connection = m_impl->connection;
-    QMetaObject::invokeMethod(
-        connection,
-        [connection, op, arguments, slot, wantsFrame]() mutable {
-            connection->request(
-                op, arguments, [slot](Outcome outcome) { slot->send(std::move(outcome)); }, wantsFrame);
-        },
-        Qt::QueuedConnection);
-    slot.reset();
-    // A named future: g++ 12 miscompiles co_await on a temporary.
-    const Outcome outcome = co_await future;
+    // A named awaiter: g++ 12 miscompiles co_await on a temporary.
+    AnswerWait answer(
+        [connection, op, arguments, wantsFrame](Reply reply) { issue(connection, op, arguments, std::move(reply), wantsFrame); });
+    const Outcome outcome = co_await answer;
     if (outcome.error)
         throw *outcome.error;
     if (wantsFrame && !outcome.frame.isEmpty())

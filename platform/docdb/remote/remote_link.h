@@ -26,8 +26,11 @@ struct LinkOptions {
 };
 
 // The one WebSocket of a device to the document server, shared by the document store and
-// the accounts. Runs on a thread of its own and reconnects by itself; every call may be
-// made from any thread and resumes on the caller's thread.
+// the accounts. Lives on the thread that makes it, whose event loop must run (nothing on
+// it may wait for an answer without running it), and reconnects by itself. Every call may
+// be made from any thread and resumes on the caller's thread, from its event loop; made on
+// the link's own thread, it is sent at once. The signals come from the link's event loop,
+// never from inside a call: a receiver may call the link or destroy it.
 class RemoteLink : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,10 @@ public:
     // The same, resuming with the whole answer frame ({"id", "ok"}) as the server sent it,
     // for a caller that reads only what it needs of a large answer.
     QCoro::Task<QByteArray> callForFrame(QString op, QByteArray arguments);
+
+    // Sends one request whose answer nobody waits for: nothing of the caller is kept until
+    // it comes.
+    void tell(QString op, QCborMap arguments);
 
     // The kept session's secret, sent as "resume" first on every new connection (empty: none).
     void setSessionSecret(QString secret);

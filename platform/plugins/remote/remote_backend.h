@@ -13,7 +13,8 @@ public:
     explicit RemoteBackend(docdb::remote::LinkOptions options);
 
     const docdb::remote::LinkOptions &options() const { return m_options; }
-    // Made on first use, so that building the plug-ins does not connect.
+    // Made on first use, so that building the plug-ins does not connect; it lives on the
+    // thread that first asks (the application's), whose event loop serves it.
     std::shared_ptr<docdb::remote::RemoteLink> link();
 
 private:

@@ -217,7 +217,7 @@ TEST_F(RemoteAuthTest, ASessionTheServerRefusesOnReconnectionSignsTheDeviceOut)
     QSignalSpy signedOut(first->auth.get(), &auth::AuthService::idTokenChanged);
     restartServer();
     ASSERT_TRUE(signedOut.wait(reconnectWaitMs));
-    // The spy hears the link on the link's own thread, maybe after the service did.
+    // Heard by the spy in the same emission as by the service.
     EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, 10000));
     EXPECT_FALSE(first->auth->currentUser());
     // The kept session is forgotten too: the next start is signed out.

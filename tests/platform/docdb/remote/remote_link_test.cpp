@@ -155,8 +155,16 @@ TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
     const QCborMap whole = QCborValue::fromCbor(frame).toMap();
     EXPECT_TRUE(whole.value(QStringLiteral("id")).isInteger());
     EXPECT_EQ(whole.value(QStringLiteral("ok")).toMap().value(QStringLiteral("path")).toString(), QStringLiteral("c/d"));
+
+    // Told without waiting (its refusal is dropped): sent in order all the same.
+    const qsizetype heard = server.requests.size();
+    link.tell(QStringLiteral("unlisten"), QCborMap{{QStringLiteral("listen"), 3}});
+    runTask(link.call(QStringLiteral("get")));
+    EXPECT_EQ(ops(server.requests.mid(heard)), (QStringList{"unlisten", "get"}));
+    EXPECT_EQ(server.requests[heard].value(QStringLiteral("listen")).toInteger(), 3);
 }
 
+// Each thread runs its own event loop; the link lives on this one.
 TEST(RemoteLink, ManyCallersFromSeveralThreadsEachGetTheirOwnAnswer)
 {
     FakeDocumentServer server;
@@ -168,9 +176,15 @@ TEST(RemoteLink, ManyCallersFromSeveralThreadsEachGetTheirOwnAnswer)
     std::atomic<int> right{0};
     for (int t = 0; t < 4; ++t) {
         QThread *thread = QThread::create([&link, &right, t] {
+            const auto echo = [&link](qint64 n) -> QCoro::Task<bool> {
+                QThread *caller = QThread::currentThread();
+                // Named: g++ 12 miscompiles an initializer list inside a co_await expression.
+                const QCborMap arguments{{QStringLiteral("n"), n}};
+                const QCborValue answer = co_await link.call(QStringLiteral("echo"), arguments);
+                co_return answer.toInteger() == n && QThread::currentThread() == caller;
+            };
             for (int i = 0; i < 25; ++i) {
-                const qint64 n = t * 100 + i;
-                if (runTask(link.call(QStringLiteral("echo"), QCborMap{{QStringLiteral("n"), n}})).toInteger() == n)
+                if (runTask(echo(t * 100 + i)))
                     ++right;
             }
         });
@@ -241,6 +255,72 @@ TEST(RemoteLink, PushesReachListenersAndABrokenConnectionComesBack)
     EXPECT_EQ(server.connections, 2);
 }
 
+// Where the link hands over to its users: an answer, or one of its signals.
+enum class Handover { Answer, Connected, Pushed, SessionRefused, Disconnected };
+
+QCoro::Task<void> callAndNote(RemoteLink &link, std::optional<QString> &code)
+{
+    try {
+        co_await link.call(QStringLiteral("get"));
+        code = QString();
+    } catch (const CloudError &error) {
+        code = error.code();
+    }
+}
+
+// A user may call the link again and destroy it from wherever the link hands over to it:
+// the call it made ends as "unavailable", and the link touches nothing of itself after.
+TEST(RemoteLink, AUserMayCallTheLinkAgainAndDestroyItWhereverTheLinkHandsOver)
+{
+    for (const Handover handover :
+         {Handover::Answer, Handover::Connected, Handover::Pushed, Handover::SessionRefused, Handover::Disconnected}) {
+        SCOPED_TRACE(int(handover));
+        FakeDocumentServer server;
+        server.handler = [&](const QCborMap &request) {
+            if (handover == Handover::SessionRefused && request.value(QStringLiteral("op")).toString() == QStringLiteral("resume"))
+                return FakeDocumentServer::Answer{{}, QCborMap{{QStringLiteral("tag"), QStringLiteral("firebase_auth")},
+                                                                {QStringLiteral("code"), QStringLiteral("user-token-expired")},
+                                                                {QStringLiteral("message"), QStringLiteral("gone")}},
+                                                  false};
+            return FakeDocumentServer::Answer{QCborValue(QCborValue::Null), {}, false};
+        };
+        auto link = std::make_unique<RemoteLink>(optionsFor(server.url()));
+        if (handover == Handover::SessionRefused)
+            link->setSessionSecret(QStringLiteral("s3cret"));
+        std::optional<QString> code;
+        const auto callAndDestroy = [&] {
+            callAndNote(*link, code);
+            link.reset();
+        };
+        QObject receiver;
+        const auto destroyOn = [&](auto signal) { QObject::connect(link.get(), signal, &receiver, callAndDestroy); };
+        switch (handover) {
+        case Handover::Answer: break;
+        case Handover::Connected: destroyOn(&RemoteLink::connected); break;
+        case Handover::Pushed: destroyOn(&RemoteLink::pushed); break;
+        case Handover::SessionRefused: destroyOn(&RemoteLink::sessionRefused); break;
+        case Handover::Disconnected: destroyOn(&RemoteLink::disconnected); break;
+        }
+        const auto answerThenDestroy = [&]() -> QCoro::Task<void> {
+            co_await link->call(QStringLiteral("get"));
+            callAndDestroy();
+        };
+        if (handover == Handover::Answer)
+            answerThenDestroy();
+        if (handover == Handover::Pushed || handover == Handover::Disconnected) {
+            QSignalSpy connected(link.get(), &RemoteLink::connected);
+            ASSERT_TRUE(connected.wait(10000));
+            if (handover == Handover::Pushed)
+                server.push(QCborMap{{QStringLiteral("push"), QStringLiteral("docs")}, {QStringLiteral("listen"), 7}});
+            else
+                server.closeClients();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return code.has_value(); }, 10000));
+        EXPECT_FALSE(link);
+        EXPECT_EQ(*code, docdb::codes::unavailable);
+    }
+}
+
 TEST(RemoteLink, ASilentServerCountsAsGoneAfterTheResponseTimeout)
 {
     FakeDocumentServer server;
@@ -254,6 +334,49 @@ TEST(RemoteLink, ASilentServerCountsAsGoneAfterTheResponseTimeout)
     // And it comes back by itself.
     ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, 10000));
     EXPECT_EQ(server.connections, 2);
+}
+
+// A fake server on a thread of its own, answering while the test's thread is held up.
+class ServerOnItsOwnThread {
+public:
+    ServerOnItsOwnThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_server = std::make_unique<FakeDocumentServer>(); }, Qt::BlockingQueuedConnection);
+        m_url = m_server->url();
+    }
+    ~ServerOnItsOwnThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QUrl url() const { return m_url; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FakeDocumentServer> m_server;
+    QUrl m_url;
+};
+
+// The link shares its thread: held up longer than the response timeout (a long job of the
+// application), it reads the answers waiting for it before it judges the server silent.
+TEST(RemoteLink, AnswersWaitingWhileItsThreadWasHeldUpAreNotTakenForSilence)
+{
+    ServerOnItsOwnThread server;
+    RemoteLink link(optionsFor(server.url(), std::chrono::milliseconds(300)));
+    QSignalSpy connected(&link, &RemoteLink::connected);
+    ASSERT_TRUE(connected.wait(10000));
+    QSignalSpy disconnected(&link, &RemoteLink::disconnected);
+    for (int round = 0; round < 3; ++round) {
+        auto calling = link.call(QStringLiteral("get"));
+        QThread::msleep(700);
+        EXPECT_EQ(errorCode([&] { runTask(std::move(calling)); }), QString()) << round;
+    }
+    EXPECT_EQ(disconnected.count(), 0);
 }
 
 TEST(RemoteLink, CallsFailAtOnceWhileTheServerCannotBeReached)
