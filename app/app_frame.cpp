@@ -6,7 +6,9 @@
 #include "core/session/session_providers.h"
 #include "core/time/timer_factory.h"
 #include "core/widgets/base/provider_scope.h"
+#include "features/catalog/application/catalog_printers.h"
 #include "features/payment/application/payment_flow_services.h"
+#include "features/printing/application/catalog_printers_binding.h"
 #include "platform/auth/auth_service.h"
 #include "platform/plugins/authentication_plugin.h"
 #include "platform/plugins/database_plugin.h"
@@ -99,6 +101,7 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(core::firebaseAuthProvider, authService);
     m_providers->overrideWithValue(core::keyValueStoreProvider, m_services.keyValueStore);
     m_providers->overrideWithValue(payment::sharePluginProvider, m_registry.share());
+    m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
     restoreKeptSignIn(authService);
     auto *scope = new shell::ProviderScope(*m_providers, this);
     if (QQuickItem *root = m_window.rootObject())

@@ -1,18 +1,18 @@
 // The order page's work on the embedded store: rebuilding its view of a busy session,
 // "Envoyer" of twenty lines beside one change of the same session, and the picker's
 // search across the catalog.
-#include "order_bench_device.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
+#include "features/ordering/presentation/room_order_catalog_page_model.h"
+#include "features/ordering/presentation/room_order_page_model.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/data/firestore_room_orders_store.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
-#include "features/orders/presentation/room_order_catalog_page_model.h"
-#include "features/orders/presentation/room_order_page_model.h"
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
-#include "features/sync/numbering/lease_service.h"
+#include "order_bench_device.h"
 
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
@@ -21,7 +21,7 @@
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 
-#include "features/orders/presentation/recording_print_port.h"
+#include "features/ordering/presentation/recording_print_port.h"
 #include "support/run_task.h"
 
 #include <QGuiApplication>

@@ -3,16 +3,16 @@
 // change path is its own work (the pure change, the pre-check, the list update).
 // The action and an identity change take turns, so a machine whose load moves
 // weighs on both alike; the time shown is the action's, "ratio" is action / identity.
-#include "order_bench_device.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/data/firestore_room_orders_store.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
 #include "features/orders/domain/room_order_line_display.h"
-#include "features/sync/numbering/lease_service.h"
+#include "order_bench_device.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
 

@@ -7,8 +7,8 @@
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "features/orders/data/firestore_room_orders_store.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
-#include "features/sync/numbering/lease_service.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
 

@@ -8,8 +8,8 @@
 #include "core/time/timer_factory.h"
 #include "features/orders/application/payment_actions.h"
 #include "features/orders/application/room_order_controller.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/domain/room_table_duplicates.h"
-#include "features/sync/numbering/lease_service.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
 

@@ -5,14 +5,15 @@
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
+#include "features/orders/application/room_sessions_access.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
 #include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
-#include "features/sync/numbering/lease_service.h"
+#include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/file_key_value_store.h"
-#include "features/printing/support/local_printer_listener.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ struct Bench {
             .settings = settings,
             .printer = printer,
             .deviceIds = deviceIds,
-            .orders = repository,
+            .orders = std::make_shared<orders::RoomSessionsAccess>(repository),
             .coordinator = coordinator,
             .boxes = boxes,
             .clock = clock,

@@ -17,9 +17,8 @@ set(ORVANEL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 set(ORVANEL_UNITY_CLASHES
     orders_domain                                       # kPart in two sources
     docdb_conformance_test docdb_conformance_peer       # one backend registration per source
-    restaurant_data_test                                # waitFor in two sources
     orders_data orders_application printing_domain printing_application
-    orders_domain_test orders_application_test orders_actions_test printing_domain_test orders_presentation)
+    orders_domain_test orders_application_test orders_actions_test printing_domain_test ordering_presentation)
 
 set(ORVANEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.Orders
+import Orvanel.Ordering
 import Orvanel.Shell
 import Orvanel.Boards
 

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Orvanel.Theme
 import Orvanel.Auth
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Shell
 import Orvanel.Payment
 
@@ -60,7 +60,7 @@ Item {
     }
 
     SnackBarHost {
-        messenger: SettingsKit.messenger(orvanelApp.scope)
+        messenger: PageKit.messenger(orvanelApp.scope)
     }
 
     Component {

@@ -1,6 +1,6 @@
 import QtQuick
 import Orvanel.Gates
-import Orvanel.SettingsUsers
+import Orvanel.Users
 
 // Shows its content unchanged and opens the review of each new access request for administrators.
 Item {

@@ -56,8 +56,8 @@ void PendingAccessRequestGateModel::openReview(const auth::RestaurantAccessReque
         setShowing(false);
         return;
     }
-    m_review = new settings::users::AccessRequestReviewModel(*container(), request, this);
-    connect(m_review, &settings::users::AccessRequestReviewModel::finished, this, &PendingAccessRequestGateModel::reviewClosed);
+    m_review = new users::AccessRequestReviewModel(*container(), request, this);
+    connect(m_review, &users::AccessRequestReviewModel::finished, this, &PendingAccessRequestGateModel::reviewClosed);
     emit reviewChanged();
 }
 

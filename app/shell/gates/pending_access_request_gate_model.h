@@ -2,7 +2,7 @@
 
 #include "core/widgets/base/scoped_view_model.h"
 #include "features/auth/domain/restaurant_access_request.h"
-#include "features/settings/presentation/users/access_request_review_model.h"
+#include "features/users/presentation/users/access_request_review_model.h"
 #include "platform/state/async_value.h"
 #include "platform/state/subscription.h"
 
@@ -17,13 +17,13 @@ namespace gates {
 class PendingAccessRequestGateModel : public shell::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(settings::users::AccessRequestReviewModel *review READ review NOTIFY reviewChanged)
+    Q_PROPERTY(users::AccessRequestReviewModel *review READ review NOTIFY reviewChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
 
 public:
     explicit PendingAccessRequestGateModel(QObject *parent = nullptr);
 
-    settings::users::AccessRequestReviewModel *review() const { return m_review; }
+    users::AccessRequestReviewModel *review() const { return m_review; }
     bool showing() const { return m_showing; }
 
     void handleAccessRequestsChanged(const state::AsyncValue<QList<auth::RestaurantAccessRequest>> &requests);
@@ -48,7 +48,7 @@ private:
     state::Subscription m_profileSubscription;
     QSet<QString> m_promptedKeys;
     bool m_showing = false;
-    QPointer<settings::users::AccessRequestReviewModel> m_review;
+    QPointer<users::AccessRequestReviewModel> m_review;
 };
 
 } // namespace gates

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Shell
-import Orvanel.SettingsKit
+import Orvanel.Kit
 
 // Until the settings hub lands, its working entries: the catalog, the devices and printers,
 // the staff accounts and the own account.
@@ -25,14 +25,14 @@ PlaceholderPage {
             objectName: "catalogEntry"
             Layout.fillWidth: true
             text: "Catalogue"
-            onClicked: SettingsKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml",
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {
             objectName: "devicesAndPrintersEntry"
             Layout.fillWidth: true
             text: "Peripheriques et imprimantes"
-            onClicked: SettingsKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Printing/DevicesAndPrintersPage.qml",
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Printing/DevicesAndPrintersPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {
@@ -40,14 +40,14 @@ PlaceholderPage {
             Layout.fillWidth: true
             visible: entries.canManageUsers
             text: "Utilisateurs connectes"
-            onClicked: SettingsKit.pushSettingsPage("qrc:/qt/qml/Orvanel/SettingsUsers/ConnectedUsersPage.qml",
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Users/ConnectedUsersPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {
             objectName: "myAccountEntry"
             Layout.fillWidth: true
             text: "Mon compte"
-            onClicked: SettingsKit.pushSettingsPage("qrc:/qt/qml/Orvanel/SettingsAccount/MyAccountPage.qml",
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Account/MyAccountPage.qml",
                                                     { "scope": settingsPage.scope })
         }
     }

@@ -9,7 +9,7 @@
 
 namespace auth {
 
-using settings::SettingsActionResult;
+using core::SettingsActionResult;
 
 QCoro::Task<SettingsActionResult> UserManagementController::perform(RepositoryCall call, Refresh refresh,
                                                                     QString successMessage)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,11 +21,11 @@ class UserManagementController {
 public:
     explicit UserManagementController(state::ProviderContainer &container) : m_container(container) {}
 
-    QCoro::Task<settings::SettingsActionResult> approveAccessRequest(AccessApproval approval);
-    QCoro::Task<settings::SettingsActionResult> rejectAccessRequest(QString userId);
-    QCoro::Task<settings::SettingsActionResult> updateUserRole(QString role, QString userId);
-    QCoro::Task<settings::SettingsActionResult> updateUserActiveStatus(bool active, QString userId);
-    QCoro::Task<settings::SettingsActionResult> deactivateUserInvite(QString inviteCode);
+    QCoro::Task<core::SettingsActionResult> approveAccessRequest(AccessApproval approval);
+    QCoro::Task<core::SettingsActionResult> rejectAccessRequest(QString userId);
+    QCoro::Task<core::SettingsActionResult> updateUserRole(QString role, QString userId);
+    QCoro::Task<core::SettingsActionResult> updateUserActiveStatus(bool active, QString userId);
+    QCoro::Task<core::SettingsActionResult> deactivateUserInvite(QString inviteCode);
     // Fails (unlike the others) when the session is not ready or the repository refuses.
     QCoro::Task<RestaurantInvite> createPhysicalJoinInvite();
 
@@ -33,7 +33,7 @@ private:
     using RepositoryCall = std::function<QCoro::Task<void>(AuthRepository &)>;
     using Refresh = void (UserManagementController::*)();
 
-    QCoro::Task<settings::SettingsActionResult> perform(RepositoryCall call, Refresh refresh, QString successMessage);
+    QCoro::Task<core::SettingsActionResult> perform(RepositoryCall call, Refresh refresh, QString successMessage);
 
     void invalidateUsers();
     void invalidateAccessRequests();

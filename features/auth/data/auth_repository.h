@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/domain/app_user_profile.h"
+#include "features/auth/domain/own_profile_update.h"
 #include "features/auth/domain/restaurant_access_request.h"
 #include "features/auth/domain/restaurant_invite.h"
 
@@ -26,13 +27,6 @@ struct AccountRegistration {
     QString email;
     QString jobTitle;
     QString password;
-    QString phone;
-    QString username;
-};
-
-struct OwnProfileUpdate {
-    QString displayName;
-    QString jobTitle;
     QString phone;
     QString username;
 };

@@ -1,12 +1,12 @@
 #include "page_model_base.h"
 
-#include "features/settings/presentation/kit/settings_kit.h"
+#include "core/widgets/kit/page_kit.h"
 
 namespace auth {
 
 void PageModelBase::showMessage(const QString &text) const
 {
-    if (auto *messenger = settings::messengerOf(scope()))
+    if (auto *messenger = kit::messengerOf(scope()))
         messenger->show(text);
 }
 

@@ -20,7 +20,7 @@ const state::Provider<PreviewDocumentBuilder> boardPreviewDocumentsProvider(
 void openRoomOrderPage(QObject *scope, const QString &tableId)
 {
     // The page reads its providers from the scope of the board that opened it.
-    shell::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Orders/RoomOrderPage.qml")),
+    shell::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml")),
                                       {{QStringLiteral("scope"), QVariant::fromValue(scope)},
                                        {QStringLiteral("tableId"), tableId}});
 }

@@ -4,11 +4,11 @@
 #include "delivery_page_model.h"
 #include "session_board_model.h"
 
+#include "core/widgets/kit/page_kit.h"
+#include "core/widgets/kit/snack_bar_messenger.h"
 #include "features/orders/application/room_order_delivery_actions.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/domain/room_table_state_labels.h"
-#include "features/settings/presentation/kit/settings_kit.h"
-#include "features/settings/presentation/kit/snack_bar_messenger.h"
 #include "platform/state/provider_container.h"
 
 namespace boards {
@@ -168,7 +168,7 @@ void DeliveryDetailModel::openOrder()
 void DeliveryDetailModel::showMessage(const QString &message) const
 {
     if (auto *providers = container())
-        providers->read(settings::snackBarMessengerProvider)->show(message);
+        providers->read(kit::snackBarMessengerProvider)->show(message);
 }
 
 } // namespace boards

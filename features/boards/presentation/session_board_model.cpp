@@ -3,10 +3,10 @@
 #include "board_providers.h"
 
 #include "core/format/french_format.h"
+#include "core/widgets/kit/page_kit.h"
+#include "core/widgets/kit/snack_bar_messenger.h"
 #include "features/orders/application/room_table_duplicate_providers.h"
 #include "features/printing/application/order_sync_status_providers.h"
-#include "features/settings/presentation/kit/settings_kit.h"
-#include "features/settings/presentation/kit/snack_bar_messenger.h"
 #include "platform/state/provider_container.h"
 
 namespace boards {
@@ -218,7 +218,7 @@ void SessionBoardModel::setCreating(bool creating)
 void SessionBoardModel::showMessage(const QString &message) const
 {
     if (auto *providers = container())
-        providers->read(settings::snackBarMessengerProvider)->show(message);
+        providers->read(kit::snackBarMessengerProvider)->show(message);
 }
 
 } // namespace boards

@@ -9,7 +9,7 @@
 
 namespace catalog {
 
-using settings::SettingsActionResult;
+using core::SettingsActionResult;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/catalog/application/catalog_form_values.h"
 #include "features/catalog/data/catalog_repository.h"
 #include "features/catalog/data/catalog_rules_repository.h"
 #include "features/catalog/domain/catalog_category.h"
 #include "features/catalog/domain/catalog_item.h"
 #include "features/catalog/domain/catalog_rules.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include <QCoro/QCoroTask>
 
@@ -47,25 +47,25 @@ public:
 
     explicit CatalogController(Services services);
 
-    QCoro::Task<settings::SettingsActionResult> createCategory(CatalogCategoryFormValues values);
-    QCoro::Task<settings::SettingsActionResult> updateCategory(CatalogCategory category,
+    QCoro::Task<core::SettingsActionResult> createCategory(CatalogCategoryFormValues values);
+    QCoro::Task<core::SettingsActionResult> updateCategory(CatalogCategory category,
                                                                CatalogCategoryFormValues values);
-    QCoro::Task<settings::SettingsActionResult> duplicateCategory(CatalogCategory category);
-    QCoro::Task<settings::SettingsActionResult> toggleCategoryActive(CatalogCategory category);
-    QCoro::Task<settings::SettingsActionResult> softDeleteCategory(CatalogCategory category);
-    QCoro::Task<settings::SettingsActionResult> reorderCategories(QList<CatalogCategory> categories);
+    QCoro::Task<core::SettingsActionResult> duplicateCategory(CatalogCategory category);
+    QCoro::Task<core::SettingsActionResult> toggleCategoryActive(CatalogCategory category);
+    QCoro::Task<core::SettingsActionResult> softDeleteCategory(CatalogCategory category);
+    QCoro::Task<core::SettingsActionResult> reorderCategories(QList<CatalogCategory> categories);
 
     // rules: the value the page shows (the defaults while it loads).
-    QCoro::Task<settings::SettingsActionResult> createItem(CatalogRules rules, CatalogCategory category,
+    QCoro::Task<core::SettingsActionResult> createItem(CatalogRules rules, CatalogCategory category,
                                                            CatalogItemFormValues values);
     // The article moves when category differs from its current category.
-    QCoro::Task<settings::SettingsActionResult> updateItem(CatalogRules rules, CatalogItem item,
+    QCoro::Task<core::SettingsActionResult> updateItem(CatalogRules rules, CatalogItem item,
                                                            CatalogCategory currentCategory, CatalogCategory category,
                                                            CatalogItemFormValues values);
-    QCoro::Task<settings::SettingsActionResult> duplicateItem(CatalogCategory category, CatalogItem item);
-    QCoro::Task<settings::SettingsActionResult> toggleItemActive(CatalogItem item);
-    QCoro::Task<settings::SettingsActionResult> softDeleteItem(CatalogItem item);
-    QCoro::Task<settings::SettingsActionResult> reorderItems(QString categoryId, QList<CatalogItem> items);
+    QCoro::Task<core::SettingsActionResult> duplicateItem(CatalogCategory category, CatalogItem item);
+    QCoro::Task<core::SettingsActionResult> toggleItemActive(CatalogItem item);
+    QCoro::Task<core::SettingsActionResult> softDeleteItem(CatalogItem item);
+    QCoro::Task<core::SettingsActionResult> reorderItems(QString categoryId, QList<CatalogItem> items);
 
 private:
     struct ResolvedItemValues;

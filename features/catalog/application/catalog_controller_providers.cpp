@@ -1,7 +1,7 @@
 #include "catalog_controller_providers.h"
 
 #include "features/auth/application/auth_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"

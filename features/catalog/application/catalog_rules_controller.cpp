@@ -4,18 +4,18 @@
 
 namespace catalog {
 
-QCoro::Task<settings::SettingsActionResult> CatalogRulesController::saveSettings(CatalogRules rules)
+QCoro::Task<core::SettingsActionResult> CatalogRulesController::saveSettings(CatalogRules rules)
 {
     try {
         const auto repository = m_services.rulesRepository();
         co_await repository->save(rules);
     } catch (...) {
-        co_return settings::SettingsActionResult::error(QStringLiteral("Erreur lors de l'enregistrement : ")
+        co_return core::SettingsActionResult::error(QStringLiteral("Erreur lors de l'enregistrement : ")
                                                         + errorText(std::current_exception()));
     }
     if (m_services.refreshRules)
         m_services.refreshRules();
-    co_return settings::SettingsActionResult::success(QStringLiteral("Reglage enregistre."));
+    co_return core::SettingsActionResult::success(QStringLiteral("Reglage enregistre."));
 }
 
 } // namespace catalog

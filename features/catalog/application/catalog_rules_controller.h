@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/catalog/data/catalog_rules_repository.h"
 #include "features/catalog/domain/catalog_rules.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,7 +24,7 @@ public:
     explicit CatalogRulesController(Services services) : m_services(std::move(services)) {}
 
     // Saves the whole value; the caller builds it with copyWith from the shown value.
-    QCoro::Task<settings::SettingsActionResult> saveSettings(CatalogRules rules);
+    QCoro::Task<core::SettingsActionResult> saveSettings(CatalogRules rules);
 
 private:
     Services m_services;

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Catalog
 
 CatalogRulesPageFrame {

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Catalog
 
 // What the four rule pages share: access, loading and error states, and the cards' column.
@@ -26,10 +26,10 @@ Page {
     }
 
     function openCatalog() {
-        SettingsKit.pushSettingsPage(Qt.resolvedUrl("CatalogSettingsPage.qml"), { scope: rulesFrame.scope })
+        PageKit.pushSettingsPage(Qt.resolvedUrl("CatalogSettingsPage.qml"), { scope: rulesFrame.scope })
     }
     function openTestCategory() {
-        SettingsKit.pushSettingsPage(Qt.resolvedUrl("CatalogCategoryDetailsPage.qml"),
+        PageKit.pushSettingsPage(Qt.resolvedUrl("CatalogCategoryDetailsPage.qml"),
                                      { scope: rulesFrame.scope, categoryId: frameModel.testCategoryId })
     }
 

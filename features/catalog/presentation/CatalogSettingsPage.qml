@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Catalog
 
 // The catalog's categories: search on articles, status filter, order and actions.
@@ -25,7 +25,7 @@ Page {
     }
 
     function openCategory(categoryId) {
-        SettingsKit.pushSettingsPage(Qt.resolvedUrl("CatalogCategoryDetailsPage.qml"),
+        PageKit.pushSettingsPage(Qt.resolvedUrl("CatalogCategoryDetailsPage.qml"),
                                      { scope: catalogSettingsPage.scope, categoryId: categoryId })
     }
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvanel.SettingsKit
+import Orvanel.Kit
 
 // "Tester dans le catalogue": the catalog, and an active category when the page offers it.
 SectionCard {

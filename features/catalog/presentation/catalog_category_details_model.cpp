@@ -4,7 +4,7 @@
 #include "catalog_printer_settings.h"
 
 #include "features/catalog/application/catalog_controller_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 
 #include <QQmlEngine>
 
@@ -36,7 +36,7 @@ void CatalogCategoryDetailsModel::watchProviders()
     follow(catalogCategoryStreamProvider(m_categoryId));
     follow(catalogItemsStreamProvider(m_categoryId));
     follow(catalogCategoriesStreamProvider);
-    follow(printerSettingsStreamProvider);
+    follow(catalogPrintersProvider);
     follow(catalogRulesStreamProvider);
 }
 
@@ -150,7 +150,7 @@ QString CatalogCategoryDetailsModel::printersText() const
         return {};
     if (found->printerRoles.isEmpty())
         return QStringLiteral("Aucune imprimante associée");
-    const auto printers = container()->read(printerSettingsStreamProvider);
+    const auto printers = container()->read(catalogPrintersProvider);
     return presentation::printerRolesText(found->printerRoles, printerLabels(printers.valueOrNull()),
                                           QStringLiteral(" • "));
 }
@@ -195,7 +195,7 @@ QVariantList CatalogCategoryDetailsModel::items() const
 {
     if (!container())
         return {};
-    const auto printers = container()->read(printerSettingsStreamProvider);
+    const auto printers = container()->read(catalogPrintersProvider);
     const auto labels = printerLabels(printers.valueOrNull());
     QVariantList rows;
     for (const auto &item : visibleItems())
@@ -224,7 +224,7 @@ CatalogItemDialogInputs CatalogCategoryDetailsModel::dialogInputs(const std::opt
     inputs.category = category().value_or(CatalogCategory{});
     inputs.rules = effectiveRules();
     inputs.initialItem = item;
-    const auto printers = container()->read(printerSettingsStreamProvider);
+    const auto printers = container()->read(catalogPrintersProvider);
     inputs.availableRoles = availablePrinterRoles(printers.valueOrNull());
     for (const auto &category : categoryList()) {
         if (category.active || category.id == m_categoryId)

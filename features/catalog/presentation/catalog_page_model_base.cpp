@@ -1,8 +1,8 @@
 #include "catalog_page_model_base.h"
 
+#include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/catalog/application/catalog_error_text.h"
-#include "features/settings/presentation/kit/settings_kit.h"
 
 #include <QPointer>
 
@@ -37,7 +37,7 @@ void CatalogPageModelBase::providersChanged()
     emit changed();
 }
 
-QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<settings::SettingsActionResult> action)
+QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<core::SettingsActionResult> action)
 {
     QPointer<CatalogPageModelBase> self(this);
     QString message;
@@ -53,7 +53,7 @@ QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<settings::Settings
 
 void CatalogPageModelBase::showMessage(const QString &text) const
 {
-    if (auto *messenger = settings::messengerOf(scope()))
+    if (auto *messenger = kit::messengerOf(scope()))
         messenger->show(text);
 }
 

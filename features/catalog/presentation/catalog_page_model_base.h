@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "core/widgets/base/scoped_view_model.h"
-#include "features/settings/application/settings_action_result.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/subscription.h"
 
@@ -86,7 +86,7 @@ protected:
 
     // Shows the action's result while this page still exists; a thrown failure is
     // shown as an error.
-    QCoro::Task<void> runAction(QCoro::Task<settings::SettingsActionResult> action);
+    QCoro::Task<void> runAction(QCoro::Task<core::SettingsActionResult> action);
     void showMessage(const QString &text) const;
 
 private:

@@ -1,14 +1,28 @@
 #include "catalog_printer_settings.h"
 
+#include <algorithm>
+
 namespace catalog {
 
-QList<PrinterRole> availablePrinterRoles(const PrinterSettings *settings)
+namespace {
+
+const CatalogPrinter *printerFor(const QList<CatalogPrinter> *printers, PrinterRole role)
+{
+    if (!printers)
+        return nullptr;
+    const auto found = std::find_if(printers->cbegin(), printers->cend(),
+                                    [role](const CatalogPrinter &printer) { return printer.role == role; });
+    return found == printers->cend() ? nullptr : &*found;
+}
+
+} // namespace
+
+QList<PrinterRole> availablePrinterRoles(const QList<CatalogPrinter> *printers)
 {
     QList<PrinterRole> roles;
-    if (!settings)
-        return roles;
     for (const auto role : PrinterRole::values) {
-        if (settings->configFor(role).isConfigured())
+        const CatalogPrinter *printer = printerFor(printers, role);
+        if (printer && printer->canPrint)
             roles.append(role);
     }
     return roles;
@@ -19,14 +33,14 @@ QString defaultPrinterLabel(PrinterRole role)
     return role.label();
 }
 
-QMap<QString, QString> printerLabels(const PrinterSettings *settings)
+QMap<QString, QString> printerLabels(const QList<CatalogPrinter> *printers)
 {
     QMap<QString, QString> labels;
     for (const auto role : PrinterRole::values) {
         const PrinterRole typed(role);
         QString label = defaultPrinterLabel(typed);
-        if (settings) {
-            const QString name = settings->configFor(typed).name.trimmed();
+        if (const CatalogPrinter *printer = printerFor(printers, typed)) {
+            const QString name = printer->name.trimmed();
             if (!name.isEmpty())
                 label = name;
         }

@@ -1,7 +1,7 @@
 #include "catalog_rules_page_model.h"
 
 #include "features/catalog/application/catalog_controller_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 
 #include "core/format/french_format.h"
 

@@ -5,7 +5,7 @@
 #include "catalog_printer_settings.h"
 
 #include "features/catalog/application/catalog_controller_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 
 #include <QQmlEngine>
 
@@ -14,7 +14,7 @@ namespace catalog {
 void CatalogSettingsPageModel::watchProviders()
 {
     follow(catalogCategoriesStreamProvider);
-    follow(printerSettingsStreamProvider);
+    follow(catalogPrintersProvider);
 }
 
 void CatalogSettingsPageModel::providersChanged()
@@ -111,7 +111,7 @@ QVariantList CatalogSettingsPageModel::categories() const
 {
     if (!container())
         return {};
-    const auto printers = container()->read(printerSettingsStreamProvider);
+    const auto printers = container()->read(catalogPrintersProvider);
     const auto labels = printerLabels(printers.valueOrNull());
     QVariantList rows;
     for (const auto &category : visibleCategories())
@@ -168,7 +168,7 @@ CatalogCategoryDialogModel *CatalogSettingsPageModel::createCategoryDialog(const
 {
     QList<PrinterRole> roles;
     if (container()) {
-        const auto printers = container()->read(printerSettingsStreamProvider);
+        const auto printers = container()->read(catalogPrintersProvider);
         roles = availablePrinterRoles(printers.valueOrNull());
     }
     auto *dialog = new CatalogCategoryDialogModel(roles, categoryId.isEmpty() ? std::nullopt : category(categoryId));

@@ -4,7 +4,7 @@
 
 namespace orders {
 
-QCoro::Task<settings::SettingsActionResult> ManualNotesController::save(ManualNotesDictionary dictionary)
+QCoro::Task<core::SettingsActionResult> ManualNotesController::save(ManualNotesDictionary dictionary)
 {
     const Services services = m_services;
     try {
@@ -12,12 +12,12 @@ QCoro::Task<settings::SettingsActionResult> ManualNotesController::save(ManualNo
         auto write = repository->save(std::move(dictionary));
         co_await write;
     } catch (...) {
-        co_return settings::SettingsActionResult::error(QStringLiteral("Erreur lors de l enregistrement : ")
+        co_return core::SettingsActionResult::error(QStringLiteral("Erreur lors de l enregistrement : ")
                                                         + state::describeError(std::current_exception()).text);
     }
     if (services.refreshDictionary)
         services.refreshDictionary();
-    co_return settings::SettingsActionResult::success(QStringLiteral("Dico notes enregistre."));
+    co_return core::SettingsActionResult::success(QStringLiteral("Dico notes enregistre."));
 }
 
 } // namespace orders

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/orders/data/manual_notes_repository.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include <QCoro/QCoroTask>
 
@@ -23,7 +23,7 @@ public:
     explicit ManualNotesController(Services services) : m_services(std::move(services)) {}
 
     // Nothing is retried: a failure answers its text, the stored list unchanged.
-    QCoro::Task<settings::SettingsActionResult> save(ManualNotesDictionary dictionary);
+    QCoro::Task<core::SettingsActionResult> save(ManualNotesDictionary dictionary);
 
 private:
     Services m_services;

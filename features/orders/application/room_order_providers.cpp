@@ -1,8 +1,8 @@
 #include "room_order_providers.h"
 
 #include "core/session/session_providers.h"
-#include "features/orders/data/orders_data_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
+#include "features/orders/application/orders_data_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace orders {

@@ -2,7 +2,7 @@
 
 #include "room_order_providers.h"
 
-#include "features/orders/data/orders_data_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/orders/domain/room_session_lists.h"
 #include "platform/state/provider_container.h"
 

@@ -2,7 +2,7 @@
 
 #include "room_order_providers.h"
 
-#include "features/restaurant/data/restaurant_profile_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace orders {

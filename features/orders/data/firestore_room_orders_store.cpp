@@ -6,7 +6,7 @@
 
 #include "core/format/iso_date_time.h"
 #include "core/time/clock.h"
-#include "features/sync/numbering/order_number_namespaces.h"
+#include "features/orders/data/numbering/order_number_namespaces.h"
 #include "platform/docdb/document_path.h"
 
 #include <QMutex>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/orders/data/numbering/order_counter.h"
 #include "features/orders/domain/room_table_state.h"
-#include "features/sync/numbering/order_counter.h"
 #include "platform/docdb/document_store.h"
 #include "platform/state/stream.h"
 

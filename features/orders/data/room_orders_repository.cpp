@@ -2,7 +2,7 @@
 
 #include "core/time/timeout_error.h"
 #include "core/time/with_timeout.h"
-#include "features/sync/numbering/order_number_namespaces.h"
+#include "features/orders/data/numbering/order_number_namespaces.h"
 #include "platform/docdb/cloud_error.h"
 
 #include <QRegularExpression>

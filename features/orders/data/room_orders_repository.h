@@ -4,7 +4,7 @@
 #include "room_orders_guards.h"
 #include "room_table_writes.h"
 
-#include "features/sync/numbering/lease_service.h"
+#include "features/orders/data/numbering/lease_service.h"
 
 #include <QCoro/QCoroTask>
 

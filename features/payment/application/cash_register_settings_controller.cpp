@@ -10,7 +10,7 @@
 
 namespace payment {
 
-using settings::SettingsActionResult;
+using core::SettingsActionResult;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/payment/domain/cash_register_settings.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -20,11 +20,11 @@ class CashRegisterSettingsController {
 public:
     explicit CashRegisterSettingsController(state::ProviderContainer &container) : m_container(container) {}
 
-    QCoro::Task<settings::SettingsActionResult> saveSettings(CashRegisterSettings settings);
+    QCoro::Task<core::SettingsActionResult> saveSettings(CashRegisterSettings settings);
     // Sends the drawer's command bytes straight to its address: no print job, nothing
     // added to the bytes. Without settings the stored ones are read; errors of that
     // read and of the printer settings read reach the caller.
-    QCoro::Task<settings::SettingsActionResult> triggerCashDrawer(std::optional<CashRegisterSettings> settings = {});
+    QCoro::Task<core::SettingsActionResult> triggerCashDrawer(std::optional<CashRegisterSettings> settings = {});
 
     // The hexadecimal digits of the text, two per byte from the left; none when there
     // are no digits or an odd number of them.

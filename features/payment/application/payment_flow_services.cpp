@@ -1,6 +1,6 @@
 #include "payment_flow_services.h"
 
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"

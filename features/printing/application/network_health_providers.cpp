@@ -5,8 +5,8 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
+#include "core/version/package_info_providers.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/general_settings/application/package_info_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace printing {
@@ -18,7 +18,7 @@ struct Version {
     int build = 12;
 };
 
-Version versionOf(const state::AsyncValue<general_settings::PackageInfo> &package)
+Version versionOf(const state::AsyncValue<core::PackageInfo> &package)
 {
     Version version;
     if (const auto *info = package.valueOrNull()) {
@@ -48,7 +48,7 @@ const state::Provider<bool> networkHealthStartupProvider(QStringLiteral("_networ
 
 const state::Provider<std::shared_ptr<NetworkHealthService>> networkHealthServiceProvider(
     QStringLiteral("networkHealthServiceProvider"), [](state::Ref &ref) {
-        const Version version = versionOf(ref.watch(general_settings::packageInfoProvider));
+        const Version version = versionOf(ref.watch(core::packageInfoProvider));
         auto service = std::make_shared<NetworkHealthService>(NetworkHealthService::Collaborators{
             .store = ref.watch(core::documentStoreProvider),
             .restaurantId = ref.watch(core::activeRestaurantScopeProvider),

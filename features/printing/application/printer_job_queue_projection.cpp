@@ -1,6 +1,6 @@
 #include "printer_job_queue_service.h"
 
-#include "features/orders/data/room_orders_repository.h"
+#include "features/orders/application/room_sessions_access.h"
 #include "features/printing/domain/box_value.h"
 #include "features/printing/domain/printed_line_rule.h"
 

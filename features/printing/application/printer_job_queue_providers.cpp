@@ -6,7 +6,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "features/orders/data/orders_data_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ const state::Provider<std::shared_ptr<PrinterJobQueueService>> printerJobQueueSe
             .settings = ref.watch(printerSettingsRepositoryProvider),
             .printer = ref.watch(printerServiceProvider),
             .deviceIds = ref.watch(core::localDeviceIdStoreProvider),
-            .orders = ref.watch(orders::roomOrdersRepositoryProvider),
+            .orders = ref.watch(orders::roomSessionsAccessProvider),
             .coordinator = ref.watch(printCoordinatorServiceProvider),
             .boxes = ref.watch(core::keyValueStoreProvider),
             .clock = ref.watch(core::clockProvider),

@@ -15,7 +15,7 @@
 #include <optional>
 
 namespace orders {
-class RoomOrdersRepository;
+class RoomSessionsAccess;
 }
 
 namespace printing {
@@ -40,7 +40,7 @@ public:
         std::shared_ptr<PrinterSettingsRepository> settings;
         std::shared_ptr<PrinterService> printer;
         std::shared_ptr<core::LocalDeviceIdStore> deviceIds;
-        std::shared_ptr<orders::RoomOrdersRepository> orders;
+        std::shared_ptr<orders::RoomSessionsAccess> orders;
         std::shared_ptr<PrintCoordinatorService> coordinator;
         std::shared_ptr<kvstore::KeyValueStore> boxes;
         std::shared_ptr<const core::Clock> clock;

@@ -6,7 +6,7 @@
 
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
 

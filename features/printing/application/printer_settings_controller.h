@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/printing/application/discovered_printer_device.h"
 #include "features/printing/application/embedded_printer_device.h"
 #include "features/printing/domain/printer_config.h"
 #include "features/printing/domain/printer_ticket_layout_config.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include "platform/state/provider.h"
 
@@ -20,7 +20,7 @@ class ProviderContainer;
 
 namespace printing {
 
-using settings::SettingsActionResult;
+using core::SettingsActionResult;
 
 // The actions of the printer pages: checks the input, calls the settings store or the
 // printer service, refreshes what depends on the printer settings, and answers every

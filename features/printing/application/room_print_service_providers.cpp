@@ -4,7 +4,7 @@
 #include "printer_settings_providers.h"
 
 #include "core/session/session_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/application/room_order_providers.h"
 #include "platform/state/provider_container.h"

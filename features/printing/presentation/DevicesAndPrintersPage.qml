@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Printing
 
 // The printers of the three roles, their buzzers, the ticket layouts and the print
@@ -26,7 +26,7 @@ Page {
     }
 
     function openRole(role, title, subtitle) {
-        SettingsKit.pushSettingsPage(Qt.resolvedUrl("PrinterRoleSettingsPage.qml"),
+        PageKit.pushSettingsPage(Qt.resolvedUrl("PrinterRoleSettingsPage.qml"),
                                      { scope: devicesPage.scope, role: role, pageTitle: title, pageSubtitle: subtitle })
     }
 
@@ -109,7 +109,7 @@ Page {
                         glyph: "\uD83D\uDCC4"
                         title: modelData.title
                         subtitle: modelData.subtitle
-                        onClicked: SettingsKit.pushSettingsPage(Qt.resolvedUrl("PrinterTicketLayoutPage.qml"),
+                        onClicked: PageKit.pushSettingsPage(Qt.resolvedUrl("PrinterTicketLayoutPage.qml"),
                                                                 { scope: devicesPage.scope, role: modelData.role,
                                                                   pageTitle: modelData.pageTitle,
                                                                   pageSubtitle: modelData.pageSubtitle })
@@ -126,7 +126,7 @@ Page {
                     glyph: "\uD83D\uDDA8"
                     title: "Suivi des impressions"
                     subtitle: "Consultez la file locale et relancez les tickets si besoin."
-                    onClicked: SettingsKit.pushSettingsPage(Qt.resolvedUrl("PrinterQueuePage.qml"),
+                    onClicked: PageKit.pushSettingsPage(Qt.resolvedUrl("PrinterQueuePage.qml"),
                                                             { scope: devicesPage.scope })
                 }
             }

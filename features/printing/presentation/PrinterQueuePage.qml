@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Printing
 
 // This device's print queue: waiting, failed and sent jobs, with their retries.

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.SettingsKit
-import Orvanel.GeneralSettings
+import Orvanel.Kit
 import Orvanel.Printing
 
 // The printer of one role: how it is reached, its paper, address and buzzer, with

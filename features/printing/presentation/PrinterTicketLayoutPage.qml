@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
-import Orvanel.SettingsKit
+import Orvanel.Kit
 import Orvanel.Printing
 
 // The ticket layout of one role: presets, each component's size and visibility, a live

@@ -1,7 +1,7 @@
 #include "printer_page_model.h"
 
+#include "core/widgets/kit/page_kit.h"
 #include "features/printing/application/printer_settings_providers.h"
-#include "features/settings/presentation/kit/settings_kit.h"
 
 namespace printing {
 
@@ -40,12 +40,12 @@ QString PrinterPageModel::settingsError() const
 
 void PrinterPageModel::showMessage(const QString &message) const
 {
-    if (auto *messenger = settings::messengerOf(scope()))
+    if (auto *messenger = kit::messengerOf(scope()))
         messenger->show(message);
 }
 
 QCoro::Task<void> PrinterPageModel::runAction(bool &busy,
-                                              QCoro::Task<settings::SettingsActionResult> action)
+                                              QCoro::Task<core::SettingsActionResult> action)
 {
     const QPointer<PrinterPageModel> self(this);
     busy = true;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/actions/settings_action_result.h"
 #include "features/printing/domain/printer_settings.h"
-#include "features/settings/application/settings_action_result.h"
 
 #include "core/widgets/base/scoped_view_model.h"
 #include "platform/state/provider_container.h"
@@ -47,7 +47,7 @@ protected:
     void showMessage(const QString &message) const;
     // Sets the flag, awaits the action, then (page still there) clears it and shows
     // the result.
-    QCoro::Task<void> runAction(bool &busy, QCoro::Task<settings::SettingsActionResult> action);
+    QCoro::Task<void> runAction(bool &busy, QCoro::Task<core::SettingsActionResult> action);
 
     static PrinterRole roleFromText(const QString &text);
 

@@ -11,7 +11,7 @@ namespace printing {
 
 namespace {
 
-using settings::SettingsActionResult;
+using core::SettingsActionResult;
 
 struct SectionText {
     PrinterQueuedJobStatus status;

@@ -57,9 +57,9 @@ private:
     int count(PrinterQueuedJobStatus status) const;
     using QueueService = std::shared_ptr<PrinterJobQueueService>;
     // Runs an action on the queue service; the result's message while the page is there.
-    QCoro::Task<void> act(std::function<QCoro::Task<settings::SettingsActionResult>(QueueService)> action);
-    static QCoro::Task<settings::SettingsActionResult> retried(QueueService service, QString jobId);
-    static QCoro::Task<settings::SettingsActionResult> deleted(QueueService service, QString jobId);
+    QCoro::Task<void> act(std::function<QCoro::Task<core::SettingsActionResult>(QueueService)> action);
+    static QCoro::Task<core::SettingsActionResult> retried(QueueService service, QString jobId);
+    static QCoro::Task<core::SettingsActionResult> deleted(QueueService service, QString jobId);
 };
 
 } // namespace printing

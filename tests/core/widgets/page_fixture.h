@@ -4,7 +4,7 @@
 
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
-#include "features/settings/presentation/kit/settings_kit.h"
+#include "core/widgets/kit/page_kit.h"
 
 namespace testsupport {
 
@@ -24,7 +24,7 @@ protected:
     // Every message the page has put on the snack bar queue, the one on screen first.
     QStringList shownMessages()
     {
-        const auto messenger = container.read(settings::snackBarMessengerProvider);
+        const auto messenger = container.read(kit::snackBarMessengerProvider);
         QStringList all;
         if (messenger->showing())
             all.append(messenger->currentMessage());

@@ -1,8 +1,8 @@
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
-#include "features/settings/presentation/users/access_request_review_model.h"
 #include "features/auth/application/auth_providers.h"
+#include "features/users/presentation/users/access_request_review_model.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/keepawake/keep_awake_provider.h"
 #include "platform/kvstore/file_key_value_store.h"
@@ -15,8 +15,8 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_SettingsUsersPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_UsersPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
 // The gates over a real store, for a session without restaurant (the lease cannot be taken).
@@ -47,7 +47,7 @@ public slots:
         request.restaurantName = QStringLiteral("Chez Ana");
         request.displayName = QStringLiteral("Ana");
         request.inviteCode = QStringLiteral("ZLT-AAAA1111");
-        m_review = new settings::users::AccessRequestReviewModel(m_container, request, this);
+        m_review = new users::AccessRequestReviewModel(m_container, request, this);
 
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_scope);
         engine->rootContext()->setContextProperty(QStringLiteral("sampleReview"), m_review);
@@ -57,7 +57,7 @@ private:
     QTemporaryDir m_dir;
     state::ProviderContainer m_container;
     shell::ProviderScope m_scope{m_container};
-    settings::users::AccessRequestReviewModel *m_review = nullptr;
+    users::AccessRequestReviewModel *m_review = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(gates, GatesSetup)

@@ -1,11 +1,11 @@
 #include "app/shell/gates/pending_access_request_gate_model.h"
 
+#include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/settings/presentation/kit/settings_kit.h"
 #include "gate_fixture.h"
 
 using auth::RestaurantAccessRequest;
-using settings::users::AccessRequestReviewModel;
+using users::AccessRequestReviewModel;
 using gates::PendingAccessRequestGateModel;
 using testsupport::runTask;
 using testsupport::waitUntil;
@@ -190,7 +190,7 @@ TEST_F(PendingAccessRequestGateTest, RefusingClosesTheReviewAndShowsTheResult)
     model->review()->reject();
     ASSERT_TRUE(waitUntil([&] { return !model->showing(); }));
     EXPECT_EQ(reviewed(*model), "");
-    const auto messenger = device->container->read(settings::snackBarMessengerProvider);
+    const auto messenger = device->container->read(kit::snackBarMessengerProvider);
     EXPECT_EQ(messenger->currentMessage(), "Demande refusee.");
     EXPECT_EQ(read(QStringLiteral("restaurants/r1/access_requests/ana")).value("status").toString(), "rejected");
 }

@@ -126,7 +126,7 @@ TEST_F(AccessFlowTest, ControllerReportsOutcomesAndRefreshesOnlyAfterSuccess)
 
     runTask(m_database->merge(QStringLiteral("restaurants/r1/staff/") + user.uid, {{QStringLiteral("role"), QStringLiteral("admin")}}));
     struct Outcome {
-        std::function<QCoro::Task<settings::SettingsActionResult>()> call;
+        std::function<QCoro::Task<core::SettingsActionResult>()> call;
         const char *message;
     };
     const QList<Outcome> outcomes = {
@@ -185,7 +185,7 @@ TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJo
     const QString staffUid = owner->read(auth::restaurantAccessRequestsStreamProvider).value()[0].userId;
     const auto approved = runTask(ownerController.approveAccessRequest(
         {.displayName = {}, .jobTitle = {}, .phone = {}, .role = QStringLiteral("staff"), .userId = staffUid}));
-    EXPECT_EQ(approved, settings::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
+    EXPECT_EQ(approved, core::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
 
     runTask(staffDevice->auth->getIdToken(true));
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*staff, AppSessionStatus::ready, QStringLiteral("staff")); }));

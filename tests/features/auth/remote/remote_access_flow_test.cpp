@@ -6,9 +6,9 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/application/user_management_controller.h"
 #include "features/catalog/application/catalog_controller_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/manual_notes_providers.h"
-#include "features/orders/data/orders_data_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/payment/application/cash_register_settings_controller.h"
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/printing/application/print_coordinator_providers.h"
@@ -116,7 +116,7 @@ protected:
         }));
         EXPECT_EQ(runTask(adminController->approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
                                                                  .role = QStringLiteral("staff"), .userId = staffUid})),
-                  settings::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
+                  core::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
         EXPECT_TRUE(
             waitUntil([&] { return sessionIs(staffDevice, AppSessionStatus::ready, QStringLiteral("staff")); }));
         EXPECT_EQ(app(staffDevice).read(core::appSessionProvider).value().activeRestaurantId, restaurantId);

@@ -4,15 +4,15 @@
 
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
+#include "core/widgets/kit/page_kit.h"
+#include "core/widgets/kit/snack_bar_messenger.h"
 #include "features/boards/presentation/board_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_providers.h"
-#include "features/orders/data/orders_data_providers.h"
+#include "features/orders/data/numbering/numbering_providers.h"
 #include "features/printing/application/order_sync_status_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
-#include "features/settings/presentation/kit/settings_kit.h"
-#include "features/settings/presentation/kit/snack_bar_messenger.h"
-#include "features/sync/numbering/numbering_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <QStringList>
@@ -59,7 +59,7 @@ struct BoardDevice {
     // Every message put on the snack bar queue, the one on screen first.
     QStringList shownMessages()
     {
-        const auto messenger = container->read(settings::snackBarMessengerProvider);
+        const auto messenger = container->read(kit::snackBarMessengerProvider);
         QStringList all;
         if (messenger->showing())
             all.append(messenger->currentMessage());

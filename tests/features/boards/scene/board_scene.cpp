@@ -5,7 +5,7 @@
 #include "core/time/clock.h"
 #include "features/boards/presentation/board_providers.h"
 #include "features/printing/application/order_sync_status_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/auth/sqlite_auth_service.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/file_key_value_store.h"

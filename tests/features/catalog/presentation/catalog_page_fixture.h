@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/catalog/application/catalog_controller_providers.h"
-#include "features/catalog/data/catalog_providers.h"
-#include "features/settings/presentation/kit/settings_kit.h"
+#include "features/catalog/application/catalog_providers.h"
+#include "features/printing/application/catalog_printers_binding.h"
 
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
@@ -27,6 +28,8 @@ protected:
     {
         container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
         container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));
+        // As the app binds it.
+        container.overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
         signInAs(QStringLiteral("manager"));
     }
 
@@ -63,7 +66,7 @@ protected:
     // Every message the snack bar has shown or holds in its queue.
     QStringList messages()
     {
-        const auto messenger = container.read(settings::snackBarMessengerProvider);
+        const auto messenger = container.read(kit::snackBarMessengerProvider);
         QStringList all;
         if (messenger->showing())
             all << messenger->currentMessage();

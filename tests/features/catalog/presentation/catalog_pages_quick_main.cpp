@@ -1,6 +1,7 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/catalog/application/catalog_controller_providers.h"
-#include "features/catalog/data/catalog_providers.h"
+#include "features/catalog/application/catalog_providers.h"
+#include "features/printing/application/catalog_printers_binding.h"
 
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
@@ -19,7 +20,7 @@
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_CatalogPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
 // The pages over a real store holding three categories, the first with three articles,
@@ -35,6 +36,7 @@ public slots:
                                       std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(
                                           m_dir.filePath(QStringLiteral("catalog.sqlite")))));
         m_container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));
+        m_container.overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
         auth::AppUserProfile profile;
         profile.uid = QStringLiteral("u1");
         profile.role = QStringLiteral("manager");

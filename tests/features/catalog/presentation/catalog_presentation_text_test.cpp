@@ -1,5 +1,6 @@
 #include "features/catalog/presentation/catalog_presentation_text.h"
 #include "features/catalog/presentation/catalog_printer_settings.h"
+#include "features/printing/application/catalog_printers_binding.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,10 @@ TEST(CatalogTileTextTest, CategoryAndArticleRows)
     priced.printerRoles = {"bar", "custom"};
     priced.inheritsCategoryVat = false;
     priced.requiresMandatorySupplement = true;
-    PrinterSettings settings;
+    printing::PrinterSettings settings;
     settings.bar.name = "  Bar terrasse ";
-    row = itemTileRow(priced, printerLabels(&settings));
+    const auto printers = printing::catalogPrintersOf(settings);
+    row = itemTileRow(priced, printerLabels(&printers));
     EXPECT_EQ(row.value("priceText"), "Salle : 12.50 € • Emporter : 13.00 €");
     EXPECT_TRUE(row.value("detailText").toString().endsWith("Imprimantes : Bar terrasse • custom"));
     EXPECT_EQ(row.value("chips").toStringList(),
@@ -55,17 +57,19 @@ TEST(CatalogTileTextTest, CategoryAndArticleRows)
 TEST(CatalogPrinterSettingsTest, RolesNeedAnEnabledReachablePrinterWhileLabelsOnlyAName)
 {
     EXPECT_TRUE(availablePrinterRoles(nullptr).isEmpty());
-    PrinterSettings settings;
+    printing::PrinterSettings settings;
     settings.bar.name = " Bar terrasse ";
     settings.bar.ip = "10.0.0.5";
     settings.cuisine.enabled = true;
     settings.cuisine.ip = "  ";
     settings.caisse.enabled = true;
     settings.caisse.connectionType = printing::PrinterConnectionType::embedded;
-    EXPECT_EQ(availablePrinterRoles(&settings), QList<PrinterRole>{PrinterRole::caisse});
+    auto printers = printing::catalogPrintersOf(settings);
+    EXPECT_EQ(availablePrinterRoles(&printers), QList<PrinterRole>{PrinterRole::caisse});
     settings.cuisine.ip = "10.0.0.6";
-    EXPECT_EQ(availablePrinterRoles(&settings), (QList<PrinterRole>{PrinterRole::caisse, PrinterRole::cuisine}));
-    const auto labels = printerLabels(&settings);
+    printers = printing::catalogPrintersOf(settings);
+    EXPECT_EQ(availablePrinterRoles(&printers), (QList<PrinterRole>{PrinterRole::caisse, PrinterRole::cuisine}));
+    const auto labels = printerLabels(&printers);
     EXPECT_EQ(labels.value("bar"), "Bar terrasse");
     EXPECT_EQ(labels.value("caisse"), "Imprimante Caisse");
 }

@@ -2,12 +2,12 @@
 
 #include "core/session/session_providers.h"
 #include "features/orders/application/duplicate_table_actions.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/room_table_duplicate_providers.h"
 #include "features/orders/application/session_lifecycle_actions.h"
-#include "features/orders/data/orders_data_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
-#include "features/sync/numbering/numbering_providers.h"
+#include "features/orders/data/numbering/numbering_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <gmock/gmock.h>

@@ -59,7 +59,7 @@ TEST_F(ManualNotesTest, SavingMergesTheNotesAndEveryDeviceSeesThem)
     EXPECT_EQ(*seen, QStringList{}) << "a document with keys but no notes holds none";
 
     const auto result = runTask(controller()->save(ManualNotesDictionary({"Bien cuit", " sans sel "})));
-    EXPECT_EQ(result, settings::SettingsActionResult::success(QStringLiteral("Dico notes enregistre.")));
+    EXPECT_EQ(result, core::SettingsActionResult::success(QStringLiteral("Dico notes enregistre.")));
     const docdb::Map stored = readRaw(m_path).data;
     EXPECT_EQ(stored.keys(), (QStringList{"kept", "notes", "updatedAt"}));
     EXPECT_EQ(stored.value("notes"), docdb::Value(docdb::Array{"Bien cuit", "sans sel"}));

@@ -1,11 +1,11 @@
 #include "features/orders/data/support/orders_fixture.h"
 
 #include "core/session/session_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_providers.h"
-#include "features/orders/data/orders_data_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
-#include "features/sync/numbering/numbering_providers.h"
+#include "features/orders/data/numbering/numbering_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 

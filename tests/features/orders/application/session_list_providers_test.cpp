@@ -3,10 +3,10 @@
 #include "features/orders/domain/order_lines.h"
 
 #include "core/session/session_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
-#include "features/orders/data/orders_data_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
-#include "features/sync/numbering/numbering_providers.h"
+#include "features/orders/data/numbering/numbering_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <gmock/gmock.h>

@@ -81,7 +81,7 @@ TEST_F(CashDrawerTest, RefusesWithoutAnAddressEvenWithAnEmbeddedPrinter)
     caisse.ip = QStringLiteral("10.0.0.5");
     saveCaissePrinter(caisse);
     const auto result = runTask(controller()->triggerCashDrawer(drawerAt("", 9100)));
-    EXPECT_EQ(result, settings::SettingsActionResult::error(QStringLiteral(
+    EXPECT_EQ(result, core::SettingsActionResult::error(QStringLiteral(
                           "Adresse IP tiroir manquante. Configurez une IP dans Caisse ou une imprimante caisse LAN.")));
 }
 
@@ -89,7 +89,7 @@ TEST_F(CashDrawerTest, RefusesAnInvalidCommandWithoutConnecting)
 {
     for (const auto &hex : {QStringLiteral("1B70001"), QStringLiteral(""), QStringLiteral("zz")}) {
         const auto result = runTask(controller()->triggerCashDrawer(drawerAt(drawer.ip(), drawer.port(), hex)));
-        EXPECT_EQ(result, settings::SettingsActionResult::error(
+        EXPECT_EQ(result, core::SettingsActionResult::error(
                               QStringLiteral("Commande Kick Drawer invalide. Exemple attendu : 1B 70 00 19 FA")));
     }
     EXPECT_EQ(drawer.connectionCount(), 0);
@@ -100,7 +100,7 @@ TEST_F(CashDrawerTest, ASwitchedOffDrawerAnswersBeforeAnyRead)
     test.store->failDefaultReadsWith = QStringLiteral("permission-denied");
     test.store->failCacheReadsWith = QStringLiteral("permission-denied");
     const auto result = runTask(controller()->triggerCashDrawer(CashRegisterSettings::defaults()));
-    EXPECT_EQ(result, settings::SettingsActionResult::error(
+    EXPECT_EQ(result, core::SettingsActionResult::error(
                           QStringLiteral("Le tiroir caisse est desactive dans les reglages.")));
 }
 
@@ -129,7 +129,7 @@ TEST_F(CashDrawerTest, SavingMergesAndReachesTheStream)
 
     const auto saved = CashRegisterSettings::defaults().copyWith({.discountsEnabled = true, .maxDiscountPercent = 30.0});
     EXPECT_EQ(runTask(controller()->saveSettings(saved)),
-              settings::SettingsActionResult::success(QStringLiteral("Reglages caisse enregistres.")));
+              core::SettingsActionResult::success(QStringLiteral("Reglages caisse enregistres.")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto value = container.read(cashRegisterSettingsStreamProvider);

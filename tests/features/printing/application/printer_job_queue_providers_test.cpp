@@ -2,7 +2,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "features/orders/data/orders_data_providers.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"

@@ -1,8 +1,9 @@
 #include "print_queue_fixture.h"
 
+#include "features/orders/application/room_sessions_access.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/printer_network_service.h"
-#include "features/sync/numbering/lease_service.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ QueueDevice PrintQueueFixture::makeQueueDevice()
         .settings = device.settings,
         .printer = device.printer,
         .deviceIds = device.deviceIds,
-        .orders = device.orders,
+        .orders = std::make_shared<orders::RoomSessionsAccess>(device.orders),
         .coordinator = device.jobs.coordinator,
         .boxes = device.boxes,
         .clock = m_clock,

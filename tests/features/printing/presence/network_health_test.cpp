@@ -3,8 +3,8 @@
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
+#include "core/version/package_info_providers.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/general_settings/application/package_info_providers.h"
 #include "features/orders/domain/stored_type_error.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
@@ -74,7 +74,7 @@ namespace {
 // One device of restaurant r1: its own local boxes (device id), the shared database.
 struct PresenceDevice {
     PresenceDevice(std::shared_ptr<docdb::DocumentStore> store, std::shared_ptr<core::FakeClock> clock,
-                   const QString &deviceId, const QString &userName, general_settings::PackageInfo package)
+                   const QString &deviceId, const QString &userName, core::PackageInfo package)
     {
         runTask(runTask(boxes->openBox(core::LocalDeviceIdStore::boxName))->put("device_id", deviceId));
         container.overrideWithValue(core::documentStoreProvider, store);
@@ -82,7 +82,7 @@ struct PresenceDevice {
         container.overrideWithValue(core::keyValueStoreProvider, std::shared_ptr<kvstore::KeyValueStore>(boxes));
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
         container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(clock));
-        container.overrideWithValue(general_settings::packageInfoProvider, package);
+        container.overrideWithValue(core::packageInfoProvider, package);
         auth::AppUserProfile profile;
         profile.uid = QStringLiteral("u-") + deviceId;
         profile.displayName = QStringLiteral("  ") + userName + QStringLiteral(" ");
@@ -196,12 +196,12 @@ TEST_F(NetworkHealthTest, RefusedReadsGiveAnEmptyListAndAreRetried)
 
 TEST(PackageInfoTest, ReadsTheBuildsProductVersion)
 {
-    EXPECT_EQ(general_settings::PackageInfo::fromProductVersion(" 1.0.6+43 "),
-              (general_settings::PackageInfo{"1.0.6", "43"}));
-    EXPECT_EQ(general_settings::PackageInfo::fromProductVersion("2.1.0"), (general_settings::PackageInfo{"2.1.0", ""}));
+    EXPECT_EQ(core::PackageInfo::fromProductVersion(" 1.0.6+43 "),
+              (core::PackageInfo{"1.0.6", "43"}));
+    EXPECT_EQ(core::PackageInfo::fromProductVersion("2.1.0"), (core::PackageInfo{"2.1.0", ""}));
     state::ProviderContainer providers;
-    std::optional<general_settings::PackageInfo> running;
-    auto watch = providers.listen(general_settings::packageInfoProvider, [&](const auto &value) {
+    std::optional<core::PackageInfo> running;
+    auto watch = providers.listen(core::packageInfoProvider, [&](const auto &value) {
         if (value.hasValue())
             running = value.value();
     }, true);

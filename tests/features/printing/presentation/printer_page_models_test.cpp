@@ -1,12 +1,12 @@
 #include "printer_pages_fixture.h"
 
+#include "core/widgets/kit/page_kit.h"
 #include "features/printing/application/printer_setup_providers.h"
 #include "features/printing/presentation/devices_and_printers_page_model.h"
 #include "features/printing/presentation/printer_page_text.h"
 #include "features/printing/presentation/printer_queue_page_model.h"
 #include "features/printing/presentation/printer_role_settings_page_model.h"
 #include "features/printing/presentation/printer_ticket_layout_page_model.h"
-#include "features/settings/presentation/kit/settings_kit.h"
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 
@@ -140,7 +140,7 @@ protected:
 
     QStringList messages()
     {
-        auto *messenger = settings::messengerOf(&pages.managerScope);
+        auto *messenger = kit::messengerOf(&pages.managerScope);
         QStringList all = messenger->queued();
         if (messenger->showing())
             all.prepend(messenger->currentMessage());

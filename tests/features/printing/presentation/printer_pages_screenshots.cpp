@@ -15,8 +15,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_SettingsKitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
 namespace {

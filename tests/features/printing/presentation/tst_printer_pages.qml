@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Printing
-import Orvanel.GeneralSettings
 
 Item {
     id: root

@@ -8,7 +8,7 @@
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/restaurant/data/restaurant_profile_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
@@ -24,7 +24,7 @@
 
 using namespace printing;
 using printingtest::LocalPrinterListener;
-using settings::SettingsActionResult;
+using core::SettingsActionResult;
 using testsupport::runTask;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "orders_fixture.h"
 
-#include "features/sync/numbering/order_counter.h"
+#include "features/orders/data/numbering/order_counter.h"
 #include "support/run_task.h"
 
 #include <QTest>

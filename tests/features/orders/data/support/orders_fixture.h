@@ -4,8 +4,8 @@
 
 #include "core/time/fake_clock.h"
 #include "features/orders/data/firestore_room_orders_store.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
-#include "features/sync/numbering/lease_service.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Ordering
+
+// The article picker of one session: categories or a search, cards with steppers,
+// and "Ajouter" to hand the selections over.
+Page {
+    id: catalogPage
+
+    property var scope
+    property string tableId
+    property string tableLabel
+    property string pickerTitle
+    property bool takeaway: false
+    // Called once the picker is gone.
+    property var closedHandler: null
+
+    Component.onDestruction: if (closedHandler) closedHandler()
+
+    background: Rectangle { color: AppTheme.light.background }
+
+    RoomOrderCatalogPageModel {
+        id: pickerModel
+        scope: catalogPage.scope
+        tableId: catalogPage.tableId
+        tableLabel: catalogPage.tableLabel
+        title: catalogPage.pickerTitle
+        takeaway: catalogPage.takeaway
+        onCloseRequested: catalogPage.close()
+    }
+
+    function close() {
+        if (catalogPage.StackView.view)
+            catalogPage.StackView.view.pop()
+        else
+            catalogPage.visible = false
+    }
+    function back() {
+        if (pickerModel.requestClose())
+            close()
+    }
+
+    header: OrderPageHeader {
+        visible: pickerModel.pageState !== "loading"
+        title: pickerModel.appBarTitle
+        onBack: catalogPage.back()
+    }
+
+    BusyIndicator { anchors.centerIn: parent; visible: pickerModel.pageState === "loading" }
+    Label {
+        anchors.centerIn: parent
+        visible: pickerModel.pageState === "message"
+        text: pickerModel.pageMessage
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        visible: pickerModel.pageState === "browsing" || pickerModel.pageState === "searching"
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            TextField {
+                id: searchField
+                Layout.fillWidth: true
+                placeholderText: "Rechercher un produit dans tout le catalogue"
+                leftPadding: 36
+                text: pickerModel.searchText
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextEdited: pickerModel.searchText = text
+                Label { anchors.verticalCenter: parent.verticalCenter; x: 10; text: "\u2315" }
+            }
+            ToolButton {
+                visible: pickerModel.searchText.trim() !== ""
+                text: "\u2715"
+                onClicked: pickerModel.clearSearch()
+            }
+            OrderButton {
+                objectName: "addButton"
+                text: "\uD83D\uDED2 " + pickerModel.addButtonLabel
+                filled: true
+                enabled: pickerModel.hasPendingSelections
+                onClicked: pickerModel.submit()
+            }
+        }
+        RowLayout {
+            visible: pickerModel.pageState === "searching"
+            Label { text: "Recherche globale"; font.pixelSize: AppTheme.light.bodySmall; Layout.fillWidth: true }
+            Button { flat: true; text: "\u2190 Retour"; onClicked: pickerModel.clearSearch() }
+        }
+        RowLayout {
+            spacing: 6
+            OrderButton {
+                text: "Normal"
+                filled: !pickerModel.pieceMode
+                onClicked: pickerModel.setPieceMode(false)
+            }
+            OrderButton {
+                text: "Par pièce"
+                enabled: pickerModel.pieceDisplayAvailable
+                filled: pickerModel.pieceMode
+                onClicked: pickerModel.setPieceMode(true)
+            }
+        }
+        ListView {
+            visible: pickerModel.pageState === "browsing"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 52
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            model: pickerModel.categoryChips
+            delegate: OrderButton {
+                required property var modelData
+                text: modelData.name
+                filled: modelData.selected
+                onClicked: pickerModel.selectCategory(modelData.id)
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator { anchors.centerIn: parent; visible: pickerModel.bodyState === "loading" }
+            Label {
+                anchors.centerIn: parent
+                visible: pickerModel.bodyState === "message"
+                text: pickerModel.bodyMessage
+            }
+            ListView {
+                id: cardList
+                anchors.fill: parent
+                visible: pickerModel.bodyState === "list"
+                clip: true
+                spacing: 10
+                model: pickerModel.cards
+                header: Item {
+                    width: cardList.width
+                    height: pickerModel.pageState === "browsing" && recentStrip.visible ? recentStrip.implicitHeight + 10 : 0
+                    QuickAccessStrip {
+                        id: recentStrip
+                        width: parent.width
+                        model: pickerModel
+                        visible: pickerModel.pageState === "browsing" && pickerModel.recentCards.length > 0
+                    }
+                }
+                delegate: CatalogEntryCard {
+                    required property var modelData
+                    width: cardList.width
+                    card: modelData
+                    onIncrementRequested: pickerModel.incrementEntry(modelData.ref)
+                    onQuantityChangeRequested: (q) => pickerModel.setEntryQuantity(modelData.ref, q)
+                    onQuantityTapped: pickerModel.editEntryQuantity(modelData.ref)
+                }
+            }
+            // Sees every touch for the swipe between categories and lets it through to the cards.
+            MultiPointTouchArea {
+                anchors.fill: parent
+                mouseEnabled: false
+                onPressed: (points) => { for (const p of points) pickerModel.pointerDown(p.pointId, p.sceneX, p.sceneY) }
+                onUpdated: (points) => { for (const p of points) pickerModel.pointerMove(p.pointId, p.sceneX, p.sceneY) }
+                onReleased: (points) => { for (const p of points) pickerModel.pointerUp(p.pointId, p.sceneX, p.sceneY) }
+                onCanceled: (points) => { for (const p of points) pickerModel.pointerCancel(p.pointId) }
+            }
+        }
+    }
+
+    OverlayHost { anchors.fill: parent; channel: pickerModel.overlays }
+}

@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Ordering
+
+// The order page of one session: header chips, session bar, lines by section, and
+// "Ajouter", "Envoyer" and the print menu at the bottom.
+Page {
+    id: orderPage
+
+    property var scope
+    property string tableId
+
+    background: Rectangle { color: AppTheme.light.background }
+
+    RoomOrderPageModel {
+        id: pageModel
+        scope: orderPage.scope
+        tableId: orderPage.tableId
+        onCloseRequested: Qt.callLater(orderPage.close)
+        onPickerRequested: (properties) => orderPage.openPicker(properties)
+    }
+
+    function close() {
+        if (orderPage.StackView.view)
+            orderPage.StackView.view.pop()
+        else
+            orderPage.visible = false
+    }
+    function openPicker(properties) {
+        const view = orderPage.StackView.view
+        const withScope = Object.assign({ scope: orderPage.scope, closedHandler: () => pageModel.pickerClosed() }, properties)
+        if (view)
+            view.push(Qt.resolvedUrl("RoomOrderCatalogPage.qml"), withScope)
+        else
+            OrderScreens.openCatalogPage(withScope)
+    }
+
+    header: ToolBar {
+        implicitHeight: pageModel.found ? (pageModel.takeaway ? 128 : 104) : 56
+        background: Rectangle { color: AppTheme.light.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 12
+            ToolButton {
+                Layout.alignment: Qt.AlignTop
+                contentItem: Label { text: "\u2190"; font.pixelSize: 22; color: AppTheme.light.text }
+                onClicked: orderPage.close()
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 4
+                Label { text: pageModel.title; font.pixelSize: AppTheme.light.appBarTitle; font.bold: true; color: AppTheme.light.text }
+                Label { visible: pageModel.takeaway; text: pageModel.totalText; font.bold: true; color: "#B54708" }
+                Flow {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 2
+                    spacing: 8
+                    Repeater {
+                        model: pageModel.chips
+                        delegate: InfoChip {
+                            required property var modelData
+                            label: modelData.label
+                            tone: modelData.tone
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: !pageModel.found
+        text: "Table introuvable."
+        color: AppTheme.light.text
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.bottomMargin: bottomBar.height + 24
+        visible: pageModel.found
+        spacing: 6
+
+        SessionActionBar {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            model: pageModel
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Label {
+                anchors.centerIn: parent
+                visible: pageModel.sections.length === 0
+                text: "Aucune ligne pour le moment. Appuyez sur Ajouter pour demarrer la commande."
+                color: AppTheme.light.secondaryText
+            }
+            ListView {
+                id: sectionList
+                objectName: "sectionList"
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                clip: true
+                spacing: 12
+                model: pageModel.sections
+                footer: Item { height: 100 }
+                delegate: ColumnLayout {
+                    required property var modelData
+                    width: sectionList.width
+                    spacing: 10
+                    SectionHeading {
+                        Layout.fillWidth: true
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        count: modelData.count
+                        card: modelData.card
+                        highlighted: modelData.highlighted
+                    }
+                    // Two columns of cards on a wide screen.
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: sectionList.width >= 900 ? 2 : 1
+                        columnSpacing: 10
+                        rowSpacing: 8
+                        Repeater {
+                            model: modelData.lines
+                            delegate: OrderLineCard {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                line: modelData
+                                onSwipedLeft: pageModel.lineSwipeLeft(modelData.id)
+                                onSwipedRight: pageModel.lineSwipeRight(modelData.id)
+                                onDoubleTapped: pageModel.lineDoubleTap(modelData.id)
+                                onPlusTapped: pageModel.lineIncrement(modelData.id)
+                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(modelData.id, velocity)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        id: bottomBar
+        visible: pageModel.found
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        spacing: 8
+        OrderButton {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            text: "\uD83D\uDED2 Ajouter"
+            filled: true
+            onClicked: pageModel.openPicker()
+        }
+        OrderButton {
+            objectName: "sendButton"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            enabled: pageModel.sendActive
+            onClicked: pageModel.send()
+            contentItem: RowLayout {
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                Label { text: "\u27A4 " + pageModel.sendButtonText; font.bold: true; color: AppTheme.light.text }
+                Rectangle {
+                    readonly property color tone: pageModel.sendActive ? AppTheme.light.primary : "#98A2B3"
+                    implicitWidth: badgeLabel.implicitWidth + 14
+                    implicitHeight: 22
+                    radius: 11
+                    color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
+                    Label { id: badgeLabel; anchors.centerIn: parent; text: String(pageModel.sendBadgeCount); color: parent.tone; font.bold: true }
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+        ToolButton {
+            text: "\u22EE"
+            enabled: pageModel.menuEnabled
+            onClicked: printMenu.open()
+            Menu {
+                id: printMenu
+                objectName: "printMenu"
+                y: -implicitHeight
+                Repeater {
+                    model: pageModel.menuEntries
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: modelData.label
+                        enabled: modelData.enabled
+                        // The entries are rebuilt as the action starts, destroying this item
+                        // before the menu hears of the choice: close it first.
+                        onTriggered: {
+                            const value = modelData.value
+                            printMenu.close()
+                            pageModel.selectMenuEntry(value)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    OverlayHost { anchors.fill: parent; channel: pageModel.overlays }
+}

@@ -1,0 +1,350 @@
+#include "manual_quantity_dialog_model.h"
+#include "room_order_catalog_page_model.h"
+
+#include "core/widgets/kit/page_kit.h"
+#include "features/catalog/application/catalog_providers.h"
+#include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/application/room_order_providers.h"
+#include "platform/state/provider_container.h"
+
+namespace orders {
+
+namespace {
+
+QString unitsAddedText(int units)
+{
+    return units < 2 ? QStringLiteral("1 article ajoute.") : QStringLiteral("%1 articles ajoutes.").arg(units);
+}
+
+// The write runs after the picker closed; its outcome goes to the application's
+// snack bar, which outlives the picker.
+QCoro::Task<void> addSelections(std::shared_ptr<RoomOrderController> controller,
+                                std::shared_ptr<kit::SnackBarMessenger> messenger, QString tableId,
+                                QList<RoomCatalogItemAdditionRequest> requests, int units)
+{
+    bool added = false;
+    try {
+        RoomOrderCatalogActions actions(controller);
+        co_await actions.addCatalogItemsBatch(tableId, requests);
+        added = true;
+    } catch (...) {
+    }
+    messenger->show(added ? unitsAddedText(units) : QStringLiteral("Echec de l'ajout des articles."));
+}
+
+std::optional<QString> validRandomPrice(const QVariant &value)
+{
+    if (parseRandomPrice(value.toString()))
+        return std::nullopt;
+    return QStringLiteral("Entrez un montant valide.");
+}
+
+QVariantMap applyCountProperties(const QString &itemName, const QString &supplementLabel, int remaining)
+{
+    return {{QStringLiteral("title"), QStringLiteral("Appliquer le supplement")},
+            {QStringLiteral("articleLine"), QStringLiteral("Article: ") + itemName},
+            {QStringLiteral("supplementLine"), QStringLiteral("Supplement: ") + supplementLabel},
+            {QStringLiteral("question"),
+             QStringLiteral("Choisissez sur combien d articles appliquer ce supplement (max %1).").arg(remaining)},
+            {QStringLiteral("maximum"), remaining}};
+}
+
+} // namespace
+
+QString RoomOrderCatalogPageModel::selectionKey(const CatalogSearchEntry &entry, bool isPieceMode) const
+{
+    return (isPieceMode ? QStringLiteral("piece") : QStringLiteral("normal")) + QStringLiteral("::") +
+           entry.category.id + QStringLiteral("::") + entry.item.id;
+}
+
+int RoomOrderCatalogPageModel::quantityFor(const QString &ref) const
+{
+    const auto *entry = entryFor(ref);
+    if (!entry)
+        return 0;
+    const QString key = selectionKey(*entry, pieceMode());
+    for (const auto &selection : m_pending)
+        if (selection.key == key)
+            return selection.quantity;
+    return 0;
+}
+
+void RoomOrderCatalogPageModel::setEntryQuantity(const QString &ref, int quantity)
+{
+    const auto *entry = entryFor(ref);
+    if (!entry)
+        return;
+    const QString key = selectionKey(*entry, pieceMode());
+    const auto existing = std::find_if(m_pending.begin(), m_pending.end(), [&](const auto &s) { return s.key == key; });
+    if (quantity <= 0) {
+        if (existing != m_pending.end())
+            m_pending.erase(existing);
+    } else if (existing != m_pending.end()) {
+        // The price of the card last used is the one added.
+        existing->entry = *entry;
+        existing->quantity = quantity;
+    } else {
+        m_pending.append({key, *entry, quantity, pieceMode()});
+    }
+    rebuild();
+}
+
+void RoomOrderCatalogPageModel::incrementEntry(const QString &ref)
+{
+    setEntryQuantity(ref, quantityFor(ref) + 1);
+}
+
+void RoomOrderCatalogPageModel::editEntryQuantity(const QString &ref)
+{
+    runEditQuantity(ref);
+}
+
+QCoro::Task<void> RoomOrderCatalogPageModel::runEditQuantity(QString ref)
+{
+    const auto guard = m_guard;
+    const auto quantity = co_await showManualQuantityDialog(quantityFor(ref));
+    if (guard.isMounted() && quantity)
+        setEntryQuantity(ref, *quantity);
+}
+
+QCoro::Task<std::optional<int>> RoomOrderCatalogPageModel::showManualQuantityDialog(int quantity)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("initialQuantity"), quantity);
+    const QString overlayKind = QStringLiteral("manualQuantity");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->toInt();
+}
+
+void RoomOrderCatalogPageModel::submit()
+{
+    submitPendingSelections();
+}
+
+bool RoomOrderCatalogPageModel::requestClose()
+{
+    if (!hasPendingSelections())
+        return true;
+    runClose();
+    return false;
+}
+
+QCoro::Task<void> RoomOrderCatalogPageModel::runClose()
+{
+    const auto guard = m_guard;
+    const auto choice = co_await confirmPendingSelectionsExit();
+    if (guard.isMounted() && choice == PendingSelectionExitChoice::add)
+        co_await submitPendingSelections();
+}
+
+QCoro::Task<PendingSelectionExitChoice> RoomOrderCatalogPageModel::confirmPendingSelectionsExit()
+{
+    if (!hasPendingSelections())
+        co_return PendingSelectionExitChoice::stay;
+    const int units = pendingSelectedUnitsCount();
+    const QString text =
+        units < 2 ? QStringLiteral("Vous avez 1 article selectionne. Voulez-vous l'ajouter maintenant, ou annuler le "
+                                   "retour ?")
+                  : QStringLiteral("Vous avez %1 articles selectionnes. Voulez-vous les ajouter maintenant, ou annuler "
+                                   "le retour ?")
+                        .arg(units);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Selection en cours"));
+    properties.insert(QStringLiteral("text"), text);
+    const QString overlayKind = QStringLiteral("confirmExit");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    co_return answer && answer->toString() == QLatin1String("add") ? PendingSelectionExitChoice::add
+                                                                   : PendingSelectionExitChoice::stay;
+}
+
+std::optional<catalog::CatalogRules> RoomOrderCatalogPageModel::loadedRules() const
+{
+    const auto rules = container()->read(catalog::catalogRulesStreamProvider);
+    if (const auto *value = rules.valueOrNull())
+        return *value;
+    return std::nullopt;
+}
+
+bool RoomOrderCatalogPageModel::needsMandatorySupplement(const catalog::CatalogItem &item) const
+{
+    const auto rules = loadedRules();
+    return item.requiresMandatorySupplement && item.requiredSupplementCategoryId &&
+           !item.requiredSupplementCategoryId->isEmpty() && (!rules || rules->mandatorySupplementsEnabled);
+}
+
+QCoro::Task<bool> RoomOrderCatalogPageModel::submitPendingSelections()
+{
+    const auto guard = m_guard;
+    QList<PendingCatalogSelection> selections;
+    for (const auto &selection : m_pending)
+        if (selection.quantity > 0)
+            selections.append(selection);
+    if (selections.isEmpty())
+        co_return false;
+    QList<RoomCatalogItemAdditionRequest> requests;
+    int units = 0;
+    for (const auto &selection : selections) {
+        const auto built = co_await buildAdditionRequests(selection.entry, selection.isPieceMode, selection.quantity);
+        if (!guard.isMounted())
+            co_return units > 0;
+        if (!built)
+            co_return false;
+        if (built->isEmpty())
+            continue;
+        rememberRecentEntry(selection.entry, selection.isPieceMode);
+        requests += *built;
+        for (const auto &request : *built)
+            units += int(request.quantity);
+    }
+    if (requests.isEmpty())
+        co_return false;
+    const auto controller = container()->read(roomOrderControllerProvider);
+    const auto messenger = container()->read(kit::snackBarMessengerProvider);
+    const QString tableId = m_tableId;
+    m_pending.clear();
+    rebuild();
+    emit closeRequested();
+    addSelections(controller, messenger, tableId, requests, units);
+    co_return true;
+}
+
+QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> RoomOrderCatalogPageModel::buildAdditionRequests(
+    CatalogSearchEntry entry, bool isPieceMode, int quantity)
+{
+    const auto guard = m_guard;
+    catalog::CatalogItem item = entry.item;
+    if (const auto rules = loadedRules(); rules && !rules->articleConstitutionEnabled)
+        item = item.copyWith({.constituents = QList<catalog::CatalogItemConstituent>{}});
+    const int count = quantity > 0 ? quantity : 1;
+    const auto allocations = co_await resolveMandatorySupplementAllocations(item, count);
+    if (!guard.isMounted() || (needsMandatorySupplement(item) && (!allocations || allocations->isEmpty())))
+        co_return std::nullopt;
+    if (!allocations)
+        co_return std::nullopt;
+    double unitPrice = entry.unitPrice;
+    if (item.priceMode == catalog::CatalogPriceMode::random) {
+        const auto typed = co_await showRandomPriceDialog(entry, isPieceMode, quantity);
+        if (!guard.isMounted() || !typed)
+            co_return std::nullopt;
+        unitPrice = *typed;
+    }
+    const auto request = [&](std::optional<RoomSelectedSupplement> supplement, int n) {
+        return RoomCatalogItemAdditionRequest{.category = entry.category,
+                                              .item = item,
+                                              .unitPrice = unitPrice,
+                                              .supplement = std::move(supplement),
+                                              .isPieceMode = isPieceMode,
+                                              .saleMode = m_saleMode,
+                                              .quantity = n};
+    };
+    QList<RoomCatalogItemAdditionRequest> requests;
+    if (allocations->isEmpty()) {
+        requests.append(request(std::nullopt, count));
+    } else {
+        for (const auto &allocation : *allocations)
+            if (allocation.quantity > 0)
+                requests.append(request(allocation.supplement, allocation.quantity));
+    }
+    co_return requests;
+}
+
+QCoro::Task<std::optional<double>> RoomOrderCatalogPageModel::showRandomPriceDialog(CatalogSearchEntry entry,
+                                                                                     bool isPieceMode, int quantity)
+{
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Prix a saisir - ") + entry.item.name);
+    properties.insert(QStringLiteral("quantityText"),
+                      QStringLiteral("Quantite selectionnee : %1").arg(quantity > 0 ? quantity : 1));
+    properties.insert(QStringLiteral("fieldLabel"),
+                      isPieceMode ? QStringLiteral("Montant unitaire / piece") : QStringLiteral("Montant unitaire"));
+    const QString overlayKind = QStringLiteral("randomPrice");
+    const OverlayRequest::Validator validator = validRandomPrice;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties, validator);
+    if (!answer)
+        co_return std::nullopt;
+    co_return parseRandomPrice(answer->toString());
+}
+
+QCoro::Task<std::optional<RoomSelectedSupplement>> RoomOrderCatalogPageModel::resolveMandatorySupplement(
+    catalog::CatalogItem item)
+{
+    if (!needsMandatorySupplement(item))
+        co_return std::nullopt;
+    const auto guard = m_guard;
+    const QString categoryId = *item.requiredSupplementCategoryId;
+    const auto repository = container()->read(catalog::catalogRepositoryProvider);
+    const auto saleMode = m_saleMode;
+    auto categoriesRead = repository->fetchCategories();
+    auto itemsRead = repository->fetchItems(categoryId);
+    const auto categories = co_await std::move(categoriesRead);
+    const auto articles = co_await std::move(itemsRead);
+    if (!guard.isMounted())
+        co_return std::nullopt;
+    std::optional<catalog::CatalogCategory> category;
+    for (const auto &candidate : categories)
+        if (candidate.id == categoryId)
+            category = candidate;
+    const int divisor = category ? category->divisibilityQuantity : 1;
+    const bool divisible = category && category->isDivisibleInSupplements;
+    std::optional<QString> prefix;
+    if (category && category->categoryPrefix && !category->categoryPrefix->trimmed().isEmpty())
+        prefix = category->categoryPrefix->trimmed();
+    QList<RoomSelectedSupplement> options;
+    QVariantList rows;
+    for (const auto &article : articles) {
+        if (!article.active || article.isDraftWithoutPrice)
+            continue;
+        double price = saleModePrice(article, saleMode);
+        if (divisible && divisor > 0)
+            price /= divisor;
+        options.append({.categoryId = article.categoryId.isEmpty() ? categoryId : article.categoryId,
+                        .itemId = article.id,
+                        .name = article.name,
+                        .unitPrice = price,
+                        .categoryPrefix = prefix,
+                        .includedInBasePrice = true});
+        rows.append(QVariantMap{{QStringLiteral("name"), article.name}});
+    }
+    if (options.isEmpty())
+        co_return std::nullopt;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Supplément obligatoire • ") + item.name);
+    properties.insert(QStringLiteral("subtitle"), QStringLiteral("Choisissez le supplément obligatoire."));
+    properties.insert(QStringLiteral("options"), rows);
+    const QString overlayKind = QStringLiteral("mandatorySupplement");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || answer->toInt() < 0 || answer->toInt() >= options.size())
+        co_return std::nullopt;
+    co_return options[answer->toInt()];
+}
+
+QCoro::Task<std::optional<QList<MandatorySupplementAllocation>>>
+RoomOrderCatalogPageModel::resolveMandatorySupplementAllocations(catalog::CatalogItem item, int quantity)
+{
+    QList<MandatorySupplementAllocation> allocations;
+    if (!needsMandatorySupplement(item))
+        co_return allocations;
+    const auto guard = m_guard;
+    int remaining = quantity > 0 ? quantity : 1;
+    while (remaining >= 1) {
+        const auto supplement = co_await resolveMandatorySupplement(item);
+        if (!supplement || !guard.isMounted())
+            co_return std::nullopt;
+        int count = 1;
+        if (remaining > 1) {
+            const auto properties = applyCountProperties(item.name, supplement->displayNameWithPrefix(), remaining);
+            const QString overlayKind = QStringLiteral("applySupplementCount");
+            const auto answer = co_await m_overlays->ask(overlayKind, properties);
+            if (!guard.isMounted() || !answer || answer->toInt() < 1)
+                co_return std::nullopt;
+            count = std::min(answer->toInt(), remaining);
+        }
+        allocations.append({*supplement, count});
+        remaining -= count;
+    }
+    co_return allocations;
+}
+
+} // namespace orders

@@ -1,0 +1,224 @@
+#include "room_order_page_model.h"
+
+#include "order_line_card.h"
+
+#include "core/format/french_format.h"
+#include "core/session/session_providers.h"
+#include "core/time/clock.h"
+#include "core/widgets/kit/page_kit.h"
+#include "features/orders/application/room_order_providers.h"
+#include "features/orders/domain/room_order_send_status.h"
+#include "features/printing/application/order_sync_status_providers.h"
+#include "features/printing/application/printer_job_queue_providers.h"
+#include "platform/state/provider_container.h"
+
+namespace orders {
+
+namespace {
+
+QString toneName(ChipTone tone)
+{
+    switch (tone) {
+    case ChipTone::warning:
+        return QStringLiteral("warning");
+    case ChipTone::accent:
+        return QStringLiteral("accent");
+    case ChipTone::neutral:
+        break;
+    }
+    return QStringLiteral("neutral");
+}
+
+} // namespace
+
+RoomOrderPageModel::RoomOrderPageModel(QObject *parent) : ScopedViewModel(parent), m_overlays(new OverlayChannel(this))
+{
+}
+
+RoomOrderPageModel::~RoomOrderPageModel()
+{
+    m_guard.unmount();
+    if (m_pickerClosed)
+        m_pickerClosed->setValue();
+}
+
+void RoomOrderPageModel::setTableId(const QString &id)
+{
+    if (id == m_tableId)
+        return;
+    m_tableId = id;
+    emit tableIdChanged();
+    follow();
+}
+
+void RoomOrderPageModel::scopeAttached()
+{
+    follow();
+}
+
+void RoomOrderPageModel::follow()
+{
+    m_subscriptions.clear();
+    if (!container() || m_tableId.isEmpty())
+        return;
+    m_session = container()->read(roomTableProvider(m_tableId));
+    m_subscriptions.push_back(container()->listen(
+        roomTableProvider(m_tableId), [this](const std::optional<RoomTableState> &session) { onSessionChanged(session); }));
+    const auto onChange = [this](const auto &) { rebuild(); };
+    m_subscriptions.push_back(container()->listen(printing::printerQueuedJobsForTableProvider(m_tableId), onChange));
+    m_subscriptions.push_back(container()->listen(printing::syncPrintJobsStreamProvider, onChange));
+    rebuild();
+}
+
+void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &session)
+{
+    const bool closedNow = m_session && !m_session->isClosed && session && session->isClosed;
+    m_session = session;
+    rebuild();
+    if (closedNow)
+        requestClose();
+}
+
+void RoomOrderPageModel::requestClose()
+{
+    // The close of this device and the stream's copy of it leave the page once.
+    if (m_closing)
+        return;
+    m_closing = true;
+    emit closeRequested();
+}
+
+void RoomOrderPageModel::rebuild()
+{
+    m_print = readPrintSituation(m_session);
+    emit changed();
+}
+
+QList<printing::PrinterQueuedJob> RoomOrderPageModel::queuedJobs() const
+{
+    return container() ? container()->read(printing::printerQueuedJobsForTableProvider(m_tableId))
+                       : QList<printing::PrinterQueuedJob>{};
+}
+
+QList<printing::PrintJob> RoomOrderPageModel::cloudJobs() const
+{
+    if (!container())
+        return {};
+    const auto jobs = container()->read(printing::syncPrintJobsStreamProvider);
+    return jobs.valueOrNull() ? *jobs.valueOrNull() : QList<printing::PrintJob>{};
+}
+
+OrderPrintSituation RoomOrderPageModel::readPrintSituation(const std::optional<RoomTableState> &session) const
+{
+    OrderPrintSituation print;
+    if (!session || !container())
+        return print;
+    const auto queued = queuedJobs();
+    const auto cloud = cloudJobs();
+    print.pendingLineCount = int(pendingLinesForAll(*session).size());
+    print.summary = container()->read(printing::orderSyncStatusProvider(m_tableId));
+    print.barCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::bar, m_tableId);
+    print.kitchenCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::cuisine, m_tableId);
+    print.barPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::bar, m_tableId);
+    print.kitchenPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::cuisine, m_tableId);
+    return print;
+}
+
+QString RoomOrderPageModel::title() const
+{
+    return m_session ? orderPageTitle(*m_session) : QStringLiteral("Commande");
+}
+
+QString RoomOrderPageModel::totalText() const
+{
+    if (!takeaway())
+        return {};
+    return QStringLiteral("Total commande : ") + core::formatFixed(m_session->total(), 2) + QStringLiteral(" EUR");
+}
+
+QVariantList RoomOrderPageModel::chips() const
+{
+    QVariantList list;
+    if (!m_session)
+        return list;
+    for (const auto &chip : orderPageChips(*m_session, m_print))
+        list.append(QVariantMap{{QStringLiteral("icon"), chip.icon},
+                                {QStringLiteral("label"), chip.label},
+                                {QStringLiteral("tone"), toneName(chip.tone)}});
+    return list;
+}
+
+QVariantList RoomOrderPageModel::sections() const
+{
+    QVariantList list;
+    if (!m_session)
+        return list;
+    const auto states = linePrintQueueStates(queuedJobs(), printing::Instant{services().clock->nowMicros()});
+    for (const auto &section : orderLineSections(m_session->lines)) {
+        QVariantList lines;
+        for (const auto &line : section.lines) {
+            const auto card = lineCardView(line, *m_session, states.value(line.id));
+            lines.append(QVariantMap{{QStringLiteral("id"), line.id},
+                                     {QStringLiteral("name"), line.name},
+                                     {QStringLiteral("quantity"), line.quantity},
+                                     {QStringLiteral("title"), card.title},
+                                     {QStringLiteral("subtitle"), card.subtitle},
+                                     {QStringLiteral("details"), card.details},
+                                     {QStringLiteral("note"), card.note},
+                                     {QStringLiteral("chip"), card.chip},
+                                     {QStringLiteral("tone"), card.tone},
+                                     {QStringLiteral("entree"), card.entreePill},
+                                     {QStringLiteral("canSwipeLeft"), card.canSwipeLeft},
+                                     {QStringLiteral("canSwipeRight"), card.canSwipeRight},
+                                     {QStringLiteral("canDoubleTap"), card.canDoubleTap},
+                                     {QStringLiteral("quantityLocked"), card.quantityLocked},
+                                     {QStringLiteral("plusLocked"), card.plusLocked}});
+        }
+        list.append(QVariantMap{{QStringLiteral("title"), section.title},
+                                {QStringLiteral("subtitle"), section.subtitle},
+                                {QStringLiteral("icon"), section.icon},
+                                {QStringLiteral("card"), section.heading == SectionHeading::card},
+                                {QStringLiteral("highlighted"), section.highlighted},
+                                {QStringLiteral("count"), section.count},
+                                {QStringLiteral("lines"), lines}});
+    }
+    return list;
+}
+
+QVariantList RoomOrderPageModel::menuEntries() const
+{
+    QVariantList list;
+    if (!m_session)
+        return list;
+    for (const auto &entry : printMenuEntries(latestSession(), m_print, m_flags))
+        list.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                                {QStringLiteral("value"), entry.value},
+                                {QStringLiteral("enabled"), entry.enabled && menuEnabled()}});
+    return list;
+}
+
+RoomOrderPageModel::Services RoomOrderPageModel::services() const
+{
+    Services s;
+    s.clock = container() ? container()->read(core::clockProvider) : std::make_shared<core::SystemClock>();
+    if (!container())
+        return s;
+    s.controller = container()->read(roomOrderControllerProvider);
+    s.port = container()->read(orderPrintPortProvider);
+    const auto messenger = container()->read(kit::snackBarMessengerProvider);
+    s.show = [guard = m_guard, messenger](const QString &text) {
+        if (guard.isMounted() && !text.trimmed().isEmpty())
+            messenger->show(text);
+    };
+    return s;
+}
+
+RoomTableState RoomOrderPageModel::latestSession() const
+{
+    if (container())
+        if (const auto current = container()->read(roomTableProvider(m_tableId)))
+            return *current;
+    return m_session.value_or(RoomTableState{});
+}
+
+} // namespace orders

@@ -1,0 +1,172 @@
+#include "room_order_page_model.h"
+
+#include "core/session/session_providers.h"
+#include "core/widgets/kit/page_kit.h"
+#include "features/orders/application/manual_notes_controller.h"
+#include "features/orders/application/manual_notes_providers.h"
+#include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/domain/manual_notes_dictionary.h"
+#include "platform/state/provider_container.h"
+
+namespace orders {
+
+namespace {
+
+bool requiresLineNoteQuantityPrompt(const RoomOrderLine &line, const QString &note)
+{
+    const QString trimmed = note.trimmed();
+    return !trimmed.isEmpty() && trimmed != line.note.value_or(QString()).trimmed() &&
+           line.lineType == RoomOrderLineType::product && line.sendStatus == RoomLineSendStatus::pending &&
+           line.quantity > 1;
+}
+
+ManualNotesDictionary appended(const ManualNotesDictionary &dictionary, const QString &note)
+{
+    QStringList notes = dictionary.notes();
+    notes.append(note);
+    return dictionary.copyWith(notes);
+}
+
+core::SettingsActionResult unreadable(const QString &error)
+{
+    return core::SettingsActionResult::error(QStringLiteral("Erreur lors de l enregistrement : ") + error);
+}
+
+} // namespace
+
+QStringList RoomOrderPageModel::dictionaryNotes() const
+{
+    const auto dictionary = container()->read(manualNotesDictionaryStreamProvider);
+    return dictionary.valueOrNull() ? dictionary.valueOrNull()->notes() : ManualNotesDictionary::defaults().notes();
+}
+
+QCoro::Task<void> RoomOrderPageModel::runLineActions(QString lineId)
+{
+    const auto line = displayLine(lineId);
+    if (!line)
+        co_return;
+    QVariantList options{
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Cuisson / remarque")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Note manuelle")}},
+        // Ingredients are edited from their own dialog, not built yet.
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Ajouter supplement")}},
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Enlever/remplacer ingredient")},
+                    {QStringLiteral("enabled"), false}}};
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), line->name);
+    properties.insert(QStringLiteral("subtitle"), QStringLiteral("Modifier article"));
+    properties.insert(QStringLiteral("options"), options);
+    const QString overlayKind = QStringLiteral("lineActions");
+    const auto guard = m_guard;
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || !guard.isMounted() || answer->toInt() > 3)
+        co_return;
+    co_await settleAfterOverlayPop();
+    if (!guard.isMounted())
+        co_return;
+    const int choice = answer->toInt();
+    const std::function<QCoro::Task<void>()> change = [this, lineId, choice]() -> QCoro::Task<void> {
+        if (choice == 3)
+            co_await runLineIngredients(lineId);
+        else if (choice == 2)
+            co_await runLineSupplements(lineId);
+        else
+            co_await runLineNote(lineId, choice == 1);
+    };
+    co_await runWithScheduledPrintGuard(change);
+}
+
+QCoro::Task<std::optional<int>> RoomOrderPageModel::askNoteApplyQuantity(RoomOrderLine line, QString note)
+{
+    if (!requiresLineNoteQuantityPrompt(line, note))
+        co_return 1;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), QStringLiteral("Appliquer la note"));
+    properties.insert(QStringLiteral("question"), QStringLiteral("Cette ligne contient %1 article(s). Choisissez sur "
+                                                                 "combien appliquer la note. 0 annule.")
+                                                      .arg(line.quantity));
+    properties.insert(QStringLiteral("maximum"), line.quantity);
+    properties.insert(QStringLiteral("minimum"), 0);
+    properties.insert(QStringLiteral("valueLine"), QStringLiteral("La note sera appliquee sur %1 article(s)."));
+    properties.insert(QStringLiteral("zeroLine"), QStringLiteral("Aucune note ne sera appliquee."));
+    properties.insert(QStringLiteral("zeroAction"), QStringLiteral("Annuler la note"));
+    properties.insert(QStringLiteral("closeLabel"), QStringLiteral("Fermer"));
+    const QString overlayKind = QStringLiteral("applyNoteCount");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->toInt();
+}
+
+QCoro::Task<void> RoomOrderPageModel::runLineNote(QString lineId, bool manual)
+{
+    const auto guard = m_guard;
+    const auto shown = displayLine(lineId);
+    if (!shown || !guard.isMounted())
+        co_return;
+    // The prompt counts the articles of the stored line the note is written on.
+    const RoomOrderLine line = storedLine(lineId).value_or(*shown);
+    const QStringList notes = dictionaryNotes();
+    const auto s = services();
+    auto *providers = container();
+    const QString tableId = m_tableId;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("currentNote"), line.note.value_or(QString()));
+    properties.insert(QStringLiteral("notes"), notes);
+    const QString overlayKind = manual ? QStringLiteral("manualNote") : QStringLiteral("quickNote");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || !guard.isMounted())
+        co_return;
+    co_await settleAfterOverlayPop();
+    if (!guard.isMounted())
+        co_return;
+    QString note;
+    std::optional<qint64> quantity;
+    bool addNote = false;
+    const QVariantMap result = answer->toMap();
+    const bool removal = manual && result.value(QStringLiteral("removeNote")).toBool();
+    if (!manual)
+        note = answer->toString().trimmed();
+    else if (!removal)
+        note = result.value(QStringLiteral("note")).toString().trimmed();
+    if (!removal) {
+        const auto count = co_await askNoteApplyQuantity(line, note);
+        if (!count || *count == 0 || !guard.isMounted())
+            co_return;
+        quantity = *count;
+        co_await settleAfterOverlayPop();
+        if (!guard.isMounted())
+            co_return;
+        addNote = manual && result.value(QStringLiteral("addToDictionary")).toBool() && !note.isEmpty();
+    }
+    RoomOrderCatalogActions actions(s.controller);
+    co_await actions.setLineNote(tableId, lineId, note, quantity);
+    if (addNote)
+        co_await addToDictionary(providers, note);
+}
+
+QCoro::Task<void> RoomOrderPageModel::addToDictionary(state::ProviderContainer *container, QString note)
+{
+    const auto repository = container->read(manualNotesRepositoryProvider);
+    const auto documents = container->read(core::documentStoreProvider);
+    const auto notesController = container->read(manualNotesControllerProvider);
+    const auto messenger = container->read(kit::snackBarMessengerProvider);
+    // The stored list, not the one the card held: notes added meanwhile elsewhere stay.
+    std::optional<ManualNotesDictionary> stored;
+    QString failure;
+    try {
+        const auto snapshot = co_await documents->getDocument(repository->documentPath());
+        const std::optional<docdb::Map> data = snapshot.exists ? std::optional(snapshot.data) : std::nullopt;
+        stored = ManualNotesDictionary::fromMap(data);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!stored) {
+        kit::showSettingsActionResultWithMessenger(*messenger, unreadable(failure));
+        co_return;
+    }
+    const auto result = co_await notesController->save(appended(*stored, note));
+    kit::showSettingsActionResultWithMessenger(*messenger, result);
+}
+
+} // namespace orders

@@ -1,0 +1,143 @@
+#include "room_order_page_model.h"
+
+#include "line_supplements.h"
+#include "supplements_sheet_model.h"
+
+#include "features/catalog/application/catalog_providers.h"
+#include "features/orders/application/room_order_actions_core.h"
+#include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/domain/room_order_line_rules.h"
+#include "platform/state/provider_container.h"
+
+namespace orders {
+
+namespace {
+
+// The line changed since the sheet opened: the replacement writes nothing.
+struct LineNoLongerPending : std::exception {
+    const char *what() const noexcept override { return "line no longer pending"; }
+};
+
+RoomTableState replacedLine(const RoomTableState &state, const QString &lineId,
+                            const QList<RoomSelectedSupplement> &result, qint64 applyQuantity)
+{
+    QList<RoomOrderLine> lines;
+    std::optional<RoomOrderLine> stored;
+    for (const auto &line : state.lines) {
+        if (line.id == lineId && !stored)
+            stored = line;
+        else
+            lines.append(line);
+    }
+    if (!stored || stored->sendStatus != RoomLineSendStatus::pending ||
+        stored->lineType != RoomOrderLineType::product)
+        throw LineNoLongerPending();
+    for (const auto &copy : replacedPendingLines(*stored, result, std::min(applyQuantity, stored->quantity)))
+        lines.append(copy.copyWith({.id = newRoomOrderLineId()}));
+    return state.copyWith({.lines = lines});
+}
+
+QVariantMap promptProperties(const QString &title, const QString &question, qint64 maximum,
+                                 const QString &valueLine, const QString &zeroLine, const QString &zeroAction)
+{
+    return {{QStringLiteral("title"), title},         {QStringLiteral("question"), question},
+            {QStringLiteral("maximum"), maximum},     {QStringLiteral("minimum"), 0},
+            {QStringLiteral("valueLine"), valueLine}, {QStringLiteral("zeroLine"), zeroLine},
+            {QStringLiteral("zeroAction"), zeroAction}, {QStringLiteral("closeLabel"), QStringLiteral("Fermer")}};
+}
+
+} // namespace
+
+QCoro::Task<QList<RoomSelectedSupplement>> RoomOrderPageModel::loadAvailableSupplementOptions(
+    std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
+    RoomOrderSaleMode saleMode)
+{
+    QList<RoomSelectedSupplement> options;
+    const auto categories = co_await repository->fetchCategories();
+    for (const auto &category : categories) {
+        if (!offersSupplements(category))
+            continue;
+        const auto items = co_await repository->fetchItems(category.id);
+        for (const auto &item : items)
+            if (isOfferedSupplement(item))
+                options.append(supplementOption(category, item, resolveSupplementUnitPrice(category, item, rules, saleMode)));
+    }
+    co_return options;
+}
+
+QVariantMap RoomOrderPageModel::supplementApplyProperties(qint64 quantity)
+{
+    return promptProperties(QStringLiteral("Appliquer les supplements"),
+                                QStringLiteral("Cette ligne contient %1 article(s). Choisissez sur combien appliquer la "
+                                               "modification. 0 annule.")
+                                    .arg(quantity),
+                                quantity, QStringLiteral("La modification sera appliquee sur %1 article(s)."),
+                                QStringLiteral("Aucune modification ne sera appliquee."),
+                                QStringLiteral("Annuler l ajout"));
+}
+
+QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
+{
+    const auto guard = m_guard;
+    const auto s = services();
+    const QString tableId = m_tableId;
+    // The stored line the card's id names: its quantity bounds the prompt.
+    const auto stored = storedLine(lineId);
+    if (!stored)
+        co_return;
+    const RoomOrderLine line = *stored;
+    const auto rulesValue = container()->read(catalog::catalogRulesStreamProvider);
+    const std::optional<catalog::CatalogRules> rules =
+        rulesValue.valueOrNull() ? std::optional(*rulesValue.valueOrNull()) : std::nullopt;
+    const auto options =
+        co_await loadAvailableSupplementOptions(container()->read(catalog::catalogRepositoryProvider), rules, line.saleMode);
+    if (options.isEmpty()) {
+        s.show(QStringLiteral("Aucun supplement disponible."));
+        co_return;
+    }
+    if (!guard.isMounted())
+        co_return;
+    const auto sheet = std::make_shared<SupplementsSheetModel>(line.mergedDisplayName(), options, line.optionalSupplements());
+    QVariantMap properties;
+    properties.insert(QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.get()));
+    const QString overlayKind = QStringLiteral("manageSupplements");
+    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    if (!answer || !guard.isMounted())
+        co_return;
+    const auto result = sheet->result();
+    if (sameSupplements(line.optionalSupplements(), result))
+        co_return;
+    qint64 applyQuantity = 1;
+    if (line.quantity > 1) {
+        const QString countKind = QStringLiteral("applySupplementCount");
+        const auto count = co_await m_overlays->ask(countKind, supplementApplyProperties(line.quantity));
+        if (!count || count->toInt() == 0 || !guard.isMounted())
+            co_return;
+        applyQuantity = std::min<qint64>(count->toInt(), line.quantity);
+    }
+    if (line.sendStatus == RoomLineSendStatus::pending) {
+        // One change: the line read inside it is replaced by its copies, or nothing is written.
+        const RoomOrderController::Change change = [lineId, result, applyQuantity](const RoomTableState &state) {
+            return replacedLine(state, lineId, result, applyQuantity);
+        };
+        RoomOrderActionsCore core(s.controller);
+        try {
+            co_await core.mutateTable(tableId, QStringLiteral("add_manual_line"), change);
+        } catch (const LineNoLongerPending &) {
+        }
+        co_return;
+    }
+    const QString confirmKind = QStringLiteral("createCorrection");
+    const QString confirmTitle = QStringLiteral("Creer une correction de supplements");
+    const QString confirmText = QStringLiteral("Cette ligne a deja ete envoyee. La modification va creer une correction "
+                                               "pour %1 article(s) sans toucher a la ligne deja envoyee.")
+                                    .arg(applyQuantity);
+    const bool yes = co_await askConfirm(confirmKind, confirmTitle, confirmText);
+    if (!yes || !guard.isMounted())
+        co_return;
+    RoomOrderCatalogActions actions(s.controller);
+    for (const auto &correction : supplementAdjustmentLines(line, result, applyQuantity))
+        co_await actions.addManualLine(correction, tableId);
+}
+
+} // namespace orders

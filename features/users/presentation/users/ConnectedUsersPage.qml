@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Kit
+import Orvanel.Users
+
+// "Utilisateurs connectes": requests to review, active invitation QR codes and every account.
+Page {
+    id: connectedUsersPage
+
+    property var scope
+
+    title: "Utilisateurs connectes"
+    background: Rectangle { color: AppTheme.light.background }
+
+    ConnectedUsersPageModel {
+        id: usersModel
+        scope: connectedUsersPage.scope
+        onQrDialogChanged: qrDialog !== null ? inviteQrDialog.open() : inviteQrDialog.close()
+        onReviewChanged: review !== null ? reviewDialog.open() : reviewDialog.close()
+    }
+
+    header: UsersPageHeader {
+        title: connectedUsersPage.title
+        onBack: connectedUsersPage.StackView.view ? connectedUsersPage.StackView.view.pop() : undefined
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: usersModel.bodyState === "loading"
+    }
+
+    Label {
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 32)
+        visible: usersModel.bodyMessage !== ""
+        text: usersModel.bodyMessage
+        color: AppTheme.light.text
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+    }
+
+    ScrollView {
+        id: usersScroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        visible: usersModel.bodyState === "ready"
+
+        ColumnLayout {
+            width: usersScroll.availableWidth - 32
+            x: 16
+            spacing: 8
+
+            ExpandableSectionCard {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                title: "Roles et ajout utilisateur"
+                subtitle: "Owner = proprietaire. Admin = gestion. Manager = supervision. Staff = service."
+
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: AppTheme.light.text
+                    text: "Structure: l admin genere un QR temporaire sur son appareil. Le nouvel utilisateur, physiquement present, se connecte avec Google puis scanne le QR pour envoyer sa demande. L admin choisit ensuite le role avant de l ajouter au restaurant."
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: AppTheme.light.text
+                    text: "Owner: proprietaire technique et commercial du restaurant. Ce role ne se donne pas depuis cette page. Admin: gere utilisateurs, reglages et actions sensibles. Manager: supervise l operationnel. Staff: utilise le POS pour le service."
+                }
+            }
+
+            SectionCard {
+                Layout.fillWidth: true
+                title: "Faire rejoindre un utilisateur present"
+                subtitle: "Genere un QR temporaire. La personne doit etre physiquement presente et scanner ce QR avec son compte Google connecte."
+
+                Button {
+                    text: "Generer QR"
+                    highlighted: true
+                    onClicked: usersModel.generateQr()
+                }
+            }
+
+            UsersSectionHeader { text: usersModel.requestsHeader }
+            Repeater {
+                model: usersModel.pendingRequests
+                AccessRequestCard {
+                    required property var modelData
+                    entry: modelData
+                    onRejectRequested: usersModel.rejectRequest(modelData.userId)
+                    onChooseRoleRequested: usersModel.chooseRole(modelData.userId)
+                }
+            }
+
+            UsersSectionHeader { text: usersModel.invitesHeader }
+            Repeater {
+                model: usersModel.activeInvites
+                InviteCard {
+                    required property var modelData
+                    entry: modelData
+                    onShowQrRequested: usersModel.showInviteQr(modelData.inviteCode)
+                    onCancelRequested: usersModel.cancelInvite(modelData.inviteCode)
+                }
+            }
+
+            UsersInfoCard {
+                title: "Tous les utilisateurs connectes"
+                text: usersModel.summaryLine
+            }
+            UsersInfoCard {
+                visible: usersModel.noUsers
+                title: "Aucun utilisateur rattache"
+                text: "Creez une invitation pour permettre a un compte Google de rejoindre ce restaurant."
+            }
+
+            UsersSectionHeader { text: usersModel.activeUsersHeader }
+            Repeater {
+                model: usersModel.activeUsers
+                ConnectedUserCard {
+                    objectName: "userRow"
+                    required property var modelData
+                    entry: modelData
+                    onClicked: usersModel.openUser(modelData.uid)
+                }
+            }
+
+            UsersSectionHeader { text: usersModel.inactiveUsersHeader }
+            Repeater {
+                model: usersModel.inactiveUsers
+                ConnectedUserCard {
+                    objectName: "userRow"
+                    required property var modelData
+                    entry: modelData
+                    onClicked: usersModel.openUser(modelData.uid)
+                }
+            }
+
+            Item { implicitHeight: 24 }
+        }
+    }
+
+    InviteQrDialog {
+        id: inviteQrDialog
+        dialogModel: usersModel.qrDialog
+        onClosed: usersModel.qrDialogClosed()
+    }
+
+    AccessRequestReviewDialog {
+        id: reviewDialog
+        review: usersModel.review
+        onClosed: usersModel.reviewClosed()
+    }
+}

@@ -1,0 +1,85 @@
+#include "core/time/fake_clock.h"
+#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/kit/expandable_section_state.h"
+#include "core/widgets/kit/page_kit.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using core::SettingsActionResult;
+using kit::SnackBarMessenger;
+
+TEST(SnackBarMessengerTest, QueuedResultsShowOneAfterAnotherForFourSecondsEach)
+{
+    core::FakeClock clock;
+    SnackBarMessenger messenger(clock);
+    QObject page;
+    kit::showSettingsActionResult(&page, messenger, SettingsActionResult::error(QStringLiteral("Erreur : x")));
+    kit::showSettingsActionResult(&page, messenger, SettingsActionResult::success(QStringLiteral("Reglage enregistre.")));
+
+    EXPECT_TRUE(messenger.showing());
+    EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Erreur : x"));
+    EXPECT_EQ(messenger.queued(), QStringList{QStringLiteral("Reglage enregistre.")});
+
+    clock.advance(3999ms);
+    EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Erreur : x"));
+    clock.advance(1ms);
+    EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Reglage enregistre."));
+    EXPECT_TRUE(messenger.queued().isEmpty());
+    clock.advance(4s);
+    EXPECT_FALSE(messenger.showing());
+    EXPECT_EQ(messenger.currentMessage(), QString());
+
+    // A message after the queue emptied gets its full four seconds again.
+    kit::showSettingsActionResultWithMessenger(messenger, SettingsActionResult::success(QStringLiteral("Ok.")));
+    clock.advance(3s);
+    EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Ok."));
+}
+
+TEST(SnackBarMessengerTest, AResultForAClosedViewIsNotShown)
+{
+    core::FakeClock clock;
+    SnackBarMessenger messenger(clock);
+    auto page = std::make_unique<QObject>();
+    const QPointer<QObject> context(page.get());
+    page.reset();
+    kit::showSettingsActionResult(context, messenger, SettingsActionResult::success(QStringLiteral("Tard.")));
+    EXPECT_FALSE(messenger.showing());
+    EXPECT_TRUE(messenger.queued().isEmpty());
+}
+
+TEST(ExpandableSectionStateTest, TakesTheFlagOnceThenOnlyTheUsersToggles)
+{
+    for (const bool initially : {false, true}) {
+        kit::ExpandableSectionState state;
+        state.classBegin();
+        state.setInitiallyExpanded(initially);
+        state.componentComplete();
+        EXPECT_EQ(state.expanded(), initially);
+
+        state.toggle();
+        EXPECT_EQ(state.expanded(), !initially);
+        state.setInitiallyExpanded(!initially);
+        state.setInitiallyExpanded(initially);
+        EXPECT_EQ(state.expanded(), !initially) << "a later flag does not reach the state";
+    }
+}
+
+TEST(PushSettingsPageTest, PushesOnTheRootNavigator)
+{
+    QSignalSpy rootPushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy shellPushes(&shell::appShellNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    const QVariantMap properties{{QStringLiteral("restaurantId"), QStringLiteral("r1")}};
+    kit::pushSettingsPage(QStringLiteral("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml"), properties);
+    ASSERT_EQ(rootPushes.count(), 1);
+    EXPECT_EQ(rootPushes.first().at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml"));
+    EXPECT_EQ(rootPushes.first().at(1).toMap(), properties);
+    EXPECT_EQ(shellPushes.count(), 0);
+    EXPECT_EQ(shell::appRootNavigatorKey().debugLabel(), QStringLiteral("appRootNavigator"));
+}
+
+} // namespace

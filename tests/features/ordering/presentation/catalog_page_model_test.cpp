@@ -1,0 +1,249 @@
+#include "order_page_fixture.h"
+
+#include "features/ordering/presentation/catalog_picker_memory.h"
+#include "features/ordering/presentation/room_order_catalog_page_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orders;
+
+namespace {
+
+class CatalogPickerTest : public orderstest::OrderPageFixture {
+protected:
+    std::unique_ptr<RoomOrderCatalogPageModel> picker = std::make_unique<RoomOrderCatalogPageModel>();
+    catalog::CatalogCategory pizzas;
+    catalog::CatalogCategory drinks;
+
+    void SetUp() override
+    {
+        auto c = catalog::CatalogCategory();
+        c.name = "Pizzas";
+        c.displayOrder = 0;
+        c.hasCustomOrder = true;
+        c.isDivisibleInSupplements = true;
+        c.pieceSaleEnabled = true;
+        c.divisibilityQuantity = 4;
+        c.printerRoles = {"cuisine"};
+        pizzas = addCategory(c);
+        c = {};
+        c.name = "Boissons";
+        c.displayOrder = 1;
+        c.hasCustomOrder = true;
+        c.categoryPrefix = "BOI";
+        c.printerRoles = {"bar"};
+        drinks = addCategory(c);
+        addItem(pizzas, article("Reine", 12.0));
+        addItem(pizzas, article("Margherita", 10.0));
+        addItem(drinks, article("Coca", 3.0));
+    }
+    void attach(const QString &tableId = QStringLiteral("t1"))
+    {
+        picker->setTableId(tableId);
+        picker->setTableLabel("Table 1");
+        picker->setScope(&scope);
+        ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list"; }));
+    }
+    QString refOf(const QString &name) const
+    {
+        for (const auto &list : {picker->cards(), picker->recentCards()})
+            for (const auto &card : list)
+                if (card.toMap().value("name").toString() == name)
+                    return card.toMap().value("ref").toString();
+        return {};
+    }
+    QStringList cardNames() const
+    {
+        QStringList names;
+        for (const auto &card : picker->cards())
+            names << card.toMap().value("name").toString();
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
+{
+    attach();
+    EXPECT_EQ(picker->appBarTitle(), "Ajouter • Table 1");
+    EXPECT_EQ(picker->categoryChips().size(), 2);
+    EXPECT_EQ(cardNames(), QStringList({"Margherita", "Reine"}));
+
+    picker->pointerDown(1, 300, 100);
+    picker->pointerUp(1, 200, 110);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return cardNames() == QStringList({"BOI Coca"}); }));
+    EXPECT_EQ(picker->selectedCategoryId(), drinks.id);
+
+    // A new picker starts on the category chosen last.
+    RoomOrderCatalogPageModel second;
+    second.setScope(&scope);
+    EXPECT_EQ(second.selectedCategoryId(), drinks.id);
+
+    picker->setPieceMode(true);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list" && cardNames().size() == 2; }));
+    EXPECT_EQ(picker->categoryChips().size(), 1);
+    EXPECT_EQ(picker->cards().front().toMap().value("priceText").toString(), "2.50 EUR / piece");
+}
+
+TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
+{
+    attach();
+    picker->setSearchText("pizza");
+    EXPECT_EQ(picker->searchCacheKey(), QStringList({"catalog", "pizza", "normal", pizzas.id, drinks.id}).join('|'));
+    picker->setSearchText("  Pizza ");
+    picker->setSearchText("PIZZA");
+    EXPECT_EQ(picker->searchesStarted(), 1);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "message"; }));
+    EXPECT_EQ(picker->bodyMessage(), "Aucun résultat dans le catalogue.");
+
+    picker->setSearchText("boi co");
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list"; }));
+    EXPECT_EQ(picker->cards().front().toMap().value("subtitle"), "Boissons • 3.00 EUR");
+    picker->setPieceMode(true);
+    EXPECT_EQ(picker->searchesStarted(), 3);
+    picker->pointerDown(1, 300, 100);
+    picker->pointerUp(1, 100, 100);
+    EXPECT_EQ(picker->pageState(), "searching");
+}
+
+TEST_F(CatalogPickerTest, SelectionsCountBothModesAndTheStepper)
+{
+    attach();
+    const QString reine = refOf("Reine");
+    picker->setEntryQuantity(reine, 2);
+    picker->setPieceMode(true);
+    picker->setEntryQuantity(refOf("Reine"), 3);
+    EXPECT_EQ(picker->addButtonLabel(), "Ajouter 5");
+    EXPECT_EQ(picker->pendingSelections().size(), 2);
+    picker->setEntryQuantity(refOf("Reine"), 0);
+    picker->setPieceMode(false);
+    picker->setEntryQuantity(reine, 0);
+    EXPECT_EQ(picker->addButtonLabel(), "Ajouter");
+    EXPECT_TRUE(picker->requestClose());
+
+    orderstest::OverlayScript script(picker->overlays());
+    script.answer(7);
+    picker->editEntryQuantity(reine);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->quantityFor(reine) == 7; }));
+    EXPECT_EQ(script.askedProperties.front().value("initialQuantity"), 0);
+}
+
+TEST_F(CatalogPickerTest, TypedPriceAndSpreadSupplementAreAddedInOneBatch)
+{
+    catalog::CatalogCategory sauces;
+    sauces.name = "Sauces";
+    sauces.isSupplementCategory = true;
+    sauces.isDivisibleInSupplements = true;
+    sauces.divisibilityQuantity = 4;
+    sauces.categoryPrefix = " SAU ";
+    sauces = addCategory(sauces);
+    addItem(sauces, article("Piquante", 2.0));
+    addItem(sauces, article("Douce", 1.0));
+    auto market = article("Plat du marche", std::nullopt);
+    market.priceMode = catalog::CatalogPriceMode::random;
+    addItem(pizzas, market);
+    auto calzone = article("Calzone", 11.0);
+    calzone.requiresMandatorySupplement = true;
+    calzone.requiredSupplementCategoryId = sauces.id;
+    addItem(pizzas, calzone);
+    const QString tableId = openTableId();
+    attach(tableId);
+
+    ASSERT_TRUE(orderstest::waitUntil([&] { return !refOf("Calzone").isEmpty(); }));
+    picker->setEntryQuantity(refOf("Plat du marche"), 1);
+    picker->setEntryQuantity(refOf("Calzone"), 3);
+
+    orderstest::OverlayScript script(picker->overlays());
+    script.then([](OverlayRequest &r) {
+        r.answer("-1");
+        EXPECT_EQ(r.errorText(), "Entrez un montant valide.");
+        r.answer("14,5");
+    });
+    script.answer(1).answer(2).answer(0);
+    QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
+    picker->submit();
+    ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
+    EXPECT_EQ(script.asked, QStringList({"randomPrice", "mandatorySupplement", "applySupplementCount",
+                                         "mandatorySupplement"}));
+    EXPECT_EQ(script.askedProperties[1].value("title"), "Supplément obligatoire • Calzone");
+    EXPECT_EQ(script.askedProperties[2].value("question"),
+              "Choisissez sur combien d articles appliquer ce supplement (max 3).");
+    EXPECT_EQ(script.askedProperties[2].value("supplementLine").toString(), "Supplement: SAU Piquante");
+    picker.reset();
+
+    ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("4 articles ajoutes."); }));
+    const auto state = stored(tableId);
+    ASSERT_TRUE(state);
+    double total = 0;
+    qint64 units = 0;
+    for (const auto &line : state->lines) {
+        if (line.lineType != RoomOrderLineType::product)
+            continue;
+        units += line.quantity;
+        total += line.quantity * line.unitPrice;
+    }
+    EXPECT_EQ(units, 4);
+    EXPECT_DOUBLE_EQ(total, 14.5 + 3 * 11.0);
+    // The sauces are offered per piece: 2.00 over 4.
+    bool pricedPerPiece = false;
+    for (const auto &line : state->lines)
+        for (const auto &supplement : line.selectedSupplements)
+            pricedPerPiece = pricedPerPiece || (supplement.name == "Piquante" && supplement.unitPrice == 0.5);
+    EXPECT_TRUE(pricedPerPiece);
+}
+
+TEST_F(CatalogPickerTest, CancelledPriceKeepsSelectionsAndRemembersEarlierOnes)
+{
+    auto market = article("Plat du marche", std::nullopt);
+    market.priceMode = catalog::CatalogPriceMode::random;
+    addItem(pizzas, market);
+    attach();
+    ASSERT_TRUE(orderstest::waitUntil([&] { return !refOf("Plat du marche").isEmpty(); }));
+    picker->setEntryQuantity(refOf("Reine"), 1);
+    picker->setEntryQuantity(refOf("Plat du marche"), 2);
+
+    orderstest::OverlayScript script(picker->overlays());
+    script.dismiss();
+    QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
+    picker->submit();
+    ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(picker->pendingSelectedUnitsCount(), 3);
+    const auto recents = container.read(recentRoomCatalogEntriesProvider)->value();
+    ASSERT_FALSE(recents.isEmpty());
+    EXPECT_EQ(recents.front().entry.item.name, "Reine");
+}
+
+TEST_F(CatalogPickerTest, LeavingWithSelectionsAsksFirst)
+{
+    attach(openTableId());
+    picker->setEntryQuantity(refOf("Reine"), 1);
+    orderstest::OverlayScript script(picker->overlays());
+    script.answer("stay").answer("add");
+    EXPECT_FALSE(picker->requestClose());
+    ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(script.askedProperties[0].value("text"),
+              "Vous avez 1 article selectionne. Voulez-vous l'ajouter maintenant, ou annuler le retour ?");
+    QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
+    EXPECT_FALSE(picker->requestClose());
+    ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("1 article ajoute."); }));
+}
+
+// The write ends after the picker closed: its failure still reaches the user.
+TEST_F(CatalogPickerTest, FailedAdditionIsShownAfterThePickerClosed)
+{
+    const QString tableId = openTableId();
+    attach(tableId);
+    device.documents->setTransactionFault(orderstest::FaultyDocumentStore::Fault::unavailable);
+    picker->setEntryQuantity(refOf("Reine"), 2);
+    QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
+    picker->submit();
+    ASSERT_EQ(closed.count(), 1);
+    picker.reset();
+    ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("Echec de l'ajout des articles."); }));
+}

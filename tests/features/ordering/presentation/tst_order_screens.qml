@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanel.Ordering
+
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    Component {
+        id: pickerComponent
+        RoomOrderCatalogPage { anchors.fill: parent; scope: testScope; tableId: seededTableId; tableLabel: "Table 1" }
+    }
+    Component { id: tablePageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: busyTableId } }
+    Component { id: takeawayPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: takeawayId } }
+    Component { id: missingPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: "absente" } }
+    Component { id: coversComponent; CoversSheet { } }
+    Component { id: textComponent; TextInputDialog { } }
+    Component { id: quickNoteComponent; QuickNoteSheet { } }
+    Component { id: supplementsComponent; ManageSupplementsSheet { } }
+    Component { id: ingredientsComponent; IngredientsSheet { } }
+    Component { id: manualNoteComponent; ManualNoteDialog { } }
+    Component { id: manualQuantityComponent; ManualQuantityDialog { } }
+    Component { id: randomPriceComponent; RandomPriceDialog { } }
+    Component { id: choiceComponent; ChoiceSheet { } }
+    Component { id: applyCountComponent; ApplyCountSheet { } }
+    Component { id: confirmComponent; ConfirmDialog { } }
+
+    TestCase {
+        name: "OrderScreens"
+        when: windowShown
+
+        function findText(item, text) {
+            if (!item)
+                return null
+            for (const key of ["text", "title", "placeholderText"]) {
+                if (item[key] !== undefined && String(item[key]) === text && (item.visible === undefined || item.visible))
+                    return item
+            }
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findText(children[i], text)
+                if (found)
+                    return found
+            }
+            for (const part of ["header", "footer", "contentItem"]) {
+                if (item[part] !== undefined && item[part] !== null && item[part].parent !== item) {
+                    const inPart = findText(item[part], text)
+                    if (inPart)
+                        return inPart
+                }
+            }
+            return null
+        }
+        function expectTexts(root, texts) {
+            for (const text of texts)
+                tryVerify(() => findText(root, text) !== null, 20000, text)
+        }
+
+        function test_picker() {
+            const page = createTemporaryObject(pickerComponent, root)
+            expectTexts(page, ["Ajouter • Table 1", "Rechercher un produit dans tout le catalogue", "Normal",
+                               "Par pièce", "Pizzas", "Boissons", "Margherita", "10.00 EUR", "\uD83D\uDED2 Ajouter"])
+            const card = findText(page, "Margherita")
+            mouseClick(card)
+            expectTexts(page, ["\uD83D\uDED2 Ajouter 1"])
+        }
+
+        function test_tablePage() {
+            const page = createTemporaryObject(tablePageComponent, root)
+            expectTexts(page, ["3 a envoyer", "0 cvt", "A envoyer", "Sans impression", "Envoyees", "Corrections a envoyer",
+                               "Corrections envoyees", "Ajouts, annulations et suppressions tracees en attente",
+                               "Historique des corrections deja parties en production", "2 - Margherita", "20.00 EUR - A envoyer",
+                               "Annulation a envoyer", "Annulation envoyee", "Effacer",
+                               "Note / libelle", "Nombre de couverts", "Paiement et actions de fin",
+                               "\u27A4 Envoyer", "\uD83D\uDED2 Ajouter"])
+        }
+
+        // Choosing a print menu entry closes the menu, though the entries are rebuilt while it runs.
+        function test_printMenuClosesOnChoice() {
+            const page = createTemporaryObject(tablePageComponent, root)
+            expectTexts(page, ["\u27A4 Envoyer"])
+            const menuButton = findText(page, "\u22EE")
+            verify(menuButton !== null)
+            let menu = null
+            for (let i = 0; i < menuButton.data.length; ++i)
+                if (menuButton.data[i].objectName === "printMenu")
+                    menu = menuButton.data[i]
+            verify(menu !== null)
+            mouseClick(menuButton)
+            tryVerify(() => menu.opened, 5000)
+            let note = null
+            for (let i = 0; i < menu.count; ++i)
+                if (menu.itemAt(i).text === "Note")
+                    note = menu.itemAt(i)
+            verify(note !== null)
+            tryVerify(() => note.enabled, 5000)
+            mouseClick(note)
+            tryVerify(() => !menu.visible, 5000)
+        }
+
+        function test_takeawayPage() {
+            const page = createTemporaryObject(takeawayPageComponent, root)
+            expectTexts(page, ["Nom du client", "Telephone du client", "Heure de livraison", "Date de livraison",
+                               "Ajouter a une table", "06 12 34 56 78", "A envoyer", "Envoyees",
+                               "7.00 EUR - Impression en cours", "\u27A4 En cours"])
+            verify(findText(page, "Annuler / effacer") !== null || findText(page, "Cloturer vers caisse") !== null)
+        }
+
+        function test_missingPage() {
+            const page = createTemporaryObject(missingPageComponent, root)
+            expectTexts(page, ["Commande", "Table introuvable."])
+        }
+
+        function test_supplementsSheet() {
+            const overlay = createTemporaryObject(supplementsComponent, root, { request: overlayRequests.makeSupplementsRequest() })
+            overlay.open()
+            tryVerify(() => overlay.opened, 5000)
+            expectTexts(overlay, ["Gérer les suppléments", "Burger maison", "+ 1 supplément", "\u20AC +1.50 €",
+                                  "Rechercher un supplément", "SUPP Cheddar", "1.50 € / unité • 1.50 €", "SUPP Bacon",
+                                  "Annuler", "Valider"])
+            overlay.close()
+        }
+
+        function test_ingredientsSheet() {
+            const overlay = createTemporaryObject(ingredientsComponent, root, { request: overlayRequests.makeIngredientsRequest() })
+            overlay.open()
+            tryVerify(() => overlay.opened, 5000)
+            expectTexts(overlay, ["Enlever/remplacer ingredient", "Tomate", "Ingredient retire de cette assiette.",
+                                  "Touchez pour retirer cet ingredient.", "Remplacer par",
+                                  "Le prix de l assiette reste identique.", "Appliquer le retrait"])
+            overlay.close()
+        }
+
+        // Each overlay shows its texts for a request of its kind.
+        function test_overlays_data() {
+            return [
+                { tag: "quantity", component: manualQuantityComponent, kind: "manualQuantity",
+                  properties: { initialQuantity: 3 }, texts: ["Saisir la quantite", "Annuler", "Appliquer", "0 retire la selection."] },
+                { tag: "price", component: randomPriceComponent, kind: "randomPrice",
+                  properties: { title: "Prix a saisir - Plat", quantityText: "Quantite selectionnee : 3", fieldLabel: "Montant unitaire" },
+                  texts: ["Prix a saisir - Plat", "Quantite selectionnee : 3", "Montant unitaire", "Exemple : 12,50", "Valider"] },
+                { tag: "choice", component: choiceComponent, kind: "mandatorySupplement",
+                  properties: { title: "Supplément obligatoire • Calzone", subtitle: "Choisissez le supplément obligatoire.",
+                                options: [{ name: "Piquante" }, { name: "Douce" }] },
+                  texts: ["Supplément obligatoire • Calzone", "Choisissez le supplément obligatoire.", "Piquante", "Douce"] },
+                { tag: "count", component: applyCountComponent, kind: "applySupplementCount",
+                  properties: { title: "Appliquer le supplement", articleLine: "Article: Calzone", supplementLine: "Supplement: Douce",
+                                question: "Choisissez sur combien d articles appliquer ce supplement (max 3).", maximum: 3 },
+                  texts: ["Appliquer le supplement", "Article: Calzone", "Supplement: Douce", "Appliquer sur 1"] },
+                { tag: "covers", component: coversComponent, kind: "covers", properties: { covers: 14 },
+                  texts: ["Nombre de couverts", "Choisissez rapidement le nombre de couverts.", "12+", "Ex: 14"] },
+                { tag: "quickNote", component: quickNoteComponent, kind: "quickNote",
+                  properties: { currentNote: "Bien cuit", notes: ["Bien cuit", "Sans sel"] },
+                  texts: ["Remarque rapide", "Choisissez une remarque du dico manuel.", "\u2713 Bien cuit", "Sans sel",
+                          "\u2715 Supprimer la remarque"] },
+                { tag: "quickNoteEmpty", component: quickNoteComponent, kind: "quickNote",
+                  properties: { currentNote: "", notes: [] },
+                  texts: ["Aucune note configuree", "Ajoutez des notes dans Reglages > Point de vente > Dico Notes manuelles."] },
+                { tag: "manualNote", component: manualNoteComponent, kind: "manualNote",
+                  properties: { currentNote: "Sans sel", notes: ["Bien cuit", "Sans sel"] },
+                  texts: ["Note manuelle", "Saisir une note", "Suggestions du dico notes manuelles", "Supprimer la note",
+                          "Valider"] },
+                { tag: "text", component: textComponent, kind: "textInput",
+                  properties: { title: "Note / libelle de table", label: "Exemple : Terrasse, VIP, Famille", value: "" },
+                  texts: ["Note / libelle de table", "Exemple : Terrasse, VIP, Famille", "Annuler", "Enregistrer"] },
+                { tag: "confirm", component: confirmComponent, kind: "confirmExit",
+                  properties: { title: "Selection en cours", text: "Vous avez 1 article selectionne." },
+                  texts: ["Selection en cours", "Vous avez 1 article selectionne."] },
+            ]
+        }
+        function test_overlays(data) {
+            const request = overlayRequests.make(data.kind, data.properties)
+            const overlay = createTemporaryObject(data.component, root, { request: request })
+            overlay.open()
+            tryVerify(() => overlay.opened, 5000)
+            expectTexts(overlay, data.texts)
+            overlay.close()
+        }
+    }
+}
