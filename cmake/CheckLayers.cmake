@@ -1,9 +1,13 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
+cmake_policy(VERSION 3.25)
 # Dependencies point one way: host -> app -> features -> core -> platform. Fails when a
 # file includes a header of a layer above its own, or when a QML file imports a module
 # that a layer above its own defines. The document server (server/) stands beside the
 # device's layers: it uses platform/ only, and no device layer includes it.
+# Inside features/, the areas form the stack of FeatureAreas.cmake: an area includes or
+# imports nothing of an area above it, and of the areas below only their doors.
 set(layers platform core features app host)
+include(${CMAKE_CURRENT_LIST_DIR}/FeatureAreas.cmake)
 
 function(layer_rank path out)
     string(REGEX MATCH "^[a-z]+" top "${path}")
@@ -22,11 +26,53 @@ foreach(layer IN LISTS layers)
             list(FIND layers ${layer} rank)
             set(rank_of_${uri} ${rank})
             list(APPEND module_uris ${uri})
+            if(layer STREQUAL "features")
+                string(REGEX MATCH "^features/([a-z_]+)/" unused "${list_file}")
+                set(area_of_${uri} ${CMAKE_MATCH_1})
+            endif()
         endforeach()
     endforeach()
 endforeach()
 
 set(violations "")
+
+# Where a features/ file stands in the stack of areas; -1 outside features/ or for an
+# area missing from the list.
+function(area_of path out_area out_rank)
+    if(path MATCHES "^features/([a-z_]+)/")
+        set(area ${CMAKE_MATCH_1})
+        list(FIND ORVANEL_FEATURE_AREAS ${area} rank)
+    else()
+        set(area "")
+        set(rank -1)
+    endif()
+    set(${out_area} "${area}" PARENT_SCOPE)
+    set(${out_rank} ${rank} PARENT_SCOPE)
+endfunction()
+
+# An include or import of area `to` (with `room`, its folder, for includes) by a file of area `from`.
+function(check_area_reach source from from_rank to to_rank room what out)
+    set(found "")
+    if(from STREQUAL "" OR to STREQUAL "" OR from STREQUAL to)
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
+    if(to_rank GREATER from_rank)
+        set(found "${source}: ${what} (area ${to} stands above ${from})")
+    elseif(NOT room IN_LIST ORVANEL_AREA_DOORS)
+        list(JOIN ORVANEL_AREA_DOORS " and " doors)
+        set(found "${source}: ${what} (reaches inside area ${to}: only its ${doors} are open to others)")
+    endif()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB area_dirs LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR}/features ${SOURCE_DIR}/features/*)
+foreach(area IN LISTS area_dirs)
+    if(IS_DIRECTORY ${SOURCE_DIR}/features/${area} AND NOT area IN_LIST ORVANEL_FEATURE_AREAS)
+        list(APPEND violations "features/${area}: an area missing from cmake/FeatureAreas.cmake")
+    endif()
+endforeach()
+
 foreach(layer IN LISTS layers)
     list(FIND layers ${layer} own_rank)
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
@@ -38,6 +84,14 @@ foreach(layer IN LISTS layers)
                 string(REGEX REPLACE "^[ \t]*import[ \t]+([A-Za-z0-9_.]+).*" "\\1" uri "${line}")
                 if(DEFINED rank_of_${uri} AND rank_of_${uri} GREATER own_rank)
                     list(APPEND violations "${source}: import ${uri}")
+                elseif(DEFINED area_of_${uri})
+                    area_of("${source}" from from_rank)
+                    list(FIND ORVANEL_FEATURE_AREAS ${area_of_${uri}} to_rank)
+                    check_area_reach("${source}" "${from}" ${from_rank} ${area_of_${uri}} ${to_rank} presentation
+                                     "import ${uri}" found)
+                    if(found)
+                        list(APPEND violations "${found}")
+                    endif()
                 endif()
             endforeach()
         else()
@@ -47,6 +101,16 @@ foreach(layer IN LISTS layers)
                 layer_rank("${header}" rank)
                 if(rank GREATER own_rank OR header MATCHES "^server/")
                     list(APPEND violations "${source}: #include \"${header}\"")
+                elseif(header MATCHES "^features/([a-z_]+)/([a-z_]+)/")
+                    set(to ${CMAKE_MATCH_1})
+                    set(room ${CMAKE_MATCH_2})
+                    area_of("${source}" from from_rank)
+                    list(FIND ORVANEL_FEATURE_AREAS ${to} to_rank)
+                    check_area_reach("${source}" "${from}" ${from_rank} ${to} ${to_rank} ${room}
+                                     "#include \"${header}\"" found)
+                    if(found)
+                        list(APPEND violations "${found}")
+                    endif()
                 endif()
             endforeach()
         endif()
@@ -68,6 +132,7 @@ endforeach()
 if(violations)
     list(JOIN violations "\n  " text)
     message(FATAL_ERROR "Includes or imports that point up the layers "
-                        "(host -> app -> features -> core -> platform; server -> platform):\n  ${text}")
+                        "(host -> app -> features -> core -> platform; server -> platform) "
+                        "or up the feature areas, or reach inside another area:\n  ${text}")
 endif()
-message(STATUS "Every include and import points down the layers.")
+message(STATUS "Every include and import points down the layers and the feature areas.")
