@@ -52,8 +52,11 @@ void QtCameraBarcodeScanner::openCamera(const QCameraDevice &device)
         emit startSettled();
     });
     connect(m_camera.get(), &QCamera::activeChanged, this, [this](bool active) {
-        if (active)
-            emit startSettled();
+        if (!active)
+            return;
+        // A camera slower than the wait is no failure once it runs.
+        setError({});
+        emit startSettled();
     });
     m_session.setCamera(m_camera.get());
     m_camera->start();
