@@ -7,6 +7,8 @@ namespace auth {
 
 JoinRestaurantQrScannerModel::~JoinRestaurantQrScannerModel()
 {
+    // Releasing ends a start under way, whose end then reaches this half-destroyed model.
+    blockSignals(true);
     if (m_scanner)
         m_scanner->release();
 }
