@@ -75,6 +75,17 @@ Page {
                     Layout.fillWidth: true
                 }
                 Button {
+                    objectName: "scanButton"
+                    visible: onboardingModel.qrScanning
+                    text: onboardingModel.scanButtonText
+                    enabled: !onboardingModel.busy
+                    onClicked: {
+                        if (onboardingModel.beginScan())
+                            scannerPopup.open()
+                    }
+                    Layout.fillWidth: true
+                }
+                Button {
                     objectName: "joinButton"
                     text: onboardingModel.joinButtonText
                     enabled: !onboardingModel.busy
@@ -119,6 +130,36 @@ Page {
             TextField { id: timezoneField; placeholderText: "Timezone"; Layout.fillWidth: true }
             TextField { id: addressField; placeholderText: "Adresse"; Layout.fillWidth: true }
             TextField { id: phoneField; placeholderText: "Telephone"; Layout.fillWidth: true }
+        }
+    }
+
+    // The scanner page covers the window while it is open; closing it releases the camera.
+    Popup {
+        id: scannerPopup
+        objectName: "scannerPopup"
+        property string result: ""
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        background: Rectangle { color: "black" }
+        onAboutToShow: result = ""
+        onClosed: onboardingModel.finishScan(result)
+
+        Loader {
+            anchors.fill: parent
+            active: scannerPopup.visible
+            sourceComponent: JoinRestaurantQrScannerPage {
+                scope: onboardingPage.scope
+                onClosed: inviteCode => {
+                    scannerPopup.result = inviteCode
+                    scannerPopup.close()
+                }
+            }
         }
     }
 

@@ -26,6 +26,16 @@ QString RestaurantOnboardingModel::joinButtonText() const
     return m_joining ? QStringLiteral("Envoi en cours...") : QStringLiteral("Saisir un code invitation");
 }
 
+QString RestaurantOnboardingModel::scanButtonText() const
+{
+    return m_scanning ? QStringLiteral("Scan en cours...") : QStringLiteral("Scanner le QR invitation");
+}
+
+bool RestaurantOnboardingModel::qrScanning()
+{
+    return ORVANEL_QR_SCANNING;
+}
+
 QString RestaurantOnboardingModel::activateButtonText() const
 {
     return m_activating ? QStringLiteral("Activation en cours...")
@@ -63,6 +73,24 @@ void RestaurantOnboardingModel::requestJoinRestaurantWithInput(const QString &in
     QString joinInput = extractRestaurantInviteCodeFromQrPayload(input).value_or(input.trimmed().toUpper());
     setFlag(Flag::joining, true);
     runJoin(std::move(sessionService), std::move(joinInput));
+}
+
+bool RestaurantOnboardingModel::beginScan()
+{
+    if (busy() || !qrScanning())
+        return false;
+    setFlag(Flag::scanning, true);
+    return true;
+}
+
+void RestaurantOnboardingModel::finishScan(const QString &result)
+{
+    if (!m_scanning)
+        return;
+    setFlag(Flag::scanning, false);
+    const QString code = result.trimmed();
+    if (!code.isEmpty())
+        requestJoinRestaurantWithInput(code);
 }
 
 void RestaurantOnboardingModel::selectExistingRestaurant(const QString &restaurantId)
@@ -128,7 +156,10 @@ QCoro::Task<void> RestaurantOnboardingModel::runActivate(std::shared_ptr<core::A
 
 void RestaurantOnboardingModel::setFlag(Flag flag, bool on)
 {
-    bool &target = flag == Flag::creating ? m_creating : flag == Flag::joining ? m_joining : m_activating;
+    bool &target = flag == Flag::creating  ? m_creating
+                 : flag == Flag::joining   ? m_joining
+                 : flag == Flag::scanning  ? m_scanning
+                                           : m_activating;
     if (target == on)
         return;
     target = on;

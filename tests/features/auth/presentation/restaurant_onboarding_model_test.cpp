@@ -78,6 +78,37 @@ TEST_F(OnboardingPageTest, JoinSendsTheTypedCodeTrimmedAndUpperCased)
     EXPECT_TRUE(shownMessages().last().endsWith(QStringLiteral("Le code d'invitation ou identifiant restaurant est requis.")));
 }
 
+TEST_F(OnboardingPageTest, AScanHoldsThePageBusyAndSendsTheCodeTheScannerReturned)
+{
+    put(QStringLiteral("restaurant_invites/ZLT-SCAN2345"), {{QStringLiteral("restaurantId"), QStringLiteral("r1")},
+                                                           {QStringLiteral("restaurantName"), QStringLiteral("Le Port")},
+                                                           {QStringLiteral("status"), QStringLiteral("active")}});
+    ASSERT_TRUE(RestaurantOnboardingModel::qrScanning());
+    QStringList flags;
+    QObject::connect(model.get(), &RestaurantOnboardingModel::flagsChanged, [&] {
+        flags.append(model->scanButtonText() + QLatin1Char('/') + model->joinButtonText());
+    });
+
+    // Left without a result: nothing is sent.
+    ASSERT_TRUE(model->beginScan());
+    EXPECT_TRUE(model->busy());
+    EXPECT_FALSE(model->beginScan());
+    model->finishScan(QString());
+    EXPECT_FALSE(model->busy());
+    EXPECT_TRUE(shownMessages().isEmpty());
+
+    ASSERT_TRUE(model->beginScan());
+    model->finishScan(QStringLiteral(" ZLT-SCAN2345\n"));
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
+    EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Demande envoyee pour Le Port. En attente de validation.")});
+    EXPECT_EQ(flags, (QStringList{QStringLiteral("Scan en cours.../Saisir un code invitation"),
+                                  QStringLiteral("Scanner le QR invitation/Saisir un code invitation"),
+                                  QStringLiteral("Scan en cours.../Saisir un code invitation"),
+                                  QStringLiteral("Scanner le QR invitation/Saisir un code invitation"),
+                                  QStringLiteral("Scanner le QR invitation/Envoi en cours..."),
+                                  QStringLiteral("Scanner le QR invitation/Saisir un code invitation")}));
+}
+
 TEST_F(OnboardingPageTest, ActivationListsTheSessionsRestaurantIdsAndReportsOnlyFailures)
 {
     EXPECT_TRUE(model->restaurantIds().isEmpty());

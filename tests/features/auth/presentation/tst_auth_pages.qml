@@ -10,6 +10,8 @@ Item {
 
     Component { id: loginComponent; LoginPage { anchors.fill: parent; scope: TestScope } }
     Component { id: onboardingComponent; RestaurantOnboardingPage { anchors.fill: parent; scope: TestScope } }
+    Component { id: scannerComponent; JoinRestaurantQrScannerPage { anchors.fill: parent; scope: TestScope } }
+    SignalSpy { id: scannerClosed; signalName: "closed" }
 
     TestCase {
         name: "AuthPages"
@@ -58,7 +60,54 @@ Item {
             verify(findText(page, "Creer un restaurant"))
             verify(findText(page, "Saisir un code invitation"))
             verify(findText(page, "Selectionner un restaurant deja rattache"))
-            compare(findText(page, "Scanner le QR invitation"), null)
+            verify(findText(page, "Scanner le QR invitation"))
+        }
+
+        // This machine has no camera: the real scanner reports it and the page says so.
+        function test_scannerPageWithoutACameraShowsTheErrorView() {
+            failOnWarning(/.*/)
+            const page = createTemporaryObject(scannerComponent, root)
+            verify(page)
+            scannerClosed.clear()
+            scannerClosed.target = page
+            for (const text of ["Scanner invitation", "Scanne le QR affiche par l admin du restaurant.",
+                                "Saisir le code a la main"])
+                verify(findText(page, text), text)
+            const frame = findChild(page, "aimingFrame")
+            compare(frame.width, 260)
+            compare(frame.height, 260)
+            compare(frame.enabled, false)
+
+            tryVerify(() => findText(page, "Camera indisponible: noCamera") !== null, 10000)
+            verify(findChild(page, "cameraErrorView").visible)
+            verify(!findChild(page, "cameraPreview").visible)
+            tryVerify(() => !findChild(page, "startingIndicator").visible, 10000)
+
+            mouseClick(findChild(page, "relaunchButton"))
+            tryVerify(() => !findChild(page, "startingIndicator").visible, 10000)
+            verify(findText(page, "Camera indisponible: noCamera"))
+            compare(scannerClosed.count, 0)
+
+            mouseClick(findChild(page, "manualEntryButton"))
+            compare(scannerClosed.count, 1)
+            compare(scannerClosed.signalArguments[0][0], "")
+        }
+
+        function test_onboardingOpensTheScannerAndComesBackWithoutAResult() {
+            failOnWarning(/.*/)
+            const page = createTemporaryObject(onboardingComponent, root)
+            const scanButton = findChild(page, "scanButton")
+            mouseClick(scanButton)
+            const popup = findChild(page, "scannerPopup")
+            tryVerify(() => popup.opened, 5000)
+            compare(scanButton.text, "Scan en cours...")
+            verify(!findChild(page, "joinButton").enabled)
+            tryVerify(() => findText(popup.contentItem, "Camera indisponible: noCamera") !== null, 10000)
+
+            mouseClick(findChild(popup.contentItem, "backButton"))
+            tryVerify(() => !popup.visible, 5000)
+            compare(scanButton.text, "Scanner le QR invitation")
+            verify(findChild(page, "joinButton").enabled)
         }
     }
 }
