@@ -9,7 +9,8 @@ HostWindow::HostWindow(const EngineProject &project) : m_project(project) {}
 
 HostWindow::~HostWindow()
 {
-    // The base destructor reaches only the base OnClosing: the engine goes first, here.
+    // The base destructor reaches only the base OnClosing, and destroys the window that
+    // holds the engine's view: the engine is released first, while its view still exists.
     m_controller.reset();
 }
 
