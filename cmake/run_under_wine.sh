@@ -25,9 +25,7 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
   touch "$WINEPREFIX/.made"
 fi
 
-xvfb-run -a -s "-screen 0 2560x1440x24 -nolisten tcp" wine "$@"
-status=$?
-# The next run gets a display of its own: nothing of wine may stay attached to this one.
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
-exit $status
+# The next run gets a display of its own: wine ends with this one's program, before the
+# display goes.
+xvfb-run -a -s "-screen 0 2560x1440x24 -nolisten tcp" \
+  bash -c 'wine "$@"; status=$?; wineserver -k; wineserver -w; exit $status' run_under_wine "$@"
