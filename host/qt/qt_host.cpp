@@ -1,7 +1,6 @@
 #include "host/qt/qt_host.h"
 
 #include "host/core/main_window.h"
-#include "host/qt/qt_view_controller.h"
 
 #include <QGuiApplication>
 
@@ -9,7 +8,7 @@
 
 namespace host {
 
-QtHost::QtHost(EngineLibrary &library, EngineProject project, NativePlugins plugins)
+QtHost::QtHost(QtEngineLibrary &library, EngineProject project, NativePlugins plugins)
     : m_library(library), m_project(std::move(project)), m_plugins(std::move(plugins))
 {
 }
@@ -23,18 +22,17 @@ QtHost::~QtHost()
 bool QtHost::open()
 {
     const PixelSize size = mainWindowFrame.size;
-    m_controller = m_library.createViewController(size.width, size.height, m_project);
-    auto *controller = dynamic_cast<QtViewController *>(m_controller.get());
-    if (!controller || !controller->engine() || !controller->view()) {
-        if (controller)
-            std::fprintf(stderr, "%s\n", controller->error().toLocal8Bit().constData());
+    m_controller = m_library.createQtViewController(size.width, size.height, m_project);
+    QtViewController &controller = *m_controller;
+    if (!controller.engine() || !controller.view()) {
+        std::fprintf(stderr, "%s\n", controller.error().toLocal8Bit().constData());
         m_controller.reset();
         return false;
     }
-    RegisterNativePlugins(*controller->engine(), m_plugins);
+    RegisterNativePlugins(*controller.engine(), m_plugins);
 
     // Qt sizes in logical pixels and follows each screen's DPI itself.
-    QQuickView &window = *controller->window();
+    QQuickView &window = *controller.window();
     window.setTitle(QString::fromUtf16(mainWindowTitle));
     window.setPosition(mainWindowFrame.origin.x, mainWindowFrame.origin.y);
     QObject::connect(&window, &QWindow::visibleChanged, &window, [this](bool visible) {
@@ -42,10 +40,10 @@ bool QtHost::open()
             m_lifeCycle.destroyed();
     });
     m_lifeCycle.opened();
-    controller->engine()->setNextFrameCallback([this] { m_lifeCycle.firstFrameDrawn(); });
+    controller.engine()->setNextFrameCallback([this] { m_lifeCycle.firstFrameDrawn(); });
     // Qt draws only a window that is on screen, so the window is shown before its first frame.
     window.show();
-    controller->forceRedraw();
+    controller.forceRedraw();
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "host/core/engine_project.h"
 #include "host/core/host_life_cycle.h"
 #include "host/core/native_plugins.h"
-#include "host/core/view_controller.h"
+#include "host/qt/qt_view_controller.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ namespace host {
 // plug-ins registered into the engine, the window shown until it is closed.
 class QtHost {
 public:
-    QtHost(EngineLibrary &library, EngineProject project, NativePlugins plugins);
+    QtHost(QtEngineLibrary &library, EngineProject project, NativePlugins plugins);
     ~QtHost();
 
     // False, with the window never shown, when the engine or its view cannot be made.
@@ -24,10 +24,10 @@ public:
     const HostLifeCycle &lifeCycle() const { return m_lifeCycle; }
 
 private:
-    EngineLibrary &m_library;
+    QtEngineLibrary &m_library;
     EngineProject m_project;
     NativePlugins m_plugins;
-    std::unique_ptr<ViewController> m_controller;
+    std::unique_ptr<QtViewController> m_controller;
     HostLifeCycle m_lifeCycle;
 };
 

@@ -47,6 +47,12 @@ NativeWindow QtViewController::nativeWindow() const
 std::unique_ptr<ViewController> QtEngineLibrary::createViewController(int width, int height,
                                                                       const EngineProject &project)
 {
+    return createQtViewController(width, height, project);
+}
+
+std::unique_ptr<QtViewController> QtEngineLibrary::createQtViewController(int width, int height,
+                                                                          const EngineProject &project)
+{
     return std::make_unique<QtViewController>(width, height, project);
 }
 

@@ -36,6 +36,7 @@ private:
 class QtEngineLibrary : public EngineLibrary {
 public:
     std::unique_ptr<ViewController> createViewController(int width, int height, const EngineProject &project) override;
+    std::unique_ptr<QtViewController> createQtViewController(int width, int height, const EngineProject &project);
     // The monitor is a QScreen; none means the primary screen.
     unsigned monitorDpi(NativeMonitor monitor) override;
     // The standard streams are the process's own here: nothing to follow.
