@@ -1,4 +1,4 @@
-#include "host/host_config.h"
+#include "host/qt/host_config.h"
 
 #include <QRegularExpression>
 #include <QUrl>

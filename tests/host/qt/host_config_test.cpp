@@ -1,5 +1,6 @@
-#include "host/host_config.h"
-#include "host/plugin_setup.h"
+#include "host/qt/host_config.h"
+#include "host/qt/plugin_setup.h"
+#include "host/qt/qt_plugin_registry.h"
 #include "platform/plugins/embedded/embedded_database_plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/remote/remote_database_plugin.h"
@@ -24,6 +25,13 @@ QProcessEnvironment environmentWith(const QString &database, const QString &data
 
 const QString appData = QStringLiteral("/home/u/.local/share/orvanel_pos");
 
+// As the program does: the plug-ins made from the configuration, then registered into the engine.
+void registerHostPlugins(plugins::PluginRegistry &registry, const host::HostConfig &config)
+{
+    host::QtPluginRegistry engine(registry);
+    host::RegisterNativePlugins(engine, host::nativePluginsFor(config));
+}
+
 struct EmbeddedCase {
     const char *name;
     const char *address;
@@ -37,7 +45,7 @@ TEST_P(EmbeddedAddress, ChoosesTheSqliteFile)
 {
     const auto &param = GetParam();
     plugins::PluginRegistry registry;
-    host::registerHostPlugins(registry, host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData));
+    registerHostPlugins(registry, host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData));
     auto *database = dynamic_cast<plugins::EmbeddedDatabasePlugin *>(registry.database());
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->filePath(), param.expectedFile);
@@ -71,7 +79,7 @@ TEST_P(RefusedAddress, FailsWithAClearMessageThatHidesThePassword)
     plugins::PluginRegistry registry;
     const auto config = host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData);
     try {
-        host::registerHostPlugins(registry, config);
+        registerHostPlugins(registry, config);
         FAIL() << "accepted " << param.address;
     } catch (const host::HostConfigError &error) {
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(param.expectedInMessage))) << error.what();
@@ -102,7 +110,7 @@ TEST_P(RemoteAddress, ChoosesTheDocumentServer)
 {
     const auto &param = GetParam();
     plugins::PluginRegistry registry;
-    host::registerHostPlugins(registry, host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData));
+    registerHostPlugins(registry, host::readHostConfig(environmentWith(QString::fromUtf8(param.address)), appData));
     ASSERT_NE(dynamic_cast<plugins::RemoteDatabasePlugin *>(registry.database()), nullptr);
     EXPECT_EQ(registry.database()->location(), QString::fromUtf8(param.expectedLocation));
 }
@@ -162,7 +170,7 @@ TEST(CertificatePinText, ThatIsNotASha256IsRefusedBeforeAnyConnection)
     environment.insert(QStringLiteral("ORVANEL_SERVER_CERT_SHA256"), QStringLiteral("9F:86:D0"));
     plugins::PluginRegistry registry;
     try {
-        host::registerHostPlugins(registry, host::readHostConfig(environment, appData));
+        registerHostPlugins(registry, host::readHostConfig(environment, appData));
         FAIL() << "accepted a short pin";
     } catch (const host::HostConfigError &error) {
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("ORVANEL_SERVER_CERT_SHA256"))) << error.what();
@@ -180,7 +188,7 @@ TEST(HostConfig, DataFolderComesFromTheEnvironmentOrTheApplicationFolder)
 TEST(HostPlugins, AreRegisteredInTheirFixedOrder)
 {
     plugins::PluginRegistry registry;
-    host::registerHostPlugins(registry, host::readHostConfig(environmentWith({}, QStringLiteral("/srv/till-2")), appData));
+    registerHostPlugins(registry, host::readHostConfig(environmentWith({}, QStringLiteral("/srv/till-2")), appData));
     EXPECT_EQ(registry.registrationOrder(),
               (QStringList{"database", "authentication", "core", "share", "url_launcher"}));
     ASSERT_NE(registry.core(), nullptr);

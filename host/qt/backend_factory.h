@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/host_config.h"
+#include "host/qt/host_config.h"
 #include "platform/plugins/authentication_plugin.h"
 #include "platform/plugins/database_plugin.h"
 

@@ -1,4 +1,4 @@
-#include "host/backend_factory.h"
+#include "host/qt/backend_factory.h"
 
 #include "platform/plugins/embedded/embedded_authentication_plugin.h"
 #include "platform/plugins/embedded/embedded_database_plugin.h"

@@ -1,0 +1,52 @@
+#include "host/core/engine_project.h"
+#include "host/qt/host_config.h"
+#include "host/qt/plugin_setup.h"
+#include "host/qt/qt_host.h"
+#include "host/qt/qt_view_controller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+host::EngineProject projectOfThisProgram(const QStringList &arguments)
+{
+    // Beside the executable, wherever the program was started from.
+    host::EngineProject project =
+        host::engineProjectBeside(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
+    for (const QString &argument : arguments.mid(1))
+        project.entryPointArguments.push_back(argument.toStdString());
+    return project;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvanel_pos"));
+
+    const QString appDataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const host::HostConfig config = host::readHostConfig(QProcessEnvironment::systemEnvironment(), appDataDir);
+    host::NativePlugins plugins;
+    try {
+        plugins = host::nativePluginsFor(config);
+    } catch (const host::HostConfigError &error) {
+        printLine(error.message());
+        return host::exitCodeWhenOpenFails;
+    }
+    printLine(QStringLiteral("Donnees locales: ") + QDir::toNativeSeparators(config.dataDir));
+
+    host::QtEngineLibrary engineLibrary;
+    host::QtHost host(engineLibrary, projectOfThisProgram(application.arguments()), std::move(plugins));
+    return host.run();
+}

@@ -1,0 +1,93 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// The program copied into a folder of its own with the stand-in application in data/, started
+// from another folder that holds a library of the same name.
+class OrvanelPosProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("bin/data")));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("elsewhere/data")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANEL_POS_BIN), program()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STAND_IN_APP_LIB), besideProgram()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STAND_IN_APP_LIB), path(QStringLiteral("elsewhere/data/app.so"))));
+    }
+
+    QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
+    QString program() const { return path(QStringLiteral("bin/orvanel_pos")); }
+    QString besideProgram() const { return path(QStringLiteral("bin/data/app.so")); }
+
+    ProgramRun runProgram(const QStringList &arguments, const QString &standInMode = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("ORVANEL_DATABASE"), path(QStringLiteral("pos.sqlite")));
+        environment.insert(QStringLiteral("ORVANEL_DATA_DIR"), path(QStringLiteral("local")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("xdg")));
+        if (!standInMode.isEmpty())
+            environment.insert(QStringLiteral("ORVANEL_STAND_IN_APP"), standInMode);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(path(QStringLiteral("elsewhere")));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program(), arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return {-1, QString::fromLocal8Bit(process.readAll())};
+        }
+        ProgramRun result{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                   QString::fromLocal8Bit(process.readAll())};
+        return result;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(OrvanelPosProgram, OpensItsWindowWithTheApplicationBesideItAndExitsZeroOnceClosed)
+{
+    const ProgramRun result = runProgram({QStringLiteral("--table"), QStringLiteral("b c")});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("library ") + besideProgram())) << result.output.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("window Zelto Restaurants 10 10 1280 720"))) << result.output.toStdString();
+    const QStringList arguments = lines.filter(QRegularExpression(QStringLiteral("^argument ")));
+    EXPECT_EQ(arguments, (QStringList{QStringLiteral("argument --table"), QStringLiteral("argument b c")}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("plugins database,authentication,core,share,url_launcher")))
+        << result.output.toStdString();
+}
+
+TEST_F(OrvanelPosProgram, ExitsOneWithoutAWindowWhenTheRootViewCannotLoad)
+{
+    const ProgramRun result = runProgram({}, QStringLiteral("broken-root-view"));
+    EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QStringLiteral("window "))) << result.output.toStdString();
+}
+
+TEST_F(OrvanelPosProgram, NeverLoadsALibraryFromTheWorkingFolder)
+{
+    ASSERT_TRUE(QFile::remove(besideProgram()));
+    const ProgramRun result = runProgram({});
+    EXPECT_EQ(result.exitCode, 1) << result.output.toStdString();
+    EXPECT_TRUE(result.output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^library "))).isEmpty())
+        << result.output.toStdString();
+    EXPECT_TRUE(result.output.contains(QStringLiteral("Bibliotheque de l'application introuvable")))
+        << result.output.toStdString();
+}
+
+} // namespace
