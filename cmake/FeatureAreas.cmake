@@ -10,6 +10,7 @@ set(ORVANEL_FEATURE_AREAS
     orders
     printing
     payment
+    customers
     ordering
     boards
 )

@@ -1,8 +1,7 @@
 #include "backend_factory.h"
 
-#include "platform/docdb/remote/remote_document_store.h"
-#include "platform/docdb/remote/remote_link.h"
 #include "support/document_server_process.h"
+#include "support/remote_device_store.h"
 
 #include <QTemporaryDir>
 
@@ -12,13 +11,7 @@ namespace {
 
 std::unique_ptr<docdb::DocumentStore> openRemote(const QUrl &url, const QString &cacheFolder)
 {
-    docdb::remote::LinkOptions link;
-    link.url = url;
-    docdb::remote::RemoteStoreOptions options;
-    options.link = std::make_shared<docdb::remote::RemoteLink>(link);
-    options.serverUrl = url;
-    options.cacheFolder = cacheFolder;
-    return std::make_unique<docdb::remote::RemoteDocumentStore>(options);
+    return testsupport::openRemoteDevice(url, cacheFolder);
 }
 
 // A document server of its own on a fresh schema, every request allowed; each store

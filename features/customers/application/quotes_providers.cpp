@@ -1,0 +1,19 @@
+#include "quotes_providers.h"
+
+#include "core/session/session_providers.h"
+#include "platform/state/provider_container.h"
+
+namespace customers {
+
+const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepositoryProvider(
+    QStringLiteral("quotesRepositoryProvider"), [](state::Ref &ref) {
+        return std::make_shared<QuotesRepository>(ref.watch(core::documentStoreProvider),
+                                                  ref.watch(core::activeRestaurantScopeProvider),
+                                                  ref.watch(core::clockProvider), ref.watch(core::timerFactoryProvider));
+    });
+
+const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider(
+    QStringLiteral("quotesStreamProvider"),
+    [](state::Ref &ref) { return ref.watch(quotesRepositoryProvider)->watchQuotes(); });
+
+} // namespace customers

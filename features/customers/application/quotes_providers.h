@@ -1,0 +1,17 @@
+#pragma once
+
+#include "features/customers/data/quotes_repository.h"
+
+#include "platform/state/provider.h"
+
+#include <QList>
+#include <memory>
+
+namespace customers {
+
+// Restaurant-scoped: rebuilt, with the stream below, when the active restaurant changes.
+extern const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepositoryProvider;
+// Every quote of the restaurant, newest first.
+extern const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider;
+
+} // namespace customers
