@@ -7,6 +7,8 @@
 #include "core/time/timer_factory.h"
 #include "core/widgets/base/provider_scope.h"
 #include "features/catalog/application/catalog_printers.h"
+#include "features/customers/application/quote_creation_entry.h"
+#include "features/payment/application/payment_flow_entry.h"
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/catalog_printers_binding.h"
 #include "platform/auth/auth_service.h"
@@ -102,6 +104,11 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(core::keyValueStoreProvider, m_services.keyValueStore);
     m_providers->overrideWithValue(payment::sharePluginProvider, m_registry.share());
     m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
+    m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
+        return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {
+            entry->createQuoteFromOrder(tableId);
+        };
+    });
     restoreKeptSignIn(authService);
     auto *scope = new shell::ProviderScope(*m_providers, this);
     if (QQuickItem *root = m_window.rootObject())

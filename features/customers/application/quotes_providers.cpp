@@ -1,5 +1,7 @@
 #include "quotes_providers.h"
 
+#include "features/customers/application/quote_creation_entry.h"
+
 #include "core/session/session_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -15,5 +17,8 @@ const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepositoryProvide
 const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider(
     QStringLiteral("quotesStreamProvider"),
     [](state::Ref &ref) { return ref.watch(quotesRepositoryProvider)->watchQuotes(); });
+
+const state::Provider<std::shared_ptr<QuoteCreationEntry>> quoteCreationEntryProvider(
+    QStringLiteral("quoteCreationEntryProvider"), [](state::Ref &) { return std::make_shared<QuoteCreationEntry>(); });
 
 } // namespace customers

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace payment {
@@ -28,5 +29,10 @@ signals:
 
 // One for the application.
 extern const state::Provider<std::shared_ptr<PaymentFlowEntry>> paymentFlowEntryProvider;
+
+// Where "Creer un devis" of the end-of-order sheet goes: quotes are made by an area above
+// this one, so the application binds this to that area's quote creation. Unbound, nothing.
+using QuoteCreationRequest = std::function<void(const QString &tableId)>;
+extern const state::Provider<QuoteCreationRequest> quoteCreationRequestProvider;
 
 } // namespace payment

@@ -16,6 +16,10 @@ namespace payment {
 const state::Provider<std::shared_ptr<PaymentFlowEntry>> paymentFlowEntryProvider(
     QStringLiteral("paymentFlowEntryProvider"), [](state::Ref &) { return std::make_shared<PaymentFlowEntry>(); });
 
+const state::Provider<QuoteCreationRequest> quoteCreationRequestProvider(
+    QStringLiteral("quoteCreationRequestProvider"),
+    [](state::Ref &) -> QuoteCreationRequest { return [](const QString &) {}; });
+
 const state::Provider<plugins::SharePlugin *> sharePluginProvider(
     QStringLiteral("sharePluginProvider"), [](state::Ref &) -> plugins::SharePlugin * { return nullptr; });
 

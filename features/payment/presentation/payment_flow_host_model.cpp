@@ -27,6 +27,12 @@ void PaymentFlowHostModel::scopeAttached()
     };
 }
 
+void PaymentFlowHostModel::requestQuote(const QString &tableId)
+{
+    if (container())
+        container()->read(quoteCreationRequestProvider)(tableId);
+}
+
 QVariantMap PaymentFlowHostModel::endOrderState(const QString &tableId) const
 {
     const auto session = container() ? container()->read(orders::roomTableProvider(tableId)) : std::nullopt;

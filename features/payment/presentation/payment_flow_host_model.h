@@ -20,13 +20,12 @@ public:
 
     // {found, quoteAllowed, showQuoteHint} of the end-of-order sheet for that session.
     Q_INVOKABLE QVariantMap endOrderState(const QString &tableId) const;
-    // "Creer un devis": handed to whoever makes quotes.
-    Q_INVOKABLE void requestQuote(const QString &tableId) { emit quoteRequested(tableId); }
+    // "Creer un devis": runs the quote creation the application bound.
+    Q_INVOKABLE void requestQuote(const QString &tableId);
 
 signals:
     void endOrderActionsRequested(const QString &tableId);
     void paymentFlowRequested(const QString &tableId);
-    void quoteRequested(const QString &tableId);
 
 protected:
     void scopeAttached() override;

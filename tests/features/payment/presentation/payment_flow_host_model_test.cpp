@@ -35,6 +35,9 @@ TEST(PaymentFlowHostModelTest, OpensTheSheetsOtherScreensAskForAndTellsWhenAQuot
                                    return fresh;
                                return std::nullopt;
                            });
+    QStringList quotesAsked;
+    container.overrideWithValue(quoteCreationRequestProvider,
+                                [&quotesAsked](const QString &tableId) { quotesAsked << tableId; });
     shell::ProviderScope scope(container);
     PaymentFlowHostModel host;
     host.setScope(&scope);
@@ -52,6 +55,8 @@ TEST(PaymentFlowHostModelTest, OpensTheSheetsOtherScreensAskForAndTellsWhenAQuot
     EXPECT_FALSE(afterKitchen.value("quoteAllowed").toBool());
     EXPECT_TRUE(afterKitchen.value("showQuoteHint").toBool());
     EXPECT_TRUE(host.endOrderState(QStringLiteral("fresh")).value("quoteAllowed").toBool());
+    host.requestQuote(QStringLiteral("fresh"));
+    EXPECT_EQ(quotesAsked, QStringList({"fresh"}));
     const auto missing = host.endOrderState(QStringLiteral("gone"));
     EXPECT_FALSE(missing.value("found").toBool());
     EXPECT_FALSE(missing.value("showQuoteHint").toBool());
