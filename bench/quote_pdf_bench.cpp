@@ -12,17 +12,8 @@ namespace {
 
 void BM_QuotePdfOfSixtyLines(benchmark::State &state)
 {
-    orders::QuoteDocument quote;
-    quote.id = QStringLiteral("q1");
-    quote.quoteNumber = QStringLiteral("DEV-20250131-4521-0012");
-    quote.sourceTable = customerstest::quotableOrder(QStringLiteral("t1"), 60);
-    quote.customer.name = QStringLiteral("Mme Dupont");
-    quote.issuedAt = QDateTime(QDate(2025, 1, 31), QTime(10, 0));
-    quote.validUntil = quote.issuedAt.addDays(30);
-    quote.totalTtc = 1500;
-    quote.depositAmount = 300;
-    restaurant::RestaurantProfile profile;
-    profile.iban = QStringLiteral("FR76 3000 6000 0112 3456 7890 189");
+    const orders::QuoteDocument quote = customerstest::sampleQuote(60);
+    const restaurant::RestaurantProfile profile = customerstest::sampleProfile();
     const customers::QuoteExportService service;
     qint64 size = 0;
     for (auto _ : state) {
@@ -39,6 +30,8 @@ BENCHMARK(BM_QuotePdfOfSixtyLines)->Unit(benchmark::kMillisecond)->Iterations(50
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -16,36 +16,11 @@
 
 using namespace customers;
 using orders::QuoteDocument;
+using customerstest::sampleProfile;
+using customerstest::sampleQuote;
 using testsupport::runTask;
 
 namespace {
-
-QuoteDocument sampleQuote(int lines = 3)
-{
-    QuoteDocument quote;
-    quote.id = QStringLiteral("q1");
-    quote.quoteNumber = QStringLiteral("DEV-20250131-4521-0012");
-    quote.sourceTable = customerstest::quotableOrder(QStringLiteral("t1"), lines);
-    quote.customer.name = QStringLiteral("Mme Dupont");
-    quote.customer.phone = QStringLiteral("06 12 34 45 21");
-    quote.issuedAt = QDateTime(QDate(2025, 1, 31), QTime(10, 0));
-    quote.validUntil = QDateTime(QDate(2025, 3, 2), QTime(0, 0));
-    quote.totalTtc = 1234.5;
-    quote.depositAmount = 300;
-    return quote;
-}
-
-restaurant::RestaurantProfile sampleProfile()
-{
-    restaurant::RestaurantProfile profile;
-    profile.tradeName = QStringLiteral("Le Comptoir Bleu");
-    profile.legalName = QStringLiteral("SAS Comptoir");
-    profile.addressLine1 = QStringLiteral("12 rue des Halles");
-    profile.postalCode = QStringLiteral("69002");
-    profile.city = QStringLiteral("Lyon");
-    profile.iban = QStringLiteral("FR76 3000 6000 0112 3456 7890 189");
-    return profile;
-}
 
 QByteArray pngBytes(int width = 40)
 {

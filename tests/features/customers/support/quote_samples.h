@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/orders/domain/quote_document.h"
 #include "features/orders/domain/quote_draft.h"
 #include "features/orders/domain/room_table_state.h"
+#include "features/restaurant/domain/restaurant_profile.h"
 
 #include <QDateTime>
 
@@ -39,6 +41,35 @@ inline orders::QuoteDraft draftFor(const QString &phone, const QString &name = Q
     draft.depositAmount = 100;
     draft.conditions = QStringLiteral(" Acompte a la commande ");
     return draft;
+}
+
+// Quote DEV-20250131-4521-0012 of 31/01/2025, valid until 02/03/2025, over `lines` lines.
+inline orders::QuoteDocument sampleQuote(int lines = 3)
+{
+    orders::QuoteDocument quote;
+    quote.id = QStringLiteral("q1");
+    quote.quoteNumber = QStringLiteral("DEV-20250131-4521-0012");
+    quote.sourceTable = quotableOrder(QStringLiteral("t1"), lines);
+    quote.customer.name = QStringLiteral("Mme Dupont");
+    quote.customer.phone = QStringLiteral("06 12 34 45 21");
+    quote.issuedAt = QDateTime(QDate(2025, 1, 31), QTime(10, 0));
+    quote.validUntil = QDateTime(QDate(2025, 3, 2), QTime(0, 0));
+    quote.totalTtc = 1234.5;
+    quote.depositAmount = 300;
+    return quote;
+}
+
+// A restaurant with a trade name, a legal name, an address and bank details.
+inline restaurant::RestaurantProfile sampleProfile()
+{
+    restaurant::RestaurantProfile profile;
+    profile.tradeName = QStringLiteral("Le Comptoir Bleu");
+    profile.legalName = QStringLiteral("SAS Comptoir");
+    profile.addressLine1 = QStringLiteral("12 rue des Halles");
+    profile.postalCode = QStringLiteral("69002");
+    profile.city = QStringLiteral("Lyon");
+    profile.iban = QStringLiteral("FR76 3000 6000 0112 3456 7890 189");
+    return profile;
 }
 
 } // namespace customerstest
