@@ -237,6 +237,12 @@ Item {
             // No empty band with the buttons halfway: no taller than what it holds.
             verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
             compare(popup.contentItem.contentItem.contentY, 0)
+            if (data.kind === "cashReceived") {
+                // The banknotes and the confirmation follow one another.
+                const grid = findByName(popup.contentItem, "denominationGrid")
+                const confirm = findByName(popup.contentItem, "confirmCash")
+                compare(Layouts.layoutFault([grid, confirm], window), "")
+            }
             popup.answered = true
             popup.close()
         }
