@@ -1,5 +1,7 @@
 #include "change_fanout.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "access_policy.h"
 #include "client_session.h"
 #include "database_worker_pool.h"
@@ -112,7 +114,7 @@ void ChangeFanout::readNext()
         },
         [this](WorkOutcome<ReadRound> outcome) {
             if (outcome.error) {
-                qWarning("Lecture du journal des changements impossible: %s", qPrintable(outcome.error->toText()));
+                qWarning("Lecture du journal des changements impossible: %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
                 retryLater();
                 return;
             }
@@ -202,7 +204,7 @@ void ChangeFanout::onRead(const ReadRound &round)
         },
         [this, routes, last, more](WorkOutcome<Checked> outcome) {
             if (outcome.error) {
-                qWarning("Verification des changements impossible: %s", qPrintable(outcome.error->toText()));
+                qWarning("Verification des changements impossible: %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
                 retryLater();
                 return;
             }
@@ -305,7 +307,7 @@ void ChangeFanout::recheck(const QList<ListenerRegistry::Listener> &listeners)
         },
         [this](WorkOutcome<Refusals> outcome) {
             if (outcome.error) {
-                qWarning("Nouvelle verification des ecoutes impossible: %s", qPrintable(outcome.error->toText()));
+                qWarning("Nouvelle verification des ecoutes impossible: %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
                 return;
             }
             for (const auto &[key, callerKey] : *outcome.value) {

@@ -1,5 +1,7 @@
 #include "document_server.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "access_policy.h"
 #include "change_fanout.h"
 #include "client_session.h"
@@ -31,7 +33,7 @@ QByteArray readPem(const QString &path, const char *what)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ServerConfigError(QStringLiteral("Lecture impossible de %1 %2: %3").arg(QLatin1String(what), path, file.errorString()));
+        throw ServerConfigError(QStringLiteral("Lecture impossible de %1 %2 : %3").arg(QLatin1String(what), path, docdb::frenchSystemErrorText(file.errorString())));
     return file.readAll();
 }
 
@@ -130,10 +132,10 @@ void DocumentServer::listen()
         qWarning("Connexion refusee par le systeme (erreur %d)", int(error));
     });
     if (!m_socketServer->listen(m_config.listenAddress, m_config.port))
-        throw ServerConfigError(QStringLiteral("Ecoute impossible sur %1:%2: %3")
+        throw ServerConfigError(QStringLiteral("Ecoute impossible sur %1:%2 : %3")
                                     .arg(m_config.listenAddress.toString())
                                     .arg(m_config.port)
-                                    .arg(m_socketServer->errorString()));
+                                    .arg(docdb::frenchSystemErrorText(m_socketServer->errorString())));
     // Answers and pushes are small and awaited: Nagle would hold one back until the device
     // acknowledged the one before. Accepted connections inherit the option from the listener.
     const int noDelay = 1;
@@ -206,7 +208,7 @@ void DocumentServer::pruneChangeLog()
         this, [age](DatabaseWorker &worker) { return worker.documents.pruneChangesOlderThan(age); },
         [](WorkOutcome<int> outcome) {
             if (outcome.error)
-                qWarning("Elagage du journal des changements impossible: %s", qPrintable(outcome.error->toText()));
+                qWarning("Elagage du journal des changements impossible : %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
             else if (*outcome.value > 0)
                 qInfo("Journal des changements: %d entrees anciennes supprimees", *outcome.value);
         });

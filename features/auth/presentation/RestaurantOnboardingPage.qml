@@ -106,6 +106,7 @@ Page {
 
     Dialog {
         id: createDialog
+        objectName: "createRestaurantDialog"
         title: "Creer un restaurant"
         modal: true
         anchors.centerIn: parent
@@ -123,12 +124,20 @@ Page {
             Button { text: "Annuler"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { text: "Creer"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
+        // A placeholder vanishes under a prefilled value ("EUR", "Europe/Paris"): each
+        // field keeps its name above it.
         ColumnLayout {
             anchors.fill: parent
+            spacing: 2
+            Label { text: "Nom du restaurant"; font.pixelSize: 12 }
             TextField { id: nameField; placeholderText: "Nom du restaurant"; Layout.fillWidth: true }
+            Label { text: "Devise"; font.pixelSize: 12 }
             TextField { id: currencyField; placeholderText: "Devise"; Layout.fillWidth: true }
+            Label { text: "Timezone"; font.pixelSize: 12 }
             TextField { id: timezoneField; placeholderText: "Timezone"; Layout.fillWidth: true }
+            Label { text: "Adresse"; font.pixelSize: 12 }
             TextField { id: addressField; placeholderText: "Adresse"; Layout.fillWidth: true }
+            Label { text: "Telephone"; font.pixelSize: 12 }
             TextField { id: phoneField; placeholderText: "Telephone"; Layout.fillWidth: true }
         }
     }

@@ -14,6 +14,12 @@ Dialog {
     width: 540
     height: Math.min(parent ? parent.height - 32 : 640, 640)
 
+    // Opened again, the form starts at its top ("Nom" first), wherever it was left.
+    onAboutToShow: {
+        categoryScroll.contentItem.contentY = 0
+        categoryScroll.contentItem.contentX = 0
+    }
+
     footer: DialogButtonBox {
         Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         Button {

@@ -14,6 +14,12 @@ Dialog {
     width: 580
     height: Math.min(parent ? parent.height - 32 : 680, 680)
 
+    // Opened again, the form starts at its top ("Nom" first), wherever it was left.
+    onAboutToShow: {
+        itemScroll.contentItem.contentY = 0
+        itemScroll.contentItem.contentX = 0
+    }
+
     footer: DialogButtonBox {
         Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         Button {

@@ -13,6 +13,10 @@ Drawer {
     readonly property int minimum: request && request.properties.minimum !== undefined ? request.properties.minimum : 1
     // Prompts that let 0 cancel say what the value does.
     readonly property string valueLine: request && request.properties.valueLine ? request.properties.valueLine : ""
+    function line(name) {
+        const value = request ? request.properties[name] : undefined
+        return value === undefined || value === null ? "" : String(value)
+    }
     parent: Overlay.overlay
     edge: Qt.BottomEdge
     width: parent ? parent.width : 0
@@ -22,7 +26,7 @@ Drawer {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: countSheet.request
+        target: countSheet.request || null
         ignoreUnknownSignals: true
         function onSettled() { countSheet.close() }
     }
@@ -32,10 +36,11 @@ Drawer {
         anchors.fill: parent
         anchors.margins: 16
         Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: AppTheme.light.outline }
-        Label { text: countSheet.request ? countSheet.request.properties.title : ""; font.bold: true }
-        Label { text: countSheet.request ? countSheet.request.properties.articleLine : "" }
-        Label { text: countSheet.request ? countSheet.request.properties.supplementLine : "" }
-        Label { text: countSheet.request ? countSheet.request.properties.question : ""; wrapMode: Text.Wrap; Layout.fillWidth: true }
+        // Each prompt brings the lines it has; a missing one takes no room.
+        Label { text: countSheet.line("title"); visible: text !== ""; font.bold: true }
+        Label { text: countSheet.line("articleLine"); visible: text !== "" }
+        Label { text: countSheet.line("supplementLine"); visible: text !== "" }
+        Label { text: countSheet.line("question"); visible: text !== ""; wrapMode: Text.Wrap; Layout.fillWidth: true }
         RowLayout {
             Button { text: "\u2212"; enabled: countSheet.count > countSheet.minimum; onClicked: countSheet.count -= 1 }
             Label { text: String(countSheet.count); font.bold: true }

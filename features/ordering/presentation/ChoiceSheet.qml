@@ -17,7 +17,7 @@ Drawer {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: choiceSheet.request
+        target: choiceSheet.request || null
         ignoreUnknownSignals: true
         function onSettled() { choiceSheet.close() }
     }

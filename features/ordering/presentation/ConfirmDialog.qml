@@ -18,7 +18,7 @@ Dialog {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: confirmDialog.request
+        target: confirmDialog.request || null
         ignoreUnknownSignals: true
         function onSettled() { confirmDialog.close() }
     }

@@ -23,7 +23,7 @@ Drawer {
         onAccepted: (covers) => coversSheet.request.answer(covers)
     }
     Connections {
-        target: coversSheet.request
+        target: coversSheet.request || null
         ignoreUnknownSignals: true
         function onSettled() { coversSheet.close() }
     }

@@ -18,7 +18,7 @@ Drawer {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: ingredientsSheet.request
+        target: ingredientsSheet.request || null
         ignoreUnknownSignals: true
         function onSettled() { ingredientsSheet.close() }
     }

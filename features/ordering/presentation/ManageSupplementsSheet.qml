@@ -18,7 +18,7 @@ Drawer {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: supplementsSheet.request
+        target: supplementsSheet.request || null
         ignoreUnknownSignals: true
         function onSettled() { supplementsSheet.close() }
     }

@@ -11,6 +11,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 32 : 440)
+    // A fixed height: the boxes that come with typing scroll inside, the buttons stay put.
+    height: Math.min(520, parent ? parent.height - 32 : 520)
     modal: true
     title: "Note manuelle"
     background: Rectangle { color: "white"; radius: 22 }
@@ -23,7 +25,7 @@ Dialog {
         onAccepted: (answer) => noteDialog.request.answer(answer)
     }
     Connections {
-        target: noteDialog.request
+        target: noteDialog.request || null
         ignoreUnknownSignals: true
         function onSettled() { noteDialog.close() }
     }

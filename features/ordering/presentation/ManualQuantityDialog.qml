@@ -21,7 +21,7 @@ Dialog {
         onAccepted: (value) => quantityDialog.request.answer(value)
     }
     Connections {
-        target: quantityDialog.request
+        target: quantityDialog.request || null
         ignoreUnknownSignals: true
         function onSettled() { quantityDialog.close() }
     }

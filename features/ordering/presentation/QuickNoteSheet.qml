@@ -18,7 +18,7 @@ Drawer {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: quickSheet.request
+        target: quickSheet.request || null
         ignoreUnknownSignals: true
         function onSettled() { quickSheet.close() }
     }

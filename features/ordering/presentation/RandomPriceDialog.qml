@@ -15,7 +15,7 @@ Dialog {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: priceDialog.request
+        target: priceDialog.request || null
         ignoreUnknownSignals: true
         function onSettled() { priceDialog.close() }
     }
@@ -35,7 +35,7 @@ Dialog {
             onAccepted: priceDialog.request.answer(text)
         }
         Label {
-            visible: priceDialog.request && priceDialog.request.errorText !== ""
+            visible: !!priceDialog.request && priceDialog.request.errorText !== ""
             text: priceDialog.request ? priceDialog.request.errorText : ""
             color: "#C62828"
         }

@@ -15,7 +15,7 @@ Dialog {
     onClosed: if (request) request.dismiss()
 
     Connections {
-        target: textDialog.request
+        target: textDialog.request || null
         ignoreUnknownSignals: true
         function onSettled() { textDialog.close() }
     }
@@ -34,7 +34,7 @@ Dialog {
             onAccepted: textDialog.request.answer(text)
         }
         Label {
-            visible: textDialog.request && textDialog.request.errorText !== ""
+            visible: !!textDialog.request && textDialog.request.errorText !== ""
             text: textDialog.request ? textDialog.request.errorText : ""
             color: "#C62828"
         }

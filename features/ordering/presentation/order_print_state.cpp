@@ -1,6 +1,6 @@
 #include "order_print_state.h"
 
-#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/french_error_texts.h"
 
 #include <algorithm>
 #include <map>
@@ -159,9 +159,8 @@ QString printActionErrorMessage(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const docdb::CloudError &storeError) {
-        const QString message = storeError.message();
         return QStringLiteral("Erreur impression Firestore (") + storeError.code() + QStringLiteral(") : ") +
-               (message.isEmpty() ? QString::fromUtf8(storeError.what()) : message);
+               docdb::frenchErrorText(storeError);
     } catch (const std::exception &other) {
         return QStringLiteral("Erreur impression : ") + QString::fromUtf8(other.what());
     } catch (...) {

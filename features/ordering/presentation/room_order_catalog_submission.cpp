@@ -22,14 +22,15 @@ QCoro::Task<void> addSelections(std::shared_ptr<RoomOrderController> controller,
                                 std::shared_ptr<kit::SnackBarMessenger> messenger, QString tableId,
                                 QList<RoomCatalogItemAdditionRequest> requests, int units)
 {
-    bool added = false;
+    QString message = QStringLiteral("Echec de l'ajout des articles.");
     try {
         RoomOrderCatalogActions actions(controller);
-        co_await actions.addCatalogItemsBatch(tableId, requests);
-        added = true;
+        auto adding = actions.addCatalogItemsBatch(tableId, requests);
+        const QString refusal = co_await adding;
+        message = refusal.isEmpty() ? unitsAddedText(units) : refusal;
     } catch (...) {
     }
-    messenger->show(added ? unitsAddedText(units) : QStringLiteral("Echec de l'ajout des articles."));
+    messenger->show(message);
 }
 
 std::optional<QString> validRandomPrice(const QVariant &value)

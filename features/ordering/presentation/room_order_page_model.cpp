@@ -62,6 +62,7 @@ void RoomOrderPageModel::follow()
     if (!container() || m_tableId.isEmpty())
         return;
     m_session = container()->read(roomTableProvider(m_tableId));
+    m_seenOpen = m_session && !m_session->isClosed;
     m_subscriptions.push_back(container()->listen(
         roomTableProvider(m_tableId), [this](const std::optional<RoomTableState> &session) { onSessionChanged(session); }));
     const auto onChange = [this](const auto &) { rebuild(); };
@@ -72,7 +73,12 @@ void RoomOrderPageModel::follow()
 
 void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &session)
 {
-    const bool closedNow = m_session && !m_session->isClosed && session && session->isClosed;
+    // The stream of this device's close may come before or after the close's own result
+    // (the embedded store shows a write before it answers): an open session seen
+    // earlier, even across a gap, is what a closed copy closes.
+    const bool closedNow = m_seenOpen && session && session->isClosed;
+    if (session && !session->isClosed)
+        m_seenOpen = true;
     m_session = session;
     rebuild();
     if (closedNow)

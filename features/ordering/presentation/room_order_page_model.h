@@ -197,6 +197,7 @@ private:
 
     QString m_tableId;
     std::optional<RoomTableState> m_session;
+    bool m_seenOpen = false;
     OrderPrintSituation m_print;
     bool m_sendAll = false;
     PrintMenuFlags m_flags;

@@ -21,6 +21,11 @@ QString RoomOrderActionsCore::missingOrderMessage()
     return QStringLiteral("Commande introuvable dans Firestore.");
 }
 
+QString RoomOrderActionsCore::closedOrderMessage()
+{
+    return closedRemotelyMessage();
+}
+
 RoomOrdersRepository &RoomOrderActionsCore::repository() const
 {
     return *m_controller->m_repository;
@@ -64,11 +69,8 @@ QCoro::Task<RoomTableWriteResult> RoomOrderActionsCore::mutateTableReporting(QSt
                                                                             Change change) const
 {
     const RoomOrderActionsCore self = *this;
-    const std::shared_ptr<RoomOrdersRepository> repository = self.m_controller->m_repository;
-    auto write = repository->updateTableReporting(std::move(actionKey), std::move(tableId), std::move(change));
-    const RoomTableWriteResult result = co_await write;
-    self.upsertOptimisticTable(result.state);
-    co_return result;
+    auto write = self.m_controller->mutateTableReporting(std::move(tableId), std::move(actionKey), std::move(change));
+    co_return co_await write;
 }
 
 QCoro::Task<RoomTableWriteResult> RoomOrderActionsCore::mutateStoredTable(QString tableId, QString actionKey,

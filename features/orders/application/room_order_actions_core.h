@@ -41,6 +41,8 @@ public:
     QString localDeviceId() const;
 
     static QString missingOrderMessage();
+    // The write guard's refusal on a closed session.
+    static QString closedOrderMessage();
 
 private:
     std::shared_ptr<RoomOrderController> m_controller;

@@ -27,8 +27,8 @@ RoomOrderCatalogActions::RoomOrderCatalogActions(std::shared_ptr<RoomOrderContro
 {
 }
 
-QCoro::Task<void> RoomOrderCatalogActions::addCatalogItemsBatch(QString tableId,
-                                                                QList<RoomCatalogItemAdditionRequest> requests)
+QCoro::Task<QString> RoomOrderCatalogActions::addCatalogItemsBatch(QString tableId,
+                                                                   QList<RoomCatalogItemAdditionRequest> requests)
 {
     QList<RoomCatalogItemAdditionRequest> kept;
     for (const RoomCatalogItemAdditionRequest &request : std::as_const(requests)) {
@@ -36,14 +36,15 @@ QCoro::Task<void> RoomOrderCatalogActions::addCatalogItemsBatch(QString tableId,
             kept.append(request);
     }
     if (kept.isEmpty())
-        co_return;
+        co_return QString();
     const QString action =
         kept.size() == 1 ? QStringLiteral("add_catalog_item") : QStringLiteral("add_catalog_items_batch");
     RoomOrderActionsCore::Change change = [kept](const RoomTableState &state) {
         return state.copyWith({.lines = Additions::addCatalogItems(state.lines, kept), .isOpen = true, .isClosed = false});
     };
-    auto write = m_core.mutateTable(tableId, action, std::move(change));
-    co_await write;
+    auto write = m_core.mutateTableReporting(tableId, action, std::move(change));
+    const RoomTableWriteResult result = co_await write;
+    co_return result.written ? QString() : result.message;
 }
 
 QCoro::Task<void> RoomOrderCatalogActions::addManualLine(RoomOrderLine line, QString tableId)

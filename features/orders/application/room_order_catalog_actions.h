@@ -23,7 +23,8 @@ public:
     explicit RoomOrderCatalogActions(std::shared_ptr<RoomOrderController> controller);
 
     // Requests of quantity 0 or less are dropped; with none left nothing is read or written.
-    QCoro::Task<void> addCatalogItemsBatch(QString tableId, QList<RoomCatalogItemAdditionRequest> requests);
+    // The write guard's message when it refused the addition; empty once written.
+    QCoro::Task<QString> addCatalogItemsBatch(QString tableId, QList<RoomCatalogItemAdditionRequest> requests);
     // Appends the line as given under a fresh id.
     QCoro::Task<void> addManualLine(RoomOrderLine line, QString tableId);
     QCoro::Task<void> incrementLine(QString tableId, QString lineId);

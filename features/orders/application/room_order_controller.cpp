@@ -109,12 +109,20 @@ QCoro::Task<std::optional<RoomTableState>> RoomOrderController::findTable(QStrin
 
 QCoro::Task<RoomTableState> RoomOrderController::mutateTable(QString tableId, QString actionKey, Change change)
 {
+    auto write = mutateTableReporting(std::move(tableId), std::move(actionKey), std::move(change));
+    co_return (co_await write).state;
+}
+
+QCoro::Task<RoomTableWriteResult> RoomOrderController::mutateTableReporting(QString tableId, QString actionKey,
+                                                                           Change change)
+{
     const auto self = shared_from_this();
-    auto write = m_repository->updateTable(actionKey, tableId, std::move(change));
-    const RoomTableState result = co_await write;
-    self->upsertOptimisticTable(result);
-    if (self->m_mounted && shouldResolvePendingNumbersOnDevice(result, self->getLocalDeviceId()))
-        self->schedulePendingNumberResolution(self->serviceKeyFor(result), result.sessionKind, result.id);
+    auto write = m_repository->updateTableReporting(actionKey, tableId, std::move(change));
+    const RoomTableWriteResult result = co_await write;
+    self->upsertOptimisticTable(result.state);
+    if (self->m_mounted && shouldResolvePendingNumbersOnDevice(result.state, self->getLocalDeviceId()))
+        self->schedulePendingNumberResolution(self->serviceKeyFor(result.state), result.state.sessionKind,
+                                              result.state.id);
     co_return result;
 }
 

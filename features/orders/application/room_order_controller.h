@@ -5,6 +5,7 @@
 #include "core/async/deferred.h"
 #include "core/async/single_flight.h"
 #include "features/orders/data/room_orders_repository.h"
+#include "features/orders/data/room_table_writes.h"
 #include "features/orders/data/sensitive_action_guard_service.h"
 #include "features/restaurant/domain/restaurant_profile.h"
 #include "platform/docdb/listener_registration.h"
@@ -78,6 +79,7 @@ private:
     void onSnapshot(const QList<RoomTableState> &tables);
 
     QCoro::Task<RoomTableState> mutateTable(QString tableId, QString actionKey, Change change);
+    QCoro::Task<RoomTableWriteResult> mutateTableReporting(QString tableId, QString actionKey, Change change);
     QCoro::Task<std::optional<RoomTableState>> findTable(QString tableId);
     void upsertOptimisticTable(const RoomTableState &state);
     QCoro::Task<RoomSessionCreationResult> addSessionOnce(OrderSessionKind kind);

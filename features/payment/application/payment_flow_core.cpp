@@ -1,6 +1,7 @@
 #include "payment_flow_core.h"
 
 #include "features/orders/application/payment_actions.h"
+#include "features/orders/application/room_order_actions_core.h"
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/orders/domain/money.h"
 #include "features/orders/domain/room_order_line_display.h"
@@ -174,6 +175,11 @@ QCoro::Task<void> PaymentFlowCore::chooseMethodAndRecordOnce(QList<RoomPaymentLi
     const auto method = co_await picking;
     if (!method || !host.isShown())
         co_return;
+    auto refusingEarly = self->paymentRefusal();
+    if (const auto refusal = co_await refusingEarly) {
+        host.showSnackBar(*refusal);
+        co_return;
+    }
 
     if (isCustomerAccountMethod(method->key)) {
         auto charging = self->recordPartOnCustomerAccount(allocations, shown);
@@ -213,6 +219,12 @@ QCoro::Task<void> PaymentFlowCore::chooseMethodAndRecordOnce(QList<RoomPaymentLi
         amount = target;
     }
 
+    auto refusing = self->paymentRefusal();
+    if (const auto refusal = co_await refusing) {
+        if (host.isShown())
+            host.showSnackBar(*refusal);
+        co_return;
+    }
     orders::PaymentActions payments(self->m_services.controller);
     auto recording = payments.recordPayment(self->m_tableId, allocations, method->key, method->label, amount,
                                             changeDue, received, tip);
@@ -222,6 +234,19 @@ QCoro::Task<void> PaymentFlowCore::chooseMethodAndRecordOnce(QList<RoomPaymentLi
     host.showSnackBar(message);
     auto after = self->afterPaymentRecorded();
     co_await after;
+}
+
+QCoro::Task<std::optional<QString>> PaymentFlowCore::paymentRefusal() const
+{
+    const auto live = session();
+    if (live && !live->isClosed)
+        co_return std::nullopt;
+    // A closed ticket takes payments only from the cash register, never as a surplus here.
+    auto finding = orders::RoomOrderActionsCore(m_services.controller).findTable(m_tableId);
+    const auto stored = co_await finding;
+    if (stored && stored->isClosed)
+        co_return orders::RoomOrderActionsCore::closedOrderMessage();
+    co_return QStringLiteral("Ticket introuvable.");
 }
 
 QCoro::Task<void> PaymentFlowCore::afterPaymentRecorded()

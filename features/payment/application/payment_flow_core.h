@@ -59,6 +59,9 @@ public:
     PaymentDialogHost &host() const { return *m_host; }
 
 private:
+    // Why nothing may be paid here any more: the session left the open list (closed,
+    // here or elsewhere, or removed). Nothing when it is still open.
+    QCoro::Task<std::optional<QString>> paymentRefusal() const;
     QCoro::Task<void> chooseMethodAndRecordOnce(QList<orders::RoomPaymentLineAllocation> allocations,
                                                 orders::RoomTableState order, double typed);
     bool amountDiscountAllowed() const;

@@ -41,7 +41,8 @@ Pane {
         CashDenominationGrid {
             objectName: "denominationGrid"
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            // Every banknote and coin shown: the dialog scrolls when they do not fit.
+            Layout.preferredHeight: contentHeight
             denominations: cashModel.denominations
             onDenominationTapped: value => cashModel.addDenomination(value)
         }

@@ -15,9 +15,13 @@ Popup {
     function show(newKind, newArgs) {
         answered = true
         close()
+        // The view of the last dialog goes first: its bindings would read the new arguments.
+        kind = ""
         args = newArgs
         kind = newKind
         answered = false
+        // Each dialog opens at its top.
+        scroller.contentItem.contentY = 0
         open()
     }
     function reply(value) {
@@ -34,8 +38,14 @@ Popup {
 
     modal: true
     padding: 16
-    contentItem: Loader {
+    // As high as its dialog, at most what its parent gives it: a taller one scrolls inside.
+    contentItem: ScrollView {
+        id: scroller
+        contentWidth: availableWidth
+        clip: true
+        Loader {
         id: loader
+        width: scroller.availableWidth
         sourceComponent: {
             switch (popup.kind) {
             case "method": return methodView
@@ -52,6 +62,7 @@ Popup {
             case "customers": return customersView
             default: return emptyView
             }
+        }
         }
     }
 

@@ -53,6 +53,7 @@ Item {
 
     Popup {
         id: paymentPopup
+        objectName: "paymentPopup"
         property string tableId
         modal: true
         padding: 0
@@ -70,31 +71,38 @@ Item {
         }
     }
 
-    Rectangle {
+    // A popup itself: the payment sheet and its dialogs are popups, and a plain item
+    // under them would stay hidden behind their dimming.
+    Popup {
         id: snack
+        objectName: "paymentSnackBar"
         property var actionModel
         property string actionLabel
+        property alias text: snackText.text
         function show(message, durationMs, label, model) {
             snackText.text = message
             actionLabel = label
             actionModel = model
-            visible = true
+            open()
             if (durationMs > 0) { hideTimer.interval = durationMs; hideTimer.restart() } else hideTimer.stop()
         }
-        visible: false
-        z: 10
-        radius: 8
-        color: "#1F2937"
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
-        width: Math.min(host.width - 32, snackRow.implicitWidth + 32)
-        height: snackRow.implicitHeight + 20
-        RowLayout {
+        z: 100
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        padding: 10
+        leftPadding: 16
+        rightPadding: 16
+        width: Math.min(host.width - 32, snackRow.implicitWidth + leftPadding + rightPadding)
+        x: (host.width - width) / 2
+        y: host.height - height - 24
+        background: Rectangle { radius: 8; color: "#1F2937" }
+        contentItem: RowLayout {
             id: snackRow
-            anchors.centerIn: parent
             Label { id: snackText; color: "white"; wrapMode: Text.Wrap; Layout.maximumWidth: host.width - 200 }
-            Button { visible: snack.actionLabel !== ""; text: snack.actionLabel; onClicked: { if (snack.actionModel) snack.actionModel.runSnackBarAction(); snack.visible = false } }
-            Button { text: "\u2715"; flat: true; onClicked: snack.visible = false }
+            Button { visible: snack.actionLabel !== ""; text: snack.actionLabel; onClicked: { if (snack.actionModel) snack.actionModel.runSnackBarAction(); snack.close() } }
+            Button { text: "\u2715"; flat: true; onClicked: snack.close() }
         }
-        Timer { id: hideTimer; onTriggered: snack.visible = false }
+        Timer { id: hideTimer; onTriggered: snack.close() }
     }
 }

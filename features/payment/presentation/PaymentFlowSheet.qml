@@ -60,9 +60,11 @@ PaymentFlowShell {
 
     PaymentDialogPopup {
         id: dialogPopupItem
+        // Placed on the sheet itself, not inside its padding: its bottom is the sheet's.
+        parent: sheet
         sheetModel: sheet.model
         width: Math.min(sheet.width, 720)
-        height: Math.min(sheet.height, 640)
+        height: Math.min(sheet.height - 16, implicitHeight)
         x: (sheet.width - width) / 2
         y: sheet.height - height
     }

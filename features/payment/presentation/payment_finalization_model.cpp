@@ -1,5 +1,7 @@
 #include "payment_finalization_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include <QPointer>
 
 namespace payment {
@@ -70,13 +72,14 @@ QCoro::Task<void> PaymentFinalizationModel::runFinish()
     try {
         auto closing = actions.close();
         message = co_await closing;
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
+        const QString failure = docdb::userErrorText(std::current_exception());
         if (!self)
             co_return;
         if (self->m_shown)
             self->setClosing(false);
         if (self->m_callerShown())
-            self->m_showMessage(QStringLiteral("Cloture impossible : ") + QString::fromStdString(error.what()));
+            self->m_showMessage(QStringLiteral("Cloture impossible : ") + failure);
         co_return;
     }
     if (!self || !self->m_callerShown())

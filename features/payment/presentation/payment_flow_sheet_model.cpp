@@ -1,5 +1,7 @@
 #include "payment_flow_sheet_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/presentation/payment_action_tiles.h"
 #include "features/payment/presentation/payment_finalization_model.h"
@@ -287,10 +289,10 @@ QCoro::Task<void> PaymentFlowSheetModel::storeCustomer(orders::CustomerAccount a
         if (self && self->m_shown && picker && picker == self->m_pending)
             picker->finish(QVariantMap{{QStringLiteral("id"), stored.id},
                                        {QStringLiteral("displayName"), stored.displayName}});
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         // The picker stays open; the failure is told.
         if (self && self->m_shown)
-            self->showSnackBar(QString::fromStdString(error.what()), 4000, std::nullopt);
+            self->showSnackBar(docdb::userErrorText(std::current_exception()), 4000, std::nullopt);
     }
 }
 
@@ -374,9 +376,9 @@ void PaymentFlowSheetModel::runGuarded(QCoro::Task<void> task)
     [](QCoro::Task<void> running, QPointer<PaymentFlowSheetModel> sheet) -> QCoro::Task<void> {
         try {
             co_await running;
-        } catch (const std::exception &error) {
+        } catch (const std::exception &) {
             if (sheet && sheet->isShown())
-                sheet->showSnackBar(QString::fromStdString(error.what()), 4000, std::nullopt);
+                sheet->showSnackBar(docdb::userErrorText(std::current_exception()), 4000, std::nullopt);
         }
         if (sheet) {
             sheet->refresh();

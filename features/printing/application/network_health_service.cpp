@@ -1,5 +1,7 @@
 #include "network_health_service.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "features/printing/application/printer_service.h"
 
 #include "core/session/cache_fallback_read.h"
@@ -20,12 +22,11 @@ QString friendlyCloudError(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const docdb::CloudError &cloud) {
-        return cloud.code() == docdb::codes::permissionDenied ? permissionDeniedText : cloud.toText();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
+        if (cloud.code() == docdb::codes::permissionDenied)
+            return permissionDeniedText;
     } catch (...) {
-        return QStringLiteral("Erreur inconnue");
     }
+    return docdb::userErrorText(error);
 }
 
 bool isPermissionDenied(const std::exception_ptr &error)

@@ -1,5 +1,7 @@
 #include "printer_page_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "core/widgets/kit/page_kit.h"
 #include "features/printing/application/printer_settings_providers.h"
 
@@ -54,8 +56,8 @@ QCoro::Task<void> PrinterPageModel::runAction(bool &busy,
     try {
         const auto result = co_await action;
         message = result.message;
-    } catch (const std::exception &error) {
-        message = QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        message = docdb::userErrorText(std::current_exception());
     }
     if (!self)
         co_return;

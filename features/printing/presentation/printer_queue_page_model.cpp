@@ -1,5 +1,7 @@
 #include "printer_queue_page_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "printer_page_text.h"
 
 #include "features/printing/application/printer_job_queue_providers.h"
@@ -126,8 +128,8 @@ QCoro::Task<void> PrinterQueuePageModel::act(std::function<QCoro::Task<SettingsA
         auto acting = action(container()->read(printerJobQueueServiceProvider));
         const SettingsActionResult result = co_await acting;
         message = result.message;
-    } catch (const std::exception &error) {
-        message = QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        message = docdb::userErrorText(std::current_exception());
     }
     if (self)
         showMessage(message);

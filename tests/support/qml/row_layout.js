@@ -69,3 +69,56 @@ function layoutFault(rows, root) {
     }
     return ""
 }
+
+// The rectangle in `root` of what the item draws: itself and its visible descendants,
+// a clipping item (a scrolling list, a scroll view) counting as its own rectangle.
+function drawnBox(item, root, box) {
+    if (!item || item.visible === false || item.opacity === 0)
+        return box
+    if (item.height > 0 && item.width > 0) {
+        const at = item.mapToItem(root, 0, 0)
+        box = box ? { left: Math.min(box.left, at.x), top: Math.min(box.top, at.y),
+                      right: Math.max(box.right, at.x + item.width), bottom: Math.max(box.bottom, at.y + item.height) }
+                  : { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+    }
+    if (item.clip === true)
+        return box
+    const children = item.children !== undefined ? item.children : []
+    for (let i = 0; i < children.length; ++i)
+        box = drawnBox(children[i], root, box)
+    return box
+}
+
+// Empty when a popup (dialog, sheet) and all it draws lie inside `root` (the window's
+// content): otherwise what spills and by how much.
+function popupFault(popup, root) {
+    const frame = popup.background || popup.contentItem
+    const outer = drawnBox(frame.parent, root, null)
+    if (!outer)
+        return "nothing drawn"
+    const sides = []
+    if (outer.left < -0.5) sides.push("left by " + (-outer.left))
+    if (outer.top < -0.5) sides.push("top by " + (-outer.top))
+    if (outer.right > root.width + 0.5) sides.push("right by " + (outer.right - root.width))
+    if (outer.bottom > root.height + 0.5) sides.push("bottom by " + (outer.bottom - root.height))
+    return sides.length ? "drawn past the window's " + sides.join(", ") + " (" + spilling(frame.parent, root) + ")" : ""
+}
+
+// The first visible item drawn outside `root`, named for the failure message.
+function spilling(item, root) {
+    if (!item || item.visible === false || item.opacity === 0)
+        return ""
+    const at = item.mapToItem(root, 0, 0)
+    if (item.width > 0 && item.height > 0 && (at.x < -0.5 || at.y < -0.5 || at.x + item.width > root.width + 0.5
+                                              || at.y + item.height > root.height + 0.5))
+        return String(item) + " at " + at.x + "," + at.y + " size " + item.width + "x" + item.height
+    if (item.clip === true)
+        return ""
+    const children = item.children !== undefined ? item.children : []
+    for (let i = 0; i < children.length; ++i) {
+        const found = spilling(children[i], root)
+        if (found !== "")
+            return found
+    }
+    return ""
+}

@@ -63,6 +63,38 @@ Item {
             verify(findText(page, "Scanner le QR invitation"))
         }
 
+        function labelled(item, text) {
+            if (!item)
+                return false
+            if (item.text !== undefined && String(item.text) === text && item.placeholderText === undefined
+                    && item.visible && item.height > 0)
+                return true
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i)
+                if (labelled(children[i], text))
+                    return true
+            return item.contentItem !== undefined && item.contentItem !== null && item.contentItem.parent !== item
+                    && labelled(item.contentItem, text)
+        }
+
+        // The prefilled fields still say what they hold.
+        function test_createRestaurantFieldsKeepTheirNames() {
+            const page = createTemporaryObject(onboardingComponent, root)
+            let dialog = null
+            for (const list of [page.data, page.contentData || []])
+                for (let i = 0; i < list.length; ++i)
+                    if (list[i].objectName === "createRestaurantDialog")
+                        dialog = list[i]
+            verify(dialog)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            verify(findText(dialog.contentItem, "EUR"))
+            verify(findText(dialog.contentItem, "Europe/Paris"))
+            for (const name of ["Nom du restaurant", "Devise", "Timezone", "Adresse", "Telephone"])
+                verify(labelled(dialog.contentItem, name), name)
+            dialog.close()
+        }
+
         // This machine has no camera: the real scanner reports it and the page says so.
         function test_scannerPageWithoutACameraShowsTheErrorView() {
             failOnWarning(/.*/)

@@ -172,7 +172,8 @@ TEST_F(CatalogControllerTest, StoreFailuresBecomeMessagesAfterTheReads)
 {
     const auto category = createCategory(categoryForm("Boissons"));
     test.store->failCommitsWith = docdb::codes::permissionDenied;
-    const QString cause = "[cloud_firestore/permission-denied] écriture refusée";
+    // The store's own wording stays in the log: the screen reads French by the error's code.
+    const QString cause = "Acces refuse par le serveur.";
     EXPECT_EQ(runTask(controller.createCategory(categoryForm("Vins"))).message, "Erreur lors de la création : " + cause);
     EXPECT_EQ(runTask(controller.duplicateCategory(category)).message, "Erreur lors de la duplication : " + cause);
     EXPECT_EQ(runTask(controller.toggleCategoryActive(category)).message,
@@ -204,6 +205,6 @@ TEST_F(CatalogControllerTest, RulesAreSavedAndTheStreamRestarted)
     test.store->failCommitsWith = docdb::codes::unavailable;
     const auto failed = runTask(rulesController.saveSettings(CatalogRules::defaults));
     EXPECT_FALSE(failed.isSuccess);
-    EXPECT_EQ(failed.message, "Erreur lors de l'enregistrement : [cloud_firestore/unavailable] écriture refusée");
+    EXPECT_EQ(failed.message, "Erreur lors de l'enregistrement : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete.");
     EXPECT_EQ(restarts, 1);
 }

@@ -117,6 +117,28 @@ Item {
                                  "Aucune imprimante configurée pour le moment.", "Divisible en suppléments", "Ajouter"])
         }
 
+        // Left scrolled down, a form dialog opens again at its top.
+        function test_formDialogsReopenAtTheirTop() {
+            const pageModel = createTemporaryObject(detailsModelComponent, root)
+            tryVerify(() => pageModel.pageState === "ready", 20000)
+            const settings = createTemporaryObject(settingsModelComponent, root)
+            for (const dialog of [createTemporaryObject(categoryDialogComponent, root, { form: settings.createCategoryDialog("") }),
+                                  createTemporaryObject(itemDialogComponent, root, { form: pageModel.createItemDialog("") })]) {
+                dialog.height = 300   // as in a short window, or with many printers listed
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                const flick = dialog.contentItem.children[0].contentItem
+                tryVerify(() => flick.contentHeight > flick.height, 5000, "the form scrolls at this size")
+                flick.contentY = flick.contentHeight - flick.height
+                dialog.close()
+                tryVerify(() => !dialog.visible)
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                compare(flick.contentY, 0)
+                dialog.close()
+            }
+        }
+
         function test_itemAndConstitutionDialogs() {
             const pageModel = createTemporaryObject(detailsModelComponent, root)
             tryVerify(() => pageModel.pageState === "ready", 20000)

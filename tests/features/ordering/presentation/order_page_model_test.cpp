@@ -627,3 +627,18 @@ TEST_F(OrderPageTest, IngredientRemovedOnPartOfALine)
         }
     EXPECT_EQ(adjusted, 1);
 }
+
+// The payment flow closes the session through the same controller: the page leaves it,
+// whether the store's stream drops the session before the close answers (embedded file)
+// or after (document server).
+TEST_F(OrderPageTest, ASessionClosedOnThisDeviceClosesThePage)
+{
+    const QString tableId = openTableId();
+    attach(tableId);
+    QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
+    EXPECT_EQ(testsupport::runTask(SessionLifecycleActions(controller).closeTable(tableId)),
+              "Table cloturee et deplacee vers Caisse.");
+    ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(closed.count(), 1);
+}

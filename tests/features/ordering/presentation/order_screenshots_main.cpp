@@ -82,6 +82,9 @@ int main(int argc, char **argv)
          header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.busyTableId), true},
         {QStringLiteral("order_page_takeaway"),
          header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.takeawayId), true},
+        // A session another device closed: the list no longer holds it.
+        {QStringLiteral("order_page_closed_elsewhere"),
+         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"absente\" }")},
         {QStringLiteral("catalog_picker"),
          header + QStringLiteral("RoomOrderCatalogPage { scope: testScope; tableId: \"%1\"; tableLabel: \"Table 1\" }")
                       .arg(world.tableId)},

@@ -31,6 +31,9 @@ Item {
         name: "OrderScreens"
         when: windowShown
 
+        // A QML warning while a screen, sheet or dialog loads or runs fails the test.
+        function init() { failOnWarning(/\.qml:\d+/) }
+
         function findText(item, text) {
             if (!item)
                 return null
@@ -149,6 +152,9 @@ Item {
                   properties: { title: "Appliquer le supplement", articleLine: "Article: Calzone", supplementLine: "Supplement: Douce",
                                 question: "Choisissez sur combien d articles appliquer ce supplement (max 3).", maximum: 3 },
                   texts: ["Appliquer le supplement", "Article: Calzone", "Supplement: Douce", "Appliquer sur 1"] },
+                { tag: "countWithoutArticle", component: applyCountComponent, kind: "applySupplementCount",
+                  properties: { title: "Quantite a annuler", question: "Combien ?", valueLine: "0 annule", maximum: 3, minimum: 0 },
+                  texts: ["Quantite a annuler", "Combien ?", "0 annule"] },
                 { tag: "covers", component: coversComponent, kind: "covers", properties: { covers: 14 },
                   texts: ["Nombre de couverts", "Choisissez rapidement le nombre de couverts.", "12+", "Ex: 14"] },
                 { tag: "quickNote", component: quickNoteComponent, kind: "quickNote",
@@ -170,6 +176,32 @@ Item {
                   texts: ["Selection en cours", "Vous avez 1 article selectionne."] },
             ]
         }
+        // Made before their request is given (as the screenshot tool does): no warning.
+        function test_overlaysWithoutARequestLoadQuietly() {
+            for (const component of [coversComponent, textComponent, quickNoteComponent, supplementsComponent,
+                                     ingredientsComponent, manualNoteComponent, manualQuantityComponent,
+                                     randomPriceComponent, choiceComponent, applyCountComponent, confirmComponent])
+                verify(createTemporaryObject(component, root))
+        }
+
+        // Typing the first character shows the dictionary box: "Valider" stays where it was.
+        function test_manualNoteButtonsStayPutWhileTyping() {
+            const request = overlayRequests.make("manualNote", { currentNote: "", notes: ["Bien cuit"] })
+            const dialog = createTemporaryObject(manualNoteComponent, root, { request: request })
+            dialog.open()
+            tryVerify(() => dialog.opened, 5000)
+            const validate = findText(dialog, "Valider")
+            const area = findText(dialog, "Exemple : sauce a part, sans sel, servir plus tard...")
+            verify(validate && area)
+            const before = validate.mapToItem(null, 0, 0).y
+            area.forceActiveFocus()
+            keyClick(Qt.Key_Z)
+            tryVerify(() => findText(dialog, "Ajouter au dictionnaire") !== null, 5000)
+            wait(50)
+            compare(validate.mapToItem(null, 0, 0).y, before)
+            dialog.close()
+        }
+
         function test_overlays(data) {
             const request = overlayRequests.make(data.kind, data.properties)
             const overlay = createTemporaryObject(data.component, root, { request: request })

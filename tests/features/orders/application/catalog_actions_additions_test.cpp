@@ -67,3 +67,17 @@ TEST_F(AdditionActionsTest, AddingReopensASetAsideSession)
     EXPECT_EQ(lastAction(kId), "add_manual_line");
     EXPECT_EQ(stored(kId).lines.first(), sentPizza(stored(kId).lines.first().id, 2)) << "the rest as given";
 }
+
+// Closed elsewhere (or here, seen late): the write guard refuses and says so; the
+// picker then shows that instead of "1 article ajoute.".
+TEST_F(AdditionActionsTest, AddingToAClosedSessionIsRefusedWithTheGuardsMessage)
+{
+    seed(openTable(kId, 9).copyWith({.isOpen = false, .isClosed = true}));
+    EXPECT_EQ(runTask(m_actions.addCatalogItemsBatch(kId, {reine(1)})),
+              "Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
+    EXPECT_TRUE(stored(kId).lines.isEmpty());
+    EXPECT_EQ(stored(kId).revision, 0);
+
+    seed(openTable(kId, 9));
+    EXPECT_EQ(runTask(m_actions.addCatalogItemsBatch(kId, {reine(1)})), "");
+}

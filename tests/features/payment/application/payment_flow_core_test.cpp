@@ -1,3 +1,4 @@
+#include "features/orders/application/session_lifecycle_actions.h"
 #include "features/payment/application/payment_flow_core.h"
 #include "features/payment/domain/payment_method_rules.h"
 
@@ -387,4 +388,37 @@ TEST_F(PaymentFlowCoreTest, TheFinalizationSharesOrCopiesTheTicket)
     EXPECT_EQ(runTask(sheet.host->finalization->print()), "Note imprimee.");
     EXPECT_EQ(printed, QStringList({"t1"}));
     EXPECT_EQ(runTask(sheet.host->finalization->close()), "Table cloturee et deplacee vers Caisse.");
+}
+
+// A ticket closed while its payment was being typed takes no payment from this sheet:
+// on a settled ticket the amount would have been stored whole as a tip.
+TEST_F(PaymentFlowCoreTest, ATicketClosedDuringThePaymentIsRefusedAndNothingIsWritten)
+{
+    seedTable({article("a", "Plat", 1, 20.0)}, [](RoomTableState &table) {
+        orders::RoomPaymentEntry entry;
+        entry.id = QStringLiteral("p1");
+        entry.amount = 20.0;
+        entry.methodKey = QStringLiteral("cash");
+        entry.methodLabel = QStringLiteral("Especes");
+        table.payments = {entry};
+        table.isPaid = true;
+    });
+    auto sheet = openSheet(device);
+    sheet.host->amounts = {10.0};
+    sheet.host->methods = {card()};
+    sheet.host->holdMethodPicker = true;
+
+    auto paying = sheet.core->openKeyboardPayment();
+    ASSERT_TRUE(waitUntil([&] { return sheet.host->methodPickersOpen == 1; }));
+    EXPECT_EQ(runTask(orders::SessionLifecycleActions(device.controller).closeTable(QStringLiteral("t1"))),
+              "Table cloturee et deplacee vers Caisse.");
+    sheet.host->holdMethodPicker = false;
+    ASSERT_TRUE(waitUntil([&] { return !sheet.core->isBusy() && !sheet.host->snackBars.isEmpty(); }));
+
+    EXPECT_EQ(sheet.host->snackBars,
+              QStringList({"Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee."}));
+    EXPECT_FALSE(sheet.host->shownDialogs.join(" ").contains("pourboire"));
+    ASSERT_EQ(current().payments.size(), 1);
+    EXPECT_TRUE(current().isClosed);
+    EXPECT_EQ(lastAction(QStringLiteral("t1")), "close_table");
 }

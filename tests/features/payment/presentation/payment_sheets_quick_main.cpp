@@ -1,4 +1,5 @@
 #include "features/payment/presentation/payment_flow_sheet_model.h"
+#include "payment_sheet_session.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,16 +16,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        orders::RoomTableState session;
-        session.id = QStringLiteral("t1");
-        session.displayNumber = 4;
-        session.covers = 4;
-        orders::RoomOrderLine line;
-        line.id = QStringLiteral("a");
-        line.name = QStringLiteral("Menu");
-        line.quantity = 4;
-        line.unitPrice = 20.0;
-        session.lines = {line};
+        const orders::RoomTableState session = paymentSheetSession();
         payment::PaymentFlowServices services;
         services.readSession = [session](const QString &) { return std::optional<orders::RoomTableState>(session); };
         services.settings = [] { return payment::CashRegisterSettings::defaults().copyWith({.discountsEnabled = true}); };

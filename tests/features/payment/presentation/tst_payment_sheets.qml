@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Payment
+import "../../../support/qml/row_layout.js" as Layouts
 
 Item {
     id: root
@@ -15,11 +16,23 @@ Item {
     Component { id: quantityComponent; PaymentLineQuantitySheet {} }
     Component { id: paidSheetComponent; PaymentFlowSheet { model: paidModel } }
     Component { id: missingSheetComponent; PaymentFlowSheet { model: missingModel } }
+    Component { id: hostComponent; PaymentFlowHost {} }
+    // The payment sheet as the application shows it: 94 % of a window's height, at its bottom.
+    Component {
+        id: windowComponent
+        Item {
+            property alias sheet: placed
+            PaymentFlowSheet { id: placed; model: paymentModel; width: parent.width; height: parent.height * 0.94; y: parent.height - height }
+        }
+    }
     SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
 
     TestCase {
         name: "PaymentSheets"
         when: windowShown
+
+        // A QML warning while a screen, sheet or dialog loads or runs fails the test.
+        function init() { failOnWarning(/\.qml:\d+/) }
 
         function findByName(item, name) {
             if (!item)
@@ -162,6 +175,75 @@ Item {
             mouseClick(findText(popup.contentItem, "Imprimer ticket"))
             tryCompare(snackSpy, "count", 1)
             compare(snackSpy.signalArguments[0][0], "Note imprimee.")
+            popup.close()
+        }
+
+        function childNamed(item, name) {
+            for (let i = 0; i < item.data.length; ++i)
+                if (item.data[i].objectName === name)
+                    return item.data[i]
+            return null
+        }
+
+        // The messages of the payment sheet and of its end ("Imprimer ticket", "Envoyer ticket")
+        // are drawn above the sheet, not under its dimming.
+        function test_messagesShowAboveThePaymentSheet() {
+            const host = createTemporaryObject(hostComponent, root)
+            const payment = childNamed(host, "paymentPopup")
+            const snack = childNamed(host, "paymentSnackBar")
+            host.openPayment("t1")
+            tryVerify(() => payment.opened)
+            const sheet = payment.contentItem.item
+            verify(sheet !== null)
+            sheet.snackBar("Note imprimee.", 4000, "")
+            tryVerify(() => snack.opened)
+            compare(snack.text, "Note imprimee.")
+            const image = grabImage(root.Overlay.overlay)
+            const at = snack.background.mapToItem(null, 4, snack.background.height / 2)
+            const pixel = image.pixel(Math.round(at.x), Math.round(at.y))
+            verify(Qt.colorEqual(pixel, "#1F2937"), "the message is covered: " + pixel)
+            payment.close()
+            snack.close()
+        }
+
+        function test_paymentDialogsFitTheWindow_data() {
+            const methods = [{ key: "cash", label: "Especes", icon: "banknotes" }, { key: "card", label: "Carte", icon: "credit_card" },
+                             { key: "check", label: "Cheque", icon: "receipt" }, { key: "voucher", label: "Titre resto", icon: "voucher" },
+                             { key: "transfer", label: "Virement", icon: "bank" }, { key: "account", label: "Sur le compte", icon: "wallet" }]
+            const dialogs = [
+                { kind: "method", args: { methods: methods, amount: 80, remainingAfter: 0 }, text: "Moyen de paiement" },
+                { kind: "amount", args: { title: "Montant encaisse", text: "80.00" }, text: "Montant encaisse" },
+                { kind: "cashReceived", args: { initialReceived: 100, due: 80 }, text: "" },
+                { kind: "cashChange", args: { change: 20, received: 100, due: 80 }, text: "" },
+                { kind: "tip", args: { text: "Surplus enregistre comme pourboire : 5.00 EUR." }, text: "Pourboire" },
+            ]
+            const rows = []
+            for (const width of [1280, 700])
+                for (const dialog of dialogs)
+                    rows.push({ tag: dialog.kind + " " + width, width: width, kind: dialog.kind, args: dialog.args, text: dialog.text })
+            return rows
+        }
+        // At 720 px high, wide or narrow, each dialog lies inside the window and opens at its top.
+        function test_paymentDialogsFitTheWindow(data) {
+            const window = createTemporaryObject(windowComponent, root, { width: data.width, height: 720 })
+            const popup = window.sheet.dialogPopup
+            popup.show(data.kind, data.args)
+            tryVerify(() => popup.opened)
+            if (data.text !== "")
+                tryVerify(() => findText(popup.contentItem, data.text) !== null)
+            wait(50)
+            compare(Layouts.popupFault(popup, window), "")
+            verify(popup.height <= 720, popup.height)
+            // No empty band with the buttons halfway: no taller than what it holds.
+            verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
+            compare(popup.contentItem.contentItem.contentY, 0)
+            if (data.kind === "cashReceived") {
+                // The banknotes and the confirmation follow one another.
+                const grid = findByName(popup.contentItem, "denominationGrid")
+                const confirm = findByName(popup.contentItem, "confirmCash")
+                compare(Layouts.layoutFault([grid, confirm], window), "")
+            }
+            popup.answered = true
             popup.close()
         }
 

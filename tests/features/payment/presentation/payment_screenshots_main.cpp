@@ -1,0 +1,100 @@
+// Renders the payment dialogs over a sheet of 80.00 into PNG files:
+//   xvfb-run -a payment_screenshots <output folder>
+#include "support/screenshot_display.h"
+
+#include "features/payment/presentation/payment_flow_sheet_model.h"
+#include "payment_sheet_session.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
+
+namespace {
+
+struct Shot {
+    QString file;
+    QString kind;
+    QString args;
+};
+
+bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &folder)
+{
+    QQuickWindow window;
+    window.resize(width, 720);
+    QQmlComponent component(&engine);
+    // The sheet as the application shows it: 94 % of the window, at its bottom.
+    const QString qml = QStringLiteral(
+        "import QtQuick\nimport Orvanel.Payment\n"
+        "Item { PaymentFlowSheet { id: sheet; model: paymentModel; width: parent.width; height: parent.height * 0.94;"
+        " y: parent.height - height }\n"
+        "Timer { running: true; interval: 100; onTriggered: sheet.dialogPopup.show(\"%1\", %2) } }")
+                            .arg(shot.kind, shot.args);
+    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/shot.qml")));
+    auto *item = qobject_cast<QQuickItem *>(component.create(engine.rootContext()));
+    if (!item) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return false;
+    }
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(width, 720));
+    window.show();
+    QTest::qWait(2500);
+    const bool saved =
+        window.grabWindow().save(folder + QStringLiteral("/payment_%1_%2.png").arg(shot.file).arg(width));
+    delete item;
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!testsupport::prepareScreenshotDisplay("payment_screenshots"))
+        return 2;
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: payment_screenshots <output folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    const orders::RoomTableState session = paymentSheetSession();
+    payment::PaymentFlowServices services;
+    services.readSession = [session](const QString &) { return std::optional<orders::RoomTableState>(session); };
+    payment::PaymentFlowSheetModel sheet;
+    sheet.setTableId(QStringLiteral("t1"));
+    sheet.useServices(services);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.rootContext()->setContextProperty(QStringLiteral("paymentModel"), &sheet);
+    const QString methods = QStringLiteral(
+        "[{ key: \"cash\", label: \"Especes\", icon: \"banknotes\" }, { key: \"card\", label: \"Carte bancaire\", icon: "
+        "\"credit_card\" }, { key: \"check\", label: \"Cheque\", icon: \"receipt\" }, { key: \"voucher\", label: \"Titre "
+        "restaurant\", icon: \"voucher\" }, { key: \"account\", label: \"Sur le compte\", icon: \"wallet\" }]");
+    const QList<Shot> shots{
+        {QStringLiteral("method"), QStringLiteral("method"),
+         QStringLiteral("{ methods: %1, amount: 80, remainingAfter: 0 }").arg(methods)},
+        {QStringLiteral("keyboard"), QStringLiteral("amount"), QStringLiteral("{ title: \"Montant encaisse\", text: \"80.00\" }")},
+        {QStringLiteral("tip"), QStringLiteral("tip"),
+         QStringLiteral("{ text: \"Surplus enregistre comme pourboire : 5.00 EUR.\" }")},
+        {QStringLiteral("cash_received"), QStringLiteral("cashReceived"), QStringLiteral("{ initialReceived: 100, due: 80 }")},
+        {QStringLiteral("cash_change"), QStringLiteral("cashChange"), QStringLiteral("{ change: 20, received: 100, due: 80 }")},
+    };
+    bool ok = true;
+    for (const auto &shot : shots)
+        for (const int width : {1280, 700})
+            ok = render(engine, shot, width, folder) && ok;
+    return ok ? 0 : 1;
+}
