@@ -11,6 +11,7 @@ set(ORVANEL_FEATURE_AREAS
     printing
     payment
     ordering
+    workspace
     boards
 )
 # What another area may include of an area.
