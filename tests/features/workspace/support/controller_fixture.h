@@ -34,7 +34,19 @@ inline bool waitUntil(const std::function<bool()> &condition)
     return condition();
 }
 
-// The page's sources given as values, a real box store in a temporary folder and a fixed clock.
+// The page's sources given as values (no session, no job, default cash settings), its boxes and clock.
+inline void givePageSources(state::ProviderContainer &container, std::shared_ptr<kvstore::KeyValueStore> boxes,
+                            std::shared_ptr<const core::Clock> clock)
+{
+    container.overrideWithValue(core::keyValueStoreProvider, std::move(boxes));
+    container.overrideWithValue(core::clockProvider, std::move(clock));
+    container.overrideWithValue(orders::roomTableDisplaySuffixesProvider, {});
+    container.overrideWithValue(printing::printerQueuedJobsProvider, {});
+    container.overrideWithValue(payment::cashRegisterSettingsStreamProvider, payment::CashRegisterSettings::defaults());
+    container.overrideWithValue(orders::recentClosedRoomTablesProvider, {});
+}
+
+// The page over a real box store in a temporary folder and a fixed clock.
 class ControllerFixture : public ::testing::Test {
 protected:
     ControllerFixture() { useStore(std::make_shared<kvstore::FileKeyValueStore>(dataDir.path())); }
@@ -43,13 +55,7 @@ protected:
     {
         boxes = std::move(store);
         container = std::make_unique<state::ProviderContainer>();
-        container->overrideWithValue(core::keyValueStoreProvider, std::shared_ptr<kvstore::KeyValueStore>(boxes));
-        container->overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
-        container->overrideWithValue(orders::roomTableDisplaySuffixesProvider, {});
-        container->overrideWithValue(printing::printerQueuedJobsProvider, {});
-        container->overrideWithValue(payment::cashRegisterSettingsStreamProvider,
-                                     payment::CashRegisterSettings::defaults());
-        setSessions({});
+        givePageSources(*container, boxes, clock);
     }
 
     void setSessions(QList<RoomTableState> sessions)

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <ostream>
+
 namespace workspacetest {
 
 using orders::RoomOrderLine;
@@ -67,3 +69,9 @@ inline RoomTableState paidWith(RoomTableState session, const QString &methodKey,
 }
 
 } // namespace workspacetest
+
+// Readable failures for texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
