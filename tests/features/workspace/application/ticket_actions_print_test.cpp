@@ -15,6 +15,12 @@ using namespace workspace;
 using testsupport::runTask;
 using workspacetest::closedTable;
 
+// Readable failures for texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // One device of the shared database: its print queue to local listeners, its order

@@ -4,8 +4,6 @@
 
 #include <QDateTime>
 
-#include <ostream>
-
 namespace workspacetest {
 
 using orders::RoomOrderLine;
@@ -69,9 +67,3 @@ inline RoomTableState paidWith(RoomTableState session, const QString &methodKey,
 }
 
 } // namespace workspacetest
-
-// Readable failures for texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
