@@ -12,6 +12,7 @@ set(ORVANEL_FEATURE_AREAS
     payment
     customers
     ordering
+    workspace
     boards
 )
 # What another area may include of an area.

@@ -12,7 +12,8 @@ namespace kvstore {
 // changes memory at once, signals the change, and completes once it is on disk.
 // Values are JSON-like: null, bool, integer, double, text, lists and maps of these.
 // A failed write throws StoreError; memory keeps the new value and the next
-// successful write of the box carries it to disk.
+// successful write of the box carries it to disk. A box deleted from its store is
+// closed: its writes then throw StoreError.
 class Box : public QObject {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ public:
     virtual QVariantMap toMap() const = 0;
 
     virtual QCoro::Task<void> put(QString key, QVariant value) = 0;
+    // Several entries in one durable write: after a crash either all or none are on disk.
+    virtual QCoro::Task<void> putAll(QVariantMap entries) = 0;
     virtual QCoro::Task<void> remove(QString key) = 0;
     virtual QCoro::Task<void> clear() = 0;
 

@@ -28,6 +28,16 @@ QFuture<QString> BoxFileWriter::write(QString path, QByteArray bytes)
     });
 }
 
+QFuture<QString> BoxFileWriter::remove(QString path)
+{
+    return QtConcurrent::run(&m_pool, [path = std::move(path)] {
+        QFile file(path);
+        if (!file.exists() || file.remove())
+            return QString();
+        return file.errorString();
+    });
+}
+
 QString BoxFileWriter::writeDurably(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);

@@ -20,6 +20,9 @@ public:
     // Replaces the file atomically and durably; yields an empty text or the reason of the failure.
     QFuture<QString> write(QString path, QByteArray bytes);
 
+    // Removes the file (a missing one is fine), after the writes asked for before.
+    QFuture<QString> remove(QString path);
+
     // Synchronous form, run on the writer's thread.
     static QString writeDurably(const QString &path, const QByteArray &bytes);
 

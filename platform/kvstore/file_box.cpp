@@ -167,17 +167,35 @@ QVariantMap FileBox::toMap() const
     return decode(m_entries).toMap();
 }
 
-QCoro::Task<void> FileBox::put(QString key, QVariant value)
+QCborValue FileBox::encodeFor(const QString &key, const QVariant &value) const
 {
-    QCborValue encoded;
     try {
-        encoded = encode(value);
+        return encode(value);
     } catch (const UnsupportedValue &unsupported) {
         throw StoreError(QStringLiteral("Valeur non prise en charge pour la cle \"%1\" de la boite \"%2\" : %3")
                              .arg(key, m_name, unsupported.typeName));
     }
+}
+
+QCoro::Task<void> FileBox::put(QString key, QVariant value)
+{
+    const QCborValue encoded = encodeFor(key, value);
     m_entries.insert(key, encoded);
     emit changed(key);
+    co_await persist();
+}
+
+QCoro::Task<void> FileBox::putAll(QVariantMap entries)
+{
+    // Every value is checked before any is kept, so a bad one changes nothing.
+    QList<std::pair<QString, QCborValue>> encoded;
+    encoded.reserve(entries.size());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        encoded.append({it.key(), encodeFor(it.key(), it.value())});
+    for (const auto &[key, value] : encoded)
+        m_entries.insert(key, value);
+    for (const auto &[key, value] : encoded)
+        emit changed(key);
     co_await persist();
 }
 
@@ -201,6 +219,8 @@ QCoro::Task<void> FileBox::clear()
 
 QCoro::Task<void> FileBox::persist()
 {
+    if (m_closed)
+        throw StoreError(QStringLiteral("La boite \"%1\" a ete supprimee : ecriture impossible.").arg(m_name));
     QFuture<QString> pending = m_writer->write(m_filePath, QCborValue(m_entries).toCbor());
     const QString failure = co_await pending;
     if (!failure.isEmpty())

@@ -26,16 +26,22 @@ public:
     QVariantMap toMap() const override;
 
     QCoro::Task<void> put(QString key, QVariant value) override;
+    QCoro::Task<void> putAll(QVariantMap entries) override;
     QCoro::Task<void> remove(QString key) override;
     QCoro::Task<void> clear() override;
 
+    // Later writes throw; what is in memory stays readable.
+    void close() { m_closed = true; }
+
 private:
+    QCborValue encodeFor(const QString &key, const QVariant &value) const;
     QCoro::Task<void> persist();
 
     QString m_name;
     QString m_filePath;
     QCborMap m_entries;
     std::shared_ptr<BoxFileWriter> m_writer;
+    bool m_closed = false;
 };
 
 } // namespace kvstore

@@ -3,6 +3,7 @@
 #include "box_file_writer.h"
 #include "file_box.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -31,11 +32,30 @@ QCoro::Task<std::shared_ptr<Box>> FileKeyValueStore::openBox(QString name)
     co_return loadBox(name);
 }
 
-std::shared_ptr<FileBox> FileKeyValueStore::loadBox(const QString &name)
+QCoro::Task<void> FileKeyValueStore::deleteBox(QString name)
+{
+    checkName(name);
+    if (const auto open = m_boxes.constFind(name); open != m_boxes.constEnd()) {
+        open.value()->close();
+        m_boxes.erase(open);
+    }
+    // Queued behind the box's pending writes, so none of them brings the file back.
+    QFuture<QString> pending = m_writer->remove(boxFilePath(name));
+    const QString failure = co_await pending;
+    if (!failure.isEmpty())
+        throw StoreError(QStringLiteral("Impossible de supprimer la boite \"%1\" : %2").arg(name, failure));
+}
+
+void FileKeyValueStore::checkName(const QString &name)
 {
     if (!isValidBoxName(name))
         throw StoreError(QStringLiteral("Nom de boite invalide : \"%1\" (lettres, chiffres, '_' et '-' uniquement).")
                              .arg(name));
+}
+
+std::shared_ptr<FileBox> FileKeyValueStore::loadBox(const QString &name)
+{
+    checkName(name);
     if (const auto open = m_boxes.constFind(name); open != m_boxes.constEnd())
         return open.value();
     if (!QDir().mkpath(m_dataFolder))

@@ -24,12 +24,14 @@ public:
     ~FileKeyValueStore() override;
 
     QCoro::Task<std::shared_ptr<Box>> openBox(QString name) override;
+    QCoro::Task<void> deleteBox(QString name) override;
 
     QString dataFolder() const { return m_dataFolder; }
     QString boxFilePath(const QString &name) const;
 
 private:
     std::shared_ptr<FileBox> loadBox(const QString &name);
+    static void checkName(const QString &name);
 
     QString m_dataFolder;
     std::shared_ptr<BoxFileWriter> m_writer;

@@ -18,6 +18,10 @@ public:
 
     // Throws StoreError for an invalid name or a box that cannot be read.
     virtual QCoro::Task<std::shared_ptr<Box>> openBox(QString name) = 0;
+    // Removes the box from disk, closing it first when it is open; the next openBox
+    // of the name starts empty. A box that does not exist is not an error.
+    // Throws StoreError for an invalid name or a file that cannot be removed.
+    virtual QCoro::Task<void> deleteBox(QString name) = 0;
 
     static bool isValidBoxName(const QString &name);
 };

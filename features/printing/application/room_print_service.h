@@ -3,6 +3,7 @@
 #include "features/printing/application/printer_job_queue_service.h"
 #include "features/printing/domain/printer_settings.h"
 #include "features/printing/domain/room_ticket_document.h"
+#include "features/printing/domain/room_ticket_preview_mode.h"
 
 #include "features/orders/domain/room_table_state.h"
 
@@ -20,8 +21,6 @@ class RoomOrderPrintActions;
 }
 
 namespace printing {
-
-enum class RoomTicketPreviewMode { bar, cuisine, caisse };
 
 struct RoomPrintRoleResult {
     PrinterRole role;

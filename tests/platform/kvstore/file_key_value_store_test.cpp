@@ -193,4 +193,55 @@ TEST_F(FileKeyValueStoreTest, BoxFilesAreReadableByTheOwnerOnly)
               QFileDevice::Permissions());
 }
 
+TEST_F(FileKeyValueStoreTest, PutAllWritesEveryEntryOnceAndRefusesABadValueWhole)
+{
+    const QVariantMap filters{{QStringLiteral("filter"), QStringLiteral("takeaway")},
+                              {QStringLiteral("query"), QStringLiteral(" pizza ")},
+                              {QStringLiteral("minAmount"), QStringLiteral("10")}};
+    {
+        FileKeyValueStore store(dir.path());
+        auto box = open(store, QStringLiteral("orders_page_filters_v1"));
+        runTask(box->put(QStringLiteral("query"), QStringLiteral("old")));
+        QSignalSpy changes(box.get(), &Box::changed);
+        runTask(box->putAll(filters));
+        EXPECT_EQ(changes.count(), 3);
+        EXPECT_THROW(runTask(box->putAll({{QStringLiteral("filter"), QStringLiteral("room")},
+                                          {QStringLiteral("when"), QDateTime::currentDateTime()}})),
+                     StoreError);
+        EXPECT_EQ(box->get(QStringLiteral("filter")), QStringLiteral("takeaway"));
+    }
+    FileKeyValueStore reopened(dir.path());
+    EXPECT_EQ(open(reopened, QStringLiteral("orders_page_filters_v1"))->toMap(), filters);
+}
+
+TEST_F(FileKeyValueStoreTest, DeletedBoxIsClosedGoneFromDiskAndReopensEmpty)
+{
+    FileKeyValueStore store(dir.path());
+    const QString name = QStringLiteral("orders_page_filters_v1");
+    auto box = open(store, name);
+    // A write still queued when the box is deleted must not bring the file back.
+    auto pendingWrite = box->put(QStringLiteral("filter"), QStringLiteral("paid"));
+    runTask(store.deleteBox(name));
+    runTask(std::move(pendingWrite));
+    EXPECT_FALSE(QFile::exists(store.boxFilePath(name)));
+    EXPECT_THROW(runTask(box->put(QStringLiteral("filter"), QStringLiteral("room"))), StoreError);
+    EXPECT_FALSE(QFile::exists(store.boxFilePath(name)));
+
+    auto fresh = open(store, name);
+    EXPECT_NE(fresh, box);
+    EXPECT_TRUE(fresh->keys().isEmpty());
+    EXPECT_NO_THROW(runTask(store.deleteBox(QStringLiteral("never_opened"))));
+    EXPECT_THROW(runTask(store.deleteBox(QStringLiteral("../escape"))), StoreError);
+}
+
+TEST_F(FileKeyValueStoreTest, CorruptBoxCanBeDeletedWithoutOpeningIt)
+{
+    const QString name = QStringLiteral("orders_page_filters_v1");
+    writeRaw(name, QByteArray("\xff\x00garbage", 9));
+    FileKeyValueStore store(dir.path());
+    EXPECT_THROW(open(store, name), StoreError);
+    runTask(store.deleteBox(name));
+    EXPECT_TRUE(open(store, name)->keys().isEmpty());
+}
+
 } // namespace

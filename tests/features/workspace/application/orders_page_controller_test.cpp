@@ -1,0 +1,146 @@
+#include "support/controller_fixture.h"
+
+#include "features/workspace/domain/euro_text.h"
+
+#include <QSignalSpy>
+
+using namespace workspace;
+using namespace workspacetest;
+
+namespace {
+
+class OrdersPageControllerTest : public ControllerFixture {
+protected:
+    // Newest change first, as the source gives them.
+    QList<RoomTableState> threeSessions()
+    {
+        RoomTableState a = closedTable(QStringLiteral("table_a"), 1, 12.5, at(2025, 3, 14, 21, 0));
+        RoomTableState b = asTakeaway(closedTable(QStringLiteral("table_b"), 2, 7.0, at(2025, 3, 14, 20, 0)));
+        RoomTableState c = paidWith(closedTable(QStringLiteral("table_c"), 3, 30.0, at(2025, 3, 13, 20, 0)), "cash");
+        return {a, b, c};
+    }
+};
+
+TEST_F(OrdersPageControllerTest, EmptySourceShowsNothingAndZeroFigures)
+{
+    auto page = startPage();
+    EXPECT_TRUE(page->content().filtered.isEmpty());
+    EXPECT_FALSE(page->content().selected);
+    EXPECT_EQ(page->content().summary.sessions, 0);
+    EXPECT_EQ(page->content().summary.averageTicket, 0.0);
+    EXPECT_EQ(page->workspace(), CashWorkspace::tickets);
+}
+
+TEST_F(OrdersPageControllerTest, SelectionFollowsTheFiltersWithoutASecondBuild)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    ASSERT_TRUE(page->content().selected);
+    EXPECT_EQ(page->content().selected->id, QStringLiteral("table_a"));
+
+    QSignalSpy builds(page.get(), &OrdersPageController::contentChanged);
+    page->setFilter(TicketsFilter::takeaway);
+    EXPECT_EQ(builds.count(), 1);
+    EXPECT_EQ(page->content().selected->id, QStringLiteral("table_b"));
+    EXPECT_EQ(page->selectedId(), QStringLiteral("table_b"));
+
+    page->setSearchText(QStringLiteral("introuvable"));
+    EXPECT_TRUE(page->content().filtered.isEmpty());
+    EXPECT_FALSE(page->selectedId());
+    EXPECT_TRUE(page->content().filtersActive);
+
+    page->resetFilters();
+    EXPECT_EQ(page->content().selected->id, QStringLiteral("table_a"));
+    page->selectTicket(QStringLiteral("table_c"));
+    EXPECT_EQ(page->content().selected->id, QStringLiteral("table_c"));
+}
+
+TEST_F(OrdersPageControllerTest, ANewSourceValueRebuildsTheFigures)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    EXPECT_EQ(formatEuros(page->content().summary.total), QStringLiteral("49.50 EUR"));
+    page->selectTicket(QStringLiteral("table_b"));
+    setSessions(threeSessions().mid(0, 1));
+    EXPECT_EQ(page->content().summary.sessions, 1);
+    EXPECT_EQ(formatEuros(page->content().summary.toCollect), QStringLiteral("12.50 EUR"));
+    // The selected session left the source: the first one takes its place.
+    EXPECT_EQ(page->selectedId(), QStringLiteral("table_a"));
+}
+
+TEST_F(OrdersPageControllerTest, CashSectionsNewestFirstCutToTheLayout)
+{
+    QList<RoomTableState> sessions;
+    for (int i = 1; i <= 10; ++i)
+        sessions.append(closedTable(QStringLiteral("table_%1").arg(i), i, 5.0, at(2025, 3, 14, 10 + i, 0)));
+    RoomTableState paidLate = paidWith(closedTable(QStringLiteral("table_p"), 11, 9.0, at(2025, 3, 1)), "card");
+    paidLate.closedAt.reset();
+    paidLate.paidAt = at(2025, 3, 14, 23, 0);
+    RoomTableState paidEarly = paidWith(closedTable(QStringLiteral("table_q"), 12, 9.0, at(2025, 3, 14, 22, 0)), "card");
+    sessions << paidEarly << paidLate;
+    setSessions(sessions);
+    auto page = startPage();
+    const CashSections wide = page->cashSections(false);
+    EXPECT_EQ(wide.unpaid.size(), 6);
+    EXPECT_EQ(wide.unpaidCount, 10);
+    EXPECT_EQ(wide.unpaid.first().id, QStringLiteral("table_10"));
+    EXPECT_EQ(wide.paid.first().id, QStringLiteral("table_p"));
+    EXPECT_EQ(page->cashSections(true).unpaid.size(), 4);
+}
+
+TEST_F(OrdersPageControllerTest, WorkspaceSwitchAndOpeningFromCash)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    page->setWorkspace(CashWorkspace::caisse);
+    EXPECT_EQ(page->workspace(), CashWorkspace::caisse);
+
+    QSignalSpy sheets(page.get(), &OrdersPageController::detailSheetRequested);
+    page->openTicketFromCash(QStringLiteral("table_c"), false);
+    EXPECT_EQ(page->workspace(), CashWorkspace::tickets);
+    EXPECT_EQ(page->selectedId(), QStringLiteral("table_c"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheets.count(), 0);
+
+    page->setWorkspace(CashWorkspace::caisse);
+    page->openTicketFromCash(QStringLiteral("table_b"), true);
+    // The sheet waits for the next frame.
+    EXPECT_EQ(sheets.count(), 0);
+    ASSERT_TRUE(sheets.wait(1000));
+    EXPECT_EQ(sheets.first().first().toString(), QStringLiteral("table_b"));
+}
+
+TEST_F(OrdersPageControllerTest, APageGoneBeforeTheNextFrameOpensNoSheet)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    bool opened = false;
+    QObject::connect(page.get(), &OrdersPageController::detailSheetRequested, [&] { opened = true; });
+    page->openTicketFromCash(QStringLiteral("table_b"), true);
+    page.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(OrdersPageControllerTest, ExportSharesTheShownTicketsOrCopiesThemWhenSharingFails)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    page->setPeriodFilter(TicketsPeriodFilter::last7Days);
+    page->setSearchText(QStringLiteral("  table "));
+    QSignalSpy messages(page.get(), &OrdersPageController::messageShown);
+    page->exportFilteredTickets();
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_EQ(shared.first().second, QStringLiteral("Export tickets"));
+    EXPECT_TRUE(shared.first().first.startsWith(
+        QStringLiteral("ZELTO POS RESTAURANTS\nExport Tickets\nTous - 7 jours - Tous services - Recherche: table\n\n"
+                       "Tickets: 3\nTotal: 49.50 EUR\n\n")));
+    EXPECT_EQ(messages.takeFirst().first().toString(), QStringLiteral("Export pret a partager."));
+
+    shareSucceeds = false;
+    page->exportFilteredTickets();
+    EXPECT_EQ(clipboard, shared.last().first);
+    EXPECT_EQ(messages.takeFirst().first().toString(), QStringLiteral("Export copie dans le presse-papiers."));
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "features/workspace/domain/euro_text.h"
+#include "features/workspace/domain/orders_layout.h"
+#include "features/workspace/domain/ticket_dates.h"
+#include "features/workspace/domain/ticket_history.h"
+#include "features/workspace/domain/ticket_print_jobs.h"
+
+#include "support/session_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace workspace;
+using workspacetest::at;
+
+namespace {
+
+TEST(WorkspaceTexts, AmountsHaveTwoDecimalsRoundedHalfAwayFromZero)
+{
+    const QList<std::pair<double, QString>> cases{
+        {12.5, "12.50"},   {0.125, "0.13"},    {1.005, "1.01"},   {2.675, "2.68"},  {-0.125, "-0.13"},
+        {-0.001, "0.00"},  {0.0, "0.00"},      {9.995, "10.00"},  {99.999, "100.00"}, {19.5, "19.50"},
+        {1234567.891, "1234567.89"},           {std::numeric_limits<double>::quiet_NaN(), "0.00"},
+        {std::numeric_limits<double>::infinity(), "0.00"},
+    };
+    for (const auto &[amount, expected] : cases)
+        EXPECT_EQ(formatAmount(amount), expected) << amount;
+    EXPECT_EQ(formatEuros(12.5), QStringLiteral("12.50 EUR"));
+}
+
+TEST(WorkspaceTexts, DatesAndDayHeaders)
+{
+    const QDateTime closed = at(2025, 3, 14, 21, 10);
+    EXPECT_EQ(formatShortDateTime(closed), QStringLiteral("14/03 21:10"));
+    EXPECT_EQ(formatLongDateTime(closed), QStringLiteral("14/03/2025 21:10"));
+    EXPECT_EQ(dateKey(closed), QStringLiteral("2025-03-14"));
+    EXPECT_EQ(formatShortDateTime(std::nullopt), QString());
+    EXPECT_EQ(dateKey(std::nullopt), QString());
+    EXPECT_EQ(dateHeaderLabel(std::nullopt, QDate(2025, 3, 14)), QStringLiteral("Date inconnue"));
+    EXPECT_EQ(dateHeaderLabel(closed, QDate(2025, 3, 14)), QStringLiteral("Aujourd hui"));
+    EXPECT_EQ(dateHeaderLabel(closed, QDate(2025, 3, 15)), QStringLiteral("14/03/2025"));
+}
+
+TEST(WorkspaceTexts, LayoutRuleAndSidePanel)
+{
+    const QList<std::tuple<double, double, bool>> cases{
+        {1280, 720, true}, {1100, 1000, true}, {699, 2000, true}, {1250, 1000, false}, {1100, 1200, false},
+        {1600, 1200, false}, {1199, 1149, true}, {1200, 900, false},
+    };
+    for (const auto &[width, height, compact] : cases)
+        EXPECT_EQ(useCompactOrdersLayout(width, height), compact) << width << " x " << height;
+    EXPECT_TRUE(showsSidePanel(980));
+    EXPECT_FALSE(showsSidePanel(979.9));
+}
+
+TEST(WorkspaceTexts, VatRatesServicesAndDevices)
+{
+    EXPECT_EQ(formatVatRate(10), QStringLiteral("10 %"));
+    EXPECT_EQ(formatVatRate(5.5), QStringLiteral("5,5 %"));
+    EXPECT_EQ(formatVatRate(20.0), QStringLiteral("20 %"));
+    EXPECT_EQ(serviceLabel(QStringLiteral("2025-01-10-midi")), QStringLiteral("Midi"));
+    EXPECT_EQ(serviceLabel(QStringLiteral(" 2025-01-10-SOIR ")), QStringLiteral("Soir"));
+    EXPECT_EQ(serviceLabel(QStringLiteral("2025-01-10-service")), QStringLiteral("Service"));
+    EXPECT_EQ(serviceLabel(QString()), QStringLiteral("Service"));
+
+    const QList<std::pair<std::optional<QString>, QString>> devices{
+        {std::nullopt, "Inconnu"},
+        {QStringLiteral("   "), "Inconnu"},
+        {QStringLiteral("POS-1"), "POS-1"},
+        {QStringLiteral("0123456789"), "0123456789"},
+        {QStringLiteral("9b2f6f5e-8a1c-4c55-a0a8-3d1e7c2b9f40"), "Appareil 7c2b9f40"},
+    };
+    for (const auto &[id, expected] : devices)
+        EXPECT_EQ(formatDeviceAuditLabel(id), expected);
+}
+
+} // namespace
