@@ -9,6 +9,7 @@ set(ORVANEL_FEATURE_AREAS
     users
     orders
     printing
+    reservations
     payment
     ordering
     boards
