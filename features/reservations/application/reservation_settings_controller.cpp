@@ -19,8 +19,9 @@ QList<T> replacedById(QList<T> list, const T &item)
 } // namespace
 
 ReservationSettingsController::ReservationSettingsController(std::shared_ptr<ReservationSettingsRepository> repository,
-                                                             std::function<void()> afterSave)
-    : m_repository(std::move(repository)), m_afterSave(std::move(afterSave))
+                                                             std::function<void()> afterSave,
+                                                             KitchenReportAccess kitchenReport)
+    : m_repository(std::move(repository)), m_afterSave(std::move(afterSave)), m_kitchenReport(std::move(kitchenReport))
 {
 }
 
@@ -106,6 +107,22 @@ QCoro::Task<core::SettingsActionResult> ReservationSettingsController::deleteCus
         s.customFields.removeIf([&fieldId](const ReservationCustomField &f) { return f.id == fieldId; });
         return s;
     });
+}
+
+QCoro::Task<core::SettingsActionResult> ReservationSettingsController::printKitchenReport(KitchenServicePeriod period)
+{
+    std::exception_ptr failure;
+    try {
+        KitchenReportRequest request = m_kitchenReport.header();
+        request.period = period;
+        const auto service = m_kitchenReport.service();
+        const auto result = co_await service->printManualReport(request);
+        co_return core::SettingsActionResult{result.success, result.message};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return core::SettingsActionResult::error(QStringLiteral("Erreur lors de l’impression : ")
+                                                + state::describeError(failure).text);
 }
 
 } // namespace reservations

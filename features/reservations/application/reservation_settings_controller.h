@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kitchen_print_service.h"
 #include "save_turns.h"
 
 #include "features/reservations/data/reservation_settings_repository.h"
@@ -19,8 +20,15 @@ class ReservationSettingsController {
 public:
     using Change = std::function<ReservationSettings(ReservationSettings)>;
 
+    // What the manual kitchen report needs, read when it is asked for.
+    struct KitchenReportAccess {
+        std::function<std::shared_ptr<const KitchenPrintService>()> service;
+        // Requester and restaurant, without the period.
+        std::function<KitchenReportRequest()> header;
+    };
+
     ReservationSettingsController(std::shared_ptr<ReservationSettingsRepository> repository,
-                                  std::function<void()> afterSave = {});
+                                  std::function<void()> afterSave = {}, KitchenReportAccess kitchenReport = {});
 
     // A value read from the store; ignored while saves are pending (they are newer).
     void noteStoredValue(const ReservationSettings &settings);
@@ -36,12 +44,14 @@ public:
     QCoro::Task<core::SettingsActionResult> addCustomField(ReservationCustomField field, ReservationSettings shown);
     QCoro::Task<core::SettingsActionResult> updateCustomField(ReservationCustomField field, ReservationSettings shown);
     QCoro::Task<core::SettingsActionResult> deleteCustomField(QString fieldId, ReservationSettings shown);
+    QCoro::Task<core::SettingsActionResult> printKitchenReport(KitchenServicePeriod period);
 
 private:
     QCoro::Task<core::SettingsActionResult> saveChange(ReservationSettings shown, Change change);
 
     std::shared_ptr<ReservationSettingsRepository> m_repository;
     std::function<void()> m_afterSave;
+    KitchenReportAccess m_kitchenReport;
     std::optional<ReservationSettings> m_latest;
     SaveTurns m_turns;
 };

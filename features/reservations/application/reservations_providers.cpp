@@ -1,11 +1,30 @@
 #include "reservations_providers.h"
 
 #include "core/session/session_providers.h"
+#include "features/auth/application/auth_providers.h"
+#include "features/printing/application/printer_job_queue_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace reservations {
 
 namespace {
+
+// The header of a kitchen report, from what is loaded now.
+KitchenReportRequest kitchenReportHeader(state::ProviderContainer &container)
+{
+    KitchenReportRequest request{QStringLiteral("Utilisateur"), QString(), QStringLiteral("Orvanel"), QString()};
+    const auto staff = container.read(auth::currentUserProfileProvider);
+    if (const auto *profile = staff.valueOrNull(); profile && *profile)
+        request.requesterName = (*profile)->displayName;
+    const auto restaurant = container.read(restaurant::restaurantProfileStreamProvider);
+    if (const auto *profile = restaurant.valueOrNull()) {
+        request.restaurantName = profile->name;
+        request.restaurantAddress = profile->address;
+        request.restaurantPhone = profile->phone;
+    }
+    return request;
+}
 
 std::optional<core::AppSession> currentSession(state::Ref &ref)
 {
@@ -51,7 +70,10 @@ const state::Provider<std::shared_ptr<ReservationSettingsController>> reservatio
         auto &container = ref.container();
         auto controller = std::make_shared<ReservationSettingsController>(
             ref.watch(reservationSettingsRepositoryProvider),
-            [&container] { container.invalidate(reservationSettingsStreamProvider); });
+            [&container] { container.invalidate(reservationSettingsStreamProvider); },
+            ReservationSettingsController::KitchenReportAccess{
+                [&container] { return container.read(kitchenPrintServiceProvider); },
+                [&container] { return kitchenReportHeader(container); }});
         std::weak_ptr<ReservationSettingsController> weak = controller;
         ref.listen(reservationSettingsStreamProvider, [weak](const state::AsyncValue<ReservationSettings> &value) {
             const auto locked = weak.lock();
@@ -59,6 +81,21 @@ const state::Provider<std::shared_ptr<ReservationSettingsController>> reservatio
                 locked->noteStoredValue(*settings);
         });
         return controller;
+    });
+
+const state::Provider<std::shared_ptr<const KitchenReservationReportBuilder>> kitchenReservationReportBuilderProvider(
+    QStringLiteral("kitchenReservationReportBuilderProvider"),
+    [](state::Ref &) { return std::make_shared<const KitchenReservationReportBuilder>(); });
+
+const state::Provider<std::shared_ptr<const KitchenPrintService>> kitchenPrintServiceProvider(
+    QStringLiteral("kitchenPrintServiceProvider"), [](state::Ref &ref) {
+        return std::make_shared<const KitchenPrintService>(KitchenPrintService::Collaborators{
+            .reservations = ref.watch(reservationsRepositoryProvider),
+            .printerSettings = ref.watch(printing::printerSettingsRepositoryProvider),
+            .queue = ref.watch(printing::printerJobQueueServiceProvider),
+            .builder = ref.watch(kitchenReservationReportBuilderProvider),
+            .clock = ref.watch(core::clockProvider),
+        });
     });
 
 const state::Provider<std::shared_ptr<const ReservationsNotificationService>> reservationsNotificationServiceProvider(

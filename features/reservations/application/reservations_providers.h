@@ -23,6 +23,11 @@ extern const state::Provider<std::shared_ptr<ReservationSettingsRepository>> res
 extern const state::StreamProvider<ReservationSettings> reservationSettingsStreamProvider;
 extern const state::Provider<std::shared_ptr<ReservationSettingsController>> reservationSettingsControllerProvider;
 
+extern const state::Provider<std::shared_ptr<const KitchenReservationReportBuilder>>
+    kitchenReservationReportBuilderProvider;
+// Rebuilt with the restaurant, its printers and its print queue.
+extern const state::Provider<std::shared_ptr<const KitchenPrintService>> kitchenPrintServiceProvider;
+
 extern const state::Provider<std::shared_ptr<const ReservationsNotificationService>>
     reservationsNotificationServiceProvider;
 extern const state::Provider<std::shared_ptr<const ReservationsShareService>> reservationsShareServiceProvider;
