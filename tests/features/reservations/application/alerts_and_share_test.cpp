@@ -1,3 +1,4 @@
+#include "features/reservations/application/reservation_change_alerts.h"
 #include "features/reservations/application/reservations_notification_service.h"
 #include "features/reservations/application/reservations_share_service.h"
 
@@ -123,4 +124,47 @@ TEST(ReservationShareText, ListsTheDayInTimeOrder)
               "• 20:00 — Martin — 4 pers (Annulé)");
     EXPECT_EQ(service.buildDayReservationsShareText({}, friday), "Orvanel — Réservations du Vendredi 13 juin");
     EXPECT_EQ(service.buildShareSubject(friday), "Orvanel - Réservations du Vendredi 13 juin");
+}
+
+TEST(ReservationChangeAlerts, BaselineFirstThenTellsWhatItsSettingsAllow)
+{
+    ReservationChangeAlerts alerts(std::make_shared<const ReservationsNotificationService>());
+    const auto settings = ReservationUiSettings::defaults();
+    auto numbered = [](const QString &id, ReservationStatus status = ReservationStatus::planned) {
+        auto r = dupont();
+        r.id = id;
+        r.status = status;
+        return r;
+    };
+    EXPECT_FALSE(alerts.onList({numbered("a"), numbered("b")}, settings, "").alertText);
+    EXPECT_EQ(alerts.onList({numbered("a", ReservationStatus::cancelled), numbered("b"), numbered("c"), numbered("d")},
+                            settings, "")
+                  .alertText,
+              "Notifications : 2 nouvelles réservations - 1 annulation");
+
+    auto quiet = settings;
+    quiet.notifyOnUpdate = false;
+    EXPECT_FALSE(alerts.onList({numbered("a"), numbered("b"), numbered("c"), numbered("d")}, quiet, "").alertText);
+    // The baseline moved on: switching the alert back on does not report that change.
+    EXPECT_FALSE(alerts.onList({numbered("a"), numbered("b"), numbered("c"), numbered("d")}, settings, "").alertText);
+
+    auto off = settings;
+    off.pushNotificationsEnabled = false;
+    const auto ignored = alerts.onList({numbered("e")}, off, "e");
+    EXPECT_FALSE(ignored.alertText || ignored.focus);
+    EXPECT_EQ(alerts.onList({numbered("a"), numbered("b"), numbered("c"), numbered("d"), numbered("e")}, settings, "")
+                  .alertText,
+              "Notifications : 1 nouvelle réservation");
+}
+
+TEST(ReservationChangeAlerts, FocusesTheRoutedReservationOnceItIsThere)
+{
+    ReservationChangeAlerts alerts(std::make_shared<const ReservationsNotificationService>());
+    const auto settings = ReservationUiSettings::defaults();
+    EXPECT_FALSE(alerts.onList({dupont()}, settings, " r9 ").focus);
+    auto r9 = dupont();
+    r9.id = "r9";
+    EXPECT_EQ(alerts.onList({dupont(), r9}, settings, " r9 ").focus, r9);
+    EXPECT_FALSE(alerts.onList({dupont(), r9}, settings, "r9").focus);
+    EXPECT_EQ(alerts.onList({dupont(), r9}, settings, "r1").focus, dupont());
 }
