@@ -8,6 +8,8 @@ namespace {
 
 QString entriesText(const docdb::Map &map)
 {
+    if (map.isEmpty())
+        return {};
     QStringList entries;
     entries.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -52,25 +54,27 @@ QString signatureValueText(const docdb::Value &value)
 
 QString ReservationsNotificationService::buildReservationSignature(const Reservation &r) const
 {
-    QStringList parts{
-        r.id,
-        storageName(r.status),
-        r.customerName,
-        r.phone,
-        QString::number(r.guests),
-        timeText(r.reservedAt, r.reservedAtStoredToken),
-        timeText(r.createdAt, r.createdAtStoredToken),
-        r.notes.trimmed(),
-        entriesText(r.customFields),
-        entriesText(r.metadata),
-    };
-    QStringList sources;
+    const QChar bar = QLatin1Char('|');
+    QString signature;
+    signature.reserve(160 + r.customerName.size() + r.notes.size());
+    signature.append(r.id).append(bar).append(storageName(r.status)).append(bar);
+    signature.append(r.customerName).append(bar).append(r.phone).append(bar);
+    signature.append(QString::number(r.guests)).append(bar);
+    signature.append(timeText(r.reservedAt, r.reservedAtStoredToken)).append(bar);
+    signature.append(timeText(r.createdAt, r.createdAtStoredToken)).append(bar);
+    signature.append(r.notes.trimmed()).append(bar);
+    signature.append(entriesText(r.customFields)).append(bar);
+    signature.append(entriesText(r.metadata)).append(bar);
+    bool first = true;
     for (const auto *value : {&r.source, &r.reservationSource, &r.channel, &r.origin, &r.createdBy, &r.createdByName}) {
-        if (*value)
-            sources << (*value)->trimmed();
+        if (!*value)
+            continue;
+        if (!first)
+            signature.append(bar);
+        signature.append((*value)->trimmed());
+        first = false;
     }
-    parts << sources.join(QLatin1Char('|'));
-    return parts.join(QLatin1Char('|'));
+    return signature;
 }
 
 ReservationDiffSummary ReservationsNotificationService::computeDiff(const QHash<QString, QString> &previous,

@@ -10,16 +10,6 @@ namespace reservations {
 
 namespace {
 
-QString digitsAndPlus(const QString &text)
-{
-    QString kept;
-    for (const QChar c : text) {
-        if ((c >= u'0' && c <= u'9') || c == u'+')
-            kept.append(c);
-    }
-    return kept;
-}
-
 QString sourceText(const Reservation &r)
 {
     QStringList parts;
@@ -41,6 +31,16 @@ bool withinRange(const QDateTime &dateTime, const std::optional<QString> &start,
 }
 
 } // namespace
+
+QString keepDigitsAndPlus(const QString &text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if ((c >= u'0' && c <= u'9') || c == u'+')
+            kept.append(c);
+    }
+    return kept;
+}
 
 AgendaStatusFilter statusFilterFor(ReservationStatus status)
 {
@@ -66,8 +66,8 @@ bool matchesReservationSearch(const Reservation &reservation, const QString &que
     if (reservation.customerName.trimmed().toLower().contains(q) || phone.contains(q)
         || reservation.notes.trimmed().toLower().contains(q) || sourceText(reservation).contains(q))
         return true;
-    const QString digits = digitsAndPlus(q);
-    return !digits.isEmpty() && digitsAndPlus(phone).contains(digits);
+    const QString digits = keepDigitsAndPlus(q);
+    return !digits.isEmpty() && keepDigitsAndPlus(phone).contains(digits);
 }
 
 bool isSameCalendarDay(const QDateTime &a, const QDateTime &b)

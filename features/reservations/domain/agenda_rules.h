@@ -16,6 +16,8 @@ namespace reservations {
 enum class AgendaStatusFilter { planned, arrived, cancelled };
 
 AgendaStatusFilter statusFilterFor(ReservationStatus status);
+// Only the digits and "+" of a phone number.
+QString keepDigitsAndPlus(const QString &text);
 bool matchesReservationFilter(const Reservation &reservation, AgendaStatusFilter filter);
 // Name, phone, notes and source words contain the query; digits typed with or without
 // spaces also find the phone.
