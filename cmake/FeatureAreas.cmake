@@ -9,6 +9,7 @@ set(ORVANEL_FEATURE_AREAS
     users
     orders
     printing
+    reservations
     payment
     customers
     ordering

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "reservations_notification_service.h"
+
+#include "features/reservations/domain/reservation_ui_settings.h"
+
+#include <memory>
+#include <optional>
+
+namespace reservations {
+
+// What one new list of reservations asks of the agenda.
+struct ReservationListOutcome {
+    // "Notifications : ..." when something worth telling changed and its alert is on.
+    std::optional<QString> alertText{};
+    // The reservation a notification opened the agenda on, the first time it is seen.
+    std::optional<Reservation> focus{};
+};
+
+// The agenda's memory between two lists: the signatures last compared and the reservation
+// last focused. The first list only becomes the baseline.
+class ReservationChangeAlerts {
+public:
+    explicit ReservationChangeAlerts(std::shared_ptr<const ReservationsNotificationService> service);
+
+    ReservationListOutcome onList(const QList<Reservation> &reservations, const ReservationUiSettings &settings,
+                                  const QString &routeReservationId);
+
+private:
+    std::optional<Reservation> focusFor(const QList<Reservation> &reservations, const QString &routeReservationId);
+
+    std::shared_ptr<const ReservationsNotificationService> m_service;
+    QHash<QString, QString> m_baseline;
+    bool m_baselineTaken = false;
+    QString m_lastFocusedId;
+};
+
+// The parts whose alert is on, joined; empty when none.
+QString buildAlertText(const ReservationDiffSummary &diff, const ReservationUiSettings &settings);
+
+} // namespace reservations

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/reservations/domain/reservation.h"
+
+#include <QDate>
+#include <QList>
+
+namespace reservations {
+
+// The plain text of a day's reservations, to share with the staff.
+class ReservationsShareService {
+public:
+    QString buildShareSubject(const QDate &day) const;
+    // Every reservation given, earliest first; nothing is filtered.
+    QString buildDayReservationsShareText(const QList<Reservation> &reservations, const QDate &day) const;
+};
+
+} // namespace reservations

@@ -1,0 +1,152 @@
+#include "reservation_settings.h"
+
+#include "stored_flags.h"
+
+#include "core/format/iso_date_time.h"
+
+#include <stdexcept>
+
+namespace reservations {
+
+namespace {
+
+docdb::Map subMap(const docdb::Map &map, const QString &key)
+{
+    return map.value(key).toMap();
+}
+
+// Missing gives an empty list; another type than an array cannot be read.
+docdb::Array mapEntries(const docdb::Map &map, const QString &key)
+{
+    const docdb::Value value = map.value(key);
+    if (value.isNull())
+        return {};
+    if (!value.isArray())
+        throw std::invalid_argument(QStringLiteral("Réglages de réservation illisibles : %1 n'est pas une liste.")
+                                        .arg(key)
+                                        .toStdString());
+    docdb::Array maps;
+    for (const auto &entry : value.toArray()) {
+        if (entry.isMap())
+            maps.append(entry);
+    }
+    return maps;
+}
+
+QString textOr(const docdb::Map &map, const QString &key, const QString &fallback)
+{
+    return map.contains(key) && !map.value(key).isNull() ? map.value(key).toText() : fallback;
+}
+
+template <typename T>
+void take(T &field, const std::optional<T> &change)
+{
+    if (change)
+        field = *change;
+}
+
+} // namespace
+
+ReservationSettings ReservationSettings::fromMap(const docdb::Map &map)
+{
+    if (map.isEmpty())
+        return defaults();
+    const docdb::Map actions = subMap(map, QStringLiteral("actions"));
+    const docdb::Map notifications = subMap(map, QStringLiteral("notifications"));
+    const docdb::Map kitchen = subMap(map, QStringLiteral("kitchenPrint"));
+    ReservationSettings s;
+    s.displayPhone = onUnlessFalse(map, QStringLiteral("displayPhone"));
+    s.displayReservationSource = onlyWhenTrue(map, QStringLiteral("displayReservationSource"));
+    s.showCustomFields = onUnlessFalse(map, QStringLiteral("showCustomFields"));
+    for (const auto &entry : mapEntries(map, QStringLiteral("customFields")))
+        s.customFields.append(ReservationCustomField::fromMap(entry.toMap()));
+    s.enableCallButton = onlyWhenTrue(actions, QStringLiteral("call"));
+    s.enableSmsButton = onlyWhenTrue(actions, QStringLiteral("sms"));
+    s.enableBackButton = onlyWhenTrue(actions, QStringLiteral("back"));
+    s.enableEditButton = onlyWhenTrue(actions, QStringLiteral("edit"));
+    s.autoMessagesEnabled = onUnlessFalse(map, QStringLiteral("autoMessagesEnabled"));
+    const docdb::Value storedTemplates = map.value(QStringLiteral("messageTemplates"));
+    if (!(storedTemplates.isArray() && storedTemplates.toArray().isEmpty())) {
+        const docdb::Array templates = mapEntries(map, QStringLiteral("messageTemplates"));
+        if (!storedTemplates.isNull()) {
+            s.messageTemplates.clear();
+            for (const auto &entry : templates)
+                s.messageTemplates.append(ReservationMessageTemplate::fromMap(entry.toMap()));
+        }
+    }
+    s.pushNotificationsEnabled = onUnlessFalse(notifications, QStringLiteral("push"));
+    s.notificationSoundEnabled = onUnlessFalse(notifications, QStringLiteral("sound"));
+    s.notificationVibrationEnabled = onUnlessFalse(notifications, QStringLiteral("vibration"));
+    s.notifyOnCreate = onUnlessFalse(notifications, QStringLiteral("onCreate"));
+    s.notifyOnUpdate = onUnlessFalse(notifications, QStringLiteral("onUpdate"));
+    s.notifyOnCancel = onUnlessFalse(notifications, QStringLiteral("onCancel"));
+    s.kitchenAutoPrintMidiEnabled = onUnlessFalse(kitchen, QStringLiteral("autoMidiEnabled"));
+    s.kitchenAutoPrintMidiTime = textOr(kitchen, QStringLiteral("autoMidiTime"), QStringLiteral("11:30"));
+    s.kitchenAutoPrintSoirEnabled = onUnlessFalse(kitchen, QStringLiteral("autoSoirEnabled"));
+    s.kitchenAutoPrintSoirTime = textOr(kitchen, QStringLiteral("autoSoirTime"), QStringLiteral("18:00"));
+    return s;
+}
+
+docdb::Map ReservationSettings::toMap(const QDateTime &localNow) const
+{
+    docdb::Array fields;
+    for (const auto &field : customFields)
+        fields.append(field.toMap());
+    docdb::Array templates;
+    for (const auto &messageTemplate : messageTemplates)
+        templates.append(messageTemplate.toMap());
+    return {
+        {QStringLiteral("displayPhone"), displayPhone},
+        {QStringLiteral("displayReservationSource"), displayReservationSource},
+        {QStringLiteral("showCustomFields"), showCustomFields},
+        {QStringLiteral("customFields"), fields},
+        {QStringLiteral("actions"),
+         docdb::Map{{QStringLiteral("call"), enableCallButton},
+                    {QStringLiteral("sms"), enableSmsButton},
+                    {QStringLiteral("back"), enableBackButton},
+                    {QStringLiteral("edit"), enableEditButton}}},
+        {QStringLiteral("autoMessagesEnabled"), autoMessagesEnabled},
+        {QStringLiteral("messageTemplates"), templates},
+        {QStringLiteral("notifications"),
+         docdb::Map{{QStringLiteral("push"), pushNotificationsEnabled},
+                    {QStringLiteral("sound"), notificationSoundEnabled},
+                    {QStringLiteral("vibration"), notificationVibrationEnabled},
+                    {QStringLiteral("onCreate"), notifyOnCreate},
+                    {QStringLiteral("onUpdate"), notifyOnUpdate},
+                    {QStringLiteral("onCancel"), notifyOnCancel}}},
+        {QStringLiteral("kitchenPrint"),
+         docdb::Map{{QStringLiteral("autoMidiEnabled"), kitchenAutoPrintMidiEnabled},
+                    {QStringLiteral("autoMidiTime"), kitchenAutoPrintMidiTime},
+                    {QStringLiteral("autoSoirEnabled"), kitchenAutoPrintSoirEnabled},
+                    {QStringLiteral("autoSoirTime"), kitchenAutoPrintSoirTime}}},
+        {QStringLiteral("updatedAt"), core::toLocalIsoText(localNow)},
+    };
+}
+
+ReservationSettings ReservationSettings::copyWith(const Changes &c) const
+{
+    ReservationSettings s = *this;
+    take(s.displayPhone, c.displayPhone);
+    take(s.displayReservationSource, c.displayReservationSource);
+    take(s.showCustomFields, c.showCustomFields);
+    take(s.customFields, c.customFields);
+    take(s.enableCallButton, c.enableCallButton);
+    take(s.enableSmsButton, c.enableSmsButton);
+    take(s.enableBackButton, c.enableBackButton);
+    take(s.enableEditButton, c.enableEditButton);
+    take(s.autoMessagesEnabled, c.autoMessagesEnabled);
+    take(s.messageTemplates, c.messageTemplates);
+    take(s.pushNotificationsEnabled, c.pushNotificationsEnabled);
+    take(s.notificationSoundEnabled, c.notificationSoundEnabled);
+    take(s.notificationVibrationEnabled, c.notificationVibrationEnabled);
+    take(s.notifyOnCreate, c.notifyOnCreate);
+    take(s.notifyOnUpdate, c.notifyOnUpdate);
+    take(s.notifyOnCancel, c.notifyOnCancel);
+    take(s.kitchenAutoPrintMidiEnabled, c.kitchenAutoPrintMidiEnabled);
+    take(s.kitchenAutoPrintMidiTime, c.kitchenAutoPrintMidiTime);
+    take(s.kitchenAutoPrintSoirEnabled, c.kitchenAutoPrintSoirEnabled);
+    take(s.kitchenAutoPrintSoirTime, c.kitchenAutoPrintSoirTime);
+    return s;
+}
+
+} // namespace reservations
