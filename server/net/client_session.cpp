@@ -6,6 +6,7 @@
 #include "document_operations.h"
 #include "frame_head.h"
 #include "listener_registry.h"
+#include "server_config.h"
 #include "wire_answers.h"
 
 #include "platform/docdb/wire/wire_codec.h"
@@ -72,6 +73,10 @@ ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QObject 
         sendError(std::nullopt, invalid(QStringLiteral("Trame texte refusee: le protocole est en CBOR binaire.")));
     });
     connect(m_socket, &QWebSocket::disconnected, this, [this] { emit closed(this); });
+    // Counted in frame bytes and seen written in network bytes (with the frame heads, and the
+    // TLS records' over the encrypted transport): never below nothing.
+    connect(m_socket, &QWebSocket::bytesWritten, this,
+            [this](qint64 written) { m_unwrittenBytes = std::max<qint64>(0, m_unwrittenBytes - written); });
 }
 
 ClientSession::~ClientSession() = default;
@@ -350,13 +355,29 @@ void ClientSession::sendFrame(const QByteArray &frame)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    if (m_socket->bytesToWrite() > maxUnsentBytes) {
-        qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye", qPrintable(m_socket->peerAddress().toString()));
+    if (m_unwrittenBytes + frame.size() > m_context.limits.maxUnwrittenBytes) {
+        qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye (%lld octets en attente)",
+                 qPrintable(m_socket->peerAddress().toString()), m_unwrittenBytes);
         m_socket->abort();
         return;
     }
+    m_unwrittenBytes += frame.size();
     m_socket->sendBinaryMessage(frame);
     // Written now rather than on the next pass of the event loop: the device waits for it.
+    m_socket->flush();
+}
+
+bool ClientSession::isOpen() const
+{
+    return m_socket->state() != QAbstractSocket::UnconnectedState;
+}
+
+void ClientSession::close(const QString &reason)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_unwrittenBytes += 2 + reason.toUtf8().size();
+    m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
     m_socket->flush();
 }
 

@@ -51,9 +51,15 @@ public:
     // Requests waiting beyond this many, or these many bytes, are refused ("unavailable").
     static constexpr qsizetype maxQueuedRequests = 1000;
     static constexpr qsizetype maxQueuedBytes = 64 * 1024 * 1024;
-    // A device that reads its frames slower than they come is cut off beyond this backlog:
-    // it resumes its listeners from their last sequence when it connects again.
-    static constexpr qint64 maxUnsentBytes = 64 * 1024 * 1024;
+    // Bytes of the frames handed to the socket and not yet seen written to the network (the
+    // socket's own count misses what waits encrypted). A device that reads slower than its
+    // frames come is cut off beyond ServerLimits::maxUnwrittenBytes: it resumes its listeners
+    // from their last sequence when it connects again.
+    qint64 unwrittenBytes() const { return m_unwrittenBytes; }
+    // Not closed yet (closing counts as open).
+    bool isOpen() const;
+    // Hands over a close frame and counts it.
+    void close(const QString &reason);
 
 signals:
     void closed(ClientSession *session);
@@ -100,6 +106,7 @@ private:
     std::optional<rules::Caller> m_caller;
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
+    qint64 m_unwrittenBytes = 0;
 };
 
 } // namespace server::net

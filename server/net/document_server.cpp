@@ -149,7 +149,7 @@ quint16 DocumentServer::port() const
 void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
-        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout},
+        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits},
                                           m_socketServer);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);
@@ -166,10 +166,8 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
     m_socketServer->close();
     m_pool->stopTakingJobs();
-    for (QWebSocket *socket : openSockets()) {
-        socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Arret du serveur"));
-        socket->flush();
-    }
+    for (ClientSession *session : sessions())
+        session->close(QStringLiteral("Arret du serveur"));
 
     // Also waits until the close frames are written: a device slow to read its socket must
     // still find one there. Its answer to it is not awaited.
@@ -177,7 +175,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     watch->setInterval(10);
     connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
         const bool workEnded = m_pool->isIdle();
-        if (!deadline.hasExpired() && (!workEnded || !unsentFramesLeft().isEmpty()))
+        if (!deadline.hasExpired() && (!workEnded || unwrittenFramesLeft()))
             return;
         watch->stop();
         emit stopped(workEnded);
@@ -185,18 +183,17 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     watch->start();
 }
 
-QList<QWebSocket *> DocumentServer::openSockets() const
+QList<ClientSession *> DocumentServer::sessions() const
 {
-    QList<QWebSocket *> sockets = m_socketServer->findChildren<QWebSocket *>();
-    sockets.removeIf([](const QWebSocket *socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
-    return sockets;
+    return m_socketServer->findChildren<ClientSession *>(Qt::FindDirectChildrenOnly);
 }
 
-QList<QWebSocket *> DocumentServer::unsentFramesLeft() const
+bool DocumentServer::unwrittenFramesLeft() const
 {
-    QList<QWebSocket *> sockets = openSockets();
-    sockets.removeIf([](const QWebSocket *socket) { return socket->bytesToWrite() == 0; });
-    return sockets;
+    const QList<ClientSession *> open = sessions();
+    return std::any_of(open.cbegin(), open.cend(), [](const ClientSession *session) {
+        return session->isOpen() && session->unwrittenBytes() > 0;
+    });
 }
 
 void DocumentServer::pruneChangeLog()

@@ -53,9 +53,9 @@ private:
     void listen();
     void acceptConnections();
     void pruneChangeLog();
-    QList<QWebSocket *> openSockets() const;
-    // Open sockets whose frames are not all handed to the system yet.
-    QList<QWebSocket *> unsentFramesLeft() const;
+    QList<ClientSession *> sessions() const;
+    // Connections whose frames are not all written to the network yet.
+    bool unwrittenFramesLeft() const;
 
     ServerConfig m_config;
     std::unique_ptr<AccessPolicy> m_policy;

@@ -2,6 +2,7 @@
 
 namespace server::net {
 
+struct ServerLimits;
 class AccessPolicy;
 class ChangeFanout;
 class DatabaseWorkerPool;
@@ -13,6 +14,7 @@ struct ServerContext {
     const AccessPolicy &policy;
     ListenerRegistry &listeners;
     ChangeFanout &fanout;
+    const ServerLimits &limits;
 };
 
 } // namespace server::net

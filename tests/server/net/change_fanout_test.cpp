@@ -10,6 +10,7 @@
 #include "server/net/client_session.h"
 #include "server/net/database_worker_pool.h"
 #include "server/net/listener_registry.h"
+#include "server/net/server_config.h"
 #include "tests/server/store/store_fixture.h"
 
 #include <QWebSocketServer>
@@ -57,6 +58,7 @@ public:
     {
         return true;
     }
+    bool allowsCommit(const std::optional<server::rules::Caller> &) const override { return true; }
     bool affectsAccess(const QString &path) const override { return path.contains(QStringLiteral("/staff/")); }
 
 private:
@@ -120,6 +122,7 @@ protected:
     std::unique_ptr<storetest::Worker> m_writer;
     MemberRecordPolicy m_policy;
     server::net::ListenerRegistry m_listeners;
+    server::net::ServerLimits m_limits;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
 };
@@ -204,7 +207,7 @@ protected:
     std::unique_ptr<servertest::WireTestClient> orderListener()
     {
         EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
-        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout});
+        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits});
         auto device = std::make_unique<servertest::WireTestClient>();
         EXPECT_TRUE(device->open(m_sessions->url()));
         device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));

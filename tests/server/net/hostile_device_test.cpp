@@ -1,0 +1,137 @@
+// The server beside devices that do not play by the protocol: what they may hold of it is
+// bounded, and the honest devices beside them are still served.
+#include "raw_device.h"
+#include "server_test_database.h"
+#include "server_test_frames.h"
+#include "wire_test_client.h"
+
+#include "support/document_server_process.h"
+
+#include <QRegularExpression>
+#include <QSslCertificate>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace servertest;
+using testsupport::DocumentServerProcess;
+
+namespace {
+
+const QString fixtures = QStringLiteral(ORVANEL_SERVER_FIXTURES);
+const QString password = QStringLiteral("long enough 1234");
+
+QStringList tlsArguments()
+{
+    return {QStringLiteral("--cert"), fixtures + QStringLiteral("/test_server_cert.pem"), QStringLiteral("--key"),
+            fixtures + QStringLiteral("/test_server_key.pem")};
+}
+
+QByteArray pinnedCertificate()
+{
+    return QSslCertificate::fromPath(fixtures + QStringLiteral("/test_server_cert.pem")).value(0).digest(QCryptographicHash::Sha256).toHex();
+}
+
+QCborMap credentials(const QString &email)
+{
+    QCborMap map;
+    map.insert(QLatin1String("email"), email);
+    map.insert(QLatin1String("password"), password);
+    return map;
+}
+
+// A ruled server (TLS or not, with extra options) beside an open one on the same database
+// that lays the documents out.
+class HostileDeviceTest : public ::testing::Test {
+protected:
+    void startServers(bool secure, QStringList options)
+    {
+        DocumentServerProcess::Options open;
+        open.openRules = true;
+        m_layout = std::make_unique<DocumentServerProcess>(open);
+        DocumentServerProcess::Options ruled;
+        ruled.sameDatabaseAs = m_layout.get();
+        ruled.extraArguments = options;
+        if (secure)
+            ruled.extraArguments << tlsArguments();
+        m_server = std::make_unique<DocumentServerProcess>(ruled);
+        m_author = client(*m_layout);
+    }
+
+    std::unique_ptr<WireTestClient> client(const DocumentServerProcess &server)
+    {
+        auto opened = std::make_unique<WireTestClient>(server.url().scheme() == QLatin1String("wss") ? pinnedCertificate()
+                                                                                                   : QByteArray());
+        EXPECT_TRUE(opened->open(server.url()));
+        return opened;
+    }
+
+    // A new account, staff of restaurant r1; returns its uid.
+    QString staffOfR1(const QString &email)
+    {
+        const QString uid = client(*m_server)->ok(QStringLiteral("createAccount"), credentials(email))
+                                .toMap().value(QLatin1String("user")).toMap().value(QLatin1String("uid")).toString();
+        layOut(QStringLiteral("restaurants/r1/staff/") + uid,
+               docdb::Map{{QStringLiteral("role"), docdb::Value(QStringLiteral("staff"))},
+                          {QStringLiteral("active"), docdb::Value(true)}});
+        return uid;
+    }
+
+    void layOut(const QString &path, const docdb::Map &data) { m_author->ok(QStringLiteral("commit"), setArguments(path, data)); }
+
+    // Waits for a line of the server's log matching `pattern`; its first capture, or empty.
+    QString waitForLog(const QRegularExpression &pattern, int timeoutMs = 60000)
+    {
+        QString found;
+        waitUntil([&] {
+            const QRegularExpressionMatch match = pattern.match(m_server->errorOutput());
+            if (match.hasMatch())
+                found = match.captured(1);
+            return match.hasMatch();
+        }, timeoutMs);
+        return found;
+    }
+
+    std::unique_ptr<DocumentServerProcess> m_layout;
+    std::unique_ptr<DocumentServerProcess> m_server;
+    std::unique_ptr<WireTestClient> m_author;
+};
+
+class UnreadAnswersTest : public HostileDeviceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnreadAnswersTest, AReaderFallingBehindIsCutAtItsBacklogOnEitherTransport)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    constexpr qint64 limitMb = 4;
+    startServers(GetParam(), {QStringLiteral("--max-unwritten-mb"), QString::number(limitMb)});
+    staffOfR1(QStringLiteral("slow@example.test"));
+    const QString big = QStringLiteral("restaurants/r1/room_orders/big");
+    const QString note(256 * 1024, QLatin1Char('x'));
+    layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}});
+
+    // Asks for 200 answers of 256 KB and reads none of them.
+    RawDevice slow(m_server->url());
+    ASSERT_TRUE(slow.connectSocket());
+    ASSERT_TRUE(slow.upgrade());
+    slow.stopReading();
+    QCborMap hello;
+    hello.insert(QLatin1String("version"), 1);
+    slow.send(1, QStringLiteral("hello"), hello);
+    slow.send(2, QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+    for (int id = 3; id < 203; ++id)
+        slow.send(id, QStringLiteral("get"), pathArguments(big));
+
+    const QString backlog = waitForLog(QRegularExpression(QStringLiteral("Connexion coupee.*\\((\\d+) octets en attente\\)")));
+    ASSERT_FALSE(backlog.isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
+    EXPECT_LE(backlog.toLongLong(), limitMb * 1024 * 1024);
+    EXPECT_GT(backlog.toLongLong(), limitMb * 1024 * 1024 - 2 * note.size());
+
+    // The others are served as before.
+    EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello).isMap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, UnreadAnswersTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? std::string("Tls") : std::string("Plain"); });
+
+} // namespace
