@@ -57,7 +57,9 @@ bool ServerProcess::start()
 {
     m_process.start(m_program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
                                 QString::fromUtf8(m_databaseUrl), QStringLiteral("--schema"), m_schema,
-                                QStringLiteral("--auth-schema"), m_authSchema, QStringLiteral("--insecure-open-rules")});
+                                QStringLiteral("--auth-schema"), m_authSchema, QStringLiteral("--insecure-open-rules"),
+                                // Every simulated device comes from this one address.
+                                QStringLiteral("--max-connections-per-address"), QStringLiteral("100000")});
     if (!m_process.waitForStarted(10000)) {
         QTextStream(stderr) << m_program << ": " << m_process.errorString() << Qt::endl;
         return false;

@@ -14,6 +14,7 @@
 #include <QCborArray>
 #include <QtEndian>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
@@ -62,9 +63,16 @@ bool isDocumentOp(const QString &op)
 
 } // namespace
 
-ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QObject *parent)
+ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent)
     : QObject(parent), m_socket(socket), m_context(context)
 {
+    if (!helloDeadline.isForever())
+        QTimer::singleShot(std::max<qint64>(0, helloDeadline.remainingTime()), this, [this] {
+        if (m_greeted)
+            return;
+        qWarning("Connexion coupee: l'appareil %s n'a pas dit bonjour a temps", qPrintable(m_socket->peerAddress().toString()));
+        m_socket->abort();
+    });
     m_socket->setParent(this);
     m_socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
     m_socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
@@ -175,6 +183,7 @@ void ClientSession::hello(const Request &request)
     if (wire::requireInteger(request.arguments, "version"_L1) != wire::protocolVersion)
         throw docdb::CloudError::store(docdb::codes::failedPrecondition,
                                        QStringLiteral("Version du protocole non prise en charge."));
+    m_greeted = true;
     QCborMap ok;
     ok.insert("version"_L1, wire::protocolVersion);
     finish(request, ok);

@@ -9,6 +9,7 @@
 #include "platform/docdb/cloud_error.h"
 
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QQueue>
@@ -33,7 +34,8 @@ class ClientSession : public QObject {
     Q_OBJECT
 
 public:
-    ClientSession(QWebSocket *socket, ServerContext context, QObject *parent = nullptr);
+    // `helloDeadline`: a connection that has not said hello by then is cut.
+    ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent = nullptr);
     ~ClientSession() override;
 
     // The signed-in account requests are evaluated for (nullopt: nobody).
@@ -107,6 +109,7 @@ private:
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
     qint64 m_unwrittenBytes = 0;
+    bool m_greeted = false;
 };
 
 } // namespace server::net

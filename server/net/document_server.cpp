@@ -3,6 +3,7 @@
 #include "access_policy.h"
 #include "change_fanout.h"
 #include "client_session.h"
+#include "connection_gate.h"
 #include "database_worker_pool.h"
 #include "listener_registry.h"
 
@@ -75,6 +76,7 @@ DocumentServer::~DocumentServer()
         m_socketServer->close();
     // Sessions (children of the socket server) go before the registry and the pool they use.
     delete m_socketServer;
+    delete m_gate;
     m_pool.reset();
 }
 
@@ -98,10 +100,11 @@ void DocumentServer::start()
                 QMetaObject::invokeMethod(fanout, &ChangeFanout::ring, Qt::QueuedConnection);
         });
 
-    m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"),
-                                          tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this);
-    if (tls)
-        m_socketServer->setSslConfiguration(*tls);
+    // The gate takes the connections and makes the TLS handshakes; the WebSocket server
+    // only upgrades what it hands over.
+    m_gate = new ConnectionGate(m_config.limits, tls, this);
+    m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"), QWebSocketServer::NonSecureMode, this);
+    m_socketServer->setHandshakeTimeout(m_config.limits.helloTimeout);
     listen();
 
     auto *pruneTimer = new QTimer(this);
@@ -122,35 +125,63 @@ qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel)
     return documents.lastSequence();
 }
 
+namespace {
+
+QString peerKey(const QAbstractSocket &socket)
+{
+    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
+}
+
+QString peerKey(const QWebSocket &socket)
+{
+    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
+}
+
+} // namespace
+
 void DocumentServer::listen()
 {
-    m_socketServer->setMaxPendingConnections(1024);
+    m_gate->setMaxPendingConnections(1024);
+    connect(m_gate, &ConnectionGate::arrived, this, &DocumentServer::upgrade);
     connect(m_socketServer, &QWebSocketServer::newConnection, this, &DocumentServer::acceptConnections);
-    connect(m_socketServer, &QWebSocketServer::acceptError, this, [](QAbstractSocket::SocketError error) {
+    connect(m_gate, &QTcpServer::acceptError, this, [](QAbstractSocket::SocketError error) {
         qWarning("Connexion refusee par le systeme (erreur %d)", int(error));
     });
-    if (!m_socketServer->listen(m_config.listenAddress, m_config.port))
+    if (!m_gate->listen(m_config.listenAddress, m_config.port))
         throw ServerConfigError(QStringLiteral("Ecoute impossible sur %1:%2: %3")
                                     .arg(m_config.listenAddress.toString())
                                     .arg(m_config.port)
-                                    .arg(m_socketServer->errorString()));
+                                    .arg(m_gate->errorString()));
     // Answers and pushes are small and awaited: Nagle would hold one back until the device
     // acknowledged the one before. Accepted connections inherit the option from the listener.
     const int noDelay = 1;
-    if (::setsockopt(int(m_socketServer->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
+    if (::setsockopt(int(m_gate->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
         qWarning("TCP_NODELAY refuse sur le port d'ecoute: les reponses pourront etre retardees");
 }
 
 quint16 DocumentServer::port() const
 {
-    return m_socketServer ? m_socketServer->serverPort() : 0;
+    return m_gate ? m_gate->serverPort() : 0;
+}
+
+void DocumentServer::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
+{
+    const QString key = peerKey(*socket);
+    m_helloDeadlines.insert(key, helloDeadline);
+    connect(socket, &QObject::destroyed, this, [this, key] { m_helloDeadlines.remove(key); });
+    m_socketServer->handleConnection(socket);
+    // What came with the end of the TLS handshake was read on the gate's thread already: no
+    // readyRead will come for it.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
 }
 
 void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
+        const QDeadlineTimer helloDeadline = m_helloDeadlines.value(peerKey(*socket), QDeadlineTimer(m_config.limits.helloTimeout));
         auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits},
-                                          m_socketServer);
+                                          helloDeadline, m_socketServer);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);
             closed->deleteLater();
@@ -164,7 +195,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
         return;
     m_shuttingDown = true;
     qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
-    m_socketServer->close();
+    m_gate->close();
     m_pool->stopTakingJobs();
     for (ClientSession *session : sessions())
         session->close(QStringLiteral("Arret du serveur"));

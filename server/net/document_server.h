@@ -2,11 +2,14 @@
 
 #include "server_config.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
 #include <memory>
 
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -18,6 +21,7 @@ namespace server::net {
 
 class AccessPolicy;
 class ChangeFanout;
+class ConnectionGate;
 class ClientSession;
 class DatabaseWorkerPool;
 class ListenerRegistry;
@@ -51,6 +55,7 @@ signals:
 private:
     qint64 prepareDatabase(QByteArray &notifyChannel);
     void listen();
+    void upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline);
     void acceptConnections();
     void pruneChangeLog();
     QList<ClientSession *> sessions() const;
@@ -63,7 +68,10 @@ private:
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
+    ConnectionGate *m_gate = nullptr;
     QWebSocketServer *m_socketServer = nullptr;
+    // By peer "address port": when the connection must have said hello.
+    QHash<QString, QDeadlineTimer> m_helloDeadlines;
     bool m_shuttingDown = false;
 };
 

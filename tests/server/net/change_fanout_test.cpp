@@ -177,7 +177,7 @@ public:
     {
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this, context] {
             while (QWebSocket *socket = m_server.nextPendingConnection())
-                m_sessions.append(new server::net::ClientSession(socket, context, &m_server));
+                m_sessions.append(new server::net::ClientSession(socket, context, QDeadlineTimer::Forever, &m_server));
         });
         m_server.listen(QHostAddress::LocalHost, 0);
         m_listeners = &context.listeners;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace servertest;
 using testsupport::DocumentServerProcess;
@@ -133,5 +134,66 @@ TEST_P(UnreadAnswersTest, AReaderFallingBehindIsCutAtItsBacklogOnEitherTransport
 
 INSTANTIATE_TEST_SUITE_P(Transports, UnreadAnswersTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? std::string("Tls") : std::string("Plain"); });
+
+QUrl plainUrlOf(QUrl url)
+{
+    url.setScheme(QStringLiteral("ws"));
+    return url;
+}
+
+TEST_F(HostileDeviceTest, SilentConnectionsAreCutAtTheHelloDeadlineAndOneAddressHoldsAFewOnly)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {QStringLiteral("--hello-timeout-ms"), QStringLiteral("1500"),
+                         QStringLiteral("--max-connections-per-address"), QStringLiteral("3")});
+    const QHostAddress idler(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<RawDevice>> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(std::make_unique<RawDevice>(m_server->url(), idler));
+        ASSERT_TRUE(silent.back()->connectSocket());
+        ASSERT_TRUE(silent.back()->upgrade()) << "connection " << i;
+    }
+    RawDevice oneTooMany(m_server->url(), idler);
+    EXPECT_FALSE(oneTooMany.connectSocket() && oneTooMany.upgrade());
+    // Another address is served meanwhile.
+    RawDevice other(m_server->url(), QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(other.connectSocket());
+    EXPECT_TRUE(other.upgrade());
+
+    for (const auto &device : silent)
+        EXPECT_TRUE(device->waitUntilClosed(15000)) << "a connection that never said hello was kept";
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("(n'a pas dit bonjour a temps)")), 1000).size() > 0);
+    // Their places are free again.
+    RawDevice later(m_server->url(), idler);
+    ASSERT_TRUE(later.connectSocket());
+    EXPECT_TRUE(later.upgrade());
+}
+
+TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheDeadline)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(true, {QStringLiteral("--hello-timeout-ms"), QStringLiteral("1500"),
+                        QStringLiteral("--max-handshakes-per-address"), QStringLiteral("2")});
+    const QHostAddress stalling(QStringLiteral("127.0.0.2"));
+    // TCP connections to the TLS port that never start the handshake.
+    std::vector<std::unique_ptr<RawDevice>> hanging;
+    for (int i = 0; i < 2; ++i) {
+        hanging.push_back(std::make_unique<RawDevice>(plainUrlOf(m_server->url()), stalling));
+        ASSERT_TRUE(hanging.back()->connectSocket());
+    }
+    waitUntil([] { return false; }, 200);
+    RawDevice refused(m_server->url(), stalling);
+    EXPECT_FALSE(refused.connectSocket(3000)) << "a third handshake of the same address was made";
+
+    RawDevice honest(m_server->url(), QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(honest.connectSocket());
+    EXPECT_TRUE(honest.upgrade());
+
+    for (const auto &device : hanging)
+        EXPECT_TRUE(device->waitUntilClosed(15000)) << "a handshake never made was kept";
+    RawDevice later(m_server->url(), stalling);
+    ASSERT_TRUE(later.connectSocket());
+    EXPECT_TRUE(later.upgrade());
+}
 
 } // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "server_config.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QThread>
+
+#include <optional>
+
+class QTcpSocket;
+
+namespace server::net {
+
+// Where connections come in, before the WebSocket server sees them: bounds the connections
+// of one address and the TLS handshakes it has under way, and makes those handshakes on a
+// thread of its own, so that a flood of them does not hold up the devices already served.
+// Main thread.
+class ConnectionGate : public QTcpServer {
+    Q_OBJECT
+
+public:
+    // `tls`: none for plain WebSockets (loopback only).
+    ConnectionGate(const ServerLimits &limits, std::optional<QSslConfiguration> tls, QObject *parent = nullptr);
+    ~ConnectionGate() override;
+
+    // Connections of that address now open, handshakes included.
+    int connectionsOf(const QHostAddress &address) const { return m_connections.value(addressKey(address)); }
+
+signals:
+    // A connection ready for the WebSocket upgrade (encrypted when TLS), on the main thread;
+    // `helloDeadline` counts from its arrival. The receiver takes the socket.
+    void arrived(QTcpSocket *socket, QDeadlineTimer helloDeadline);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    class Handshakes;
+    static QString addressKey(const QHostAddress &address);
+    void admitted(QTcpSocket *socket, const QString &address);
+
+    const ServerLimits &m_limits;
+    std::optional<QSslConfiguration> m_tls;
+    QHash<QString, int> m_connections;
+    QHash<QString, int> m_handshakes;
+    QThread m_handshakeThread;
+    Handshakes *m_handshaker = nullptr;
+};
+
+} // namespace server::net
