@@ -264,8 +264,12 @@ void ClientSession::listen(const Request &request)
     if (request.arguments.contains("since"_L1))
         since = wire::requireInteger(request.arguments, "since"_L1);
 
-    // Registered before the read: a change committed meanwhile waits for the answer.
     const quint64 id = quint64(listenId);
+    if (!m_listens.contains(id) && m_listens.size() >= m_context.limits.maxListenersPerConnection)
+        throw docdb::CloudError::store(docdb::codes::unavailable,
+                                       QStringLiteral("Trop d'ecoutes ouvertes sur cette connexion (%1 au plus).")
+                                           .arg(m_context.limits.maxListenersPerConnection));
+    // Registered before the read: a change committed meanwhile waits for the answer.
     m_context.listeners.add(this, id, target);
     m_listens.insert(id, ListenState{});
     const AccessPolicy &policy = m_context.policy;

@@ -8,6 +8,7 @@
 #include "support/document_server_process.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSslCertificate>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,39 @@ TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheD
     RawDevice later(m_server->url(), stalling);
     ASSERT_TRUE(later.connectSocket());
     EXPECT_TRUE(later.upgrade());
+}
+
+TEST_F(HostileDeviceTest, AConnectionHoldsABoundedNumberOfListenersAndAllAreJudgedAgainWhenAccessEnds)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    constexpr int limit = 600;
+    startServers(false, {QStringLiteral("--max-listeners"), QString::number(limit)});
+    const QString uid = staffOfR1(QStringLiteral("many@example.test"));
+    auto device = client(*m_server);
+    device->ok(QStringLiteral("signIn"), credentials(QStringLiteral("many@example.test")));
+    // More listeners than one slice of the checks made again.
+    for (int id = 1; id <= limit; ++id)
+        device->ok(QStringLiteral("listen"), listenArguments(id, QStringLiteral("restaurants/r1/room_orders/o%1").arg(id)));
+    EXPECT_EQ(errorCodeOf(device->call(QStringLiteral("listen"), listenArguments(limit + 1, QStringLiteral("restaurants/r1/room_orders/x")))),
+              QStringLiteral("unavailable"));
+    // The same id again replaces its listener; one ended makes room for another.
+    device->ok(QStringLiteral("listen"), listenArguments(limit, QStringLiteral("restaurants/r1/room_orders/y")));
+    QCborMap unlisten;
+    unlisten.insert(QLatin1String("listen"), 1);
+    device->ok(QStringLiteral("unlisten"), unlisten);
+    device->ok(QStringLiteral("listen"), listenArguments(limit + 1, QStringLiteral("restaurants/r1/room_orders/x")));
+
+    layOut(QStringLiteral("restaurants/r1/staff/") + uid,
+           docdb::Map{{QStringLiteral("role"), docdb::Value(QStringLiteral("staff"))}, {QStringLiteral("active"), docdb::Value(false)}});
+    QSet<qint64> ended;
+    while (ended.size() < limit) {
+        const auto push = device->nextPush();
+        if (!push)
+            break;
+        if (push->value(QLatin1String("push")).toString() == QLatin1String("listenError"))
+            ended.insert(push->value(QLatin1String("listen")).toInteger());
+    }
+    EXPECT_EQ(ended.size(), limit) << "listeners left open after their access ended";
 }
 
 } // namespace
