@@ -236,6 +236,35 @@ void AccountDirectory::endSession(const QString &secret)
     guarded([&] { m_connection.exec(sql("DELETE FROM @.sessions WHERE secret_hash = $1::bytea"), {secretParam(secret)}); });
 }
 
+QSet<QString> AccountDirectory::keptSessions(const QStringList &secrets)
+{
+    QByteArray hashes = "{";
+    for (const QString &secret : secrets) {
+        if (hashes.size() > 1)
+            hashes += ',';
+        hashes += "\"\\\\x" + auth::sessionSecretHash(secret).toHex() + '"';
+    }
+    hashes += '}';
+    const PgResult rows = guarded([&] {
+        return m_connection.exec(sql("SELECT encode(secret_hash, 'hex') FROM @.sessions WHERE secret_hash = ANY($1::bytea[])"),
+                                 {hashes});
+    });
+    QSet<QString> keptHashes;
+    for (int row = 0; row < rows.rows(); ++row)
+        keptHashes.insert(rows.text(row, 0));
+    QSet<QString> kept;
+    for (const QString &secret : secrets) {
+        if (keptHashes.contains(QString::fromLatin1(auth::sessionSecretHash(secret).toHex())))
+            kept.insert(secret);
+    }
+    return kept;
+}
+
+QByteArray AccountDirectory::sessionsChannel() const
+{
+    return m_authSchema.toUtf8() + "_sessions";
+}
+
 auth::AuthUser AccountDirectory::setDisplayName(const QString &secret, const QString &displayName)
 {
     const PgResult rows = guarded([&] {

@@ -3,6 +3,8 @@
 #include "platform/auth/auth_user.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -38,6 +40,10 @@ public:
     // The account of a kept session; "invalid-credential" when the session is gone.
     auth::AuthUser resume(const QString &secret);
     void endSession(const QString &secret);
+    // Those of these sessions that are still kept.
+    QSet<QString> keptSessions(const QStringList &secrets);
+    // Rung when sessions end (NOTIFY without payload).
+    QByteArray sessionsChannel() const;
     // These three answer "user-not-found" when the session is gone (ended elsewhere, or
     // by a password reset).
     auth::AuthUser setDisplayName(const QString &secret, const QString &displayName);

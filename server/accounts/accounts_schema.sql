@@ -88,4 +88,16 @@ BEGIN
     DELETE FROM sign_in_failures WHERE email = normalized;
     RETURN true;
 END $$;
+-- Sessions ended by whatever means (sign-out on another server, a password reset, an account
+-- deleted) ring the servers, which end them on every connection that carries them.
+CREATE OR REPLACE FUNCTION sessions_ended() RETURNS trigger
+LANGUAGE plpgsql SET search_path = :"auth_schema", pg_temp AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM ended) THEN
+        PERFORM pg_notify(TG_TABLE_SCHEMA || '_sessions', '');
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER sessions_ended AFTER DELETE ON sessions
+    REFERENCING OLD TABLE AS ended FOR EACH STATEMENT EXECUTE FUNCTION sessions_ended();
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA :"auth_schema" FROM PUBLIC;

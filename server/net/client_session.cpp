@@ -6,6 +6,7 @@
 #include "document_operations.h"
 #include "frame_head.h"
 #include "listener_registry.h"
+#include "session_holders.h"
 #include "server_config.h"
 #include "wire_answers.h"
 
@@ -56,6 +57,19 @@ QByteArray answerFrame(quint64 id, const QByteArray &ok)
     return answerHead(id) + ok;
 }
 
+// What a connection whose session ended may still ask: to sign in again.
+bool opensSession(const QString &op)
+{
+    return op == QLatin1String("hello") || op == QLatin1String("signIn") || op == QLatin1String("createAccount")
+        || op == QLatin1String("resume") || op == QLatin1String("signOut") || op == QLatin1String("sendPasswordReset");
+}
+
+docdb::CloudError sessionEnded()
+{
+    return docdb::CloudError::store(docdb::codes::permissionDenied,
+                                    QStringLiteral("Session terminee: reconnectez-vous pour continuer."));
+}
+
 bool isDocumentOp(const QString &op)
 {
     return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
@@ -87,7 +101,10 @@ ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlin
             [this](qint64 written) { m_unwrittenBytes = std::max<qint64>(0, m_unwrittenBytes - written); });
 }
 
-ClientSession::~ClientSession() = default;
+ClientSession::~ClientSession()
+{
+    m_context.sessions.release(m_secret, this);
+}
 
 void ClientSession::receive(const QByteArray &bytes)
 {
@@ -136,6 +153,8 @@ void ClientSession::startNext()
 void ClientSession::dispatch(Request &request)
 {
     qCDebug(lcRequests) << "request" << request.id << request.op << "by" << callerKey();
+    if (m_sessionEnded && !opensSession(request.op))
+        throw sessionEnded();
     if (isDocumentOp(request.op)) {
         documentRequest(request);
         return;
@@ -242,12 +261,25 @@ void ClientSession::accountRequest(const Request &request)
 void ClientSession::bind(const AccountAnswer &answer)
 {
     const QString before = callerKey();
+    const QString held = m_secret;
     if (answer.binding == AccountAnswer::Binding::Bind) {
         m_caller = rules::Caller{answer.user.uid, answer.user.email.value_or(QString()), answer.user.emailVerified};
         m_secret = answer.secret;
+        m_sessionEnded = false;
     } else if (answer.binding == AccountAnswer::Binding::Unbind) {
         m_caller.reset();
         m_secret.clear();
+        m_sessionEnded = false;
+    }
+    if (m_secret != held) {
+        m_context.sessions.release(held, this);
+        m_context.sessions.hold(m_secret, this);
+        // The session held before was ended by the server (signed out, or replaced): so it is
+        // on the other connections that carry it, at once.
+        if (!held.isEmpty()) {
+            for (ClientSession *other : m_context.sessions.holders(held))
+                other->endSession();
+        }
     }
     // Listeners opened for another account are judged again for this one.
     if (callerKey() != before)
@@ -322,6 +354,17 @@ void ClientSession::pushChanges(quint64 listenId, const QList<PushedChange> &cha
     }
     if (!newer.isEmpty())
         sendPush(listenId, newer);
+}
+
+void ClientSession::endSession()
+{
+    m_context.sessions.release(m_secret, this);
+    m_caller.reset();
+    m_secret.clear();
+    m_sessionEnded = true;
+    const QList<quint64> listening = m_listens.keys();
+    for (quint64 id : listening)
+        endListen(id, sessionEnded());
 }
 
 void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)

@@ -45,6 +45,9 @@ public:
 
     // Changes of a listener's target, already filtered for the caller, in order.
     void pushChanges(quint64 listenId, const QList<PushedChange> &changes);
+    // The session this connection carries was ended (here or elsewhere): its listeners end
+    // with an error and its requests are refused until it signs in again.
+    void endSession();
     // Ends a listener with an error the device is told about.
     void endListen(quint64 listenId, const docdb::CloudError &error);
 
@@ -110,6 +113,7 @@ private:
     QHash<quint64, ListenState> m_listens;
     qint64 m_unwrittenBytes = 0;
     bool m_greeted = false;
+    bool m_sessionEnded = false;
 };
 
 } // namespace server::net

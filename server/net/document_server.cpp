@@ -6,6 +6,7 @@
 #include "connection_gate.h"
 #include "database_worker_pool.h"
 #include "listener_registry.h"
+#include "session_holders.h"
 
 #include "server/accounts/account_directory.h"
 #include "server/store/document_database.h"
@@ -64,7 +65,7 @@ QSslConfiguration tlsConfiguration(const ServerConfig &config)
 DocumentServer::DocumentServer(ServerConfig config, QObject *parent)
     : QObject(parent), m_config(std::move(config)),
       m_policy(m_config.openRules ? makeOpenPolicy() : makeRulesPolicy()),
-      m_listeners(std::make_unique<ListenerRegistry>())
+      m_listeners(std::make_unique<ListenerRegistry>()), m_sessions(std::make_unique<SessionHolders>())
 {
 }
 
@@ -72,6 +73,7 @@ DocumentServer::~DocumentServer()
 {
     // The doorbell's thread calls into the fan-out: it stops first.
     m_doorbell.reset();
+    m_sessionsBell.reset();
     if (m_socketServer)
         m_socketServer->close();
     // Sessions (children of the socket server) go before the registry and the pool they use.
@@ -88,7 +90,8 @@ void DocumentServer::start()
         tls = tlsConfiguration(m_config);
 
     QByteArray notifyChannel;
-    const qint64 sequence = prepareDatabase(notifyChannel);
+    QByteArray sessionsChannel;
+    const qint64 sequence = prepareDatabase(notifyChannel, sessionsChannel);
     m_pool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                   m_config.poolSize);
     m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
@@ -103,6 +106,10 @@ void DocumentServer::start()
     // The gate takes the connections and makes the TLS handshakes; the WebSocket server
     // only upgrades what it hands over.
     m_gate = new ConnectionGate(m_config.limits, tls, this);
+    m_sessionsBell = std::make_unique<docdb::PgNotificationListener>(
+        m_config.databaseUrl, sessionsChannel, [this](docdb::PgNotificationListener::Event) {
+            QMetaObject::invokeMethod(this, &DocumentServer::checkSessions, Qt::QueuedConnection);
+        });
     m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"), QWebSocketServer::NonSecureMode, this);
     m_socketServer->setHandshakeTimeout(m_config.limits.helloTimeout);
     listen();
@@ -113,7 +120,40 @@ void DocumentServer::start()
     pruneChangeLog();
 }
 
-qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel)
+void DocumentServer::checkSessions()
+{
+    if (m_checkingSessions) {
+        m_checkSessionsAgain = true;
+        return;
+    }
+    const QStringList secrets = m_sessions->secrets();
+    if (secrets.isEmpty())
+        return;
+    m_checkingSessions = true;
+    m_checkSessionsAgain = false;
+    const quint64 generation = m_sessions->generation();
+    m_pool->run<QSet<QString>>(
+        this, [secrets](DatabaseWorker &worker) { return worker.accounts.keptSessions(secrets); },
+        [this, secrets, generation](WorkOutcome<QSet<QString>> outcome) {
+            m_checkingSessions = false;
+            if (outcome.error) {
+                qWarning("Verification des sessions impossible: %s", qPrintable(outcome.error->toText()));
+                m_checkSessionsAgain = true;
+            } else {
+                for (const QString &secret : secrets) {
+                    if (!outcome.value->contains(secret)) {
+                        for (ClientSession *holder : m_sessions->holders(secret))
+                            holder->endSession();
+                    }
+                }
+            }
+            if (m_checkSessionsAgain || m_sessions->generation() != generation)
+                QTimer::singleShot(outcome.error ? 1000 : 0, this, &DocumentServer::checkSessions);
+        },
+        DatabaseWorkerPool::Priority::First);
+}
+
+qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel, QByteArray &sessionsChannel)
 {
     docdb::PgConnection connection(m_config.databaseUrl, QString());
     connection.connect();
@@ -122,6 +162,7 @@ qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel)
     AccountDirectory accounts(connection, m_config.authSchema);
     accounts.ensureSchema();
     notifyChannel = documents.notifyChannel();
+    sessionsChannel = accounts.sessionsChannel();
     return documents.lastSequence();
 }
 
@@ -180,7 +221,7 @@ void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
         const QDeadlineTimer helloDeadline = m_helloDeadlines.value(peerKey(*socket), QDeadlineTimer(m_config.limits.helloTimeout));
-        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits},
+        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions},
                                           helloDeadline, m_socketServer);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);

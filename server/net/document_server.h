@@ -25,6 +25,7 @@ class ConnectionGate;
 class ClientSession;
 class DatabaseWorkerPool;
 class ListenerRegistry;
+class SessionHolders;
 
 // orvanel_server: WebSocket connections in front of PostgreSQL. Main thread; the database
 // work runs on the worker pool, the doorbell on a thread of its own.
@@ -53,11 +54,13 @@ signals:
     void stopped(bool workEnded);
 
 private:
-    qint64 prepareDatabase(QByteArray &notifyChannel);
+    qint64 prepareDatabase(QByteArray &notifyChannel, QByteArray &sessionsChannel);
     void listen();
     void upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline);
     void acceptConnections();
     void pruneChangeLog();
+    // Ends, on every connection, the sessions the database no longer keeps.
+    void checkSessions();
     QList<ClientSession *> sessions() const;
     // Connections whose frames are not all written to the network yet.
     bool unwrittenFramesLeft() const;
@@ -68,6 +71,10 @@ private:
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
+    std::unique_ptr<SessionHolders> m_sessions;
+    std::unique_ptr<docdb::PgNotificationListener> m_sessionsBell;
+    bool m_checkingSessions = false;
+    bool m_checkSessionsAgain = false;
     ConnectionGate *m_gate = nullptr;
     QWebSocketServer *m_socketServer = nullptr;
     // By peer "address port": when the connection must have said hello.

@@ -7,6 +7,7 @@ class AccessPolicy;
 class ChangeFanout;
 class DatabaseWorkerPool;
 class ListenerRegistry;
+class SessionHolders;
 
 // What every connection of the process shares; owned by DocumentServer, main thread.
 struct ServerContext {
@@ -15,6 +16,7 @@ struct ServerContext {
     ListenerRegistry &listeners;
     ChangeFanout &fanout;
     const ServerLimits &limits;
+    SessionHolders &sessions;
 };
 
 } // namespace server::net

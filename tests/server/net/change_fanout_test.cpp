@@ -11,6 +11,7 @@
 #include "server/net/database_worker_pool.h"
 #include "server/net/listener_registry.h"
 #include "server/net/server_config.h"
+#include "server/net/session_holders.h"
 #include "tests/server/store/store_fixture.h"
 
 #include <QWebSocketServer>
@@ -123,6 +124,7 @@ protected:
     MemberRecordPolicy m_policy;
     server::net::ListenerRegistry m_listeners;
     server::net::ServerLimits m_limits;
+    server::net::SessionHolders m_holders;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
 };
@@ -207,7 +209,7 @@ protected:
     std::unique_ptr<servertest::WireTestClient> orderListener()
     {
         EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
-        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits});
+        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders});
         auto device = std::make_unique<servertest::WireTestClient>();
         EXPECT_TRUE(device->open(m_sessions->url()));
         device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));

@@ -7,11 +7,15 @@
 
 #include "support/document_server_process.h"
 
+#include "platform/docdb/postgres/pg_connection.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
 
 #include <gtest/gtest.h>
+
+#include <sodium.h>
 
 #include <memory>
 #include <vector>
@@ -228,6 +232,74 @@ TEST_F(HostileDeviceTest, AConnectionHoldsABoundedNumberOfListenersAndAllAreJudg
             ended.insert(push->value(QLatin1String("listen")).toInteger());
     }
     EXPECT_EQ(ended.size(), limit) << "listeners left open after their access ended";
+}
+
+// Two connections carrying one session, each with a listener on an order of r1.
+struct TwoHolders {
+    std::unique_ptr<WireTestClient> first;
+    std::unique_ptr<WireTestClient> second;
+};
+
+class SessionEndTest : public HostileDeviceTest {
+protected:
+    TwoHolders holdersOf(const QString &email)
+    {
+        staffOfR1(email);
+        TwoHolders holders{client(*m_server), client(*m_server)};
+        QCborMap resume;
+        resume.insert(QLatin1String("secret"), holders.first->ok(QStringLiteral("signIn"), credentials(email))
+                                                   .toMap().value(QLatin1String("secret")).toString());
+        holders.second->ok(QStringLiteral("resume"), resume);
+        holders.first->ok(QStringLiteral("listen"), listenArguments(1, order));
+        holders.second->ok(QStringLiteral("listen"), listenArguments(1, order));
+        return holders;
+    }
+
+    // The listener ended with an error and the next request refused.
+    void expectEnded(WireTestClient &device, const char *which)
+    {
+        std::optional<QCborMap> push = device.nextPush();
+        while (push && push->value(QLatin1String("push")).toString() != QLatin1String("listenError"))
+            push = device.nextPush();
+        ASSERT_TRUE(push) << which << ": the listener was not ended";
+        EXPECT_EQ(errorCodeOf(device.call(QStringLiteral("get"), pathArguments(order))), QStringLiteral("permission-denied"))
+            << which;
+    }
+
+    const QString order = QStringLiteral("restaurants/r1/room_orders/o1");
+};
+
+TEST_F(SessionEndTest, SigningOutEndsTheSessionOnEveryConnectionCarryingIt)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {});
+    layOut(order, docdb::Map{{QStringLiteral("table"), docdb::Value(QStringLiteral("T1"))}});
+    TwoHolders holders = holdersOf(QStringLiteral("out@example.test"));
+    holders.first->ok(QStringLiteral("signOut"));
+    expectEnded(*holders.second, "the other connection");
+    // Signing in again opens the way again.
+    holders.second->ok(QStringLiteral("signIn"), credentials(QStringLiteral("out@example.test")));
+    EXPECT_TRUE(holders.second->ok(QStringLiteral("get"), pathArguments(order)).isMap());
+}
+
+TEST_F(SessionEndTest, APasswordResetEndsTheSessionsOnEveryConnectionAtOnce)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {});
+    layOut(order, docdb::Map{{QStringLiteral("table"), docdb::Value(QStringLiteral("T1"))}});
+    TwoHolders holders = holdersOf(QStringLiteral("reset@example.test"));
+
+    // As the database owner does on a reset request.
+    char hash[crypto_pwhash_STRBYTES];
+    const QByteArray newPassword = "another long one 99";
+    ASSERT_EQ(crypto_pwhash_str(hash, newPassword.constData(), quint64(newPassword.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+    docdb::PgConnection owner(DocumentServerProcess::databaseUrl(), QString());
+    owner.connect();
+    owner.exec("SELECT \"" + m_server->authSchema().toUtf8() + "\".reset_password($1, $2)", {"reset@example.test", QByteArray(hash)});
+
+    expectEnded(*holders.first, "the first connection");
+    expectEnded(*holders.second, "the second connection");
 }
 
 } // namespace
