@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace docdb {
@@ -50,8 +51,10 @@ public:
     auth::AuthUser account(const QString &secret);
     // Records a mail request in the outbox, which only an administrator reads.
     void requestEmailVerification(const QString &secret);
-    // Does the same for an unknown address, so that the answer tells nothing.
-    void requestPasswordReset(const QString &email);
+    // Does the same work for an unknown address, so that neither the answer nor its time
+    // tells anything. An address is taken at most once per `interval`; later requests
+    // within it record nothing.
+    void requestPasswordReset(const QString &email, std::chrono::seconds interval = std::chrono::seconds(60));
 
 private:
     struct SignInAttempt;

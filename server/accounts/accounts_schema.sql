@@ -36,6 +36,11 @@ CREATE TABLE IF NOT EXISTS outbox (
     uid text NOT NULL,
     requested_at timestamptz NOT NULL DEFAULT clock_timestamp()
 );
+-- The last password reset asked for each address, known or not: at most one per interval.
+CREATE TABLE IF NOT EXISTS reset_requests (
+    email text PRIMARY KEY,
+    requested_at timestamptz NOT NULL
+);
 REVOKE ALL ON ALL TABLES IN SCHEMA :"auth_schema" FROM PUBLIC;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA :"auth_schema" FROM PUBLIC;
 

@@ -1,5 +1,6 @@
 #include "client_session.h"
 
+#include "account_limits.h"
 #include "change_fanout.h"
 #include "commit_frame.h"
 #include "database_worker_pool.h"
@@ -10,6 +11,7 @@
 #include "server_config.h"
 #include "wire_answers.h"
 
+#include "platform/auth/auth_error.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
@@ -78,7 +80,8 @@ bool isDocumentOp(const QString &op)
 } // namespace
 
 ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent)
-    : QObject(parent), m_socket(socket), m_context(context)
+    : QObject(parent), m_socket(socket), m_context(context),
+      m_signIns(context.limits.signInsPerMinutePerConnection, std::chrono::minutes(1))
 {
     if (!helloDeadline.isForever())
         QTimer::singleShot(std::max<qint64>(0, helloDeadline.remainingTime()), this, [this] {
@@ -240,12 +243,31 @@ void ClientSession::documentRequest(const Request &request)
         });
 }
 
+DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
+{
+    const bool derives = op == QLatin1String("signIn") || op == QLatin1String("createAccount");
+    const QString address = m_socket->peerAddress().toString();
+    AccountLimits &limits = m_context.accountLimits;
+    const bool allowed = [&] {
+        if (op == QLatin1String("sendPasswordReset"))
+            return limits.resets.take(address);
+        if (!derives)
+            return true;
+        const int capacity = m_context.limits.passwordThreads + m_context.limits.passwordQueue;
+        return m_context.passwordPool.load() < capacity && m_signIns.take(QString()) && limits.signIns.take(address)
+            && (op != QLatin1String("createAccount") || limits.accounts.take(address));
+    }();
+    if (!allowed)
+        throw auth::authError(auth::codes::tooManyRequests);
+    return derives ? m_context.passwordPool : m_context.pool;
+}
+
 void ClientSession::accountRequest(const Request &request)
 {
-    m_context.pool.run<AccountAnswer>(
+    admitAccountRequest(request.op).run<AccountAnswer>(
         this,
-        [request, secret = m_secret](DatabaseWorker &worker) {
-            return AccountOperations(worker.accounts, secret).run(request.op, request.arguments);
+        [request, secret = m_secret, resetInterval = m_context.limits.passwordResetInterval](DatabaseWorker &worker) {
+            return AccountOperations(worker.accounts, secret, resetInterval).run(request.op, request.arguments);
         },
         [this, request](WorkOutcome<AccountAnswer> outcome) {
             if (outcome.error) {

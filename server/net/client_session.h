@@ -2,6 +2,7 @@
 
 #include "account_operations.h"
 #include "listen_target.h"
+#include "rate_limit.h"
 #include "server_context.h"
 
 #include "server/rules/access_rules.h"
@@ -94,6 +95,8 @@ private:
     void hello(const Request &request);
     void documentRequest(const Request &request);
     void accountRequest(const Request &request);
+    // Throws "too-many-requests" when this account request is beyond its limits.
+    DatabaseWorkerPool &admitAccountRequest(const QString &op);
     void listen(const Request &request);
     void unlisten(const Request &request);
     void bind(const AccountAnswer &answer);
@@ -114,6 +117,7 @@ private:
     qint64 m_unwrittenBytes = 0;
     bool m_greeted = false;
     bool m_sessionEnded = false;
+    RateLimit m_signIns;
 };
 
 } // namespace server::net

@@ -68,6 +68,12 @@ bool DatabaseWorkerPool::isIdle()
     return m_running == 0;
 }
 
+int DatabaseWorkerPool::load()
+{
+    std::lock_guard lock(m_mutex);
+    return m_running + int(m_firstJobs.size() + m_jobs.size());
+}
+
 void DatabaseWorkerPool::deliver(std::function<void()> onMainThread)
 {
     QMetaObject::invokeMethod(m_mainThreadContext.get(), std::move(onMainThread), Qt::QueuedConnection);

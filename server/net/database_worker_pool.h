@@ -100,6 +100,8 @@ public:
     void stopTakingJobs();
     // No job is running.
     bool isIdle();
+    // Jobs waiting or running.
+    int load();
 
 private:
     template <typename T>

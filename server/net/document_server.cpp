@@ -1,6 +1,7 @@
 #include "document_server.h"
 
 #include "access_policy.h"
+#include "account_limits.h"
 #include "change_fanout.h"
 #include "client_session.h"
 #include "connection_gate.h"
@@ -65,7 +66,8 @@ QSslConfiguration tlsConfiguration(const ServerConfig &config)
 DocumentServer::DocumentServer(ServerConfig config, QObject *parent)
     : QObject(parent), m_config(std::move(config)),
       m_policy(m_config.openRules ? makeOpenPolicy() : makeRulesPolicy()),
-      m_listeners(std::make_unique<ListenerRegistry>()), m_sessions(std::make_unique<SessionHolders>())
+      m_listeners(std::make_unique<ListenerRegistry>()), m_accountLimits(std::make_unique<AccountLimits>(m_config.limits)),
+      m_sessions(std::make_unique<SessionHolders>())
 {
 }
 
@@ -80,6 +82,7 @@ DocumentServer::~DocumentServer()
     delete m_socketServer;
     delete m_gate;
     m_pool.reset();
+    m_passwordPool.reset();
 }
 
 void DocumentServer::start()
@@ -94,6 +97,8 @@ void DocumentServer::start()
     const qint64 sequence = prepareDatabase(notifyChannel, sessionsChannel);
     m_pool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                   m_config.poolSize);
+    m_passwordPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
+                                                          m_config.limits.passwordThreads);
     m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
     ChangeFanout *fanout = m_fanout.get();
     m_doorbell = std::make_unique<docdb::PgNotificationListener>(
@@ -221,7 +226,8 @@ void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
         const QDeadlineTimer helloDeadline = m_helloDeadlines.value(peerKey(*socket), QDeadlineTimer(m_config.limits.helloTimeout));
-        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions},
+        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions,
+                                                        *m_passwordPool, *m_accountLimits},
                                           helloDeadline, m_socketServer);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);
@@ -238,6 +244,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
     m_gate->close();
     m_pool->stopTakingJobs();
+    m_passwordPool->stopTakingJobs();
     for (ClientSession *session : sessions())
         session->close(QStringLiteral("Arret du serveur"));
 
@@ -246,7 +253,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     auto *watch = new QTimer(this);
     watch->setInterval(10);
     connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
-        const bool workEnded = m_pool->isIdle();
+        const bool workEnded = m_pool->isIdle() && m_passwordPool->isIdle();
         if (!deadline.hasExpired() && (!workEnded || unwrittenFramesLeft()))
             return;
         watch->stop();

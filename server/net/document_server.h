@@ -19,6 +19,7 @@ class PgNotificationListener;
 
 namespace server::net {
 
+struct AccountLimits;
 class AccessPolicy;
 class ChangeFanout;
 class ConnectionGate;
@@ -69,6 +70,8 @@ private:
     std::unique_ptr<AccessPolicy> m_policy;
     std::unique_ptr<ListenerRegistry> m_listeners;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
+    std::unique_ptr<DatabaseWorkerPool> m_passwordPool;
+    std::unique_ptr<AccountLimits> m_accountLimits;
     std::unique_ptr<ChangeFanout> m_fanout;
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
     std::unique_ptr<SessionHolders> m_sessions;

@@ -2,6 +2,7 @@
 
 namespace server::net {
 
+struct AccountLimits;
 struct ServerLimits;
 class AccessPolicy;
 class ChangeFanout;
@@ -17,6 +18,9 @@ struct ServerContext {
     ChangeFanout &fanout;
     const ServerLimits &limits;
     SessionHolders &sessions;
+    // Password derivations (sign-in, account creation) run there, apart from the requests.
+    DatabaseWorkerPool &passwordPool;
+    AccountLimits &accountLimits;
 };
 
 } // namespace server::net

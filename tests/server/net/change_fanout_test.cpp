@@ -6,6 +6,7 @@
 #include "wire_test_client.h"
 
 #include "server/net/access_policy.h"
+#include "server/net/account_limits.h"
 #include "server/net/change_fanout.h"
 #include "server/net/client_session.h"
 #include "server/net/database_worker_pool.h"
@@ -125,6 +126,7 @@ protected:
     server::net::ListenerRegistry m_listeners;
     server::net::ServerLimits m_limits;
     server::net::SessionHolders m_holders;
+    server::net::AccountLimits m_accountLimits{m_limits};
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
 };
@@ -209,7 +211,7 @@ protected:
     std::unique_ptr<servertest::WireTestClient> orderListener()
     {
         EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
-        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders});
+        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits});
         auto device = std::make_unique<servertest::WireTestClient>();
         EXPECT_TRUE(device->open(m_sessions->url()));
         device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));

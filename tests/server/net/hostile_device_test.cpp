@@ -302,4 +302,55 @@ TEST_F(SessionEndTest, APasswordResetEndsTheSessionsOnEveryConnectionAtOnce)
     expectEnded(*holders.second, "the second connection");
 }
 
+QString signInCode(WireTestClient &device, const QString &email)
+{
+    return errorCodeOf(device.call(QStringLiteral("signIn"), credentials(email)));
+}
+
+TEST_F(HostileDeviceTest, SignInsAreBoundedPerConnectionAndPerAddress)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {QStringLiteral("--sign-ins-per-minute-per-connection"), QStringLiteral("3"),
+                         QStringLiteral("--sign-ins-per-minute-per-address"), QStringLiteral("5")});
+    const QString tooMany = QStringLiteral("too-many-requests");
+    const QString wrong = QStringLiteral("invalid-credential");
+    auto first = client(*m_server);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(signInCode(*first, QStringLiteral("nobody%1@example.test").arg(i)), wrong) << i;
+    EXPECT_EQ(signInCode(*first, QStringLiteral("nobody9@example.test")), tooMany) << "a fourth on one connection";
+
+    auto second = client(*m_server);
+    for (int i = 3; i < 5; ++i)
+        EXPECT_EQ(signInCode(*second, QStringLiteral("nobody%1@example.test").arg(i)), wrong) << i;
+    EXPECT_EQ(signInCode(*second, QStringLiteral("nobody8@example.test")), tooMany) << "a sixth from one address";
+
+    // Another address signs in meanwhile.
+    RawDevice other(m_server->url(), QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(other.connectSocket());
+    ASSERT_TRUE(other.upgrade());
+    other.send(1, QStringLiteral("signIn"), credentials(QStringLiteral("nobody7@example.test")));
+    EXPECT_EQ(errorCodeOf(other.receive()), wrong);
+}
+
+TEST_F(HostileDeviceTest, DerivationsBeyondTheirPoolAndQueueAreRefusedAtOnce)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {QStringLiteral("--password-threads"), QStringLiteral("1"), QStringLiteral("--password-queue"),
+                         QStringLiteral("1")});
+    // Three at once from three addresses: one derives, one waits, one is refused.
+    std::vector<std::unique_ptr<RawDevice>> devices;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(std::make_unique<RawDevice>(m_server->url(), QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2))));
+        ASSERT_TRUE(devices.back()->connectSocket());
+        ASSERT_TRUE(devices.back()->upgrade());
+    }
+    for (int i = 0; i < 3; ++i)
+        devices[size_t(i)]->send(1, QStringLiteral("signIn"), credentials(QStringLiteral("flood%1@example.test").arg(i)));
+    QStringList codes;
+    for (const auto &device : devices)
+        codes << errorCodeOf(device->receive());
+    EXPECT_EQ(codes.count(QStringLiteral("invalid-credential")), 2) << codes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(codes.count(QStringLiteral("too-many-requests")), 1) << codes.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace

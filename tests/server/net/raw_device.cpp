@@ -2,6 +2,7 @@
 
 #include "platform/docdb/wire/wire_codec.h"
 
+#include <QCborValue>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -74,6 +75,27 @@ void RawDevice::send(qint64 id, const QString &op, QCborMap arguments)
         frame.append(char(payload[i] ^ mask[i % 4]));
     m_socket.write(frame);
     m_socket.flush();
+}
+
+QCborMap RawDevice::receive(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto take = [&](qint64 size) {
+        while (m_socket.bytesAvailable() < size && !deadline.hasExpired()
+               && m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        return m_socket.bytesAvailable() >= size ? m_socket.read(size) : QByteArray();
+    };
+    // Server frames are unmasked and, for these answers, whole.
+    const QByteArray head = take(2);
+    if (head.size() < 2)
+        return {};
+    quint64 length = quint8(head[1]) & 0x7f;
+    if (length == 126)
+        length = qFromBigEndian<quint16>(take(2).constData());
+    else if (length == 127)
+        length = qFromBigEndian<quint64>(take(8).constData());
+    return QCborValue::fromCbor(take(qint64(length))).toMap();
 }
 
 bool RawDevice::waitUntilClosed(int timeoutMs)

@@ -21,6 +21,8 @@ public:
     bool upgrade(int timeoutMs = 10000);
     // Sends {"id", "op", ...arguments} as one masked binary frame.
     void send(qint64 id, const QString &op, QCborMap arguments = {});
+    // The next frame the server sent, decoded; empty when none came in time.
+    QCborMap receive(int timeoutMs = 20000);
     // From now on at most this many bytes are taken from the network: the rest waits there.
     void stopReading() { m_socket.setReadBufferSize(1024); }
     // Waits until the server closed or cut the connection; false when it stayed open.
