@@ -128,7 +128,9 @@ TEST_P(UnreadAnswersTest, AReaderFallingBehindIsCutAtItsBacklogOnEitherTransport
     for (int id = 3; id < 203; ++id)
         slow.send(id, QStringLiteral("get"), pathArguments(big));
 
-    const QString backlog = waitForLog(QRegularExpression(QStringLiteral("Connexion coupee.*\\((\\d+) octets en attente\\)")));
+    // Long enough for a server built with AddressSanitizer: no figure of time is asserted.
+    const QString backlog =
+        waitForLog(QRegularExpression(QStringLiteral("Connexion coupee.*\\((\\d+) octets en attente\\)")), 180000);
     ASSERT_FALSE(backlog.isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
     EXPECT_LE(backlog.toLongLong(), limitMb * 1024 * 1024);
     EXPECT_GT(backlog.toLongLong(), limitMb * 1024 * 1024 - 2 * note.size());
