@@ -21,6 +21,8 @@
 #include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
+// Requests paused and resumed for the answers a device has not read yet.
+Q_LOGGING_CATEGORY(lcBacklog, "orvanel.server.backlog", QtWarningMsg)
 
 namespace server::net {
 
@@ -100,8 +102,15 @@ ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlin
     connect(m_socket, &QWebSocket::disconnected, this, [this] { emit closed(this); });
     // Counted in frame bytes and seen written in network bytes (with the frame heads, and the
     // TLS records' over the encrypted transport): never below nothing.
-    connect(m_socket, &QWebSocket::bytesWritten, this,
-            [this](qint64 written) { m_unwrittenBytes = std::max<qint64>(0, m_unwrittenBytes - written); });
+    connect(m_socket, &QWebSocket::bytesWritten, this, [this](qint64 written) {
+        m_unwrittenBytes = std::max<qint64>(0, m_unwrittenBytes - written);
+        if (m_paused && !answersWaitToBeRead()) {
+            m_paused = false;
+            qCDebug(lcBacklog, "Requetes reprises: %lld octets non ecrits", m_unwrittenBytes);
+            // Not from within the socket's own signal: the next answer writes to it.
+            QMetaObject::invokeMethod(this, &ClientSession::startNext, Qt::QueuedConnection);
+        }
+    });
 }
 
 ClientSession::~ClientSession()
@@ -139,9 +148,22 @@ void ClientSession::receive(const QByteArray &bytes)
     startNext();
 }
 
+bool ClientSession::answersWaitToBeRead() const
+{
+    return m_unwrittenBytes > m_context.limits.requestPauseBytes;
+}
+
 void ClientSession::startNext()
 {
     while (!m_busy && !m_queue.isEmpty()) {
+        if (answersWaitToBeRead()) {
+            // Resumed once the device has read enough (bytesWritten).
+            if (!m_paused)
+                qCDebug(lcBacklog, "Requetes en pause: l'appareil %s a %lld octets non ecrits",
+                        qPrintable(m_socket->peerAddress().toString()), m_unwrittenBytes);
+            m_paused = true;
+            return;
+        }
         Request request = m_queue.dequeue();
         m_queuedBytes -= request.bytes;
         m_busy = true;

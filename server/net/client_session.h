@@ -58,9 +58,10 @@ public:
     static constexpr qsizetype maxQueuedRequests = 1000;
     static constexpr qsizetype maxQueuedBytes = 64 * 1024 * 1024;
     // Bytes of the frames handed to the socket and not yet seen written to the network (the
-    // socket's own count misses what waits encrypted). A device that reads slower than its
-    // frames come is cut off beyond ServerLimits::maxUnwrittenBytes: it resumes its listeners
-    // from their last sequence when it connects again.
+    // socket's own count misses what waits encrypted). Beyond ServerLimits::requestPauseBytes
+    // the connection's requests wait; a device that reads slower than its pushes come is cut
+    // off beyond ServerLimits::maxUnwrittenBytes: it resumes its listeners from their last
+    // sequence when it connects again.
     qint64 unwrittenBytes() const { return m_unwrittenBytes; }
     // Not closed yet (closing counts as open).
     bool isOpen() const;
@@ -86,6 +87,8 @@ private:
 
     void receive(const QByteArray &bytes);
     void startNext();
+    // More of this connection's answers wait to be written than its next request may add to.
+    bool answersWaitToBeRead() const;
     void dispatch(Request &request);
     void finish(const Request &request, const QCborValue &ok);
     void finishWithFrame(const QByteArray &frame);
@@ -115,6 +118,7 @@ private:
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
     qint64 m_unwrittenBytes = 0;
+    bool m_paused = false; // requests wait for the device to read
     bool m_greeted = false;
     bool m_sessionEnded = false;
     RateLimit m_signIns;

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -104,39 +105,144 @@ protected:
     std::unique_ptr<WireTestClient> m_author;
 };
 
-class UnreadAnswersTest : public HostileDeviceTest, public ::testing::WithParamInterface<bool> {};
+class UnreadAnswersTest : public HostileDeviceTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr qint64 cutMb = 4;
 
-TEST_P(UnreadAnswersTest, AReaderFallingBehindIsCutAtItsBacklogOnEitherTransport)
-{
-    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
-    constexpr qint64 limitMb = 4;
-    startServers(GetParam(), {QStringLiteral("--max-unwritten-mb"), QString::number(limitMb)});
-    staffOfR1(QStringLiteral("slow@example.test"));
+    void SetUp() override
+    {
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+        // The server tells when it pauses a connection's requests, with its count.
+        qputenv("QT_LOGGING_RULES", "orvanel.server.backlog.debug=true\norvanel.server.requests.debug=true");
+    }
+    void TearDown() override { qunsetenv("QT_LOGGING_RULES"); }
+
+    // A signed-in staff member of r1 beside a document of 256 KB, `big`.
+    void layOutBigDocument(QStringList options)
+    {
+        startServers(GetParam(), options << QStringLiteral("--max-unwritten-mb") << QString::number(cutMb));
+        staffOfR1(QStringLiteral("slow@example.test"));
+        layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}});
+    }
+
+    // A device that reads nothing once signed in.
+    std::unique_ptr<RawDevice> signedInNonReader()
+    {
+        auto device = std::make_unique<RawDevice>(m_server->url());
+        EXPECT_TRUE(device->connectSocket());
+        EXPECT_TRUE(device->upgrade());
+        device->stopReading();
+        device->send(1, QStringLiteral("hello"), hello());
+        device->send(2, QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+        return device;
+    }
+
+    static QCborMap hello()
+    {
+        QCborMap map;
+        map.insert(QLatin1String("version"), 1);
+        return map;
+    }
+
+    // Every backlog (in bytes) at which the server paused a connection's requests so far.
+    QList<qint64> pausedBacklogs()
+    {
+        static const QRegularExpression paused(QStringLiteral("Requetes en pause.* (\\d+) octets non ecrits"));
+        QList<qint64> backlogs;
+        for (auto match = paused.globalMatch(m_server->errorOutput()); match.hasNext();)
+            backlogs.append(match.next().captured(1).toLongLong());
+        return backlogs;
+    }
+
     const QString big = QStringLiteral("restaurants/r1/room_orders/big");
-    const QString note(256 * 1024, QLatin1Char('x'));
-    layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}});
+    const QString note = QString(256 * 1024, QLatin1Char('x'));
+};
 
-    // Asks for 200 answers of 256 KB and reads none of them.
-    RawDevice slow(m_server->url());
-    ASSERT_TRUE(slow.connectSocket());
-    ASSERT_TRUE(slow.upgrade());
-    slow.stopReading();
-    QCborMap hello;
-    hello.insert(QLatin1String("version"), 1);
-    slow.send(1, QStringLiteral("hello"), hello);
-    slow.send(2, QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
-    for (int id = 3; id < 203; ++id)
-        slow.send(id, QStringLiteral("get"), pathArguments(big));
+TEST_P(UnreadAnswersTest, ANonReaderHoldsItsPauseAndOneAnswerAndGetsTheRestOnceItReads)
+{
+    constexpr qint64 pauseKb = 1024;
+    layOutBigDocument({QStringLiteral("--request-pause-kb"), QString::number(pauseKb)});
+    // 200 answers of 256 KB asked for and none read: 50 MB, far beyond the cut if all were made.
+    auto slow = signedInNonReader();
+    constexpr int gets = 200;
+    for (int id = 3; id < 3 + gets; ++id)
+        slow->send(id, QStringLiteral("get"), pathArguments(big));
 
     // Long enough for a server built with AddressSanitizer: no figure of time is asserted.
+    ASSERT_TRUE(waitUntil([&] { return !pausedBacklogs().isEmpty(); }, 180000))
+        << "never paused: " << m_server->errorOutput().toStdString();
+    // Another device is served meanwhile, answers as big included.
+    auto honest = client(*m_server);
+    honest->ok(QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(docdb::wire::decodeDocument(honest->ok(QStringLiteral("get"), pathArguments(big))).data.value_or(docdb::Map{}).value(QStringLiteral("note")),
+                  docdb::Value(note));
+
+    // Once read, the rest comes, every time paused at no more than the pause and one answer.
+    slow->resumeReading();
+    int answered = 0;
+    for (int id = 1; id < 3 + gets; ++id) {
+        const QCborMap answer = slow->receive(60000);
+        if (answer.value(QLatin1String("id")).toInteger() != id || !answer.contains(QLatin1String("ok")))
+            break;
+        ++answered;
+    }
+    EXPECT_EQ(answered, 2 + gets);
+    const QList<qint64> backlogs = pausedBacklogs();
+    EXPECT_FALSE(backlogs.isEmpty());
+    for (qint64 backlog : backlogs) {
+        EXPECT_GT(backlog, pauseKb * 1024);
+        EXPECT_LE(backlog, pauseKb * 1024 + note.size() + 4096);
+    }
+    EXPECT_FALSE(m_server->errorOutput().contains(QStringLiteral("Connexion coupee"))) << m_server->errorOutput().toStdString();
+}
+
+TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
+{
+    layOutBigDocument({});
+    auto slow = signedInNonReader();
+    slow->send(3, QStringLiteral("listen"), listenArguments(1, big));
+    // A push of 256 KB per edit: 20 MB in all, beyond the cut and what the network buffers.
+    for (int edit = 0; edit < 80 && !m_server->errorOutput().contains(QStringLiteral("Connexion coupee")); ++edit)
+        layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}, {QStringLiteral("edit"), docdb::Value(qint64(edit))}});
     const QString backlog =
         waitForLog(QRegularExpression(QStringLiteral("Connexion coupee.*\\((\\d+) octets en attente\\)")), 180000);
     ASSERT_FALSE(backlog.isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
-    EXPECT_LE(backlog.toLongLong(), limitMb * 1024 * 1024);
-    EXPECT_GT(backlog.toLongLong(), limitMb * 1024 * 1024 - 2 * note.size());
+    EXPECT_LE(backlog.toLongLong(), cutMb * 1024 * 1024);
+    EXPECT_GT(backlog.toLongLong(), cutMb * 1024 * 1024 / 2);
+    // What reached the network before the cut still comes, then the end.
+    slow->resumeReading();
+    EXPECT_TRUE(slow->waitUntilClosed(60000));
+    EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello()).isMap());
+}
 
-    // The others are served as before.
-    EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello).isMap());
+TEST_P(UnreadAnswersTest, AStoppedServerStillHandsTheAnswersLeftUnreadThenItsCloseFrame)
+{
+    // A few MB left unread, all answered: the pause is above them.
+    layOutBigDocument({QStringLiteral("--request-pause-kb"), QStringLiteral("16384")});
+    auto slow = signedInNonReader();
+    constexpr int gets = 16;
+    for (int id = 3; id < 3 + gets; ++id)
+        slow->send(id, QStringLiteral("get"), pathArguments(big));
+    // One request at a time: once the last one starts, every answer before it was handed over.
+    const qint64 last = 3 + gets;
+    QCborMap unlisten;
+    unlisten.insert(QLatin1String("listen"), 1);
+    slow->send(last, QStringLiteral("unlisten"), unlisten);
+    ASSERT_FALSE(waitForLog(QRegularExpression(QStringLiteral("request (%1) \"unlisten\"").arg(last)), 180000).isEmpty());
+
+    m_server->askToStop();
+    slow->resumeReading();
+    for (qint64 id = 1; id <= last; ++id) {
+        const QCborMap answer = slow->receive(60000);
+        ASSERT_EQ(answer.value(QLatin1String("id")).toInteger(), id);
+        EXPECT_TRUE(answer.contains(QLatin1String("ok"))) << id;
+    }
+    const std::optional<RawDevice::Frame> close = slow->receiveFrame(60000);
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(close->opcode, 8);
+    EXPECT_EQ(qFromBigEndian<quint16>(close->payload.constData()), 1000);
+    EXPECT_EQ(m_server->waitForExit(), 0) << m_server->errorOutput().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, UnreadAnswersTest, ::testing::Values(false, true),

@@ -77,7 +77,7 @@ void RawDevice::send(qint64 id, const QString &op, QCborMap arguments)
     m_socket.flush();
 }
 
-QCborMap RawDevice::receive(int timeoutMs)
+std::optional<RawDevice::Frame> RawDevice::receiveFrame(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     const auto take = [&](qint64 size) {
@@ -89,13 +89,22 @@ QCborMap RawDevice::receive(int timeoutMs)
     // Server frames are unmasked and, for these answers, whole.
     const QByteArray head = take(2);
     if (head.size() < 2)
-        return {};
+        return std::nullopt;
     quint64 length = quint8(head[1]) & 0x7f;
     if (length == 126)
         length = qFromBigEndian<quint16>(take(2).constData());
     else if (length == 127)
         length = qFromBigEndian<quint64>(take(8).constData());
-    return QCborValue::fromCbor(take(qint64(length))).toMap();
+    Frame frame{quint8(head[0]) & 0x0f, take(qint64(length))};
+    if (frame.payload.size() != qint64(length))
+        return std::nullopt;
+    return frame;
+}
+
+QCborMap RawDevice::receive(int timeoutMs)
+{
+    const std::optional<Frame> frame = receiveFrame(timeoutMs);
+    return frame ? QCborValue::fromCbor(frame->payload).toMap() : QCborMap();
 }
 
 bool RawDevice::waitUntilClosed(int timeoutMs)
