@@ -1,6 +1,5 @@
 #include "connection_gate.h"
 
-#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -29,90 +28,77 @@ QHostAddress peerOf(qintptr descriptor)
 
 } // namespace
 
-// Lives on the handshake thread: makes one QSslSocket per connection there and hands it to
-// the main thread once encrypted; drops it when it fails or outlasts its deadline.
-class ConnectionGate::Handshakes : public QObject {
+// Makes the TLS handshake of one connection and hands the socket to the gate once encrypted;
+// drops it when it fails or outlasts its deadline. Main thread, like the socket's whole life:
+// a socket handed over from another thread was still being worked on by its TLS code there.
+class ConnectionGate::Handshake : public QObject {
 public:
-    Handshakes(QSslConfiguration tls, ConnectionGate *gate) : m_tls(std::move(tls)), m_gate(gate) {}
-
-    void start(qintptr descriptor, QString address, QDeadlineTimer deadline)
+    Handshake(QSslSocket *socket, QString address, QDeadlineTimer deadline, ConnectionGate *gate)
+        : QObject(gate), m_socket(socket), m_address(std::move(address)), m_deadline(deadline), m_gate(gate)
     {
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            ::close(int(descriptor));
-            delete socket;
-            finished(address, nullptr, deadline);
-            return;
-        }
-        socket->setSslConfiguration(m_tls);
-        auto *timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, socket, [this, socket, address, deadline] { drop(socket, address, deadline); });
-        timer->start(std::max<qint64>(0, deadline.remainingTime()));
-        connect(socket, &QSslSocket::encrypted, this, [this, socket, timer, address, deadline] {
-            delete timer;
-            socket->disconnect(this);
-            socket->setParent(nullptr);
-            socket->moveToThread(m_gate->thread());
-            finished(address, socket, deadline);
-        });
-        const auto failed = [this, socket, address, deadline] { drop(socket, address, deadline); };
-        connect(socket, &QSslSocket::disconnected, this, failed);
-        connect(socket, &QAbstractSocket::errorOccurred, this, failed);
-        socket->startServerEncryption();
+        m_socket->setParent(this);
+        connect(&m_timer, &QTimer::timeout, this, &Handshake::drop);
+        m_timer.setSingleShot(true);
+        m_timer.start(std::max<qint64>(0, deadline.remainingTime()));
+        connect(m_socket, &QSslSocket::encrypted, this, &Handshake::encrypted);
+        connect(m_socket, &QSslSocket::disconnected, this, &Handshake::drop);
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, &Handshake::drop);
     }
 
 private:
-    void drop(QSslSocket *socket, const QString &address, QDeadlineTimer deadline)
+    void encrypted()
     {
-        // Once: an error and the disconnection it brings both end up here.
-        if (socket->property("dropped").toBool())
-            return;
-        socket->setProperty("dropped", true);
-        qDeleteAll(socket->findChildren<QTimer *>());
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-        finished(address, nullptr, deadline);
-    }
-
-    // Tells the gate on the main thread; `socket` (moved there) is null when the handshake failed.
-    void finished(const QString &address, QSslSocket *socket, QDeadlineTimer deadline)
-    {
-        QMetaObject::invokeMethod(m_gate, [gate = m_gate, address, socket, deadline] {
-            if (--gate->m_handshakes[address] <= 0)
-                gate->m_handshakes.remove(address);
-            if (!socket) {
-                if (--gate->m_connections[address] <= 0)
-                    gate->m_connections.remove(address);
-                return;
-            }
-            gate->admitted(socket, address);
-            emit gate->arrived(socket, deadline);
+        m_timer.stop();
+        m_socket->disconnect(this);
+        // Handed over once the socket's own handshake code has returned.
+        QMetaObject::invokeMethod(this, [this] {
+            QSslSocket *socket = std::exchange(m_socket, nullptr);
+            socket->setParent(nullptr);
+            m_gate->handshakeEnded(m_address, socket, m_deadline);
+            deleteLater();
         }, Qt::QueuedConnection);
     }
 
-    QSslConfiguration m_tls;
+    void drop()
+    {
+        // Once: an error and the disconnection it brings both end up here.
+        if (!m_socket)
+            return;
+        m_timer.stop();
+        QSslSocket *socket = std::exchange(m_socket, nullptr);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        m_gate->handshakeEnded(m_address, nullptr, m_deadline);
+        deleteLater();
+    }
+
+    QSslSocket *m_socket;
+    const QString m_address;
+    const QDeadlineTimer m_deadline;
     ConnectionGate *m_gate;
+    QTimer m_timer;
 };
+
+void ConnectionGate::handshakeEnded(const QString &address, QSslSocket *socket, QDeadlineTimer deadline)
+{
+    if (--m_handshakes[address] <= 0)
+        m_handshakes.remove(address);
+    if (!socket) {
+        if (--m_connections[address] <= 0)
+            m_connections.remove(address);
+        return;
+    }
+    admitted(socket, address);
+    emit arrived(socket, deadline);
+}
 
 ConnectionGate::ConnectionGate(const ServerLimits &limits, std::optional<QSslConfiguration> tls, QObject *parent)
     : QTcpServer(parent), m_limits(limits), m_tls(std::move(tls))
 {
-    if (m_tls) {
-        m_handshaker = new Handshakes(*m_tls, this);
-        m_handshaker->moveToThread(&m_handshakeThread);
-        connect(&m_handshakeThread, &QThread::finished, m_handshaker, &QObject::deleteLater);
-        m_handshakeThread.setObjectName(QStringLiteral("tls-handshakes"));
-        m_handshakeThread.start();
-    }
 }
 
-ConnectionGate::~ConnectionGate()
-{
-    m_handshakeThread.quit();
-    m_handshakeThread.wait();
-}
+ConnectionGate::~ConnectionGate() = default;
 
 QString ConnectionGate::addressKey(const QHostAddress &address)
 {
@@ -134,9 +120,16 @@ void ConnectionGate::incomingConnection(qintptr descriptor)
     ++m_connections[address];
     if (m_tls) {
         ++m_handshakes[address];
-        QMetaObject::invokeMethod(m_handshaker, [handshaker = m_handshaker, descriptor, address, deadline] {
-            handshaker->start(descriptor, address, deadline);
-        }, Qt::QueuedConnection);
+        auto *socket = new QSslSocket;
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(int(descriptor));
+            delete socket;
+            handshakeEnded(address, nullptr, deadline);
+            return;
+        }
+        socket->setSslConfiguration(*m_tls);
+        new Handshake(socket, address, deadline, this);
+        socket->startServerEncryption();
         return;
     }
     auto *socket = new QTcpSocket;

@@ -7,18 +7,17 @@
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QTcpServer>
-#include <QThread>
 
 #include <optional>
 
+class QSslSocket;
 class QTcpSocket;
 
 namespace server::net {
 
 // Where connections come in, before the WebSocket server sees them: bounds the connections
-// of one address and the TLS handshakes it has under way, and makes those handshakes on a
-// thread of its own, so that a flood of them does not hold up the devices already served.
-// Main thread.
+// of one address and the TLS handshakes it has under way, so that a flood of handshakes from
+// one address does not hold up the devices already served. Main thread.
 class ConnectionGate : public QTcpServer {
     Q_OBJECT
 
@@ -39,16 +38,16 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    class Handshakes;
+    class Handshake;
     static QString addressKey(const QHostAddress &address);
+    // `socket` is null when the handshake failed.
+    void handshakeEnded(const QString &address, QSslSocket *socket, QDeadlineTimer deadline);
     void admitted(QTcpSocket *socket, const QString &address);
 
     const ServerLimits &m_limits;
     std::optional<QSslConfiguration> m_tls;
     QHash<QString, int> m_connections;
     QHash<QString, int> m_handshakes;
-    QThread m_handshakeThread;
-    Handshakes *m_handshaker = nullptr;
 };
 
 } // namespace server::net

@@ -216,8 +216,8 @@ void DocumentServer::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
     m_helloDeadlines.insert(key, helloDeadline);
     connect(socket, &QObject::destroyed, this, [this, key] { m_helloDeadlines.remove(key); });
     m_socketServer->handleConnection(socket);
-    // What came with the end of the TLS handshake was read on the gate's thread already: no
-    // readyRead will come for it.
+    // What came with the end of the TLS handshake was read before the socket was handed over:
+    // no readyRead will come for it.
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
 }

@@ -309,6 +309,23 @@ TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheD
     EXPECT_TRUE(later.upgrade());
 }
 
+TEST_F(HostileDeviceTest, ManyTlsConnectionsInARowAreUpgradedAndTheServerStaysUp)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    // Each socket goes from its TLS handshake to the WebSocket upgrade: a hand-over that
+    // corrupted the server's memory when it crossed threads.
+    startServers(true, {QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")});
+    std::vector<std::unique_ptr<RawDevice>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(std::make_unique<RawDevice>(m_server->url()));
+        ASSERT_TRUE(idle.back()->connectSocket()) << "connection " << i;
+        ASSERT_TRUE(idle.back()->upgrade()) << "connection " << i;
+    }
+    idle.clear();
+    EXPECT_TRUE(m_server->isRunning());
+    client(*m_server); // says hello
+}
+
 TEST_F(HostileDeviceTest, AConnectionHoldsABoundedNumberOfListenersAndAllAreJudgedAgainWhenAccessEnds)
 {
     ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
