@@ -2,6 +2,8 @@
 
 #include "platform/docdb/wire/wire_codec.h"
 
+#include <QSslConfiguration>
+
 namespace load {
 
 ProtocolClient::ProtocolClient(QObject *parent) : QObject(parent)
@@ -17,6 +19,13 @@ ProtocolClient::ProtocolClient(QObject *parent) : QObject(parent)
 ProtocolClient::~ProtocolClient()
 {
     disconnect(&m_socket, nullptr, this, nullptr);
+}
+
+void ProtocolClient::acceptAnyCertificate()
+{
+    QSslConfiguration configuration = m_socket.sslConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_socket.setSslConfiguration(configuration);
 }
 
 void ProtocolClient::open(const QUrl &url, std::function<void()> ready)

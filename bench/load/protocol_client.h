@@ -24,6 +24,9 @@ public:
     explicit ProtocolClient(QObject *parent = nullptr);
     ~ProtocolClient() override;
 
+    // Over wss://, the server's certificate is taken unchecked: the benches' own server on
+    // the loopback. Before open().
+    void acceptAnyCertificate();
     // Opens the connection and sends "hello"; `ready` runs once the server answered it.
     void open(const QUrl &url, std::function<void()> ready);
     // `answered` gets the whole answer frame: {"id", "ok"} or {"id", "error"}.

@@ -27,11 +27,22 @@ ResidentMemory residentMemory(qint64 pid)
 }
 
 ServerProcess::ServerProcess(QString program, QByteArray databaseUrl)
-    : m_program(std::move(program)), m_databaseUrl(std::move(databaseUrl))
+    : ServerProcess(std::move(program), std::move(databaseUrl), Options{})
 {
-    const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-    m_schema = QStringLiteral("load_") + suffix;
-    m_authSchema = QStringLiteral("load_auth_") + suffix;
+}
+
+ServerProcess::ServerProcess(QString program, QByteArray databaseUrl, Options options)
+    : m_program(std::move(program)), m_databaseUrl(std::move(databaseUrl)), m_options(std::move(options))
+{
+    if (m_options.sameSchemasAs) {
+        m_schema = m_options.sameSchemasAs->m_schema;
+        m_authSchema = m_options.sameSchemasAs->m_authSchema;
+        m_ownsSchemas = false;
+    } else {
+        const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+        m_schema = QStringLiteral("load_") + suffix;
+        m_authSchema = QStringLiteral("load_auth_") + suffix;
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
@@ -43,6 +54,8 @@ ServerProcess::~ServerProcess()
             m_process.kill();
         m_process.waitForFinished(5000);
     }
+    if (!m_ownsSchemas)
+        return;
     try {
         docdb::PgConnection admin(m_databaseUrl, QString());
         admin.connect();
@@ -53,11 +66,22 @@ ServerProcess::~ServerProcess()
     }
 }
 
+QUrl ServerProcess::url() const
+{
+    const bool secure = m_options.arguments.contains(QStringLiteral("--cert"));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(secure ? QStringLiteral("wss") : QStringLiteral("ws")).arg(m_port));
+}
+
 bool ServerProcess::start()
 {
-    m_process.start(m_program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
-                                QString::fromUtf8(m_databaseUrl), QStringLiteral("--schema"), m_schema,
-                                QStringLiteral("--auth-schema"), m_authSchema, QStringLiteral("--insecure-open-rules")});
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
+                          QString::fromUtf8(m_databaseUrl), QStringLiteral("--schema"), m_schema,
+                          QStringLiteral("--auth-schema"), m_authSchema};
+    if (m_options.openRules)
+        // Every simulated device comes from this one address.
+        arguments << QStringLiteral("--insecure-open-rules") << QStringLiteral("--max-connections-per-address")
+                  << QStringLiteral("100000");
+    m_process.start(m_program, arguments + m_options.arguments);
     if (!m_process.waitForStarted(10000)) {
         QTextStream(stderr) << m_program << ": " << m_process.errorString() << Qt::endl;
         return false;

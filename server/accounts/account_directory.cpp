@@ -236,6 +236,35 @@ void AccountDirectory::endSession(const QString &secret)
     guarded([&] { m_connection.exec(sql("DELETE FROM @.sessions WHERE secret_hash = $1::bytea"), {secretParam(secret)}); });
 }
 
+QSet<QString> AccountDirectory::keptSessions(const QStringList &secrets)
+{
+    QByteArray hashes = "{";
+    for (const QString &secret : secrets) {
+        if (hashes.size() > 1)
+            hashes += ',';
+        hashes += "\"\\\\x" + auth::sessionSecretHash(secret).toHex() + '"';
+    }
+    hashes += '}';
+    const PgResult rows = guarded([&] {
+        return m_connection.exec(sql("SELECT encode(secret_hash, 'hex') FROM @.sessions WHERE secret_hash = ANY($1::bytea[])"),
+                                 {hashes});
+    });
+    QSet<QString> keptHashes;
+    for (int row = 0; row < rows.rows(); ++row)
+        keptHashes.insert(rows.text(row, 0));
+    QSet<QString> kept;
+    for (const QString &secret : secrets) {
+        if (keptHashes.contains(QString::fromLatin1(auth::sessionSecretHash(secret).toHex())))
+            kept.insert(secret);
+    }
+    return kept;
+}
+
+QByteArray AccountDirectory::sessionsChannel() const
+{
+    return m_authSchema.toUtf8() + "_sessions";
+}
+
 auth::AuthUser AccountDirectory::setDisplayName(const QString &secret, const QString &displayName)
 {
     const PgResult rows = guarded([&] {
@@ -270,12 +299,23 @@ void AccountDirectory::requestEmailVerification(const QString &secret)
         throw auth::authError(auth::codes::userNotFound);
 }
 
-void AccountDirectory::requestPasswordReset(const QString &email)
+void AccountDirectory::requestPasswordReset(const QString &email, std::chrono::seconds interval)
 {
     const QString address = auth::checkedEmail(email);
+    const QByteArray within = QByteArray::number(qint64(interval.count())) + " seconds";
     guarded([&] {
-        m_connection.exec(sql("INSERT INTO @.outbox (kind, email, uid) SELECT $2, email, uid FROM @.accounts WHERE email = $1"),
-                          {address.toUtf8(), auth::OutboxMessage::passwordReset.toUtf8()});
+        // One row written for any address, known or not; older ones go as they expire.
+        m_connection.exec(sql("DELETE FROM @.reset_requests WHERE ctid = ANY(ARRAY("
+                              "SELECT ctid FROM @.reset_requests WHERE requested_at < clock_timestamp() - $1::interval "
+                              "LIMIT 100 FOR UPDATE SKIP LOCKED))"),
+                          {within});
+        m_connection.exec(sql("WITH taken AS ("
+                              "  INSERT INTO @.reset_requests AS r (email, requested_at) VALUES ($1, clock_timestamp())"
+                              "  ON CONFLICT (email) DO UPDATE SET requested_at = excluded.requested_at"
+                              "  WHERE r.requested_at < clock_timestamp() - $3::interval RETURNING email) "
+                              "INSERT INTO @.outbox (kind, email, uid) SELECT $2, a.email, a.uid FROM @.accounts a "
+                              "JOIN taken t ON t.email = a.email"),
+                          {address.toUtf8(), auth::OutboxMessage::passwordReset.toUtf8(), within});
     });
 }
 

@@ -3,8 +3,11 @@
 #include "platform/auth/auth_user.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace docdb {
@@ -38,14 +41,20 @@ public:
     // The account of a kept session; "invalid-credential" when the session is gone.
     auth::AuthUser resume(const QString &secret);
     void endSession(const QString &secret);
+    // Those of these sessions that are still kept.
+    QSet<QString> keptSessions(const QStringList &secrets);
+    // Rung when sessions end (NOTIFY without payload).
+    QByteArray sessionsChannel() const;
     // These three answer "user-not-found" when the session is gone (ended elsewhere, or
     // by a password reset).
     auth::AuthUser setDisplayName(const QString &secret, const QString &displayName);
     auth::AuthUser account(const QString &secret);
     // Records a mail request in the outbox, which only an administrator reads.
     void requestEmailVerification(const QString &secret);
-    // Does the same for an unknown address, so that the answer tells nothing.
-    void requestPasswordReset(const QString &email);
+    // Does the same work for an unknown address, so that neither the answer nor its time
+    // tells anything. An address is taken at most once per `interval`; later requests
+    // within it record nothing.
+    void requestPasswordReset(const QString &email, std::chrono::seconds interval = std::chrono::seconds(60));
 
 private:
     struct SignInAttempt;

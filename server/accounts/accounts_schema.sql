@@ -36,6 +36,11 @@ CREATE TABLE IF NOT EXISTS outbox (
     uid text NOT NULL,
     requested_at timestamptz NOT NULL DEFAULT clock_timestamp()
 );
+-- The last password reset asked for each address, known or not: at most one per interval.
+CREATE TABLE IF NOT EXISTS reset_requests (
+    email text PRIMARY KEY,
+    requested_at timestamptz NOT NULL
+);
 REVOKE ALL ON ALL TABLES IN SCHEMA :"auth_schema" FROM PUBLIC;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA :"auth_schema" FROM PUBLIC;
 
@@ -88,4 +93,16 @@ BEGIN
     DELETE FROM sign_in_failures WHERE email = normalized;
     RETURN true;
 END $$;
+-- Sessions ended by whatever means (sign-out on another server, a password reset, an account
+-- deleted) ring the servers, which end them on every connection that carries them.
+CREATE OR REPLACE FUNCTION sessions_ended() RETURNS trigger
+LANGUAGE plpgsql SET search_path = :"auth_schema", pg_temp AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM ended) THEN
+        PERFORM pg_notify(TG_TABLE_SCHEMA || '_sessions', '');
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER sessions_ended AFTER DELETE ON sessions
+    REFERENCING OLD TABLE AS ended FOR EACH STATEMENT EXECUTE FUNCTION sessions_ended();
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA :"auth_schema" FROM PUBLIC;

@@ -26,6 +26,8 @@ public:
     {
         return m_rules.allowsWrite(caller, write, lookup);
     }
+    // Nobody writes anonymously, not even nothing: every commit is somebody's.
+    bool allowsCommit(const std::optional<rules::Caller> &caller) const override { return caller.has_value(); }
     bool affectsAccess(const QString &path) const override { return m_rules.affectsAccess(path); }
 
 private:
@@ -51,6 +53,7 @@ public:
     {
         return true;
     }
+    bool allowsCommit(const std::optional<rules::Caller> &) const override { return true; }
     bool affectsAccess(const QString &) const override { return false; }
 };
 

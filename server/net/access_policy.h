@@ -22,6 +22,8 @@ public:
                                      const StoredDocument &document, rules::RuleLookup &lookup) const = 0;
     virtual bool allowsWrite(const std::optional<rules::Caller> &caller, const PlannedWrite &write,
                              rules::RuleLookup &lookup) const = 0;
+    // Whether this caller may commit at all, before any of its writes is judged.
+    virtual bool allowsCommit(const std::optional<rules::Caller> &caller) const = 0;
     virtual bool affectsAccess(const QString &path) const = 0;
 };
 

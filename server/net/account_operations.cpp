@@ -27,8 +27,8 @@ QString text(const QCborMap &request, const char *field)
 
 } // namespace
 
-AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret)
-    : m_accounts(accounts), m_secret(std::move(secret))
+AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret, std::chrono::seconds resetInterval)
+    : m_accounts(accounts), m_secret(std::move(secret)), m_resetInterval(resetInterval)
 {
 }
 
@@ -71,7 +71,7 @@ AccountAnswer AccountOperations::run(const QString &op, const QCborMap &request)
         return {};
     }
     // sendPasswordReset
-    m_accounts.requestPasswordReset(text(request, "email"));
+    m_accounts.requestPasswordReset(text(request, "email"), m_resetInterval);
     return {};
 }
 

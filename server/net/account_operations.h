@@ -6,6 +6,7 @@
 #include <QCborValue>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace server {
@@ -36,7 +37,8 @@ struct AccountAnswer {
 class AccountOperations {
 public:
     // `secret`: the session bound to the connection (empty: signed out).
-    AccountOperations(AccountDirectory &accounts, QString secret);
+    AccountOperations(AccountDirectory &accounts, QString secret,
+                      std::chrono::seconds resetInterval = std::chrono::seconds(60));
 
     static bool handles(const QString &op);
     AccountAnswer run(const QString &op, const QCborMap &request);
@@ -50,6 +52,7 @@ private:
 
     AccountDirectory &m_accounts;
     QString m_secret;
+    std::chrono::seconds m_resetInterval;
 };
 
 } // namespace server::net

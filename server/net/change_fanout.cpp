@@ -270,12 +270,29 @@ void ChangeFanout::finishRound(qint64 last, bool more)
 
 void ChangeFanout::recheck(const QList<ListenerRegistry::Listener> &listeners)
 {
-    QList<AccessCheck> checks;
     for (const ListenerRegistry::Listener &listener : listeners) {
-        if (m_listeners.contains(listener.key))
-            checks.append({listener.key, listener.key.session->callerKey(), listener.key.session->caller(),
-                           listener.target});
+        if (!m_recheckWaiting.contains(listener.key)) {
+            m_recheckWaiting.insert(listener.key);
+            m_recheckOrder.append(listener.key);
+        }
     }
+    if (!m_rechecking)
+        recheckNextSlice();
+}
+
+void ChangeFanout::recheckNextSlice()
+{
+    QList<AccessCheck> checks;
+    qsizetype taken = 0;
+    while (taken < m_recheckOrder.size() && checks.size() < recheckSliceSize) {
+        const ListenerRegistry::Key key = m_recheckOrder[taken++];
+        m_recheckWaiting.remove(key);
+        // Judged as the listener and its account are now.
+        if (m_listeners.contains(key))
+            checks.append({key, key.session->callerKey(), key.session->caller(), m_listeners.target(key)});
+    }
+    m_recheckOrder.remove(0, taken);
+    m_rechecking = !checks.isEmpty();
     if (checks.isEmpty())
         return;
     const AccessPolicy &policy = m_policy;
@@ -308,12 +325,13 @@ void ChangeFanout::recheck(const QList<ListenerRegistry::Listener> &listeners)
         [this](WorkOutcome<Refusals> outcome) {
             if (outcome.error) {
                 qWarning("Nouvelle verification des ecoutes impossible: %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
-                return;
+            } else {
+                for (const auto &[key, callerKey] : *outcome.value) {
+                    if (m_listeners.contains(key) && key.session->callerKey() == callerKey)
+                        key.session->endListen(key.listenId, permissionDenied());
+                }
             }
-            for (const auto &[key, callerKey] : *outcome.value) {
-                if (m_listeners.contains(key) && key.session->callerKey() == callerKey)
-                    key.session->endListen(key.listenId, permissionDenied());
-            }
+            recheckNextSlice();
         });
 }
 

@@ -31,8 +31,14 @@ public:
 
     // Something was committed: read the log after the last sequence seen.
     void ring();
-    // Judges these listeners again and ends those their account may no longer follow.
+    // Judges these listeners again and ends those their account may no longer follow: on the
+    // workers, a slice at a time, so that requests go on between slices. A listener asked
+    // for again while waiting is judged once.
     void recheck(const QList<ListenerRegistry::Listener> &listeners);
+    // Listeners waiting to be judged again.
+    qsizetype recheckBacklog() const { return m_recheckWaiting.size(); }
+
+    static constexpr int recheckSliceSize = 256;
 
     qint64 lastSequence() const { return m_last; }
     // Documents whose data the fan-out read from the database so far (the others it needed
@@ -54,6 +60,7 @@ private:
     Routes route(const QList<ChangeHead> &changes) const;
     void deliver(const Routes &routes, const Checked &checked);
     void finishRound(qint64 last, bool more);
+    void recheckNextSlice();
 
     DatabaseWorkerPool &m_pool;
     const AccessPolicy &m_policy;
@@ -63,6 +70,9 @@ private:
     qint64 m_documentsRead = 0;
     bool m_reading = false;
     bool m_rangAgain = false;
+    QList<ListenerRegistry::Key> m_recheckOrder;
+    QSet<ListenerRegistry::Key> m_recheckWaiting;
+    bool m_rechecking = false;
 };
 
 } // namespace server::net

@@ -1,21 +1,28 @@
 #include "client_session.h"
 
+#include "account_limits.h"
 #include "change_fanout.h"
 #include "commit_frame.h"
 #include "database_worker_pool.h"
 #include "document_operations.h"
 #include "frame_head.h"
 #include "listener_registry.h"
+#include "session_holders.h"
+#include "server_config.h"
 #include "wire_answers.h"
 
+#include "platform/auth/auth_error.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
 #include <QtEndian>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
+// Requests paused and resumed for the answers a device has not read yet.
+Q_LOGGING_CATEGORY(lcBacklog, "orvanel.server.backlog", QtWarningMsg)
 
 namespace server::net {
 
@@ -54,6 +61,19 @@ QByteArray answerFrame(quint64 id, const QByteArray &ok)
     return answerHead(id) + ok;
 }
 
+// What a connection whose session ended may still ask: to sign in again.
+bool opensSession(const QString &op)
+{
+    return op == QLatin1String("hello") || op == QLatin1String("signIn") || op == QLatin1String("createAccount")
+        || op == QLatin1String("resume") || op == QLatin1String("signOut") || op == QLatin1String("sendPasswordReset");
+}
+
+docdb::CloudError sessionEnded()
+{
+    return docdb::CloudError::store(docdb::codes::permissionDenied,
+                                    QStringLiteral("Session terminee: reconnectez-vous pour continuer."));
+}
+
 bool isDocumentOp(const QString &op)
 {
     return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
@@ -61,9 +81,17 @@ bool isDocumentOp(const QString &op)
 
 } // namespace
 
-ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QObject *parent)
-    : QObject(parent), m_socket(socket), m_context(context)
+ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent)
+    : QObject(parent), m_socket(socket), m_context(context),
+      m_signIns(context.limits.signInsPerMinutePerConnection, std::chrono::minutes(1))
 {
+    if (!helloDeadline.isForever())
+        QTimer::singleShot(std::max<qint64>(0, helloDeadline.remainingTime()), this, [this] {
+        if (m_greeted)
+            return;
+        qWarning("Connexion coupee: l'appareil %s n'a pas dit bonjour a temps", qPrintable(m_socket->peerAddress().toString()));
+        m_socket->abort();
+    });
     m_socket->setParent(this);
     m_socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
     m_socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
@@ -72,9 +100,23 @@ ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QObject 
         sendError(std::nullopt, invalid(QStringLiteral("Trame texte refusee: le protocole est en CBOR binaire.")));
     });
     connect(m_socket, &QWebSocket::disconnected, this, [this] { emit closed(this); });
+    // Counted in frame bytes and seen written in network bytes (with the frame heads, and the
+    // TLS records' over the encrypted transport): never below nothing.
+    connect(m_socket, &QWebSocket::bytesWritten, this, [this](qint64 written) {
+        m_unwrittenBytes = std::max<qint64>(0, m_unwrittenBytes - written);
+        if (m_paused && !answersWaitToBeRead()) {
+            m_paused = false;
+            qCDebug(lcBacklog, "Requetes reprises: %lld octets non ecrits", m_unwrittenBytes);
+            // Not from within the socket's own signal: the next answer writes to it.
+            QMetaObject::invokeMethod(this, &ClientSession::startNext, Qt::QueuedConnection);
+        }
+    });
 }
 
-ClientSession::~ClientSession() = default;
+ClientSession::~ClientSession()
+{
+    m_context.sessions.release(m_secret, this);
+}
 
 void ClientSession::receive(const QByteArray &bytes)
 {
@@ -106,9 +148,22 @@ void ClientSession::receive(const QByteArray &bytes)
     startNext();
 }
 
+bool ClientSession::answersWaitToBeRead() const
+{
+    return m_unwrittenBytes > m_context.limits.requestPauseBytes;
+}
+
 void ClientSession::startNext()
 {
     while (!m_busy && !m_queue.isEmpty()) {
+        if (answersWaitToBeRead()) {
+            // Resumed once the device has read enough (bytesWritten).
+            if (!m_paused)
+                qCDebug(lcBacklog, "Requetes en pause: l'appareil %s a %lld octets non ecrits",
+                        qPrintable(m_socket->peerAddress().toString()), m_unwrittenBytes);
+            m_paused = true;
+            return;
+        }
         Request request = m_queue.dequeue();
         m_queuedBytes -= request.bytes;
         m_busy = true;
@@ -123,6 +178,8 @@ void ClientSession::startNext()
 void ClientSession::dispatch(Request &request)
 {
     qCDebug(lcRequests) << "request" << request.id << request.op << "by" << callerKey();
+    if (m_sessionEnded && !opensSession(request.op))
+        throw sessionEnded();
     if (isDocumentOp(request.op)) {
         documentRequest(request);
         return;
@@ -170,6 +227,7 @@ void ClientSession::hello(const Request &request)
     if (wire::requireInteger(request.arguments, "version"_L1) != wire::protocolVersion)
         throw docdb::CloudError::store(docdb::codes::failedPrecondition,
                                        QStringLiteral("Version du protocole non prise en charge."));
+    m_greeted = true;
     QCborMap ok;
     ok.insert("version"_L1, wire::protocolVersion);
     finish(request, ok);
@@ -207,12 +265,31 @@ void ClientSession::documentRequest(const Request &request)
         });
 }
 
+DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
+{
+    const bool derives = op == QLatin1String("signIn") || op == QLatin1String("createAccount");
+    const QString address = m_socket->peerAddress().toString();
+    AccountLimits &limits = m_context.accountLimits;
+    const bool allowed = [&] {
+        if (op == QLatin1String("sendPasswordReset"))
+            return limits.resets.take(address);
+        if (!derives)
+            return true;
+        const int capacity = m_context.limits.passwordThreads + m_context.limits.passwordQueue;
+        return m_context.passwordPool.load() < capacity && m_signIns.take(QString()) && limits.signIns.take(address)
+            && (op != QLatin1String("createAccount") || limits.accounts.take(address));
+    }();
+    if (!allowed)
+        throw auth::authError(auth::codes::tooManyRequests);
+    return derives ? m_context.passwordPool : m_context.pool;
+}
+
 void ClientSession::accountRequest(const Request &request)
 {
-    m_context.pool.run<AccountAnswer>(
+    admitAccountRequest(request.op).run<AccountAnswer>(
         this,
-        [request, secret = m_secret](DatabaseWorker &worker) {
-            return AccountOperations(worker.accounts, secret).run(request.op, request.arguments);
+        [request, secret = m_secret, resetInterval = m_context.limits.passwordResetInterval](DatabaseWorker &worker) {
+            return AccountOperations(worker.accounts, secret, resetInterval).run(request.op, request.arguments);
         },
         [this, request](WorkOutcome<AccountAnswer> outcome) {
             if (outcome.error) {
@@ -228,12 +305,25 @@ void ClientSession::accountRequest(const Request &request)
 void ClientSession::bind(const AccountAnswer &answer)
 {
     const QString before = callerKey();
+    const QString held = m_secret;
     if (answer.binding == AccountAnswer::Binding::Bind) {
         m_caller = rules::Caller{answer.user.uid, answer.user.email.value_or(QString()), answer.user.emailVerified};
         m_secret = answer.secret;
+        m_sessionEnded = false;
     } else if (answer.binding == AccountAnswer::Binding::Unbind) {
         m_caller.reset();
         m_secret.clear();
+        m_sessionEnded = false;
+    }
+    if (m_secret != held) {
+        m_context.sessions.release(held, this);
+        m_context.sessions.hold(m_secret, this);
+        // The session held before was ended by the server (signed out, or replaced): so it is
+        // on the other connections that carry it, at once.
+        if (!held.isEmpty()) {
+            for (ClientSession *other : m_context.sessions.holders(held))
+                other->endSession();
+        }
     }
     // Listeners opened for another account are judged again for this one.
     if (callerKey() != before)
@@ -250,8 +340,12 @@ void ClientSession::listen(const Request &request)
     if (request.arguments.contains("since"_L1))
         since = wire::requireInteger(request.arguments, "since"_L1);
 
-    // Registered before the read: a change committed meanwhile waits for the answer.
     const quint64 id = quint64(listenId);
+    if (!m_listens.contains(id) && m_listens.size() >= m_context.limits.maxListenersPerConnection)
+        throw docdb::CloudError::store(docdb::codes::unavailable,
+                                       QStringLiteral("Trop d'ecoutes ouvertes sur cette connexion (%1 au plus).")
+                                           .arg(m_context.limits.maxListenersPerConnection));
+    // Registered before the read: a change committed meanwhile waits for the answer.
     m_context.listeners.add(this, id, target);
     m_listens.insert(id, ListenState{});
     const AccessPolicy &policy = m_context.policy;
@@ -306,6 +400,17 @@ void ClientSession::pushChanges(quint64 listenId, const QList<PushedChange> &cha
         sendPush(listenId, newer);
 }
 
+void ClientSession::endSession()
+{
+    m_context.sessions.release(m_secret, this);
+    m_caller.reset();
+    m_secret.clear();
+    m_sessionEnded = true;
+    const QList<quint64> listening = m_listens.keys();
+    for (quint64 id : listening)
+        endListen(id, sessionEnded());
+}
+
 void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)
 {
     m_context.listeners.remove(this, listenId);
@@ -350,13 +455,29 @@ void ClientSession::sendFrame(const QByteArray &frame)
 {
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    if (m_socket->bytesToWrite() > maxUnsentBytes) {
-        qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye", qPrintable(m_socket->peerAddress().toString()));
+    if (m_unwrittenBytes + frame.size() > m_context.limits.maxUnwrittenBytes) {
+        qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye (%lld octets en attente)",
+                 qPrintable(m_socket->peerAddress().toString()), m_unwrittenBytes);
         m_socket->abort();
         return;
     }
+    m_unwrittenBytes += frame.size();
     m_socket->sendBinaryMessage(frame);
     // Written now rather than on the next pass of the event loop: the device waits for it.
+    m_socket->flush();
+}
+
+bool ClientSession::isOpen() const
+{
+    return m_socket->state() != QAbstractSocket::UnconnectedState;
+}
+
+void ClientSession::close(const QString &reason)
+{
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_unwrittenBytes += 2 + reason.toUtf8().size();
+    m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
     m_socket->flush();
 }
 

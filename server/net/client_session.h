@@ -2,6 +2,7 @@
 
 #include "account_operations.h"
 #include "listen_target.h"
+#include "rate_limit.h"
 #include "server_context.h"
 
 #include "server/rules/access_rules.h"
@@ -9,6 +10,7 @@
 #include "platform/docdb/cloud_error.h"
 
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QQueue>
@@ -33,7 +35,8 @@ class ClientSession : public QObject {
     Q_OBJECT
 
 public:
-    ClientSession(QWebSocket *socket, ServerContext context, QObject *parent = nullptr);
+    // `helloDeadline`: a connection that has not said hello by then is cut.
+    ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent = nullptr);
     ~ClientSession() override;
 
     // The signed-in account requests are evaluated for (nullopt: nobody).
@@ -43,6 +46,9 @@ public:
 
     // Changes of a listener's target, already filtered for the caller, in order.
     void pushChanges(quint64 listenId, const QList<PushedChange> &changes);
+    // The session this connection carries was ended (here or elsewhere): its listeners end
+    // with an error and its requests are refused until it signs in again.
+    void endSession();
     // Ends a listener with an error the device is told about.
     void endListen(quint64 listenId, const docdb::CloudError &error);
 
@@ -51,9 +57,16 @@ public:
     // Requests waiting beyond this many, or these many bytes, are refused ("unavailable").
     static constexpr qsizetype maxQueuedRequests = 1000;
     static constexpr qsizetype maxQueuedBytes = 64 * 1024 * 1024;
-    // A device that reads its frames slower than they come is cut off beyond this backlog:
-    // it resumes its listeners from their last sequence when it connects again.
-    static constexpr qint64 maxUnsentBytes = 64 * 1024 * 1024;
+    // Bytes of the frames handed to the socket and not yet seen written to the network (the
+    // socket's own count misses what waits encrypted). Beyond ServerLimits::requestPauseBytes
+    // the connection's requests wait; a device that reads slower than its pushes come is cut
+    // off beyond ServerLimits::maxUnwrittenBytes: it resumes its listeners from their last
+    // sequence when it connects again.
+    qint64 unwrittenBytes() const { return m_unwrittenBytes; }
+    // Not closed yet (closing counts as open).
+    bool isOpen() const;
+    // Hands over a close frame and counts it.
+    void close(const QString &reason);
 
 signals:
     void closed(ClientSession *session);
@@ -74,6 +87,8 @@ private:
 
     void receive(const QByteArray &bytes);
     void startNext();
+    // More of this connection's answers wait to be written than its next request may add to.
+    bool answersWaitToBeRead() const;
     void dispatch(Request &request);
     void finish(const Request &request, const QCborValue &ok);
     void finishWithFrame(const QByteArray &frame);
@@ -83,6 +98,8 @@ private:
     void hello(const Request &request);
     void documentRequest(const Request &request);
     void accountRequest(const Request &request);
+    // Throws "too-many-requests" when this account request is beyond its limits.
+    DatabaseWorkerPool &admitAccountRequest(const QString &op);
     void listen(const Request &request);
     void unlisten(const Request &request);
     void bind(const AccountAnswer &answer);
@@ -100,6 +117,11 @@ private:
     std::optional<rules::Caller> m_caller;
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
+    qint64 m_unwrittenBytes = 0;
+    bool m_paused = false; // requests wait for the device to read
+    bool m_greeted = false;
+    bool m_sessionEnded = false;
+    RateLimit m_signIns;
 };
 
 } // namespace server::net

@@ -68,6 +68,12 @@ bool DatabaseWorkerPool::isIdle()
     return m_running == 0;
 }
 
+int DatabaseWorkerPool::load()
+{
+    std::lock_guard lock(m_mutex);
+    return m_running + int(m_firstJobs.size() + m_jobs.size());
+}
+
 void DatabaseWorkerPool::deliver(std::function<void()> onMainThread)
 {
     QMetaObject::invokeMethod(m_mainThreadContext.get(), std::move(onMainThread), Qt::QueuedConnection);
@@ -124,6 +130,26 @@ docdb::CloudError DatabaseWorkerPool::internalError(const char *what)
 {
     qWarning("Erreur interne d'un travail sur la base: %s", what);
     return docdb::CloudError::store(docdb::codes::internal, QStringLiteral("Erreur interne du serveur."));
+}
+
+docdb::CloudError DatabaseWorkerPool::forDevices(const docdb::CloudError &error)
+{
+    namespace codes = docdb::codes;
+    const bool databaseWords = error.message().contains(QLatin1String("PostgreSQL"));
+    const bool databaseCode = error.code() == codes::unavailable || error.code() == codes::internal
+        || error.code() == codes::deadlineExceeded || error.code() == codes::aborted;
+    if (error.tag() != docdb::CloudError::store(QString(), QString()).tag() || (!databaseWords && !databaseCode))
+        return error;
+    qWarning("Echec d'un travail sur la base: %s", qPrintable(error.toText()));
+    if (error.code() == codes::unavailable)
+        return docdb::CloudError::store(error.code(), QStringLiteral("Base de donnees du serveur injoignable, reessayez plus tard."));
+    if (error.code() == codes::deadlineExceeded)
+        return docdb::CloudError::store(error.code(), QStringLiteral("La base de donnees du serveur a tarde a repondre."));
+    if (error.code() == codes::aborted)
+        return docdb::CloudError::store(error.code(), QStringLiteral("Modifications simultanees, reessayez."));
+    if (error.code() == codes::internal)
+        return docdb::CloudError::store(error.code(), QStringLiteral("Erreur de la base de donnees du serveur."));
+    return docdb::CloudError::store(error.code(), QStringLiteral("Requete refusee par la base de donnees du serveur."));
 }
 
 } // namespace server::net

@@ -80,7 +80,7 @@ public:
             try {
                 outcome->value.emplace(runOnConnection(worker, work));
             } catch (const docdb::CloudError &error) {
-                outcome->error.emplace(error);
+                outcome->error.emplace(forDevices(error));
             } catch (const std::exception &error) {
                 outcome->error.emplace(internalError(error.what()));
             } catch (...) {
@@ -100,6 +100,8 @@ public:
     void stopTakingJobs();
     // No job is running.
     bool isIdle();
+    // Jobs waiting or running.
+    int load();
 
 private:
     template <typename T>
@@ -129,6 +131,9 @@ private:
     Job takeJob();
     void clearJobs();
     static docdb::CloudError internalError(const char *what);
+    // The failure as devices are told of it: a database's own words (its host, its port,
+    // its statements) stay in the server's log, devices get the code and a French text.
+    static docdb::CloudError forDevices(const docdb::CloudError &error);
 
     QByteArray m_databaseUrl;
     QString m_schema;

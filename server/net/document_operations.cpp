@@ -126,6 +126,8 @@ QByteArray DocumentOperations::commit(const QCborMap &request)
 QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<std::optional<SentData>> &sentData,
                                       QByteArray frameHead)
 {
+    if (!m_policy.allowsCommit(m_caller))
+        refuse();
     for (const docdb::Write &write : commit.writes)
         docdb::paths::documentSegments(write.path);
     for (const docdb::ReadVersion &read : commit.preconditions)
@@ -145,7 +147,10 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<s
             if (!m_policy.allowsWrite(m_caller, write, lookup))
                 refuse();
         }
-    }, storedForms);
+    }, storedForms, [&](const QList<StoredDocument> &documents) {
+        for (const StoredDocument &document : documents)
+            requireRead(document, lookup);
+    });
     const QList<StoredDocument> allowed = readable(ListenTarget{}, result.documents, lookup);
     m_database.laterReleases().keep(std::move(storedForms));
     // Applied now: the documents are what the writes made of them.

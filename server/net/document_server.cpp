@@ -3,10 +3,13 @@
 #include "platform/docdb/french_error_texts.h"
 
 #include "access_policy.h"
+#include "account_limits.h"
 #include "change_fanout.h"
 #include "client_session.h"
+#include "connection_gate.h"
 #include "database_worker_pool.h"
 #include "listener_registry.h"
+#include "session_holders.h"
 
 #include "server/accounts/account_directory.h"
 #include "server/store/document_database.h"
@@ -65,7 +68,8 @@ QSslConfiguration tlsConfiguration(const ServerConfig &config)
 DocumentServer::DocumentServer(ServerConfig config, QObject *parent)
     : QObject(parent), m_config(std::move(config)),
       m_policy(m_config.openRules ? makeOpenPolicy() : makeRulesPolicy()),
-      m_listeners(std::make_unique<ListenerRegistry>())
+      m_listeners(std::make_unique<ListenerRegistry>()), m_accountLimits(std::make_unique<AccountLimits>(m_config.limits)),
+      m_sessions(std::make_unique<SessionHolders>())
 {
 }
 
@@ -73,11 +77,14 @@ DocumentServer::~DocumentServer()
 {
     // The doorbell's thread calls into the fan-out: it stops first.
     m_doorbell.reset();
+    m_sessionsBell.reset();
     if (m_socketServer)
         m_socketServer->close();
     // Sessions (children of the socket server) go before the registry and the pool they use.
     delete m_socketServer;
+    delete m_gate;
     m_pool.reset();
+    m_passwordPool.reset();
 }
 
 void DocumentServer::start()
@@ -88,9 +95,12 @@ void DocumentServer::start()
         tls = tlsConfiguration(m_config);
 
     QByteArray notifyChannel;
-    const qint64 sequence = prepareDatabase(notifyChannel);
+    QByteArray sessionsChannel;
+    const qint64 sequence = prepareDatabase(notifyChannel, sessionsChannel);
     m_pool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                   m_config.poolSize);
+    m_passwordPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
+                                                          m_config.limits.passwordThreads);
     m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
     ChangeFanout *fanout = m_fanout.get();
     m_doorbell = std::make_unique<docdb::PgNotificationListener>(
@@ -100,10 +110,15 @@ void DocumentServer::start()
                 QMetaObject::invokeMethod(fanout, &ChangeFanout::ring, Qt::QueuedConnection);
         });
 
-    m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"),
-                                          tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this);
-    if (tls)
-        m_socketServer->setSslConfiguration(*tls);
+    // The gate takes the connections and makes the TLS handshakes; the WebSocket server
+    // only upgrades what it hands over.
+    m_gate = new ConnectionGate(m_config.limits, tls, this);
+    m_sessionsBell = std::make_unique<docdb::PgNotificationListener>(
+        m_config.databaseUrl, sessionsChannel, [this](docdb::PgNotificationListener::Event) {
+            QMetaObject::invokeMethod(this, &DocumentServer::checkSessions, Qt::QueuedConnection);
+        });
+    m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"), QWebSocketServer::NonSecureMode, this);
+    m_socketServer->setHandshakeTimeout(m_config.limits.helloTimeout);
     listen();
 
     auto *pruneTimer = new QTimer(this);
@@ -112,7 +127,40 @@ void DocumentServer::start()
     pruneChangeLog();
 }
 
-qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel)
+void DocumentServer::checkSessions()
+{
+    if (m_checkingSessions) {
+        m_checkSessionsAgain = true;
+        return;
+    }
+    const QStringList secrets = m_sessions->secrets();
+    if (secrets.isEmpty())
+        return;
+    m_checkingSessions = true;
+    m_checkSessionsAgain = false;
+    const quint64 generation = m_sessions->generation();
+    m_pool->run<QSet<QString>>(
+        this, [secrets](DatabaseWorker &worker) { return worker.accounts.keptSessions(secrets); },
+        [this, secrets, generation](WorkOutcome<QSet<QString>> outcome) {
+            m_checkingSessions = false;
+            if (outcome.error) {
+                qWarning("Verification des sessions impossible: %s", qPrintable(outcome.error->toText()));
+                m_checkSessionsAgain = true;
+            } else {
+                for (const QString &secret : secrets) {
+                    if (!outcome.value->contains(secret)) {
+                        for (ClientSession *holder : m_sessions->holders(secret))
+                            holder->endSession();
+                    }
+                }
+            }
+            if (m_checkSessionsAgain || m_sessions->generation() != generation)
+                QTimer::singleShot(outcome.error ? 1000 : 0, this, &DocumentServer::checkSessions);
+        },
+        DatabaseWorkerPool::Priority::First);
+}
+
+qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel, QByteArray &sessionsChannel)
 {
     docdb::PgConnection connection(m_config.databaseUrl, QString());
     connection.connect();
@@ -121,38 +169,68 @@ qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel)
     AccountDirectory accounts(connection, m_config.authSchema);
     accounts.ensureSchema();
     notifyChannel = documents.notifyChannel();
+    sessionsChannel = accounts.sessionsChannel();
     return documents.lastSequence();
 }
 
+namespace {
+
+QString peerKey(const QAbstractSocket &socket)
+{
+    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
+}
+
+QString peerKey(const QWebSocket &socket)
+{
+    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
+}
+
+} // namespace
+
 void DocumentServer::listen()
 {
-    m_socketServer->setMaxPendingConnections(1024);
+    m_gate->setMaxPendingConnections(1024);
+    connect(m_gate, &ConnectionGate::arrived, this, &DocumentServer::upgrade);
     connect(m_socketServer, &QWebSocketServer::newConnection, this, &DocumentServer::acceptConnections);
-    connect(m_socketServer, &QWebSocketServer::acceptError, this, [](QAbstractSocket::SocketError error) {
+    connect(m_gate, &QTcpServer::acceptError, this, [](QAbstractSocket::SocketError error) {
         qWarning("Connexion refusee par le systeme (erreur %d)", int(error));
     });
-    if (!m_socketServer->listen(m_config.listenAddress, m_config.port))
+    if (!m_gate->listen(m_config.listenAddress, m_config.port))
         throw ServerConfigError(QStringLiteral("Ecoute impossible sur %1:%2 : %3")
                                     .arg(m_config.listenAddress.toString())
                                     .arg(m_config.port)
-                                    .arg(docdb::frenchSystemErrorText(m_socketServer->errorString())));
+                                    .arg(docdb::frenchSystemErrorText(m_gate->errorString())));
     // Answers and pushes are small and awaited: Nagle would hold one back until the device
     // acknowledged the one before. Accepted connections inherit the option from the listener.
     const int noDelay = 1;
-    if (::setsockopt(int(m_socketServer->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
+    if (::setsockopt(int(m_gate->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
         qWarning("TCP_NODELAY refuse sur le port d'ecoute: les reponses pourront etre retardees");
 }
 
 quint16 DocumentServer::port() const
 {
-    return m_socketServer ? m_socketServer->serverPort() : 0;
+    return m_gate ? m_gate->serverPort() : 0;
+}
+
+void DocumentServer::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
+{
+    const QString key = peerKey(*socket);
+    m_helloDeadlines.insert(key, helloDeadline);
+    connect(socket, &QObject::destroyed, this, [this, key] { m_helloDeadlines.remove(key); });
+    m_socketServer->handleConnection(socket);
+    // What came with the end of the TLS handshake was read before the socket was handed over:
+    // no readyRead will come for it.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
 }
 
 void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
-        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout},
-                                          m_socketServer);
+        const QDeadlineTimer helloDeadline = m_helloDeadlines.value(peerKey(*socket), QDeadlineTimer(m_config.limits.helloTimeout));
+        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions,
+                                                        *m_passwordPool, *m_accountLimits},
+                                          helloDeadline, m_socketServer);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);
             closed->deleteLater();
@@ -166,20 +244,19 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
         return;
     m_shuttingDown = true;
     qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
-    m_socketServer->close();
+    m_gate->close();
     m_pool->stopTakingJobs();
-    for (QWebSocket *socket : openSockets()) {
-        socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Arret du serveur"));
-        socket->flush();
-    }
+    m_passwordPool->stopTakingJobs();
+    for (ClientSession *session : sessions())
+        session->close(QStringLiteral("Arret du serveur"));
 
     // Also waits until the close frames are written: a device slow to read its socket must
     // still find one there. Its answer to it is not awaited.
     auto *watch = new QTimer(this);
     watch->setInterval(10);
     connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
-        const bool workEnded = m_pool->isIdle();
-        if (!deadline.hasExpired() && (!workEnded || !unsentFramesLeft().isEmpty()))
+        const bool workEnded = m_pool->isIdle() && m_passwordPool->isIdle();
+        if (!deadline.hasExpired() && (!workEnded || unwrittenFramesLeft()))
             return;
         watch->stop();
         emit stopped(workEnded);
@@ -187,18 +264,17 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     watch->start();
 }
 
-QList<QWebSocket *> DocumentServer::openSockets() const
+QList<ClientSession *> DocumentServer::sessions() const
 {
-    QList<QWebSocket *> sockets = m_socketServer->findChildren<QWebSocket *>();
-    sockets.removeIf([](const QWebSocket *socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
-    return sockets;
+    return m_socketServer->findChildren<ClientSession *>(Qt::FindDirectChildrenOnly);
 }
 
-QList<QWebSocket *> DocumentServer::unsentFramesLeft() const
+bool DocumentServer::unwrittenFramesLeft() const
 {
-    QList<QWebSocket *> sockets = openSockets();
-    sockets.removeIf([](const QWebSocket *socket) { return socket->bytesToWrite() == 0; });
-    return sockets;
+    const QList<ClientSession *> open = sessions();
+    return std::any_of(open.cbegin(), open.cend(), [](const ClientSession *session) {
+        return session->isOpen() && session->unwrittenBytes() > 0;
+    });
 }
 
 void DocumentServer::pruneChangeLog()

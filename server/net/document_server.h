@@ -2,11 +2,14 @@
 
 #include "server_config.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
 #include <memory>
 
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -16,11 +19,14 @@ class PgNotificationListener;
 
 namespace server::net {
 
+struct AccountLimits;
 class AccessPolicy;
 class ChangeFanout;
+class ConnectionGate;
 class ClientSession;
 class DatabaseWorkerPool;
 class ListenerRegistry;
+class SessionHolders;
 
 // orvanel_server: WebSocket connections in front of PostgreSQL. Main thread; the database
 // work runs on the worker pool, the doorbell on a thread of its own.
@@ -49,21 +55,33 @@ signals:
     void stopped(bool workEnded);
 
 private:
-    qint64 prepareDatabase(QByteArray &notifyChannel);
+    qint64 prepareDatabase(QByteArray &notifyChannel, QByteArray &sessionsChannel);
     void listen();
+    void upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline);
     void acceptConnections();
     void pruneChangeLog();
-    QList<QWebSocket *> openSockets() const;
-    // Open sockets whose frames are not all handed to the system yet.
-    QList<QWebSocket *> unsentFramesLeft() const;
+    // Ends, on every connection, the sessions the database no longer keeps.
+    void checkSessions();
+    QList<ClientSession *> sessions() const;
+    // Connections whose frames are not all written to the network yet.
+    bool unwrittenFramesLeft() const;
 
     ServerConfig m_config;
     std::unique_ptr<AccessPolicy> m_policy;
     std::unique_ptr<ListenerRegistry> m_listeners;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
+    std::unique_ptr<DatabaseWorkerPool> m_passwordPool;
+    std::unique_ptr<AccountLimits> m_accountLimits;
     std::unique_ptr<ChangeFanout> m_fanout;
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
+    std::unique_ptr<SessionHolders> m_sessions;
+    std::unique_ptr<docdb::PgNotificationListener> m_sessionsBell;
+    bool m_checkingSessions = false;
+    bool m_checkSessionsAgain = false;
+    ConnectionGate *m_gate = nullptr;
     QWebSocketServer *m_socketServer = nullptr;
+    // By peer "address port": when the connection must have said hello.
+    QHash<QString, QDeadlineTimer> m_helloDeadlines;
     bool m_shuttingDown = false;
 };
 

@@ -23,6 +23,19 @@ const Option options[] = {
     {"--key", "ORVANEL_SERVER_KEY", true},
     {"--pool", "ORVANEL_SERVER_POOL", true},
     {"--change-retention-hours", "ORVANEL_SERVER_CHANGE_RETENTION_HOURS", true},
+    {"--max-unwritten-mb", "ORVANEL_SERVER_MAX_UNWRITTEN_MB", true},
+    {"--request-pause-kb", "ORVANEL_SERVER_REQUEST_PAUSE_KB", true},
+    {"--max-listeners", "ORVANEL_SERVER_MAX_LISTENERS", true},
+    {"--hello-timeout-ms", "ORVANEL_SERVER_HELLO_TIMEOUT_MS", true},
+    {"--max-connections-per-address", "ORVANEL_SERVER_MAX_CONNECTIONS_PER_ADDRESS", true},
+    {"--max-handshakes-per-address", "ORVANEL_SERVER_MAX_HANDSHAKES_PER_ADDRESS", true},
+    {"--password-threads", "ORVANEL_SERVER_PASSWORD_THREADS", true},
+    {"--password-queue", "ORVANEL_SERVER_PASSWORD_QUEUE", true},
+    {"--sign-ins-per-minute-per-address", "ORVANEL_SERVER_SIGN_INS_PER_MINUTE_PER_ADDRESS", true},
+    {"--sign-ins-per-minute-per-connection", "ORVANEL_SERVER_SIGN_INS_PER_MINUTE_PER_CONNECTION", true},
+    {"--accounts-per-hour-per-address", "ORVANEL_SERVER_ACCOUNTS_PER_HOUR_PER_ADDRESS", true},
+    {"--resets-per-hour-per-address", "ORVANEL_SERVER_RESETS_PER_HOUR_PER_ADDRESS", true},
+    {"--password-reset-interval-seconds", "ORVANEL_SERVER_PASSWORD_RESET_INTERVAL_SECONDS", true},
     // Never from the environment: a variable left behind must not open a real server.
     {"--insecure-open-rules", nullptr, false},
 };
@@ -95,6 +108,30 @@ int parsePositive(const QString &name, const QString &text, int maximum)
     return value;
 }
 
+// The limits given as options; each keeps its default otherwise.
+void readLimits(const QHash<QString, QString> &values, ServerLimits &limits)
+{
+    const auto read = [&](const char *option, int maximum, auto apply) {
+        const QString name = QLatin1String(option);
+        if (values.contains(name))
+            apply(parsePositive(name, values.value(name), maximum));
+    };
+    constexpr int many = 1'000'000;
+    read("--max-unwritten-mb", 1024 * 1024, [&](int mb) { limits.maxUnwrittenBytes = qint64(mb) * 1024 * 1024; });
+    read("--request-pause-kb", 1024 * 1024, [&](int kb) { limits.requestPauseBytes = qint64(kb) * 1024; });
+    read("--max-listeners", many, [&](int n) { limits.maxListenersPerConnection = n; });
+    read("--hello-timeout-ms", 3'600'000, [&](int ms) { limits.helloTimeout = std::chrono::milliseconds(ms); });
+    read("--max-connections-per-address", many, [&](int n) { limits.maxConnectionsPerAddress = n; });
+    read("--max-handshakes-per-address", many, [&](int n) { limits.maxHandshakesPerAddress = n; });
+    read("--password-threads", 64, [&](int n) { limits.passwordThreads = n; });
+    read("--password-queue", many, [&](int n) { limits.passwordQueue = n; });
+    read("--sign-ins-per-minute-per-address", many, [&](int n) { limits.signInsPerMinutePerAddress = n; });
+    read("--sign-ins-per-minute-per-connection", many, [&](int n) { limits.signInsPerMinutePerConnection = n; });
+    read("--accounts-per-hour-per-address", many, [&](int n) { limits.accountsPerHourPerAddress = n; });
+    read("--resets-per-hour-per-address", many, [&](int n) { limits.resetsPerHourPerAddress = n; });
+    read("--password-reset-interval-seconds", 86400, [&](int s) { limits.passwordResetInterval = std::chrono::seconds(s); });
+}
+
 void checkSchemaName(const QString &option, const QString &name)
 {
     try {
@@ -147,6 +184,7 @@ ServerConfig readServerConfig(const QStringList &arguments, const QProcessEnviro
     if (values.contains(QStringLiteral("--change-retention-hours")))
         config.changeRetention = std::chrono::hours(parsePositive(
             QStringLiteral("--change-retention-hours"), values.value(QStringLiteral("--change-retention-hours")), 24 * 3650));
+    readLimits(values, config.limits);
     config.openRules = values.contains(QStringLiteral("--insecure-open-rules"));
     checkSecurity(config);
     return config;
@@ -159,7 +197,12 @@ QString serverUsage()
         "               [--cert FICHIER.pem --key FICHIER.pem] [--pool 8] [--change-retention-hours 168]\n"
         "Chaque option peut aussi venir de ORVANEL_SERVER_LISTEN, ORVANEL_SERVER_DATABASE, ORVANEL_SERVER_SCHEMA,\n"
         "ORVANEL_SERVER_AUTH_SCHEMA, ORVANEL_SERVER_CERT, ORVANEL_SERVER_KEY, ORVANEL_SERVER_POOL,\n"
-        "ORVANEL_SERVER_CHANGE_RETENTION_HOURS. Sans --cert/--key, seulement sur la boucle locale (127.0.0.1, ::1).");
+        "ORVANEL_SERVER_CHANGE_RETENTION_HOURS. Sans --cert/--key, seulement sur la boucle locale (127.0.0.1, ::1).\n"
+        "Limites (entiers positifs, meme nom en ORVANEL_SERVER_...): --max-unwritten-mb 64, --request-pause-kb 1024,\n"
+        "--max-listeners 2000, --hello-timeout-ms 15000, --max-connections-per-address 256,\n"
+        "--max-handshakes-per-address 16, --password-threads 2, --password-queue 32, --sign-ins-per-minute-per-address 30,\n"
+        "--sign-ins-per-minute-per-connection 10, --accounts-per-hour-per-address 20, --resets-per-hour-per-address 20,\n"
+        "--password-reset-interval-seconds 60.");
 }
 
 } // namespace server::net

@@ -11,6 +11,33 @@
 
 namespace server::net {
 
+// What one connection, or one network address, may take of the server. The README lists
+// them with the options that change them.
+struct ServerLimits {
+    // Answers and pushes handed to a connection and not yet written to the network.
+    qint64 maxUnwrittenBytes = 64LL * 1024 * 1024;
+    // Beyond this much unwritten, a connection starts no further request until it is written:
+    // a device that asks without reading holds about this plus one answer, and costs the main
+    // thread nothing meanwhile. Pushes still go, up to the cut above.
+    qint64 requestPauseBytes = 1024LL * 1024;
+    int maxListenersPerConnection = 2000;
+    // From the connection's arrival to its hello.
+    std::chrono::milliseconds helloTimeout{15000};
+    int maxConnectionsPerAddress = 256;
+    // TLS handshakes under way at once from one address.
+    int maxHandshakesPerAddress = 16;
+    // Password derivations (sign-in, account creation): threads of their own, and how many
+    // may wait for one; beyond, "too-many-requests" at once.
+    int passwordThreads = 2;
+    int passwordQueue = 32;
+    int signInsPerMinutePerAddress = 30;
+    int signInsPerMinutePerConnection = 10;
+    int accountsPerHourPerAddress = 20;
+    int resetsPerHourPerAddress = 20;
+    // A password reset of one e-mail address is recorded at most once in this time.
+    std::chrono::seconds passwordResetInterval{60};
+};
+
 // How one orvanel_server process runs: from its arguments, else ORVANEL_SERVER_* variables.
 struct ServerConfig {
     QHostAddress listenAddress;
@@ -22,6 +49,7 @@ struct ServerConfig {
     QString keyFile;
     int poolSize = 8;
     std::chrono::hours changeRetention{168};
+    ServerLimits limits;
     // Tests only: every request allowed, on a plain loopback listener only.
     bool openRules = false;
 

@@ -2,10 +2,13 @@
 
 namespace server::net {
 
+struct AccountLimits;
+struct ServerLimits;
 class AccessPolicy;
 class ChangeFanout;
 class DatabaseWorkerPool;
 class ListenerRegistry;
+class SessionHolders;
 
 // What every connection of the process shares; owned by DocumentServer, main thread.
 struct ServerContext {
@@ -13,6 +16,11 @@ struct ServerContext {
     const AccessPolicy &policy;
     ListenerRegistry &listeners;
     ChangeFanout &fanout;
+    const ServerLimits &limits;
+    SessionHolders &sessions;
+    // Password derivations (sign-in, account creation) run there, apart from the requests.
+    DatabaseWorkerPool &passwordPool;
+    AccountLimits &accountLimits;
 };
 
 } // namespace server::net

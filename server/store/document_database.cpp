@@ -10,6 +10,7 @@
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/write_applier.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -329,7 +330,7 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
 }
 
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize,
-                                      const QHash<QString, StoredJson> &storedJson)
+                                      const QHash<QString, StoredJson> &storedJson, const AuthorizeReads &authorizeReads)
 {
     // An empty id would make every later commit without one look applied already.
     if (request.commitId.isEmpty() || request.commitId.size() > maxCommitIdLength)
@@ -345,15 +346,17 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
     for (const auto &precondition : request.preconditions)
         docdb::paths::documentSegments(precondition.path);
     const CommitTargets targets(request, storedJson);
+    if (request.writes.isEmpty())
+        return checkPreconditions(request, targets, authorizeReads);
     for (int attempt = 1; attempt <= planAttempts; ++attempt) {
         try {
             // After meeting a concurrent change, the rows are locked from the read to the
             // commit, so that commits queued on one document each get through in turn.
             std::optional<CommitResult> result;
             if (attempt == 1) {
-                result = commitFromCache(request, targets, authorize);
+                result = commitFromCache(request, targets, authorize, authorizeReads);
                 if (!result)
-                    result = attemptCommit(request, targets, authorize);
+                    result = attemptCommit(request, targets, authorize, authorizeReads);
             } else {
                 // What it wrote enters the cache once the transaction is committed: one that
                 // fails after the commit function ran leaves revisions that were never stored.
@@ -361,7 +364,7 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
                 const auto dropHeld = qScopeGuard([this] { m_heldCacheEntries.reset(); });
                 result = m_pg.transaction([&] {
                     m_pg.exec(m_sql.lockRows.constData(), {jsonList(targets.paths)});
-                    return attemptCommit(request, targets, authorize);
+                    return attemptCommit(request, targets, authorize, authorizeReads);
                 });
                 if (DocumentCache *documents = cache()) {
                     for (const HeldCacheEntry &held : std::as_const(*m_heldCacheEntries))
@@ -381,7 +384,7 @@ CommitResult DocumentDatabase::commit(const CommitRequest &request, const Author
 }
 
 std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitRequest &request, const CommitTargets &targets,
-                                                              const Authorize &authorize)
+                                                              const Authorize &authorize, const AuthorizeReads &authorizeReads)
 {
     DocumentCache *documents = cache();
     const std::optional<qint64> clock = estimatedDatabaseClock();
@@ -395,13 +398,20 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
         rows.insert(path, *row);
     }
     // A precondition the cache says fails may be a stale entry: judged from a read.
+    QList<StoredDocument> required;
     for (const auto &[path, revision] : targets.preconditions) {
         const auto row = rows.constFind(path);
         if (row != rows.cend() && visible(path, *row).revision != revision)
             return std::nullopt;
+        const std::optional<StoredRow> held = row != rows.cend() ? std::optional(*row) : documents->find(path);
+        if (!held)
+            return std::nullopt;
+        required.append(visible(path, *held));
     }
     std::optional<CommitPlan> plan;
     try {
+        if (authorizeReads)
+            authorizeReads(required);
         plan.emplace(request.writes, rows, docdb::Timestamp{*clock}, targets.storedJson);
         authorize(plan->plannedWrites());
     } catch (const CloudError &) {
@@ -422,14 +432,40 @@ std::optional<CommitResult> DocumentDatabase::commitFromCache(const CommitReques
     return result;
 }
 
+namespace {
+
+QList<StoredDocument> visibleDocuments(const QStringList &paths, const QHash<QString, StoredRow> &rows)
+{
+    QList<StoredDocument> documents;
+    documents.reserve(paths.size());
+    for (const QString &path : paths)
+        documents.append(visible(path, rows.value(path)));
+    return documents;
+}
+
+QStringList requiredPaths(const QList<std::pair<QString, qint64>> &preconditions)
+{
+    QStringList paths;
+    for (const auto &precondition : preconditions) {
+        if (!paths.contains(precondition.first))
+            paths.append(precondition.first);
+    }
+    return paths;
+}
+
+} // namespace
+
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const CommitTargets &targets,
-                                                            const Authorize &authorize)
+                                                            const Authorize &authorize, const AuthorizeReads &authorizeReads)
 {
     ReadRows rows = readRows(targets.paths, request.commitId);
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
     if (rows.appliedAtMicros)
         return alreadyApplied(targets, std::nullopt, *rows.appliedAtMicros);
+    // Judged before a precondition or a missing document is told of.
+    if (authorizeReads)
+        authorizeReads(visibleDocuments(requiredPaths(targets.preconditions), rows.rows));
     QList<std::pair<QString, qint64>> planned;
     for (const auto &path : targets.written)
         planned.append({path, rows.rows.value(path).revision});
@@ -449,6 +485,8 @@ std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest 
     }
     if (plan)
         authorize(plan->plannedWrites());
+    else if (planError && authorizeReads)
+        authorizeReads(visibleDocuments(targets.written, rows.rows));
     std::optional<CommitResult> result =
         sendCommit(request, targets, planned, plan ? &*plan : nullptr, rows.clockMicros, false, planError);
     m_laterReleases.keep(std::move(plan));
@@ -503,18 +541,39 @@ std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &re
     if (status == "conflict") {
         CommitResult result;
         result.status = CommitResult::Status::Conflict;
-        QStringList required;
-        for (const auto &precondition : targets.preconditions) {
-            if (!required.contains(precondition.first))
-                required.append(precondition.first);
-        }
-        result.documents = read(required);
+        result.documents = read(requiredPaths(targets.preconditions));
         return result;
     }
     if (status == "holds" && planError)
         throw *planError;
     // "changed", or preconditions that failed when read but hold now: planned again.
     return std::nullopt;
+}
+
+CommitResult DocumentDatabase::checkPreconditions(const CommitRequest &request, const CommitTargets &targets,
+                                                 const AuthorizeReads &authorizeReads)
+{
+    // Nothing to write: the commit id is not kept (an empty commit would cost a row each, for
+    // a month) and only the preconditions are answered.
+    const ReadRows rows = readRows(targets.paths, request.commitId);
+    const QList<StoredDocument> required = visibleDocuments(targets.paths, rows.rows);
+    if (authorizeReads)
+        authorizeReads(required);
+    CommitResult result;
+    const bool hold = std::all_of(targets.preconditions.cbegin(), targets.preconditions.cend(), [&](const auto &p) {
+        return visible(p.first, rows.rows.value(p.first)).revision == p.second;
+    });
+    if (!hold) {
+        result.status = CommitResult::Status::Conflict;
+        result.documents = required;
+        return result;
+    }
+    result.status = CommitResult::Status::Applied;
+    result.sequence = lastSequence();
+    result.serverTime = docdb::Timestamp{rows.clockMicros ? *rows.clockMicros
+                                                          : estimatedDatabaseClock().value_or(
+                                                                QDateTime::currentMSecsSinceEpoch() * 1000)};
+    return result;
 }
 
 CommitResult DocumentDatabase::alreadyApplied(const CommitTargets &targets, std::optional<qint64> sequence,

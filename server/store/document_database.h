@@ -76,9 +76,14 @@ public:
     // `storedJson`: by path, the stored form of the data of a document one set writes whole,
     // when already at hand; that set's data is taken as checked (storable names, nesting) as
     // docdb::WriteApplier::validate checks it.
+    // `authorizeReads` sees, before anything is told of them, the documents the commit
+    // requires unchanged and, when its writes cannot apply to what is stored, those it writes:
+    // as stored, and throws to refuse. A commit without writes records nothing: it answers
+    // whether its preconditions hold.
     using Authorize = std::function<void(const QList<PlannedWrite> &)>;
+    using AuthorizeReads = std::function<void(const QList<StoredDocument> &)>;
     CommitResult commit(const CommitRequest &request, const Authorize &authorize,
-                        const QHash<QString, StoredJson> &storedJson = {});
+                        const QHash<QString, StoredJson> &storedJson = {}, const AuthorizeReads &authorizeReads = {});
 
     // The latest change sequence (0 when none).
     qint64 lastSequence();
@@ -117,9 +122,11 @@ private:
     ReadRows readRows(const QStringList &paths, const QString &commitId);
     // Each nullopt: what the plan was based on changed meanwhile (or, from the cache, may have).
     std::optional<CommitResult> commitFromCache(const CommitRequest &request, const CommitTargets &targets,
-                                                const Authorize &authorize);
+                                                const Authorize &authorize, const AuthorizeReads &authorizeReads);
     std::optional<CommitResult> attemptCommit(const CommitRequest &request, const CommitTargets &targets,
-                                              const Authorize &authorize);
+                                              const Authorize &authorize, const AuthorizeReads &authorizeReads);
+    CommitResult checkPreconditions(const CommitRequest &request, const CommitTargets &targets,
+                                    const AuthorizeReads &authorizeReads);
     std::optional<CommitResult> sendCommit(const CommitRequest &request, const CommitTargets &targets,
                                            const QList<std::pair<QString, qint64>> &planned, const CommitPlan *plan,
                                            std::optional<qint64> clockMicros, bool clockEstimated,

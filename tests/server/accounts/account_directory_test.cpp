@@ -243,6 +243,23 @@ TEST_F(AccountDirectoryTest, MailRequestsAreRecordedForKnownAccountsOnly)
     }
 }
 
+TEST_F(AccountDirectoryTest, APasswordResetIsTakenOncePerIntervalAndAnUnknownAddressCostsTheSameWrite)
+{
+    directory->createAccount(chefEmail, chefPassword);
+    for (int i = 0; i < 3; ++i) {
+        directory->requestPasswordReset(chefEmail);
+        directory->requestPasswordReset(QStringLiteral("nobody@bistro.fr"));
+    }
+    EXPECT_EQ(query("SELECT count(*) FROM @.outbox WHERE kind = $1", {auth::OutboxMessage::passwordReset.toUtf8()}).int64(0, 0), 1);
+    // Both addresses leave the same trace: one row each.
+    EXPECT_EQ(query("SELECT count(*) FROM @.reset_requests").int64(0, 0), 2);
+
+    // Once the interval is over, the next request is taken again.
+    query("UPDATE @.reset_requests SET requested_at = requested_at - interval '61 seconds'");
+    directory->requestPasswordReset(chefEmail);
+    EXPECT_EQ(query("SELECT count(*) FROM @.outbox WHERE kind = $1", {auth::OutboxMessage::passwordReset.toUtf8()}).int64(0, 0), 2);
+}
+
 TEST_F(AccountDirectoryTest, AccountsStoredByEarlierVersionsStillSignIn)
 {
     // As the device-direct version stored it: the device derived the hash, the database kept

@@ -5,6 +5,8 @@
 
 #include "support/document_server_process.h"
 
+#include "platform/docdb/postgres/pg_connection.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -137,6 +139,59 @@ TEST_F(AccessOverTheWireTest, AQueryListenerHearsOnlyTheChangesItMayList)
     const auto documents = documentsOf(*push);
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents[0].path, QStringLiteral("restaurant_invites/CODE1"));
+}
+
+TEST_F(AccessOverTheWireTest, ACommitTellsNothingOfADocumentItsCallerMayNotRead)
+{
+    std::unique_ptr<WireTestClient> ana;
+    layOut(QStringLiteral("restaurants/r1/staff/") + signedInClient(QStringLiteral("ana3@example.test"), ana), member(true));
+    const QString own = QStringLiteral("restaurants/r1/room_orders/o1");
+    const QString foreign = QStringLiteral("restaurants/r2/room_orders/o1");
+    const QString foreignMissing = QStringLiteral("restaurants/r2/room_orders/none");
+    layOut(own, order(QStringLiteral("T1")));
+    layOut(foreign, order(QStringLiteral("T9")));
+    auto anonymous = connect(*m_server);
+    const auto update = [](const QString &path) {
+        return commitArguments({docdb::Write{docdb::Write::Kind::Update, path, order(QStringLiteral("T2"))}});
+    };
+    const auto check = [](const QString &path, qint64 revision) { return commitArguments({}, {{path, revision}}); };
+
+    struct Case {
+        const char *what;
+        WireTestClient *client;
+        QCborMap arguments;
+        QString code; // empty: applied
+    };
+    const QList<Case> cases = {
+        {"update of another restaurant's order", ana.get(), update(foreign), permissionDenied},
+        {"update of another restaurant's missing order", ana.get(), update(foreignMissing), permissionDenied},
+        {"update of her own missing order", ana.get(), update(QStringLiteral("restaurants/r1/room_orders/none")),
+         QStringLiteral("not-found")},
+        {"precondition on another restaurant's order, right revision", ana.get(), check(foreign, 1), permissionDenied},
+        {"precondition on another restaurant's order, wrong revision", ana.get(), check(foreign, 7), permissionDenied},
+        {"precondition from a signed-out connection", anonymous.get(), check(foreign, 1), permissionDenied},
+        {"empty commit from a signed-out connection", anonymous.get(), commitArguments({}), permissionDenied},
+        {"precondition on her own order that holds", ana.get(), check(own, 1), QString()},
+    };
+    for (const Case &c : cases) {
+        const QCborMap answer = c.client->call(QStringLiteral("commit"), c.arguments);
+        if (c.code.isEmpty())
+            EXPECT_TRUE(answer.value(QLatin1String("ok")).toMap().value(QLatin1String("applied")).toBool()) << c.what;
+        else
+            EXPECT_EQ(errorCodeOf(answer), c.code) << c.what;
+    }
+    const QCborMap failed = ana->ok(QStringLiteral("commit"), check(own, 5)).toMap();
+    EXPECT_TRUE(failed.value(QLatin1String("conflict")).toBool());
+    EXPECT_EQ(documentsOf(failed).value(0).revision, 1);
+
+    // Commits with nothing to write leave no commit id behind.
+    docdb::PgConnection database(DocumentServerProcess::databaseUrl(), QString());
+    database.connect();
+    const QByteArray appliedIds = "SELECT count(*) FROM \"" + m_layout->schema().toUtf8() + "\".applied_writes";
+    const qint64 before = database.exec(appliedIds).int64(0, 0);
+    for (int i = 0; i < 5; ++i)
+        ana->ok(QStringLiteral("commit"), commitArguments({}));
+    EXPECT_EQ(database.exec(appliedIds).int64(0, 0), before);
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include "wire_test_client.h"
 
 #include "server/net/access_policy.h"
+#include "server/net/account_limits.h"
 #include "server/net/change_fanout.h"
 #include "server/net/client_session.h"
 #include "server/net/database_worker_pool.h"
 #include "server/net/listener_registry.h"
+#include "server/net/server_config.h"
+#include "server/net/session_holders.h"
 #include "tests/server/store/store_fixture.h"
 
 #include <QWebSocketServer>
@@ -57,6 +60,7 @@ public:
     {
         return true;
     }
+    bool allowsCommit(const std::optional<server::rules::Caller> &) const override { return true; }
     bool affectsAccess(const QString &path) const override { return path.contains(QStringLiteral("/staff/")); }
 
 private:
@@ -120,6 +124,9 @@ protected:
     std::unique_ptr<storetest::Worker> m_writer;
     MemberRecordPolicy m_policy;
     server::net::ListenerRegistry m_listeners;
+    server::net::ServerLimits m_limits;
+    server::net::SessionHolders m_holders;
+    server::net::AccountLimits m_accountLimits{m_limits};
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
 };
@@ -174,7 +181,7 @@ public:
     {
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this, context] {
             while (QWebSocket *socket = m_server.nextPendingConnection())
-                m_sessions.append(new server::net::ClientSession(socket, context, &m_server));
+                m_sessions.append(new server::net::ClientSession(socket, context, QDeadlineTimer::Forever, &m_server));
         });
         m_server.listen(QHostAddress::LocalHost, 0);
         m_listeners = &context.listeners;
@@ -204,7 +211,7 @@ protected:
     std::unique_ptr<servertest::WireTestClient> orderListener()
     {
         EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
-        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout});
+        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits});
         auto device = std::make_unique<servertest::WireTestClient>();
         EXPECT_TRUE(device->open(m_sessions->url()));
         device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));

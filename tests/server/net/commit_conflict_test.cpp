@@ -1,5 +1,5 @@
 // A commit refused on a precondition, through a server with the real rules: the answer
-// carries what the caller should have read, and nothing the caller may not read.
+// carries what the caller should have read; a precondition she may not read is refused.
 #include "server_test_frames.h"
 #include "wire_test_client.h"
 
@@ -45,10 +45,16 @@ TEST(CommitConflictOverTheWire, AnswersTheReadableStateOfEveryPrecondition)
         author.ok(QStringLiteral("commit"), setArguments(path, table));
     author.ok(QStringLiteral("commit"), commitArguments({docdb::Write{docdb::Write::Kind::Delete, missing, {}}}));
 
+    // A precondition on a document she may not read refuses the commit, whatever its revision.
+    EXPECT_EQ(errorCodeOf(ana.call(QStringLiteral("commit"),
+                                   commitArguments({docdb::Write{docdb::Write::Kind::Set, own, table}},
+                                                   {{own, 1}, {missing, 1}, {foreign, 1}}))),
+              QStringLiteral("permission-denied"));
+
     // Planned from a stale cache: every precondition is off.
     const QCborMap answer = ana.ok(QStringLiteral("commit"),
                                    commitArguments({docdb::Write{docdb::Write::Kind::Set, own, table}},
-                                                   {{own, 1}, {missing, 1}, {foreign, 1}}))
+                                                   {{own, 1}, {missing, 1}}))
                                 .toMap();
     EXPECT_TRUE(answer.value(QLatin1String("conflict")).toBool());
     EXPECT_FALSE(answer.contains(QLatin1String("applied")));

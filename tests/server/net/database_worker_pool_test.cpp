@@ -125,6 +125,26 @@ TEST_F(DatabaseWorkerPoolTest, WorkThatMustRunOnceOrFailedForAnotherReasonIsNotR
     EXPECT_EQ(attempts, 1);
 }
 
+TEST_F(DatabaseWorkerPoolTest, DevicesAreToldTheCodeInFrenchAndNeverTheDatabasesOwnWords)
+{
+    const auto refused = runJob<qint64>(*m_pool, [](DatabaseWorker &worker) {
+        return worker.connection.exec("SELECT 1 / 0").int64(0, 0);
+    });
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code(), docdb::codes::invalidArgument);
+    EXPECT_FALSE(refused.error->message().contains(QStringLiteral("division"))) << refused.error->toText().toStdString();
+
+    // The database gone: no host, port or PostgreSQL text reaches the device.
+    DatabaseWorkerPool down("postgresql:///postgres?host=/nonexistent_orvanel_sockets&port=5999&connect_timeout=2",
+                            QStringLiteral("unused"), QStringLiteral("unused_auth"), 1);
+    const auto unreachable = runJob<qint64>(down, [](DatabaseWorker &worker) { return worker.connection.exec("SELECT 1").int64(0, 0); });
+    ASSERT_TRUE(unreachable.error);
+    EXPECT_EQ(unreachable.error->code(), docdb::codes::unavailable);
+    for (const char *word : {"PostgreSQL", "nonexistent_orvanel_sockets", "5999", "server"})
+        EXPECT_FALSE(unreachable.error->message().contains(QLatin1String(word))) << unreachable.error->toText().toStdString();
+    EXPECT_TRUE(unreachable.error->message().contains(QStringLiteral("injoignable")));
+}
+
 TEST_F(DatabaseWorkerPoolTest, AConnectionEndedWhileIdleIsReplacedBeforeTheNextWork)
 {
     const auto backend = runJob<RunOnce>(*m_pool, [](DatabaseWorker &worker) {

@@ -1,0 +1,481 @@
+// The server beside devices that do not play by the protocol: what they may hold of it is
+// bounded, and the honest devices beside them are still served.
+#include "raw_device.h"
+#include "server_test_database.h"
+#include "server_test_frames.h"
+#include "wire_test_client.h"
+
+#include "support/document_server_process.h"
+
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSslCertificate>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <memory>
+#include <vector>
+
+using namespace servertest;
+using testsupport::DocumentServerProcess;
+
+namespace {
+
+const QString fixtures = QStringLiteral(ORVANEL_SERVER_FIXTURES);
+const QString password = QStringLiteral("long enough 1234");
+
+QStringList tlsArguments()
+{
+    return {QStringLiteral("--cert"), fixtures + QStringLiteral("/test_server_cert.pem"), QStringLiteral("--key"),
+            fixtures + QStringLiteral("/test_server_key.pem")};
+}
+
+QByteArray pinnedCertificate()
+{
+    return QSslCertificate::fromPath(fixtures + QStringLiteral("/test_server_cert.pem")).value(0).digest(QCryptographicHash::Sha256).toHex();
+}
+
+QCborMap credentials(const QString &email)
+{
+    QCborMap map;
+    map.insert(QLatin1String("email"), email);
+    map.insert(QLatin1String("password"), password);
+    return map;
+}
+
+// A ruled server (TLS or not, with extra options) beside an open one on the same database
+// that lays the documents out.
+class HostileDeviceTest : public ::testing::Test {
+protected:
+    void startServers(bool secure, QStringList options)
+    {
+        DocumentServerProcess::Options open;
+        open.openRules = true;
+        m_layout = std::make_unique<DocumentServerProcess>(open);
+        DocumentServerProcess::Options ruled;
+        ruled.sameDatabaseAs = m_layout.get();
+        ruled.extraArguments = options;
+        if (secure)
+            ruled.extraArguments << tlsArguments();
+        m_server = std::make_unique<DocumentServerProcess>(ruled);
+        m_author = client(*m_layout);
+    }
+
+    std::unique_ptr<WireTestClient> client(const DocumentServerProcess &server)
+    {
+        auto opened = std::make_unique<WireTestClient>(server.url().scheme() == QLatin1String("wss") ? pinnedCertificate()
+                                                                                                   : QByteArray());
+        EXPECT_TRUE(opened->open(server.url()));
+        return opened;
+    }
+
+    // A new account, staff of restaurant r1; returns its uid.
+    QString staffOfR1(const QString &email)
+    {
+        const QString uid = client(*m_server)->ok(QStringLiteral("createAccount"), credentials(email))
+                                .toMap().value(QLatin1String("user")).toMap().value(QLatin1String("uid")).toString();
+        layOut(QStringLiteral("restaurants/r1/staff/") + uid,
+               docdb::Map{{QStringLiteral("role"), docdb::Value(QStringLiteral("staff"))},
+                          {QStringLiteral("active"), docdb::Value(true)}});
+        return uid;
+    }
+
+    void layOut(const QString &path, const docdb::Map &data) { m_author->ok(QStringLiteral("commit"), setArguments(path, data)); }
+
+    // Waits for a line of the server's log matching `pattern`; its first capture, or empty.
+    QString waitForLog(const QRegularExpression &pattern, int timeoutMs = 60000)
+    {
+        QString found;
+        waitUntil([&] {
+            const QRegularExpressionMatch match = pattern.match(m_server->errorOutput());
+            if (match.hasMatch())
+                found = match.captured(1);
+            return match.hasMatch();
+        }, timeoutMs);
+        return found;
+    }
+
+    std::unique_ptr<DocumentServerProcess> m_layout;
+    std::unique_ptr<DocumentServerProcess> m_server;
+    std::unique_ptr<WireTestClient> m_author;
+};
+
+class UnreadAnswersTest : public HostileDeviceTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr qint64 cutMb = 4;
+
+    void SetUp() override
+    {
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+        // The server tells when it pauses a connection's requests, with its count.
+        qputenv("QT_LOGGING_RULES", "orvanel.server.backlog.debug=true\norvanel.server.requests.debug=true");
+    }
+    void TearDown() override { qunsetenv("QT_LOGGING_RULES"); }
+
+    // A signed-in staff member of r1 beside a document of 256 KB, `big`.
+    void layOutBigDocument(QStringList options)
+    {
+        startServers(GetParam(), options << QStringLiteral("--max-unwritten-mb") << QString::number(cutMb));
+        staffOfR1(QStringLiteral("slow@example.test"));
+        layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}});
+    }
+
+    // A device that reads nothing once signed in.
+    std::unique_ptr<RawDevice> signedInNonReader()
+    {
+        auto device = std::make_unique<RawDevice>(m_server->url());
+        EXPECT_TRUE(device->connectSocket());
+        EXPECT_TRUE(device->upgrade());
+        device->stopReading();
+        device->send(1, QStringLiteral("hello"), hello());
+        device->send(2, QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+        return device;
+    }
+
+    static QCborMap hello()
+    {
+        QCborMap map;
+        map.insert(QLatin1String("version"), 1);
+        return map;
+    }
+
+    // Every backlog (in bytes) at which the server paused a connection's requests so far.
+    QList<qint64> pausedBacklogs()
+    {
+        static const QRegularExpression paused(QStringLiteral("Requetes en pause.* (\\d+) octets non ecrits"));
+        QList<qint64> backlogs;
+        for (auto match = paused.globalMatch(m_server->errorOutput()); match.hasNext();)
+            backlogs.append(match.next().captured(1).toLongLong());
+        return backlogs;
+    }
+
+    const QString big = QStringLiteral("restaurants/r1/room_orders/big");
+    const QString note = QString(256 * 1024, QLatin1Char('x'));
+};
+
+TEST_P(UnreadAnswersTest, ANonReaderHoldsItsPauseAndOneAnswerAndGetsTheRestOnceItReads)
+{
+    constexpr qint64 pauseKb = 1024;
+    layOutBigDocument({QStringLiteral("--request-pause-kb"), QString::number(pauseKb)});
+    // 200 answers of 256 KB asked for and none read: 50 MB, far beyond the cut if all were made.
+    auto slow = signedInNonReader();
+    constexpr int gets = 200;
+    for (int id = 3; id < 3 + gets; ++id)
+        slow->send(id, QStringLiteral("get"), pathArguments(big));
+
+    // Long enough for a server built with AddressSanitizer: no figure of time is asserted.
+    ASSERT_TRUE(waitUntil([&] { return !pausedBacklogs().isEmpty(); }, 180000))
+        << "never paused: " << m_server->errorOutput().toStdString();
+    // Another device is served meanwhile, answers as big included.
+    auto honest = client(*m_server);
+    honest->ok(QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(docdb::wire::decodeDocument(honest->ok(QStringLiteral("get"), pathArguments(big))).data.value_or(docdb::Map{}).value(QStringLiteral("note")),
+                  docdb::Value(note));
+
+    // Once read, the rest comes, every time paused at no more than the pause and one answer.
+    slow->resumeReading();
+    int answered = 0;
+    for (int id = 1; id < 3 + gets; ++id) {
+        const QCborMap answer = slow->receive(60000);
+        if (answer.value(QLatin1String("id")).toInteger() != id || !answer.contains(QLatin1String("ok")))
+            break;
+        ++answered;
+    }
+    EXPECT_EQ(answered, 2 + gets);
+    const QList<qint64> backlogs = pausedBacklogs();
+    EXPECT_FALSE(backlogs.isEmpty());
+    for (qint64 backlog : backlogs) {
+        EXPECT_GT(backlog, pauseKb * 1024);
+        EXPECT_LE(backlog, pauseKb * 1024 + note.size() + 4096);
+    }
+    EXPECT_FALSE(m_server->errorOutput().contains(QStringLiteral("Connexion coupee"))) << m_server->errorOutput().toStdString();
+}
+
+TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
+{
+    layOutBigDocument({});
+    auto slow = signedInNonReader();
+    slow->send(3, QStringLiteral("listen"), listenArguments(1, big));
+    // A push of 256 KB per edit: 20 MB in all, beyond the cut and what the network buffers.
+    for (int edit = 0; edit < 80 && !m_server->errorOutput().contains(QStringLiteral("Connexion coupee")); ++edit)
+        layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}, {QStringLiteral("edit"), docdb::Value(qint64(edit))}});
+    const QString backlog =
+        waitForLog(QRegularExpression(QStringLiteral("Connexion coupee.*\\((\\d+) octets en attente\\)")), 180000);
+    ASSERT_FALSE(backlog.isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
+    EXPECT_LE(backlog.toLongLong(), cutMb * 1024 * 1024);
+    EXPECT_GT(backlog.toLongLong(), cutMb * 1024 * 1024 / 2);
+    // What reached the network before the cut still comes, then the end.
+    slow->resumeReading();
+    EXPECT_TRUE(slow->waitUntilClosed(60000));
+    EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello()).isMap());
+}
+
+TEST_P(UnreadAnswersTest, AStoppedServerStillHandsTheAnswersLeftUnreadThenItsCloseFrame)
+{
+    // A few MB left unread, all answered: the pause is above them.
+    layOutBigDocument({QStringLiteral("--request-pause-kb"), QStringLiteral("16384")});
+    auto slow = signedInNonReader();
+    constexpr int gets = 16;
+    for (int id = 3; id < 3 + gets; ++id)
+        slow->send(id, QStringLiteral("get"), pathArguments(big));
+    // One request at a time: once the last one starts, every answer before it was handed over.
+    const qint64 last = 3 + gets;
+    QCborMap unlisten;
+    unlisten.insert(QLatin1String("listen"), 1);
+    slow->send(last, QStringLiteral("unlisten"), unlisten);
+    ASSERT_FALSE(waitForLog(QRegularExpression(QStringLiteral("request (%1) \"unlisten\"").arg(last)), 180000).isEmpty());
+
+    m_server->askToStop();
+    slow->resumeReading();
+    for (qint64 id = 1; id <= last; ++id) {
+        const QCborMap answer = slow->receive(60000);
+        ASSERT_EQ(answer.value(QLatin1String("id")).toInteger(), id);
+        EXPECT_TRUE(answer.contains(QLatin1String("ok"))) << id;
+    }
+    const std::optional<RawDevice::Frame> close = slow->receiveFrame(60000);
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(close->opcode, 8);
+    EXPECT_EQ(qFromBigEndian<quint16>(close->payload.constData()), 1000);
+    EXPECT_EQ(m_server->waitForExit(), 0) << m_server->errorOutput().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, UnreadAnswersTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? std::string("Tls") : std::string("Plain"); });
+
+QUrl plainUrlOf(QUrl url)
+{
+    url.setScheme(QStringLiteral("ws"));
+    return url;
+}
+
+TEST_F(HostileDeviceTest, SilentConnectionsAreCutAtTheHelloDeadlineAndOneAddressHoldsAFewOnly)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {QStringLiteral("--hello-timeout-ms"), QStringLiteral("1500"),
+                         QStringLiteral("--max-connections-per-address"), QStringLiteral("3")});
+    const QHostAddress idler(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<RawDevice>> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(std::make_unique<RawDevice>(m_server->url(), idler));
+        ASSERT_TRUE(silent.back()->connectSocket());
+        ASSERT_TRUE(silent.back()->upgrade()) << "connection " << i;
+    }
+    RawDevice oneTooMany(m_server->url(), idler);
+    EXPECT_FALSE(oneTooMany.connectSocket() && oneTooMany.upgrade());
+    // Another address is served meanwhile.
+    RawDevice other(m_server->url(), QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(other.connectSocket());
+    EXPECT_TRUE(other.upgrade());
+
+    for (const auto &device : silent)
+        EXPECT_TRUE(device->waitUntilClosed(15000)) << "a connection that never said hello was kept";
+    EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("(n'a pas dit bonjour a temps)")), 1000).size() > 0);
+    // Their places are free again.
+    RawDevice later(m_server->url(), idler);
+    ASSERT_TRUE(later.connectSocket());
+    EXPECT_TRUE(later.upgrade());
+}
+
+TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheDeadline)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(true, {QStringLiteral("--hello-timeout-ms"), QStringLiteral("1500"),
+                        QStringLiteral("--max-handshakes-per-address"), QStringLiteral("2")});
+    const QHostAddress stalling(QStringLiteral("127.0.0.2"));
+    // TCP connections to the TLS port that never start the handshake.
+    std::vector<std::unique_ptr<RawDevice>> hanging;
+    for (int i = 0; i < 2; ++i) {
+        hanging.push_back(std::make_unique<RawDevice>(plainUrlOf(m_server->url()), stalling));
+        ASSERT_TRUE(hanging.back()->connectSocket());
+    }
+    waitUntil([] { return false; }, 200);
+    RawDevice refused(m_server->url(), stalling);
+    EXPECT_FALSE(refused.connectSocket(3000)) << "a third handshake of the same address was made";
+
+    RawDevice honest(m_server->url(), QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(honest.connectSocket());
+    EXPECT_TRUE(honest.upgrade());
+
+    for (const auto &device : hanging)
+        EXPECT_TRUE(device->waitUntilClosed(15000)) << "a handshake never made was kept";
+    RawDevice later(m_server->url(), stalling);
+    ASSERT_TRUE(later.connectSocket());
+    EXPECT_TRUE(later.upgrade());
+}
+
+TEST_F(HostileDeviceTest, ManyTlsConnectionsInARowAreUpgradedAndTheServerStaysUp)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    // Each socket goes from its TLS handshake to the WebSocket upgrade: a hand-over that
+    // corrupted the server's memory when it crossed threads.
+    startServers(true, {QStringLiteral("--max-connections-per-address"), QStringLiteral("1000")});
+    std::vector<std::unique_ptr<RawDevice>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(std::make_unique<RawDevice>(m_server->url()));
+        ASSERT_TRUE(idle.back()->connectSocket()) << "connection " << i;
+        ASSERT_TRUE(idle.back()->upgrade()) << "connection " << i;
+    }
+    idle.clear();
+    EXPECT_TRUE(m_server->isRunning());
+    client(*m_server); // says hello
+}
+
+TEST_F(HostileDeviceTest, AConnectionHoldsABoundedNumberOfListenersAndAllAreJudgedAgainWhenAccessEnds)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    constexpr int limit = 600;
+    startServers(false, {QStringLiteral("--max-listeners"), QString::number(limit)});
+    const QString uid = staffOfR1(QStringLiteral("many@example.test"));
+    auto device = client(*m_server);
+    device->ok(QStringLiteral("signIn"), credentials(QStringLiteral("many@example.test")));
+    // More listeners than one slice of the checks made again.
+    for (int id = 1; id <= limit; ++id)
+        device->ok(QStringLiteral("listen"), listenArguments(id, QStringLiteral("restaurants/r1/room_orders/o%1").arg(id)));
+    EXPECT_EQ(errorCodeOf(device->call(QStringLiteral("listen"), listenArguments(limit + 1, QStringLiteral("restaurants/r1/room_orders/x")))),
+              QStringLiteral("unavailable"));
+    // The same id again replaces its listener; one ended makes room for another.
+    device->ok(QStringLiteral("listen"), listenArguments(limit, QStringLiteral("restaurants/r1/room_orders/y")));
+    QCborMap unlisten;
+    unlisten.insert(QLatin1String("listen"), 1);
+    device->ok(QStringLiteral("unlisten"), unlisten);
+    device->ok(QStringLiteral("listen"), listenArguments(limit + 1, QStringLiteral("restaurants/r1/room_orders/x")));
+
+    layOut(QStringLiteral("restaurants/r1/staff/") + uid,
+           docdb::Map{{QStringLiteral("role"), docdb::Value(QStringLiteral("staff"))}, {QStringLiteral("active"), docdb::Value(false)}});
+    QSet<qint64> ended;
+    while (ended.size() < limit) {
+        const auto push = device->nextPush();
+        if (!push)
+            break;
+        if (push->value(QLatin1String("push")).toString() == QLatin1String("listenError"))
+            ended.insert(push->value(QLatin1String("listen")).toInteger());
+    }
+    EXPECT_EQ(ended.size(), limit) << "listeners left open after their access ended";
+}
+
+// Two connections carrying one session, each with a listener on an order of r1.
+struct TwoHolders {
+    std::unique_ptr<WireTestClient> first;
+    std::unique_ptr<WireTestClient> second;
+};
+
+class SessionEndTest : public HostileDeviceTest {
+protected:
+    TwoHolders holdersOf(const QString &email)
+    {
+        staffOfR1(email);
+        TwoHolders holders{client(*m_server), client(*m_server)};
+        QCborMap resume;
+        resume.insert(QLatin1String("secret"), holders.first->ok(QStringLiteral("signIn"), credentials(email))
+                                                   .toMap().value(QLatin1String("secret")).toString());
+        holders.second->ok(QStringLiteral("resume"), resume);
+        holders.first->ok(QStringLiteral("listen"), listenArguments(1, order));
+        holders.second->ok(QStringLiteral("listen"), listenArguments(1, order));
+        return holders;
+    }
+
+    // The listener ended with an error and the next request refused.
+    void expectEnded(WireTestClient &device, const char *which)
+    {
+        std::optional<QCborMap> push = device.nextPush();
+        while (push && push->value(QLatin1String("push")).toString() != QLatin1String("listenError"))
+            push = device.nextPush();
+        ASSERT_TRUE(push) << which << ": the listener was not ended";
+        EXPECT_EQ(errorCodeOf(device.call(QStringLiteral("get"), pathArguments(order))), QStringLiteral("permission-denied"))
+            << which;
+    }
+
+    const QString order = QStringLiteral("restaurants/r1/room_orders/o1");
+};
+
+TEST_F(SessionEndTest, SigningOutEndsTheSessionOnEveryConnectionCarryingIt)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {});
+    layOut(order, docdb::Map{{QStringLiteral("table"), docdb::Value(QStringLiteral("T1"))}});
+    TwoHolders holders = holdersOf(QStringLiteral("out@example.test"));
+    holders.first->ok(QStringLiteral("signOut"));
+    expectEnded(*holders.second, "the other connection");
+    // Signing in again opens the way again.
+    holders.second->ok(QStringLiteral("signIn"), credentials(QStringLiteral("out@example.test")));
+    EXPECT_TRUE(holders.second->ok(QStringLiteral("get"), pathArguments(order)).isMap());
+}
+
+TEST_F(SessionEndTest, APasswordResetEndsTheSessionsOnEveryConnectionAtOnce)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {});
+    layOut(order, docdb::Map{{QStringLiteral("table"), docdb::Value(QStringLiteral("T1"))}});
+    TwoHolders holders = holdersOf(QStringLiteral("reset@example.test"));
+
+    // As the database owner does on a reset request.
+    char hash[crypto_pwhash_STRBYTES];
+    const QByteArray newPassword = "another long one 99";
+    ASSERT_EQ(crypto_pwhash_str(hash, newPassword.constData(), quint64(newPassword.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                crypto_pwhash_MEMLIMIT_INTERACTIVE), 0);
+    docdb::PgConnection owner(DocumentServerProcess::databaseUrl(), QString());
+    owner.connect();
+    owner.exec("SELECT \"" + m_server->authSchema().toUtf8() + "\".reset_password($1, $2)", {"reset@example.test", QByteArray(hash)});
+
+    expectEnded(*holders.first, "the first connection");
+    expectEnded(*holders.second, "the second connection");
+}
+
+QString signInCode(WireTestClient &device, const QString &email)
+{
+    return errorCodeOf(device.call(QStringLiteral("signIn"), credentials(email)));
+}
+
+TEST_F(HostileDeviceTest, SignInsAreBoundedPerConnectionAndPerAddress)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {QStringLiteral("--sign-ins-per-minute-per-connection"), QStringLiteral("3"),
+                         QStringLiteral("--sign-ins-per-minute-per-address"), QStringLiteral("5")});
+    const QString tooMany = QStringLiteral("too-many-requests");
+    const QString wrong = QStringLiteral("invalid-credential");
+    auto first = client(*m_server);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(signInCode(*first, QStringLiteral("nobody%1@example.test").arg(i)), wrong) << i;
+    EXPECT_EQ(signInCode(*first, QStringLiteral("nobody9@example.test")), tooMany) << "a fourth on one connection";
+
+    auto second = client(*m_server);
+    for (int i = 3; i < 5; ++i)
+        EXPECT_EQ(signInCode(*second, QStringLiteral("nobody%1@example.test").arg(i)), wrong) << i;
+    EXPECT_EQ(signInCode(*second, QStringLiteral("nobody8@example.test")), tooMany) << "a sixth from one address";
+
+    // Another address signs in meanwhile.
+    RawDevice other(m_server->url(), QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(other.connectSocket());
+    ASSERT_TRUE(other.upgrade());
+    other.send(1, QStringLiteral("signIn"), credentials(QStringLiteral("nobody7@example.test")));
+    EXPECT_EQ(errorCodeOf(other.receive()), wrong);
+}
+
+TEST_F(HostileDeviceTest, DerivationsBeyondTheirPoolAndQueueAreRefusedAtOnce)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(false, {QStringLiteral("--password-threads"), QStringLiteral("1"), QStringLiteral("--password-queue"),
+                         QStringLiteral("1")});
+    // Three at once from three addresses: one derives, one waits, one is refused.
+    std::vector<std::unique_ptr<RawDevice>> devices;
+    for (int i = 0; i < 3; ++i) {
+        devices.push_back(std::make_unique<RawDevice>(m_server->url(), QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2))));
+        ASSERT_TRUE(devices.back()->connectSocket());
+        ASSERT_TRUE(devices.back()->upgrade());
+    }
+    for (int i = 0; i < 3; ++i)
+        devices[size_t(i)]->send(1, QStringLiteral("signIn"), credentials(QStringLiteral("flood%1@example.test").arg(i)));
+    QStringList codes;
+    for (const auto &device : devices)
+        codes << errorCodeOf(device->receive());
+    EXPECT_EQ(codes.count(QStringLiteral("invalid-credential")), 2) << codes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(codes.count(QStringLiteral("too-many-requests")), 1) << codes.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
