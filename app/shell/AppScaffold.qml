@@ -5,6 +5,7 @@ import Orvanel.Theme
 import Orvanel.Ordering
 import Orvanel.Shell
 import Orvanel.Boards
+import Orvanel.Reservations
 
 // The tab shell: the page of the router's location above a floating bottom bar.
 Page {
@@ -118,7 +119,10 @@ Page {
         }
     }
 
-    Component { id: reservationsComponent; ReservationsPage { reservationId: scaffoldModel.reservationId } }
+    Component {
+        id: reservationsComponent
+        ReservationsPage { scope: appScaffold.scope; reservationId: scaffoldModel.reservationId }
+    }
     Component { id: tablesComponent; TablesPage { scope: appScaffold.scope } }
     Component { id: takeawayComponent; TakeawayPage { scope: appScaffold.scope } }
     Component { id: deliveryComponent; DeliveryPage { scope: appScaffold.scope } }

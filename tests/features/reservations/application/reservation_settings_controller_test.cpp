@@ -96,3 +96,29 @@ TEST_F(ReservationSettingsControllerTest, AFailedSaveGivesTheErrorAndKeepsTheDoc
     EXPECT_FALSE(stored().enableBackButton);
     EXPECT_TRUE(stored().enableEditButton);
 }
+
+TEST_F(ReservationSettingsControllerTest, AKitchenReportThatCannotReadThePrintersSaysWhy)
+{
+    const auto printerSettings = std::make_shared<printing::PrinterSettingsRepository>(store, QStringLiteral("r1"));
+    const auto service = std::make_shared<const KitchenPrintService>(KitchenPrintService::Collaborators{
+        .reservations = std::make_shared<ReservationsRepository>(store, QStringLiteral("r1"), std::nullopt, clock),
+        .printerSettings = printerSettings,
+        .queue = nullptr,
+        .builder = std::make_shared<const KitchenReservationReportBuilder>(),
+        .clock = clock,
+    });
+    ReservationSettingsController printing(
+        std::make_shared<ReservationSettingsRepository>(store, QStringLiteral("r1"), clock), {},
+        {[service] { return service; },
+         [] { return KitchenReportRequest{"Utilisateur", "", "Orvanel", ""}; }});
+
+    // No kitchen printer: the service's own answer, unchanged.
+    EXPECT_EQ(runTask(printing.printKitchenReport(KitchenServicePeriod::soir)),
+              core::SettingsActionResult::error("Aucune imprimante cuisine configuree."));
+
+    store->serverFailures.insert("restaurants/r1/settings/printers", docdb::codes::permissionDenied);
+    const auto refused = runTask(printing.printKitchenReport(KitchenServicePeriod::midi));
+    EXPECT_FALSE(refused.isSuccess);
+    EXPECT_TRUE(refused.message.startsWith("Erreur lors de l’impression : [cloud_firestore/permission-denied]"))
+        << refused.message.toStdString();
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+
+// The day with its arrows, the search field and the status filter with the day's counts.
+Rectangle {
+    id: agendaHeader
+
+    property var pageModel
+
+    implicitHeight: headerColumn.implicitHeight + 24
+    color: "white"
+
+    ColumnLayout {
+        id: headerColumn
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            ToolButton {
+                text: "‹"
+                font.pixelSize: 22
+                ToolTip.text: "Jour précédent"
+                onClicked: agendaHeader.pageModel.previousDay()
+            }
+            Label {
+                objectName: "agendaDayLabel"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: agendaHeader.pageModel.dayLabel
+                font.bold: true
+                font.pixelSize: 20
+                color: AppTheme.light.text
+            }
+            ToolButton {
+                text: "›"
+                font.pixelSize: 22
+                ToolTip.text: "Jour suivant"
+                onClicked: agendaHeader.pageModel.nextDay()
+            }
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: agendaHeader.pageModel.coversText
+            color: AppTheme.light.secondaryText
+        }
+        TextField {
+            id: searchField
+            objectName: "agendaSearchField"
+            Layout.fillWidth: true
+            placeholderText: "Rechercher un nom, un téléphone, une note…"
+            text: agendaHeader.pageModel.searchQuery
+            onTextEdited: agendaHeader.pageModel.setSearchQuery(text)
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: [
+                    { "label": "En attente", "count": agendaHeader.pageModel.plannedCount },
+                    { "label": "Arrivées", "count": agendaHeader.pageModel.arrivedCount },
+                    { "label": "Annulées", "count": agendaHeader.pageModel.cancelledCount }
+                ]
+                delegate: Button {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    text: modelData.label + " (" + modelData.count + ")"
+                    font.capitalization: Font.MixedCase
+                    leftPadding: 4
+                    rightPadding: 4
+                    highlighted: agendaHeader.pageModel.statusFilter === index
+                    onClicked: agendaHeader.pageModel.setStatusFilter(index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Reservations
+
+// The reservations agenda: the header above the day's services, the search results, or an
+// empty or error view. A quick horizontal drag changes the day.
+Page {
+    id: reservationsPage
+
+    property var scope
+    property string reservationId
+
+    background: Rectangle { color: AppTheme.light.background }
+
+    ReservationsPageModel {
+        id: agendaModel
+        scope: reservationsPage.scope
+        reservationId: reservationsPage.reservationId
+    }
+
+    header: AgendaHeader { pageModel: agendaModel }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: agendaModel.loading
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 32)
+        visible: !agendaModel.loading && agendaModel.errorMessage !== ""
+        Label { text: "Accès ou chargement impossible"; font.bold: true; color: "#C62828" }
+        Label { Layout.fillWidth: true; text: agendaModel.errorMessage; wrapMode: Text.Wrap }
+        Label { Layout.fillWidth: true; text: agendaModel.errorDetail; wrapMode: Text.Wrap; color: "#6B7280" }
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 32)
+        visible: !agendaModel.loading && agendaModel.errorMessage === "" && agendaModel.sections.length === 0
+        Label {
+            objectName: "agendaEmptyTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: agendaModel.emptyTitle
+            font.bold: true
+            font.pixelSize: 18
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: agendaModel.emptyMessage
+            wrapMode: Text.Wrap
+            color: AppTheme.light.secondaryText
+        }
+    }
+
+    Flickable {
+        id: agendaFlick
+        anchors.fill: parent
+        contentHeight: sectionsColumn.implicitHeight + 32
+        clip: true
+        visible: agendaModel.sections.length > 0
+
+        ColumnLayout {
+            id: sectionsColumn
+            x: 14
+            y: 14
+            width: agendaFlick.width - 28
+            spacing: 18
+            Repeater {
+                model: agendaModel.sections
+                delegate: AgendaSection {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    section: modelData
+                    showDate: agendaModel.searchActive
+                }
+            }
+        }
+    }
+
+    DragHandler {
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        onActiveChanged: {
+            if (!active)
+                agendaModel.dragEnded(centroid.velocity.x)
+        }
+    }
+}

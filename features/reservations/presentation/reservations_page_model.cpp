@@ -1,0 +1,284 @@
+#include "reservations_page_model.h"
+
+#include "features/reservations/application/agenda_providers.h"
+#include "features/reservations/application/reservation_contact_links.h"
+#include "features/reservations/application/reservations_providers.h"
+
+#include "core/widgets/kit/page_kit.h"
+#include "platform/state/provider_container.h"
+
+namespace reservations {
+
+namespace {
+
+QString statusLabel(ReservationStatus status)
+{
+    switch (status) {
+    case ReservationStatus::cancelled: return QStringLiteral("Annulé");
+    case ReservationStatus::arrived: return QStringLiteral("Arrivé");
+    case ReservationStatus::planned: break;
+    }
+    return QStringLiteral("Prévu");
+}
+
+QString statusColor(ReservationStatus status)
+{
+    switch (status) {
+    case ReservationStatus::cancelled: return QStringLiteral("#C62828");
+    case ReservationStatus::arrived: return QStringLiteral("#0F5C2E");
+    case ReservationStatus::planned: break;
+    }
+    return QStringLiteral("#B7791F");
+}
+
+QString plural(qsizetype count)
+{
+    return count >= 2 ? QStringLiteral("s") : QString();
+}
+
+QVariantMap card(const Reservation &r, const ReservationUiSettings &settings, const QString &highlighted)
+{
+    const QString notes = r.notes.trimmed().toUpper();
+    return {
+        {QStringLiteral("id"), r.id},
+        {QStringLiteral("time"), contactlinks::timeLabel(r)},
+        {QStringLiteral("date"), contactlinks::dateLabel(r)},
+        {QStringLiteral("name"), contactlinks::customerLabel(r)},
+        {QStringLiteral("statusLabel"), statusLabel(r.status)},
+        {QStringLiteral("statusColor"), statusColor(r.status)},
+        {QStringLiteral("guests"), r.guests},
+        {QStringLiteral("phone"), settings.displayPhone ? r.phone.trimmed() : QString()},
+        {QStringLiteral("notes"), notes},
+        {QStringLiteral("highlighted"), !highlighted.isEmpty() && highlighted == r.id},
+        {QStringLiteral("planned"), r.status == ReservationStatus::planned},
+    };
+}
+
+QVariantMap section(const QString &title, const QString &subtitle, const QList<Reservation> &list,
+                    const ReservationUiSettings &settings, const QString &highlighted)
+{
+    QVariantList cards;
+    for (const auto &r : list)
+        cards.append(card(r, settings, highlighted));
+    return {{QStringLiteral("title"), title}, {QStringLiteral("subtitle"), subtitle}, {QStringLiteral("cards"), cards}};
+}
+
+} // namespace
+
+void ReservationsPageModel::setReservationId(const QString &id)
+{
+    if (id == m_reservationId)
+        return;
+    m_reservationId = id;
+    emit reservationIdChanged();
+}
+
+void ReservationsPageModel::scopeAttached()
+{
+    auto *providers = container();
+    m_alerts = std::make_unique<ReservationChangeAlerts>(providers->read(reservationsNotificationServiceProvider));
+    auto refresh = [this](const auto &) { emit changed(); };
+    m_subscriptions.push_back(providers->listen(reservationsViewStateProvider, refresh));
+    m_subscriptions.push_back(providers->listen(reservationAgendaDataProvider, refresh));
+    m_subscriptions.push_back(providers->listen(reservationDaySummaryProvider, refresh));
+    m_subscriptions.push_back(providers->listen(reservationUiSettingsProvider, refresh));
+    // Only the lists that come after the page opened: the first one is the baseline.
+    m_subscriptions.push_back(
+        providers->listen(reservationsStreamProvider, [this](const state::AsyncValue<QList<Reservation>> &value) {
+            if (const auto *list = value.valueOrNull())
+                onReservations(*list);
+        }));
+    emit changed();
+}
+
+void ReservationsPageModel::onReservations(const QList<Reservation> &reservations)
+{
+    const auto outcome = m_alerts->onList(reservations, uiSettings(), m_reservationId);
+    if (outcome.focus)
+        container()->read(reservationsViewControllerProvider)->focusReservation(*outcome.focus);
+    if (outcome.alertText)
+        showMessage(*outcome.alertText);
+}
+
+void ReservationsPageModel::showMessage(const QString &message) const
+{
+    if (auto *messenger = kit::messengerOf(scope()))
+        messenger->show(message);
+    else
+        qDebug("Alerte ignorée : aucune zone de messages disponible.");
+}
+
+ReservationsViewState ReservationsPageModel::state() const
+{
+    if (!container())
+        return ReservationsViewState::initial(QDate::currentDate());
+    return container()->read(reservationsViewControllerProvider)->state();
+}
+
+std::optional<ReservationAgendaData> ReservationsPageModel::agendaData() const
+{
+    if (!container())
+        return std::nullopt;
+    const auto data = container()->read(reservationAgendaDataProvider);
+    if (const auto *value = data.valueOrNull())
+        return *value;
+    return std::nullopt;
+}
+
+ReservationUiSettings ReservationsPageModel::uiSettings() const
+{
+    if (!container())
+        return ReservationUiSettings::defaults();
+    const auto settings = container()->read(reservationUiSettingsProvider);
+    if (const auto *value = settings.valueOrNull())
+        return *value;
+    return ReservationUiSettings::defaults();
+}
+
+QString ReservationsPageModel::dayLabel() const
+{
+    return frenchDayLabel(state().selectedDay);
+}
+
+std::optional<ReservationDaySummary> ReservationsPageModel::daySummary() const
+{
+    if (!container())
+        return std::nullopt;
+    const auto summary = container()->read(reservationDaySummaryProvider);
+    if (const auto *value = summary.valueOrNull())
+        return *value;
+    return std::nullopt;
+}
+
+int ReservationsPageModel::plannedCount() const
+{
+    const auto s = daySummary();
+    return s ? s->plannedCount : 0;
+}
+
+int ReservationsPageModel::arrivedCount() const
+{
+    const auto s = daySummary();
+    return s ? s->arrivedCount : 0;
+}
+
+int ReservationsPageModel::cancelledCount() const
+{
+    const auto s = daySummary();
+    return s ? s->cancelledCount : 0;
+}
+
+QString ReservationsPageModel::coversText() const
+{
+    const auto s = daySummary();
+    if (!s)
+        return {};
+    const auto &summary = *s;
+    return QStringLiteral("%1 couvert%2 • midi %3 • soir %4")
+        .arg(summary.plannedCovers)
+        .arg(plural(summary.plannedCovers))
+        .arg(summary.lunchCovers)
+        .arg(summary.dinnerCovers);
+}
+
+bool ReservationsPageModel::loading() const
+{
+    return !container() || container()->read(reservationAgendaDataProvider).isLoading();
+}
+
+QString ReservationsPageModel::errorMessage() const
+{
+    if (!container())
+        return {};
+    const auto data = container()->read(reservationAgendaDataProvider);
+    if (!data.hasError())
+        return {};
+    return data.errorText().contains(QStringLiteral("permission-denied"))
+        ? QStringLiteral("Votre compte ne peut pas lire les réservations de ce restaurant.")
+        : QStringLiteral("Impossible de charger les réservations pour le moment.");
+}
+
+QString ReservationsPageModel::errorDetail() const
+{
+    return container() ? container()->read(reservationAgendaDataProvider).errorText() : QString();
+}
+
+QString ReservationsPageModel::emptyTitle() const
+{
+    return searchActive() ? QStringLiteral("Aucun résultat") : QStringLiteral("Aucune réservation");
+}
+
+QString ReservationsPageModel::emptyMessage() const
+{
+    const auto s = state();
+    if (searchActive())
+        return QStringLiteral("Aucune réservation ne correspond à \"%1\".").arg(s.searchQuery);
+    static const QString words[] = {QStringLiteral("en attente"), QStringLiteral("arrivées"),
+                                    QStringLiteral("annulées")};
+    return QStringLiteral("Aucune réservation ") + words[int(s.statusFilter)] + QStringLiteral(" le ")
+        + frenchDayLabel(s.selectedDay) + QLatin1Char('.');
+}
+
+QVariantList ReservationsPageModel::sections() const
+{
+    const auto data = agendaData();
+    if (!data)
+        return {};
+    const auto settings = uiSettings();
+    const QString highlighted = state().highlightedReservationId.value_or(QString());
+    if (data->isSearchActive()) {
+        if (data->searchResults.isEmpty())
+            return {};
+        const auto count = data->searchResults.size();
+        return {section(QStringLiteral("Résultats de recherche"),
+                        QString::number(count) + QStringLiteral(" résultat") + plural(count), data->searchResults,
+                        settings, highlighted)};
+    }
+    if (data->dayReservations.isEmpty())
+        return {};
+    const auto profile = container()->read(agendaRestaurantProfileProvider);
+    const QDate day = state().selectedDay;
+    QVariantList list{section(QStringLiteral("Service midi"), serviceLabelFor(day, profile, true), data->lunch,
+                              settings, highlighted),
+                      section(QStringLiteral("Service du soir"), serviceLabelFor(day, profile, false), data->dinner,
+                              settings, highlighted)};
+    if (!data->other.isEmpty())
+        list.append(section(QStringLiteral("Autres horaires"), QStringLiteral("Hors service habituel"), data->other,
+                            settings, highlighted));
+    return list;
+}
+
+void ReservationsPageModel::previousDay()
+{
+    container()->read(reservationsViewControllerProvider)->goToPreviousDay();
+}
+
+void ReservationsPageModel::nextDay()
+{
+    container()->read(reservationsViewControllerProvider)->goToNextDay();
+}
+
+void ReservationsPageModel::setStatusFilter(int filter)
+{
+    container()->read(reservationsViewControllerProvider)->setStatusFilter(AgendaStatusFilter(qBound(0, filter, 2)));
+}
+
+void ReservationsPageModel::setSearchQuery(const QString &text)
+{
+    container()->read(reservationsViewControllerProvider)->setSearchQuery(text);
+}
+
+void ReservationsPageModel::clearHighlight()
+{
+    container()->read(reservationsViewControllerProvider)->clearHighlightedReservation();
+}
+
+void ReservationsPageModel::dragEnded(double velocity)
+{
+    if (velocity < -150)
+        nextDay();
+    else if (velocity > 150)
+        previousDay();
+}
+
+} // namespace reservations

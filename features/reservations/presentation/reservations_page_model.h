@@ -1,0 +1,90 @@
+#pragma once
+
+#include "features/reservations/application/reservation_change_alerts.h"
+#include "features/reservations/domain/reservation_agenda_data.h"
+#include "features/reservations/domain/reservation_day_summary.h"
+#include "features/reservations/domain/reservation_ui_settings.h"
+
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/state/subscription.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+namespace reservations {
+
+// The agenda page: the day, its status filter and search, the sections of cards, the empty
+// and error views, and the change alerts told in the snack bar.
+class ReservationsPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString reservationId READ reservationId WRITE setReservationId NOTIFY reservationIdChanged)
+    Q_PROPERTY(QString dayLabel READ dayLabel NOTIFY changed)
+    Q_PROPERTY(int statusFilter READ statusFilter NOTIFY changed)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(bool searchActive READ searchActive NOTIFY changed)
+    Q_PROPERTY(int plannedCount READ plannedCount NOTIFY changed)
+    Q_PROPERTY(int arrivedCount READ arrivedCount NOTIFY changed)
+    Q_PROPERTY(int cancelledCount READ cancelledCount NOTIFY changed)
+    Q_PROPERTY(QString coversText READ coversText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY changed)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
+    // [{title, subtitle, cards: [{id, time, date, name, statusLabel, statusColor, guests, phone, notes,
+    //   highlighted, planned}]}]
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+
+public:
+    using ScopedViewModel::ScopedViewModel;
+
+    QString reservationId() const { return m_reservationId; }
+    void setReservationId(const QString &id);
+    QString dayLabel() const;
+    int statusFilter() const { return int(state().statusFilter); }
+    QString searchQuery() const { return state().searchQuery; }
+    bool searchActive() const { return !state().searchQuery.trimmed().isEmpty(); }
+    int plannedCount() const;
+    int arrivedCount() const;
+    int cancelledCount() const;
+    QString coversText() const;
+    bool loading() const;
+    QString errorMessage() const;
+    QString errorDetail() const;
+    QString emptyTitle() const;
+    QString emptyMessage() const;
+    QVariantList sections() const;
+
+    Q_INVOKABLE void previousDay();
+    Q_INVOKABLE void nextDay();
+    Q_INVOKABLE void setStatusFilter(int filter);
+    Q_INVOKABLE void setSearchQuery(const QString &text);
+    Q_INVOKABLE void clearHighlight();
+    // A horizontal drag ended at this speed (logical pixels per second).
+    Q_INVOKABLE void dragEnded(double velocity);
+
+signals:
+    void changed();
+    void reservationIdChanged();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    ReservationsViewState state() const;
+    std::optional<ReservationAgendaData> agendaData() const;
+    std::optional<ReservationDaySummary> daySummary() const;
+    ReservationUiSettings uiSettings() const;
+    void onReservations(const QList<Reservation> &reservations);
+    void showMessage(const QString &message) const;
+
+    QString m_reservationId;
+    std::unique_ptr<ReservationChangeAlerts> m_alerts;
+    std::vector<state::Subscription> m_subscriptions;
+};
+
+} // namespace reservations

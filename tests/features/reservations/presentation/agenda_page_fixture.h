@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/reservations/application/agenda_providers.h"
+#include "features/reservations/application/reservations_providers.h"
+
+#include "core/session/session_providers.h"
+#include "core/time/fake_clock.h"
+#include "core/widgets/base/provider_scope.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
+#include "platform/state/provider_container.h"
+
+namespace reservationstest {
+
+// The agenda of Friday 13 June 2025: two lunch tables, one dinner table, one late arrival
+// and a cancelled table, with the default opening hours.
+class AgendaPageFixture {
+public:
+    AgendaPageFixture()
+    {
+        using reservations::ReservationStatus;
+        const QDate friday(2025, 6, 13);
+        auto at = [&](const char *id, QTime time, const char *name, int guests, const char *phone, const char *notes,
+                      ReservationStatus status = ReservationStatus::planned) {
+            reservations::Reservation r;
+            r.id = QString::fromLatin1(id);
+            r.customerName = QString::fromUtf8(name);
+            r.guests = guests;
+            r.phone = QString::fromLatin1(phone);
+            r.notes = QString::fromUtf8(notes);
+            r.status = status;
+            r.reservedAt = QDateTime(friday, time, Qt::LocalTime);
+            r.createdAt = r.reservedAt.addDays(-2);
+            return r;
+        };
+        const QList<reservations::Reservation> list{
+            at("r1", QTime(12, 15), "Dupont", 4, "06 12 34 56 78", "Anniversaire, gâteau à 13h"),
+            at("r2", QTime(12, 45), "Martin", 2, "", ""),
+            at("r3", QTime(19, 30), "Léa Moreau", 6, "07 11 22 33 44", "Allergie aux noix"),
+            at("r4", QTime(16, 30), "Bernard", 3, "", "Goûter"),
+            at("r5", QTime(20, 0), "Petit", 2, "", "", ReservationStatus::cancelled),
+        };
+        container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
+        container.overrideWithValue(reservations::reservationsStreamProvider, list);
+        container.overrideWithValue(reservations::reservationSettingsStreamProvider,
+                                    reservations::ReservationSettings::defaults());
+        container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
+                                    restaurant::RestaurantProfile::defaults());
+    }
+
+    state::ProviderContainer container;
+    shell::ProviderScope scope{container};
+
+private:
+    std::shared_ptr<core::FakeClock> m_clock =
+        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 6, 13), QTime(9, 0), Qt::LocalTime));
+};
+
+} // namespace reservationstest
