@@ -3,6 +3,8 @@
 #include "room_order_actions_core.h"
 #include "room_order_creation.h"
 
+// StateError, which callers of the duplicates catch.
+#include "features/orders/data/store_errors.h"
 #include "features/orders/domain/quote_document.h"
 
 #include <QCoro/QCoroTask>

@@ -113,24 +113,9 @@ void OrdersPageController::rebuild()
 
 void OrdersPageController::buildContent()
 {
-    const QDateTime moment = now();
-    OrdersPageContent content;
-    content.recent = m_recent;
-    for (const orders::RoomTableState &session : m_recent) {
-        if (passesFilters(session, m_filters, moment))
-            content.filtered.append(session);
-    }
     // The selection follows the list without a second rebuild.
-    const auto selected = std::find_if(content.filtered.cbegin(), content.filtered.cend(),
-                                       [&](const auto &session) { return session.id == m_selectedId; });
-    if (selected != content.filtered.cend())
-        content.selected = *selected;
-    else if (!content.filtered.isEmpty())
-        content.selected = content.filtered.first();
-    m_selectedId = content.selected ? std::optional(content.selected->id) : std::nullopt;
-    content.summary = summarizeTickets(content.filtered);
-    content.filtersActive = filtersActive(m_filters);
-    m_content = std::move(content);
+    m_content = buildOrdersPageContent(m_recent, m_filters, m_selectedId, now());
+    m_selectedId = m_content.selected ? std::optional(m_content.selected->id) : std::nullopt;
 }
 
 CashSections OrdersPageController::cashSections(bool compact) const

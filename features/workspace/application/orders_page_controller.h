@@ -6,7 +6,7 @@
 #include "features/payment/domain/cash_register_settings.h"
 #include "features/printing/domain/printer_queued_job.h"
 #include "features/printing/domain/room_ticket_preview_mode.h"
-#include "features/workspace/domain/ticket_summary.h"
+#include "features/workspace/domain/orders_page_content.h"
 #include "features/workspace/domain/tickets_filters.h"
 #include "platform/state/subscription.h"
 
@@ -28,15 +28,6 @@ class ProviderContainer;
 namespace workspace {
 
 enum class CashWorkspace { caisse, tickets };
-
-// What one build of the page shows: the shown sessions, the selection and the figures.
-struct OrdersPageContent {
-    QList<orders::RoomTableState> recent;
-    QList<orders::RoomTableState> filtered;
-    std::optional<orders::RoomTableState> selected;
-    TicketSummary summary;
-    bool filtersActive = false;
-};
 
 // The unpaid and paid shown sessions of the cash workspace, newest first, cut to its limit.
 struct CashSections {

@@ -6,7 +6,6 @@
 #include "features/orders/application/room_order_creation.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/session_lifecycle_actions.h"
-#include "features/orders/data/store_errors.h"
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/printing/application/room_print_service_providers.h"

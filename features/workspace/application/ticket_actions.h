@@ -3,7 +3,7 @@
 #include "orders_page_controller.h"
 
 #include "features/orders/application/room_order_controller.h"
-#include "features/orders/data/sensitive_action_guard_service.h"
+#include "features/orders/application/orders_data_providers.h"
 #include "features/payment/application/orders_share_service.h"
 #include "features/payment/domain/cash_payment_method.h"
 #include "features/printing/application/printer_job_queue_service.h"

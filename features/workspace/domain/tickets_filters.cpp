@@ -81,7 +81,15 @@ TicketsServiceFilter serviceFilterFromStoredName(const QString &name)
     return fromName(kTicketsServiceFilters, name);
 }
 
-bool matchesFilter(const orders::RoomTableState &session, TicketsFilter filter, const QDateTime &now)
+FilterClock FilterClock::at(const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    const QDateTime midnight(today, QTime(0, 0));
+    // Whole 24-hour steps back from midnight, as the bound has always been counted.
+    return {today, midnight.addSecs(-6LL * 24 * 3600), midnight.addSecs(-29LL * 24 * 3600)};
+}
+
+bool matchesFilter(const orders::RoomTableState &session, TicketsFilter filter, const FilterClock &clock)
 {
     switch (filter) {
     case TicketsFilter::all:
@@ -91,7 +99,7 @@ bool matchesFilter(const orders::RoomTableState &session, TicketsFilter filter, 
     case TicketsFilter::takeaway:
         return session.sessionKind == orders::OrderSessionKind::takeaway;
     case TicketsFilter::today:
-        return session.closedAt && session.closedAt->toLocalTime().date() == now.toLocalTime().date();
+        return session.closedAt && session.closedAt->toLocalTime().date() == clock.today;
     case TicketsFilter::paid:
         return session.isPaid;
     case TicketsFilter::unpaid:
@@ -100,32 +108,28 @@ bool matchesFilter(const orders::RoomTableState &session, TicketsFilter filter, 
     return true;
 }
 
-bool matchesPeriod(const orders::RoomTableState &session, TicketsPeriodFilter period, const QDateTime &now)
+bool matchesPeriod(const orders::RoomTableState &session, TicketsPeriodFilter period, const FilterClock &clock)
 {
     if (period == TicketsPeriodFilter::all)
         return true;
     const MaybeDateTime moment = sessionMoment(session);
     if (!moment)
         return false;
-    const QDate today = now.toLocalTime().date();
     if (period == TicketsPeriodFilter::today)
-        return moment->toLocalTime().date() == today;
-    // Whole 24-hour steps back from midnight, as the bound has always been counted.
-    const int daysBack = period == TicketsPeriodFilter::last7Days ? 6 : 29;
-    const QDateTime bound = QDateTime(today, QTime(0, 0)).addSecs(-qint64(daysBack) * 24 * 3600);
-    return *moment >= bound;
+        return moment->toLocalTime().date() == clock.today;
+    return *moment >= (period == TicketsPeriodFilter::last7Days ? clock.last7DaysBound : clock.last30DaysBound);
 }
 
 bool matchesService(const orders::RoomTableState &session, TicketsServiceFilter service)
 {
-    const QString key = session.serviceKey.trimmed().toLower();
+    // Blanks around the key cannot be part of the marker, so the key need not be trimmed.
     switch (service) {
     case TicketsServiceFilter::all:
         return true;
     case TicketsServiceFilter::midi:
-        return key.contains(QStringLiteral("-midi"));
+        return session.serviceKey.contains(QLatin1String("-midi"), Qt::CaseInsensitive);
     case TicketsServiceFilter::soir:
-        return key.contains(QStringLiteral("-soir"));
+        return session.serviceKey.contains(QLatin1String("-soir"), Qt::CaseInsensitive);
     }
     return true;
 }
@@ -165,9 +169,9 @@ bool matchesQuery(const orders::RoomTableState &session, const QString &searchTe
     return parts.join(QLatin1Char(' ')).toLower().contains(needle);
 }
 
-bool passesFilters(const orders::RoomTableState &session, const TicketsFilterValues &values, const QDateTime &now)
+bool passesFilters(const orders::RoomTableState &session, const TicketsFilterValues &values, const FilterClock &clock)
 {
-    return matchesFilter(session, values.filter, now) && matchesPeriod(session, values.periodFilter, now)
+    return matchesFilter(session, values.filter, clock) && matchesPeriod(session, values.periodFilter, clock)
         && matchesService(session, values.serviceFilter)
         && matchesAmount(session, values.minAmount, values.maxAmount)
         && (values.searchText.trimmed().isEmpty() || matchesQuery(session, values.searchText));

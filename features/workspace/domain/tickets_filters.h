@@ -43,14 +43,22 @@ struct TicketsFilterValues {
     QString searchText{};
 };
 
-bool matchesFilter(const orders::RoomTableState &session, TicketsFilter filter, const QDateTime &now);
-bool matchesPeriod(const orders::RoomTableState &session, TicketsPeriodFilter period, const QDateTime &now);
+// The day and the period bounds of one build, worked out once for every session.
+struct FilterClock {
+    QDate today;
+    QDateTime last7DaysBound;
+    QDateTime last30DaysBound;
+    static FilterClock at(const QDateTime &now);
+};
+
+bool matchesFilter(const orders::RoomTableState &session, TicketsFilter filter, const FilterClock &clock);
+bool matchesPeriod(const orders::RoomTableState &session, TicketsPeriodFilter period, const FilterClock &clock);
 bool matchesService(const orders::RoomTableState &session, TicketsServiceFilter service);
 bool matchesAmount(const orders::RoomTableState &session, std::optional<double> minAmount,
                    std::optional<double> maxAmount);
 bool matchesQuery(const orders::RoomTableState &session, const QString &searchText);
 // Type, period, service, amount, then the search when its trimmed text is not empty.
-bool passesFilters(const orders::RoomTableState &session, const TicketsFilterValues &values, const QDateTime &now);
+bool passesFilters(const orders::RoomTableState &session, const TicketsFilterValues &values, const FilterClock &clock);
 
 int activeFiltersCount(const TicketsFilterValues &values);
 bool filtersActive(const TicketsFilterValues &values);

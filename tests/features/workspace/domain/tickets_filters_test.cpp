@@ -23,12 +23,12 @@ TEST(TicketsFilters, StoredNamesRoundTripAndUnknownNamesGiveAll)
 
 TEST(TicketsFilters, TypeRuleTodayNeedsAClosingDateButPeriodTodayDoesNot)
 {
-    const QDateTime now = at(2025, 3, 14, 15, 0);
+    const FilterClock now = FilterClock::at(at(2025, 3, 14, 15, 0));
     RoomTableState updatedToday = closedTable(QStringLiteral("table_a"), 1, 10, at(2025, 3, 14, 9, 0));
     updatedToday.closedAt.reset();
     EXPECT_FALSE(matchesFilter(updatedToday, TicketsFilter::today, now));
     EXPECT_TRUE(matchesPeriod(updatedToday, TicketsPeriodFilter::today, now));
-    const RoomTableState takeaway = asTakeaway(closedTable(QStringLiteral("table_b"), 2, 10, now));
+    const RoomTableState takeaway = asTakeaway(closedTable(QStringLiteral("table_b"), 2, 10, at(2025, 3, 14, 15, 0)));
     EXPECT_TRUE(matchesFilter(takeaway, TicketsFilter::takeaway, now));
     EXPECT_FALSE(matchesFilter(takeaway, TicketsFilter::room, now));
     EXPECT_TRUE(matchesFilter(takeaway, TicketsFilter::unpaid, now));
@@ -37,7 +37,7 @@ TEST(TicketsFilters, TypeRuleTodayNeedsAClosingDateButPeriodTodayDoesNot)
 
 TEST(TicketsFilters, PeriodBoundsStepBackWholeDaysFromMidnight)
 {
-    const QDateTime now = at(2025, 3, 14, 0, 30);
+    const FilterClock now = FilterClock::at(at(2025, 3, 14, 0, 30));
     const QList<std::tuple<TicketsPeriodFilter, QDateTime, bool>> cases{
         {TicketsPeriodFilter::last7Days, at(2025, 3, 8, 0, 10), true},
         {TicketsPeriodFilter::last7Days, at(2025, 3, 8, 0, 0), true},
@@ -123,7 +123,7 @@ TEST(TicketsFilters, TypedAmountsAcceptOnlyFiniteDecimals)
 
 TEST(TicketsFilters, RulesRunInOrderAndSearchOnlyWhenTyped)
 {
-    const QDateTime now = at(2025, 3, 14, 20, 0);
+    const FilterClock now = FilterClock::at(at(2025, 3, 14, 20, 0));
     const RoomTableState session = closedTable(QStringLiteral("table_4"), 4, 15, at(2025, 3, 14, 19, 0));
     EXPECT_TRUE(passesFilters(session, {}, now));
     EXPECT_TRUE(passesFilters(session, {.serviceFilter = TicketsServiceFilter::soir, .minAmount = 15.0}, now));

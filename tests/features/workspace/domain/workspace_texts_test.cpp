@@ -1,3 +1,4 @@
+#include "features/workspace/domain/discount_input.h"
 #include "features/workspace/domain/euro_text.h"
 #include "features/workspace/domain/orders_layout.h"
 #include "features/workspace/domain/ticket_dates.h"
@@ -72,6 +73,22 @@ TEST(WorkspaceTexts, VatRatesServicesAndDevices)
     };
     for (const auto &[id, expected] : devices)
         EXPECT_EQ(formatDeviceAuditLabel(id), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorkspaceTexts, DiscountInputAcceptsOnlyFiniteDecimals)
+{
+    EXPECT_EQ(parseDiscountInput(QStringLiteral("2,5")), 2.5);
+    EXPECT_EQ(parseDiscountInput(QStringLiteral(" 10 ")), 10.0);
+    EXPECT_EQ(parseDiscountInput(QStringLiteral("-5")), -5.0);
+    for (const QString text : {"", "  ", "abc", "NaN", "Infinity", "-Infinity", "0x10", "1e999"})
+        EXPECT_EQ(parseDiscountInput(text), std::nullopt) << text.toStdString();
+    EXPECT_EQ(discountPercentHint(12), QStringLiteral("Ex: 10 (max 12%)"));
+    EXPECT_EQ(discountPercentHint(1), QStringLiteral("Ex: 10 (max 1%)"));
+    EXPECT_EQ(discountChipLabel(5), QStringLiteral("5.0%"));
 }
 
 } // namespace
