@@ -30,6 +30,10 @@ public:
         }
         co_return co_await m_inner->openBox(name);
     }
+    QCoro::Task<void> deleteBox(QString name) override
+    {
+        co_await m_inner->deleteBox(name);
+    }
     int opens = 0;
 
 private:

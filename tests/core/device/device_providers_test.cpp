@@ -25,6 +25,10 @@ public:
         opened << name;
         co_return co_await m_inner->openBox(name);
     }
+    QCoro::Task<void> deleteBox(QString name) override
+    {
+        co_await m_inner->deleteBox(name);
+    }
     QStringList opened;
 
 private:

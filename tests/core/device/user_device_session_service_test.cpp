@@ -40,6 +40,11 @@ public:
         throw kvstore::StoreError(QStringLiteral("Boite illisible : ") + name);
         co_return std::shared_ptr<kvstore::Box>();
     }
+    QCoro::Task<void> deleteBox(QString name) override
+    {
+        throw kvstore::StoreError(QStringLiteral("Boite illisible : ") + name);
+        co_return;
+    }
 };
 
 // One installation: its own local boxes and its own connection to the shared database file.
