@@ -3,6 +3,7 @@
 // qr_scanner_no_camera.png: the real camera layer on a machine without a camera.
 // qr_scanner_preview.png: the fake camera showing an administrator's invitation.
 #include "support/screenshot_display.h"
+#include "support/screenshot_window.h"
 
 #include "core/qr/qr_matrix.h"
 #include "core/widgets/base/provider_scope.h"
@@ -12,10 +13,8 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -50,20 +49,11 @@ QImage cameraPicture()
 bool render(QQmlEngine &engine, shell::ProviderScope &scope, const QString &file)
 {
     engine.rootContext()->setContextProperty(QStringLiteral("pageScope"), &scope);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Auth\n"
-                      "ApplicationWindow { width: 1280; height: 720; "
-                      "JoinRestaurantQrScannerPage { anchors.fill: parent; scope: pageScope } }",
-                      QUrl(QStringLiteral("qrc:/screenshot.qml")));
-    std::unique_ptr<QObject> made(component.create());
-    auto *window = qobject_cast<QQuickWindow *>(made.get());
-    if (!window) {
-        qWarning().noquote() << component.errorString();
-        return false;
-    }
-    window->show();
-    QTest::qWait(1500);
-    return window->grabWindow().save(file);
+    return testsupport::renderWindowToFile(engine,
+                                           QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Auth\n"
+                                                          "ApplicationWindow { width: 1280; height: 720; "
+                                                          "JoinRestaurantQrScannerPage { anchors.fill: parent; scope: pageScope } }"),
+                                           file);
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // Renders the printer pages over the test fixture and writes one PNG per page into the
 // folder given as the first argument: xvfb-run -a printer_pages_screenshots <folder>.
 #include "support/screenshot_display.h"
+#include "support/screenshot_window.h"
 #include "printer_pages_fixture.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -20,20 +19,6 @@ Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
 namespace {
 
-bool render(QQmlEngine &engine, const QString &qml, const QString &file)
-{
-    QQmlComponent component(&engine);
-    component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/screenshot.qml")));
-    std::unique_ptr<QObject> made(component.create());
-    auto *window = qobject_cast<QQuickWindow *>(made.get());
-    if (!window) {
-        qWarning().noquote() << component.errorString();
-        return false;
-    }
-    window->show();
-    QTest::qWait(1500);
-    return window->grabWindow().save(file);
-}
 
 } // namespace
 
@@ -68,7 +53,7 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const auto &shot : shots) {
         const QString qml = frame.arg(shot.height).arg(QString::fromUtf8(shot.page), QString::fromUtf8(shot.properties));
-        ok = render(engine, qml, folder + QLatin1Char('/') + QString::fromUtf8(shot.file)) && ok;
+        ok = testsupport::renderWindowToFile(engine, qml, folder + QLatin1Char('/') + QString::fromUtf8(shot.file)) && ok;
     }
     return ok ? 0 : 1;
 }
