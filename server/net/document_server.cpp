@@ -272,9 +272,10 @@ QList<ClientSession *> DocumentServer::sessions() const
 bool DocumentServer::unwrittenFramesLeft() const
 {
     const QList<ClientSession *> open = sessions();
-    return std::any_of(open.cbegin(), open.cend(), [](const ClientSession *session) {
-        return session->isOpen() && session->unwrittenBytes() > 0;
-    });
+    // A closed socket stays open until its last byte is written. The count of unwritten bytes
+    // alone is not enough: it is seen written in network bytes, which over TLS include the
+    // records' own, so it reaches nothing while the tail of the last answers is still queued.
+    return std::any_of(open.cbegin(), open.cend(), [](const ClientSession *session) { return session->isOpen(); });
 }
 
 void DocumentServer::pruneChangeLog()
