@@ -40,14 +40,8 @@ SqliteAuthService::SqliteAuthService(QString databasePath, kvstore::KeyValueStor
 {
     // One thread: the connection is used by one thread at a time, and requests keep their order.
     m_worker.setMaxThreadCount(1);
-    // Made before the first sign-in, so that an unknown address never costs the extra hashing.
-    QThreadPool::globalInstance()->start([] {
-        try {
-            unknownAccountHash();
-        } catch (...) {
-            // Tried again by the first sign-in that needs it.
-        }
-    });
+    // The stand-in hash of unknown addresses is made by the first sign-in that needs it, not
+    // here: its 64 MiB derivation doubled the memory of every start.
 }
 
 SqliteAuthService::~SqliteAuthService()
