@@ -151,22 +151,31 @@ std::optional<SqliteFieldIndex::Plan> SqliteFieldIndex::choosePlan(const QueryMa
 {
     const QString &collection = matcher.query().collectionPath;
     std::optional<Plan> best;
-    qint64 bestCount = countCap;
+    qint64 bestCount = 0;
     QList<Plan> plans;
     for (const auto &filter : matcher.query().filters) {
         if (auto ranges = IndexKeys::rangesFor(filter))
             plans.append(Plan{filter.field, std::move(*ranges)});
     }
-    if (plans.size() == 1)
-        return plans.front();
-    for (const auto &plan : std::as_const(plans)) {
-        const qint64 count = countUpTo(collection, plan, bestCount);
-        if (!best || count < bestCount) {
-            best = plan;
-            bestCount = count;
+    if (plans.size() <= 1)
+        return plans.isEmpty() ? std::nullopt : std::optional<Plan>(plans.front());
+    // Counted up to a cap; the filters that all reach it are counted again with a larger one,
+    // else a broad filter ("isClosed" true) listed first wins over a narrow one past the cap.
+    for (qint64 cap = countCap;; cap *= 8) {
+        QList<Plan> atCap;
+        for (const auto &plan : std::as_const(plans)) {
+            const qint64 count = countUpTo(collection, plan, cap);
+            if (count >= cap)
+                atCap.append(plan);
+            else if (!best || count < bestCount) {
+                best = plan;
+                bestCount = count;
+            }
         }
+        if (best || atCap.size() == 1)
+            return best ? best : atCap.front();
+        plans = std::move(atCap);
     }
-    return best;
 }
 
 bool SqliteFieldIndex::visitCandidates(const QueryMatcher &matcher, const Visitor &visit)

@@ -1,5 +1,6 @@
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/docdb/sqlite/sqlite_field_index.h"
 #include "platform/docdb/value_codec.h"
 #include "raw_sqlite.h"
 #include "support/run_task.h"
@@ -164,6 +165,37 @@ TEST(SqliteQueryIndex, FilesWithoutAnUpToDateIndexAreIndexedAtOpening)
         EXPECT_EQ(idsOf(testsupport::runTask(store.getQuery(open)).docs), (QStringList{"o000", "o150", "o200", "o999"}));
         EXPECT_EQ(testsupport::runTask(store.getQuery(Query{"orders"})).docs.size(), 301);
     }
+}
+
+// Two filters that both pass many documents: the one that passes fewer is read, though
+// both pass more than a first count looks at (recently closed among many closed orders).
+TEST(SqliteQueryIndex, TheNarrowerFilterIsReadWhenBothPassManyDocuments)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.db");
+    constexpr int recent = 6000;
+    constexpr int old = 14000;
+    {
+        SqliteDocumentStore store(file);
+        WriteBatch batch;
+        for (int n = 0; n < recent + old; ++n) {
+            const QString closedAt = n < recent ? QStringLiteral("2026-12-10T12:00:00") : QStringLiteral("2026-10-01T12:00:00");
+            batch.set(QStringLiteral("orders/o%1").arg(n), Map{{"isClosed", Value(true)}, {"closedAt", Value(closedAt)}});
+        }
+        testsupport::runTask(store.commit(batch));
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    qsizetype visited = 0;
+    {
+        SqliteFieldIndex index(db);
+        const QueryMatcher recentlyClosed(Query{"orders"}
+                                              .where("isClosed", FilterOp::Equal, Value(true))
+                                              .where("closedAt", FilterOp::GreaterOrEqual, Value("2026-11-15T00:00:00")));
+        EXPECT_TRUE(index.visitCandidates(recentlyClosed, [&](const QString &) { ++visited; }));
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(visited, recent);
 }
 
 // A listener's answer follows changed documents; one cut by its limit that loses a
