@@ -93,13 +93,43 @@ struct Device {
     shell::ProviderScope scope{container};
 };
 
+const StoredHistory &historyOf(int stored)
+{
+    static std::map<int, std::unique_ptr<StoredHistory>> histories;
+    auto &history = histories[stored];
+    if (!history)
+        history = std::make_unique<StoredHistory>(stored);
+    return *history;
+}
+
+// The share of the order store alone: its first list of the recently closed sessions.
+void BM_RecentlyClosedSessionsFirstList(benchmark::State &state)
+{
+    const StoredHistory &history = historyOf(int(state.range(0)));
+    for (auto _ : state) {
+        Device device(history.file());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        qsizetype listed = 0;
+        const state::Subscription subscription = device.container.listen(
+            orders::recentClosedRoomTablesProvider,
+            [&](const state::AsyncValue<QList<orders::RoomTableState>> &value) {
+                if (value.hasValue())
+                    listed = value.value().size();
+            },
+            true);
+        if (!QTest::qWaitFor([&] { return listed == kRecent; }, 60000)) {
+            state.SkipWithError("the store never listed the recent sessions");
+            return;
+        }
+        state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_RecentlyClosedSessionsFirstList)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 void BM_OpenOrdersPageToTheFirstRows(benchmark::State &state)
 {
-    static std::map<int64_t, std::unique_ptr<StoredHistory>> histories;
-    auto &stored = histories[state.range(0)];
-    if (!stored)
-        stored = std::make_unique<StoredHistory>(int(state.range(0)));
-    const StoredHistory &history = *stored;
+    const StoredHistory &history = historyOf(int(state.range(0)));
     for (auto _ : state) {
         Device device(history.file());
         QElapsedTimer elapsed;
