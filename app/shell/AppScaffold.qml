@@ -6,6 +6,7 @@ import Orvanel.Ordering
 import Orvanel.Shell
 import Orvanel.Boards
 import Orvanel.Reservations
+import Orvanel.Workspace
 
 // The tab shell: the page of the router's location above a floating bottom bar.
 Page {
@@ -126,7 +127,14 @@ Page {
     Component { id: tablesComponent; TablesPage { scope: appScaffold.scope } }
     Component { id: takeawayComponent; TakeawayPage { scope: appScaffold.scope } }
     Component { id: deliveryComponent; DeliveryPage { scope: appScaffold.scope } }
-    Component { id: ordersComponent; OrdersPage { showAppBar: false } }
+    Component {
+        id: ordersComponent
+        OrdersPage {
+            scope: appScaffold.scope
+            showAppBar: false
+            onOrderPageRequested: id => OrderScreens.openRoomOrderPage(appScaffold.scope, id)
+        }
+    }
     // The boards open a session's page on the root navigator, above the tabs.
     Connections {
         target: scaffoldModel

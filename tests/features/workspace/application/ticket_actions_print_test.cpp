@@ -1,4 +1,5 @@
 #include "features/workspace/application/ticket_actions.h"
+#include "features/workspace/domain/ticket_print_jobs.h"
 
 #include "support/controller_fixture.h"
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
@@ -134,6 +135,37 @@ TEST_F(TicketActionsPrintTest, ProductionWithoutLinesAndRetriesOfFailedJobs)
     EXPECT_EQ(messages.last(), QStringLiteral("Aucun echec d'impression a relancer pour ce ticket."));
     runTask(actions.retryFailedPrintsForMode(table, printing::RoomTicketPreviewMode::cuisine));
     EXPECT_EQ(messages.last(), QStringLiteral("Aucun echec cuisine a relancer pour ce ticket."));
+}
+
+TEST_F(TicketActionsPrintTest, RetriesCountWhatCameOutAndWhatStillFails)
+{
+    collectMessages();
+    LocalPrinterListener barDown(LocalPrinterListener::Behaviour::refuse);
+    LocalPrinterListener kitchenDown(LocalPrinterListener::Behaviour::refuse);
+    configureNetworkPrinter(device, printing::PrinterRole::bar, barDown);
+    configureNetworkPrinter(device, printing::PrinterRole::cuisine, kitchenDown);
+    const orders::RoomTableState table = seedClosedTable();
+    for (const printing::PrinterRole role : {printing::PrinterRole::bar, printing::PrinterRole::cuisine}) {
+        printing::PrintRequestOptions options;
+        options.tableId = table.id;
+        const auto result = runTask(device.queue->enqueueAndSend(QByteArray("BON\n"), role, QStringLiteral("Envoye."), options));
+        ASSERT_FALSE(result.success);
+    }
+    ASSERT_EQ(workspace::failedJobCount(services.queuedJobs()), 2);
+
+    // The bar printer is back; the kitchen one is still down.
+    LocalPrinterListener barUp;
+    configureNetworkPrinter(device, printing::PrinterRole::bar, barUp);
+    const TicketActions actions(*page, services);
+    runTask(actions.retryFailedPrints(table));
+    EXPECT_EQ(messages.last(), QStringLiteral("1 relancee(s), 1 encore en echec."));
+    ASSERT_TRUE(barUp.waitForPayloads(1));
+    EXPECT_EQ(barUp.receivedPayloads().first(), QByteArray("BON\n"));
+
+    runTask(actions.retryFailedPrintsForMode(table, printing::RoomTicketPreviewMode::cuisine));
+    EXPECT_EQ(messages.last(), QStringLiteral("0 relancee(s), 1 encore en echec."));
+    runTask(actions.retryFailedPrintsForMode(table, printing::RoomTicketPreviewMode::bar));
+    EXPECT_EQ(messages.last(), QStringLiteral("Aucun echec bar a relancer pour ce ticket."));
 }
 
 TEST_F(TicketActionsPrintTest, DrawerKickBytesGoToTheListenerAndTheMessageIsShown)

@@ -1,33 +1,65 @@
+// Two devices of one restaurant, on one embedded database file and through a document
+// server: the waiter's device closes a table, the cashier's orders page lists it, collects
+// it and reopens it, with the real order store and controller on both.
 #include "features/workspace/application/ticket_actions.h"
 
 #include "support/controller_fixture.h"
-#include "tests/features/orders/application/actions_fixture.h"
+#include "support/document_server_process.h"
+#include "support/remote_device_store.h"
 
 #include "core/session/session_providers.h"
 #include "features/orders/application/orders_data_providers.h"
+#include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/session_lifecycle_actions.h"
+#include "features/orders/data/firestore_room_orders_store.h"
+#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/numbering/numbering_providers.h"
+#include "features/orders/data/room_orders_normalization.h"
+#include "features/orders/data/room_orders_repository.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
 
-using namespace orderstest;
 using namespace workspace;
 using orders::RoomTableState;
 using testsupport::runTask;
+using workspacetest::waitUntil;
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-// Two devices on one embedded database file: the second one serves and closes the
-// table, the first one runs the orders page over the live list of closed sessions.
-class TwoDevicesWorkspaceTest : public ActionsFixture {
+const QString kRestaurant = QStringLiteral("resto_1");
+
+enum class Backend { embedded, remote };
+
+// One device: its own connection, order store and controller.
+struct Device {
+    std::shared_ptr<docdb::DocumentStore> documents;
+    std::shared_ptr<orders::FirestoreRoomOrdersStore> store;
+    std::shared_ptr<numbering::LeaseService> leases;
+    std::shared_ptr<orders::RoomOrderController> controller;
+};
+
+class TwoDevicesWorkspaceTest : public ::testing::TestWithParam<Backend> {
 protected:
-    TwoDevicesWorkspaceTest()
+    void SetUp() override
     {
-        workspacetest::givePageSources(m_container, std::make_shared<kvstore::FileKeyValueStore>(m_boxes.path()),
+        if (GetParam() == Backend::remote) {
+            ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+            testsupport::DocumentServerProcess::Options options;
+            options.openRules = true;
+            m_server = std::make_unique<testsupport::DocumentServerProcess>(options);
+        }
+        m_cashier = openDevice(QStringLiteral("cashier"));
+        m_waiter = openDevice(QStringLiteral("waiter"));
+        workspacetest::givePageSources(m_container, std::make_shared<kvstore::FileKeyValueStore>(m_dir.filePath("boxes")),
                                        m_clock);
-        m_container.overrideWith(orders::recentClosedRoomTablesProvider,
-                                 orders::recentClosedRoomTablesProvider.create());
-        m_container.overrideWithValue(orders::firestoreRoomOrdersStoreProvider, m_cashier.device.store);
-        m_container.overrideWithValue(numbering::leaseServiceProvider, m_cashier.device.leases);
+        m_container.overrideWith(orders::recentClosedRoomTablesProvider, orders::recentClosedRoomTablesProvider.create());
+        m_container.overrideWithValue(orders::firestoreRoomOrdersStoreProvider, m_cashier.store);
+        m_container.overrideWithValue(numbering::leaseServiceProvider, m_cashier.leases);
         m_container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(m_clock));
         m_container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
                                       restaurant::RestaurantProfile::defaults());
@@ -39,34 +71,81 @@ protected:
         m_services.openOrderPage = [this](const QString &id) { m_openedOrderPages.append(id); };
     }
 
-    // A paid table served on the waiter's device, then closed there.
-    RoomTableState closeOnWaiterDevice()
+    void TearDown() override
     {
-        RoomTableState table = workspacetest::closedTable(QStringLiteral("table_served"), 7, 18.0,
+        m_page.reset();
+        for (const Device *device : {&m_cashier, &m_waiter})
+            if (device->controller)
+                device->controller->dispose();
+    }
+
+    Device openDevice(const QString &name)
+    {
+        Device device;
+        if (m_server)
+            device.documents = testsupport::openRemoteDevice(m_server->url(), m_dir.filePath(name));
+        else
+            device.documents = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("shared.sqlite")));
+        device.store = std::make_shared<orders::FirestoreRoomOrdersStore>(
+            device.documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(name), m_clock);
+        device.leases = std::make_shared<numbering::LeaseService>(device.documents, kRestaurant);
+        auto repository = std::make_shared<orders::RoomOrdersRepository>(device.store, device.leases, m_clock);
+        auto guard = std::make_shared<orders::SensitiveActionGuardService>(
+            [repository](orders::RoomOrdersSensitiveAction action, QString id) {
+                return repository->evaluateSensitiveActionGuard(action, std::move(id));
+            });
+        device.controller = orders::RoomOrderController::create(
+            repository, guard, [] { return restaurant::RestaurantProfile::defaults(); }, m_clock, m_clock);
+        return device;
+    }
+
+    static QString tablePath(const QString &id)
+    {
+        return QStringLiteral("restaurants/%1/room_orders/%2").arg(kRestaurant, id);
+    }
+
+    // What the device reads from the shared database, not from its own copy.
+    static RoomTableState storedOn(const Device &device, const QString &id)
+    {
+        const docdb::DocumentSnapshot snapshot = runTask(device.documents->getDocument(tablePath(id), docdb::Source::Server));
+        return RoomTableState::fromMap(id, orders::normalizeFirestoreMap(snapshot.data));
+    }
+
+    // A paid table served on the waiter's device, then closed there.
+    RoomTableState closeOnWaiterDevice(const QString &id, qint64 number)
+    {
+        RoomTableState table = workspacetest::closedTable(id, number, 18.0,
                                                           QDateTime::fromMSecsSinceEpoch(m_clock->nowMicros() / 1000));
-        table.lines.first().printerRoles = {QStringLiteral("caisse")};
         table.isOpen = true;
         table.isClosed = false;
         table.closedAt.reset();
         table.isPaid = true;
-        seedSeen(m_waiter, table);
+        runTask(m_waiter.documents->set(tablePath(id), table.toMap()));
+        EXPECT_TRUE(waitUntil([&] {
+            for (const RoomTableState &shown : m_waiter.controller->tables())
+                if (shown.id == id)
+                    return true;
+            return false;
+        }));
         orders::SessionLifecycleActions lifecycle(m_waiter.controller);
-        EXPECT_EQ(runTask(lifecycle.closeTable(table.id)), QStringLiteral("Table cloturee et deplacee vers Caisse."));
+        EXPECT_EQ(runTask(lifecycle.closeTable(id)), QStringLiteral("Table cloturee et deplacee vers Caisse."));
         return table;
     }
 
     std::optional<RoomTableState> listed(const QString &id) const
     {
-        for (const RoomTableState &session : m_page->content().filtered) {
+        for (const RoomTableState &session : m_page->content().filtered)
             if (session.id == id)
                 return session;
-        }
         return std::nullopt;
     }
 
-    ControlledDevice m_cashier = makeControlledDevice(QStringLiteral("cashier"));
-    ControlledDevice m_waiter = makeControlledDevice(QStringLiteral("waiter"));
-    QTemporaryDir m_boxes;
+    QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::DocumentServerProcess> m_server;
+    std::shared_ptr<core::FakeClock> m_clock =
+        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 14), QTime(21, 0), Qt::LocalTime));
+    Device m_cashier;
+    Device m_waiter;
     state::ProviderContainer m_container;
     std::unique_ptr<OrdersPageController> m_page;
     TicketActionServices m_services;
@@ -74,9 +153,9 @@ protected:
     QStringList m_openedOrderPages;
 };
 
-TEST_F(TwoDevicesWorkspaceTest, ATicketClosedElsewhereIsCollectedHereAndReopened)
+TEST_P(TwoDevicesWorkspaceTest, ATicketClosedElsewhereIsCollectedHereAndReopened)
 {
-    const RoomTableState table = closeOnWaiterDevice();
+    const RoomTableState table = closeOnWaiterDevice(QStringLiteral("table_served"), 7);
     ASSERT_TRUE(waitUntil([&] { return listed(table.id).has_value(); }));
     const TicketActions actions(*m_page, m_services);
 
@@ -85,10 +164,12 @@ TEST_F(TwoDevicesWorkspaceTest, ATicketClosedElsewhereIsCollectedHereAndReopened
     ASSERT_TRUE(waitUntil([&] { return listed(table.id) && !listed(table.id)->isPaid; }));
     EXPECT_EQ(m_page->content().summary.toCollect, 18.0);
 
+    // "Encaisser" then "Cheque".
     const payment::CashPaymentMethod cheque = payment::CashRegisterSettings::defaults().enabledPaymentMethods().at(2);
+    ASSERT_EQ(cheque.label, QStringLiteral("Cheque"));
     runTask(actions.markTicketPaid(*listed(table.id), cheque));
     EXPECT_EQ(m_messages.last(), QStringLiteral("Ticket marque comme regle (Cheque)."));
-    const RoomTableState seenByWaiter = stored(table.id);
+    const RoomTableState seenByWaiter = storedOn(m_waiter, table.id);
     EXPECT_TRUE(seenByWaiter.isPaid);
     EXPECT_EQ(seenByWaiter.paymentMethodKey, QStringLiteral("check"));
     ASSERT_TRUE(waitUntil([&] { return listed(table.id) && listed(table.id)->isPaid; }));
@@ -99,17 +180,22 @@ TEST_F(TwoDevicesWorkspaceTest, ATicketClosedElsewhereIsCollectedHereAndReopened
     EXPECT_EQ(m_openedOrderPages, QStringList{table.id});
     EXPECT_TRUE(waitUntil([&] { return !listed(table.id); }));
     EXPECT_NE(m_page->selectedId(), table.id);
+    EXPECT_TRUE(storedOn(m_waiter, table.id).isOpen);
 }
 
-TEST_F(TwoDevicesWorkspaceTest, ReopeningAMergedTicketStaysOnThePage)
+TEST_P(TwoDevicesWorkspaceTest, ReopeningAMergedTicketStaysOnThePage)
 {
     RoomTableState merged = workspacetest::closedTable(QStringLiteral("table_merged"), 8, 9.0,
                                                        QDateTime::fromMSecsSinceEpoch(m_clock->nowMicros() / 1000));
     merged.mergedIntoTableId = QStringLiteral("table_other");
-    seed(merged);
-    runTask(TicketActions(*m_page, m_services).reopenTicket(merged));
+    runTask(m_waiter.documents->set(tablePath(merged.id), merged.toMap()));
+    ASSERT_TRUE(waitUntil([&] { return listed(merged.id).has_value(); }));
+    runTask(TicketActions(*m_page, m_services).reopenTicket(*listed(merged.id)));
     EXPECT_EQ(m_messages.last(), QStringLiteral("Impossible de rouvrir un ticket deja fusionne."));
     EXPECT_TRUE(m_openedOrderPages.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TwoDevicesWorkspaceTest, ::testing::Values(Backend::embedded, Backend::remote),
+                         [](const auto &info) { return info.param == Backend::embedded ? "Embedded" : "Remote"; });
 
 } // namespace

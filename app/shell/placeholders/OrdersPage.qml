@@ -1,5 +1,0 @@
-import Orvanel.Shell
-
-PlaceholderPage {
-    title: "Tickets et caisse"
-}

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One section of the cash workspace: title, subtitle and a row per session, or the empty text.
+Rectangle {
+    id: cashSection
+
+    property string title
+    property string subtitle
+    property string emptyText
+    property var rows: []
+    property bool compact: false
+    signal opened(string sessionId)
+
+    implicitHeight: column.implicitHeight + 28
+    radius: 16
+    color: "white"
+    border.color: "#E4E7EC"
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 14
+        spacing: 6
+
+        Label { text: cashSection.title; font.bold: true; font.pixelSize: 16 }
+        Label { text: cashSection.subtitle; color: "#667085"; font.pixelSize: 12 }
+        Label {
+            visible: cashSection.rows.length === 0
+            text: cashSection.emptyText
+            color: "#667085"
+            Layout.topMargin: 6
+        }
+        Repeater {
+            model: cashSection.rows
+            delegate: ItemDelegate {
+                id: row
+                required property var modelData
+                Layout.fillWidth: true
+                padding: 8
+                onClicked: cashSection.opened(modelData.id)
+                contentItem: GridLayout {
+                    columns: 3
+                    columnSpacing: 10
+                    rowSpacing: 2
+                    Label {
+                        text: row.modelData.paid ? "\u2714" : "\u23F3"
+                        color: row.modelData.paid ? "#1F7A4D" : "#B54708"
+                        Layout.rowSpan: cashSection.compact ? 1 : 2
+                    }
+                    Label {
+                        text: row.modelData.title
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                        Layout.columnSpan: cashSection.compact ? 2 : 1
+                    }
+                    Label {
+                        visible: !cashSection.compact
+                        text: row.modelData.amount
+                        font.bold: true
+                        Layout.rowSpan: 2
+                    }
+                    Label {
+                        text: row.modelData.date
+                        color: "#667085"
+                        font.pixelSize: 12
+                        Layout.fillWidth: true
+                        Layout.columnSpan: cashSection.compact ? 2 : 1
+                    }
+                    Label { visible: cashSection.compact; text: row.modelData.amount; font.bold: true }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The cash workspace's header: its title and eight figures in a row that scrolls sideways.
+Rectangle {
+    id: cashHeader
+
+    required property var pageModel
+
+    implicitHeight: column.implicitHeight + 28
+    radius: 16
+    color: "white"
+    border.color: "#E4E7EC"
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 14
+        spacing: 6
+
+        Label { text: "Encaissement"; font.bold: true; font.pixelSize: 18 }
+        Label {
+            text: "Pilotage rapide de l'encaissement. Les tickets restent accessibles via le bouton Tickets."
+            color: "#667085"
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Flickable {
+            Layout.fillWidth: true
+            implicitHeight: chips.implicitHeight
+            contentWidth: chips.implicitWidth
+            flickableDirection: Flickable.HorizontalFlick
+            clip: true
+            Row {
+                id: chips
+                spacing: 8
+                Repeater {
+                    model: cashHeader.pageModel.cashHeaderChips
+                    MetricChip { required property var modelData; label: modelData.label; value: modelData.value }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The discount of an unpaid ticket by percent or amount; a text that is not a number is refused here.
+Popup {
+    id: discountSheet
+
+    required property var pageModel
+    property string sessionId
+    property var discount: ({})
+
+    modal: true
+    parent: Overlay.overlay
+    width: parent ? Math.min(parent.width, 560) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    padding: 18
+    background: Rectangle { color: "white"; radius: 22 }
+    onOpened: { percentField.text = ""; amountField.text = "" }
+
+    function refuseOrClose(message) {
+        if (message === "")
+            close()
+        else
+            pageModel.showMessage(message)
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+
+        Label { text: "Remise ticket"; font.bold: true; font.pixelSize: 20 }
+        Label { text: discountSheet.discount.total || ""; color: "#475467" }
+        Label { visible: percentField.visible; text: "Remise en %"; font.bold: true }
+        TextField {
+            id: percentField
+            objectName: "discountPercentField"
+            visible: discountSheet.discount.percentEnabled === true
+            Layout.fillWidth: true
+            placeholderText: discountSheet.discount.percentHint || ""
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+        }
+        Flow {
+            visible: discountSheet.discount.percentEnabled === true
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: discountSheet.discount.chips || []
+                ActionButton {
+                    required property var modelData
+                    text: modelData.label
+                    enabled: modelData.enabled
+                    onClicked: {
+                        discountSheet.close()
+                        discountSheet.pageModel.applyDiscountChip(discountSheet.sessionId, modelData.value)
+                    }
+                }
+            }
+        }
+        Label { visible: amountField.visible; text: "Remise en EUR"; font.bold: true }
+        TextField {
+            id: amountField
+            objectName: "discountAmountField"
+            visible: discountSheet.discount.amountEnabled === true
+            Layout.fillWidth: true
+            placeholderText: "Ex: 2.50"
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            ActionButton {
+                visible: discountSheet.discount.percentEnabled === true
+                filled: true
+                text: "Appliquer %"
+                onClicked: discountSheet.refuseOrClose(
+                               discountSheet.pageModel.applyDiscountPercentText(discountSheet.sessionId, percentField.text))
+            }
+            ActionButton {
+                visible: discountSheet.discount.amountEnabled === true
+                filled: true
+                text: "Appliquer EUR"
+                onClicked: discountSheet.refuseOrClose(
+                               discountSheet.pageModel.applyDiscountAmountText(discountSheet.sessionId, amountField.text))
+            }
+            ActionButton { text: "Fermer"; onClicked: discountSheet.close() }
+        }
+    }
+}

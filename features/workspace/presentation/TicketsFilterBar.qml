@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The filters of the wide tickets workspace: type, period and service chips, amount bounds,
+// export and reset.
+ColumnLayout {
+    id: filterBar
+
+    required property var pageModel
+
+    spacing: 10
+
+    FilterChips {
+        Layout.fillWidth: true
+        namePrefix: "typeChip"
+        chips: filterBar.pageModel.typeChips
+        onPicked: index => filterBar.pageModel.setFilter(index)
+    }
+    Flow {
+        Layout.fillWidth: true
+        spacing: 8
+        FilterChips {
+            namePrefix: "periodChip"
+            chips: filterBar.pageModel.periodChips
+            onPicked: index => filterBar.pageModel.setPeriodFilter(index)
+        }
+        FilterChips {
+            namePrefix: "serviceChip"
+            chips: filterBar.pageModel.serviceChips
+            onPicked: index => filterBar.pageModel.setServiceFilter(index)
+        }
+    }
+    AmountFields { Layout.fillWidth: true; pageModel: filterBar.pageModel }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        ActionButton {
+            objectName: "exportViewButton"
+            Layout.fillWidth: true
+            text: "Exporter la vue"
+            onClicked: filterBar.pageModel.exportFiltered()
+        }
+        ActionButton {
+            objectName: "resetFiltersButton"
+            Layout.fillWidth: true
+            text: "Reinitialiser"
+            onClicked: filterBar.pageModel.resetFilters()
+        }
+    }
+}

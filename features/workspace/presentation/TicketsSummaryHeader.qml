@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+
+// The fifteen figures of the shown sessions.
+Rectangle {
+    id: summaryHeader
+
+    property var metrics: []
+
+    implicitHeight: flow.implicitHeight + 24
+    radius: 16
+    color: "white"
+    border.color: "#E4E7EC"
+
+    Flow {
+        id: flow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 12
+        spacing: 6
+        Repeater {
+            model: summaryHeader.metrics
+            MetricChip {
+                required property var modelData
+                large: true
+                label: modelData.label
+                value: modelData.value
+                icon: modelData.icon
+            }
+        }
+    }
+}

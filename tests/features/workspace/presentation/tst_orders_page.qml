@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanel.Workspace
+
+Item {
+    id: root
+    width: 1600
+    height: 1200
+
+    Component { id: pageComponent; OrdersPage { anchors.fill: parent } }
+
+    TestCase {
+        name: "OrdersPage"
+        when: windowShown
+
+        function openPage(scope, w, h) {
+            root.width = w
+            root.height = h
+            const page = createTemporaryObject(pageComponent, root, { scope: scope })
+            verify(page !== null)
+            // The layout follows the window; the test window keeps its first size.
+            page.model.windowWidth = w
+            page.model.windowHeight = h
+            tryVerify(() => page.model.ready)
+            return page
+        }
+
+        // The objects below one: its data (items, popups) and a control's content item.
+        function below(item) {
+            const list = []
+            const data = item.data !== undefined ? item.data : (item.children || [])
+            for (let i = 0; i < data.length; ++i)
+                list.push(data[i])
+            if (item.contentItem && list.indexOf(item.contentItem) < 0)
+                list.push(item.contentItem)
+            return list
+        }
+
+        // Every visible text under an item, depth first.
+        function texts(item) {
+            let found = []
+            if (!item || item.visible === false)
+                return found
+            if (typeof item.text === "string" && item.text !== "")
+                found.push(item.text)
+            if (typeof item.placeholderText === "string" && item.placeholderText !== "")
+                found.push(item.placeholderText)
+            const children = below(item)
+            for (let i = 0; i < children.length; ++i)
+                found = found.concat(texts(children[i]))
+            return found
+        }
+
+        function shows(item, text) {
+            return texts(item).indexOf(text) >= 0
+        }
+
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const children = below(item)
+            for (let i = 0; i < children.length; ++i) {
+                const found = find(children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_wideTicketsWorkspaceWithSidePanel() {
+            const page = openPage(sampleScope, 1600, 1200)
+            tryVerify(() => page.model.sidePanel)
+            verify(shows(page, "Espace Tickets"))
+            verify(shows(page, "A encaisser: 77.90 EUR"))
+            verify(shows(page, "Tickets (6)"))
+            verify(shows(page, "Encaisse reel"))
+            verify(shows(page, "166.60 EUR"))
+            verify(shows(page, "\uD83D\uDD0D Rechercher en caisse: table, client, article..."))
+            verify(shows(page, "Exporter la vue"))
+            verify(shows(page, "Montant min"))
+            verify(shows(page, "7 jours"))
+            tryVerify(() => shows(page, "Aujourd hui"))
+            verify(shows(page, "Total : 45.60 EUR"))
+            const panel = find(page, "sideDetailPanel")
+            verify(panel.visible)
+            verify(shows(panel, "Audit ticket"))
+            verify(shows(panel, "Apercu Caisse"))
+            verify(shows(panel, "Imprimer Apercu Caisse"))
+            verify(shows(panel, "Non regle"))
+        }
+
+        function test_compactPageOpensTheDetailSheet() {
+            const page = openPage(sampleScope, 1280, 720)
+            verify(page.model.compact)
+            verify(shows(page, "Encaisser"))
+            verify(shows(page, "Filtres"))
+            verify(!find(page, "summaryHeader").visible)
+            // What a card's "Apercu" asks for, whatever the width.
+            page.model.detailSheetRequested("table_4b")
+            const sheet = find(page, "ticketDetailSheet")
+            tryVerify(() => sheet.opened)
+            verify(shows(sheet.contentItem, "Informations detaillees"))
+            verify(shows(sheet.contentItem, "Actions caisse"))
+            verify(shows(sheet.contentItem, "Historique d'impression - 1 echec(s)"))
+            sheet.close()
+        }
+
+        function test_cashWorkspace() {
+            const page = openPage(sampleScope, 1600, 1200)
+            page.model.setWorkspace(0)
+            tryVerify(() => shows(page, "Encaissement prioritaire"))
+            verify(shows(page, "Pilotage rapide de l'encaissement. Les tickets restent accessibles via le bouton Tickets."))
+            verify(shows(page, "3 ticket(s) non regles a encaisser."))
+            verify(shows(page, "Derniers tickets regles"))
+            verify(shows(page, "Acceder aux tickets (6)"))
+            verify(shows(page, "Ouvrir tiroir"))
+            verify(shows(page, "Tickets: 6"))
+            page.model.setWorkspace(1)
+        }
+
+        function test_filtersSheet() {
+            const page = openPage(sampleScope, 1280, 720)
+            const sheet = find(page, "filtersSheet")
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            verify(shows(sheet.contentItem, "Filtres caisse"))
+            verify(shows(sheet.contentItem, "Affinez la liste sans surcharger l'ecran principal."))
+            verify(shows(sheet.contentItem, "Periode et service"))
+            verify(shows(sheet.contentItem, "Appliquer"))
+            sheet.close()
+        }
+
+        function test_emptyState() {
+            const page = openPage(emptyScope, 1600, 1200)
+            tryVerify(() => shows(page, "Aucune session encaissee pour le moment."))
+            verify(shows(page, "Tickets (0)"))
+            page.model.setWorkspace(0)
+            tryVerify(() => shows(page, "Aucun ticket a encaisser maintenant."))
+            verify(shows(page, "Aucun ticket regle sur la vue active."))
+            page.model.setWorkspace(1)
+        }
+
+        function test_errorViewTexts() {
+            const view = createTemporaryQmlObject("import Orvanel.Workspace; OrdersPageErrorState { width: 600; height: 400 }", root)
+            verify(shows(view, "Tickets indisponibles temporairement"))
+            verify(shows(view, "Un parametre local a provoque un affichage incomplet. Reinitialisez les filtres de tickets pour reprendre."))
+            verify(shows(view, "\u21BB Reinitialiser les tickets"))
+        }
+    }
+}
