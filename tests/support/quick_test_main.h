@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMessageLogContext>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QRegularExpression>
 #include <QString>
 #include <QtQuickTest>
@@ -22,9 +24,16 @@ public:
             qInstallMessageHandler(s_previous);
     }
 
-    // Put in front of the handlers installed so far (the test log's among them).
-    static void install()
+    // Put in front of the handlers installed so far (the test log's among them), and
+    // hears the engine's own warnings (bindings, components), which it may keep off stderr.
+    static void install(QQmlEngine *engine)
     {
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+            for (const QQmlError &warning : warnings) {
+                ++s_count;
+                std::fprintf(stderr, "QML warning: %s\n", qPrintable(warning.toString()));
+            }
+        });
         if (s_installed)
             return;
         s_previous = qInstallMessageHandler(&handle);

@@ -19,7 +19,7 @@ class CatalogPagesSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        testsupport::QmlWarningCounter::install();
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_world = std::make_unique<catalogtest::CatalogPagesWorld>();
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_world->scope);

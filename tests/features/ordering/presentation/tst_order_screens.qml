@@ -13,6 +13,7 @@ Item {
         RoomOrderCatalogPage { anchors.fill: parent; scope: testScope; tableId: seededTableId; tableLabel: "Table 1" }
     }
     Component { id: tablePageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: busyTableId } }
+    Component { id: retryPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: retryTableId } }
     Component { id: takeawayPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: takeawayId } }
     Component { id: missingPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: "absente" } }
     Component { id: coversComponent; CoversSheet { } }
@@ -101,6 +102,36 @@ Item {
             tryVerify(() => note.enabled, 5000)
             mouseClick(note)
             tryVerify(() => !menu.visible, 5000)
+        }
+
+        // Every entry of the print menu shows whole, the menu inside the window.
+        function test_printMenuShowsEveryEntryWhole() {
+            const page = createTemporaryObject(retryPageComponent, root)
+            expectTexts(page, ["2 - Margherita"])
+            const menuButton = findText(page, "\u22EE")
+            let menu = null
+            for (let i = 0; i < menuButton.data.length; ++i)
+                if (menuButton.data[i].objectName === "printMenu")
+                    menu = menuButton.data[i]
+            mouseClick(menuButton)
+            tryVerify(() => menu.opened, 5000)
+            let labels = []
+            for (let i = 0; i < menu.count; ++i)
+                labels.push(menu.itemAt(i).text)
+            tryVerify(() => {
+                labels = []
+                for (let i = 0; i < menu.count; ++i)
+                    labels.push(menu.itemAt(i).text)
+                return labels.indexOf("Retenter impression cuisine") >= 0
+            }, 5000, "the retry entry")
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                verify(entry.implicitWidth <= entry.width + 0.5,
+                       entry.text + " needs " + entry.implicitWidth + " but has " + entry.width)
+            }
+            const at = menu.contentItem.mapToItem(root, 0, 0)
+            verify(at.x >= -0.5 && at.x + menu.contentItem.width <= root.width + 0.5, "menu at " + at.x)
+            menu.close()
         }
 
         function test_takeawayPage() {
