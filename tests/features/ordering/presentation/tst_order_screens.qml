@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Ordering
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -134,6 +135,27 @@ Item {
             menu.close()
         }
 
+        // The layout check over the order pages, wide and narrow.
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700]) {
+                rows.push({ tag: "table " + width, width: width, component: tablePageComponent, shows: "2 - Margherita" })
+                rows.push({ tag: "takeaway " + width, width: width, component: takeawayPageComponent, shows: "Nom du client" })
+                rows.push({ tag: "picker " + width, width: width, component: pickerComponent, shows: "Margherita" })
+            }
+            return rows
+        }
+
+        function test_layout(data) {
+            root.width = data.width
+            const page = createTemporaryObject(data.component, root)
+            expectTexts(page, [data.shows])
+            wait(300)
+            const faults = Rows.screenFaults(page, root)
+            root.width = 1280
+            compare(faults.join("\n"), "")
+        }
+
         function test_takeawayPage() {
             const page = createTemporaryObject(takeawayPageComponent, root)
             expectTexts(page, ["Nom du client", "Telephone du client", "Heure de livraison", "Date de livraison",
@@ -239,7 +261,18 @@ Item {
             overlay.open()
             tryVerify(() => overlay.opened, 5000)
             expectTexts(overlay, data.texts)
+            // The layout check, in the window as wide as it is, then 700 wide.
+            const window = root.Window.window
+            const wide = window.width
+            let faults = []
+            for (const width of [wide, 700]) {
+                window.width = width
+                wait(200)
+                faults = faults.concat(Rows.popupFaults(overlay, overlay.parent).map(f => width + ": " + f))
+            }
+            window.width = wide
             overlay.close()
+            compare(faults.join("\n"), "")
         }
     }
 }
