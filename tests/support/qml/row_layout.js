@@ -248,3 +248,19 @@ function describe(item, box) {
     return name + text + " at " + Math.round(box.left) + "," + Math.round(box.top) + " to " + Math.round(box.right)
             + "," + Math.round(box.bottom)
 }
+
+// The layout check of one page: made by `testCase` inside `root` set `width` wide, given
+// time to load (`ready` is called until true, or a fixed wait), then screenFaults.
+function pageFaults(testCase, component, root, width, ready) {
+    const wide = root.width
+    root.width = width
+    const page = testCase.createTemporaryObject(component, root)
+    if (ready)
+        testCase.tryVerify(() => ready(page), 20000, "the page loads")
+    else
+        testCase.wait(1500)
+    testCase.wait(200)
+    const faults = screenFaults(page, root)
+    root.width = wide
+    return faults
+}

@@ -233,10 +233,7 @@ Item {
             root.width = data.width
             let faults = []
             if (data.component) {
-                const page = createTemporaryObject(data.component, root)
-                expectTexts(page, [data.shows])
-                wait(200)
-                faults = Rows.screenFaults(page, root)
+                faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
             } else {
                 const dialog = createdDialog(data.dialog)
                 dialog.open()

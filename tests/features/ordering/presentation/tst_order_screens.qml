@@ -147,12 +147,7 @@ Item {
         }
 
         function test_layout(data) {
-            root.width = data.width
-            const page = createTemporaryObject(data.component, root)
-            expectTexts(page, [data.shows])
-            wait(300)
-            const faults = Rows.screenFaults(page, root)
-            root.width = 1280
+            const faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
             compare(faults.join("\n"), "")
         }
 
