@@ -49,7 +49,7 @@ void OrvanelAppModel::recompute()
     const Screen screen = decide(session);
     const QString errorText =
         screen == SessionError ? QStringLiteral("Erreur Firebase/Auth : ") + session.errorText() : QString();
-    const bool offersSignOut = screen == SessionError && isPermissionError(session.errorText());
+    const bool offersSignOut = screen == SessionError && isPermissionError(session.errorDetail());
     if (const auto *value = session.valueOrNull(); value && !(*value == m_session)) {
         m_session = *value;
         emit sessionChanged();

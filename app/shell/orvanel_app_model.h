@@ -43,7 +43,7 @@ public:
 
     Q_INVOKABLE void signOut();
 
-    // Whether a failure's text spells a permission refusal, whatever its case.
+    // Whether a failure's English detail spells a permission refusal, whatever its case.
     static bool isPermissionError(const QString &errorText);
 
 signals:

@@ -1,6 +1,6 @@
 #include "app/startup/error_text.h"
 
-#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/french_error_texts.h"
 
 namespace app {
 
@@ -8,15 +8,7 @@ QString errorText(std::exception_ptr error)
 {
     if (!error)
         return QStringLiteral("Erreur inconnue");
-    try {
-        std::rethrow_exception(error);
-    } catch (const docdb::CloudError &cloudError) {
-        return cloudError.toText();
-    } catch (const std::exception &standardError) {
-        return QString::fromUtf8(standardError.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
+    return docdb::userErrorText(error);
 }
 
 } // namespace app

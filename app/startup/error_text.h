@@ -6,8 +6,8 @@
 
 namespace app {
 
-// The text form of any error: a cloud error's "[tag/code] message", otherwise what() of a
-// standard exception.
+// The French text of any error for the screen (a store error by its code, the English detail
+// to the log).
 QString errorText(std::exception_ptr error);
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/startup/error_text.h"
 #include "core/time/with_timeout.h"
+#include "platform/state/async_value.h"
 
 #include <QDebug>
 
@@ -79,15 +80,17 @@ QCoro::Task<void> StartupSequence::runStartupStep(StartupStep step)
     try {
         QCoro::Task<void> work = step.action();
         const QString timeoutMessage =
-            QStringLiteral("Startup step timed out after %1s: %2").arg(stepTimeout.count()).arg(step.label);
+            QStringLiteral("Etape de demarrage sans reponse apres %1 s : %2").arg(stepTimeout.count()).arg(step.label);
         co_await core::withTimeout(std::move(work), stepTimeout, m_timers, timeoutMessage);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        const QString cause = app::errorText(failure);
-        qWarning().noquote() << QStringLiteral("Startup step failed: ") + step.label + QStringLiteral(": ") + cause;
-        throw StartupStepException(step.label, cause);
+        // The screen reads the French text; the log keeps the English detail.
+        const state::ErrorDescription description = state::describeError(failure);
+        qWarning().noquote() << QStringLiteral("Startup step failed: ") + step.label + QStringLiteral(": ")
+                + description.detail;
+        throw StartupStepException(step.label, description.text);
     }
 }
 

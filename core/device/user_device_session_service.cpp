@@ -1,5 +1,7 @@
 #include "user_device_session_service.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "platform/docdb/document_path.h"
 
 namespace core {
@@ -106,10 +108,8 @@ QCoro::Task<UserDeviceSessionResult> UserDeviceSessionService::writeLease(AppSes
         } else {
             result.decision = UserDeviceSessionDecision::allowed;
         }
-    } catch (const docdb::CloudError &error) {
-        result.message = error.message().isEmpty() ? error.code() : error.message();
-    } catch (const std::exception &error) {
-        result.message = QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        result.message = docdb::userErrorText(std::current_exception());
     }
     co_return result;
 }

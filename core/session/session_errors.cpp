@@ -8,7 +8,7 @@ docdb::CloudError accessError(const QString &code, const QString &message)
 {
     const bool authCode = code == accesscodes::notAuthenticated || code == accesscodes::insufficientPermissions
         || code == accesscodes::userCreationFailed;
-    return authCode ? docdb::CloudError(auth::authErrorTag, code, message) : docdb::CloudError::store(code, message);
+    return authCode ? docdb::CloudError(auth::authErrorTag, code, message) : docdb::CloudError::refusal(code, message);
 }
 
 docdb::CloudError notSignedInError()

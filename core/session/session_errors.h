@@ -8,7 +8,7 @@ namespace core {
 
 // Refusals of the session and access operations: the authentication tag for
 // "not-authenticated", "insufficient-permissions" and "user-creation-failed",
-// the document store's tag for every other code.
+// the program's refusal tag for every other code (their French message reaches the screen).
 docdb::CloudError accessError(const QString &code, const QString &message);
 
 namespace accesscodes {

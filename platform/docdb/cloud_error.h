@@ -38,6 +38,11 @@ public:
     {
         return CloudError(QStringLiteral("cloud_firestore"), code, message);
     }
+    // The program's own refusals, worded in French: screens show their message as it is.
+    static CloudError refusal(const QString &code, const QString &frenchMessage)
+    {
+        return CloudError(QStringLiteral("orvanel"), code, frenchMessage);
+    }
 
     const QString &tag() const { return m_tag; }
     const QString &code() const { return m_code; }

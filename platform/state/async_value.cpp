@@ -1,6 +1,7 @@
 #include "async_value.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/french_error_texts.h"
 
 namespace state {
 
@@ -8,17 +9,19 @@ ErrorDescription describeError(const std::exception_ptr &error)
 {
     if (!error)
         return {};
+    ErrorDescription description;
+    description.text = docdb::userErrorText(error);
     try {
         std::rethrow_exception(error);
     } catch (const docdb::CloudError &cloud) {
-        return {cloud.message(), cloud.toText()};
+        description.code = cloud.code();
+        description.detail = cloud.toText();
     } catch (const std::exception &other) {
-        const QString text = QString::fromUtf8(other.what());
-        return {text, text};
+        description.detail = QString::fromUtf8(other.what());
     } catch (...) {
-        const QString text = QStringLiteral("Erreur inconnue");
-        return {text, text};
+        description.detail = description.text;
     }
+    return description;
 }
 
 } // namespace state

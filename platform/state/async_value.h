@@ -10,11 +10,13 @@
 
 namespace state {
 
-// Text of a failure for screens: the store's message and its full text form
-// ("[tag/code] message" for cloud errors, what() otherwise).
+// A failure as screens and logs see it: the French text a user reads, the platform
+// code to decide on (empty for the program's own errors) and the English detail
+// ("[tag/code] message" for cloud errors) for the log.
 struct ErrorDescription {
-    QString message;
     QString text;
+    QString code;
+    QString detail;
 };
 ErrorDescription describeError(const std::exception_ptr &error);
 
@@ -57,8 +59,11 @@ public:
     const T *valueOrNull() const && = delete;
 
     std::exception_ptr error() const { return hasError() ? std::get<Failure>(m_state).error : nullptr; }
-    QString errorMessage() const { return hasError() ? std::get<Failure>(m_state).description.message : QString(); }
+    // The French text for the screen.
     QString errorText() const { return hasError() ? std::get<Failure>(m_state).description.text : QString(); }
+    QString errorCode() const { return hasError() ? std::get<Failure>(m_state).description.code : QString(); }
+    // The English detail, for the log and for matching a platform's wording.
+    QString errorDetail() const { return hasError() ? std::get<Failure>(m_state).description.detail : QString(); }
 
     // Equal when both load, or both hold equal values; two errors are never
     // equal, so every failure reaches the listeners.

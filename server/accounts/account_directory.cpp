@@ -66,7 +66,7 @@ docdb::CloudError translated(const docdb::CloudError &error)
         return error;
     if (error.code() == docdb::codes::alreadyExists)
         return auth::authError(auth::codes::emailAlreadyInUse);
-    qCWarning(accountsLog).noquote() << "accounts:" << error.code() << error.message();
+    qCWarning(accountsLog).noquote() << "Comptes : echec" << error.code() << "(detail technique :" << error.message() << ")";
     if (error.code() == docdb::codes::unavailable)
         return auth::authError(QStringLiteral("network-request-failed"),
                                QStringLiteral("Le serveur des comptes est injoignable."));

@@ -1,5 +1,7 @@
 #include "database_worker_pool.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -140,7 +142,8 @@ docdb::CloudError DatabaseWorkerPool::forDevices(const docdb::CloudError &error)
         || error.code() == codes::deadlineExceeded || error.code() == codes::aborted;
     if (error.tag() != docdb::CloudError::store(QString(), QString()).tag() || (!databaseWords && !databaseCode))
         return error;
-    qWarning("Echec d'un travail sur la base: %s", qPrintable(error.toText()));
+    qWarning("Echec d'un travail sur la base : %s (detail technique : %s)", qPrintable(docdb::frenchErrorText(error.code())),
+             qPrintable(error.toText()));
     if (error.code() == codes::unavailable)
         return docdb::CloudError::store(error.code(), QStringLiteral("Base de donnees du serveur injoignable, reessayez plus tard."));
     if (error.code() == codes::deadlineExceeded)

@@ -144,7 +144,7 @@ void DocumentServer::checkSessions()
         [this, secrets, generation](WorkOutcome<QSet<QString>> outcome) {
             m_checkingSessions = false;
             if (outcome.error) {
-                qWarning("Verification des sessions impossible: %s", qPrintable(outcome.error->toText()));
+                qWarning("Verification des sessions impossible : %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
                 m_checkSessionsAgain = true;
             } else {
                 for (const QString &secret : secrets) {

@@ -4,6 +4,7 @@
 #include "server/net/server_config.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/french_error_texts.h"
 #include "platform/docdb/postgres/pg_connection.h"
 
 #include <QCoreApplication>
@@ -54,7 +55,8 @@ int main(int argc, char **argv)
         printLine(stderr, error.message());
         return 1;
     } catch (const docdb::CloudError &error) {
-        printLine(stderr, QStringLiteral("Demarrage impossible: %1").arg(docdb::PgConnection::redact(error.toText(), config.databaseUrl)));
+        printLine(stderr, QStringLiteral("Demarrage impossible : %1").arg(docdb::frenchErrorText(error.code())));
+        printLine(stderr, QStringLiteral("Detail technique : %1").arg(docdb::PgConnection::redact(error.toText(), config.databaseUrl)));
         return 1;
     }
     server::program::TerminationSignals termination;

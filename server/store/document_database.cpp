@@ -150,7 +150,7 @@ std::optional<docdb::Map> decodeOrSkip(const QString &path, QByteArrayView json)
     try {
         return JsonValueCodec::decode(json);
     } catch (const CloudError &error) {
-        qCWarning(lcStore, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
+        qCWarning(lcStore, "Document laisse hors de la reponse, illisible : %s (detail technique : %s)", qPrintable(path), qPrintable(error.toText()));
         return std::nullopt;
     }
 }

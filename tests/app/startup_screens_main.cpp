@@ -1,5 +1,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_StartupPlugin)
@@ -8,9 +10,13 @@ class StartupScreensSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        testsupport::QmlWarningCounter::install(engine);
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(startup_screens, StartupScreensSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(startup_screens, StartupScreensSetup)
 
 #include "startup_screens_main.moc"

@@ -73,6 +73,8 @@ struct FailureCase {
     int step;
     int behaviour;
     const char *expectedCause;
+    // What the log keeps: the English detail of a store error.
+    const char *loggedCause;
     friend void PrintTo(const FailureCase &value, std::ostream *out) { *out << value.name; }
 };
 
@@ -92,13 +94,14 @@ TEST_P(StartupStepFailure, StopsTheLaterStepsAndShowsTheStepError)
     clock.advance(2s);
 
     const QString label = labels[param.step];
-    const QString cause = QString::fromUtf8(param.expectedCause).arg(label);
+    const QString cause = QString::fromUtf8(param.expectedCause).replace(QStringLiteral("%1"), label);
+    const QString logged = QString::fromUtf8(param.loggedCause).replace(QStringLiteral("%1"), label);
     EXPECT_EQ(ran, labels.mid(0, param.step + 1));
     EXPECT_EQ(sequence.status(), Status::Failed);
     EXPECT_EQ(sequence.errorText(), QStringLiteral("Echec au demarrage (%1): %2").arg(label, cause));
     EXPECT_FALSE(sequence.isFinished());
     EXPECT_EQ(completed.count(), 0);
-    EXPECT_TRUE(MessageCapture::lines().contains(QStringLiteral("Startup step failed: %1: %2").arg(label, cause)))
+    EXPECT_TRUE(MessageCapture::lines().contains(QStringLiteral("Startup step failed: %1: %2").arg(label, logged)))
         << MessageCapture::lines().join('\n').toStdString();
 
     // A hung step that ends later changes nothing.
@@ -109,9 +112,12 @@ TEST_P(StartupStepFailure, StopsTheLaterStepsAndShowsTheStepError)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StartupStepFailure,
-    testing::Values(FailureCase{"ThrowsAtOnce", 0, 1, "refused at once"},
-                    FailureCase{"FailsLater", 2, 2, "[cloud_firestore/unavailable] base introuvable"},
-                    FailureCase{"NeverCompletes", 3, 3, "Startup step timed out after 30s: %1"}),
+    testing::Values(FailureCase{"ThrowsAtOnce", 0, 1, "refused at once", "refused at once"},
+                    FailureCase{"FailsLater", 2, 2,
+                                "Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete.",
+                                "[cloud_firestore/unavailable] base introuvable"},
+                    FailureCase{"NeverCompletes", 3, 3, "Etape de demarrage sans reponse apres 30 s : %1",
+                                "Etape de demarrage sans reponse apres 30 s : %1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupSequenceTest, UncaughtErrorWhileLoadingShowsTheErrorAtOnce)

@@ -71,8 +71,10 @@ TEST_F(StartupStepsTest, AnUnusableDatabaseStopsAtFirebaseCore)
 
     ASSERT_EQ(runSteps(), Status::Failed);
 
-    EXPECT_TRUE(errorText.startsWith(QStringLiteral("Echec au demarrage (Firebase core): [cloud_firestore/")))
+    // The store's failure in French; its English detail stays in the log.
+    EXPECT_TRUE(errorText.startsWith(QStringLiteral("Echec au demarrage (Firebase core): ")))
         << errorText.toStdString();
+    EXPECT_FALSE(errorText.contains(QStringLiteral("cloud_firestore"))) << errorText.toStdString();
     EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
     EXPECT_FALSE(MessageCapture::lines().contains(appCheckLine));
 }

@@ -43,13 +43,13 @@ bool looksLikeEmail(const QString &text)
     return text.contains(QLatin1Char('@')) && text.contains(QLatin1Char('.'));
 }
 
-QString friendlyError(const QString &errorText)
+QString friendlyError(const QString &errorDetail, const QString &frenchText)
 {
     for (const Row &row : rows) {
-        if (errorText.contains(row.pattern, Qt::CaseSensitive))
+        if (errorDetail.contains(row.pattern, Qt::CaseSensitive))
             return row.message;
     }
-    return QStringLiteral("Erreur de connexion : ") + errorText;
+    return QStringLiteral("Erreur de connexion : ") + frenchText;
 }
 
 } // namespace auth::login

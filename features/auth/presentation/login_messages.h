@@ -7,7 +7,8 @@ namespace auth::login {
 // The page's own test of an address: an "@" and a "." anywhere.
 bool looksLikeEmail(const QString &text);
 
-// The French message for a failure, from the error's text form ("[client/code] message").
-QString friendlyError(const QString &errorText);
+// The French message for a failure: a known wording in its English detail ("[client/code]
+// message") picks a message of its own, any other failure shows its French text.
+QString friendlyError(const QString &errorDetail, const QString &frenchText);
 
 } // namespace auth::login

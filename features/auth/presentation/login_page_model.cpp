@@ -8,6 +8,15 @@
 #include <QPointer>
 
 namespace auth {
+namespace {
+
+QString friendlyErrorOf(const std::exception_ptr &error)
+{
+    const state::ErrorDescription description = state::describeError(error);
+    return login::friendlyError(description.detail, description.text);
+}
+
+} // namespace
 
 QString LoginPageModel::subtitle() const
 {
@@ -116,7 +125,7 @@ QCoro::Task<void> LoginPageModel::runSubmit(std::shared_ptr<AuthRepository> repo
             co_await repository->signInWithEmail(inputs.mail, inputs.password);
         }
     } catch (...) {
-        message = login::friendlyError(state::describeError(std::current_exception()).text);
+        message = friendlyErrorOf(std::current_exception());
     }
     if (!self)
         co_return;
@@ -133,7 +142,7 @@ QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthRepository> repos
         co_await repository->sendPasswordResetEmail(mail);
         message = QStringLiteral("Mail de reinitialisation envoye.");
     } catch (...) {
-        message = login::friendlyError(state::describeError(std::current_exception()).text);
+        message = friendlyErrorOf(std::current_exception());
     }
     if (!self)
         co_return;

@@ -165,8 +165,9 @@ Page {
 
     CatalogItemDialog {
         id: itemDialog
+        objectName: "itemDialog"
         anchors.centerIn: parent
-        onAccepted: detailsModel.submitItemDialog(form)
+        onSubmitted: detailsModel.submitItemDialog(form)
     }
 
     Dialog {

@@ -9,9 +9,12 @@ Dialog {
 
     property CatalogCategoryDialogModel form
 
+    // The confirm button: the page stores the form; the dialog closes once it is stored.
+    signal submitted()
+
     modal: true
     title: form ? form.title : ""
-    width: 540
+    width: Math.min(540, parent ? parent.width - 32 : 540)
     height: Math.min(parent ? parent.height - 32 : 640, 640)
 
     // Opened again, the form starts at its top ("Nom" first), wherever it was left.
@@ -25,18 +28,29 @@ Dialog {
         Button {
             text: categoryDialog.form ? categoryDialog.form.confirmText : ""
             highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Not an accept: a refused form stays open with everything typed.
+            DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }
+    }
+    onApplied: submitted()
+
+    Connections {
+        target: categoryDialog.form
+        function onSaved() { categoryDialog.close() }
     }
 
     ScrollView {
         id: categoryScroll
         anchors.fill: parent
-        contentWidth: 500
+        // Only vertical scrolling, its bar always shown while the form is taller than the dialog.
+        contentWidth: availableWidth
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         visible: categoryDialog.form !== null
 
         ColumnLayout {
-            width: 500
+            // Clear of the vertical bar, which is drawn over the content's right edge.
+            width: categoryScroll.availableWidth - categoryScroll.ScrollBar.vertical.width - 4
             spacing: 8
 
             Label { text: "Nom de la catégorie" }

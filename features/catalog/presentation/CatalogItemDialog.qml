@@ -9,9 +9,12 @@ Dialog {
 
     property CatalogItemDialogModel form
 
+    // The confirm button: the page stores the form; the dialog closes once it is stored.
+    signal submitted()
+
     modal: true
     title: form ? form.title : ""
-    width: 580
+    width: Math.min(580, parent ? parent.width - 32 : 580)
     height: Math.min(parent ? parent.height - 32 : 680, 680)
 
     // Opened again, the form starts at its top ("Nom" first), wherever it was left.
@@ -25,18 +28,29 @@ Dialog {
         Button {
             text: itemDialog.form ? itemDialog.form.confirmText : ""
             highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Not an accept: a refused form stays open with everything typed.
+            DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
         }
+    }
+    onApplied: submitted()
+
+    Connections {
+        target: itemDialog.form
+        function onSaved() { itemDialog.close() }
     }
 
     ScrollView {
         id: itemScroll
         anchors.fill: parent
-        contentWidth: 540
+        // Only vertical scrolling, its bar always shown while the form is taller than the dialog.
+        contentWidth: availableWidth
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         visible: itemDialog.form !== null
 
         ColumnLayout {
-            width: 540
+            // Clear of the vertical bar, which is drawn over the content's right edge.
+            width: itemScroll.availableWidth - itemScroll.ScrollBar.vertical.width - 4
             spacing: 8
 
             Label { text: "Nom de l'article" }

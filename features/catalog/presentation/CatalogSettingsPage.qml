@@ -153,8 +153,9 @@ Page {
 
     CatalogCategoryDialog {
         id: categoryDialog
+        objectName: "categoryDialog"
         anchors.centerIn: parent
-        onAccepted: settingsModel.submitCategoryDialog(form)
+        onSubmitted: settingsModel.submitCategoryDialog(form)
     }
 
     Dialog {

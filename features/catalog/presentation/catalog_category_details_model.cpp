@@ -275,10 +275,11 @@ void CatalogCategoryDetailsModel::submitItemDialog(CatalogItemDialogModel *dialo
     }
     const auto controller = container()->read(catalogControllerProvider);
     const auto rules = effectiveRules();
+    const auto closeDialog = announceSaved(dialog);
     if (const auto &initial = dialog->inputs().initialItem)
-        runAction(controller->updateItem(rules, *initial, *pageCategory, target, result.values));
+        runAction(controller->updateItem(rules, *initial, *pageCategory, target, result.values), closeDialog);
     else
-        runAction(controller->createItem(rules, target, result.values));
+        runAction(controller->createItem(rules, target, result.values), closeDialog);
 }
 
 void CatalogCategoryDetailsModel::toggleActive(const QString &itemId)

@@ -57,6 +57,8 @@ public:
 
 signals:
     void changed();
+    // The page stored the form's values: the dialog may close.
+    void saved();
 
 private:
     QList<PrinterRole> m_availableRoles;

@@ -118,6 +118,8 @@ public:
 
 signals:
     void changed();
+    // The page stored the form's values: the dialog may close.
+    void saved();
 
 private:
     CatalogItemDialogInputs m_inputs;

@@ -37,18 +37,24 @@ void CatalogPageModelBase::providersChanged()
     emit changed();
 }
 
-QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<core::SettingsActionResult> action)
+QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<core::SettingsActionResult> action,
+                                                  std::function<void()> onSuccess)
 {
     QPointer<CatalogPageModelBase> self(this);
     QString message;
+    bool succeeded = false;
     try {
         const auto result = co_await action;
         message = result.message;
+        succeeded = result.isSuccess;
     } catch (...) {
         message = QStringLiteral("Erreur : ") + errorText(std::current_exception());
     }
-    if (self)
-        self->showMessage(message);
+    if (!self)
+        co_return;
+    self->showMessage(message);
+    if (succeeded && onSuccess)
+        onSuccess();
 }
 
 void CatalogPageModelBase::showMessage(const QString &text) const

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QPointer>
 #include <QString>
 
 #include <any>
@@ -85,9 +86,20 @@ protected:
     virtual void providersChanged();
 
     // Shows the action's result while this page still exists; a thrown failure is
-    // shown as an error.
-    QCoro::Task<void> runAction(QCoro::Task<core::SettingsActionResult> action);
+    // shown as an error. onSuccess runs after a successful action only.
+    QCoro::Task<void> runAction(QCoro::Task<core::SettingsActionResult> action,
+                                std::function<void()> onSuccess = {});
     void showMessage(const QString &text) const;
+    // For runAction: tells a form dialog that its values were stored, so that it closes;
+    // a refused form stays open with its values.
+    template <typename Form>
+    static std::function<void()> announceSaved(Form *form)
+    {
+        return [kept = QPointer<Form>(form)] {
+            if (kept)
+                emit kept->saved();
+        };
+    }
 
 private:
     std::vector<state::Subscription> m_subscriptions;

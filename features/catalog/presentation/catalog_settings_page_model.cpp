@@ -181,10 +181,11 @@ void CatalogSettingsPageModel::submitCategoryDialog(CatalogCategoryDialogModel *
     if (!dialog || !container())
         return;
     const auto controller = container()->read(catalogControllerProvider);
+    const auto closeDialog = announceSaved(dialog);
     if (const auto &initial = dialog->initialCategory())
-        runAction(controller->updateCategory(*initial, dialog->result()));
+        runAction(controller->updateCategory(*initial, dialog->result()), closeDialog);
     else
-        runAction(controller->createCategory(dialog->result()));
+        runAction(controller->createCategory(dialog->result()), closeDialog);
 }
 
 void CatalogSettingsPageModel::toggleActive(const QString &categoryId)

@@ -193,6 +193,19 @@ Page {
             Menu {
                 id: printMenu
                 objectName: "printMenu"
+                // As wide as its longest entry ("Retenter impression cuisine"), within the window.
+                property real widestEntry: {
+                    let widest = 0
+                    for (let i = 0; i < count; ++i) {
+                        const entry = itemAt(i)
+                        if (entry)
+                            widest = Math.max(widest, entry.implicitWidth)
+                    }
+                    return widest
+                }
+                width: Math.min(Math.max(implicitWidth, widestEntry + leftPadding + rightPadding),
+                                Overlay.overlay ? Overlay.overlay.width - 16 : implicitWidth)
+                x: parent.width - width
                 y: -implicitHeight
                 Repeater {
                     model: pageModel.menuEntries

@@ -1,5 +1,7 @@
 #include "room_order_catalog_page_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "features/catalog/application/catalog_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -268,9 +270,9 @@ QCoro::Task<void> RoomOrderCatalogPageModel::runSearch(QString key, QList<catalo
             for (const auto &item : items)
                 if (catalogSearchMatches(categories[i], item, lowerQuery))
                     results.append({categories[i], item, resolveUnitPrice(categories[i], item, saleMode, displayMode)});
-        } catch (const std::exception &error) {
+        } catch (const std::exception &) {
             if (!failure)
-                failure = QString::fromUtf8(error.what());
+                failure = docdb::userErrorText(std::current_exception());
         }
     }
     if (!guard.isMounted() || key != m_searchCacheKey)

@@ -1,5 +1,7 @@
 #include "room_order_page_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "core/session/session_providers.h"
 #include "core/widgets/kit/page_kit.h"
 #include "features/orders/application/manual_notes_controller.h"
@@ -158,8 +160,8 @@ QCoro::Task<void> RoomOrderPageModel::addToDictionary(state::ProviderContainer *
         const auto snapshot = co_await documents->getDocument(repository->documentPath());
         const std::optional<docdb::Map> data = snapshot.exists ? std::optional(snapshot.data) : std::nullopt;
         stored = ManualNotesDictionary::fromMap(data);
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        failure = docdb::userErrorText(std::current_exception());
     }
     if (!stored) {
         kit::showSettingsActionResultWithMessenger(*messenger, unreadable(failure));

@@ -1,5 +1,7 @@
 #include "cash_register_settings_controller.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/printing/application/printer_service_providers.h"
 #include "features/printing/application/printer_settings_providers.h"
@@ -19,9 +21,10 @@ bool isPort(qint64 port)
     return port >= 1 && port <= 65535;
 }
 
-QString errorText(const std::exception &error)
+// Called inside a catch block: the French text of the error being handled.
+QString currentErrorText()
 {
-    return QString::fromStdString(error.what());
+    return docdb::userErrorText(std::current_exception());
 }
 
 } // namespace
@@ -33,9 +36,9 @@ QCoro::Task<SettingsActionResult> CashRegisterSettingsController::saveSettings(C
         auto saving = repository->save(std::move(settings));
         co_await saving;
         m_container.invalidate(cashRegisterSettingsStreamProvider);
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         co_return SettingsActionResult::error(QStringLiteral("Erreur lors de l enregistrement caisse : ") +
-                                              errorText(error));
+                                              currentErrorText());
     }
     co_return SettingsActionResult::success(QStringLiteral("Reglages caisse enregistres."));
 }
@@ -81,8 +84,8 @@ QCoro::Task<SettingsActionResult> CashRegisterSettingsController::triggerCashDra
         auto sending = service->sendRawBytes(*bytes, address, port, successMessage);
         const auto result = co_await sending;
         co_return SettingsActionResult{result.success, result.message};
-    } catch (const std::exception &error) {
-        co_return SettingsActionResult::error(QStringLiteral("Erreur ouverture tiroir : ") + errorText(error));
+    } catch (const std::exception &) {
+        co_return SettingsActionResult::error(QStringLiteral("Erreur ouverture tiroir : ") + currentErrorText());
     }
 }
 

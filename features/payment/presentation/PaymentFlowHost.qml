@@ -24,6 +24,7 @@ Item {
 
     Popup {
         id: endOrderSheet
+        objectName: "endOrderSheet"
         property string tableId
         property var state: ({})
         function openFor(id) { tableId = id; state = hostModel.endOrderState(id); open() }
@@ -31,8 +32,12 @@ Item {
         width: Math.min(host.width, 520)
         x: (host.width - width) / 2
         y: host.height - height
+        // As high as its lines, the hint shown or not, wrapped at the sheet's width: bound,
+        // since the column settles after the sheet took its height on opening.
+        height: endOrderColumn.implicitHeight + topPadding + bottomPadding
         ColumnLayout {
-            anchors.fill: parent
+            id: endOrderColumn
+            width: parent.width
             Label { text: "Actions de fin de commande"; font.pixelSize: 20; font.bold: true }
             Button { text: "Paiement"; Layout.fillWidth: true; onClicked: { endOrderSheet.close(); host.openPayment(endOrderSheet.tableId) } }
             Button {

@@ -1,5 +1,7 @@
 #include "printer_network_service.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "features/printing/application/printer_tcp_connection.h"
 
 #include <QStringList>
@@ -123,9 +125,10 @@ QCoro::Task<PrinterNetworkResult> PrinterNetworkService::sendRawBytes(QByteArray
                     co_return PrinterNetworkResult{true, QStringLiteral("Ticket envoye vers ") + endpoint(host, port),
                                                    std::nullopt, attempt};
             }
-        } catch (const std::exception &error) {
+        } catch (const std::exception &) {
             latest = failure(QStringLiteral("unknown_print_error"),
-                             QStringLiteral("Erreur pendant l'impression : ") + QString::fromUtf8(error.what()), attempt);
+                             QStringLiteral("Erreur pendant l'impression : ") + docdb::userErrorText(std::current_exception()),
+                             attempt);
         }
         if (connected) {
             // The printer may have printed already: never send it again.
@@ -164,9 +167,9 @@ QCoro::Task<PrinterNetworkResult> PrinterNetworkService::testConnection(QString 
             co_return failure(QStringLiteral("socket_exception"), QStringLiteral("Connexion impossible : ") + *error, 1);
         co_return PrinterNetworkResult{true, QStringLiteral("Connexion reussie vers ") + endpoint(host, port),
                                        std::nullopt, 1};
-    } catch (const std::exception &error) {
+    } catch (const std::exception &) {
         co_return failure(QStringLiteral("unknown_test_error"),
-                          QStringLiteral("Erreur de test LAN : ") + QString::fromUtf8(error.what()), 1);
+                          QStringLiteral("Erreur de test LAN : ") + docdb::userErrorText(std::current_exception()), 1);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "printer_settings_controller.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/printing/application/printer_service_providers.h"
 #include "features/printing/application/printer_settings_providers.h"
@@ -16,15 +18,7 @@ namespace {
 
 QString errorText(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const docdb::CloudError &cloud) {
-        return cloud.toText();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
+    return docdb::userErrorText(error);
 }
 
 SettingsActionResult fromPrinterResult(const PrinterConnectionTestResult &result)

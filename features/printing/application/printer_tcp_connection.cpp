@@ -2,6 +2,7 @@
 
 #include "core/async/deferred.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
 
 namespace printing {
@@ -12,6 +13,34 @@ using Outcome = core::Deferred<std::optional<QString>>;
 
 const QString connectTimeoutText = QStringLiteral("delai de connexion depasse");
 const QString deliveryTimeoutText = QStringLiteral("delai d'envoi depasse");
+
+Q_LOGGING_CATEGORY(socketDetails, "orvanel.errors")
+
+// The French words for the socket's failure; Qt's English text goes to the log.
+QString failureText(const QAbstractSocket &socket)
+{
+    qCInfo(socketDetails, "%s", qPrintable(socket.errorString()));
+    switch (socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("connexion refusee par l'imprimante");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("connexion fermee par l'imprimante");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("imprimante introuvable");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("acces reseau refuse");
+    case QAbstractSocket::SocketTimeoutError:
+        return connectTimeoutText;
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("reseau injoignable");
+    case QAbstractSocket::AddressInUseError:
+        return QStringLiteral("adresse deja utilisee");
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return QStringLiteral("adresse locale indisponible");
+    default:
+        return QStringLiteral("erreur reseau (voir le journal)");
+    }
+}
 
 } // namespace
 
@@ -35,11 +64,11 @@ QCoro::Task<std::optional<QString>> PrinterTcpConnection::open(QHostAddress host
 {
     QTcpSocket *socket = m_socket.get();
     if (source && !socket->bind(*source, 0))
-        co_return socket->errorString();
+        co_return failureText(*socket);
     Outcome outcome;
     QObject::connect(socket, &QTcpSocket::connected, socket, [outcome]() mutable { outcome.setValue(std::nullopt); });
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
-                     [outcome, socket](QAbstractSocket::SocketError) mutable { outcome.setValue(socket->errorString()); });
+                     [outcome, socket](QAbstractSocket::SocketError) mutable { outcome.setValue(failureText(*socket)); });
     const core::Timer timer = m_timers.singleShot(timeout, [outcome]() mutable { outcome.setValue(connectTimeoutText); });
     socket->connectToHost(host, port);
     auto result = co_await outcome;
@@ -59,11 +88,11 @@ QCoro::Task<std::optional<QString>> PrinterTcpConnection::writeAndClose(QByteArr
                          if (error == QAbstractSocket::RemoteHostClosedError && socket->bytesToWrite() == 0)
                              outcome.setValue(std::nullopt);
                          else
-                             outcome.setValue(socket->errorString());
+                             outcome.setValue(failureText(*socket));
                      });
     const core::Timer timer = m_timers.singleShot(timeout, [outcome]() mutable { outcome.setValue(deliveryTimeoutText); });
     if (socket->write(bytes) != bytes.size()) {
-        outcome.setValue(socket->errorString());
+        outcome.setValue(failureText(*socket));
     } else {
         // Writes what is pending, then closes; disconnected() follows.
         socket->disconnectFromHost();

@@ -1,5 +1,7 @@
 #include "printer_role_settings_page_model.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include "printer_page_text.h"
 
 #include "features/printing/application/printer_settings_controller.h"
@@ -22,13 +24,7 @@ QString trimmedText(const std::optional<QString> &text)
 
 QString errorMessage(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
+    return docdb::userErrorText(error);
 }
 
 } // namespace

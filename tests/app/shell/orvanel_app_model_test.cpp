@@ -7,6 +7,7 @@
 #include "app/shell/unauthorized_account_model.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/french_error_texts.h"
 
 namespace {
 
@@ -158,9 +159,9 @@ TEST_F(RootViewTest, FailedSessionShowsItsErrorAndOffersSignOutForPermissionRefu
         container.overrideWith(core::appSessionProvider, [error](state::Ref &) {
             return state::Stream<core::AppSession>::error(std::make_exception_ptr(error));
         });
-        ASSERT_TRUE(waitUntil([&] { return model.errorText().contains(QString::fromLatin1(code)); })) << code;
+        const QString expected = QStringLiteral("Erreur Firebase/Auth : ") + docdb::frenchErrorText(error.code());
+        ASSERT_TRUE(waitUntil([&] { return model.errorText() == expected; })) << code;
         EXPECT_EQ(model.screen(), OrvanelAppModel::SessionError);
-        EXPECT_EQ(model.errorText(), QStringLiteral("Erreur Firebase/Auth : ") + error.toText());
         EXPECT_EQ(model.offersSignOut(), offered) << code;
     }
 }

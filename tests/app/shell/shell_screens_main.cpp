@@ -13,6 +13,8 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_ShellPlugin)
@@ -48,6 +50,7 @@ class ShellScreensSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         testsupport::registerTestScope([this](state::ProviderContainer &container) {
             static QTemporaryDir folder;
@@ -76,6 +79,6 @@ private:
     PaymentEntryCaller m_paymentEntry;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(shell_screens, ShellScreensSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(shell_screens, ShellScreensSetup)
 
 #include "shell_screens_main.moc"

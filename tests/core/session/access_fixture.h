@@ -81,7 +81,7 @@ std::shared_ptr<Collected<T>> collect(const state::Stream<T> &stream)
         },
         [weak](std::exception_ptr error) {
             if (auto c = weak.lock())
-                c->errors.append(state::describeError(error).text);
+                c->errors.append(state::describeError(error).detail);
         });
     return collected;
 }

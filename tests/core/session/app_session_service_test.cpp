@@ -245,7 +245,7 @@ TEST_F(AppSessionServiceTest, ChoosingARestaurantIsWrittenAndRecomputesTheSessio
     EXPECT_EQ(collected->values[0].status, AppSessionStatus::noRestaurantSelected);
 
     EXPECT_EQ(errorText([&] { runTask(service->setActiveRestaurantId(QStringLiteral("  "))); }),
-              QStringLiteral("[cloud_firestore/invalid-argument] Restaurant actif invalide."));
+              QStringLiteral("[orvanel/invalid-argument] Restaurant actif invalide."));
     runTask(service->setActiveRestaurantId(QStringLiteral(" r9 ")));
     // The written user document and the token refresh may each yield the new session.
     ASSERT_TRUE(waitUntil([&] { return collected->count() >= 2; }));
@@ -261,7 +261,7 @@ TEST_F(AppSessionServiceTest, CreatingARestaurantWritesItsFourDocumentsAtOnce)
     const auto service = serviceFor(*device);
     const auto user = signUp(*device, QStringLiteral("owner@example.fr"), QStringLiteral("Ana"));
     EXPECT_EQ(errorText([&] { runTask(service->createRestaurant({.name = QStringLiteral("  "), .address = {}, .currency = {}, .phone = {}, .timezone = {}})); }),
-              QStringLiteral("[cloud_firestore/invalid-argument] Le nom du restaurant est obligatoire."));
+              QStringLiteral("[orvanel/invalid-argument] Le nom du restaurant est obligatoire."));
 
     const QString id = runTask(service->createRestaurant(
         {.name = QStringLiteral(" Chez Ana "), .address = QStringLiteral(" 1 rue Haute "), .currency = QStringLiteral(" "),
@@ -318,9 +318,9 @@ TEST_F(AppSessionServiceTest, JoiningChecksTheInvitationBeforeFilingARequest)
         data.insert(extra);
         return data;
     };
-    const QString notFound = QStringLiteral("[cloud_firestore/not-found] Code QR invitation introuvable ou invalide.");
-    const QString inactive = QStringLiteral("[cloud_firestore/failed-precondition] Ce code invitation n est plus actif.");
-    const QString expired = QStringLiteral("[cloud_firestore/deadline-exceeded] Ce code invitation a expire.");
+    const QString notFound = QStringLiteral("[orvanel/not-found] Code QR invitation introuvable ou invalide.");
+    const QString inactive = QStringLiteral("[orvanel/failed-precondition] Ce code invitation n est plus actif.");
+    const QString expired = QStringLiteral("[orvanel/deadline-exceeded] Ce code invitation a expire.");
 
     const QList<JoinCase> cases = {
         {"typed in lower case with blanks", QStringLiteral("  zlt-abcd2345 "), base, QStringLiteral("Chez Zelto")},
@@ -340,13 +340,13 @@ TEST_F(AppSessionServiceTest, JoiningChecksTheInvitationBeforeFilingARequest)
          QStringLiteral("Chez Zelto")},
         {"reserved for another account", QStringLiteral("ZLT-ABCD2345"),
          with({{QStringLiteral("email"), QStringLiteral("other@example.fr")}}),
-         QStringLiteral("[cloud_firestore/permission-denied] Ce code invitation est reserve a un autre compte Google.")},
+         QStringLiteral("[orvanel/permission-denied] Ce code invitation est reserve a un autre compte Google.")},
         {"reserved for this account in another case", QStringLiteral("ZLT-ABCD2345"),
          with({{QStringLiteral("email"), QStringLiteral(" Joiner@Example.FR ")}}), QStringLiteral("Chez Zelto")},
         {"no restaurant", QStringLiteral("ZLT-ABCD2345"), Map{{QStringLiteral("restaurantId"), QStringLiteral(" ")}},
-         QStringLiteral("[cloud_firestore/invalid-argument] Invitation invalide: restaurant manquant.")},
+         QStringLiteral("[orvanel/invalid-argument] Invitation invalide: restaurant manquant.")},
         {"blank input", QStringLiteral("   "), base,
-         QStringLiteral("[cloud_firestore/invalid-argument] Le code d'invitation ou identifiant restaurant est requis.")},
+         QStringLiteral("[orvanel/invalid-argument] Le code d'invitation ou identifiant restaurant est requis.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +397,7 @@ TEST_F(AppSessionServiceTest, CodesThatCannotBeDocumentIdsAreUnknownWithoutAnyRe
         } catch (const docdb::CloudError &error) {
             outcome = error.toText();
         }
-        EXPECT_EQ(outcome, QStringLiteral("[cloud_firestore/not-found] Code QR invitation introuvable ou invalide."))
+        EXPECT_EQ(outcome, QStringLiteral("[orvanel/not-found] Code QR invitation introuvable ou invalide."))
             << input.left(30).toStdString();
     }
     EXPECT_EQ(device->store->readsUnder(QString()), 0);

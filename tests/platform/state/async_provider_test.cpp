@@ -73,10 +73,12 @@ TEST(StreamProvider, GoesFromLoadingToDataToError)
     source.addError(docdb::CloudError::store(docdb::codes::permissionDenied, "Acces refuse"));
     source.addError(docdb::CloudError::store(docdb::codes::unavailable, "Hors ligne"));
 
-    EXPECT_EQ(seen, QStringList({"loading", "data 1", "data 2", "error [cloud_firestore/permission-denied] Acces refuse",
-                                 "error [cloud_firestore/unavailable] Hors ligne"}));
+    // The screen's text is French by the error's code; the English detail is kept for the log.
+    EXPECT_EQ(seen, QStringList({"loading", "data 1", "data 2", "error Acces refuse par le serveur.",
+                                 "error Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."}));
     const auto last = container.read(numbers);
-    EXPECT_EQ(last.errorMessage(), "Hors ligne");
+    EXPECT_EQ(last.errorCode(), "unavailable");
+    EXPECT_EQ(last.errorDetail(), "[cloud_firestore/unavailable] Hors ligne");
     EXPECT_THROW(last.value(), docdb::CloudError);
 }
 
@@ -157,7 +159,7 @@ TEST(FutureProvider, DeliversTheResultOrTheError)
     EXPECT_EQ(container.read(ready).value(), 5);
     gate.open();
     EXPECT_EQ(seen, QStringList({"loading", "data 42"}));
-    EXPECT_EQ(container.read(failure).errorText(), "[cloud_firestore/not-found] Introuvable");
+    EXPECT_EQ(container.read(failure).errorText(), "Document introuvable.");
 }
 
 TEST(FutureProvider, ResultAfterDisposalIsDropped)

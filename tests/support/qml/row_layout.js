@@ -73,7 +73,7 @@ function layoutFault(rows, root) {
 // The rectangle in `root` of what the item draws: itself and its visible descendants,
 // a clipping item (a scrolling list, a scroll view) counting as its own rectangle.
 function drawnBox(item, root, box) {
-    if (!item || item.visible === false || item.opacity === 0)
+    if (!item || item.visible === false || item.opacity === 0 || isShadow(item))
         return box
     if (item.height > 0 && item.width > 0) {
         const at = item.mapToItem(root, 0, 0)
@@ -106,7 +106,7 @@ function popupFault(popup, root) {
 
 // The first visible item drawn outside `root`, named for the failure message.
 function spilling(item, root) {
-    if (!item || item.visible === false || item.opacity === 0)
+    if (!item || item.visible === false || item.opacity === 0 || isShadow(item))
         return ""
     const at = item.mapToItem(root, 0, 0)
     if (item.width > 0 && item.height > 0 && (at.x < -0.5 || at.y < -0.5 || at.x + item.width > root.width + 0.5
@@ -121,4 +121,146 @@ function spilling(item, root) {
             return found
     }
     return ""
+}
+
+// ---- The layout check of every screen: one call per page, sheet or dialog. ----
+
+function rectIn(item, root) {
+    const at = item.mapToItem(root, 0, 0)
+    return { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+}
+
+function overlapping(a, b) {
+    return Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5
+            && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5
+}
+
+function shown(item) {
+    return item && item.visible !== false && item.opacity !== 0 && item.width > 0 && item.height > 0
+            && !isShadow(item)
+}
+
+// The style's drop shadow under a raised surface reaches past it by design.
+function isShadow(item) {
+    return item.elevation !== undefined && item.source !== undefined && item.fullWidth !== undefined
+}
+
+// The parts of a popup (or of any control) to walk besides its children.
+function partsOf(item) {
+    const parts = []
+    for (const key of ["contentItem", "header", "footer"]) {
+        if (item[key] !== undefined && item[key] !== null && item[key].parent !== item)
+            parts.push(item[key])
+    }
+    return parts
+}
+
+// Lays out its children one after the other: siblings there must not overlap.
+function arrangesChildren(item) {
+    return /^QQuick(Row|Column|Flow|Grid|RowLayout|ColumnLayout|GridLayout)\(/.test(String(item))
+}
+
+// What is wrong in `screen` (a page, or a popup's frame) as drawn in `root` (the window's
+// content): visible items outside the window, texts cut (elided, or outside their parent),
+// siblings of a row or column drawn over each other. Clipping views (lists, scroll views)
+// stop the walk: what they hide is scrolled to, not cut.
+function screenFaults(screen, root, faults, scrolled) {
+    faults = faults || []
+    if (!shown(screen))
+        return faults
+    const box = rectIn(screen, root)
+    // What a scrolling view holds may lie past the window until scrolled to.
+    if (!scrolled && (box.left < -0.5 || box.top < -0.5 || box.right > root.width + 0.5 || box.bottom > root.height + 0.5))
+        faults.push("outside the window: " + describe(screen, box))
+    const inScroll = scrolled || (screen.contentY !== undefined && screen.flickableDirection !== undefined)
+    if (screen.truncated === true)
+        faults.push("text cut: \"" + screen.text + "\" (" + describe(screen, box) + ")")
+    // A text inside a clipping parent shows whole only within the parent's rectangle.
+    if (screen.truncated !== undefined && screen.parent && screen.parent.clip === true && shown(screen.parent)
+            && screen.parent.contentY === undefined) {
+        const outer = rectIn(screen.parent, root)
+        if (box.left < outer.left - 0.5 || box.top < outer.top - 0.5 || box.right > outer.right + 0.5
+                || box.bottom > outer.bottom + 0.5)
+            faults.push("text clipped by its parent: " + describe(screen, box))
+    }
+    const children = screen.children !== undefined ? screen.children : []
+    if (arrangesChildren(screen)) {
+        const boxes = []
+        for (let i = 0; i < children.length; ++i) {
+            if (shown(children[i]))
+                boxes.push({ item: children[i], rect: rectIn(children[i], root) })
+        }
+        for (let i = 0; i < boxes.length; ++i) {
+            for (let j = i + 1; j < boxes.length; ++j) {
+                if (overlapping(boxes[i].rect, boxes[j].rect))
+                    faults.push("siblings overlap: " + describe(boxes[i].item, boxes[i].rect) + " and "
+                                + describe(boxes[j].item, boxes[j].rect))
+            }
+        }
+    }
+    if (screen.clip === true && !inScroll)
+        return faults
+    for (let i = 0; i < children.length; ++i)
+        screenFaults(children[i], root, faults, inScroll)
+    for (const part of partsOf(screen))
+        screenFaults(part, root, faults, inScroll)
+    return faults
+}
+
+// The faults of a popup (dialog, sheet, menu) as drawn in `root`: its frame must fit the
+// window (a taller form scrolls inside), a form opens at its top, then screenFaults.
+function popupFaults(popup, root) {
+    const faults = []
+    const spill = popupFault(popup, root)
+    if (spill !== "")
+        faults.push(spill)
+    if (popup.height > root.height + 0.5)
+        faults.push("popup " + popup.height + " high in a window of " + root.height)
+    for (const flick of flickablesIn(popup.contentItem, [])) {
+        if (Math.abs(flick.contentY - flick.originY) > 0.5)
+            faults.push("form not at its top: contentY " + flick.contentY)
+    }
+    screenFaults(popup.contentItem, root, faults)
+    if (popup.footer)
+        screenFaults(popup.footer, root, faults)
+    if (popup.header)
+        screenFaults(popup.header, root, faults)
+    return faults
+}
+
+function flickablesIn(item, found) {
+    if (!item || item.visible === false)
+        return found
+    if (item.contentY !== undefined && item.originY !== undefined && item.flickableDirection !== undefined
+            && item.contentHeight > item.height + 0.5)
+        found.push(item)
+    const children = item.children !== undefined ? item.children : []
+    for (let i = 0; i < children.length; ++i)
+        flickablesIn(children[i], found)
+    for (const part of partsOf(item))
+        flickablesIn(part, found)
+    return found
+}
+
+function describe(item, box) {
+    const name = item.objectName ? item.objectName : String(item).replace(/\(0x[0-9a-f]+.*$/, "")
+    const text = item.text !== undefined && String(item.text) !== "" ? " \"" + String(item.text).slice(0, 40) + "\"" : ""
+    return name + text + " at " + Math.round(box.left) + "," + Math.round(box.top) + " to " + Math.round(box.right)
+            + "," + Math.round(box.bottom)
+}
+
+// The layout check of one page: made by `testCase` inside `root` set `width` wide, given
+// time to load (`ready` is called until true, or a fixed wait), then screenFaults.
+function pageFaults(testCase, component, root, width, ready) {
+    const wide = root.width
+    root.width = width
+    const page = testCase.createTemporaryObject(component, root)
+    if (ready)
+        testCase.tryVerify(() => ready(page), 20000, "the page loads")
+    else
+        testCase.wait(1500)
+    testCase.wait(200)
+    const faults = screenFaults(page, root)
+    root.width = wide
+    return faults
 }

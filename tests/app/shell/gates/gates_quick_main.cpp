@@ -12,6 +12,8 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
@@ -26,6 +28,7 @@ class GatesSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_container.overrideWithValue(core::documentStoreProvider,
                                       std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(
@@ -60,6 +63,6 @@ private:
     users::AccessRequestReviewModel *m_review = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(gates, GatesSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(gates, GatesSetup)
 
 #include "gates_quick_main.moc"

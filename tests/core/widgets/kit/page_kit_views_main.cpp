@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
@@ -12,11 +14,12 @@ class PageKitViewsSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         testsupport::registerTestScope([](state::ProviderContainer &) {});
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(page_kit_views, PageKitViewsSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(page_kit_views, PageKitViewsSetup)
 
 #include "page_kit_views_main.moc"

@@ -117,10 +117,9 @@ TEST_F(AccessFlowTest, ControllerReportsOutcomesAndRefreshesOnlyAfterSuccess)
 
     const auto refused = runTask(controller.updateUserRole(QStringLiteral("admin"), QStringLiteral("u7")));
     EXPECT_FALSE(refused.isSuccess);
-    EXPECT_EQ(refused.message, QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] Seul un admin peut "
-                                              "modifier les roles."));
+    EXPECT_EQ(refused.message, QStringLiteral("Erreur : Seul un admin peut modifier les roles."));
     EXPECT_EQ(runTask(controller.rejectAccessRequest(QStringLiteral("u7"))).message,
-              QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] Seul un admin peut refuser une demande."));
+              QStringLiteral("Erreur : Seul un admin peut refuser une demande."));
     QTest::qWait(50);
     EXPECT_EQ(staffNotifications, settled) << "a failed operation refreshes nothing";
 

@@ -142,13 +142,13 @@ TEST_F(MemberAdministrationTest, ApprovalCreatesTheMembershipLinksTheAccountAndU
                                               .role = QStringLiteral("staff"), .userId = QStringLiteral("u7")}));
     };
     EXPECT_EQ(errorText(approveAgain),
-              QStringLiteral("[cloud_firestore/failed-precondition] Cette demande a deja ete traitee."));
+              QStringLiteral("[orvanel/failed-precondition] Cette demande a deja ete traitee."));
     EXPECT_EQ(read(QStringLiteral("restaurants/r1/staff/u7")), staff) << "a refused approval writes nothing";
     EXPECT_EQ(errorText([&] {
                   runTask(m_repo->approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
                                                         .role = {}, .userId = QStringLiteral("nobody")}));
               }),
-              QStringLiteral("[cloud_firestore/not-found] Demande introuvable."));
+              QStringLiteral("[orvanel/not-found] Demande introuvable."));
 }
 
 TEST_F(MemberAdministrationTest, ApprovalNamesAndInvitationEdgeCases)
@@ -172,7 +172,7 @@ TEST_F(MemberAdministrationTest, ApprovalNamesAndInvitationEdgeCases)
                   runTask(m_repo->approveAccessRequest({.displayName = {}, .jobTitle = {}, .phone = {},
                                                         .role = QStringLiteral("staff"), .userId = QStringLiteral("u9")}));
               }),
-              QStringLiteral("[cloud_firestore/not-found] Invitation introuvable."));
+              QStringLiteral("[orvanel/not-found] Invitation introuvable."));
     EXPECT_FALSE(exists(QStringLiteral("restaurants/r1/staff/u9")));
     EXPECT_FALSE(read(QStringLiteral("restaurant_invites/ZLT-BBBB3333")).contains(QStringLiteral("status")));
 }
@@ -219,11 +219,11 @@ TEST_F(MemberAdministrationTest, InvitationsAreValidFifteenMinutesAndCancelledOn
     EXPECT_EQ(runTask(sessions->requestJoinRestaurant(invite.inviteCode)), QStringLiteral("Chez Zelto"));
     joiner->clock->advance(std::chrono::seconds(1));
     EXPECT_EQ(errorText([&] { runTask(sessions->requestJoinRestaurant(invite.inviteCode)); }),
-              QStringLiteral("[cloud_firestore/deadline-exceeded] Ce code invitation a expire."));
+              QStringLiteral("[orvanel/deadline-exceeded] Ce code invitation a expire."));
 
     put(QStringLiteral("restaurant_invites/ZLT-BBBB3333"), {{QStringLiteral("restaurantId"), QStringLiteral("r2")}});
     EXPECT_EQ(errorText([&] { runTask(m_repo->deactivateRestaurantInvite(QStringLiteral("zlt-bbbb3333"))); }),
-              QStringLiteral("[cloud_firestore/not-found] Invitation introuvable."));
+              QStringLiteral("[orvanel/not-found] Invitation introuvable."));
     EXPECT_FALSE(read(QStringLiteral("restaurant_invites/ZLT-BBBB3333")).contains(QStringLiteral("status")));
 
     runTask(m_repo->deactivateRestaurantInvite(QStringLiteral(" ") + invite.inviteCode.toLower()));

@@ -4,6 +4,8 @@
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_AuthPlugin)
@@ -15,6 +17,7 @@ class AuthPagesSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         testsupport::registerTestScope([](state::ProviderContainer &container) {
             core::AppSession session;
@@ -26,6 +29,6 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(auth_pages, AuthPagesSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(auth_pages, AuthPagesSetup)
 
 #include "auth_pages_main.moc"

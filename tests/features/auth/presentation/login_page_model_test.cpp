@@ -37,13 +37,14 @@ TEST(LoginMessagesTest, FriendlyErrorTakesTheFirstRowWhosePatternOccurs)
         // The first row wins when several patterns occur.
         {"[firebase_auth/user-not-found] wrong-password", wrong},
         // Case-sensitive: capitals match no row.
-        {"PERMISSION DENIED", QStringLiteral("Erreur de connexion : PERMISSION DENIED")},
-        {"ApiException: 7", QStringLiteral("Erreur de connexion : ApiException: 7")},
-        {"[firebase_auth/user-creation-failed] x",
-         QStringLiteral("Erreur de connexion : [firebase_auth/user-creation-failed] x")},
+        // Any other failure shows its French text, never the English detail.
+        {"PERMISSION DENIED", QStringLiteral("Erreur de connexion : Texte francais.")},
+        {"ApiException: 7", QStringLiteral("Erreur de connexion : Texte francais.")},
+        {"[firebase_auth/user-creation-failed] x", QStringLiteral("Erreur de connexion : Texte francais.")},
     };
     for (const auto &[text, expected] : cases)
-        EXPECT_EQ(auth::login::friendlyError(QString::fromLatin1(text)), expected) << text;
+        EXPECT_EQ(auth::login::friendlyError(QString::fromLatin1(text), QStringLiteral("Texte francais.")), expected)
+            << text;
 }
 
 class LoginPageTest : public testsupport::PageTest {

@@ -38,8 +38,7 @@ TEST_F(OnboardingPageTest, CreatesARestaurantAndReportsARefusedName)
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Creation en cours... busy"), QStringLiteral("Creer un restaurant")}));
     ASSERT_EQ(shownMessages().size(), 1);
-    EXPECT_TRUE(shownMessages().first().startsWith(QStringLiteral("Creation impossible: [")))
-        << shownMessages().first().toStdString();
+    EXPECT_EQ(shownMessages().first(), QStringLiteral("Creation impossible: Le nom du restaurant est obligatoire."));
 
     model->createRestaurant(QStringLiteral("Chez Lea"), QString(), QString(), QString(), QString());
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
@@ -72,8 +71,10 @@ TEST_F(OnboardingPageTest, JoinSendsTheTypedCodeTrimmedAndUpperCased)
     for (const QString &input : refused) {
         model->requestJoinRestaurantWithInput(input);
         ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
-        EXPECT_TRUE(shownMessages().last().startsWith(QStringLiteral("Demande impossible: [")))
+        // The refusal's own French words, no code in brackets.
+        EXPECT_TRUE(shownMessages().last().startsWith(QStringLiteral("Demande impossible: ")))
             << shownMessages().last().toStdString();
+        EXPECT_FALSE(shownMessages().last().contains(QLatin1Char('['))) << shownMessages().last().toStdString();
     }
     EXPECT_TRUE(shownMessages().last().endsWith(QStringLiteral("Le code d'invitation ou identifiant restaurant est requis.")));
 }
@@ -131,8 +132,9 @@ TEST_F(OnboardingPageTest, ActivationListsTheSessionsRestaurantIdsAndReportsOnly
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Activation en cours..."),
                                   QStringLiteral("Selectionner un restaurant deja rattache")}));
     ASSERT_EQ(shownMessages().size(), 1);
-    EXPECT_TRUE(shownMessages().first().startsWith(QStringLiteral("Activation impossible: [")))
+    EXPECT_TRUE(shownMessages().first().startsWith(QStringLiteral("Activation impossible: ")))
         << shownMessages().first().toStdString();
+    EXPECT_FALSE(shownMessages().first().contains(QLatin1Char('['))) << shownMessages().first().toStdString();
 }
 
 } // namespace

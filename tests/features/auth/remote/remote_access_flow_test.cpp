@@ -38,6 +38,8 @@ using testsupport::waitUntil;
 
 const QString password = QStringLiteral("Secret-42!");
 const QString denied = QStringLiteral("[cloud_firestore/permission-denied] Acces refuse par les regles du serveur.");
+// What the screens show of that refusal.
+const QString deniedShown = QStringLiteral("Acces refuse par le serveur.");
 
 // The application's own flows on devices that reach the document server over their link, the
 // server judging every request with its real access rules.
@@ -210,13 +212,12 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
     // altered to let her through meets the server's refusal, reported like any failure.
     const auto staffController = app(*staffDevice).read(auth::userManagementControllerProvider);
     EXPECT_EQ(runTask(staffController->updateUserRole(QStringLiteral("admin"), staffUid)).message,
-              QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] "
-                             "Seul un admin peut modifier les roles."));
+              QStringLiteral("Erreur : Seul un admin peut modifier les roles."));
     staffDevice->store->claimAdminAt(restaurantPath + QStringLiteral("/staff/") + staffUid);
     const auto forced = runTask(staffController->updateUserRole(QStringLiteral("admin"), staffUid));
     staffDevice->store->claimAdminAt({});
     EXPECT_FALSE(forced.isSuccess);
-    EXPECT_EQ(forced.message, QStringLiteral("Erreur : ") + denied);
+    EXPECT_EQ(forced.message, QStringLiteral("Erreur : ") + deniedShown);
     EXPECT_EQ(runTask(adminDevice->store->getDocument(restaurantPath + QStringLiteral("/staff/") + staffUid,
                                                       docdb::Source::Server))
                   .data.value(QStringLiteral("role"))
@@ -312,11 +313,11 @@ TEST_F(RemoteAccessFlowTest, RestaurantsAreKeptApartAndClosedInvitationsAreNamed
     EXPECT_EQ(runTask(anaController->deactivateUserInvite(cancelled.inviteCode)).message,
               QStringLiteral("Invitation annulee."));
     EXPECT_EQ(joinFailure(*beaDevice, cancelled.inviteCode),
-              QStringLiteral("[cloud_firestore/failed-precondition] Ce code invitation n est plus actif."));
+              QStringLiteral("[orvanel/failed-precondition] Ce code invitation n est plus actif."));
     EXPECT_EQ(joinFailure(*beaDevice, expired.inviteCode),
-              QStringLiteral("[cloud_firestore/deadline-exceeded] Ce code invitation a expire."));
+              QStringLiteral("[orvanel/deadline-exceeded] Ce code invitation a expire."));
     EXPECT_EQ(joinFailure(*beaDevice, QStringLiteral("ZLT-NOPENOPE")),
-              QStringLiteral("[cloud_firestore/not-found] Code QR invitation introuvable ou invalide."));
+              QStringLiteral("[orvanel/not-found] Code QR invitation introuvable ou invalide."));
     // The closed codes file nothing, whatever a device sends.
     EXPECT_EQ(writeFailure(*beaDevice, aPath + QStringLiteral("/access_requests/") + beaUid,
                            {{QStringLiteral("userId"), beaUid},
@@ -409,7 +410,7 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
     payment::CashRegisterSettings withoutDiscounts = withDiscounts;
     withoutDiscounts.discountsEnabled = false;
     EXPECT_EQ(runTask(staffTill->saveSettings(withoutDiscounts)).message,
-              QStringLiteral("Erreur lors de l enregistrement caisse : ") + denied);
+              QStringLiteral("Erreur lors de l enregistrement caisse : ") + deniedShown);
     EXPECT_FALSE(runTask(staff.read(catalog::catalogControllerProvider)
                              ->createCategory({.name = QStringLiteral("Desserts"), .allowsNoPrinter = true}))
                      .isSuccess);
@@ -428,7 +429,7 @@ TEST_F(RemoteAccessFlowTest, AStaffMembersDayRunsWithinTheRulesAndTheSettingsSta
     EXPECT_EQ(runTask(staffTill->saveSettings(withDrawer)).message,
               QStringLiteral("Reglages caisse enregistres."));
     EXPECT_EQ(runTask(staffTill->saveSettings(withoutDiscounts)).message,
-              QStringLiteral("Erreur lors de l enregistrement caisse : ") + denied);
+              QStringLiteral("Erreur lors de l enregistrement caisse : ") + deniedShown);
 
     // Signing in again goes through the profile step on her member records.
     runTask(staff.read(auth::authRepositoryProvider)->signOut());

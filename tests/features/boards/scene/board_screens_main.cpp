@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 #include <memory>
@@ -15,6 +17,7 @@ class BoardScreensSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_scene = std::make_unique<boardstest::BoardScene>();
         m_scene->expose(*engine);
@@ -24,6 +27,6 @@ private:
     std::unique_ptr<boardstest::BoardScene> m_scene;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(board_screens, BoardScreensSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(board_screens, BoardScreensSetup)
 
 #include "board_screens_main.moc"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.Boards
+import "../../../support/qml/row_layout.js" as Layout
 
 Item {
     id: root
@@ -14,6 +15,19 @@ Item {
 
     TestCase {
         name: "BoardScreens"
+
+        // The layout check over these screens, wide and narrow.
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const [name, component] of [["tables", tablesComponent], ["takeaway", takeawayComponent], ["delivery", deliveryComponent]])
+                    rows.push({ tag: name + " " + width, width: width, component: component })
+            return rows
+        }
+
+        function test_layout(data) {
+            compare(Layout.pageFaults(this, data.component, root, data.width).join("\n"), "")
+        }
         when: windowShown
 
         function findText(item, text) {

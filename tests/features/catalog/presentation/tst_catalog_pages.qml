@@ -139,6 +139,125 @@ Item {
             }
         }
 
+        // A refused form keeps its dialog open with what was typed; a stored one closes it.
+        function test_refusedFormStaysOpen_data() {
+            return [
+                { tag: "category", component: settingsComponent, dialogName: "categoryDialog",
+                  field: "Exemple : SND, GRL, SAL", typed: "SND" },
+                { tag: "article", component: detailsComponent, dialogName: "itemDialog",
+                  field: "Prix sur place", typed: "4.5" },
+            ]
+        }
+
+        function test_refusedFormStaysOpen(data) {
+            const page = createTemporaryObject(data.component, root)
+            tryVerify(() => findText(page, "Boissons") !== null, 20000)
+            page.openDialog("")
+            const dialog = findChild(page, data.dialogName)
+            tryVerify(() => dialog.opened)
+            const field = fieldAfter(dialog, data.field)
+            verify(field, data.field)
+            field.text = data.typed
+            field.textEdited()
+            mouseClick(findText(dialog, "Ajouter"))
+            wait(300)
+            verify(dialog.opened, "the refused form is still open")
+            compare(field.text, data.typed)
+            // Stored (the fixture's lists stay as they are), the form closes its dialog.
+            dialog.form.saved()
+            tryVerify(() => !dialog.visible, 5000, "the stored form closes")
+        }
+
+        // The text field that follows the label (or is the field) named text.
+        function fieldAfter(dialog, text) {
+            const found = findText(dialog, text)
+            if (!found || found.placeholderText !== undefined)
+                return found
+            const siblings = found.parent.children
+            for (let i = 0; i < siblings.length; ++i) {
+                if (siblings[i] === found)
+                    return siblings[i + 1]
+            }
+            return null
+        }
+
+        // Taller than the dialog, a form shows its vertical bar at rest and never scrolls
+        // sideways, so no bar lies over its last field.
+        function test_formDialogsShowTheyScroll() {
+            const pageModel = createTemporaryObject(detailsModelComponent, root)
+            tryVerify(() => pageModel.pageState === "ready", 20000)
+            const settings = createTemporaryObject(settingsModelComponent, root)
+            for (const dialog of [createTemporaryObject(categoryDialogComponent, root, { form: settings.createCategoryDialog("") }),
+                                  createTemporaryObject(itemDialogComponent, root, { form: pageModel.createItemDialog("") })]) {
+                dialog.height = 300
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                const view = dialog.contentItem.children[0]
+                const flick = view.contentItem
+                tryVerify(() => flick.contentHeight > flick.height, 5000, "the form scrolls at this size")
+                const bars = Array.from(view.children).filter(child => child.orientation !== undefined
+                                                                        && child.policy !== undefined)
+                const vertical = bars.find(bar => bar.orientation === Qt.Vertical)
+                verify(vertical, "a vertical bar")
+                tryVerify(() => vertical.visible && vertical.contentItem.opacity > 0.5, 3000, "the bar shows at rest")
+                verify(flick.contentWidth <= flick.width + 0.5,
+                       "no sideways scrolling: content " + flick.contentWidth + " in " + flick.width)
+                const column = flick.contentItem.children[0]
+                verify(column.width <= vertical.mapToItem(flick, 0, 0).x + 0.5, "the fields stay clear of the bar")
+                dialog.close()
+                tryVerify(() => !dialog.visible)
+            }
+        }
+
+        // The layout check over every page and dialog of the catalog, wide and narrow.
+        function test_layout_data() {
+            const screens = [
+                { name: "settings", component: settingsComponent, shows: "Boissons" },
+                { name: "details", component: detailsComponent, shows: "Coca" },
+                { name: "pricing", component: pricingComponent, shows: "Effets actuels" },
+                { name: "inheritance", component: inheritanceComponent, shows: "Ouvrir le catalogue" },
+                { name: "constituents", component: constituentsComponent, shows: "Supplement obligatoire" },
+                { name: "pieceSale", component: pieceSaleComponent, shows: "Activer la vente a la piece dans la commande" },
+                { name: "categoryDialog", dialog: "category" },
+                { name: "itemDialog", dialog: "item" },
+                { name: "constitutionDialog", dialog: "constitution" },
+            ]
+            const rows = []
+            for (const width of [1280, 700])
+                for (const screen of screens)
+                    rows.push(Object.assign({ tag: screen.name + " " + width, width: width }, screen))
+            return rows
+        }
+
+        function test_layout(data) {
+            root.width = data.width
+            let faults = []
+            if (data.component) {
+                faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
+            } else {
+                const dialog = createdDialog(data.dialog)
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                faults = Rows.popupFaults(dialog, root)
+                dialog.close()
+            }
+            root.width = 1280
+            compare(faults.join("\n"), "")
+        }
+
+        function createdDialog(kind) {
+            if (kind === "category") {
+                const settings = createTemporaryObject(settingsModelComponent, root)
+                return createTemporaryObject(categoryDialogComponent, root, { form: settings.createCategoryDialog("") })
+            }
+            const pageModel = createTemporaryObject(detailsModelComponent, root)
+            tryVerify(() => pageModel.pageState === "ready", 20000)
+            const form = pageModel.createItemDialog("")
+            if (kind === "item")
+                return createTemporaryObject(itemDialogComponent, root, { form: form })
+            return createTemporaryObject(constitutionDialogComponent, root, { form: form.createConstitutionDialog() })
+        }
+
         function test_itemAndConstitutionDialogs() {
             const pageModel = createTemporaryObject(detailsModelComponent, root)
             tryVerify(() => pageModel.pageState === "ready", 20000)

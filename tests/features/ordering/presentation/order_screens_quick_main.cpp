@@ -5,6 +5,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 #include <memory>
@@ -19,12 +21,14 @@ class OrderScreensSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_world = std::make_unique<orderstest::OrderScreensWorld>();
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_world->scope);
         engine->rootContext()->setContextProperty(QStringLiteral("seededTableId"), m_world->tableId);
         engine->rootContext()->setContextProperty(QStringLiteral("busyTableId"), m_world->busyTableId);
         engine->rootContext()->setContextProperty(QStringLiteral("takeawayId"), m_world->takeawayId);
+        engine->rootContext()->setContextProperty(QStringLiteral("retryTableId"), m_world->retryTableId);
         engine->rootContext()->setContextProperty(QStringLiteral("overlayRequests"), &m_requests);
     }
 
@@ -33,6 +37,6 @@ private:
     orderstest::OverlayRequests m_requests;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(order_screens, OrderScreensSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(order_screens, OrderScreensSetup)
 
 #include "order_screens_quick_main.moc"

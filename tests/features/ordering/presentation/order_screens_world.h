@@ -56,6 +56,8 @@ public:
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
         container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
         container.overrideWith(printing::printerQueuedJobsForTableProvider, [this](state::Ref &, const QString &id) {
+            if (id == retryTableId)
+                return m_retryTableJobs;
             return id == takeawayId ? m_takeawayJobs : QList<printing::PrinterQueuedJob>{};
         });
         container.overrideWithValue(printing::syncPrintJobsStreamProvider, QList<printing::PrintJob>{});
@@ -72,6 +74,13 @@ public:
         // The takeaway shows a line being printed and lines on a ticket scheduled for later.
         m_takeawayJobs = {queuedJob(QStringLiteral("now"), {lineNamed(takeawayId, QStringLiteral("Coca")).id}, 0),
                           queuedJob(QStringLiteral("later"), pendingIds(takeawayId), 30)};
+        // A table whose kitchen ticket failed: its print menu offers "Retenter impression cuisine".
+        retryTableId = testsupport::runTask(controller->addTable()).state.id;
+        seedFiveSections(retryTableId);
+        printing::PrinterQueuedJob failed = queuedJob(QStringLiteral("failed"), pendingIds(retryTableId), 0);
+        failed.tableId = retryTableId;
+        failed.status = printing::PrinterQueuedJobStatus::failed;
+        m_retryTableJobs = {failed};
     }
     ~OrderScreensWorld() { controller->dispose(); }
 
@@ -83,6 +92,7 @@ public:
     QString tableId;
     QString busyTableId;
     QString takeawayId;
+    QString retryTableId;
 
 private:
     printing::PrinterQueuedJob queuedJob(const QString &id, QStringList lineIds, int inMinutes)
@@ -97,6 +107,7 @@ private:
         return job;
     }
     QList<printing::PrinterQueuedJob> m_takeawayJobs;
+    QList<printing::PrinterQueuedJob> m_retryTableJobs;
     orders::RoomOrderLine lineOf(const QString &name, double price, qint64 quantity, QStringList roles)
     {
         orders::RoomOrderLine line;

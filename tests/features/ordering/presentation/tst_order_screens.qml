@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Ordering
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -13,6 +14,7 @@ Item {
         RoomOrderCatalogPage { anchors.fill: parent; scope: testScope; tableId: seededTableId; tableLabel: "Table 1" }
     }
     Component { id: tablePageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: busyTableId } }
+    Component { id: retryPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: retryTableId } }
     Component { id: takeawayPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: takeawayId } }
     Component { id: missingPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: "absente" } }
     Component { id: coversComponent; CoversSheet { } }
@@ -101,6 +103,52 @@ Item {
             tryVerify(() => note.enabled, 5000)
             mouseClick(note)
             tryVerify(() => !menu.visible, 5000)
+        }
+
+        // Every entry of the print menu shows whole, the menu inside the window.
+        function test_printMenuShowsEveryEntryWhole() {
+            const page = createTemporaryObject(retryPageComponent, root)
+            expectTexts(page, ["2 - Margherita"])
+            const menuButton = findText(page, "\u22EE")
+            let menu = null
+            for (let i = 0; i < menuButton.data.length; ++i)
+                if (menuButton.data[i].objectName === "printMenu")
+                    menu = menuButton.data[i]
+            mouseClick(menuButton)
+            tryVerify(() => menu.opened, 5000)
+            let labels = []
+            for (let i = 0; i < menu.count; ++i)
+                labels.push(menu.itemAt(i).text)
+            tryVerify(() => {
+                labels = []
+                for (let i = 0; i < menu.count; ++i)
+                    labels.push(menu.itemAt(i).text)
+                return labels.indexOf("Retenter impression cuisine") >= 0
+            }, 5000, "the retry entry")
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                verify(entry.implicitWidth <= entry.width + 0.5,
+                       entry.text + " needs " + entry.implicitWidth + " but has " + entry.width)
+            }
+            const at = menu.contentItem.mapToItem(root, 0, 0)
+            verify(at.x >= -0.5 && at.x + menu.contentItem.width <= root.width + 0.5, "menu at " + at.x)
+            menu.close()
+        }
+
+        // The layout check over the order pages, wide and narrow.
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700]) {
+                rows.push({ tag: "table " + width, width: width, component: tablePageComponent, shows: "2 - Margherita" })
+                rows.push({ tag: "takeaway " + width, width: width, component: takeawayPageComponent, shows: "Nom du client" })
+                rows.push({ tag: "picker " + width, width: width, component: pickerComponent, shows: "Margherita" })
+            }
+            return rows
+        }
+
+        function test_layout(data) {
+            const faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
+            compare(faults.join("\n"), "")
         }
 
         function test_takeawayPage() {
@@ -208,7 +256,18 @@ Item {
             overlay.open()
             tryVerify(() => overlay.opened, 5000)
             expectTexts(overlay, data.texts)
+            // The layout check, in the window as wide as it is, then 700 wide.
+            const window = root.Window.window
+            const wide = window.width
+            let faults = []
+            for (const width of [wide, 700]) {
+                window.width = width
+                wait(200)
+                faults = faults.concat(Rows.popupFaults(overlay, overlay.parent).map(f => width + ": " + f))
+            }
+            window.width = wide
             overlay.close()
+            compare(faults.join("\n"), "")
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
@@ -15,6 +17,7 @@ class PaymentSheetsSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const orders::RoomTableState session = paymentSheetSession();
         payment::PaymentFlowServices services;
@@ -50,6 +53,6 @@ private:
     payment::PaymentFlowSheetModel m_missing;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(payment_sheets, PaymentSheetsSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(payment_sheets, PaymentSheetsSetup)
 
 #include "payment_sheets_quick_main.moc"

@@ -206,6 +206,35 @@ Item {
             snack.close()
         }
 
+        // The end-of-order sheet shows its last line whole, its hint included, wide and narrow.
+        function test_endOrderSheetShowsEveryLine() {
+            const host = createTemporaryObject(hostComponent, root, { height: root.height })
+            const sheet = childNamed(host, "endOrderSheet")
+            const window = root.Window.window
+            const wide = window.width
+            let faults = []
+            for (const width of [1280, 700]) {
+                window.width = width
+                host.width = Math.min(width, root.width)
+                // As openFor does, with a session that was sent already: the quote is refused.
+                sheet.tableId = "t1"
+                sheet.state = { quoteAllowed: false, showQuoteHint: true }
+                sheet.open()
+                tryVerify(() => sheet.opened)
+                wait(200)
+                faults = faults.concat(Layouts.popupFaults(sheet, root).map(f => width + ": " + f))
+                const hint = findText(sheet.contentItem, "Le devis reste disponible seulement avant tout envoi cuisine/bar.")
+                verify(hint, "the hint shows")
+                const bottom = hint.mapToItem(sheet.contentItem, 0, hint.height).y
+                verify(bottom <= sheet.contentItem.height + 0.5, width + ": the hint ends at " + bottom + " in "
+                       + sheet.contentItem.height)
+                sheet.close()
+                tryVerify(() => !sheet.visible)
+            }
+            window.width = wide
+            compare(faults.join("\n"), "")
+        }
+
         function test_paymentDialogsFitTheWindow_data() {
             const methods = [{ key: "cash", label: "Especes", icon: "banknotes" }, { key: "card", label: "Carte", icon: "credit_card" },
                              { key: "check", label: "Cheque", icon: "receipt" }, { key: "voucher", label: "Titre resto", icon: "voucher" },

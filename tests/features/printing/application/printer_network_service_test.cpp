@@ -175,6 +175,7 @@ TEST_F(PrinterNetworkServiceTest, TestConnectionOpensAndClosesWithoutWriting)
     TaskRunner<PrinterNetworkResult> refused(service.testConnection(refusing.ip(), refusing.port()));
     ASSERT_TRUE(refused.waitForDone());
     EXPECT_EQ(refused.result().code, QString("socket_exception"));
+    EXPECT_EQ(refused.result().message, QStringLiteral("Connexion impossible : connexion refusee par l'imprimante"));
     EXPECT_EQ(refused.result().attempts, 1);
 }
 

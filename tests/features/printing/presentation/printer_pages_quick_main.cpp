@@ -3,6 +3,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
@@ -15,6 +17,7 @@ class PrinterPagesSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_fixture = std::make_unique<printingtest::PrinterPagesFixture>();
         engine->rootContext()->setContextProperty(QStringLiteral("managerScope"), &m_fixture->managerScope);
@@ -25,6 +28,6 @@ private:
     std::unique_ptr<printingtest::PrinterPagesFixture> m_fixture;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(printer_pages, PrinterPagesSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(printer_pages, PrinterPagesSetup)
 
 #include "printer_pages_quick_main.moc"

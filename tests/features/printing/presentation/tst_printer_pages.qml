@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Printing
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -41,6 +42,20 @@ Item {
     TestCase {
         name: "PrinterPages"
         when: windowShown
+
+        // The layout check over the printer pages, wide and narrow.
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const [name, component] of [["devices", devicesComponent], ["role", roleComponent],
+                                                 ["layout", layoutComponent], ["queue", queueComponent]])
+                    rows.push({ tag: name + " " + width, width: width, component: component })
+            return rows
+        }
+
+        function test_layout(data) {
+            compare(Rows.pageFaults(this, data.component, root, data.width).join("\n"), "")
+        }
 
         function shown(item) {
             for (let at = item; at; at = at.parent) {

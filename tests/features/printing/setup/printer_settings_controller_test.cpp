@@ -202,7 +202,7 @@ TEST_F(PrinterSettingsControllerTest, FailuresCarryTheirPrefixAndRefreshNothing)
     const auto layout = runTask(controller().saveTicketLayout(PrinterTicketLayoutConfig::defaultsFor(PrinterRole::bar),
                                                               PrinterRole::bar));
     EXPECT_FALSE(layout.isSuccess);
-    EXPECT_TRUE(layout.message.startsWith(QStringLiteral("Erreur d'enregistrement : [cloud_firestore/permission-denied]")))
+    EXPECT_TRUE(layout.message.startsWith(QStringLiteral("Erreur d'enregistrement : Acces refuse par le serveur.")))
         << layout.message.toStdString();
     const auto disable = runTask(controller().disablePrinter(PrinterConfig{}, PrinterRole::bar));
     EXPECT_TRUE(disable.message.startsWith(QStringLiteral("Erreur de desactivation : "))) << disable.message.toStdString();

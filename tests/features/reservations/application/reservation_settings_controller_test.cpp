@@ -87,7 +87,7 @@ TEST_F(ReservationSettingsControllerTest, AFailedSaveGivesTheErrorAndKeepsTheDoc
     store->writeFailures.insert(settingsPath, docdb::codes::permissionDenied);
     const auto result = runTask(controller.applyChanges(ReservationSettings::defaults(), {.enableBackButton = true}));
     EXPECT_FALSE(result.isSuccess);
-    EXPECT_TRUE(result.message.startsWith("Erreur lors de l’enregistrement : [cloud_firestore/permission-denied]"))
+    EXPECT_TRUE(result.message.startsWith("Erreur lors de l’enregistrement : Acces refuse par le serveur."))
         << result.message.toStdString();
     EXPECT_FALSE(stored().enableBackButton);
     store->writeFailures.clear();
@@ -119,6 +119,6 @@ TEST_F(ReservationSettingsControllerTest, AKitchenReportThatCannotReadThePrinter
     store->serverFailures.insert("restaurants/r1/settings/printers", docdb::codes::permissionDenied);
     const auto refused = runTask(printing.printKitchenReport(KitchenServicePeriod::midi));
     EXPECT_FALSE(refused.isSuccess);
-    EXPECT_TRUE(refused.message.startsWith("Erreur lors de l’impression : [cloud_firestore/permission-denied]"))
+    EXPECT_TRUE(refused.message.startsWith("Erreur lors de l’impression : Acces refuse par le serveur."))
         << refused.message.toStdString();
 }

@@ -81,18 +81,19 @@ TEST_F(MyAccountControllerTest, FailuresReadErreurAndTheErrorText)
     device->store->failWrites(staffPath(), unavailable);
     const auto failedSave = save(QStringLiteral("Lea Martin"));
     EXPECT_FALSE(failedSave.isSuccess);
-    EXPECT_EQ(failedSave.message, QStringLiteral("Erreur : ") + unavailable.toText());
+    EXPECT_EQ(failedSave.message,
+              QStringLiteral("Erreur : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."));
     EXPECT_EQ(read(staffPath()).value(QStringLiteral("displayName")).toText(), QStringLiteral("Lea"));
 
     const auto noMail = runTask(controller().sendResetEmail(QString()));
     EXPECT_FALSE(noMail.isSuccess);
-    EXPECT_EQ(noMail.message, QStringLiteral("Erreur : ") + auth::authError(auth::codes::invalidEmail).toText());
+    EXPECT_EQ(noMail.message, QStringLiteral("Erreur : ") + auth::authError(auth::codes::invalidEmail).message());
 
     runTask(device->auth->signOut());
     ASSERT_TRUE(waitUntil([&] { return sessionIs(core::AppSessionStatus::signedOut); }));
     const auto signedOutSave = save(QStringLiteral("Lea Martin"));
     EXPECT_FALSE(signedOutSave.isSuccess);
-    EXPECT_EQ(signedOutSave.message, QStringLiteral("Erreur : ") + core::notSignedInError().toText());
+    EXPECT_EQ(signedOutSave.message, QStringLiteral("Erreur : ") + core::notSignedInError().message());
 }
 
 TEST_F(MyAccountControllerTest, ResetMailGoesToTheGivenAddress)
@@ -153,7 +154,7 @@ TEST_F(SignOutTest, ARefusedSignOutKeepsTheUserSignedIn)
     authService->nextSignOutFailure = refusal;
     const auto result = runTask(controller().signOut());
     EXPECT_FALSE(result.isSuccess);
-    EXPECT_EQ(result.message, QStringLiteral("Erreur : ") + refusal.toText());
+    EXPECT_EQ(result.message, QStringLiteral("Erreur : ") + refusal.message());
     EXPECT_EQ(builds, oneRound);
     EXPECT_TRUE(device->auth->currentUser().has_value());
     EXPECT_TRUE(sessionIs(core::AppSessionStatus::ready));

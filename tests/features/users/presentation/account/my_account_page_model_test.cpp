@@ -41,7 +41,7 @@ TEST(MyAccountBodyTest, ShowsLoadingTheLoadFailureOrNoUser)
     } cases[] = {
         {ProfileStream([](auto) { return docdb::ListenerRegistration(); }), true, QString()},
         {ProfileStream::error(std::make_exception_ptr(failure)), false,
-         QStringLiteral("Erreur de chargement du compte : ") + failure.toText()},
+         QStringLiteral("Erreur de chargement du compte : Acces refuse par le serveur.")},
         {ProfileStream::value(std::nullopt), false, QStringLiteral("Aucun utilisateur connecté.")},
     };
     for (const auto &c : cases) {
@@ -155,7 +155,8 @@ TEST_F(MyAccountPageTest, RefusalsAndFailuresAreShownAndTheFieldsKept)
     } cases[] = {
         {"A", std::nullopt, QStringLiteral("Le nom affiché doit contenir au moins 2 caractères.")},
         {"  B  ", std::nullopt, QStringLiteral("Le nom affiché doit contenir au moins 2 caractères.")},
-        {"Lea Martin", unavailable, QStringLiteral("Erreur : ") + unavailable.toText()},
+        {"Lea Martin", unavailable,
+         QStringLiteral("Erreur : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete.")},
     };
     QStringList expected;
     for (const auto &c : cases) {
@@ -188,7 +189,7 @@ TEST_F(MyAccountPageTest, ResetGoesToTheProfileAddressAtEveryTap)
     ASSERT_TRUE(waitUntil([&] { return model->emailText() == QStringLiteral("Non renseigné"); }));
     model->sendResetEmail();
     ASSERT_TRUE(waitUntil([&] { return shownMessages().size() == 3; }));
-    EXPECT_EQ(shownMessages().last(), QStringLiteral("Erreur : ") + auth::authError(auth::codes::invalidEmail).toText());
+    EXPECT_EQ(shownMessages().last(), QStringLiteral("Erreur : ") + auth::authError(auth::codes::invalidEmail).message());
 }
 
 TEST_F(MyAccountPageTest, SignOutShowsOnlyAFailure)
@@ -197,7 +198,7 @@ TEST_F(MyAccountPageTest, SignOutShowsOnlyAFailure)
     authService->nextSignOutFailure = refusal;
     model->signOut();
     ASSERT_TRUE(waitUntil([&] { return !shownMessages().isEmpty(); }));
-    EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Erreur : ") + refusal.toText()});
+    EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Erreur : ") + refusal.message()});
     EXPECT_TRUE(sessionIs(core::AppSessionStatus::ready));
 
     model->signOut();

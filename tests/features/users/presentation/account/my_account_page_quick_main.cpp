@@ -6,6 +6,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_AccountPlugin)
@@ -19,6 +21,7 @@ class MyAccountPageSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         auth::AppUserProfile profile;
         profile.uid = QStringLiteral("u1");
@@ -42,6 +45,6 @@ private:
     shell::ProviderScope m_nobodyScope{m_nobody};
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(settings_account_pages, MyAccountPageSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(settings_account_pages, MyAccountPageSetup)
 
 #include "my_account_page_quick_main.moc"

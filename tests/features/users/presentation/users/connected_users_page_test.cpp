@@ -88,10 +88,8 @@ TEST_F(ConnectedUsersPageTest, AFailedListIsShownWithItsPrefix)
     const auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return settled(*page); }));
     EXPECT_EQ(page->bodyState(), QStringLiteral("error"));
-    EXPECT_TRUE(page->errorText().startsWith(QStringLiteral("Erreur de chargement des utilisateurs : [")))
-        << page->errorText().toStdString();
-    EXPECT_TRUE(page->errorText().endsWith(QStringLiteral("/unavailable] Serveur injoignable.")))
-        << page->errorText().toStdString();
+    EXPECT_EQ(page->errorText(), QStringLiteral("Erreur de chargement des utilisateurs : Serveur injoignable : l'appareil "
+                                                "est hors ligne ou le serveur est arrete."));
 }
 
 TEST_F(ConnectedUsersPageTest, ListsPendingRequestsActiveInvitesAndSortedAccounts)
@@ -213,8 +211,7 @@ TEST_F(ConnectedUsersPageTest, GenerateQrFailureShowsTheErrorText)
     start(QStringLiteral("manager"));
     const auto page = openPage();
     page->generateQr();
-    EXPECT_TRUE(waitForMessage(QStringLiteral("QR impossible: [firebase_auth/insufficient-permissions] Seul un admin "
-                                              "peut inviter un utilisateur.")))
+    EXPECT_TRUE(waitForMessage(QStringLiteral("QR impossible: Seul un admin peut inviter un utilisateur.")))
         << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(page->qrDialog(), nullptr);
 }

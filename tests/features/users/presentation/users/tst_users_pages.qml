@@ -22,6 +22,19 @@ Item {
 
     TestCase {
         name: "UsersPages"
+
+        // The layout check over these screens, wide and narrow.
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const [name, component] of [["users", usersComponent], ["permissions", permissionsComponent]])
+                    rows.push({ tag: name + " " + width, width: width, component: component })
+            return rows
+        }
+
+        function test_layout(data) {
+            compare(Rows.pageFaults(this, data.component, root, data.width).join("\n"), "")
+        }
         when: windowShown
 
         function findText(item, text) {

@@ -127,8 +127,7 @@ TEST_F(UserPermissionsPageTest, ARefusedChangeLeavesTheSwitchAndShowsTheError)
     start(QStringLiteral("manager"));
     const auto page = openPage(member(QStringLiteral("u-bob"), QStringLiteral("staff")));
     page->setActive(false);
-    EXPECT_TRUE(waitForMessage(QStringLiteral("Erreur : [firebase_auth/insufficient-permissions] Seul un admin peut "
-                                              "activer ou desactiver un compte.")))
+    EXPECT_TRUE(waitForMessage(QStringLiteral("Erreur : Seul un admin peut activer ou desactiver un compte.")))
         << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(page->isActive());
     EXPECT_EQ(stored(QStringLiteral("u-bob")).value(QStringLiteral("active")), docdb::Value(true));

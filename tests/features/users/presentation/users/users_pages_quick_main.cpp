@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/quick_test_main.h"
+
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_UsersPlugin)
@@ -29,6 +31,7 @@ class UsersPagesSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const QString database = m_dir.filePath(QStringLiteral("orvanel.sqlite"));
         m_store = std::make_shared<docdb::SqliteDocumentStore>(database);
@@ -105,6 +108,6 @@ private:
     state::Subscription m_keepSession;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(users_pages, UsersPagesSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(users_pages, UsersPagesSetup)
 
 #include "users_pages_quick_main.moc"
