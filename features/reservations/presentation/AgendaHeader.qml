@@ -8,6 +8,8 @@ Rectangle {
     id: agendaHeader
 
     property var pageModel
+    signal addRequested()
+    signal calendarRequested()
 
     implicitHeight: headerColumn.implicitHeight + 24
     color: "white"
@@ -40,6 +42,23 @@ Rectangle {
                 font.pixelSize: 22
                 ToolTip.text: "Jour suivant"
                 onClicked: agendaHeader.pageModel.nextDay()
+            }
+            ToolButton {
+                objectName: "calendarButton"
+                text: "📅"
+                font.pixelSize: 20
+                ToolTip.text: "Calendrier"
+                Accessible.name: "Calendrier"
+                onClicked: agendaHeader.calendarRequested()
+            }
+            ToolButton {
+                objectName: "addReservationButton"
+                text: "+"
+                font.pixelSize: 24
+                font.bold: true
+                ToolTip.text: "Nouvelle réservation"
+                Accessible.name: "Nouvelle réservation"
+                onClicked: agendaHeader.addRequested()
             }
         }
         Label {

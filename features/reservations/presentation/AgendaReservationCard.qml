@@ -9,6 +9,7 @@ Rectangle {
 
     property var card: ({})
     property bool showDate: false
+    signal editRequested()
 
     implicitHeight: cardColumn.implicitHeight + 24
     radius: 14

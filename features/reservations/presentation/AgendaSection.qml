@@ -9,6 +9,7 @@ ColumnLayout {
 
     property var section: ({})
     property bool showDate: false
+    signal editRequested(string reservationId)
 
     spacing: 8
 
@@ -34,6 +35,7 @@ ColumnLayout {
             Layout.fillWidth: true
             card: modelData
             showDate: agendaSection.showDate
+            onEditRequested: agendaSection.editRequested(card.id)
         }
     }
 }

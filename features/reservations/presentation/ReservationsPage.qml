@@ -20,7 +20,29 @@ Page {
         reservationId: reservationsPage.reservationId
     }
 
-    header: AgendaHeader { pageModel: agendaModel }
+    header: AgendaHeader {
+        pageModel: agendaModel
+        onAddRequested: reservationsPage.openDialog(addDialogComponent, { "initialDay": agendaModel.selectedDay })
+        onCalendarRequested: reservationsPage.openDialog(calendarDialogComponent, { "selectedDay": agendaModel.selectedDay })
+    }
+
+    // Each dialog is made when asked for and destroyed once closed.
+    function openDialog(component, properties) {
+        const dialog = component.createObject(reservationsPage, Object.assign({ "scope": reservationsPage.scope }, properties))
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+        return dialog
+    }
+    function editReservation(id) {
+        openDialog(editDialogComponent, { "editedReservationId": id })
+    }
+
+    Component { id: addDialogComponent; AddReservationDialog {} }
+    Component { id: editDialogComponent; EditReservationDialog {} }
+    Component {
+        id: calendarDialogComponent
+        ReservationCalendarDialog { onDayChosen: day => agendaModel.selectDay(day) }
+    }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -76,6 +98,7 @@ Page {
                     Layout.fillWidth: true
                     section: modelData
                     showDate: agendaModel.searchActive
+                    onEditRequested: id => reservationsPage.editReservation(id)
                 }
             }
         }

@@ -248,6 +248,12 @@ QVariantList ReservationsPageModel::sections() const
     return list;
 }
 
+void ReservationsPageModel::selectDay(const QDate &day)
+{
+    if (container() && day.isValid())
+        container()->read(reservationsViewControllerProvider)->selectDay(day);
+}
+
 void ReservationsPageModel::previousDay()
 {
     container()->read(reservationsViewControllerProvider)->goToPreviousDay();

@@ -23,6 +23,7 @@ class ReservationsPageModel : public shell::ScopedViewModel {
     QML_ELEMENT
     Q_PROPERTY(QString reservationId READ reservationId WRITE setReservationId NOTIFY reservationIdChanged)
     Q_PROPERTY(QString dayLabel READ dayLabel NOTIFY changed)
+    Q_PROPERTY(QDate selectedDay READ selectedDay NOTIFY changed)
     Q_PROPERTY(int statusFilter READ statusFilter NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
     Q_PROPERTY(bool searchActive READ searchActive NOTIFY changed)
@@ -45,6 +46,7 @@ public:
     QString reservationId() const { return m_reservationId; }
     void setReservationId(const QString &id);
     QString dayLabel() const;
+    QDate selectedDay() const { return state().selectedDay; }
     int statusFilter() const { return int(state().statusFilter); }
     QString searchQuery() const { return state().searchQuery; }
     bool searchActive() const { return !state().searchQuery.trimmed().isEmpty(); }
@@ -59,6 +61,7 @@ public:
     QString emptyMessage() const;
     QVariantList sections() const;
 
+    Q_INVOKABLE void selectDay(const QDate &day);
     Q_INVOKABLE void previousDay();
     Q_INVOKABLE void nextDay();
     Q_INVOKABLE void setStatusFilter(int filter);

@@ -12,7 +12,7 @@
 namespace reservationstest {
 
 // The agenda of Friday 13 June 2025: two lunch tables, one dinner table, one late arrival
-// and a cancelled table, with the default opening hours.
+// and a cancelled table, with the default opening hours; one custom field shown, one hidden.
 class AgendaPageFixture {
 public:
     AgendaPageFixture()
@@ -32,17 +32,24 @@ public:
             r.createdAt = r.reservedAt.addDays(-2);
             return r;
         };
+        auto withCustomValues = [](reservations::Reservation r) {
+            r.customFields = docdb::Map{{QStringLiteral("allergie"), QStringLiteral("noix")},
+                                        {QStringLiteral("societe"), QStringLiteral("Atelier Moreau")}};
+            return r;
+        };
         const QList<reservations::Reservation> list{
             at("r1", QTime(12, 15), "Dupont", 4, "06 12 34 56 78", "Anniversaire, gâteau à 13h"),
             at("r2", QTime(12, 45), "Martin", 2, "", ""),
-            at("r3", QTime(19, 30), "Léa Moreau", 6, "07 11 22 33 44", "Allergie aux noix"),
+            withCustomValues(at("r3", QTime(19, 30), "Léa Moreau", 6, "07 11 22 33 44", "Allergie aux noix")),
             at("r4", QTime(16, 30), "Bernard", 3, "", "Goûter"),
             at("r5", QTime(20, 0), "Petit", 2, "", "", ReservationStatus::cancelled),
         };
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
         container.overrideWithValue(reservations::reservationsStreamProvider, list);
-        container.overrideWithValue(reservations::reservationSettingsStreamProvider,
-                                    reservations::ReservationSettings::defaults());
+        auto settings = reservations::ReservationSettings::defaults();
+        settings.customFields = {{QStringLiteral("allergie"), QStringLiteral("Allergie"), true, true},
+                                 {QStringLiteral("societe"), QStringLiteral("Société"), false, true}};
+        container.overrideWithValue(reservations::reservationSettingsStreamProvider, settings);
         container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
                                     restaurant::RestaurantProfile::defaults());
     }

@@ -9,6 +9,9 @@ Item {
     height: 720
 
     Component { id: agendaComponent; ReservationsPage { anchors.fill: parent; scope: agendaScope } }
+    Component { id: addComponent; AddReservationDialog { scope: agendaScope; initialDay: new Date(2025, 5, 13) } }
+    Component { id: editComponent; EditReservationDialog { scope: agendaScope; editedReservationId: "r3" } }
+    Component { id: calendarComponent; ReservationCalendarDialog { scope: agendaScope; selectedDay: new Date(2025, 5, 13) } }
 
     TestCase {
         name: "ReservationsPages"
@@ -31,6 +34,142 @@ Item {
                     return inContent
             }
             return null
+        }
+
+        function findObject(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findObject(children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        // What a dialog shows: its header, content and buttons.
+        function popupItem(dialog) { return dialog.contentItem.parent }
+
+        function openDialog(component) {
+            const dialog = createTemporaryObject(component, root)
+            verify(dialog)
+            dialog.open()
+            tryVerify(() => dialog.opened, 5000, "dialog opened")
+            return dialog
+        }
+
+        function verifyTexts(item, texts) {
+            for (const text of texts)
+                verify(findText(item, text) !== null, text)
+        }
+
+        function test_addDialogStartsOnTheDayWithTheShownFields() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            verifyTexts(shown, ["Nouvelle réservation", "Nom", "Téléphone", "Nombre de personnes", "Note",
+                                "Champs personnalisés", "Allergie", "2", "📅 Vendredi 13 juin", "🕒 19:30",
+                                "Annuler", "Ajouter"])
+            verify(findText(shown, "Société") === null, "a hidden field is not in the form")
+        }
+
+        function test_anInvalidFormStaysOpen() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            findObject(shown, "nameField").text = " a "
+            findObject(shown, "nameField").textEdited()
+            findObject(shown, "primaryButton").clicked()
+            verify(dialog.opened, "the form stays open")
+            compare(findObject(shown, "nameField").text, " a ")
+        }
+
+        function test_outsideHoursAsksFirst() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            findObject(shown, "nameField").text = "Dupont"
+            findObject(shown, "nameField").textEdited()
+            mouseClick(findObject(shown, "timeButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir l'heure") !== null, 5000, "time picker")
+            const wheels = findObject(Overlay.overlay, "hoursWheel")
+            wheels.currentIndex = 16
+            mouseClick(findText(Overlay.overlay, "Valider"))
+            tryVerify(() => findText(shown, "🕒 16:30") !== null, 5000, "16:30 chosen")
+            findObject(shown, "primaryButton").clicked()
+            tryVerify(() => findText(Overlay.overlay, "Hors horaires d’ouverture") !== null, 5000, "question asked")
+            verify(findText(Overlay.overlay, "L’heure choisie est en dehors des horaires définis. Voulez-vous quand même confirmer cette réservation ?") !== null)
+            mouseClick(findText(Overlay.overlay, "Annuler"))
+            verify(dialog.opened, "a refused question keeps the form")
+        }
+
+        function test_datePickerIsTheMonthGrid() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            mouseClick(findObject(shown, "dateButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir la date") !== null, 5000, "date picker")
+            verify(findText(Overlay.overlay, "Juin 2025") !== null, "Juin 2025")
+            mouseClick(findText(Overlay.overlay, "20"))
+            mouseClick(findText(Overlay.overlay, "Valider"))
+            tryVerify(() => findText(shown, "📅 Vendredi 20 juin") !== null, 5000, "20 June chosen")
+        }
+
+        function test_editDialogIsFilledFromTheReservation() {
+            const dialog = openDialog(editComponent)
+            const shown = popupItem(dialog)
+            verifyTexts(shown, ["Modifier la réservation", "Léa Moreau", "07 11 22 33 44", "6", "Allergie aux noix",
+                                "Allergie", "noix", "📅 Vendredi 13 juin", "🕒 19:30", "Enregistrer"])
+            verify(findText(shown, "Atelier Moreau") === null, "a hidden field's value is not shown")
+        }
+
+        function test_calendarWeeksStartOnSunday() {
+            const dialog = openDialog(calendarComponent)
+            const shown = popupItem(dialog)
+            verifyTexts(shown, ["Calendrier des reservations", "Aujourd'hui", "Demain", "Juin 2025", "Jour reserve",
+                                "Ferme", "Choisir", "Annuler", "Vendredi 13 juin", "12:00–14:00 • 19:00–21:30",
+                                "Ouvert", "5 reservations", "15 couverts", "2 midi", "1 soir",
+                                "4 en attente - 0 arrivee - 1 annulee", "Premier service a 12:15"])
+            const weekdays = findObject(shown, "weekdayRow")
+            compare(weekdays.children[0].text, "Dim.")
+            compare(weekdays.children[1].text, "Lun.")
+            // 1 June 2025 is a Sunday: the first cell.
+            const firstDay = findAllCells(shown)[0]
+            compare(firstDay.cell.day, 1)
+            compare(firstDay.cell.outside, false)
+            const thirteenth = findAllCells(shown).find(c => c.cell.day === 13 && !c.cell.outside)
+            compare(thirteenth.ToolTip.text, "5 reservations - 15 couverts")
+            compare(thirteenth.Accessible.name, "13, 5 reservations, 15 couverts, selectionne")
+            const monday = findAllCells(shown).find(c => c.cell.day === 16 && !c.cell.outside)
+            compare(monday.ToolTip.text, "Jour ferme")
+            mouseClick(findText(shown, "Demain"))
+            tryVerify(() => findText(shown, "Aucune reservation pour ce jour.") !== null, 5000, "an empty Saturday")
+            verify(findText(shown, "Samedi 14 juin") !== null)
+            mouseClick(findObject(shown, "nextMonthButton"))
+            tryVerify(() => findText(shown, "Juillet 2025") !== null, 5000, "next month")
+            verify(findText(shown, "Samedi 14 juin") !== null, "changing the month keeps the selected day")
+        }
+
+        function findAllCells(item) {
+            let found = []
+            if (!item)
+                return found
+            if (item.cell !== undefined && item.picked !== undefined)
+                found.push(item)
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i)
+                found = found.concat(findAllCells(children[i]))
+            return found
+        }
+
+        function test_headerOpensTheDialogs() {
+            const page = createTemporaryObject(agendaComponent, root)
+            tryVerify(() => findText(page, "Vendredi 13 juin") !== null, 5000)
+            mouseClick(findObject(page, "addReservationButton"))
+            tryVerify(() => findText(Overlay.overlay, "Nouvelle réservation") !== null, 5000, "add dialog")
+            keyClick(Qt.Key_Escape)
+            mouseClick(findObject(page, "calendarButton"))
+            tryVerify(() => findText(Overlay.overlay, "Calendrier des reservations") !== null, 5000, "calendar")
+            keyClick(Qt.Key_Escape)
         }
 
         function test_agendaShowsTheDayBySections() {
