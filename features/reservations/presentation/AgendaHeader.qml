@@ -10,6 +10,7 @@ Rectangle {
     property var pageModel
     signal addRequested()
     signal calendarRequested()
+    signal shareRequested()
 
     implicitHeight: headerColumn.implicitHeight + 24
     color: "white"
@@ -50,6 +51,14 @@ Rectangle {
                 ToolTip.text: "Calendrier"
                 Accessible.name: "Calendrier"
                 onClicked: agendaHeader.calendarRequested()
+            }
+            ToolButton {
+                objectName: "shareButton"
+                text: "⇪"
+                font.pixelSize: 20
+                ToolTip.text: "Partager"
+                Accessible.name: "Partager"
+                onClicked: agendaHeader.shareRequested()
             }
             ToolButton {
                 objectName: "addReservationButton"

@@ -9,7 +9,37 @@ Rectangle {
 
     property var card: ({})
     property bool showDate: false
+    // The AgendaCardActionsModel of the page.
+    property var actions
     signal editRequested()
+
+    // Asks first; the answer "Oui" runs the action.
+    function confirmThen(title, question, action) {
+        const dialog = confirmComponent.createObject(reservationCard, { "title": title, "text": question })
+        dialog.answered.connect(yes => { if (yes) action() })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+    function setStatus(question, status) {
+        confirmThen("Confirmer", question, () => reservationCard.actions.setStatus(reservationCard.card.id, status))
+    }
+    function openSmsChoices() {
+        const sheet = smsComponent.createObject(reservationCard, { "choices": actions.smsChoices(card.id) })
+        sheet.templateChosen.connect(index => reservationCard.actions.sendTemplate(reservationCard.card.id, index))
+        sheet.customChosen.connect(() => {
+            const dialog = customComponent.createObject(reservationCard,
+                                                        { "text": reservationCard.actions.customMessagePrefill(reservationCard.card.id) })
+            dialog.used.connect(text => reservationCard.actions.sendCustomMessage(reservationCard.card.id, text))
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+        })
+        sheet.closed.connect(() => sheet.destroy())
+        sheet.open()
+    }
+
+    Component { id: confirmComponent; ConfirmDialog {} }
+    Component { id: smsComponent; SmsChoicesSheet {} }
+    Component { id: customComponent; CustomMessageDialog {} }
 
     implicitHeight: cardColumn.implicitHeight + 24
     radius: 14
@@ -38,17 +68,41 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Rectangle {
-                Layout.preferredWidth: 72
-                Layout.preferredHeight: 44
-                radius: 10
-                color: "#EAF5EC"
-                Label {
-                    anchors.centerIn: parent
-                    text: reservationCard.card.time || ""
-                    font.bold: true
-                    font.pixelSize: 18
-                    color: "#0F5C2E"
+            ColumnLayout {
+                Layout.preferredWidth: 82
+                Layout.alignment: Qt.AlignTop
+                spacing: 6
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    radius: 10
+                    color: "#EAF5EC"
+                    Label {
+                        anchors.centerIn: parent
+                        text: "🕒 " + (reservationCard.card.time || "")
+                        font.bold: true
+                        font.pixelSize: 16
+                        color: "#0F5C2E"
+                    }
+                }
+                Button {
+                    Layout.fillWidth: true
+                    visible: reservationCard.card.canCall === true
+                    text: "☎ Appeler"
+                    font.capitalization: Font.MixedCase
+                    palette.button: "#E8EEF3"
+                    palette.buttonText: "#37474F"
+                    onClicked: reservationCard.confirmThen("Appeler le client", reservationCard.card.callQuestion,
+                                                          () => reservationCard.actions.callClient(reservationCard.card.id))
+                }
+                Button {
+                    Layout.fillWidth: true
+                    visible: reservationCard.card.canSms === true
+                    text: "✉ Message"
+                    font.capitalization: Font.MixedCase
+                    palette.button: "#E7F3E9"
+                    palette.buttonText: "#2F7A41"
+                    onClicked: reservationCard.openSmsChoices()
                 }
             }
             ColumnLayout {
@@ -106,6 +160,45 @@ Rectangle {
                     text: reservationCard.card.notes || ""
                     wrapMode: Text.Wrap
                     color: AppTheme.light.text
+                    padding: 8
+                    background: Rectangle { color: "white"; radius: 8; border.color: "#E7CDA2" }
+                }
+                RowLayout {
+                    id: statusActions
+                    Layout.alignment: Qt.AlignRight
+                    visible: reservationCard.card.showEdit === true || reservationCard.card.planned === true
+                             || reservationCard.card.showBack === true
+                    spacing: 8
+                    ReservationActionButton {
+                        visible: reservationCard.card.showEdit === true
+                        glyph: "✎"
+                        tip: "Modifier"
+                        onClicked: reservationCard.editRequested()
+                    }
+                    ReservationActionButton {
+                        visible: reservationCard.card.planned === true
+                        glyph: "✓"
+                        tip: "Marquer arrivé"
+                        fill: "#E7F3E9"
+                        ink: "#2F7A41"
+                        onClicked: reservationCard.setStatus(reservationCard.card.arriveQuestion, 1)
+                    }
+                    ReservationActionButton {
+                        visible: reservationCard.card.planned === true
+                        glyph: "✕"
+                        tip: "Annuler"
+                        fill: "#F9ECEC"
+                        ink: "#C93F3F"
+                        onClicked: reservationCard.setStatus(reservationCard.card.cancelQuestion, 2)
+                    }
+                    ReservationActionButton {
+                        visible: reservationCard.card.showBack === true
+                        enabled: reservationCard.card.backEnabled === true
+                        glyph: "↶"
+                        tip: "Retour"
+                        ink: "#6B7280"
+                        onClicked: reservationCard.setStatus(reservationCard.card.backQuestion, 0)
+                    }
                 }
             }
         }

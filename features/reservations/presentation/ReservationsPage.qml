@@ -20,8 +20,14 @@ Page {
         reservationId: reservationsPage.reservationId
     }
 
+    AgendaCardActionsModel {
+        id: cardActions
+        scope: reservationsPage.scope
+    }
+
     header: AgendaHeader {
         pageModel: agendaModel
+        onShareRequested: cardActions.shareDay()
         onAddRequested: reservationsPage.openDialog(addDialogComponent, { "initialDay": agendaModel.selectedDay })
         onCalendarRequested: reservationsPage.openDialog(calendarDialogComponent, { "selectedDay": agendaModel.selectedDay })
     }
@@ -91,6 +97,13 @@ Page {
             y: 14
             width: agendaFlick.width - 28
             spacing: 18
+            HighlightedReservationBanner {
+                Layout.fillWidth: true
+                visible: agendaModel.bannerReservationId !== ""
+                line: agendaModel.bannerLine
+                onClearRequested: agendaModel.clearHighlight()
+                onOpenRequested: reservationsPage.editReservation(agendaModel.bannerReservationId)
+            }
             Repeater {
                 model: agendaModel.sections
                 delegate: AgendaSection {
@@ -99,6 +112,7 @@ Page {
                     section: modelData
                     showDate: agendaModel.searchActive
                     onEditRequested: id => reservationsPage.editReservation(id)
+                    actions: cardActions
                 }
             }
         }

@@ -39,6 +39,9 @@ class ReservationsPageModel : public shell::ScopedViewModel {
     // [{title, subtitle, cards: [{id, time, date, name, statusLabel, statusColor, guests, phone, notes,
     //   highlighted, planned}]}]
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // The highlighted reservation when it is among those shown; empty otherwise.
+    Q_PROPERTY(QString bannerReservationId READ bannerReservationId NOTIFY changed)
+    Q_PROPERTY(QString bannerLine READ bannerLine NOTIFY changed)
 
 public:
     using ScopedViewModel::ScopedViewModel;
@@ -60,6 +63,8 @@ public:
     QString emptyTitle() const;
     QString emptyMessage() const;
     QVariantList sections() const;
+    QString bannerReservationId() const;
+    QString bannerLine() const;
 
     Q_INVOKABLE void selectDay(const QDate &day);
     Q_INVOKABLE void previousDay();
@@ -84,6 +89,9 @@ private:
     ReservationUiSettings uiSettings() const;
     void onReservations(const QList<Reservation> &reservations);
     void showMessage(const QString &message) const;
+    // The click sound and the haptic impact as the settings ask, then the snack bar.
+    void emitInAppAlert(const QString &text) const;
+    std::optional<Reservation> highlightedReservation() const;
 
     QString m_reservationId;
     std::unique_ptr<ReservationChangeAlerts> m_alerts;

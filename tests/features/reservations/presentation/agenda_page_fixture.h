@@ -12,7 +12,8 @@
 namespace reservationstest {
 
 // The agenda of Friday 13 June 2025: two lunch tables, one dinner table, one late arrival
-// and a cancelled table, with the default opening hours; one custom field shown, one hidden.
+// and a cancelled table, with the default opening hours; one custom field shown, one hidden;
+// every quick action on.
 class AgendaPageFixture {
 public:
     AgendaPageFixture()
@@ -49,6 +50,8 @@ public:
         auto settings = reservations::ReservationSettings::defaults();
         settings.customFields = {{QStringLiteral("allergie"), QStringLiteral("Allergie"), true, true},
                                  {QStringLiteral("societe"), QStringLiteral("Société"), false, true}};
+        settings.enableCallButton = settings.enableSmsButton = true;
+        settings.enableEditButton = settings.enableBackButton = true;
         container.overrideWithValue(reservations::reservationSettingsStreamProvider, settings);
         container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
                                     restaurant::RestaurantProfile::defaults());

@@ -172,6 +172,45 @@ Item {
             keyClick(Qt.Key_Escape)
         }
 
+        function test_cardActionsAskFirst() {
+            const page = createTemporaryObject(agendaComponent, root)
+            tryVerify(() => findText(page, "Dupont") !== null, 5000)
+            let card = findText(page, "Dupont")
+            while (card && card.actions === undefined)
+                card = card.parent
+            verify(card, "the card of Dupont")
+            const tips = []
+            for (const button of findAllButtons(card))
+                tips.push(button.tip + (button.enabled ? "" : " (inactif)"))
+            compare(tips.join(", "), "Modifier, Marquer arrivé, Annuler, Retour (inactif)")
+            verifyTexts(card, ["☎ Appeler", "✉ Message", "🕒 12:15"])
+            verify(findText(findText(page, "Martin").parent.parent, "☎ Appeler") === null, "no phone, no call")
+            mouseClick(findAllButtons(card)[1])
+            tryVerify(() => findText(Overlay.overlay, "Marquer Dupont comme arrivé pour 12:15 ?") !== null, 5000, "question")
+            verify(findText(Overlay.overlay, "Confirmer") !== null)
+            mouseClick(findText(Overlay.overlay, "Non"))
+            mouseClick(findText(card, "✉ Message"))
+            tryVerify(() => findText(Overlay.overlay, "Message à Dupont") !== null, 5000, "message sheet")
+            verifyTexts(Overlay.overlay, ["Variables : {nom}, {date}, {heure}, {personnes}, {restaurant}", "✎ Personnalisé"])
+            mouseClick(findText(Overlay.overlay, "✎ Personnalisé"))
+            tryVerify(() => findText(Overlay.overlay, "Message personnalisé") !== null, 5000, "custom message")
+            compare(findObject(Overlay.overlay, "customMessageField").text,
+                    "Bonjour Dupont,\n\nConcernant votre réservation chez Orvanel : ")
+            mouseClick(findText(Overlay.overlay, "Annuler"))
+        }
+
+        function findAllButtons(item) {
+            let found = []
+            if (!item)
+                return found
+            if (item.tip !== undefined && item.glyph !== undefined && item.visible)
+                found.push(item)
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i)
+                found = found.concat(findAllButtons(children[i]))
+            return found
+        }
+
         function test_agendaShowsTheDayBySections() {
             const page = createTemporaryObject(agendaComponent, root)
             verify(page)
