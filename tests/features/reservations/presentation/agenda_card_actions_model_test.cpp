@@ -6,10 +6,10 @@
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/provider_scope.h"
-#include "core/widgets/kit/page_kit.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
+#include "last_message.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,11 +76,7 @@ protected:
         return list;
     }
 
-    QString lastMessage()
-    {
-        auto *messenger = kit::messengerOf(&scope);
-        return messenger->queued().isEmpty() ? messenger->currentMessage() : messenger->queued().last();
-    }
+    QString lastMessage() { return reservationstest::lastMessage(&scope); }
 
     QTemporaryDir dir;
     std::shared_ptr<docdb::DocumentStore> store =

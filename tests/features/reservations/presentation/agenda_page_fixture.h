@@ -4,6 +4,7 @@
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
+#include "features/auth/application/auth_providers.h"
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
@@ -16,7 +17,7 @@ namespace reservationstest {
 // every quick action on.
 class AgendaPageFixture {
 public:
-    AgendaPageFixture()
+    explicit AgendaPageFixture(bool canManageSettings = true)
     {
         using reservations::ReservationStatus;
         const QDate friday(2025, 6, 13);
@@ -53,6 +54,7 @@ public:
         settings.enableCallButton = settings.enableSmsButton = true;
         settings.enableEditButton = settings.enableBackButton = true;
         container.overrideWithValue(reservations::reservationSettingsStreamProvider, settings);
+        container.overrideWithValue(auth::canManageReservationSettingsProvider, canManageSettings);
         container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
                                     restaurant::RestaurantProfile::defaults());
     }

@@ -5,11 +5,11 @@
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/provider_scope.h"
-#include "core/widgets/kit/page_kit.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
+#include "last_message.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -62,12 +62,7 @@ protected:
         return model;
     }
 
-    // The latest message, queued behind the one on screen or on screen.
-    QString lastMessage()
-    {
-        auto *messenger = kit::messengerOf(&scope);
-        return messenger->queued().isEmpty() ? messenger->currentMessage() : messenger->queued().last();
-    }
+    QString lastMessage() { return reservationstest::lastMessage(&scope); }
 
     static void fill(ReservationFormModel &model, const char *name, const char *guests, const char *phone)
     {

@@ -11,6 +11,8 @@ Item {
     Component { id: agendaComponent; ReservationsPage { anchors.fill: parent; scope: agendaScope } }
     Component { id: addComponent; AddReservationDialog { scope: agendaScope; initialDay: new Date(2025, 5, 13) } }
     Component { id: editComponent; EditReservationDialog { scope: agendaScope; editedReservationId: "r3" } }
+    Component { id: settingsComponent; ReservationSettingsPage { anchors.fill: parent; scope: agendaScope } }
+    Component { id: staffSettingsComponent; ReservationSettingsPage { anchors.fill: parent; scope: staffScope } }
     Component { id: calendarComponent; ReservationCalendarDialog { scope: agendaScope; selectedDay: new Date(2025, 5, 13) } }
 
     TestCase {
@@ -209,6 +211,59 @@ Item {
             for (let i = 0; i < children.length; ++i)
                 found = found.concat(findAllButtons(children[i]))
             return found
+        }
+
+        function test_settingsPageShowsItsSixCards() {
+            const page = createTemporaryObject(settingsComponent, root)
+            tryVerify(() => findText(page, "Affichage") !== null, 5000, "Affichage")
+            verifyTexts(page, ["Réglages • Réservations", "Choisissez les informations visibles sur la page réservations.",
+                               "Afficher le numéro du client", "Internet, site web, téléphone ou utilisateur créateur.",
+                               "Gérer les champs personnalisés", "2 champ(s) configuré(s)", "Formulaire",
+                               "Ajouter un champ personnalisé", "Exemple : E-mail, Allergie, Occasion, Société...",
+                               "Allergie", "Visible dans la réservation", "Société", "Masqué dans la réservation",
+                               "Actions rapides", "Activer le bouton Appeler", "Activer le bouton Modifier",
+                               "Messages automatiques", "Variables disponibles : {nom}, {date}, {heure}, {personnes}, {restaurant}",
+                               "Activé", "Nouveau modèle", "Impression cuisine", "Activer l’impression auto midi",
+                               "Heure actuelle : 11:30", "Heure impression auto soir", "18:00",
+                               "Impression instantanée service du midi", "Impression instantanée service du soir",
+                               "Notifications", "Activer les notifications push", "Activer le vibreur", "Annulation"])
+            verify(findText(page, "Cette page est réservée aux administrateurs et managers.") === null)
+        }
+
+        function test_settingsDialogsOpenFromThePage() {
+            const page = createTemporaryObject(settingsComponent, root)
+            tryVerify(() => findText(page, "Ajouter un champ personnalisé") !== null, 5000)
+            mouseClick(findText(page, "Ajouter un champ personnalisé"))
+            tryVerify(() => findObject(Overlay.overlay, "customFieldLabel") !== null, 5000, "field dialog")
+            verifyTexts(Overlay.overlay, ["Titre ou libellé", "Visible dans la réservation", "Ajouter"])
+            compare(findObject(Overlay.overlay, "customFieldLabel").placeholderText, "Exemple : E-mail")
+            mouseClick(findObject(Overlay.overlay, "customFieldConfirm"))
+            verify(findObject(Overlay.overlay, "customFieldLabel") !== null, "a blank label keeps the dialog open")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findObject(Overlay.overlay, "customFieldLabel") === null, 5000)
+            clickEntry(page, "Nouveau modèle")
+            tryVerify(() => findObject(Overlay.overlay, "templateTitle") !== null, 5000, "template dialog")
+            verifyTexts(Overlay.overlay, ["Titre du modèle", "Message", "Modèle activé", "Enregistrer"])
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findObject(Overlay.overlay, "templateTitle") === null, 5000)
+            mouseClick(findText(page, "Gérer les champs personnalisés"))
+            tryVerify(() => findText(Overlay.overlay, "Masqué") !== null, 5000, "fields sheet")
+            verifyTexts(Overlay.overlay, ["Champs personnalisés", "Visible"])
+        }
+
+        // Entries may lie below the visible part of the page.
+        function clickEntry(page, text) {
+            let entry = findText(page, text)
+            while (entry && entry.title !== text)
+                entry = entry.parent
+            verify(entry, text)
+            entry.clicked()
+        }
+
+        function test_settingsPageWithoutTheRight() {
+            const page = createTemporaryObject(staffSettingsComponent, root)
+            tryVerify(() => findText(page, "Cette page est réservée aux administrateurs et managers.") !== null, 5000)
+            verify(findText(page, "Affichage") === null, "no card without the right")
         }
 
         function test_agendaShowsTheDayBySections() {
