@@ -44,6 +44,17 @@ Rectangle {
                 ToolTip.text: "Jour suivant"
                 onClicked: agendaHeader.pageModel.nextDay()
             }
+        }
+        // The covers, then the day's actions, on their own row so that a narrow screen keeps
+        // the whole day label.
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: agendaHeader.pageModel.coversText
+                elide: Text.ElideRight
+                color: AppTheme.light.secondaryText
+            }
             ToolButton {
                 objectName: "calendarButton"
                 text: "📅"
@@ -69,11 +80,6 @@ Rectangle {
                 Accessible.name: "Nouvelle réservation"
                 onClicked: agendaHeader.addRequested()
             }
-        }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: agendaHeader.pageModel.coversText
-            color: AppTheme.light.secondaryText
         }
         TextField {
             id: searchField

@@ -88,8 +88,11 @@ Rectangle {
                 Button {
                     Layout.fillWidth: true
                     visible: reservationCard.card.canCall === true
-                    text: "☎ Appeler"
+                    text: "☎\nAppeler"
                     font.capitalization: Font.MixedCase
+                    font.pixelSize: 12
+                    leftPadding: 2
+                    rightPadding: 2
                     palette.button: "#E8EEF3"
                     palette.buttonText: "#37474F"
                     onClicked: reservationCard.confirmThen("Appeler le client", reservationCard.card.callQuestion,
@@ -98,8 +101,11 @@ Rectangle {
                 Button {
                     Layout.fillWidth: true
                     visible: reservationCard.card.canSms === true
-                    text: "✉ Message"
+                    text: "✉\nMessage"
                     font.capitalization: Font.MixedCase
+                    font.pixelSize: 12
+                    leftPadding: 2
+                    rightPadding: 2
                     palette.button: "#E7F3E9"
                     palette.buttonText: "#2F7A41"
                     onClicked: reservationCard.openSmsChoices()

@@ -11,6 +11,8 @@ Dialog {
     signal answered(bool yes)
 
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 32 : 420)

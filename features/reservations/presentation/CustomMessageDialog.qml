@@ -10,6 +10,8 @@ Dialog {
 
     title: "Message personnalisé"
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(460, parent ? parent.width - 32 : 460)

@@ -12,6 +12,8 @@ Dialog {
 
     title: messageTemplate ? "Modifier le modèle" : "Nouveau modèle"
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(520, parent ? parent.width - 16 : 520)

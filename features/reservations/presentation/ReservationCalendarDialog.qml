@@ -14,6 +14,8 @@ Dialog {
 
     title: "Calendrier des reservations"
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(380, parent ? parent.width - 16 : 380)

@@ -13,6 +13,8 @@ Dialog {
 
     title: "Choisir la date"
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(380, parent ? parent.width - 16 : 380)

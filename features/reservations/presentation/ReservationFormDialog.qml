@@ -14,6 +14,8 @@ Dialog {
 
     title: form.title
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: parent && parent.width > 520 ? 460 : (parent ? parent.width * 0.92 : 460)

@@ -13,6 +13,7 @@ Page {
 
     title: "Réglages • Réservations"
     background: Rectangle { color: AppTheme.light.background }
+    font.capitalization: Font.MixedCase
 
     ReservationSettingsPageModel {
         id: settingsModel

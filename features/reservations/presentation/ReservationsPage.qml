@@ -13,6 +13,7 @@ Page {
     property string reservationId
 
     background: Rectangle { color: AppTheme.light.background }
+    font.capitalization: Font.MixedCase
 
     ReservationsPageModel {
         id: agendaModel

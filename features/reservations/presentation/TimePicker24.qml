@@ -12,6 +12,8 @@ Dialog {
 
     title: "Choisir l'heure"
     modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
     parent: Overlay.overlay
     anchors.centerIn: parent
     standardButtons: Dialog.NoButton
