@@ -69,7 +69,10 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
             ColumnLayout {
+                // A fixed left column: its filling children must not widen it.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 82
+                Layout.maximumWidth: 82
                 Layout.alignment: Qt.AlignTop
                 spacing: 6
                 Rectangle {
