@@ -54,6 +54,14 @@ TEST(AgendaRules, SearchFindsNamePhoneNotesSourcesAndDigitsTypedWithSpaces)
         EXPECT_EQ(matchesReservationSearch(r, query), expected) << query;
     r.phone = "0612345678";
     EXPECT_TRUE(matchesReservationSearch(r, "06 12 34"));
+
+    // Case is ignored by lowering, nothing more: accents stay, and the long s is not an s.
+    r.customerName = QStringLiteral("Élodie Strauß");
+    const std::pair<const char *, bool> accented[] = {
+        {"ÉLODIE", true}, {"elodie", false}, {"STRAUß", true}, {"strauss", false}, {"ſ", false}, {"rauß", true},
+    };
+    for (const auto &[query, expected] : accented)
+        EXPECT_EQ(matchesReservationSearch(r, QString::fromUtf8(query)), expected) << query;
 }
 
 TEST(AgendaRules, ParsesTimesAndLabelsServices)
