@@ -10,6 +10,7 @@ AbstractButton {
     property color fill: "#F2F3F5"
     property color ink: "#1E2430"
     property real size: 44
+    property real iconSize: 20
 
     implicitWidth: size
     implicitHeight: size
@@ -28,7 +29,7 @@ AbstractButton {
     contentItem: Label {
         text: actionButton.glyph
         color: actionButton.ink
-        font.pixelSize: Math.max(16, Math.min(24, 0.46 * actionButton.size))
+        font.pixelSize: actionButton.iconSize
         font.bold: true
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -185,6 +185,11 @@ Item {
             for (const button of findAllButtons(card))
                 tips.push(button.tip + (button.enabled ? "" : " (inactif)"))
             compare(tips.join(", "), "Modifier, Marquer arrivé, Annuler, Retour (inactif)")
+            // A wide window: full scale, and the four buttons at their largest.
+            compare(card.scale, 1)
+            for (const button of findAllButtons(card))
+                tryCompare(button, "width", 52)
+            tryCompare(findAllButtons(card)[0].parent, "width", 4 * 52 + 3 * 8)
             verifyTexts(card, ["☎\nAppeler", "✉\nMessage", "🕒 12:15"])
             verify(findText(findText(page, "Martin").parent.parent, "☎\nAppeler") === null, "no phone, no call")
             mouseClick(findAllButtons(card)[1])
