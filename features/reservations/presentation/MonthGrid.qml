@@ -61,6 +61,7 @@ ColumnLayout {
     }
 
     GridLayout {
+        objectName: "monthDays"
         Layout.fillWidth: true
         columns: 7
         columnSpacing: 0

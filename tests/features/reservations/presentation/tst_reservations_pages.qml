@@ -151,6 +151,23 @@ Item {
             verify(findText(shown, "Samedi 14 juin") !== null, "changing the month keeps the selected day")
         }
 
+        function test_calendarMonthFollowsASwipe() {
+            const dialog = openDialog(calendarComponent)
+            const shown = popupItem(dialog)
+            const days = findObject(shown, "monthDays")
+            verify(days, "the month's days")
+            mouseDrag(days, days.width * 0.7, days.height / 2, -days.width * 0.4, 0)
+            tryVerify(() => findText(shown, "Juillet 2025") !== null, 5000, "a swipe to the left shows the next month")
+            mouseDrag(days, days.width * 0.2, days.height / 2, days.width * 0.4, 0)
+            tryVerify(() => findText(shown, "Juin 2025") !== null, 5000, "a swipe to the right goes back")
+            mouseDrag(days, days.width * 0.2, days.height / 2, days.width * 0.4, 0)
+            tryVerify(() => findText(shown, "Mai 2025") !== null, 5000, "and back again")
+            mouseDrag(days, days.width / 2, days.height * 0.2, 0, days.height * 0.5)
+            wait(50)
+            verify(findText(shown, "Mai 2025") !== null, "an upright drag keeps the month")
+            verify(findText(shown, "Vendredi 13 juin") !== null, "swiping keeps the selected day")
+        }
+
         function findAllCells(item) {
             let found = []
             if (!item)
