@@ -154,6 +154,9 @@ void AgendaCardActionsModel::shareDay()
         service->buildDayReservationsShareText(ofDay.valueOrNull() ? *ofDay.valueOrNull() : QList<Reservation>{}, day);
     auto *share = providers->read(reservationsSharePluginProvider);
     const auto outcome = share ? share->shareText(text, service->buildShareSubject(day)) : plugins::ShareOutcome::Failed;
+    // Back from the share sheet, an older message no longer applies.
+    if (auto *messenger = kit::messengerOf(scope()))
+        messenger->hideCurrent();
     if (outcome != plugins::ShareOutcome::Failed)
         return;
     copier()(text);

@@ -38,7 +38,8 @@ public:
 
 class FailingShare final : public plugins::SharePlugin {
 public:
-    plugins::ShareOutcome shareText(const QString &, const QString &) override { return plugins::ShareOutcome::Failed; }
+    plugins::ShareOutcome outcome = plugins::ShareOutcome::Failed;
+    plugins::ShareOutcome shareText(const QString &, const QString &) override { return outcome; }
 };
 
 
@@ -138,6 +139,16 @@ TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDay)
     actions.shareDay();
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Erreur partage. Texte copié. ("))) << lastMessage().toStdString();
     EXPECT_TRUE(copied.startsWith(QStringLiteral("Orvanel — Réservations du Vendredi 13 juin")));
+}
+
+TEST_F(AgendaCardActionsModelTest, BackFromTheShareSheetTheMessageOnScreenGoes)
+{
+    auto *messenger = kit::messengerOf(&scope);
+    messenger->show(QStringLiteral("Réservation annulée."));
+    share.outcome = plugins::ShareOutcome::Shared;
+    actions.shareDay();
+    EXPECT_FALSE(messenger->showing());
+    EXPECT_TRUE(copied.isEmpty());
 }
 
 } // namespace
