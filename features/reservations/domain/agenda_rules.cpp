@@ -3,8 +3,10 @@
 #include "features/restaurant/domain/service_schedule.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -12,10 +14,15 @@ namespace reservations {
 
 namespace {
 
+std::array<const std::optional<QString> *, 6> sourceValues(const Reservation &r)
+{
+    return {&r.source, &r.reservationSource, &r.channel, &r.origin, &r.createdBy, &r.createdByName};
+}
+
 QString sourceText(const Reservation &r)
 {
     QStringList parts;
-    for (const auto *value : {&r.source, &r.reservationSource, &r.channel, &r.origin, &r.createdBy, &r.createdByName}) {
+    for (const auto *value : sourceValues(r)) {
         if (*value)
             parts << (*value)->trimmed().toLower();
     }
@@ -80,9 +87,28 @@ bool ReservationSearch::matches(const Reservation &reservation) const
     if (m_query.isEmpty())
         return true;
     if (lowerContains(reservation.customerName) || lowerContains(reservation.phone) || lowerContains(reservation.notes)
-        || sourceText(reservation).contains(m_query))
+        || sourcesContain(reservation))
         return true;
-    return !m_digits.isEmpty() && keepDigitsAndPlus(reservation.phone).contains(m_digits);
+    if (m_digits.isEmpty())
+        return false;
+    QVarLengthArray<QChar, 32> phoneDigits;
+    for (const QChar c : reservation.phone) {
+        if ((c >= u'0' && c <= u'9') || c == u'+')
+            phoneDigits.append(c);
+    }
+    return QStringView(phoneDigits.constData(), phoneDigits.size()).contains(m_digits);
+}
+
+bool ReservationSearch::sourcesContain(const Reservation &reservation) const
+{
+    // The source words are searched joined by spaces; a query without a space lies within one.
+    if (m_query.contains(QLatin1Char(' ')))
+        return sourceText(reservation).contains(m_query);
+    for (const auto *value : sourceValues(reservation)) {
+        if (*value && lowerContains(**value))
+            return true;
+    }
+    return false;
 }
 
 bool matchesReservationSearch(const Reservation &reservation, const QString &query)

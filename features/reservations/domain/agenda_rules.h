@@ -32,6 +32,7 @@ public:
 
 private:
     bool lowerContains(const QString &text) const;
+    bool sourcesContain(const Reservation &reservation) const;
 
     QString m_query;
     QString m_digits;

@@ -58,8 +58,10 @@ TEST(AgendaRules, SearchFindsNamePhoneNotesSourcesAndDigitsTypedWithSpaces)
 
     // Case is ignored by lowering, nothing more: accents stay, and the long s is not an s.
     r.customerName = QStringLiteral("Élodie Strauß");
+    r.channel = QStringLiteral(" Web ");
     const std::pair<const char *, bool> accented[] = {
-        {"ÉLODIE", true}, {"elodie", false}, {"STRAUß", true}, {"strauss", false}, {"ſ", false}, {"rauß", true},
+        {"ÉLODIE", true},  {"elodie", false}, {"STRAUß", true},   {"strauss", false},
+        {"ſ", false},      {"rauß", true},    {"web word", true}, {"webword", false},
     };
     for (const auto &[query, expected] : accented)
         EXPECT_EQ(matchesReservationSearch(r, QString::fromUtf8(query)), expected) << query;
