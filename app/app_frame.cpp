@@ -11,6 +11,7 @@
 #include "features/payment/application/payment_flow_entry.h"
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/catalog_printers_binding.h"
+#include "features/reservations/application/agenda_platform.h"
 #include "platform/auth/auth_service.h"
 #include "platform/plugins/authentication_plugin.h"
 #include "platform/plugins/database_plugin.h"
@@ -103,6 +104,8 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(core::firebaseAuthProvider, authService);
     m_providers->overrideWithValue(core::keyValueStoreProvider, m_services.keyValueStore);
     m_providers->overrideWithValue(payment::sharePluginProvider, m_registry.share());
+    m_providers->overrideWithValue(reservations::reservationsSharePluginProvider, m_registry.share());
+    m_providers->overrideWithValue(reservations::reservationsUrlLauncherProvider, m_registry.urlLauncher());
     m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
     m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
         return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {

@@ -5,7 +5,7 @@ import Orvanel.Shell
 import Orvanel.Kit
 
 // Until the settings hub lands, its working entries: the catalog, the devices and printers,
-// the staff accounts and the own account.
+// the reservations, the staff accounts and the own account.
 PlaceholderPage {
     id: settingsPage
     title: "Reglages"
@@ -33,6 +33,13 @@ PlaceholderPage {
             Layout.fillWidth: true
             text: "Peripheriques et imprimantes"
             onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Printing/DevicesAndPrintersPage.qml",
+                                                    { "scope": settingsPage.scope })
+        }
+        Button {
+            objectName: "reservationsEntry"
+            Layout.fillWidth: true
+            text: "Reservations"
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Reservations/ReservationSettingsPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {

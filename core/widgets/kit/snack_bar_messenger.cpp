@@ -13,6 +13,12 @@ void SnackBarMessenger::show(const QString &message)
         showNext();
 }
 
+void SnackBarMessenger::hideCurrent()
+{
+    if (m_showing)
+        showNext();
+}
+
 void SnackBarMessenger::showNext()
 {
     if (m_queue.isEmpty()) {

@@ -26,6 +26,8 @@ public:
     explicit SnackBarMessenger(core::TimerFactory &timers, QObject *parent = nullptr);
 
     Q_INVOKABLE void show(const QString &message);
+    // Takes the message on screen away at once; the next one waiting takes its place.
+    Q_INVOKABLE void hideCurrent();
 
     QString currentMessage() const { return m_current; }
     bool showing() const { return m_showing; }

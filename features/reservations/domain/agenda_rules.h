@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace reservations {
 
@@ -22,8 +23,25 @@ bool matchesReservationFilter(const Reservation &reservation, AgendaStatusFilter
 // Name, phone, notes and source words contain the query; digits typed with or without
 // spaces also find the phone.
 bool matchesReservationSearch(const Reservation &reservation, const QString &query);
+
+// The same search with the query read once, for running it over a whole list.
+class ReservationSearch {
+public:
+    explicit ReservationSearch(const QString &query);
+    bool matches(const Reservation &reservation) const;
+
+private:
+    bool lowerContains(const QString &text) const;
+    bool sourcesContain(const Reservation &reservation) const;
+
+    QString m_query;
+    QString m_digits;
+    bool m_queryIsAscii = true;
+};
 bool isSameCalendarDay(const QDateTime &a, const QDateTime &b);
 QList<Reservation> sortReservationsChronologically(QList<Reservation> reservations);
+// The indexes of the list in the order above (ties keep their place).
+std::vector<qsizetype> chronologicalOrder(const QList<Reservation> &reservations);
 // Minutes since midnight of "HH:mm"; no range check.
 std::optional<int> parseHourMinute(const std::optional<QString> &text);
 // Inside the day's stored range, bounds included; the open flag is not consulted.

@@ -8,8 +8,9 @@ ReservationAgendaData ReservationAgendaData::build(const QList<Reservation> &all
     ReservationAgendaData data{state.searchQuery};
     const QString query = state.searchQuery.trimmed();
     if (!query.isEmpty()) {
+        const ReservationSearch search(query);
         for (const auto &r : all) {
-            if (matchesReservationFilter(r, state.statusFilter) && matchesReservationSearch(r, query))
+            if (matchesReservationFilter(r, state.statusFilter) && search.matches(r))
                 data.searchResults.append(r);
         }
         data.searchResults = sortReservationsChronologically(std::move(data.searchResults));

@@ -17,12 +17,23 @@ std::optional<std::pair<int, int>> timeRange(const std::optional<QString> &start
     return std::pair(*from, *to);
 }
 
+// A day's lunch and dinner ranges in minutes, when they read.
+struct DayServiceRanges {
+    QDate day;
+    std::optional<std::pair<int, int>> lunch;
+    std::optional<std::pair<int, int>> dinner;
+
+    static DayServiceRanges of(const QDate &day, const restaurant::RestaurantProfile &profile)
+    {
+        const auto hours = restaurant::openingHoursForDay(profile, day);
+        return {day, timeRange(hours.lunchStart, hours.lunchEnd), timeRange(hours.dinnerStart, hours.dinnerEnd)};
+    }
+};
+
 // The day's range when it reads, else the fixed hours.
-bool inService(const Reservation &r, const restaurant::RestaurantProfile &profile, bool lunch)
+bool inService(const QTime &time, const DayServiceRanges &ranges, bool lunch)
 {
-    const QTime time = r.reservedAt.toLocalTime().time();
-    const auto hours = restaurant::openingHoursForDay(profile, r.reservedAt.toLocalTime().date());
-    const auto range = lunch ? timeRange(hours.lunchStart, hours.lunchEnd) : timeRange(hours.dinnerStart, hours.dinnerEnd);
+    const auto &range = lunch ? ranges.lunch : ranges.dinner;
     if (range) {
         const int minutes = time.hour() * 60 + time.minute();
         return range->first <= minutes && minutes <= range->second;
@@ -37,6 +48,7 @@ CalendarDaySummary CalendarDaySummary::fromReservations(const QDate &day, QList<
 {
     reservations = sortReservationsChronologically(std::move(reservations));
     CalendarDaySummary s;
+    DayServiceRanges ranges;
     s.total = int(reservations.size());
     for (const auto &r : reservations) {
         switch (r.status) {
@@ -45,9 +57,14 @@ CalendarDaySummary CalendarDaySummary::fromReservations(const QDate &day, QList<
         case ReservationStatus::planned: ++s.plannedCount; break;
         }
         s.covers += r.guests;
-        if (inService(r, profile, true))
+        const QDateTime local = r.reservedAt.toLocalTime();
+        // A calendar day's reservations share their date: its hours are read once.
+        if (ranges.day != local.date())
+            ranges = DayServiceRanges::of(local.date(), profile);
+        const QTime time = local.time();
+        if (inService(time, ranges, true))
             ++s.lunchCount;
-        else if (inService(r, profile, false))
+        else if (inService(time, ranges, false))
             ++s.dinnerCount;
     }
     if (!reservations.isEmpty())
@@ -79,11 +96,12 @@ QString CalendarDayCell::accessibleLabel() const
 
 ReservationsByDay groupReservationsByDay(const QList<Reservation> &reservations)
 {
+    // Taken in time order, each day's list is built already sorted.
     ReservationsByDay byDay;
-    for (const auto &r : reservations)
+    for (const qsizetype i : chronologicalOrder(reservations)) {
+        const auto &r = reservations[i];
         byDay[r.reservedAt.toLocalTime().date()].append(r);
-    for (auto &list : byDay)
-        list = sortReservationsChronologically(std::move(list));
+    }
     return byDay;
 }
 

@@ -8,6 +8,9 @@ Rectangle {
     id: agendaHeader
 
     property var pageModel
+    signal addRequested()
+    signal calendarRequested()
+    signal shareRequested()
 
     implicitHeight: headerColumn.implicitHeight + 24
     color: "white"
@@ -42,10 +45,41 @@ Rectangle {
                 onClicked: agendaHeader.pageModel.nextDay()
             }
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: agendaHeader.pageModel.coversText
-            color: AppTheme.light.secondaryText
+        // The covers, then the day's actions, on their own row so that a narrow screen keeps
+        // the whole day label.
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: agendaHeader.pageModel.coversText
+                elide: Text.ElideRight
+                color: AppTheme.light.secondaryText
+            }
+            ToolButton {
+                objectName: "calendarButton"
+                text: "📅"
+                font.pixelSize: 20
+                ToolTip.text: "Calendrier"
+                Accessible.name: "Calendrier"
+                onClicked: agendaHeader.calendarRequested()
+            }
+            ToolButton {
+                objectName: "shareButton"
+                text: "⇪"
+                font.pixelSize: 20
+                ToolTip.text: "Partager"
+                Accessible.name: "Partager"
+                onClicked: agendaHeader.shareRequested()
+            }
+            ToolButton {
+                objectName: "addReservationButton"
+                text: "+"
+                font.pixelSize: 24
+                font.bold: true
+                ToolTip.text: "Nouvelle réservation"
+                Accessible.name: "Nouvelle réservation"
+                onClicked: agendaHeader.addRequested()
+            }
         }
         TextField {
             id: searchField

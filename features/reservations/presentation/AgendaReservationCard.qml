@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
+import Orvanel.Reservations
 import Orvanel.Theme
 
 // One reservation: its time, customer, status, guests, phone and notes.
@@ -9,9 +11,47 @@ Rectangle {
 
     property var card: ({})
     property bool showDate: false
+    // The AgendaCardActionsModel of the page.
+    property var actions
+    signal editRequested()
 
-    implicitHeight: cardColumn.implicitHeight + 24
-    radius: 14
+    // Paddings, radii, text sizes and the left column follow the window's width.
+    readonly property real scale: AgendaLayout.scale(Window.width)
+    readonly property real textSize: 14 * scale
+    readonly property int actionCount: (card.showEdit === true ? 1 : 0) + (card.planned === true ? 2 : 0)
+                                       + (card.showBack === true ? 1 : 0)
+    readonly property var actionSize: AgendaLayout.actionButtonSize(detailsColumn.width, actionCount)
+
+    // Asks first; the answer "Oui" runs the action.
+    function confirmThen(title, question, action) {
+        const dialog = confirmComponent.createObject(reservationCard, { "title": title, "text": question })
+        dialog.answered.connect(yes => { if (yes) action() })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+    function setStatus(question, status) {
+        confirmThen("Confirmer", question, () => reservationCard.actions.setStatus(reservationCard.card.id, status))
+    }
+    function openSmsChoices() {
+        const sheet = smsComponent.createObject(reservationCard, { "choices": actions.smsChoices(card.id) })
+        sheet.templateChosen.connect(index => reservationCard.actions.sendTemplate(reservationCard.card.id, index))
+        sheet.customChosen.connect(() => {
+            const dialog = customComponent.createObject(reservationCard,
+                                                        { "text": reservationCard.actions.customMessagePrefill(reservationCard.card.id) })
+            dialog.used.connect(text => reservationCard.actions.sendCustomMessage(reservationCard.card.id, text))
+            dialog.closed.connect(() => dialog.destroy())
+            dialog.open()
+        })
+        sheet.closed.connect(() => sheet.destroy())
+        sheet.open()
+    }
+
+    Component { id: confirmComponent; ConfirmDialog {} }
+    Component { id: smsComponent; SmsChoicesSheet {} }
+    Component { id: customComponent; CustomMessageDialog {} }
+
+    implicitHeight: cardColumn.implicitHeight + 2 * cardColumn.anchors.margins
+    radius: 14 * scale
     color: card.highlighted ? "#F8FCF8" : "white"
     border.width: card.highlighted ? 2 : 1
     border.color: card.highlighted ? Qt.rgba(0.06, 0.36, 0.18, 0.38) : "#E7CDA2"
@@ -20,37 +60,73 @@ Rectangle {
     ColumnLayout {
         id: cardColumn
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.margins: 12 * reservationCard.scale
         spacing: 8
 
         Label {
             visible: reservationCard.card.highlighted === true
             text: "Réservation ciblée"
+            font.pixelSize: reservationCard.textSize
             color: "#0F5C2E"
             font.bold: true
         }
         Label {
             visible: reservationCard.showDate
             text: (reservationCard.card.date || "") + " • " + (reservationCard.card.time || "")
+            font.pixelSize: reservationCard.textSize
             color: AppTheme.light.secondaryText
         }
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Rectangle {
-                Layout.preferredWidth: 72
-                Layout.preferredHeight: 44
-                radius: 10
-                color: "#EAF5EC"
-                Label {
-                    anchors.centerIn: parent
-                    text: reservationCard.card.time || ""
-                    font.bold: true
-                    font.pixelSize: 18
-                    color: "#0F5C2E"
+            ColumnLayout {
+                // A fixed left column: its filling children must not widen it.
+                Layout.fillWidth: false
+                Layout.preferredWidth: 82 * reservationCard.scale
+                Layout.maximumWidth: 82 * reservationCard.scale
+                Layout.alignment: Qt.AlignTop
+                spacing: 6
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                    radius: 10 * reservationCard.scale
+                    color: "#EAF5EC"
+                    Label {
+                        anchors.centerIn: parent
+                        text: "🕒 " + (reservationCard.card.time || "")
+                        font.bold: true
+                        font.pixelSize: 16 * reservationCard.scale
+                        color: "#0F5C2E"
+                    }
+                }
+                Button {
+                    Layout.fillWidth: true
+                    visible: reservationCard.card.canCall === true
+                    text: "☎\nAppeler"
+                    font.capitalization: Font.MixedCase
+                    font.pixelSize: 12 * reservationCard.scale
+                    leftPadding: 2
+                    rightPadding: 2
+                    palette.button: "#E8EEF3"
+                    palette.buttonText: "#37474F"
+                    onClicked: reservationCard.confirmThen("Appeler le client", reservationCard.card.callQuestion,
+                                                          () => reservationCard.actions.callClient(reservationCard.card.id))
+                }
+                Button {
+                    Layout.fillWidth: true
+                    visible: reservationCard.card.canSms === true
+                    text: "✉\nMessage"
+                    font.capitalization: Font.MixedCase
+                    font.pixelSize: 12 * reservationCard.scale
+                    leftPadding: 2
+                    rightPadding: 2
+                    palette.button: "#E7F3E9"
+                    palette.buttonText: "#2F7A41"
+                    onClicked: reservationCard.openSmsChoices()
                 }
             }
             ColumnLayout {
+                id: detailsColumn
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
@@ -59,7 +135,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: reservationCard.card.name || ""
                         font.bold: true
-                        font.pixelSize: 16
+                        font.pixelSize: 16 * reservationCard.scale
                         elide: Text.ElideRight
                         color: AppTheme.light.text
                     }
@@ -68,7 +144,7 @@ Rectangle {
                         implicitHeight: statusText.implicitHeight + 6
                         Rectangle {
                             anchors.fill: parent
-                            radius: 10
+                            radius: 10 * reservationCard.scale
                             color: reservationCard.card.statusColor || "#B7791F"
                             opacity: 0.1
                         }
@@ -76,6 +152,7 @@ Rectangle {
                             id: statusText
                             anchors.centerIn: parent
                             text: reservationCard.card.statusLabel || ""
+                            font.pixelSize: reservationCard.textSize
                             color: reservationCard.card.statusColor || "#B7791F"
                             font.bold: true
                         }
@@ -86,16 +163,19 @@ Rectangle {
                     spacing: 6
                     Label {
                         text: (reservationCard.card.guests || 0) + " pers"
+                        font.pixelSize: reservationCard.textSize
                         color: reservationCard.card.guests > 0 ? AppTheme.light.text : "#B7791F"
                     }
                     Label {
                         visible: reservationCard.card.guests <= 0
                         text: "À vérifier"
+                        font.pixelSize: reservationCard.textSize
                         color: "#B7791F"
                     }
                     Label {
                         visible: (reservationCard.card.phone || "") !== ""
                         text: "☎ " + (reservationCard.card.phone || "")
+                        font.pixelSize: reservationCard.textSize
                         color: AppTheme.light.secondaryText
                     }
                 }
@@ -103,8 +183,55 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: (reservationCard.card.notes || "") !== ""
                     text: reservationCard.card.notes || ""
+                    font.pixelSize: reservationCard.textSize
                     wrapMode: Text.Wrap
                     color: AppTheme.light.text
+                    padding: 8 * reservationCard.scale
+                    background: Rectangle { color: "white"; radius: 8 * reservationCard.scale; border.color: "#E7CDA2" }
+                }
+                Row {
+                    id: statusActions
+                    Layout.alignment: Qt.AlignRight
+                    visible: reservationCard.actionCount > 0
+                    spacing: 8
+                    ReservationActionButton {
+                        size: reservationCard.actionSize.side
+                        iconSize: reservationCard.actionSize.icon
+                        visible: reservationCard.card.showEdit === true
+                        glyph: "✎"
+                        tip: "Modifier"
+                        onClicked: reservationCard.editRequested()
+                    }
+                    ReservationActionButton {
+                        size: reservationCard.actionSize.side
+                        iconSize: reservationCard.actionSize.icon
+                        visible: reservationCard.card.planned === true
+                        glyph: "✓"
+                        tip: "Marquer arrivé"
+                        fill: "#E7F3E9"
+                        ink: "#2F7A41"
+                        onClicked: reservationCard.setStatus(reservationCard.card.arriveQuestion, 1)
+                    }
+                    ReservationActionButton {
+                        size: reservationCard.actionSize.side
+                        iconSize: reservationCard.actionSize.icon
+                        visible: reservationCard.card.planned === true
+                        glyph: "✕"
+                        tip: "Annuler"
+                        fill: "#F9ECEC"
+                        ink: "#C93F3F"
+                        onClicked: reservationCard.setStatus(reservationCard.card.cancelQuestion, 2)
+                    }
+                    ReservationActionButton {
+                        size: reservationCard.actionSize.side
+                        iconSize: reservationCard.actionSize.icon
+                        visible: reservationCard.card.showBack === true
+                        enabled: reservationCard.card.backEnabled === true
+                        glyph: "↶"
+                        tip: "Retour"
+                        ink: "#6B7280"
+                        onClicked: reservationCard.setStatus(reservationCard.card.backQuestion, 0)
+                    }
                 }
             }
         }

@@ -9,6 +9,8 @@ ColumnLayout {
 
     property var section: ({})
     property bool showDate: false
+    property var actions
+    signal editRequested(string reservationId)
 
     spacing: 8
 
@@ -34,6 +36,8 @@ ColumnLayout {
             Layout.fillWidth: true
             card: modelData
             showDate: agendaSection.showDate
+            actions: agendaSection.actions
+            onEditRequested: agendaSection.editRequested(card.id)
         }
     }
 }

@@ -13,6 +13,7 @@ Page {
     property string reservationId
 
     background: Rectangle { color: AppTheme.light.background }
+    font.capitalization: Font.MixedCase
 
     ReservationsPageModel {
         id: agendaModel
@@ -20,7 +21,35 @@ Page {
         reservationId: reservationsPage.reservationId
     }
 
-    header: AgendaHeader { pageModel: agendaModel }
+    AgendaCardActionsModel {
+        id: cardActions
+        scope: reservationsPage.scope
+    }
+
+    header: AgendaHeader {
+        pageModel: agendaModel
+        onShareRequested: cardActions.shareDay()
+        onAddRequested: reservationsPage.openDialog(addDialogComponent, { "initialDay": agendaModel.selectedDay })
+        onCalendarRequested: reservationsPage.openDialog(calendarDialogComponent, { "selectedDay": agendaModel.selectedDay })
+    }
+
+    // Each dialog is made when asked for and destroyed once closed.
+    function openDialog(component, properties) {
+        const dialog = component.createObject(reservationsPage, Object.assign({ "scope": reservationsPage.scope }, properties))
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+        return dialog
+    }
+    function editReservation(id) {
+        openDialog(editDialogComponent, { "editedReservationId": id })
+    }
+
+    Component { id: addDialogComponent; AddReservationDialog {} }
+    Component { id: editDialogComponent; EditReservationDialog {} }
+    Component {
+        id: calendarDialogComponent
+        ReservationCalendarDialog { onDayChosen: day => agendaModel.selectDay(day) }
+    }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -69,6 +98,13 @@ Page {
             y: 14
             width: agendaFlick.width - 28
             spacing: 18
+            HighlightedReservationBanner {
+                Layout.fillWidth: true
+                visible: agendaModel.bannerReservationId !== ""
+                line: agendaModel.bannerLine
+                onClearRequested: agendaModel.clearHighlight()
+                onOpenRequested: reservationsPage.editReservation(agendaModel.bannerReservationId)
+            }
             Repeater {
                 model: agendaModel.sections
                 delegate: AgendaSection {
@@ -76,6 +112,8 @@ Page {
                     Layout.fillWidth: true
                     section: modelData
                     showDate: agendaModel.searchActive
+                    onEditRequested: id => reservationsPage.editReservation(id)
+                    actions: cardActions
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "reservations_page_model.h"
 
+#include "features/reservations/application/agenda_platform.h"
 #include "features/reservations/application/agenda_providers.h"
 #include "features/reservations/application/reservation_contact_links.h"
 #include "features/reservations/application/reservations_providers.h"
@@ -39,6 +40,10 @@ QString plural(qsizetype count)
 QVariantMap card(const Reservation &r, const ReservationUiSettings &settings, const QString &highlighted)
 {
     const QString notes = r.notes.trimmed().toUpper();
+    const QString name = contactlinks::customerLabel(r);
+    const QString time = contactlinks::timeLabel(r);
+    const bool reachable = !contactlinks::sanitizedPhone(r.phone).isEmpty();
+    const bool planned = r.status == ReservationStatus::planned;
     return {
         {QStringLiteral("id"), r.id},
         {QStringLiteral("time"), contactlinks::timeLabel(r)},
@@ -50,7 +55,20 @@ QVariantMap card(const Reservation &r, const ReservationUiSettings &settings, co
         {QStringLiteral("phone"), settings.displayPhone ? r.phone.trimmed() : QString()},
         {QStringLiteral("notes"), notes},
         {QStringLiteral("highlighted"), !highlighted.isEmpty() && highlighted == r.id},
-        {QStringLiteral("planned"), r.status == ReservationStatus::planned},
+        {QStringLiteral("planned"), planned},
+        {QStringLiteral("canCall"), settings.enableCallButton && reachable},
+        {QStringLiteral("canSms"), settings.enableSmsButton && reachable},
+        {QStringLiteral("showEdit"), settings.enableEditButton},
+        {QStringLiteral("showBack"), settings.enableBackButton},
+        {QStringLiteral("backEnabled"), !planned},
+        {QStringLiteral("arriveQuestion"),
+         QStringLiteral("Marquer ") + name + QStringLiteral(" comme arrivé pour ") + time + QStringLiteral(" ?")},
+        {QStringLiteral("cancelQuestion"),
+         QStringLiteral("Annuler la réservation de ") + name + QStringLiteral(" à ") + time + QStringLiteral(" ?")},
+        {QStringLiteral("backQuestion"),
+         QStringLiteral("Remettre la réservation de ") + name + QStringLiteral(" en attente ?")},
+        {QStringLiteral("callQuestion"),
+         QStringLiteral("Êtes-vous sûr de bien vouloir appeler ") + name + QStringLiteral(" ?")},
     };
 }
 
@@ -97,7 +115,46 @@ void ReservationsPageModel::onReservations(const QList<Reservation> &reservation
     if (outcome.focus)
         container()->read(reservationsViewControllerProvider)->focusReservation(*outcome.focus);
     if (outcome.alertText)
-        showMessage(*outcome.alertText);
+        emitInAppAlert(*outcome.alertText);
+}
+
+void ReservationsPageModel::emitInAppAlert(const QString &text) const
+{
+    const auto settings = uiSettings();
+    const auto feedback = container()->read(alertFeedbackProvider);
+    if (settings.notificationSoundEnabled)
+        feedback->playClickSound();
+    if (settings.notificationVibrationEnabled)
+        feedback->mediumImpact();
+    showMessage(text);
+}
+
+std::optional<Reservation> ReservationsPageModel::highlightedReservation() const
+{
+    const auto id = state().highlightedReservationId;
+    const auto data = agendaData();
+    if (!id || id->isEmpty() || !data)
+        return std::nullopt;
+    for (const auto &r : data->isSearchActive() ? data->searchResults : data->dayReservations) {
+        if (r.id == *id)
+            return r;
+    }
+    return std::nullopt;
+}
+
+QString ReservationsPageModel::bannerReservationId() const
+{
+    const auto r = highlightedReservation();
+    return r ? r->id : QString();
+}
+
+QString ReservationsPageModel::bannerLine() const
+{
+    const auto r = highlightedReservation();
+    if (!r)
+        return {};
+    return r->customerName + QStringLiteral(" - ") + contactlinks::timeLabel(*r) + QStringLiteral(" - ")
+        + QString::number(r->guests) + QStringLiteral(" couvert") + plural(r->guests);
 }
 
 void ReservationsPageModel::showMessage(const QString &message) const
@@ -246,6 +303,12 @@ QVariantList ReservationsPageModel::sections() const
         list.append(section(QStringLiteral("Autres horaires"), QStringLiteral("Hors service habituel"), data->other,
                             settings, highlighted));
     return list;
+}
+
+void ReservationsPageModel::selectDay(const QDate &day)
+{
+    if (container() && day.isValid())
+        container()->read(reservationsViewControllerProvider)->selectDay(day);
 }
 
 void ReservationsPageModel::previousDay()

@@ -23,6 +23,7 @@ class ReservationsPageModel : public shell::ScopedViewModel {
     QML_ELEMENT
     Q_PROPERTY(QString reservationId READ reservationId WRITE setReservationId NOTIFY reservationIdChanged)
     Q_PROPERTY(QString dayLabel READ dayLabel NOTIFY changed)
+    Q_PROPERTY(QDate selectedDay READ selectedDay NOTIFY changed)
     Q_PROPERTY(int statusFilter READ statusFilter NOTIFY changed)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
     Q_PROPERTY(bool searchActive READ searchActive NOTIFY changed)
@@ -38,6 +39,9 @@ class ReservationsPageModel : public shell::ScopedViewModel {
     // [{title, subtitle, cards: [{id, time, date, name, statusLabel, statusColor, guests, phone, notes,
     //   highlighted, planned}]}]
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // The highlighted reservation when it is among those shown; empty otherwise.
+    Q_PROPERTY(QString bannerReservationId READ bannerReservationId NOTIFY changed)
+    Q_PROPERTY(QString bannerLine READ bannerLine NOTIFY changed)
 
 public:
     using ScopedViewModel::ScopedViewModel;
@@ -45,6 +49,7 @@ public:
     QString reservationId() const { return m_reservationId; }
     void setReservationId(const QString &id);
     QString dayLabel() const;
+    QDate selectedDay() const { return state().selectedDay; }
     int statusFilter() const { return int(state().statusFilter); }
     QString searchQuery() const { return state().searchQuery; }
     bool searchActive() const { return !state().searchQuery.trimmed().isEmpty(); }
@@ -58,7 +63,10 @@ public:
     QString emptyTitle() const;
     QString emptyMessage() const;
     QVariantList sections() const;
+    QString bannerReservationId() const;
+    QString bannerLine() const;
 
+    Q_INVOKABLE void selectDay(const QDate &day);
     Q_INVOKABLE void previousDay();
     Q_INVOKABLE void nextDay();
     Q_INVOKABLE void setStatusFilter(int filter);
@@ -81,6 +89,9 @@ private:
     ReservationUiSettings uiSettings() const;
     void onReservations(const QList<Reservation> &reservations);
     void showMessage(const QString &message) const;
+    // The click sound and the haptic impact as the settings ask, then the snack bar.
+    void emitInAppAlert(const QString &text) const;
+    std::optional<Reservation> highlightedReservation() const;
 
     QString m_reservationId;
     std::unique_ptr<ReservationChangeAlerts> m_alerts;

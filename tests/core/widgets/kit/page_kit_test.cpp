@@ -40,6 +40,25 @@ TEST(SnackBarMessengerTest, QueuedResultsShowOneAfterAnotherForFourSecondsEach)
     EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Ok."));
 }
 
+TEST(SnackBarMessengerTest, HidingTheCurrentMessageShowsTheNextAtOnce)
+{
+    core::FakeClock clock;
+    SnackBarMessenger messenger(clock);
+    messenger.hideCurrent(); // nothing on screen: nothing happens
+    EXPECT_FALSE(messenger.showing());
+    messenger.show(QStringLiteral("Premier"));
+    messenger.show(QStringLiteral("Second"));
+    clock.advance(1s);
+    messenger.hideCurrent();
+    EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Second"));
+    clock.advance(3999ms);
+    EXPECT_EQ(messenger.currentMessage(), QStringLiteral("Second")) << "the next message gets its full four seconds";
+    messenger.hideCurrent();
+    EXPECT_FALSE(messenger.showing());
+    clock.advance(4s);
+    EXPECT_FALSE(messenger.showing());
+}
+
 TEST(SnackBarMessengerTest, AResultForAClosedViewIsNotShown)
 {
     core::FakeClock clock;

@@ -44,6 +44,12 @@ TEST(ReservationAlerts, SignatureHoldsWhatIsWorthAnAlert)
     doubles.customFields = Map{{"a", 1.0}, {"b", 2.5}};
     doubles.metadata = Map{{"Z", true}, {"a", "x"}};
     EXPECT_TRUE(service.buildReservationSignature(doubles).contains("|a:1.0,b:2.5|Z:true,a:x|"));
+
+    // Whole entries are ordered, not keys: "a!:" comes before "a:", and so inside a map.
+    auto prefixes = dupont();
+    prefixes.customFields = Map{{"a", 1}, {"ab", 3}, {"a!", 2}};
+    prefixes.metadata = Map{{"m", Map{{"x", 1}, {"x-", 2.0}}}, {"", "vide"}};
+    EXPECT_TRUE(service.buildReservationSignature(prefixes).contains("|a!:2,a:1,ab:3|:vide,m:{x-:2.0,x:1}|"));
 }
 
 TEST(ReservationAlerts, CountsNewModifiedAndCancelled)

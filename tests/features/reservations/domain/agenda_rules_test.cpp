@@ -1,4 +1,5 @@
 #include "features/reservations/domain/agenda_rules.h"
+#include "features/reservations/domain/agenda_scale.h"
 #include "features/reservations/domain/reservation_agenda_data.h"
 #include "features/reservations/domain/reservation_day_summary.h"
 
@@ -54,6 +55,16 @@ TEST(AgendaRules, SearchFindsNamePhoneNotesSourcesAndDigitsTypedWithSpaces)
         EXPECT_EQ(matchesReservationSearch(r, query), expected) << query;
     r.phone = "0612345678";
     EXPECT_TRUE(matchesReservationSearch(r, "06 12 34"));
+
+    // Case is ignored by lowering, nothing more: accents stay, and the long s is not an s.
+    r.customerName = QStringLiteral("Élodie Strauß");
+    r.channel = QStringLiteral(" Web ");
+    const std::pair<const char *, bool> accented[] = {
+        {"ÉLODIE", true},  {"elodie", false}, {"STRAUß", true},   {"strauss", false},
+        {"ſ", false},      {"rauß", true},    {"web word", true}, {"webword", false},
+    };
+    for (const auto &[query, expected] : accented)
+        EXPECT_EQ(matchesReservationSearch(r, QString::fromUtf8(query)), expected) << query;
 }
 
 TEST(AgendaRules, ParsesTimesAndLabelsServices)
@@ -131,4 +142,23 @@ TEST(AgendaRules, DaySummaryCountsWhatIsStillExpected)
     EXPECT_EQ(s.cancelledCount, 1);
     EXPECT_EQ(std::tuple(s.lunchCount, s.lunchCovers, s.dinnerCount, s.dinnerCovers), std::tuple(1, 2, 1, 4));
     EXPECT_EQ(s.reservations.size(), 4);
+}
+
+TEST(AgendaRules, ScaleAndStatusButtonsFollowTheWidth)
+{
+    const std::pair<double, double> scales[] = {{0, 0.82}, {300, 0.82}, {374, 0.9}, {412, 1.0}, {1280, 1.0}};
+    for (const auto &[width, scale] : scales)
+        EXPECT_DOUBLE_EQ(agendaScale(width), scale) << width;
+
+    // {available width, buttons} -> {side, icon}: shared out, then held between 34 and 52.
+    const std::tuple<double, int, double, double> buttons[] = {
+        {200, 4, 44, 20.24}, {300, 4, 52, 23.92}, {120, 4, 34, 16}, {40, 1, 40, 18.4}, {500, 1, 52, 23.92},
+    };
+    for (const auto &[available, count, side, icon] : buttons) {
+        const auto size = statusActionButtonSize(available, count);
+        EXPECT_DOUBLE_EQ(size.side, side) << available << " " << count;
+        EXPECT_DOUBLE_EQ(size.icon, icon) << available << " " << count;
+        EXPECT_DOUBLE_EQ(size.radius, 0.27 * side);
+    }
+    EXPECT_EQ(statusActionButtonSize(300, 0).side, 0); // no action: the row takes no space
 }

@@ -4,6 +4,7 @@
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
+#include "features/auth/application/auth_providers.h"
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
@@ -12,10 +13,11 @@
 namespace reservationstest {
 
 // The agenda of Friday 13 June 2025: two lunch tables, one dinner table, one late arrival
-// and a cancelled table, with the default opening hours.
+// and a cancelled table, with the default opening hours; one custom field shown, one hidden;
+// every quick action on.
 class AgendaPageFixture {
 public:
-    AgendaPageFixture()
+    explicit AgendaPageFixture(bool canManageSettings = true)
     {
         using reservations::ReservationStatus;
         const QDate friday(2025, 6, 13);
@@ -32,17 +34,27 @@ public:
             r.createdAt = r.reservedAt.addDays(-2);
             return r;
         };
+        auto withCustomValues = [](reservations::Reservation r) {
+            r.customFields = docdb::Map{{QStringLiteral("allergie"), QStringLiteral("noix")},
+                                        {QStringLiteral("societe"), QStringLiteral("Atelier Moreau")}};
+            return r;
+        };
         const QList<reservations::Reservation> list{
             at("r1", QTime(12, 15), "Dupont", 4, "06 12 34 56 78", "Anniversaire, gâteau à 13h"),
             at("r2", QTime(12, 45), "Martin", 2, "", ""),
-            at("r3", QTime(19, 30), "Léa Moreau", 6, "07 11 22 33 44", "Allergie aux noix"),
+            withCustomValues(at("r3", QTime(19, 30), "Léa Moreau", 6, "07 11 22 33 44", "Allergie aux noix")),
             at("r4", QTime(16, 30), "Bernard", 3, "", "Goûter"),
             at("r5", QTime(20, 0), "Petit", 2, "", "", ReservationStatus::cancelled),
         };
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
         container.overrideWithValue(reservations::reservationsStreamProvider, list);
-        container.overrideWithValue(reservations::reservationSettingsStreamProvider,
-                                    reservations::ReservationSettings::defaults());
+        auto settings = reservations::ReservationSettings::defaults();
+        settings.customFields = {{QStringLiteral("allergie"), QStringLiteral("Allergie"), true, true},
+                                 {QStringLiteral("societe"), QStringLiteral("Société"), false, true}};
+        settings.enableCallButton = settings.enableSmsButton = true;
+        settings.enableEditButton = settings.enableBackButton = true;
+        container.overrideWithValue(reservations::reservationSettingsStreamProvider, settings);
+        container.overrideWithValue(auth::canManageReservationSettingsProvider, canManageSettings);
         container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
                                     restaurant::RestaurantProfile::defaults());
     }

@@ -20,10 +20,14 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_fixture = std::make_unique<reservationstest::AgendaPageFixture>();
         engine->rootContext()->setContextProperty(QStringLiteral("agendaScope"), &m_fixture->scope);
+        m_staff = std::make_unique<reservationstest::AgendaPageFixture>(false);
+        engine->rootContext()->setContextProperty(QStringLiteral("staffScope"), &m_staff->scope);
     }
 
 private:
     std::unique_ptr<reservationstest::AgendaPageFixture> m_fixture;
+    // Without the right to manage the reservation settings.
+    std::unique_ptr<reservationstest::AgendaPageFixture> m_staff;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(reservations_pages, AgendaSetup)

@@ -1,5 +1,5 @@
-// Renders the agenda over the test fixture and writes its PNG files into the folder given as
-// the first argument: xvfb-run -a reservations_screenshots <folder>.
+// Renders the agenda, its calendar and add dialogs and the settings page over the test fixture
+// and writes their PNG files into the folder given as the first argument: xvfb-run -a reservations_screenshots <folder>.
 #include "agenda_page_fixture.h"
 #include "support/screenshot_display.h"
 #include "support/screenshot_window.h"
@@ -24,17 +24,31 @@ int main(int argc, char **argv)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.rootContext()->setContextProperty(QStringLiteral("agendaScope"), &agenda.scope);
-    const QString frame = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Reservations\n"
-                                         "ApplicationWindow { width: %1; height: %2; "
-                                         "ReservationsPage { anchors.fill: parent; scope: agendaScope } }");
+    const QString imports = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Reservations\n");
+    const QString agendaWindow = QStringLiteral("ApplicationWindow { width: %1; height: %2; "
+                                          "ReservationsPage { anchors.fill: parent; scope: agendaScope } }");
+    // The agenda behind a dialog opened at once.
+    const QString withDialog = QStringLiteral("ApplicationWindow { width: %1; height: %2; "
+                                              "ReservationsPage { anchors.fill: parent; scope: agendaScope } "
+                                              "%3 { scope: agendaScope; %4 Component.onCompleted: open() } }");
+    const QString friday = QStringLiteral("new Date(2025, 5, 13)");
     const struct {
         const char *file;
-        int width;
-        int height;
-    } shots[] = {{"reservations_agenda_1280x720.png", 1280, 720}, {"reservations_agenda_374.png", 374, 1100}};
+        QString qml;
+    } shots[] = {
+        {"reservations_agenda_1280x720.png", agendaWindow.arg(1280).arg(720)},
+        {"reservations_agenda_374.png", agendaWindow.arg(374).arg(1100)},
+        {"reservations_calendar.png",
+         withDialog.arg(1280).arg(900).arg(QStringLiteral("ReservationCalendarDialog"), QStringLiteral("selectedDay: ") + friday + QLatin1Char(';'))},
+        {"reservations_add_dialog.png",
+         withDialog.arg(1280).arg(800).arg(QStringLiteral("AddReservationDialog"), QStringLiteral("initialDay: ") + friday + QLatin1Char(';'))},
+        {"reservations_settings_page.png",
+         QStringLiteral("ApplicationWindow { width: 1280; height: 1900; "
+                        "ReservationSettingsPage { anchors.fill: parent; scope: agendaScope } }")},
+    };
     bool ok = true;
     for (const auto &shot : shots)
-        ok = testsupport::renderWindowToFile(engine, frame.arg(shot.width).arg(shot.height), folder + QLatin1Char('/') + QString::fromUtf8(shot.file))
+        ok = testsupport::renderWindowToFile(engine, imports + shot.qml, folder + QLatin1Char('/') + QString::fromUtf8(shot.file))
             && ok;
     return ok ? 0 : 1;
 }

@@ -9,6 +9,11 @@ Item {
     height: 720
 
     Component { id: agendaComponent; ReservationsPage { anchors.fill: parent; scope: agendaScope } }
+    Component { id: addComponent; AddReservationDialog { scope: agendaScope; initialDay: new Date(2025, 5, 13) } }
+    Component { id: editComponent; EditReservationDialog { scope: agendaScope; editedReservationId: "r3" } }
+    Component { id: settingsComponent; ReservationSettingsPage { anchors.fill: parent; scope: agendaScope } }
+    Component { id: staffSettingsComponent; ReservationSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: calendarComponent; ReservationCalendarDialog { scope: agendaScope; selectedDay: new Date(2025, 5, 13) } }
 
     TestCase {
         name: "ReservationsPages"
@@ -31,6 +36,256 @@ Item {
                     return inContent
             }
             return null
+        }
+
+        function findObject(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findObject(children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        // What a dialog shows: its header, content and buttons.
+        function popupItem(dialog) { return dialog.contentItem.parent }
+
+        function openDialog(component) {
+            const dialog = createTemporaryObject(component, root)
+            verify(dialog)
+            dialog.open()
+            tryVerify(() => dialog.opened, 5000, "dialog opened")
+            return dialog
+        }
+
+        function verifyTexts(item, texts) {
+            for (const text of texts)
+                verify(findText(item, text) !== null, text)
+        }
+
+        function test_addDialogStartsOnTheDayWithTheShownFields() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            verifyTexts(shown, ["Nouvelle réservation", "Nom", "Téléphone", "Nombre de personnes", "Note",
+                                "Champs personnalisés", "Allergie", "2", "📅 Vendredi 13 juin", "🕒 19:30",
+                                "Annuler", "Ajouter"])
+            verify(findText(shown, "Société") === null, "a hidden field is not in the form")
+        }
+
+        function test_anInvalidFormStaysOpen() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            findObject(shown, "nameField").text = " a "
+            findObject(shown, "nameField").textEdited()
+            findObject(shown, "primaryButton").clicked()
+            verify(dialog.opened, "the form stays open")
+            compare(findObject(shown, "nameField").text, " a ")
+        }
+
+        function test_outsideHoursAsksFirst() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            findObject(shown, "nameField").text = "Dupont"
+            findObject(shown, "nameField").textEdited()
+            mouseClick(findObject(shown, "timeButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir l'heure") !== null, 5000, "time picker")
+            const wheels = findObject(Overlay.overlay, "hoursWheel")
+            wheels.currentIndex = 16
+            mouseClick(findText(Overlay.overlay, "Valider"))
+            tryVerify(() => findText(shown, "🕒 16:30") !== null, 5000, "16:30 chosen")
+            findObject(shown, "primaryButton").clicked()
+            tryVerify(() => findText(Overlay.overlay, "Hors horaires d’ouverture") !== null, 5000, "question asked")
+            verify(findText(Overlay.overlay, "L’heure choisie est en dehors des horaires définis. Voulez-vous quand même confirmer cette réservation ?") !== null)
+            mouseClick(findText(Overlay.overlay, "Annuler"))
+            verify(dialog.opened, "a refused question keeps the form")
+        }
+
+        function test_datePickerIsTheMonthGrid() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            mouseClick(findObject(shown, "dateButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir la date") !== null, 5000, "date picker")
+            verify(findText(Overlay.overlay, "Juin 2025") !== null, "Juin 2025")
+            mouseClick(findText(Overlay.overlay, "20"))
+            mouseClick(findText(Overlay.overlay, "Valider"))
+            tryVerify(() => findText(shown, "📅 Vendredi 20 juin") !== null, 5000, "20 June chosen")
+        }
+
+        function test_editDialogIsFilledFromTheReservation() {
+            const dialog = openDialog(editComponent)
+            const shown = popupItem(dialog)
+            verifyTexts(shown, ["Modifier la réservation", "Léa Moreau", "07 11 22 33 44", "6", "Allergie aux noix",
+                                "Allergie", "noix", "📅 Vendredi 13 juin", "🕒 19:30", "Enregistrer"])
+            verify(findText(shown, "Atelier Moreau") === null, "a hidden field's value is not shown")
+        }
+
+        function test_calendarWeeksStartOnSunday() {
+            const dialog = openDialog(calendarComponent)
+            const shown = popupItem(dialog)
+            verifyTexts(shown, ["Calendrier des reservations", "Aujourd'hui", "Demain", "Juin 2025", "Jour reserve",
+                                "Ferme", "Choisir", "Annuler", "Vendredi 13 juin", "12:00–14:00 • 19:00–21:30",
+                                "Ouvert", "5 reservations", "15 couverts", "2 midi", "1 soir",
+                                "4 en attente - 0 arrivee - 1 annulee", "Premier service a 12:15"])
+            const weekdays = findObject(shown, "weekdayRow")
+            compare(weekdays.children[0].text, "Dim.")
+            compare(weekdays.children[1].text, "Lun.")
+            // 1 June 2025 is a Sunday: the first cell.
+            const firstDay = findAllCells(shown)[0]
+            compare(firstDay.cell.day, 1)
+            compare(firstDay.cell.outside, false)
+            const thirteenth = findAllCells(shown).find(c => c.cell.day === 13 && !c.cell.outside)
+            compare(thirteenth.ToolTip.text, "5 reservations - 15 couverts")
+            compare(thirteenth.Accessible.name, "13, 5 reservations, 15 couverts, selectionne")
+            const monday = findAllCells(shown).find(c => c.cell.day === 16 && !c.cell.outside)
+            compare(monday.ToolTip.text, "Jour ferme")
+            mouseClick(findText(shown, "Demain"))
+            tryVerify(() => findText(shown, "Aucune reservation pour ce jour.") !== null, 5000, "an empty Saturday")
+            verify(findText(shown, "Samedi 14 juin") !== null)
+            mouseClick(findObject(shown, "nextMonthButton"))
+            tryVerify(() => findText(shown, "Juillet 2025") !== null, 5000, "next month")
+            verify(findText(shown, "Samedi 14 juin") !== null, "changing the month keeps the selected day")
+        }
+
+        function test_calendarMonthFollowsASwipe() {
+            const dialog = openDialog(calendarComponent)
+            const shown = popupItem(dialog)
+            const days = findObject(shown, "monthDays")
+            verify(days, "the month's days")
+            mouseDrag(days, days.width * 0.7, days.height / 2, -days.width * 0.4, 0)
+            tryVerify(() => findText(shown, "Juillet 2025") !== null, 5000, "a swipe to the left shows the next month")
+            mouseDrag(days, days.width * 0.2, days.height / 2, days.width * 0.4, 0)
+            tryVerify(() => findText(shown, "Juin 2025") !== null, 5000, "a swipe to the right goes back")
+            mouseDrag(days, days.width * 0.2, days.height / 2, days.width * 0.4, 0)
+            tryVerify(() => findText(shown, "Mai 2025") !== null, 5000, "and back again")
+            mouseDrag(days, days.width / 2, days.height * 0.2, 0, days.height * 0.5)
+            wait(50)
+            verify(findText(shown, "Mai 2025") !== null, "an upright drag keeps the month")
+            verify(findText(shown, "Vendredi 13 juin") !== null, "swiping keeps the selected day")
+        }
+
+        function findAllCells(item) {
+            let found = []
+            if (!item)
+                return found
+            if (item.cell !== undefined && item.picked !== undefined)
+                found.push(item)
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i)
+                found = found.concat(findAllCells(children[i]))
+            return found
+        }
+
+        function test_headerOpensTheDialogs() {
+            const page = createTemporaryObject(agendaComponent, root)
+            tryVerify(() => findText(page, "Vendredi 13 juin") !== null, 5000)
+            mouseClick(findObject(page, "addReservationButton"))
+            tryVerify(() => findText(Overlay.overlay, "Nouvelle réservation") !== null, 5000, "add dialog")
+            keyClick(Qt.Key_Escape)
+            mouseClick(findObject(page, "calendarButton"))
+            tryVerify(() => findText(Overlay.overlay, "Calendrier des reservations") !== null, 5000, "calendar")
+            keyClick(Qt.Key_Escape)
+        }
+
+        function test_cardActionsAskFirst() {
+            const page = createTemporaryObject(agendaComponent, root)
+            tryVerify(() => findText(page, "Dupont") !== null, 5000)
+            let card = findText(page, "Dupont")
+            while (card && card.actions === undefined)
+                card = card.parent
+            verify(card, "the card of Dupont")
+            const tips = []
+            for (const button of findAllButtons(card))
+                tips.push(button.tip + (button.enabled ? "" : " (inactif)"))
+            compare(tips.join(", "), "Modifier, Marquer arrivé, Annuler, Retour (inactif)")
+            // A wide window: full scale, and the four buttons at their largest.
+            compare(card.scale, 1)
+            for (const button of findAllButtons(card))
+                tryCompare(button, "width", 52)
+            tryCompare(findAllButtons(card)[0].parent, "width", 4 * 52 + 3 * 8)
+            verifyTexts(card, ["☎\nAppeler", "✉\nMessage", "🕒 12:15"])
+            verify(findText(findText(page, "Martin").parent.parent, "☎\nAppeler") === null, "no phone, no call")
+            mouseClick(findAllButtons(card)[1])
+            tryVerify(() => findText(Overlay.overlay, "Marquer Dupont comme arrivé pour 12:15 ?") !== null, 5000, "question")
+            verify(findText(Overlay.overlay, "Confirmer") !== null)
+            mouseClick(findText(Overlay.overlay, "Non"))
+            mouseClick(findText(card, "✉\nMessage"))
+            tryVerify(() => findText(Overlay.overlay, "Message à Dupont") !== null, 5000, "message sheet")
+            verifyTexts(Overlay.overlay, ["Variables : {nom}, {date}, {heure}, {personnes}, {restaurant}", "✎ Personnalisé"])
+            mouseClick(findText(Overlay.overlay, "✎ Personnalisé"))
+            tryVerify(() => findText(Overlay.overlay, "Message personnalisé") !== null, 5000, "custom message")
+            compare(findObject(Overlay.overlay, "customMessageField").text,
+                    "Bonjour Dupont,\n\nConcernant votre réservation chez Orvanel : ")
+            mouseClick(findText(Overlay.overlay, "Annuler"))
+        }
+
+        function findAllButtons(item) {
+            let found = []
+            if (!item)
+                return found
+            if (item.tip !== undefined && item.glyph !== undefined && item.visible)
+                found.push(item)
+            const children = item.children !== undefined ? item.children : []
+            for (let i = 0; i < children.length; ++i)
+                found = found.concat(findAllButtons(children[i]))
+            return found
+        }
+
+        function test_settingsPageShowsItsSixCards() {
+            const page = createTemporaryObject(settingsComponent, root)
+            tryVerify(() => findText(page, "Affichage") !== null, 5000, "Affichage")
+            verifyTexts(page, ["Réglages • Réservations", "Choisissez les informations visibles sur la page réservations.",
+                               "Afficher le numéro du client", "Internet, site web, téléphone ou utilisateur créateur.",
+                               "Gérer les champs personnalisés", "2 champ(s) configuré(s)", "Formulaire",
+                               "Ajouter un champ personnalisé", "Exemple : E-mail, Allergie, Occasion, Société...",
+                               "Allergie", "Visible dans la réservation", "Société", "Masqué dans la réservation",
+                               "Actions rapides", "Activer le bouton Appeler", "Activer le bouton Modifier",
+                               "Messages automatiques", "Variables disponibles : {nom}, {date}, {heure}, {personnes}, {restaurant}",
+                               "Activé", "Nouveau modèle", "Impression cuisine", "Activer l’impression auto midi",
+                               "Heure actuelle : 11:30", "Heure impression auto soir", "18:00",
+                               "Impression instantanée service du midi", "Impression instantanée service du soir",
+                               "Notifications", "Activer les notifications push", "Activer le vibreur", "Annulation"])
+            verify(findText(page, "Cette page est réservée aux administrateurs et managers.") === null)
+        }
+
+        function test_settingsDialogsOpenFromThePage() {
+            const page = createTemporaryObject(settingsComponent, root)
+            tryVerify(() => findText(page, "Ajouter un champ personnalisé") !== null, 5000)
+            mouseClick(findText(page, "Ajouter un champ personnalisé"))
+            tryVerify(() => findObject(Overlay.overlay, "customFieldLabel") !== null, 5000, "field dialog")
+            verifyTexts(Overlay.overlay, ["Titre ou libellé", "Visible dans la réservation", "Ajouter"])
+            compare(findObject(Overlay.overlay, "customFieldLabel").placeholderText, "Exemple : E-mail")
+            mouseClick(findObject(Overlay.overlay, "customFieldConfirm"))
+            verify(findObject(Overlay.overlay, "customFieldLabel") !== null, "a blank label keeps the dialog open")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findObject(Overlay.overlay, "customFieldLabel") === null, 5000)
+            clickEntry(page, "Nouveau modèle")
+            tryVerify(() => findObject(Overlay.overlay, "templateTitle") !== null, 5000, "template dialog")
+            verifyTexts(Overlay.overlay, ["Titre du modèle", "Message", "Modèle activé", "Enregistrer"])
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => findObject(Overlay.overlay, "templateTitle") === null, 5000)
+            mouseClick(findText(page, "Gérer les champs personnalisés"))
+            tryVerify(() => findText(Overlay.overlay, "Masqué") !== null, 5000, "fields sheet")
+            verifyTexts(Overlay.overlay, ["Champs personnalisés", "Visible"])
+        }
+
+        // Entries may lie below the visible part of the page.
+        function clickEntry(page, text) {
+            let entry = findText(page, text)
+            while (entry && entry.title !== text)
+                entry = entry.parent
+            verify(entry, text)
+            entry.clicked()
+        }
+
+        function test_settingsPageWithoutTheRight() {
+            const page = createTemporaryObject(staffSettingsComponent, root)
+            tryVerify(() => findText(page, "Cette page est réservée aux administrateurs et managers.") !== null, 5000)
+            verify(findText(page, "Affichage") === null, "no card without the right")
         }
 
         function test_agendaShowsTheDayBySections() {

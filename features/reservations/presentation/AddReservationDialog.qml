@@ -1,0 +1,4 @@
+// A new reservation on the agenda's day.
+ReservationFormDialog {
+    reservationId: ""
+}

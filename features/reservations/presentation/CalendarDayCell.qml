@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+
+// One day of the month grid. Plain days show their number only; the others show whether the
+// restaurant is closed, the reservations and covers, today and the selection.
+Item {
+    id: dayCell
+
+    property var cell: ({})
+    signal picked(date day)
+
+    readonly property bool reserved: cell.count >= 1
+    readonly property bool selectedDay: cell.selected === true
+    readonly property bool plain: cell.kind === "plain"
+
+    Accessible.role: Accessible.Button
+    Accessible.name: cell.accessible || ""
+    ToolTip.visible: hover.hovered && !plain
+    ToolTip.text: cell.tooltip || ""
+    ToolTip.delay: 400
+    opacity: cell.selectable === false ? 0.35 : 1
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 3
+        radius: 10
+        color: dayCell.selectedDay ? "#0F5C2E"
+             : dayCell.plain ? "transparent"
+             : dayCell.reserved && !dayCell.cell.closed ? "#EAF5EC"
+             : dayCell.cell.closed ? "#E5E7EB" : "transparent"
+        border.width: dayCell.cell.today && !dayCell.selectedDay ? 2 : 0
+        border.color: "#0F5C2E"
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: dayCell.reserved ? 5 : 0
+            text: dayCell.cell.day || ""
+            font.pixelSize: 16
+            font.bold: true
+            opacity: dayCell.cell.outside && !dayCell.selectedDay ? 0.65 : 1
+            color: dayCell.selectedDay ? "white"
+                 : dayCell.cell.outside ? "#6B7280"
+                 : dayCell.reserved && !dayCell.cell.closed ? "#0F5C2E"
+                 : dayCell.cell.closed ? "#6B7280" : "#1E2430"
+        }
+
+        Rectangle {
+            visible: dayCell.reserved
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 3
+            width: Math.max(16, badgeText.implicitWidth + 8)
+            height: 16
+            radius: 8
+            color: dayCell.selectedDay ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(0.12, 0.14, 0.19, 0.12)
+            Label {
+                id: badgeText
+                anchors.centerIn: parent
+                text: dayCell.cell.count || ""
+                font.pixelSize: 10
+                font.bold: true
+                color: dayCell.selectedDay ? "white" : "#1E2430"
+            }
+        }
+    }
+
+    TapHandler {
+        enabled: dayCell.cell.selectable !== false
+        onTapped: dayCell.picked(dayCell.cell.date)
+    }
+}

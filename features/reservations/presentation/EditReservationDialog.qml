@@ -1,0 +1,5 @@
+// The form filled from one reservation.
+ReservationFormDialog {
+    required property string editedReservationId
+    reservationId: editedReservationId
+}

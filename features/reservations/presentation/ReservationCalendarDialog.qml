@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Reservations
+
+// The month of reservations: a day picked here becomes the agenda's day with "Choisir".
+Dialog {
+    id: calendarDialog
+
+    property var scope
+    property date selectedDay: new Date()
+    signal dayChosen(date day)
+
+    title: "Calendrier des reservations"
+    modal: true
+    // Button texts are shown as written.
+    font.capitalization: Font.MixedCase
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(380, parent ? parent.width - 16 : 380)
+    height: Math.min(implicitHeight, parent ? parent.height - 16 : implicitHeight)
+
+    ReservationCalendarModel {
+        id: calendar
+        scope: calendarDialog.scope
+        selectedDay: calendarDialog.selectedDay
+    }
+
+    footer: DialogButtonBox {
+        Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        Button { text: "Choisir"; highlighted: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+    }
+    onAccepted: dayChosen(calendar.selectedDay)
+
+    contentItem: Flickable {
+        implicitHeight: calendarColumn.implicitHeight
+        contentHeight: calendarColumn.implicitHeight
+        clip: true
+
+        ColumnLayout {
+            id: calendarColumn
+            width: parent.width
+            spacing: 10
+
+            RowLayout {
+                spacing: 8
+                Button {
+                    text: "Aujourd'hui"
+                    icon.name: "view-calendar-day"
+                    onClicked: calendar.jumpToToday()
+                }
+                Button {
+                    text: "Demain"
+                    icon.name: "appointment-new"
+                    onClicked: calendar.jumpToTomorrow()
+                }
+            }
+
+            MonthGrid {
+                Layout.fillWidth: true
+                calendar: calendar
+                rowHeight: 46
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Repeater {
+                    model: [
+                        { "fill": "#EAF5EC", "border": "#EAF5EC", "label": "Jour reserve" },
+                        { "fill": "#E5E7EB", "border": "#E5E7EB", "label": "Ferme" },
+                        { "fill": "#FFFFFF", "border": "#0F5C2E", "label": "Aujourd'hui" }
+                    ]
+                    delegate: RowLayout {
+                        required property var modelData
+                        spacing: 4
+                        Rectangle {
+                            implicitWidth: 14
+                            implicitHeight: 14
+                            radius: 3
+                            color: modelData.fill
+                            border.color: modelData.border
+                            border.width: 1
+                        }
+                        Label { text: modelData.label; font.pixelSize: 12; color: AppTheme.light.text }
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: summaryColumn.implicitHeight + 20
+                radius: 12
+                color: "#F7F8F6"
+                border.color: "#E5E7EB"
+
+                ColumnLayout {
+                    id: summaryColumn
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                text: calendar.summaryDayLabel
+                                font.bold: true
+                                font.pixelSize: 16
+                                color: AppTheme.light.text
+                            }
+                            Label { text: calendar.openingSummary; color: AppTheme.light.secondaryText }
+                        }
+                        Label {
+                            text: calendar.summaryClosed ? "Ferme" : "Ouvert"
+                            color: calendar.summaryClosed ? "#6B7280" : "#0F5C2E"
+                            font.bold: true
+                            padding: 6
+                            background: Rectangle {
+                                radius: 10
+                                color: calendar.summaryClosed ? "#E5E7EB" : Qt.rgba(0.06, 0.36, 0.18, 0.12)
+                            }
+                        }
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Repeater {
+                            model: calendar.summaryChips
+                            delegate: Label {
+                                required property string modelData
+                                text: modelData
+                                padding: 5
+                                color: AppTheme.light.text
+                                background: Rectangle { radius: 8; color: "white"; border.color: "#E5E7EB" }
+                            }
+                        }
+                    }
+                    Repeater {
+                        model: calendar.summaryLines
+                        delegate: Label {
+                            required property string modelData
+                            Layout.fillWidth: true
+                            text: modelData
+                            wrapMode: Text.Wrap
+                            color: AppTheme.light.secondaryText
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

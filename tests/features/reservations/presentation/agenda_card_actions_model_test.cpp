@@ -1,0 +1,154 @@
+#include "features/reservations/presentation/agenda_card_actions_model.h"
+
+#include "features/reservations/application/agenda_platform.h"
+#include "features/reservations/application/reservations_providers.h"
+
+#include "core/session/session_providers.h"
+#include "core/time/fake_clock.h"
+#include "core/widgets/base/provider_scope.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/state/provider_container.h"
+#include "support/run_task.h"
+#include "last_message.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace reservations;
+using docdb::Map;
+using testsupport::runTask;
+
+namespace {
+
+const QString cardsCollection = QStringLiteral("restaurants/r1/reservations");
+
+class RecordingUrlLauncher final : public plugins::UrlLauncherPlugin {
+public:
+    bool opens = true;
+    QStringList links;
+    bool launchUrl(const QUrl &url) override
+    {
+        links << url.toString(QUrl::FullyEncoded);
+        return opens;
+    }
+};
+
+class FailingShare final : public plugins::SharePlugin {
+public:
+    plugins::ShareOutcome outcome = plugins::ShareOutcome::Failed;
+    plugins::ShareOutcome shareText(const QString &, const QString &) override { return outcome; }
+};
+
+
+// The card actions over a real SQLite store, a recording URL launcher and the clipboard.
+class AgendaCardActionsModelTest : public ::testing::Test {
+protected:
+    AgendaCardActionsModelTest()
+    {
+        const QDateTime friday(QDate(2025, 6, 13), QTime(19, 30), Qt::LocalTime);
+        runTask(store->set(cardsCollection + QStringLiteral("/r1"),
+                           Map{{"customerName", "Dupont"},
+                               {"guests", 4},
+                               {"phone", "+33 6 12-34.56.78"},
+                               {"status", "planned"},
+                               {"reservedAt", docdb::Timestamp::fromDateTime(friday)}}));
+        container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
+        container.overrideWithValue(reservationsRepositoryProvider,
+                                    std::make_shared<ReservationsRepository>(store, QStringLiteral("r1"),
+                                                                             std::nullopt, clock));
+        container.overrideWithValue(reservationsStreamProvider, stored());
+        container.overrideWithValue(reservationSettingsStreamProvider, ReservationSettings::defaults());
+        container.overrideWithValue(reservationsUrlLauncherProvider,
+                                    static_cast<plugins::UrlLauncherPlugin *>(&launcher));
+        container.overrideWithValue(reservationsSharePluginProvider, static_cast<plugins::SharePlugin *>(&share));
+        container.overrideWithValue(reservationsClipboardProvider,
+                                    CopyToClipboard([this](const QString &text) { copied = text; }));
+        actions.setScope(&scope);
+    }
+
+    QList<Reservation> stored()
+    {
+        QList<Reservation> list;
+        for (const auto &doc : runTask(store->getQuery(docdb::Query{cardsCollection})).docs)
+            list.append(Reservation::fromFirestore(doc.data, doc.id(), clock->now()));
+        return list;
+    }
+
+    QString lastMessage() { return reservationstest::lastMessage(&scope); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<docdb::DocumentStore> store =
+        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")));
+    std::shared_ptr<core::FakeClock> clock =
+        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 6, 13), QTime(9, 0), Qt::LocalTime));
+    RecordingUrlLauncher launcher;
+    FailingShare share;
+    QString copied;
+    state::ProviderContainer container;
+    shell::ProviderScope scope{container};
+    AgendaCardActionsModel actions;
+};
+
+TEST_F(AgendaCardActionsModelTest, StatusChangesAreStoredAndTold)
+{
+    const struct {
+        int status;
+        const char *stored;
+        const char *message;
+    } cases[] = {
+        {1, "arrived", "Réservation marquée comme arrivée."},
+        {0, "planned", "Réservation remise en attente."},
+        {2, "cancelled", "Réservation annulée."},
+    };
+    for (const auto &c : cases) {
+        actions.setStatus(QStringLiteral("r1"), c.status);
+        QTRY_COMPARE_WITH_TIMEOUT(lastMessage(), QString::fromUtf8(c.message), 5000);
+        EXPECT_EQ(runTask(store->getDocument(cardsCollection + QStringLiteral("/r1"))).data.value("status").toString(),
+                  QString::fromLatin1(c.stored));
+    }
+    actions.setStatus(QStringLiteral("absent"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(lastMessage().startsWith(QStringLiteral("Erreur : ")), 5000);
+}
+
+TEST_F(AgendaCardActionsModelTest, CallsAndMessagesGoThroughTheLauncherOrTheClipboard)
+{
+    actions.callClient(QStringLiteral("r1"));
+    actions.sendCustomMessage(QStringLiteral("r1"), QStringLiteral("  A+B & C #2  "));
+    ASSERT_EQ(launcher.links.size(), 2);
+    EXPECT_EQ(launcher.links[0], "tel:+33612345678");
+    const QUrl sms(launcher.links[1]);
+    EXPECT_EQ(sms.path(), "+33612345678");
+    EXPECT_EQ(QUrlQuery(sms).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), "A+B & C #2");
+
+    launcher.opens = false;
+    actions.callClient(QStringLiteral("r1"));
+    EXPECT_EQ(lastMessage(), "Impossible d’ouvrir l’appel. Numéro copié.");
+    EXPECT_EQ(copied, "+33612345678");
+    actions.sendTemplate(QStringLiteral("r1"), 0);
+    EXPECT_EQ(lastMessage(), "Impossible d’ouvrir le SMS. Message copié.");
+    EXPECT_TRUE(copied.startsWith("Bonjour Dupont"));
+    actions.sendCustomMessage(QStringLiteral("r1"), QStringLiteral("   "));
+    EXPECT_EQ(launcher.links.size(), 4) << "a blank message is not sent";
+}
+
+TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDay)
+{
+    actions.shareDay();
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Erreur partage. Texte copié. ("))) << lastMessage().toStdString();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Orvanel — Réservations du Vendredi 13 juin")));
+}
+
+TEST_F(AgendaCardActionsModelTest, BackFromTheShareSheetTheMessageOnScreenGoes)
+{
+    auto *messenger = kit::messengerOf(&scope);
+    messenger->show(QStringLiteral("Réservation annulée."));
+    share.outcome = plugins::ShareOutcome::Shared;
+    actions.shareDay();
+    EXPECT_FALSE(messenger->showing());
+    EXPECT_TRUE(copied.isEmpty());
+}
+
+} // namespace
