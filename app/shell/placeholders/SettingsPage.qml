@@ -5,7 +5,7 @@ import Orvanel.Shell
 import Orvanel.Kit
 
 // Until the settings hub lands, its working entries: the catalog, the devices and printers,
-// the staff accounts and the own account.
+// the staff accounts, the quotes and the own account.
 PlaceholderPage {
     id: settingsPage
     title: "Reglages"
@@ -41,6 +41,13 @@ PlaceholderPage {
             visible: entries.canManageUsers
             text: "Utilisateurs connectes"
             onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Users/ConnectedUsersPage.qml",
+                                                    { "scope": settingsPage.scope })
+        }
+        Button {
+            objectName: "quotesEntry"
+            Layout.fillWidth: true
+            text: "Devis"
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Customers/QuotesPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {
