@@ -1,5 +1,7 @@
 #include "quote_draft_dialog_model.h"
 
+#include "features/customers/presentation/customer_form_account.h"
+
 
 #include <QPointer>
 
@@ -138,30 +140,8 @@ void QuoteDraftDialogModel::createCustomer(QObject *form)
 {
     if (!form || !m_store)
         return;
-    const auto text = [form](const char *name) { return form->property(name).toString(); };
-    orders::CustomerAccount account;
-    account.displayName = orders::customerDisplayName({.civility = text("civility"),
-                                                       .companyName = text("companyName").trimmed(),
-                                                       .contactName = text("contactName").trimmed(),
-                                                       .firstName = text("firstName").trimmed(),
-                                                       .lastName = text("lastName").trimmed()});
-    if (account.displayName.isEmpty())
-        return;
-    account.type = form->property("business").toBool() ? orders::CustomerAccountType::business
-                                                        : orders::CustomerAccountType::individual;
-    account.civility = text("civility");
-    account.firstName = text("firstName");
-    account.lastName = text("lastName");
-    account.companyName = text("companyName");
-    account.contactName = text("contactName");
-    account.phone = text("phone");
-    account.email = text("email");
-    account.address = text("address");
-    account.country = text("country").trimmed().isEmpty() ? QStringLiteral("France") : text("country");
-    account.taxId = text("taxId");
-    account.vatNumber = text("vatNumber");
-    account.notes = text("notes");
-    storeCustomer(std::move(account));
+    if (auto account = customerAccountOfForm(*form))
+        storeCustomer(std::move(*account));
 }
 
 QCoro::Task<void> QuoteDraftDialogModel::storeCustomer(orders::CustomerAccount account)

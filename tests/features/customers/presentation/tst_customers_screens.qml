@@ -10,10 +10,11 @@ Item {
 
     Component { id: draftComponent; QuoteDraftDialog { model: draftModel } }
     Component { id: exportComponent; QuoteExportSheet { model: exportModel } }
+    Component { id: customersComponent; CustomerAccountsPage { scope: managerScope; width: root.width; height: root.height } }
     Component { id: pageComponent; QuotesPage { scope: managerScope; width: root.width; height: root.height } }
 
     TestCase {
-        name: "QuoteScreens"
+        name: "CustomersScreens"
         when: windowShown
 
         // A QML warning while a dialog loads or runs fails the test.
@@ -113,6 +114,20 @@ Item {
                                 "Marquer accepte", "Marquer refuse", "Marquer expire", "Supprimer"])
                 verify(findText(menu, text) !== null, text)
             menu.close()
+        }
+    
+        function test_theCustomerListShowsBalancesAndFilters() {
+            const page = createTemporaryObject(customersComponent, root)
+            tryVerify(() => findText(page, "Du 12.50 EUR") !== null)
+            for (const text of ["Clients", "Rechercher un client", "Actifs", "Desactives", "Tous", "Mme Dupont",
+                                "Societe Alpha", "Ajouter client"])
+                verify(findText(page, text) !== null, text)
+            verify(findText(page, "Ancien client") === null)
+            findText(page, "Tous").clicked()
+            tryVerify(() => findText(page, "Ancien client") !== null)
+            verify(findText(page, "Particulier - Desactive - 0612344521") !== null)
+            findText(page, "Desactives").clicked()
+            tryVerify(() => findText(page, "Mme Dupont") === null)
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "features/customers/presentation/quote_export_sheet_model.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/customers/application/quotes_providers.h"
+#include "features/payment/application/customer_accounts_providers.h"
 #include "tests/features/customers/support/quote_samples.h"
 
 #include "core/widgets/base/provider_scope.h"
@@ -16,8 +17,8 @@ Q_IMPORT_QML_PLUGIN(Orvanel_CustomersPlugin)
 
 // A draft over a session of table 7 with two customers, the export sheet of a quote whose
 // customer has a phone and no e-mail, and a manager's scope listing a reopened quote and its
-// duplicate.
-class QuoteScreensSetup : public QObject {
+// duplicate, and three customers of whom one owes 12.50 and one is deactivated.
+class CustomersScreensSetup : public QObject {
     Q_OBJECT
 
 public slots:
@@ -57,6 +58,21 @@ public slots:
         copy.sourceQuoteId = reopened.id;
         m_providers.overrideWithValue(customers::quotesStreamProvider, QList<orders::QuoteDocument>{copy, reopened});
         m_providers.overrideWithValue(auth::canManageCatalogProvider, true);
+
+        orders::CustomerAccount retired = dupont;
+        retired.id = QStringLiteral("k3");
+        retired.displayName = QStringLiteral("Ancien client");
+        retired.active = false;
+        m_providers.overrideWithValue(payment::allCustomerAccountsStreamProvider,
+                                      QList<orders::CustomerAccount>{alpha, dupont, retired});
+        m_providers.overrideWith(payment::customerMovementsStreamProvider, [](state::Ref &, const QString &id) {
+            orders::CustomerAccountMovement owed;
+            owed.customerId = id;
+            owed.amount = 12.5;
+            return state::Stream<QList<orders::CustomerAccountMovement>>::value(
+                id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
+                                          : QList<orders::CustomerAccountMovement>{});
+        });
         m_scope = new shell::ProviderScope(m_providers, this);
         engine->rootContext()->setContextProperty(QStringLiteral("managerScope"), m_scope);
     }
@@ -68,6 +84,6 @@ private:
     customers::QuoteExportSheetModel *m_export = nullptr;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(quote_screens, QuoteScreensSetup)
+QUICK_TEST_MAIN_WITH_SETUP(customers_screens, CustomersScreensSetup)
 
-#include "quote_screens_quick_main.moc"
+#include "customers_screens_quick_main.moc"
