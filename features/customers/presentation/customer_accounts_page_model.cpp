@@ -118,15 +118,21 @@ void CustomerAccountsPageModel::followShownBalances()
         // Until the movements arrive, and when they fail, the balance counts as 0.
         m_balances.remove(id);
         kept.emplace(id, m_watchMovements(id, [this, id](const auto &movements) {
+                         if (movements.isLoading()) {
+                             if (m_balances.remove(id) > 0)
+                                 emit rowsChanged();
+                             return;
+                         }
                          const auto *list = movements.valueOrNull();
                          const double balance = list ? orders::customerAccountBalance(*list) : 0.0;
-                         if (m_balances.value(id, 0.0) == balance && m_balances.contains(id))
+                         if (m_balances.contains(id) && m_balances.value(id) == balance)
                              return;
                          m_balances.insert(id, balance);
                          emit rowsChanged();
                      }));
     }
     m_listeners = std::move(kept);
+    m_balances.removeIf([this](const auto &balance) { return !m_listeners.contains(balance.key()); });
 }
 
 QVariantList CustomerAccountsPageModel::rows() const

@@ -57,6 +57,8 @@ public:
     QString emptyText() const { return emptyCustomerListText(m_visibility); }
     // The listeners open now: one per shown account.
     int movementListeners() const { return static_cast<int>(m_listeners.size()); }
+    // The shown accounts whose movements have arrived (or failed).
+    int balancesKnown() const { return static_cast<int>(m_balances.size()); }
 
     // "Ajouter client": stores the account of the customer form the application hands over.
     Q_INVOKABLE void addCustomer(QObject *form);
