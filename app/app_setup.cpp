@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ReservationsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_WorkspacePlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_CustomersPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {

@@ -4,7 +4,6 @@
 #include "tests/features/customers/support/quote_samples.h"
 #include "tests/support/run_task.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +26,3 @@ void BM_QuotePdfOfSixtyLines(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_QuotePdfOfSixtyLines)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

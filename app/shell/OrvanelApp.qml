@@ -6,6 +6,7 @@ import Orvanel.Auth
 import Orvanel.Kit
 import Orvanel.Shell
 import Orvanel.Payment
+import Orvanel.Customers
 
 // The root view: one screen for the session of the moment. Each gate result replaces the
 // whole content, so nothing pushed on one screen survives the move to another.
@@ -57,6 +58,13 @@ Item {
     PaymentFlowHost {
         objectName: "paymentFlowHost"
         scope: orvanelApp.scope
+    }
+
+    // "Creer un devis" of the end-of-order sheet: the draft dialog and the export sheet.
+    QuoteCreationHost {
+        objectName: "quoteCreationHost"
+        scope: orvanelApp.scope
+        customerForm: Component { CustomerAccountFormDialog {} }
     }
 
     SnackBarHost {

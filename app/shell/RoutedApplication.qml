@@ -26,6 +26,7 @@ Item {
             NavigatorHost {
                 navigator: NavigatorHost.Root
                 onPushRequested: (page, properties) => rootNavigator.push(page, properties)
+                onPopRequested: if (rootNavigator.depth > 1) rootNavigator.pop()
             }
         }
     }

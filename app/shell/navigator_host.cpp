@@ -10,9 +10,11 @@ void NavigatorHost::setNavigator(Navigator navigator)
         return;
     m_navigator = navigator;
     disconnect(m_connection);
+    disconnect(m_popConnection);
     if (navigator != None) {
         auto &key = navigator == Root ? appRootNavigatorKey() : appShellNavigatorKey();
         m_connection = connect(&key, &NavigatorKey::pushRequested, this, &NavigatorHost::pushRequested);
+        m_popConnection = connect(&key, &NavigatorKey::popRequested, this, &NavigatorHost::popRequested);
     }
     emit navigatorChanged();
 }

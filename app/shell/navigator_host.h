@@ -26,10 +26,12 @@ public:
 signals:
     void navigatorChanged();
     void pushRequested(const QVariant &page, const QVariantMap &properties);
+    void popRequested();
 
 private:
     Navigator m_navigator = None;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_popConnection;
 };
 
 } // namespace shell

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Shell
 import Orvanel.Kit
+import Orvanel.Payment
 
 // Until the settings hub lands, its working entries: the catalog, the devices and printers,
-// the reservations, the staff accounts and the own account.
+// the reservations, the staff accounts, the quotes, the customers and the own account.
 PlaceholderPage {
     id: settingsPage
     title: "Reglages"
@@ -51,6 +52,20 @@ PlaceholderPage {
                                                     { "scope": settingsPage.scope })
         }
         Button {
+            objectName: "quotesEntry"
+            Layout.fillWidth: true
+            text: "Devis"
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Customers/QuotesPage.qml",
+                                                    { "scope": settingsPage.scope })
+        }
+        Button {
+            objectName: "customersEntry"
+            Layout.fillWidth: true
+            text: "Clients"
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Customers/CustomerAccountsPage.qml",
+                                                    { "scope": settingsPage.scope, "customerForm": customerFormComponent })
+        }
+        Button {
             objectName: "myAccountEntry"
             Layout.fillWidth: true
             text: "Mon compte"
@@ -58,4 +73,6 @@ PlaceholderPage {
                                                     { "scope": settingsPage.scope })
         }
     }
+
+    Component { id: customerFormComponent; CustomerAccountFormDialog {} }
 }

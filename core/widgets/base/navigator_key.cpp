@@ -25,4 +25,9 @@ NavigatorKey &appShellNavigatorKey()
     return *key;
 }
 
+void NavigatorKey::maybePop()
+{
+    emit popRequested();
+}
+
 } // namespace shell

@@ -21,8 +21,12 @@ public:
     // page: a Component or the URL of a QML file; properties are set on the new page.
     void push(const QVariant &page, const QVariantMap &properties = {});
 
+    // Leaves the page on top, unless it is the navigator's first one.
+    void maybePop();
+
 signals:
     void pushRequested(const QVariant &page, const QVariantMap &properties);
+    void popRequested();
 
 private:
     QString m_debugLabel;

@@ -2,6 +2,7 @@
 
 #include "features/customers/data/quotes_repository.h"
 
+#include "platform/plugins/url_launcher_plugin.h"
 #include "platform/state/provider.h"
 
 #include <QList>
@@ -13,5 +14,8 @@ namespace customers {
 extern const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepositoryProvider;
 // Every quote of the restaurant, newest first.
 extern const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider;
+
+// The system's handler of mailto:, sms: and web links; none until the application binds it.
+extern const state::Provider<plugins::UrlLauncherPlugin *> urlLauncherProvider;
 
 } // namespace customers

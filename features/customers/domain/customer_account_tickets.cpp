@@ -1,0 +1,131 @@
+#include "customer_account_tickets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace customers {
+
+namespace {
+
+constexpr double epsilon = 0.0001;
+constexpr int printedTicketLimit = 20;
+
+QString amountText(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+printing::PrintableTicketLine line(const QString &text)
+{
+    return printing::PrintableTicketLine{.text = text};
+}
+
+printing::PrintableTicketLine center(const QString &text)
+{
+    return printing::PrintableTicketLine{
+        .text = text, .align = printing::PrintableTicketAlign::center, .size = printing::TicketTextScale::large};
+}
+
+printing::PrintableTicketLine separator()
+{
+    return printing::PrintableTicketLine{.text = QString(30, QLatin1Char('-')),
+                                         .align = printing::PrintableTicketAlign::center};
+}
+
+QList<printing::PrintableTicketLine> header(const QString &title, const orders::CustomerAccount &account,
+                                             const QDateTime &now)
+{
+    return {center(title), line(QStringLiteral("Client : ") + account.displayName),
+            line(QStringLiteral("Date : ") + now.toString(QStringLiteral("dd/MM HH:mm"))), separator()};
+}
+
+QString balanceLine(double balance)
+{
+    if (balance > epsilon)
+        return QStringLiteral("Reste a payer : ") + amountText(balance) + QStringLiteral(" EUR");
+    if (balance < -epsilon)
+        return QStringLiteral("Credit disponible : ") + amountText(std::abs(balance)) + QStringLiteral(" EUR");
+    return QStringLiteral("Aucun montant restant du.");
+}
+
+} // namespace
+
+QList<CustomerStatementTicket> openTicketStatements(const QList<orders::CustomerAccountMovement> &movements)
+{
+    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+    QList<orders::CustomerAccountMovement> ticketDebits;
+    double available = 0.0;
+    for (const auto &movement : movements) {
+        if (movement.type == orders::CustomerAccountMovementType::credit)
+            available += movement.amount;
+        else if (movement.ticketId.trimmed().isEmpty())
+            available -= movement.amount;
+        else
+            ticketDebits << movement;
+    }
+    available = std::max(available, 0.0);
+    std::stable_sort(ticketDebits.begin(), ticketDebits.end(), [&epoch](const auto &a, const auto &b) {
+        return a.createdAt.value_or(epoch) < b.createdAt.value_or(epoch);
+    });
+    QList<CustomerStatementTicket> open;
+    for (const auto &debit : ticketDebits) {
+        const double settled = std::min(available, debit.amount);
+        available = std::max(available - settled, 0.0);
+        const double remaining = std::clamp(debit.amount - settled, 0.0, debit.amount);
+        if (remaining > epsilon)
+            open << CustomerStatementTicket{
+                debit.ticketLabel.trimmed().isEmpty() ? debit.label : debit.ticketLabel, remaining};
+    }
+    return open;
+}
+
+printing::PrintableTicketDocument customerStatementDocument(const orders::CustomerAccount &account,
+                                                            const QList<orders::CustomerAccountMovement> &movements,
+                                                            const QDateTime &now)
+{
+    printing::PrintableTicketDocument document;
+    document.lines = header(QStringLiteral("RELEVE COMPTE CLIENT"), account, now);
+    document.lines << line(balanceLine(orders::customerAccountBalance(movements))) << separator();
+    const auto open = openTicketStatements(movements);
+    if (open.isEmpty()) {
+        document.lines << line(QStringLiteral("Aucun ticket restant a regler."));
+        return document;
+    }
+    document.lines << line(QStringLiteral("Tickets restant a regler :"));
+    for (const auto &ticket : open.mid(0, printedTicketLimit))
+        document.lines << line(ticket.label + QStringLiteral(" : ") + amountText(ticket.remaining) + QStringLiteral(" EUR"));
+    return document;
+}
+
+docdb::Map customerStatementPayload(const orders::CustomerAccount &account,
+                                    const QList<orders::CustomerAccountMovement> &movements)
+{
+    return {{QStringLiteral("type"), QStringLiteral("customer_statement")},
+            {QStringLiteral("customerId"), account.id},
+            {QStringLiteral("openTicketCount"), static_cast<qint64>(openTicketStatements(movements).size())},
+            {QStringLiteral("balance"), amountText(orders::customerAccountBalance(movements))}};
+}
+
+printing::PrintableTicketDocument customerCreditReceiptDocument(const orders::CustomerAccount &account,
+                                                                const QString &paymentMethodLabel, double amount,
+                                                                const QDateTime &now)
+{
+    printing::PrintableTicketDocument document;
+    document.lines = header(QStringLiteral("RECU COMPTE CLIENT"), account, now);
+    document.lines << line(QStringLiteral("Montant : ") + amountText(amount) + QStringLiteral(" EUR"))
+                   << line(QStringLiteral("Moyen   : ") + paymentMethodLabel) << separator()
+                   << line(QStringLiteral("Montant credite sur le compte client."));
+    return document;
+}
+
+docdb::Map customerCreditReceiptPayload(const orders::CustomerAccount &account, const QString &paymentMethodLabel,
+                                        double amount, const QString &movementId)
+{
+    return {{QStringLiteral("type"), QStringLiteral("customer_credit_receipt")},
+            {QStringLiteral("customerId"), account.id},
+            {QStringLiteral("amount"), amountText(amount)},
+            {QStringLiteral("method"), paymentMethodLabel},
+            {QStringLiteral("movementId"), movementId}};
+}
+
+} // namespace customers

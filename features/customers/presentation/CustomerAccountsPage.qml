@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Customers
+
+// "Clients": the accounts with their live balance, searched and filtered, and "Ajouter client".
+// customerForm: the account form dialog the application hands over.
+Page {
+    id: page
+    property var scope
+    property Component customerForm
+    title: "Clients"
+    background: Rectangle { color: AppTheme.light.background }
+
+    CustomerAccountsPageModel { id: accounts; scope: page.scope }
+
+    function close() {
+        if (page.StackView.view)
+            page.StackView.view.pop()
+        else
+            page.visible = false
+    }
+    function addCustomer() {
+        if (!customerForm)
+            return
+        const dialog = customerForm.createObject(Overlay.overlay)
+        dialog.form.submitted.connect(() => { accounts.addCustomer(dialog.form); dialog.close() })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.light.surface }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { text: "\u2190"; onClicked: page.close() }
+            Label { text: page.title; font.pixelSize: AppTheme.light.appBarTitle; font.bold: true; Layout.fillWidth: true }
+            ToolButton {
+                text: "\u{1F464}+"
+                ToolTip.visible: hovered
+                ToolTip.text: "Ajouter client"
+                onClicked: page.addCustomer()
+            }
+        }
+    }
+
+    BusyIndicator { anchors.centerIn: parent; running: accounts.state === "loading"; visible: running }
+    Label {
+        anchors.centerIn: parent
+        visible: accounts.state === "error"
+        text: accounts.errorText
+        wrapMode: Text.Wrap
+    }
+
+    ListView {
+        id: list
+        objectName: "customerList"
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+        visible: accounts.state === "list"
+        model: accounts.rows
+        header: ColumnLayout {
+            width: list.width
+            spacing: 8
+            TextField {
+                Layout.fillWidth: true
+                placeholderText: "\u{1F50D} Rechercher un client"
+                text: accounts.searchText
+                onTextEdited: accounts.searchText = text
+            }
+            RowLayout {
+                spacing: 0
+                Repeater {
+                    model: ["Actifs", "Desactives", "Tous"]
+                    Button {
+                        required property string modelData
+                        required property int index
+                        text: modelData
+                        checkable: true
+                        checked: accounts.visibility === index
+                        onClicked: accounts.visibility = index
+                    }
+                }
+            }
+            Frame {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                visible: list.count === 0
+                Label { text: accounts.emptyText }
+            }
+        }
+        footer: Item { width: 1; height: 80 }
+        delegate: Frame {
+            id: card
+            required property var modelData
+            width: list.width
+            background: Rectangle {
+                radius: 12
+                color: card.modelData.cardColor || AppTheme.light.surface
+                border.color: card.modelData.cardBorder || "#E0E0E0"
+            }
+            RowLayout {
+                anchors.fill: parent
+                spacing: 12
+                Rectangle {
+                    width: 40; height: 40; radius: 20
+                    color: card.modelData.avatarColor || "#EEEEEE"
+                    Label {
+                        anchors.centerIn: parent
+                        text: card.modelData.business ? "\u{1F3E2}" : "\u{1F464}"
+                        color: card.modelData.highlight || AppTheme.light.text
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label { text: card.modelData.displayName; font.bold: true; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Label { text: card.modelData.subtitle; color: "#616161"; maximumLineCount: 3; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        visible: card.modelData.balanceChip !== "" || card.modelData.inactive
+                        Label {
+                            visible: card.modelData.balanceChip !== ""
+                            text: card.modelData.balanceChip
+                            color: card.modelData.chipColor
+                            font.weight: Font.Black
+                            padding: 4; leftPadding: 8; rightPadding: 8
+                            background: Rectangle {
+                                radius: 10
+                                color: card.modelData.chipBackground
+                                border.color: card.modelData.chipBorder
+                            }
+                        }
+                        Label {
+                            visible: card.modelData.inactive
+                            text: "\u{1F5C4} Desactive"
+                            padding: 4; leftPadding: 8; rightPadding: 8
+                            background: Rectangle { radius: 10; color: "#F1F3F4" }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    RoundButton {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        text: "+ Ajouter client"
+        radius: 16
+        highlighted: true
+        onClicked: page.addCustomer()
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+
+// "Creer un devis": the customer, the event, the deposit, the validity and the conditions.
+// customerForm: the account form dialog the application hands over for "Nouveau".
+Dialog {
+    id: dialog
+    property var model
+    property Component customerForm
+
+    title: "Creer un devis"
+    modal: true
+    width: Math.min(parent ? parent.width - 32 : 560, 560)
+    anchors.centerIn: Overlay.overlay
+    closePolicy: Popup.CloseOnEscape
+    onRejected: model.cancel()
+
+    function openNewCustomer() {
+        const form = customerForm.createObject(Overlay.overlay)
+        model.prefillNewCustomer(form.form)
+        form.form.submitted.connect(() => { model.createCustomer(form.form); form.close() })
+        form.closed.connect(() => form.destroy())
+        form.open()
+    }
+
+    contentItem: ScrollView {
+        clip: true
+        implicitHeight: Math.min(column.implicitHeight, 560)
+        contentWidth: availableWidth
+        ColumnLayout {
+            id: column
+            width: parent.width
+            spacing: 8
+            RowLayout {
+                spacing: 8
+                Button { text: "Choisir client"; enabled: dialog.model.canChooseCustomer; onClicked: customerPicker.open() }
+                Button { text: "Nouveau"; enabled: dialog.customerForm !== null; onClicked: dialog.openNewCustomer() }
+            }
+            Label {
+                visible: dialog.model.linkedChipText !== ""
+                text: dialog.model.linkedChipText
+                padding: 6
+                background: Rectangle { radius: 12; color: "#E3F2FD" }
+            }
+            TextField { id: nameField; Layout.fillWidth: true; placeholderText: "Nom du client"; text: dialog.model.customerName; onTextEdited: dialog.model.customerName = text; onAccepted: phoneField.forceActiveFocus() }
+            TextField { id: phoneField; Layout.fillWidth: true; placeholderText: "Telephone"; inputMethodHints: Qt.ImhDialableCharactersOnly; text: dialog.model.phone; onTextEdited: dialog.model.phone = text; onAccepted: emailField.forceActiveFocus() }
+            TextField { id: emailField; Layout.fillWidth: true; placeholderText: "Email"; inputMethodHints: Qt.ImhEmailCharactersOnly; text: dialog.model.email; onTextEdited: dialog.model.email = text; onAccepted: addressField.forceActiveFocus() }
+            TextField { id: addressField; Layout.fillWidth: true; placeholderText: "Adresse"; text: dialog.model.address; onTextEdited: dialog.model.address = text; onAccepted: taxField.forceActiveFocus() }
+            TextField { id: taxField; Layout.fillWidth: true; placeholderText: "SIRET / numero fiscal"; inputMethodHints: Qt.ImhDigitsOnly; text: dialog.model.taxId; onTextEdited: dialog.model.taxId = text; onAccepted: vatField.forceActiveFocus() }
+            TextField { id: vatField; Layout.fillWidth: true; placeholderText: "Numero TVA"; text: dialog.model.vatNumber; onTextEdited: dialog.model.vatNumber = text; onAccepted: eventField.forceActiveFocus() }
+            TextField { id: eventField; Layout.fillWidth: true; placeholderText: "Evenement / libelle"; text: dialog.model.eventLabel; onTextEdited: dialog.model.eventLabel = text; onAccepted: depositField.forceActiveFocus() }
+            ItemDelegate {
+                Layout.fillWidth: true
+                onClicked: eventPicker.openAt(dialog.model.eventDateBounds())
+                contentItem: RowLayout {
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label { text: "Date de l'evenement"; font.bold: true }
+                        Label { text: dialog.model.eventDateText }
+                    }
+                    Label { visible: !dialog.model.hasEventDate; text: "\u{1F4C5}" }
+                    ToolButton {
+                        visible: dialog.model.hasEventDate
+                        text: "\u2715"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Effacer la date"
+                        onClicked: dialog.model.clearEventDate()
+                    }
+                }
+            }
+            TextField { id: depositField; Layout.fillWidth: true; placeholderText: "Acompte demande"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: dialog.model.depositText; onTextEdited: dialog.model.depositText = text }
+            ItemDelegate {
+                Layout.fillWidth: true
+                onClicked: validityPicker.openAt(dialog.model.validityBounds())
+                contentItem: RowLayout {
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label { text: "Validite"; font.bold: true }
+                        Label { text: dialog.model.validityText }
+                    }
+                    Label { text: "\u{1F4C5}" }
+                }
+            }
+            TextArea {
+                Layout.fillWidth: true
+                Layout.minimumHeight: 2 * font.pixelSize * 1.6
+                Layout.maximumHeight: 4 * font.pixelSize * 1.6
+                placeholderText: "Conditions"
+                wrapMode: TextEdit.Wrap
+                text: dialog.model.conditions
+                onTextChanged: if (text !== dialog.model.conditions) dialog.model.conditions = text
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        Button { text: "Creer"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole; onClicked: dialog.model.accept() }
+    }
+
+    QuoteCustomerPicker { id: customerPicker; objectName: "quoteCustomerPicker"; model: dialog.model; onChosen: id => dialog.model.chooseCustomer(id) }
+    QuoteDatePicker { id: eventPicker; onPicked: day => dialog.model.pickEventDate(day) }
+    QuoteDatePicker { id: validityPicker; onPicked: day => dialog.model.pickValidity(day) }
+}

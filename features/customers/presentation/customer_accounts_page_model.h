@@ -1,0 +1,88 @@
+#pragma once
+
+#include "features/customers/domain/customer_list_texts.h"
+#include "features/orders/domain/customer_account.h"
+#include "features/orders/domain/customer_account_movement.h"
+
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/state/async_value.h"
+#include "platform/state/subscription.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <map>
+
+namespace customers {
+
+// "Clients": the restaurant's accounts with their live balances, searched and filtered.
+// Each shown account has its own movements listener; it stops when the account leaves the list.
+class CustomerAccountsPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    // "loading", "error" or "list".
+    Q_PROPERTY(QString state READ state NOTIFY rowsChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY rowsChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY rowsChanged)
+    // 0 active, 1 inactive, 2 all.
+    Q_PROPERTY(int visibility READ visibility WRITE setVisibility NOTIFY rowsChanged)
+    // {id, displayName, business, subtitle, inactive, balanceChip, chipColor, chipBackground, chipBorder,
+    //  highlight, cardColor, cardBorder, avatarColor}; the colours empty without a balance
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
+
+public:
+    // Starts listening to one account's movements; the listener stops when the subscription goes.
+    using WatchMovements = std::function<state::Subscription(
+        const QString &customerId, std::function<void(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &)>)>;
+    using StoreCustomer = std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)>;
+
+    explicit CustomerAccountsPageModel(QObject *parent = nullptr);
+    ~CustomerAccountsPageModel() override;
+
+    void useServices(WatchMovements watchMovements, StoreCustomer storeCustomer);
+    void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
+
+    QString state() const;
+    QString errorText() const;
+    QString searchText() const { return m_search; }
+    void setSearchText(const QString &text);
+    int visibility() const { return static_cast<int>(m_visibility); }
+    void setVisibility(int visibility);
+    QVariantList rows() const;
+    QString emptyText() const { return emptyCustomerListText(m_visibility); }
+    // The listeners open now: one per shown account.
+    int movementListeners() const { return static_cast<int>(m_listeners.size()); }
+    // The shown accounts whose movements have arrived (or failed).
+    int balancesKnown() const { return static_cast<int>(m_balances.size()); }
+
+    // "Ajouter client": stores the account of the customer form the application hands over.
+    Q_INVOKABLE void addCustomer(QObject *form);
+
+signals:
+    void rowsChanged();
+    void messageRequested(const QString &message);
+
+protected:
+    void scopeAttached() override;
+
+private:
+    QList<orders::CustomerAccount> shown() const;
+    void followShownBalances();
+    QCoro::Task<void> store(orders::CustomerAccount account);
+
+    WatchMovements m_watchMovements;
+    StoreCustomer m_storeCustomer;
+    state::AsyncValue<QList<orders::CustomerAccount>> m_accounts;
+    QString m_search;
+    CustomerVisibility m_visibility = CustomerVisibility::active;
+    std::map<QString, state::Subscription> m_listeners;
+    QHash<QString, double> m_balances;
+    state::Subscription m_accountsSubscription;
+};
+
+} // namespace customers

@@ -1,0 +1,224 @@
+#include "quotes_page_model.h"
+
+#include "features/auth/application/auth_providers.h"
+#include "features/customers/application/quotes_providers.h"
+#include "features/customers/domain/quote_list_texts.h"
+#include "features/orders/application/room_order_providers.h"
+#include "features/orders/application/session_lifecycle_actions.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
+
+#include "core/widgets/kit/page_kit.h"
+#include "platform/docdb/french_error_texts.h"
+#include "platform/plugins/uncaught_error.h"
+#include "platform/state/provider_container.h"
+
+#include <QPointer>
+
+namespace customers {
+
+namespace {
+
+QVariantMap entry(const QString &value, const QString &label)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+QVariantMap divider()
+{
+    return {{QStringLiteral("divider"), true}};
+}
+
+} // namespace
+
+QuotesPageModel::QuotesPageModel(QObject *parent) : ScopedViewModel(parent)
+{
+    connect(this, &QuotesPageModel::messageRequested, this, [this](const QString &message) {
+        if (auto *messenger = kit::messengerOf(scope()))
+            messenger->show(message);
+    });
+}
+
+QuotesPageModel::~QuotesPageModel() = default;
+
+void QuotesPageModel::useServices(Services services)
+{
+    m_services = std::move(services);
+    emit rightsChanged();
+}
+
+void QuotesPageModel::scopeAttached()
+{
+    auto &providers = *container();
+    Services services;
+    services.quotes = [&providers] { return providers.read(quotesRepositoryProvider); };
+    services.reopen = [&providers](orders::QuoteDocument quote,
+                                   orders::OrderSessionKind kind) -> QCoro::Task<orders::RoomSessionCreationResult> {
+        // The actions object must live until the reopening is over.
+        orders::SessionLifecycleActions actions(providers.read(orders::roomOrderControllerProvider));
+        auto reopening = actions.duplicateQuoteAsNewSession(std::move(quote), kind);
+        co_return co_await reopening;
+    };
+    services.isManager = [&providers] { return providers.read(auth::canManageCatalogProvider); };
+    services.profile = [&providers] {
+        const auto profile = providers.read(restaurant::restaurantProfileStreamProvider);
+        return profile.valueOrNull() ? *profile.valueOrNull() : restaurant::RestaurantProfile::defaults();
+    };
+    services.launcher = providers.read(urlLauncherProvider);
+    useServices(std::move(services));
+    m_quotesSubscription = providers.listen(
+        quotesStreamProvider, [this](const auto &quotes) { setQuotes(quotes); }, true);
+    m_rightsSubscription = providers.listen(
+        auth::canManageCatalogProvider, [this](const auto &) { emit rightsChanged(); });
+}
+
+void QuotesPageModel::setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes)
+{
+    m_quotes = quotes;
+    emit quotesChanged();
+}
+
+QString QuotesPageModel::state() const
+{
+    if (m_quotes.hasError())
+        return QStringLiteral("error");
+    if (!m_quotes.hasValue())
+        return QStringLiteral("loading");
+    return m_quotes.valueOrNull()->isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString QuotesPageModel::errorText() const
+{
+    return m_quotes.hasError() ? QStringLiteral("Chargement des devis impossible: ") + m_quotes.errorText() : QString();
+}
+
+QVariantList QuotesPageModel::rows() const
+{
+    QVariantList rows;
+    if (const auto *quotes = m_quotes.valueOrNull()) {
+        for (const auto &quote : *quotes)
+            rows << QVariantMap{{QStringLiteral("id"), quote.id},
+                                {QStringLiteral("title"), quote.title()},
+                                {QStringLiteral("statusLabel"), quoteStatusLabel(quote.status)},
+                                {QStringLiteral("statusIcon"), quoteStatusIcon(quote.status)},
+                                {QStringLiteral("repriseText"), quoteReprisesText(quote)},
+                                {QStringLiteral("duplicated"), !quote.sourceQuoteId.trimmed().isEmpty()},
+                                {QStringLiteral("summary"), quoteTileSummary(quote)}};
+    }
+    return rows;
+}
+
+QVariantList QuotesPageModel::menuEntries() const
+{
+    QVariantList entries{entry(QStringLiteral("share"), QStringLiteral("Exporter PDF")),
+                         entry(QStringLiteral("duplicate"), QStringLiteral("Dupliquer")),
+                         entry(QStringLiteral("takeaway"), QStringLiteral("Rouvrir emporter")),
+                         entry(QStringLiteral("room"), QStringLiteral("Rouvrir en salle")),
+                         entry(QStringLiteral("details"), QStringLiteral("Historique"))};
+    if (m_services && m_services->isManager && m_services->isManager()) {
+        entries << divider() << entry(QStringLiteral("accepted"), QStringLiteral("Marquer accepte"))
+                << entry(QStringLiteral("refused"), QStringLiteral("Marquer refuse"))
+                << entry(QStringLiteral("expired"), QStringLiteral("Marquer expire")) << divider()
+                << entry(QStringLiteral("delete"), QStringLiteral("Supprimer"));
+    }
+    return entries;
+}
+
+std::optional<orders::QuoteDocument> QuotesPageModel::quote(const QString &id) const
+{
+    if (const auto *quotes = m_quotes.valueOrNull())
+        for (const auto &quote : *quotes)
+            if (quote.id == id)
+                return quote;
+    return std::nullopt;
+}
+
+void QuotesPageModel::runMenu(const QString &quoteId, const QString &value)
+{
+    const auto found = quote(quoteId);
+    if (!found || !m_services)
+        return;
+    const bool manager = m_services->isManager && m_services->isManager();
+    if (value == QLatin1String("share")) {
+        emit exportSheetRequested(new QuoteExportSheetModel(*found, m_services->profile(), m_services->launcher,
+                                                            m_services->pdfFolder, this));
+    } else if (value == QLatin1String("duplicate")) {
+        run(duplicate(*found));
+    } else if (value == QLatin1String("takeaway") || value == QLatin1String("room")) {
+        run(reopen(*found, value == QLatin1String("takeaway") ? orders::OrderSessionKind::takeaway
+                                                              : orders::OrderSessionKind::room));
+    } else if (value == QLatin1String("details")) {
+        emit detailsRequested(quoteId);
+    } else if (manager && value == QLatin1String("delete")) {
+        emit deleteConfirmationRequested(quoteId, found->quoteNumber + QStringLiteral(" sera supprime de la liste des devis."));
+    } else if (manager) {
+        const std::map<QString, orders::QuoteStatus> statuses{{QStringLiteral("accepted"), orders::QuoteStatus::accepted},
+                                                              {QStringLiteral("refused"), orders::QuoteStatus::refused},
+                                                              {QStringLiteral("expired"), orders::QuoteStatus::expired}};
+        if (const auto status = statuses.find(value); status != statuses.end())
+            run(m_services->quotes()->updateStatus(quoteId, status->second));
+    }
+}
+
+void QuotesPageModel::confirmDelete(const QString &quoteId)
+{
+    if (m_services && m_services->isManager && m_services->isManager())
+        run(remove(quoteId));
+}
+
+QVariantMap QuotesPageModel::details(const QString &quoteId) const
+{
+    const auto found = quote(quoteId);
+    if (!found)
+        return {};
+    QVariantList history;
+    for (const auto &entry : found->orderHistory) {
+        const QStringList row = quoteHistoryRow(entry);
+        history << QVariantMap{{QStringLiteral("title"), row.value(0)}, {QStringLiteral("subtitle"), row.value(1)}};
+    }
+    return {{QStringLiteral("title"), found->quoteNumber},
+            {QStringLiteral("lines"), quoteDetailLines(*found)},
+            {QStringLiteral("history"), history}};
+}
+
+QCoro::Task<void> QuotesPageModel::duplicate(orders::QuoteDocument quote)
+{
+    QPointer<QuotesPageModel> self(this);
+    auto duplicating = m_services->quotes()->duplicateQuote(std::move(quote));
+    const orders::QuoteDocument copy = co_await duplicating;
+    if (self)
+        emit self->messageRequested(QStringLiteral("Devis duplique : ") + copy.quoteNumber);
+}
+
+QCoro::Task<void> QuotesPageModel::reopen(orders::QuoteDocument quote, orders::OrderSessionKind kind)
+{
+    QPointer<QuotesPageModel> self(this);
+    const auto quotes = m_services->quotes();
+    auto reopening = m_services->reopen(quote, kind);
+    const orders::RoomSessionCreationResult created = co_await reopening;
+    auto marking = quotes->markTransformedToOrder(created.state, std::move(quote));
+    co_await marking;
+    if (self)
+        emit self->messageRequested(created.message);
+}
+
+QCoro::Task<void> QuotesPageModel::remove(QString quoteId)
+{
+    QPointer<QuotesPageModel> self(this);
+    auto deleting = m_services->quotes()->deleteQuote(std::move(quoteId));
+    co_await deleting;
+    if (self)
+        emit self->messageRequested(QStringLiteral("Devis supprime."));
+}
+
+void QuotesPageModel::run(QCoro::Task<void> task)
+{
+    [](QCoro::Task<void> running) -> QCoro::Task<void> {
+        try {
+            co_await std::move(running);
+        } catch (...) {
+            plugins::reportUncaughtError(docdb::userErrorText(std::current_exception()));
+        }
+    }(std::move(task));
+}
+
+} // namespace customers

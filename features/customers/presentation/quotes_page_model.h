@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/customers/data/quotes_repository.h"
+#include "features/customers/presentation/quote_export_sheet_model.h"
+#include "features/orders/application/room_order_creation.h"
+#include "features/orders/domain/quote_document.h"
+#include "features/restaurant/domain/restaurant_profile.h"
+
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/plugins/url_launcher_plugin.h"
+#include "platform/state/async_value.h"
+#include "platform/state/subscription.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace customers {
+
+// The quotes page: the restaurant's quotes newest first, each with its menu.
+class QuotesPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    // "loading", "error", "empty" or "list".
+    Q_PROPERTY(QString state READ state NOTIFY quotesChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY quotesChanged)
+    // {id, title, statusLabel, statusIcon, repriseText, duplicated, summary}
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY quotesChanged)
+    // {value, label}, or {divider: true}
+    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY rightsChanged)
+
+public:
+    struct Services {
+        // Read when an action needs it.
+        std::function<std::shared_ptr<QuotesRepository>()> quotes;
+        std::function<QCoro::Task<orders::RoomSessionCreationResult>(orders::QuoteDocument, orders::OrderSessionKind)>
+            reopen;
+        std::function<bool()> isManager;
+        std::function<restaurant::RestaurantProfile()> profile;
+        plugins::UrlLauncherPlugin *launcher = nullptr;
+        QString pdfFolder;
+    };
+
+    explicit QuotesPageModel(QObject *parent = nullptr);
+    ~QuotesPageModel() override;
+
+    void useServices(Services services);
+    // What the stream gave; the scope feeds it.
+    void setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes);
+
+    QString state() const;
+    QString errorText() const;
+    QVariantList rows() const;
+    QVariantList menuEntries() const;
+
+    // Runs a menu entry by its value ("share", "duplicate", ...); "delete" asks first.
+    Q_INVOKABLE void runMenu(const QString &quoteId, const QString &value);
+    // The answer to deleteConfirmationRequested.
+    Q_INVOKABLE void confirmDelete(const QString &quoteId);
+    // {title, lines, history: [{title, subtitle}], emptyHistory}
+    Q_INVOKABLE QVariantMap details(const QString &quoteId) const;
+
+signals:
+    void quotesChanged();
+    void rightsChanged();
+    void exportSheetRequested(customers::QuoteExportSheetModel *sheet);
+    void detailsRequested(const QString &quoteId);
+    void deleteConfirmationRequested(const QString &quoteId, const QString &text);
+    void messageRequested(const QString &message);
+
+protected:
+    void scopeAttached() override;
+
+private:
+    std::optional<orders::QuoteDocument> quote(const QString &id) const;
+    QCoro::Task<void> duplicate(orders::QuoteDocument quote);
+    QCoro::Task<void> reopen(orders::QuoteDocument quote, orders::OrderSessionKind kind);
+    QCoro::Task<void> remove(QString quoteId);
+    // Failures of the page's actions are not shown: they go to the application's handler.
+    void run(QCoro::Task<void> task);
+
+    std::optional<Services> m_services;
+    state::AsyncValue<QList<orders::QuoteDocument>> m_quotes;
+    state::Subscription m_quotesSubscription;
+    state::Subscription m_rightsSubscription;
+};
+
+} // namespace customers

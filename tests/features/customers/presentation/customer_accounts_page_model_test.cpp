@@ -1,0 +1,116 @@
+#include "features/customers/presentation/customer_accounts_page_model.h"
+#include "features/payment/application/customer_accounts_providers.h"
+
+#include "core/time/fake_clock.h"
+#include "core/widgets/base/provider_scope.h"
+#include "platform/state/provider_container.h"
+#include "support/run_task.h"
+#include "tests/features/catalog/support/catalog_test_store.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace customers;
+using testsupport::runTask;
+
+namespace {
+
+// The page over a real customer store, fed by the application's providers.
+class CustomerAccountsPageModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository);
+        page.setScope(&scope);
+    }
+    QString create(const QString &name, bool active = true)
+    {
+        orders::CustomerAccount customer;
+        customer.displayName = name;
+        customer.lastName = name;
+        const auto stored = runTask(repository->createCustomer(customer));
+        if (!active)
+            runTask(repository->deactivateCustomer(stored.id));
+        return stored.id;
+    }
+    void debit(const QString &customerId, double amount)
+    {
+        orders::CustomerAccountMovement movement;
+        movement.customerId = customerId;
+        movement.amount = amount;
+        movement.createdAt = clock->now();
+        runTask(test.store->set(repository->movementsPath(customerId) + QStringLiteral("/d%1").arg(++debits),
+                                movement.toMap()));
+    }
+    QVariantMap row(const QString &name) const
+    {
+        for (const auto &listed : page.rows())
+            if (listed.toMap().value("displayName") == name)
+                return listed.toMap();
+        return {};
+    }
+    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+
+    catalogtest::TestStore test;
+    std::shared_ptr<core::FakeClock> clock =
+        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
+    std::shared_ptr<payment::CustomerAccountsRepository> repository =
+        std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
+    state::ProviderContainer container;
+    shell::ProviderScope scope{container};
+    CustomerAccountsPageModel page;
+    int debits = 0;
+};
+
+} // namespace
+
+TEST_F(CustomerAccountsPageModelTest, BalancesFollowTheMovementsOfTheShownAccountsOnly)
+{
+    ASSERT_TRUE(waitFor([&] { return page.state() == "list"; }));
+    EXPECT_TRUE(page.rows().isEmpty());
+    EXPECT_EQ(page.emptyText(), "Aucun client actif.");
+
+    const QString owing = create(QStringLiteral("Dupont"));
+    const QString credited = create(QStringLiteral("Martin"));
+    create(QStringLiteral("Ancien"), false);
+    ASSERT_TRUE(waitFor([&] { return page.rows().size() == 2; }));
+    EXPECT_EQ(page.movementListeners(), 2);
+
+    debit(owing, 12.5);
+    runTask(repository->addCredit(credited, 3, QStringLiteral("cash"), QStringLiteral("Especes"), QString()));
+    ASSERT_TRUE(waitFor([&] { return row("Dupont").value("balanceChip") == "Du 12.50 EUR"; }));
+    ASSERT_TRUE(waitFor([&] { return row("Martin").value("balanceChip") == "Credit 3.00 EUR"; }));
+    EXPECT_EQ(row("Dupont").value("highlight").toString(), "#D32F2F");
+    EXPECT_EQ(row("Martin").value("highlight").toString(), "#388E3C");
+
+    page.setSearchText(QStringLiteral(" dupont "));
+    EXPECT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.movementListeners(), 1);
+
+    page.setSearchText(QString());
+    page.setVisibility(1);
+    ASSERT_EQ(page.rows().size(), 1);
+    const auto inactive = row("Ancien");
+    EXPECT_TRUE(inactive.value("inactive").toBool());
+    EXPECT_TRUE(inactive.value("balanceChip").toString().isEmpty());
+    EXPECT_EQ(inactive.value("subtitle").toString(), "Particulier - Desactive");
+    page.setVisibility(2);
+    EXPECT_EQ(page.rows().size(), 3);
+    EXPECT_EQ(page.movementListeners(), 3);
+}
+
+TEST_F(CustomerAccountsPageModelTest, AjouterClientStoresTheFormsAccountAndSaysSo)
+{
+    QSignalSpy messages(&page, &CustomerAccountsPageModel::messageRequested);
+    QObject form;
+    page.addCustomer(&form); // no name: nothing stored
+    form.setProperty("lastName", QStringLiteral("Roux"));
+    form.setProperty("firstName", QStringLiteral("Lea"));
+    page.addCustomer(&form);
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
+    EXPECT_EQ(messages.first().first().toString(), "Client ajoute : Roux Lea");
+    ASSERT_TRUE(waitFor([&] { return page.rows().size() == 1; }));
+    EXPECT_EQ(runTask(repository->readCustomers()).size(), 1);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "features/auth/application/auth_providers.h"
+#include "features/customers/application/quotes_providers.h"
+#include "features/customers/presentation/quote_draft_dialog_model.h"
+#include "features/customers/presentation/quote_export_sheet_model.h"
+#include "features/payment/application/customer_accounts_providers.h"
+#include "tests/features/customers/support/quote_samples.h"
+
+#include "core/widgets/base/provider_scope.h"
+#include "platform/state/provider_container.h"
+
+#include <QQmlContext>
+
+namespace customerstest {
+
+// Sets on the context: draftModel, a draft over a session of table 7 with two customers;
+// exportModel, the export sheet of a quote whose customer has a phone and no e-mail; and
+// managerScope, a manager's scope listing a reopened quote and its duplicate, and three
+// customers of whom one owes 12.50 and one is deactivated. `owner` keeps the models.
+inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer &providers, QObject &owner)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    orders::CustomerAccount dupont;
+    dupont.id = QStringLiteral("k1");
+    dupont.displayName = QStringLiteral("Mme Dupont");
+    dupont.phone = QStringLiteral("0612344521");
+    orders::CustomerAccount alpha;
+    alpha.id = QStringLiteral("k2");
+    alpha.type = orders::CustomerAccountType::business;
+    alpha.displayName = QStringLiteral("Societe Alpha");
+    alpha.email = QStringLiteral("contact@alpha.fr");
+    auto order = customerstest::quotableOrder();
+    order.customerName = QStringLiteral("Mme Dupont");
+    order.tableNote = QStringLiteral("Mariage");
+    auto *draft = new customers::QuoteDraftDialogModel(
+        customers::QuoteDraftForm::forOrder(order, now), {dupont, alpha},
+        [](orders::CustomerAccount account) -> QCoro::Task<orders::CustomerAccount> { co_return account; }, now,
+        &owner);
+    context.setContextProperty(QStringLiteral("draftModel"), draft);
+    auto *sheet = new customers::QuoteExportSheetModel(customerstest::sampleQuote(),
+                                                    restaurant::RestaurantProfile::defaults(), nullptr,
+                                                    QString(), &owner);
+    context.setContextProperty(QStringLiteral("exportModel"), sheet);
+
+    auto reopened = customerstest::sampleQuote();
+    reopened.status = orders::QuoteStatus::transformedToOrder;
+    reopened.orderHistory = {{.orderId = QStringLiteral("t9"), .orderLabel = QStringLiteral("Table 9"),
+                              .createdAt = QDateTime(QDate(2025, 2, 3), QTime(9, 5))}};
+    auto copy = customerstest::sampleQuote();
+    copy.id = QStringLiteral("q2");
+    copy.quoteNumber = QStringLiteral("DEV-20250131-4521-0013");
+    copy.sourceQuoteId = reopened.id;
+    providers.overrideWithValue(customers::quotesStreamProvider, QList<orders::QuoteDocument>{copy, reopened});
+    providers.overrideWithValue(auth::canManageCatalogProvider, true);
+
+    orders::CustomerAccount retired = dupont;
+    retired.id = QStringLiteral("k3");
+    retired.displayName = QStringLiteral("Ancien client");
+    retired.active = false;
+    providers.overrideWithValue(payment::allCustomerAccountsStreamProvider,
+                                  QList<orders::CustomerAccount>{alpha, dupont, retired});
+    providers.overrideWith(payment::customerMovementsStreamProvider, [](state::Ref &, const QString &id) {
+        orders::CustomerAccountMovement owed;
+        owed.customerId = id;
+        owed.amount = 12.5;
+        return state::Stream<QList<orders::CustomerAccountMovement>>::value(
+            id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
+                                      : QList<orders::CustomerAccountMovement>{});
+    });
+    auto *scope = new shell::ProviderScope(providers, &owner);
+    context.setContextProperty(QStringLiteral("managerScope"), scope);
+}
+
+} // namespace customerstest

@@ -1,0 +1,26 @@
+#include "customers_screens_fixture.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_CustomersPlugin)
+
+// The customer screens over the fixture's models and scope.
+class CustomersScreensSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        customerstest::exposeCustomerScreens(*engine->rootContext(), m_providers, *this);
+    }
+
+private:
+    state::ProviderContainer m_providers;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(customers_screens, CustomersScreensSetup)
+
+#include "customers_screens_quick_main.moc"

@@ -1,0 +1,155 @@
+#include "features/customers/presentation/quotes_page_model.h"
+
+#include "core/time/fake_clock.h"
+#include "support/run_task.h"
+#include "tests/features/catalog/support/catalog_test_store.h"
+#include "tests/features/customers/support/quote_samples.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace customers;
+using testsupport::runTask;
+
+namespace {
+
+class QuotesPageModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QuotesPageModel::Services services;
+        services.quotes = [this] { return quotes; };
+        services.reopen = [this](orders::QuoteDocument, orders::OrderSessionKind kind)
+            -> QCoro::Task<orders::RoomSessionCreationResult> {
+            auto session = customerstest::quotableOrder(QStringLiteral("new_%1").arg(++reopened));
+            co_return orders::RoomSessionCreationResult{
+                session, kind == orders::OrderSessionKind::takeaway ? QStringLiteral("Devis repris en commande a emporter.")
+                                                                    : QStringLiteral("Devis repris en table.")};
+        };
+        services.isManager = [this] { return manager; };
+        services.profile = [] { return restaurant::RestaurantProfile::defaults(); };
+        page.useServices(services);
+    }
+    using Quotes = QList<orders::QuoteDocument>;
+    // The page as the stream gives it, once the stream's latest list satisfies `until`.
+    void follow(const std::function<bool(const Quotes &)> &until = [](const Quotes &) { return true; })
+    {
+        ASSERT_TRUE(stream.waitFor(until));
+        page.setQuotes(state::AsyncValue<Quotes>::data(stream.values.last()));
+    }
+    static std::function<bool(const Quotes &)> firstStatus(orders::QuoteStatus status)
+    {
+        return [status](const Quotes &list) { return !list.isEmpty() && list.first().status == status; };
+    }
+    orders::QuoteDocument stored()
+    {
+        return runTask(quotes->createFromOrder(customerstest::draftFor(QStringLiteral("0612344521")),
+                                               customerstest::quotableOrder()));
+    }
+    static QStringList labels(const QVariantList &entries)
+    {
+        QStringList out;
+        for (const auto &entry : entries)
+            out << (entry.toMap().value("divider").toBool() ? QStringLiteral("-") : entry.toMap().value("label").toString());
+        return out;
+    }
+
+    catalogtest::TestStore test;
+    std::shared_ptr<core::FakeClock> clock =
+        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 1, 31), QTime(10, 30), Qt::LocalTime));
+    std::shared_ptr<QuotesRepository> quotes =
+        std::make_shared<QuotesRepository>(test.store, QStringLiteral("resto-1"), clock, clock);
+    catalogtest::Recorder<QList<orders::QuoteDocument>> stream{quotes->watchQuotes()};
+    QuotesPageModel page;
+    bool manager = false;
+    int reopened = 0;
+};
+
+} // namespace
+
+TEST_F(QuotesPageModelTest, LoadingErrorEmptyAndTheList)
+{
+    EXPECT_EQ(page.state(), "loading");
+    page.setQuotes(state::AsyncValue<QList<orders::QuoteDocument>>::error(
+        std::make_exception_ptr(std::runtime_error("hors ligne"))));
+    EXPECT_EQ(page.state(), "error");
+    EXPECT_TRUE(page.errorText().startsWith("Chargement des devis impossible: "));
+    follow();
+    EXPECT_EQ(page.state(), "empty");
+    stored();
+    follow([](const Quotes &list) { return list.size() == 1; });
+    ASSERT_EQ(page.rows().size(), 1);
+    const auto row = page.rows().first().toMap();
+    EXPECT_EQ(row.value("title").toString(), "DEV-20250131-4521-0001");
+    EXPECT_EQ(row.value("statusLabel").toString(), "Emis");
+    EXPECT_EQ(row.value("summary").toString(), "Mme Dupont - 25.00 EUR");
+}
+
+TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
+{
+    EXPECT_EQ(labels(page.menuEntries()),
+              QStringList({"Exporter PDF", "Dupliquer", "Rouvrir emporter", "Rouvrir en salle", "Historique"}));
+    const auto quote = stored();
+    follow([](const Quotes &list) { return list.size() == 1; });
+    QSignalSpy confirm(&page, &QuotesPageModel::deleteConfirmationRequested);
+    page.runMenu(quote.id, QStringLiteral("delete"));
+    page.runMenu(quote.id, QStringLiteral("accepted"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(confirm.count(), 0);
+    follow();
+    EXPECT_EQ(page.rows().first().toMap().value("statusLabel").toString(), "Emis");
+
+    manager = true;
+    EXPECT_EQ(labels(page.menuEntries()),
+              QStringList({"Exporter PDF", "Dupliquer", "Rouvrir emporter", "Rouvrir en salle", "Historique", "-",
+                           "Marquer accepte", "Marquer refuse", "Marquer expire", "-", "Supprimer"}));
+    page.runMenu(quote.id, QStringLiteral("accepted"));
+    follow(firstStatus(orders::QuoteStatus::accepted));
+    EXPECT_EQ(page.rows().first().toMap().value("statusLabel").toString(), "Accepte");
+
+    QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
+    page.runMenu(quote.id, QStringLiteral("delete"));
+    ASSERT_EQ(confirm.count(), 1);
+    EXPECT_EQ(confirm.first().at(1).toString(), "DEV-20250131-4521-0001 sera supprime de la liste des devis.");
+    page.confirmDelete(quote.id);
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(2000));
+    EXPECT_EQ(messages.first().first().toString(), "Devis supprime.");
+    follow([](const Quotes &list) { return list.isEmpty(); });
+    EXPECT_EQ(page.state(), "empty");
+}
+
+TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
+{
+    const auto quote = stored();
+    follow([](const Quotes &list) { return list.size() == 1; });
+    QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
+    page.runMenu(quote.id, QStringLiteral("takeaway"));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(2000));
+    follow([](const Quotes &list) { return list.first().orderHistory.size() == 1; });
+    page.runMenu(quote.id, QStringLiteral("room"));
+    ASSERT_TRUE(messages.count() == 2 || messages.wait(2000));
+    EXPECT_EQ(messages[0].first().toString(), "Devis repris en commande a emporter.");
+    EXPECT_EQ(messages[1].first().toString(), "Devis repris en table.");
+    follow([](const Quotes &list) { return list.first().orderHistory.size() == 2; });
+    auto row = page.rows().first().toMap();
+    EXPECT_EQ(row.value("repriseText").toString(), "2 reprise(s)");
+    EXPECT_EQ(row.value("statusLabel").toString(), "Transforme en commande");
+    EXPECT_EQ(page.details(quote.id).value("history").toList().size(), 2);
+
+    page.runMenu(quote.id, QStringLiteral("duplicate"));
+    ASSERT_TRUE(messages.count() == 3 || messages.wait(2000));
+    EXPECT_EQ(messages[2].first().toString(), "Devis duplique : DEV-20250131-4521-0002");
+    follow([](const Quotes &list) { return list.size() == 2; });
+    for (const auto &listed : page.rows())
+        if (listed.toMap().value("title") == "DEV-20250131-4521-0002")
+            row = listed.toMap();
+    EXPECT_TRUE(row.value("duplicated").toBool());
+    EXPECT_TRUE(page.details(row.value("id").toString()).value("lines").toStringList().contains(
+        "Duplique depuis : " + quote.id));
+
+    QSignalSpy sheets(&page, &QuotesPageModel::exportSheetRequested);
+    page.runMenu(quote.id, QStringLiteral("share"));
+    ASSERT_EQ(sheets.count(), 1);
+    EXPECT_EQ(sheets.first().first().value<QuoteExportSheetModel *>()->title(), "Exporter DEV-20250131-4521-0001");
+}

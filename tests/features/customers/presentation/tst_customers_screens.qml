@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanel.Customers
+
+Item {
+    id: root
+    width: 900
+    height: 900
+
+    Component { id: draftComponent; QuoteDraftDialog { model: draftModel } }
+    Component { id: exportComponent; QuoteExportSheet { model: exportModel } }
+    Component { id: customersComponent; CustomerAccountsPage { scope: managerScope; width: root.width; height: root.height } }
+    Component { id: pageComponent; QuotesPage { scope: managerScope; width: root.width; height: root.height } }
+
+    TestCase {
+        name: "CustomersScreens"
+        when: windowShown
+
+        // A QML warning while a dialog loads or runs fails the test.
+        function init() { failOnWarning(/\.qml:\d+/) }
+
+        function children(item) {
+            const list = []
+            const add = items => { if (items) for (let i = 0; i < items.length; ++i) list.push(items[i]) }
+            add(item.children)
+            add(item.contentData)
+            if (item.contentItem && item.contentItem.parent !== item)
+                list.push(item.contentItem)
+            if (item.footer)
+                list.push(item.footer)
+            return list
+        }
+        function findByName(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (const child of children(item)) {
+                const found = findByName(child, name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function findText(item, text) {
+            if (!item)
+                return null
+            if (item.text !== undefined && String(item.text).indexOf(text) >= 0 && item.visible)
+                return item
+            for (const child of children(item)) {
+                const found = findText(child, text)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_theDraftDialogShowsItsFieldsPrefilled() {
+            const dialog = createTemporaryObject(draftComponent, root)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Creer un devis")
+            for (const text of ["Choisir client", "Nouveau", "Date de l'evenement", "Non renseignee", "Validite",
+                                "Annuler", "Creer"])
+                verify(findText(dialog, text) !== null, text)
+            verify(findText(dialog, "Mme Dupont") !== null)
+            verify(findText(dialog, "Mariage") !== null)
+            verify(findText(dialog, "Devis valable 30 jours. Prix TTC.") !== null)
+            draftModel.chooseCustomer("k1")
+            tryVerify(() => findText(dialog, "Client lie : Mme Dupont") !== null)
+            dialog.close()
+        }
+
+        function test_thePickerListsAndFiltersTheCustomers() {
+            const dialog = createTemporaryObject(draftComponent, root)
+            dialog.open()
+            const picker = findByName(dialog, "quoteCustomerPicker")
+            verify(picker !== null)
+            picker.open()
+            tryVerify(() => picker.opened)
+            tryVerify(() => findText(picker, "Societe Alpha") !== null)
+            verify(findText(picker, "0612344521") !== null)
+            verify(findText(picker, "Aucun client trouve.") === null)
+            keyClick(Qt.Key_Z); keyClick(Qt.Key_Z); keyClick(Qt.Key_Z)
+            tryVerify(() => findText(picker, "Aucun client trouve.") !== null)
+            picker.close()
+            dialog.close()
+        }
+
+        function test_theExportSheetWithoutEmailDisablesTheMail() {
+            const sheet = createTemporaryObject(exportComponent, root)
+            sheet.open()
+            tryVerify(() => sheet.opened)
+            verify(findText(sheet, "Exporter DEV-20250131-4521-0012") !== null)
+            verify(findText(sheet, "Enregistrer / partager le PDF").enabled)
+            verify(!findText(sheet, "Envoyer par mail").enabled)
+            verify(findText(sheet, "Envoyer par WhatsApp").enabled)
+            verify(findText(sheet, "Envoyer par SMS").enabled)
+        }
+
+        function test_theQuotesPageListsTheQuotesWithTheirChipsAndMenu() {
+            const page = createTemporaryObject(pageComponent, root)
+            tryVerify(() => findText(page, "DEV-20250131-4521-0013") !== null)
+            verify(findText(page, "Devis") !== null)
+            verify(findText(page, "1 reprise(s)") !== null)
+            verify(findText(page, "Duplique") !== null)
+            verify(findText(page, "Transforme en commande") !== null)
+            verify(findText(page, "Mme Dupont - 1234.50 EUR") !== null)
+            const menu = findByName(page, "quoteMenu")
+            menu.popup()
+            tryVerify(() => menu.opened)
+            for (const text of ["Exporter PDF", "Dupliquer", "Rouvrir emporter", "Rouvrir en salle", "Historique",
+                                "Marquer accepte", "Marquer refuse", "Marquer expire", "Supprimer"])
+                verify(findText(menu, text) !== null, text)
+            menu.close()
+        }
+    
+        function test_theCustomerListShowsBalancesAndFilters() {
+            const page = createTemporaryObject(customersComponent, root)
+            tryVerify(() => findText(page, "Du 12.50 EUR") !== null)
+            for (const text of ["Clients", "Rechercher un client", "Actifs", "Desactives", "Tous", "Mme Dupont",
+                                "Societe Alpha", "Ajouter client"])
+                verify(findText(page, text) !== null, text)
+            verify(findText(page, "Ancien client") === null)
+            findText(page, "Tous").clicked()
+            tryVerify(() => findText(page, "Ancien client") !== null)
+            verify(findText(page, "Particulier - Desactive - 0612344521") !== null)
+            findText(page, "Desactives").clicked()
+            tryVerify(() => findText(page, "Mme Dupont") === null)
+        }
+    }
+}
