@@ -12,6 +12,7 @@
 #include "docdb_bench_support.h"
 #include "order_document.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/docdb/value_codec.h"
 #include "platform/docdb/write_applier.h"
 #include "support/run_task.h"
 
@@ -33,6 +34,10 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace docdb;
 using namespace benchsupport;
@@ -322,6 +327,64 @@ void BM_CrossProcessNotification(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CrossProcessNotification)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The baseline of the above: a bare reader woken by inotify on the file's write-ahead log,
+// reading the document with the C API.
+void BM_CrossProcessNotificationBareInotify(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("ping.db");
+        SqliteDocumentStore store(file);
+        testsupport::runTask(store.set("pings/p", Map{{"seq", Value(-1)}, {"sentAt", Value::serverTimestamp()}}));
+        sqlite3 *db = openBare(file);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db, "SELECT data FROM documents WHERE path = 'pings/p'", -1, &read, nullptr);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(watch, QFile::encodeName(file + "-wal").constData(), IN_MODIFY);
+        QProcess peer;
+        peer.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--peer-writer"), file, QString::number(pings)});
+        std::vector<double> delaysMs;
+        qint64 lastSeq = -1;
+        QElapsedTimer waited;
+        waited.start();
+        while (lastSeq < pings - 1 && waited.elapsed() < 60000) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            char events[4096];
+            while (::read(watch, events, sizeof events) > 0) {
+            }
+            // The log is written before the commit is published: look again for a while.
+            for (int look = 0; look < 50; ++look) {
+                if (sqlite3_step(read) == SQLITE_ROW) {
+                    const Map data = ValueCodec::decode(QByteArrayView(
+                        static_cast<const char *>(sqlite3_column_blob(read, 0)), sqlite3_column_bytes(read, 0)));
+                    const qint64 seq = data.value("seq").toInteger();
+                    sqlite3_reset(read);
+                    if (seq != lastSeq) {
+                        delaysMs.push_back(msSince(data.value("sentAt")));
+                        lastSeq = seq;
+                        break;
+                    }
+                }
+                sqlite3_reset(read);
+                QThread::usleep(1000);
+            }
+        }
+        peer.waitForFinished(10000);
+        ::close(watch);
+        sqlite3_finalize(read);
+        sqlite3_close(db);
+        if (lastSeq != pings - 1) {
+            state.SkipWithError("the last ping never arrived");
+            return;
+        }
+        reportDelays(state, delaysMs);
+    }
+}
+BENCHMARK(BM_CrossProcessNotificationBareInotify)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Another process changes open orders; a listener of the open orders here sees each change.
 void BM_OpenOrdersChangeSeenByListener(benchmark::State &state)

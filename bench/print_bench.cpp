@@ -1,7 +1,10 @@
 // From the order print service's call to the last byte at the printer: one kitchen
 // ticket of a busy table, each a new job (its content differs), through the queue's
 // schedule, claim and record on the embedded store, to a local TCP listener. Reports
-// the 99th percentile besides the mean.
+// the 99th percentile besides the mean. BM_EnvoyerWithJobsKept sends a ticket through the
+// queue with 10 and with 2,000 printed jobs kept (the cost must not grow with them);
+// ORVANEL_PRINT_BENCH_PRINTS sets its number of prints (100), for counting syncs per
+// print under strace with two numbers.
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
@@ -13,7 +16,7 @@
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
-#include "platform/kvstore/file_key_value_store.h"
+#include "platform/kvstore/sqlite_key_value_store.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -55,14 +58,30 @@ RoomTableState busyTable(int round)
     return state;
 }
 
+QByteArray ticketBytes(int n)
+{
+    return QByteArray("\x1b@TICKET ") + QByteArray::number(n) + QByteArray(200, 'x') + QByteArray("\n\x1dV\x00", 4);
+}
+
+void reportPercentiles(benchmark::State &state, std::vector<double> millis)
+{
+    if (millis.empty())
+        return;
+    std::sort(millis.begin(), millis.end());
+    const std::size_t p99 = std::min(millis.size() - 1, std::size_t(std::ceil(millis.size() * 0.99)) - 1);
+    state.counters["p50_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[p99];
+    state.counters["max_ms"] = millis.back();
+}
+
 struct Bench {
     QTemporaryDir dir;
     std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
     std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
     std::shared_ptr<docdb::SqliteDocumentStore> documents =
         std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("restaurant.db")));
-    std::shared_ptr<kvstore::FileKeyValueStore> boxes =
-        std::make_shared<kvstore::FileKeyValueStore>(dir.filePath(QStringLiteral("device")));
+    std::shared_ptr<kvstore::SqliteKeyValueStore> boxes =
+        std::make_shared<kvstore::SqliteKeyValueStore>(dir.filePath(QStringLiteral("device")));
     std::shared_ptr<core::LocalDeviceIdStore> deviceIds = std::make_shared<core::LocalDeviceIdStore>(boxes);
     std::shared_ptr<printing::PrinterSettingsRepository> settings =
         std::make_shared<printing::PrinterSettingsRepository>(documents, kRestaurant);
@@ -70,13 +89,14 @@ struct Bench {
     std::shared_ptr<printing::PrinterJobQueueService> queue;
     std::shared_ptr<printing::RoomPrintService> service;
 
-    Bench()
+    explicit Bench(int keptJobs = 0)
     {
         auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
             documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
         auto repository = std::make_shared<orders::RoomOrdersRepository>(
             orderStore, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
         auto store = std::make_shared<printing::FirestorePrintJobStore>(documents, kRestaurant, clock);
+        keepPrintedJobs(*store, keptJobs);
         const auto ids = deviceIds;
         auto coordinator = std::make_shared<printing::PrintCoordinatorService>(
             store, [ids] { return ids->getOrCreateDeviceId(); }, clock);
@@ -110,6 +130,29 @@ struct Bench {
         testsupport::runTask(queue->ensureStarted());
     }
     ~Bench() { testsupport::runTask(queue->dispose()); }
+
+    // Printed kitchen tickets of the last hours, as a busy restaurant keeps them.
+    void keepPrintedJobs(const printing::FirestorePrintJobStore &store, int count)
+    {
+        docdb::WriteBatch batch;
+        const printing::Instant now{clock->nowMicros()};
+        for (int i = 0; i < count; ++i) {
+            printing::PrintJob job;
+            job.printJobId = QStringLiteral("kept-%1").arg(i);
+            job.targetPrinterId = QStringLiteral("lan::127.0.0.1:9100::cuisine");
+            job.type = QStringLiteral("Ticket Cuisine");
+            job.status = printing::PrintJobStatus::printed;
+            job.createdAt = job.updatedAt = printing::Instant{now.micros - qint64(count - i) * 60'000'000 / 4};
+            job.printedAt = job.updatedAt;
+            job.claimedBy = QStringLiteral("bench-device");
+            job.payload = {{QStringLiteral("role"), QStringLiteral("cuisine")},
+                           {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(-1 - i).toBase64())},
+                           {QStringLiteral("successMessage"), QStringLiteral("Envoye.")}};
+            batch.set(store.jobPath(job.printJobId), store.canonicalMap(job));
+        }
+        if (!batch.isEmpty())
+            testsupport::runTask(documents->commit(batch));
+    }
 };
 
 void BM_PrintKitchenTicketToLastByte(benchmark::State &state)
@@ -129,21 +172,45 @@ void BM_PrintKitchenTicketToLastByte(benchmark::State &state)
         }
         millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
     }
-    if (millis.empty())
-        return;
-    std::sort(millis.begin(), millis.end());
-    const std::size_t p99 = std::min(millis.size() - 1, std::size_t(std::ceil(millis.size() * 0.99)) - 1);
-    state.counters["p50_ms"] = millis[millis.size() / 2];
-    state.counters["p99_ms"] = millis[p99];
-    state.counters["max_ms"] = millis.back();
+    reportPercentiles(state, std::move(millis));
 }
 BENCHMARK(BM_PrintKitchenTicketToLastByte)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_EnvoyerWithJobsKept(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)));
+    std::vector<double> millis;
+    int sent = 0;
+    for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const printing::PrinterConnectionTestResult result = testsupport::runTask(
+            bench.queue->enqueueAndSend(ticketBytes(sent++), PrinterRole::cuisine, QStringLiteral("Envoye.")));
+        if (!result.success || !bench.kitchen.waitForPayloads(sent)) {
+            state.SkipWithError("the ticket did not reach the printer");
+            break;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, std::move(millis));
+}
+
+int benchPrints()
+{
+    const int prints = qEnvironmentVariableIntValue("ORVANEL_PRINT_BENCH_PRINTS");
+    return prints > 0 ? prints : 100;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchmark::RegisterBenchmark("BM_EnvoyerWithJobsKept", BM_EnvoyerWithJobsKept)
+        ->Arg(10)
+        ->Arg(2000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(benchPrints());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

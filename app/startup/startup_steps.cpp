@@ -1,6 +1,6 @@
 #include "app/startup/startup_steps.h"
 
-#include "platform/kvstore/file_key_value_store.h"
+#include "platform/kvstore/sqlite_key_value_store.h"
 #include "platform/plugins/plugin_registry.h"
 
 #include <QDebug>
@@ -16,7 +16,7 @@ QCoro::Task<void> openLocalStore(QString dataDir, StartupServices *services)
 {
     if (!QDir().mkpath(dataDir))
         throw std::runtime_error(("Dossier des donnees locales impossible a creer: " + dataDir).toStdString());
-    services->keyValueStore = std::make_shared<kvstore::FileKeyValueStore>(dataDir);
+    services->keyValueStore = std::make_shared<kvstore::SqliteKeyValueStore>(dataDir);
     co_return;
 }
 

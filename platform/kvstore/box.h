@@ -1,5 +1,7 @@
 #pragma once
 
+#include "box_sink.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
@@ -32,6 +34,9 @@ public:
     // Several entries in one durable write: after a crash either all or none are on disk.
     virtual QCoro::Task<void> putAll(QVariantMap entries) = 0;
     virtual QCoro::Task<void> remove(QString key) = 0;
+    // Puts and removals in one write, kept as far as `persistence` says: after a crash
+    // either all or none of them are there.
+    virtual QCoro::Task<void> write(QVariantMap puts, QStringList removals, Persistence persistence) = 0;
     virtual QCoro::Task<void> clear() = 0;
 
 signals:

@@ -1,19 +1,14 @@
 #include "file_key_value_store.h"
 
 #include "box_file_writer.h"
-#include "file_box.h"
+#include "box_file_reader.h"
+#include "file_box_sink.h"
+#include "stored_box.h"
 
 #include <QCoroFuture>
 #include <QDir>
-#include <QRegularExpression>
 
 namespace kvstore {
-
-bool KeyValueStore::isValidBoxName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
-    return pattern.match(name).hasMatch();
-}
 
 FileKeyValueStore::FileKeyValueStore(QString dataFolder)
     : m_dataFolder(std::move(dataFolder)), m_writer(std::make_shared<BoxFileWriter>())
@@ -34,7 +29,7 @@ QCoro::Task<std::shared_ptr<Box>> FileKeyValueStore::openBox(QString name)
 
 QCoro::Task<void> FileKeyValueStore::deleteBox(QString name)
 {
-    checkName(name);
+    checkBoxName(name);
     if (const auto open = m_boxes.constFind(name); open != m_boxes.constEnd()) {
         open.value()->close();
         m_boxes.erase(open);
@@ -46,22 +41,15 @@ QCoro::Task<void> FileKeyValueStore::deleteBox(QString name)
         throw StoreError(QStringLiteral("Impossible de supprimer la boite \"%1\" : %2").arg(name, failure));
 }
 
-void FileKeyValueStore::checkName(const QString &name)
+std::shared_ptr<StoredBox> FileKeyValueStore::loadBox(const QString &name)
 {
-    if (!isValidBoxName(name))
-        throw StoreError(QStringLiteral("Nom de boite invalide : \"%1\" (lettres, chiffres, '_' et '-' uniquement).")
-                             .arg(name));
-}
-
-std::shared_ptr<FileBox> FileKeyValueStore::loadBox(const QString &name)
-{
-    checkName(name);
+    checkBoxName(name);
     if (const auto open = m_boxes.constFind(name); open != m_boxes.constEnd())
         return open.value();
     if (!QDir().mkpath(m_dataFolder))
         throw StoreError(QStringLiteral("Impossible de creer le dossier des boites : %1").arg(m_dataFolder));
     const QString path = boxFilePath(name);
-    auto box = std::make_shared<FileBox>(name, path, FileBox::readFile(name, path), m_writer);
+    auto box = std::make_shared<StoredBox>(name, readBoxFile(name, path), std::make_shared<FileBoxSink>(path, m_writer));
     m_boxes.insert(name, box);
     return box;
 }

@@ -10,7 +10,7 @@
 namespace kvstore {
 
 class BoxFileWriter;
-class FileBox;
+class StoredBox;
 
 // Keeps each box as one file "<name>.cbor" (mode 0600) in the data folder. Every write
 // replaces the whole file atomically and durably (temporary file, fsync, rename, folder
@@ -30,12 +30,11 @@ public:
     QString boxFilePath(const QString &name) const;
 
 private:
-    std::shared_ptr<FileBox> loadBox(const QString &name);
-    static void checkName(const QString &name);
+    std::shared_ptr<StoredBox> loadBox(const QString &name);
 
     QString m_dataFolder;
     std::shared_ptr<BoxFileWriter> m_writer;
-    QHash<QString, std::shared_ptr<FileBox>> m_boxes;
+    QHash<QString, std::shared_ptr<StoredBox>> m_boxes;
 };
 
 } // namespace kvstore

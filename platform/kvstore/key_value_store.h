@@ -24,6 +24,10 @@ public:
     virtual QCoro::Task<void> deleteBox(QString name) = 0;
 
     static bool isValidBoxName(const QString &name);
+
+protected:
+    // Throws StoreError for an invalid name.
+    static void checkBoxName(const QString &name);
 };
 
 } // namespace kvstore

@@ -177,7 +177,7 @@ QCoro::Task<void> PrinterJobQueueService::deleteJob(QString jobId)
     auto reading = self->m_c.coordinator->getJob(jobId);
     const std::optional<PrintJob> job = co_await reading;
     if (job && job->status == PrintJobStatus::printed) {
-        auto hiding = self->putMarker(hiddenSentPrefix, jobId);
+        auto hiding = self->putMarker(hiddenSentPrefix, jobId, kvstore::Persistence::durable);
         co_await hiding;
         auto removing = self->removeKey(jobId);
         co_await removing;
@@ -205,16 +205,13 @@ QCoro::Task<int> PrinterJobQueueService::clearSentJobs()
     if (ids.isEmpty() || !self->m_box)
         co_return 0;
     const QString hiddenAt = toLocalIsoText(self->now());
+    QVariantMap markers;
     for (const QString &id : ids) {
-        if (id.trimmed().isEmpty())
-            continue;
-        auto hiding = self->m_box->put(hiddenSentPrefix + id.trimmed(), hiddenAt);
-        co_await hiding;
+        if (!id.trimmed().isEmpty())
+            markers.insert(hiddenSentPrefix + id.trimmed(), hiddenAt);
     }
-    for (const QString &id : ids) {
-        auto removing = self->removeKey(id);
-        co_await removing;
-    }
+    auto hiding = self->m_box->write(markers, ids, kvstore::Persistence::durable);
+    co_await hiding;
     co_return int(ids.size());
 }
 
@@ -227,7 +224,10 @@ QCoro::Task<void> PrinterJobQueueService::dispose()
     self->m_waitingJobs.reset();
     self->m_attempts = core::SingleFlight<QString, PrinterConnectionTestResult>();
     self->m_subscription.remove();
+    QObject::disconnect(self->m_boxChanges);
     self->m_box.reset();
+    self->m_decoded.clear();
+    self->m_projected.clear();
     co_return;
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <limits>
 
 namespace printing {
 
@@ -16,6 +17,9 @@ QByteArray compactJson(const QVariant &value)
 {
     return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
 }
+
+// Stands for an unreadable date in a decoded entry: it reads as now each time.
+constexpr Instant kUndated{std::numeric_limits<qint64>::min()};
 
 bool sameEntry(const QVariant &stored, const QVariantMap &next)
 {
@@ -28,19 +32,42 @@ bool sameEntry(const QVariant &stored, const QVariantMap &next)
 
 } // namespace
 
-PrinterQueuedJob PrinterJobQueueService::readEntry(const QVariantMap &map, const QString &key) const
+const PrinterJobQueueService::DecodedKey &PrinterJobQueueService::decodedKey(const QString &key) const
 {
-    return PrinterQueuedJob::fromMap(fromBoxMap(map), key, now());
+    auto found = m_decoded.find(key);
+    if (found != m_decoded.end())
+        return *found;
+    DecodedKey decoded;
+    const QVariant value = m_box ? m_box->get(key) : QVariant();
+    if (value.typeId() == QMetaType::QVariantMap)
+        decoded.entry = PrinterQueuedJob::fromMap(fromBoxMap(value.toMap()), key, kUndated);
+    else if (value.typeId() == QMetaType::QString)
+        decoded.markerWrittenAt = parseIsoInstant(value.toString());
+    return *m_decoded.insert(key, decoded);
 }
 
-std::optional<PrinterQueuedJob> PrinterJobQueueService::entryFor(const QString &id) const
+std::optional<PrinterQueuedJob> PrinterJobQueueService::entryFor(const QString &key) const
 {
     if (!m_box)
         return std::nullopt;
-    const QVariant value = m_box->get(id);
-    if (value.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return readEntry(value.toMap(), id);
+    std::optional<PrinterQueuedJob> entry = decodedKey(key).entry;
+    if (entry && (entry->createdAt == kUndated || entry->updatedAt == kUndated)) {
+        const Instant current = now();
+        if (entry->createdAt == kUndated)
+            entry->createdAt = current;
+        if (entry->updatedAt == kUndated)
+            entry->updatedAt = current;
+    }
+    return entry;
+}
+
+void PrinterJobQueueService::watchBoxChanges()
+{
+    const std::weak_ptr<PrinterJobQueueService> weak = weak_from_this();
+    m_boxChanges = QObject::connect(m_box.get(), &kvstore::Box::changed, m_box.get(), [weak](const QString &key) {
+        if (const Self queue = weak.lock())
+            queue->m_decoded.remove(key);
+    });
 }
 
 bool PrinterJobQueueService::hasMarker(const QString &prefix, const QString &id) const
@@ -48,13 +75,13 @@ bool PrinterJobQueueService::hasMarker(const QString &prefix, const QString &id)
     return m_box && m_box->containsKey(prefix + id.trimmed());
 }
 
-QCoro::Task<void> PrinterJobQueueService::putMarker(QString prefix, QString id)
+QCoro::Task<void> PrinterJobQueueService::putMarker(QString prefix, QString id, kvstore::Persistence persistence)
 {
     const Self self = shared_from_this();
     const QString trimmed = id.trimmed();
     if (!self->m_box || trimmed.isEmpty())
         co_return;
-    auto writing = self->m_box->put(prefix + trimmed, toLocalIsoText(self->now()));
+    auto writing = self->m_box->write({{prefix + trimmed, toLocalIsoText(self->now())}}, {}, persistence);
     co_await writing;
 }
 
@@ -63,7 +90,7 @@ QCoro::Task<void> PrinterJobQueueService::removeKey(QString key)
     const Self self = shared_from_this();
     if (!self->m_box || !self->m_box->containsKey(key))
         co_return;
-    auto removing = self->m_box->remove(key);
+    auto removing = self->m_box->write({}, {key}, kvstore::Persistence::survivesProcessCrash);
     co_await removing;
 }
 
@@ -73,9 +100,8 @@ QList<PrinterQueuedJob> PrinterJobQueueService::snapshotJobs() const
     if (!m_box)
         return entries;
     for (const QString &key : m_box->keys()) {
-        const QVariant value = m_box->get(key);
-        if (value.typeId() == QMetaType::QVariantMap)
-            entries.append(readEntry(value.toMap(), key));
+        if (auto entry = entryFor(key))
+            entries.append(std::move(*entry));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const PrinterQueuedJob &a, const PrinterQueuedJob &b) {
         if (a.status.rank() != b.status.rank())
@@ -85,50 +111,61 @@ QList<PrinterQueuedJob> PrinterJobQueueService::snapshotJobs() const
     return entries;
 }
 
+bool PrinterJobQueueService::isProjected(const PrintJob &job) const
+{
+    const auto last = m_projected.constFind(job.printJobId);
+    return m_box && last != m_projected.constEnd() && *last == job && m_box->containsKey(job.printJobId);
+}
+
 QCoro::Task<void> PrinterJobQueueService::syncProjectionForPrintJob(PrintJob job)
 {
     const Self self = shared_from_this();
     if (!self->m_box)
         co_return;
     const QString id = job.printJobId;
+    if (self->isProjected(job))
+        co_return;
+    // A marker of a sent ticket is done with once the job is recorded or cancelled.
+    QStringList removals;
+    if ((job.status == PrintJobStatus::printed || job.status == PrintJobStatus::cancelled)
+        && self->hasMarker(sentUnconfirmedPrefix, id))
+        removals.append(sentUnconfirmedPrefix + id.trimmed());
+    QVariantMap puts;
     if (job.status == PrintJobStatus::printed) {
         // Past the sent entries' retention, a printed job neither comes back into the lists
         // nor costs another read of every order.
         if (job.updatedAt.micros <= self->now().micros - sentRetentionMicros)
             co_return;
-        if (self->hasMarker(hiddenSentPrefix, id)) {
-            auto reconciling = self->markPrintedSourceLinesAsSent(job, queuedRoleFromValue(job.payload.value(QStringLiteral("role"))));
-            co_await reconciling;
-            auto removing = self->removeKey(id);
-            co_await removing;
-            co_return;
-        }
+        auto reconciling = self->markPrintedSourceLinesAsSent(job, queuedRoleFromValue(job.payload.value(QStringLiteral("role"))));
+        if (co_await reconciling)
+            puts.insert(reconciledPrefix + id.trimmed(), toLocalIsoText(self->now()));
+        if (self->hasMarker(hiddenSentPrefix, id))
+            removals.append(id);
     }
-    if (job.status == PrintJobStatus::cancelled) {
-        auto removing = self->removeKey(id);
-        co_await removing;
-        co_return;
-    }
-    const PrinterQueuedJob entry = PrinterQueuedJob::fromPrintJob(job, self->now());
-    if (job.status == PrintJobStatus::printed) {
-        auto reconciling = self->markPrintedSourceLinesAsSent(job, entry.role);
-        co_await reconciling;
-    }
+    if (job.status == PrintJobStatus::cancelled)
+        removals.append(id);
     if (!self->m_box)
         co_return;
-    const QVariantMap next = toBoxValue(entry.toMap()).toMap();
-    if (sameEntry(self->m_box->get(id), next))
-        co_return;
-    auto writing = self->m_box->put(id, next);
-    co_await writing;
+    if (!removals.contains(id)) {
+        const QVariantMap next = toBoxValue(PrinterQueuedJob::fromPrintJob(job, self->now()).toMap()).toMap();
+        if (!sameEntry(self->m_box->get(id), next))
+            puts.insert(id, next);
+    }
+    removals.removeIf([&self](const QString &key) { return !self->m_box->containsKey(key); });
+    if (!puts.isEmpty() || !removals.isEmpty()) {
+        auto writing = self->m_box->write(puts, removals, kvstore::Persistence::survivesProcessCrash);
+        co_await writing;
+    }
+    if (self->m_box)
+        self->m_projected.insert(id, job);
 }
 
-QCoro::Task<void> PrinterJobQueueService::markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role)
+QCoro::Task<bool> PrinterJobQueueService::markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role)
 {
     const Self self = shared_from_this();
     const QString id = job.printJobId.trimmed();
     if (self->hasMarker(reconciledPrefix, id))
-        co_return;
+        co_return false;
     const QString orderId = job.orderId.trimmed();
     const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
     if (role != PrinterRole::caisse && !orderId.isEmpty() && !lineIds.isEmpty()) {
@@ -137,7 +174,7 @@ QCoro::Task<void> PrinterJobQueueService::markPrintedSourceLinesAsSent(PrintJob 
         const auto order = std::find_if(tables.cbegin(), tables.cend(),
                                         [&orderId](const orders::RoomTableState &table) { return table.id == orderId; });
         if (order == tables.cend())
-            co_return;
+            co_return false;
         const bool anyQualifies = std::any_of(order->lines.cbegin(), order->lines.cend(), [&](const auto &line) {
             return shouldMarkLineAsSentForPrintedJob(line, role, lineIds);
         });
@@ -153,8 +190,7 @@ QCoro::Task<void> PrinterJobQueueService::markPrintedSourceLinesAsSent(PrintJob 
             co_await updating;
         }
     }
-    auto marking = self->putMarker(reconciledPrefix, id);
-    co_await marking;
+    co_return !id.isEmpty();
 }
 
 } // namespace printing

@@ -265,7 +265,8 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(
         sent = co_await sending;
     }
     if (sent.success) {
-        auto marking = self->putMarker(sentUnconfirmedPrefix, job.printJobId);
+        // The one write of a print that must survive a power cut: the printer has the ticket.
+        auto marking = self->putMarker(sentUnconfirmedPrefix, job.printJobId, kvstore::Persistence::durable);
         co_await marking;
         auto confirming = self->confirmSentJob(job, entry);
         const PrinterConnectionTestResult confirmed = co_await confirming;

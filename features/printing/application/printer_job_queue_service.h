@@ -102,10 +102,16 @@ private:
 
     // Projection and reconciliation.
     QCoro::Task<void> syncProjectionForPrintJob(PrintJob job);
-    QCoro::Task<void> markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role);
+    // The job's entry is the one last projected from this very job.
+    bool isProjected(const PrintJob &job) const;
+    // Marks the order lines a printed job carried as sent; true when the job's reconciled
+    // marker is to be written (not when the order is not found: it is tried again).
+    QCoro::Task<bool> markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role);
     QList<PrinterQueuedJob> snapshotJobs() const;
     bool hasMarker(const QString &prefix, const QString &id) const;
-    QCoro::Task<void> putMarker(QString prefix, QString id);
+    QCoro::Task<void> putMarker(QString prefix, QString id, kvstore::Persistence persistence);
+    // What the box holds is a mirror of the cloud jobs, rebuilt from them at start: removals
+    // need not survive a power cut.
     QCoro::Task<void> removeKey(QString key);
 
     // Background work.
@@ -118,15 +124,27 @@ private:
     QCoro::Task<void> markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw, QString boxKey);
     QCoro::Task<void> runRetryPass();
     void refreshRetrySchedule(bool runSoon = false);
-    bool isRetryableEntry(const QVariant &value) const;
+    bool isRetryableEntry(const PrinterQueuedJob &entry) const;
 
     Instant now() const;
-    PrinterQueuedJob readEntry(const QVariantMap &map, const QString &key) const;
-    std::optional<PrinterQueuedJob> entryFor(const QString &id) const;
+    // What a key of the box holds, decoded once per change of the key: passes over the
+    // queue compare instants instead of reading local date texts again.
+    struct DecodedKey {
+        std::optional<PrinterQueuedJob> entry;
+        std::optional<Instant> markerWrittenAt;
+    };
+    const DecodedKey &decodedKey(const QString &key) const;
+    // The entry under a key, unreadable dates read as now.
+    std::optional<PrinterQueuedJob> entryFor(const QString &key) const;
+    void watchBoxChanges();
 
     Collaborators m_c;
     std::optional<core::Deferred<void>> m_start;
     std::shared_ptr<kvstore::Box> m_box;
+    QMetaObject::Connection m_boxChanges;
+    mutable QHash<QString, DecodedKey> m_decoded;
+    // The job each entry was last projected from: an unchanged job costs no encoding.
+    QHash<QString, PrintJob> m_projected;
     bool m_disposed = false;
     core::Timer m_retryTimer;
     bool m_retryRunning = false;

@@ -62,6 +62,7 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
     const Self self = shared_from_this();
     auto opening = self->m_c.boxes->openBox(boxName);
     self->m_box = co_await opening;
+    self->watchBoxChanges();
     const std::weak_ptr<PrinterJobQueueService> weak = self;
     self->m_subscription = self->m_c.coordinator->watchJobs().listen(
         [weak](const QList<PrintJob> &jobs) {
@@ -122,8 +123,10 @@ QCoro::Task<void> PrinterJobQueueService::synchronizeProjectedJobs(QList<PrintJo
     co_await cancelling;
     bool runSoon = false;
     for (const PrintJob &job : jobs) {
-        auto projecting = self->syncProjectionForPrintJob(job);
-        co_await projecting;
+        if (!self->isProjected(job)) {
+            auto projecting = self->syncProjectionForPrintJob(job);
+            co_await projecting;
+        }
         runSoon = runSoon
             || (job.status == PrintJobStatus::pending && shouldAutoRetryPrintJob(job, self->now())
                 && job.retryCount < maxAutomaticAttempts && job.claimedBy.value_or(QString()).trimmed().isEmpty());
@@ -166,27 +169,25 @@ QCoro::Task<void> PrinterJobQueueService::pruneSentJobs()
     const qint64 markerCutOff = nowMicros - markerRetentionMicros;
     QStringList doomed;
     for (const QString &key : self->m_box->keys()) {
-        const QVariant value = self->m_box->get(key);
         if (key.startsWith(hiddenSentPrefix) || key.startsWith(reconciledPrefix) || key.startsWith(sentUnconfirmedPrefix)) {
-            const std::optional<Instant> written =
-                value.typeId() == QMetaType::QString ? parseIsoInstant(value.toString()) : std::nullopt;
+            const std::optional<Instant> written = self->decodedKey(key).markerWrittenAt;
             if (!written || written->micros < markerCutOff)
                 doomed.append(key);
-        } else if (value.typeId() == QMetaType::QVariantMap) {
-            const PrinterQueuedJob entry = self->readEntry(value.toMap(), key);
-            if (entry.status == PrinterQueuedJobStatus::sent && entry.updatedAt.micros <= printedCutOff)
+        } else if (const auto entry = self->entryFor(key)) {
+            if (entry->status == PrinterQueuedJobStatus::sent && entry->updatedAt.micros <= printedCutOff)
                 doomed.append(key);
         }
     }
-    for (const QString &key : doomed) {
-        auto removing = self->m_box->remove(key);
-        co_await removing;
-    }
+    if (doomed.isEmpty())
+        co_return;
+    for (const QString &key : doomed)
+        self->m_projected.remove(key);
+    auto removing = self->m_box->write({}, doomed, kvstore::Persistence::survivesProcessCrash);
+    co_await removing;
 }
 
-bool PrinterJobQueueService::isRetryableEntry(const QVariant &value) const
+bool PrinterJobQueueService::isRetryableEntry(const PrinterQueuedJob &entry) const
 {
-    const PrinterQueuedJob entry = readEntry(value.toMap(), QString());
     return entry.attempts < maxAutomaticAttempts && shouldAutoRetryPrintJob(entry.asPrintJob(), now());
 }
 
@@ -199,14 +200,14 @@ void PrinterJobQueueService::refreshRetrySchedule(bool runSoon)
     std::optional<Instant> earliest;
     const Instant current = now();
     for (const QString &key : m_box->keys()) {
-        const QVariant value = m_box->get(key);
-        if (value.typeId() != QMetaType::QVariantMap)
+        const std::optional<PrinterQueuedJob> found = entryFor(key);
+        if (!found)
             continue;
-        if (isRetryableEntry(value)) {
+        const PrinterQueuedJob &entry = *found;
+        if (isRetryableEntry(entry)) {
             retryable = true;
             break;
         }
-        const PrinterQueuedJob entry = readEntry(value.toMap(), key);
         if (entry.status == PrinterQueuedJobStatus::pending && entry.attempts < maxAutomaticAttempts
             && entry.scheduledAt && *entry.scheduledAt > current && (!earliest || *entry.scheduledAt < *earliest))
             earliest = entry.scheduledAt;
@@ -259,9 +260,8 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
         co_await pruning;
         if (self->m_box) {
             for (const QString &key : self->m_box->keys()) {
-                const QVariant value = self->m_box->get(key);
-                if (value.typeId() == QMetaType::QVariantMap)
-                    keys.append({key, self->readEntry(value.toMap(), key).createdAt});
+                if (const auto entry = self->entryFor(key))
+                    keys.append({key, entry->createdAt});
             }
         }
     } catch (...) {
@@ -276,18 +276,15 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     for (const auto &[key, createdAt] : keys) {
         if (self->m_disposed || !self->m_box)
             break;
-        const QVariant raw = self->m_box->get(key);
-        if (raw.typeId() != QMetaType::QVariantMap)
+        const std::optional<PrinterQueuedJob> entry = self->entryFor(key);
+        if (!entry || entry->attempts >= maxAutomaticAttempts || !self->isRetryableEntry(*entry))
             continue;
-        QString id = key.trimmed();
+        const QVariant raw = self->m_box->get(key);
+        const QString id = entry->id;
         std::optional<QString> invalidType;
         try {
-            const PrinterQueuedJob entry = self->readEntry(raw.toMap(), key);
-            id = entry.id;
-            if (entry.attempts < maxAutomaticAttempts && self->isRetryableEntry(raw)) {
-                auto attempt = self->attemptJob(id, true);
-                co_await attempt;
-            }
+            auto attempt = self->attemptJob(id, true);
+            co_await attempt;
         } catch (...) {
             invalidType = errorTypeName(std::current_exception());
         }

@@ -42,7 +42,20 @@ PrintJob FirestorePrintJobStore::fromSnapshot(const docdb::DocumentSnapshot &sna
     docdb::Map data = snapshot.data;
     if (!data.contains(QStringLiteral("printJobId")))
         data.insert(QStringLiteral("printJobId"), snapshot.id());
-    return PrintJob::fromMap(data, now());
+    return m_decoder->decode(snapshot.id(), data, now());
+}
+
+QList<PrintJob> FirestorePrintJobStore::fromCollection(const docdb::QuerySnapshot &snapshot) const
+{
+    QList<PrintJob> jobs;
+    jobs.reserve(snapshot.docs.size());
+    QSet<QString> ids;
+    for (const docdb::DocumentSnapshot &doc : snapshot.docs) {
+        jobs.append(fromSnapshot(doc));
+        ids.insert(doc.id());
+    }
+    m_decoder->keepOnly(ids);
+    return sorted(std::move(jobs));
 }
 
 QList<PrintJob> FirestorePrintJobStore::sorted(QList<PrintJob> jobs)
@@ -70,11 +83,7 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobs()
     const FirestorePrintJobStore self = *this;
     auto read = self.m_store->getQuery(docdb::Query{self.collectionPath()});
     const docdb::QuerySnapshot snapshot = co_await read;
-    QList<PrintJob> jobs;
-    jobs.reserve(snapshot.docs.size());
-    for (const docdb::DocumentSnapshot &doc : snapshot.docs)
-        jobs.append(self.fromSnapshot(doc));
-    co_return sorted(std::move(jobs));
+    co_return self.fromCollection(snapshot);
 }
 
 state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchJobs() const
@@ -83,13 +92,7 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchJobs() const
     return state::Stream<QList<PrintJob>>([self](state::StreamSink<QList<PrintJob>> sink) {
         return self.m_store->listenQuery(
             docdb::Query{self.collectionPath()}, docdb::ListenOptions{.includeMetadataChanges = true},
-            [self, sink](const docdb::QuerySnapshot &snapshot) {
-                QList<PrintJob> jobs;
-                jobs.reserve(snapshot.docs.size());
-                for (const docdb::DocumentSnapshot &doc : snapshot.docs)
-                    jobs.append(self.fromSnapshot(doc));
-                sink.add(sorted(std::move(jobs)));
-            },
+            [self, sink](const docdb::QuerySnapshot &snapshot) { sink.add(self.fromCollection(snapshot)); },
             [sink](const docdb::CloudError &error) { sink.addError(error); });
     });
 }

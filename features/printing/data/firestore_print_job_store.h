@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/printing/data/print_job_decoder.h"
 #include "features/printing/domain/print_job.h"
 #include "platform/docdb/document_store.h"
 #include "platform/state/stream.h"
@@ -63,11 +64,15 @@ private:
                                                            QString id);
     static QList<PrintJob> sorted(QList<PrintJob> jobs);
     PrintJob fromSnapshot(const docdb::DocumentSnapshot &snapshot) const;
+    // Every job of a snapshot of the whole collection.
+    QList<PrintJob> fromCollection(const docdb::QuerySnapshot &snapshot) const;
     Instant now() const;
 
     std::shared_ptr<docdb::DocumentStore> m_store;
     QString m_restaurantId;
     std::shared_ptr<const core::Clock> m_clock;
+    // Shared by the copies, on the thread of the store's callbacks.
+    std::shared_ptr<PrintJobDecoder> m_decoder = std::make_shared<PrintJobDecoder>();
 };
 
 } // namespace printing

@@ -73,6 +73,8 @@ struct PrintJob {
     static PrintJob fromMap(const docdb::Map &map, Instant now);
 
     PrintJob copyWith(Instant updatedAt, const PrintJobChanges &changes = {}) const;
+
+    friend bool operator==(const PrintJob &, const PrintJob &) = default;
 };
 
 // The last error of a job whose ticket may have printed; it stops automatic retries.

@@ -7,6 +7,7 @@
 #include "sqlite_engine.h"
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -14,7 +15,8 @@
 namespace docdb {
 
 SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
-    : m_retryTurn(filePath)
+    : m_walPath(filePath + QStringLiteral("-wal"))
+    , m_retryTurn(filePath)
     , m_listeners(StoreListeners::Worker{
           [this](quint64 id, QString path) {
               postToWorker([id, path](SqliteEngine &engine) { engine.addDocumentListener(id, path); });
@@ -32,11 +34,25 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
                                               [this](ListenerEvent event) { m_listeners.post(std::move(event)); });
     m_pollTimer.setInterval(pollIntervalMs);
     QObject::connect(&m_pollTimer, &QTimer::timeout, m_listeners.context(), [this] { pollTick(); });
+    QObject::connect(&m_walWatcher, &QFileSystemWatcher::fileChanged, m_listeners.context(), [this] {
+        if (m_listeners.isEmpty())
+            return;
+        pollTick();
+        m_followUps = followUpCount;
+        m_followUpTimer.start();
+    });
+    m_followUpTimer.setInterval(followUpIntervalMs);
+    QObject::connect(&m_followUpTimer, &QTimer::timeout, m_listeners.context(), [this] {
+        if (--m_followUps <= 0 || m_listeners.isEmpty())
+            m_followUpTimer.stop();
+        pollTick();
+    });
 }
 
 SqliteDocumentStore::~SqliteDocumentStore()
 {
     m_pollTimer.stop();
+    m_followUpTimer.stop();
     m_pool.waitForDone();
     m_listeners.close();
     m_engine.reset();
@@ -124,21 +140,43 @@ ListenerRegistration SqliteDocumentStore::listenQuery(const Query &query, const 
 
 void SqliteDocumentStore::updatePolling()
 {
-    if (m_listeners.isEmpty())
+    if (m_listeners.isEmpty()) {
         m_pollTimer.stop();
-    else if (!m_pollTimer.isActive())
+        if (!m_walWatcher.files().isEmpty())
+            m_walWatcher.removePaths(m_walWatcher.files());
+    } else if (!m_pollTimer.isActive()) {
         m_pollTimer.start();
+        watchWriteAheadLog();
+    }
+}
+
+void SqliteDocumentStore::watchWriteAheadLog()
+{
+    // The log is removed when the last connection to the file closes, and a new one is
+    // made by the next; a log replaced meanwhile is watched again at the next poll.
+    if (m_walWatcher.files().isEmpty() && QFile::exists(m_walPath))
+        m_walWatcher.addPath(m_walPath);
 }
 
 void SqliteDocumentStore::pollTick()
 {
-    if (m_pollInFlight)
+    if (m_pollInFlight) {
+        m_pollAgain = true;
         return;
+    }
     m_pollInFlight = true;
+    watchWriteAheadLog();
     QObject *context = m_listeners.context();
     postToWorker([this, context](SqliteEngine &engine) {
         engine.poll();
-        QMetaObject::invokeMethod(context, [this] { m_pollInFlight = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                m_pollInFlight = false;
+                if (std::exchange(m_pollAgain, false))
+                    pollTick();
+            },
+            Qt::QueuedConnection);
     });
 }
 

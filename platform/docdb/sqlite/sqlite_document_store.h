@@ -4,6 +4,7 @@
 #include "platform/docdb/store_listeners.h"
 #include "retry_turn_file.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,8 +35,12 @@ public:
     ListenerRegistration listenQuery(const Query &query, const ListenOptions &options, QueryListener onNext,
                                      ErrorListener onError = {}) override;
 
-    // How often other processes' commits are looked for while listeners exist.
+    // How often other processes' commits are looked for while listeners exist. Besides,
+    // a change of the file's write-ahead log (inotify) looks for them at once; the poll
+    // stays for systems without it.
     static constexpr int pollIntervalMs = 50;
+    static constexpr int followUpIntervalMs = 2;
+    static constexpr int followUpCount = 25;
 
 protected:
     QCoro::Task<std::pair<DocumentSnapshot, qint64>> readForTransaction(const QString &path) override;
@@ -49,13 +54,22 @@ private:
     void postToWorker(std::function<void(SqliteEngine &)> job);
     void updatePolling();
     void pollTick();
+    void watchWriteAheadLog();
 
+    QString m_walPath;
     RetryTurnFile m_retryTurn;
     QThreadPool m_pool;
     std::unique_ptr<SqliteEngine> m_engine;
     StoreListeners m_listeners;
     QTimer m_pollTimer;
+    QFileSystemWatcher m_walWatcher;
+    // The log is written before its commit is published: after a change of it, polls
+    // follow for a while.
+    QTimer m_followUpTimer;
+    int m_followUps = 0;
     bool m_pollInFlight = false;
+    // A change seen while a poll ran: one more poll follows it.
+    bool m_pollAgain = false;
 };
 
 } // namespace docdb

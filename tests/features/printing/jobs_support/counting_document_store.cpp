@@ -21,6 +21,8 @@ QCoro::Task<bool> CountingDocumentStore::commitIfUnchanged(const QList<docdb::Re
     if (committed) {
         for (const docdb::Write &write : copy)
             m_writtenPaths.append(write.path);
+        if (m_committed)
+            m_committed(copy);
     }
     co_return committed;
 }

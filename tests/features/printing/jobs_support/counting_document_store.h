@@ -18,6 +18,8 @@ public:
     void resetCounts() { m_writtenPaths.clear(); }
     // While set, each transaction commit for which it answers true fails as unreachable.
     void failCommitsWhen(std::function<bool(const QList<docdb::Write> &)> predicate) { m_failWhen = std::move(predicate); }
+    // Called with the writes of each commit that went through.
+    void onCommitted(std::function<void(const QList<docdb::Write> &)> callback) { m_committed = std::move(callback); }
 
 protected:
     QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
@@ -26,6 +28,7 @@ protected:
 private:
     QStringList m_writtenPaths;
     std::function<bool(const QList<docdb::Write> &)> m_failWhen;
+    std::function<void(const QList<docdb::Write> &)> m_committed;
 };
 
 } // namespace printingtest

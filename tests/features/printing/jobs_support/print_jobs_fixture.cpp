@@ -14,8 +14,13 @@ QCoro::Task<QString> constantDeviceId(QString id)
 } // namespace
 
 PrintJobsFixture::PrintJobsFixture()
-    : m_clock(std::make_shared<core::FakeClock>(QDateTime(QDate(2026, 3, 14), QTime(19, 0), Qt::LocalTime)))
+    : m_clock(std::make_shared<core::FakeClock>(fixtureClockStart()))
 {
+}
+
+QDateTime fixtureClockStart()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(19, 0), Qt::LocalTime);
 }
 
 QString PrintJobsFixture::databasePath() const
@@ -25,12 +30,17 @@ QString PrintJobsFixture::databasePath() const
 
 JobsDevice PrintJobsFixture::makeDevice(const QString &deviceId)
 {
+    return makeJobsDevice(deviceId, databasePath(), m_clock);
+}
+
+JobsDevice makeJobsDevice(const QString &deviceId, const QString &databasePath, std::shared_ptr<core::FakeClock> clock)
+{
     JobsDevice device;
     device.deviceId = deviceId;
-    device.documents = std::make_shared<CountingDocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(databasePath()));
-    device.store = std::make_shared<printing::FirestorePrintJobStore>(device.documents, kRestaurantId, m_clock);
+    device.documents = std::make_shared<CountingDocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(databasePath));
+    device.store = std::make_shared<printing::FirestorePrintJobStore>(device.documents, kRestaurantId, clock);
     device.coordinator = std::make_shared<printing::PrintCoordinatorService>(
-        device.store, [deviceId] { return constantDeviceId(deviceId); }, m_clock);
+        device.store, [deviceId] { return constantDeviceId(deviceId); }, clock);
     return device;
 }
 

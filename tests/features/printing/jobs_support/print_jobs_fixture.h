@@ -38,6 +38,12 @@ protected:
     std::shared_ptr<core::FakeClock> m_clock;
 };
 
+// A device's connection to the shared database file, with its job store and coordinator.
+JobsDevice makeJobsDevice(const QString &deviceId, const QString &databasePath, std::shared_ptr<core::FakeClock> clock);
+
+// The start of the fake clock of every test.
+QDateTime fixtureClockStart();
+
 // A pending job of a network printer, created now, with a role in its payload.
 printing::PrintJob networkJob(const QString &id, printing::Instant now, const QString &role = QStringLiteral("cuisine"));
 

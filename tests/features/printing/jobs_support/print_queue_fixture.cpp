@@ -28,22 +28,22 @@ PrintQueueFixture::~PrintQueueFixture()
     settle();
 }
 
-QueueDevice PrintQueueFixture::makeQueueDevice()
+QueueDevice assembleQueueDevice(const QString &dataPath, const QString &databasePath,
+                                std::shared_ptr<core::FakeClock> clock)
 {
     QueueDevice device;
-    device.dataDir = std::make_shared<QTemporaryDir>();
-    device.boxes = std::make_shared<kvstore::FileKeyValueStore>(device.dataDir->path());
+    device.boxes = std::make_shared<kvstore::SqliteKeyValueStore>(dataPath);
     device.deviceIds = std::make_shared<core::LocalDeviceIdStore>(device.boxes);
-    device.jobs = makeDevice(testsupport::runTask(device.deviceIds->getOrCreateDeviceId()));
+    device.jobs = makeJobsDevice(testsupport::runTask(device.deviceIds->getOrCreateDeviceId()), databasePath, clock);
     device.settings = std::make_shared<printing::PrinterSettingsRepository>(device.jobs.documents, kRestaurantId);
     auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
         device.jobs.documents, kRestaurantId, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(device.jobs.deviceId),
-        m_clock);
+        clock);
     device.orders = std::make_shared<orders::RoomOrdersRepository>(
-        orderStore, std::make_shared<numbering::LeaseService>(device.jobs.documents, kRestaurantId), m_clock);
+        orderStore, std::make_shared<numbering::LeaseService>(device.jobs.documents, kRestaurantId), clock);
     device.printer = std::make_shared<printing::PrinterService>(
         device.settings, std::make_shared<printing::EmbeddedPrinterService>(), device.deviceIds,
-        std::make_shared<printing::PrinterNetworkService>(m_clock), m_clock);
+        std::make_shared<printing::PrinterNetworkService>(clock), clock);
     device.queue = std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{
         .settings = device.settings,
         .printer = device.printer,
@@ -51,9 +51,34 @@ QueueDevice PrintQueueFixture::makeQueueDevice()
         .orders = std::make_shared<orders::RoomSessionsAccess>(device.orders),
         .coordinator = device.jobs.coordinator,
         .boxes = device.boxes,
-        .clock = m_clock,
-        .timers = m_clock,
+        .clock = clock,
+        .timers = clock,
     });
+    return device;
+}
+
+void saveNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, quint16 port)
+{
+    printing::PrinterConfig config;
+    config.name = role.label();
+    config.ip = QStringLiteral("127.0.0.1");
+    config.port = port;
+    config.enabled = true;
+    testsupport::runTask(device.settings->saveRoleConfig(config, role));
+}
+
+QueueDevice PrintQueueFixture::makeQueueDevice()
+{
+    auto dataDir = std::make_shared<QTemporaryDir>();
+    QueueDevice device = assembleQueueDevice(dataDir->path(), databasePath(), m_clock);
+    device.dataDir = dataDir;
+    m_devices.append(device);
+    return device;
+}
+
+QueueDevice PrintQueueFixture::restartQueueDevice(const QString &dataPath)
+{
+    QueueDevice device = assembleQueueDevice(dataPath, databasePath(), m_clock);
     m_devices.append(device);
     return device;
 }
@@ -61,12 +86,7 @@ QueueDevice PrintQueueFixture::makeQueueDevice()
 void PrintQueueFixture::configureNetworkPrinter(const QueueDevice &device, printing::PrinterRole role,
                                                 const LocalPrinterListener &listener)
 {
-    printing::PrinterConfig config;
-    config.name = role.label();
-    config.ip = listener.ip();
-    config.port = listener.port();
-    config.enabled = true;
-    testsupport::runTask(device.settings->saveRoleConfig(config, role));
+    saveNetworkPrinter(device, role, quint16(listener.port()));
 }
 
 void PrintQueueFixture::configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role,

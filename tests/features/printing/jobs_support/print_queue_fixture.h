@@ -5,7 +5,7 @@
 #include "core/device/local_device_id_store.h"
 #include "features/orders/data/room_orders_repository.h"
 #include "features/printing/application/printer_job_queue_service.h"
-#include "platform/kvstore/file_key_value_store.h"
+#include "platform/kvstore/sqlite_key_value_store.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 
 #include <QTemporaryDir>
@@ -17,7 +17,7 @@ namespace printingtest {
 struct QueueDevice {
     JobsDevice jobs;
     std::shared_ptr<QTemporaryDir> dataDir;
-    std::shared_ptr<kvstore::FileKeyValueStore> boxes;
+    std::shared_ptr<kvstore::SqliteKeyValueStore> boxes;
     std::shared_ptr<core::LocalDeviceIdStore> deviceIds;
     std::shared_ptr<printing::PrinterSettingsRepository> settings;
     std::shared_ptr<orders::RoomOrdersRepository> orders;
@@ -28,11 +28,19 @@ struct QueueDevice {
     std::shared_ptr<kvstore::Box> box() const;
 };
 
+// The device a program builds at start on its data folder and the shared database file.
+QueueDevice assembleQueueDevice(const QString &dataPath, const QString &databasePath,
+                                std::shared_ptr<core::FakeClock> clock);
+// Saves an enabled network printer for the role at a local port.
+void saveNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, quint16 port);
+
 class PrintQueueFixture : public PrintJobsFixture {
 protected:
     ~PrintQueueFixture() override;
 
     QueueDevice makeQueueDevice();
+    // The device started again on the data folder of one that stopped.
+    QueueDevice restartQueueDevice(const QString &dataPath);
     // Saves an enabled network printer for the role at the listener's address.
     void configureNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, const LocalPrinterListener &listener);
     void configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role, const QString &hostDeviceId);

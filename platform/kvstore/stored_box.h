@@ -1,6 +1,7 @@
 #pragma once
 
 #include "box.h"
+#include "box_sink.h"
 
 #include <QCborMap>
 
@@ -8,16 +9,11 @@
 
 namespace kvstore {
 
-class BoxFileWriter;
-
-// A box kept in memory as CBOR (which tells integers from doubles) and rewritten whole
-// to its file on every change.
-class FileBox : public Box {
+// A box kept in memory as CBOR (which tells integers from doubles) whose changes go to a
+// sink: a file rewritten whole, or rows of the device's database.
+class StoredBox : public Box {
 public:
-    FileBox(QString name, QString filePath, QCborMap entries, std::shared_ptr<BoxFileWriter> writer);
-
-    // Reads a box file; throws StoreError when it cannot be read or decoded.
-    static QCborMap readFile(const QString &name, const QString &filePath);
+    StoredBox(QString name, QCborMap entries, std::shared_ptr<BoxSink> sink);
 
     QString name() const override { return m_name; }
     bool containsKey(const QString &key) const override;
@@ -29,19 +25,21 @@ public:
     QCoro::Task<void> putAll(QVariantMap entries) override;
     QCoro::Task<void> remove(QString key) override;
     QCoro::Task<void> clear() override;
+    QCoro::Task<void> write(QVariantMap puts, QStringList removals, Persistence persistence) override;
 
     // Later writes throw; what is in memory stays readable.
     void close() { m_closed = true; }
 
 private:
     QCborValue encodeFor(const QString &key, const QVariant &value) const;
-    QCoro::Task<void> persist();
+    QCoro::Task<void> persist(BoxChange change);
 
     QString m_name;
-    QString m_filePath;
     QCborMap m_entries;
-    std::shared_ptr<BoxFileWriter> m_writer;
+    std::shared_ptr<BoxSink> m_sink;
     bool m_closed = false;
+    // Set by a failed write: the next one carries the whole box.
+    bool m_writeWhole = false;
 };
 
 } // namespace kvstore

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/printing/domain/print_job.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace printing {
+
+// Stored jobs decoded once per version of their document: their dates are local texts,
+// each costing a time-zone lookup to read, and every change of the collection delivers
+// every job again.
+class PrintJobDecoder {
+public:
+    // The job of a document's data; `now` stands for unreadable creation and change times.
+    PrintJob decode(const QString &id, const docdb::Map &data, Instant now);
+    // Forgets the jobs not in `ids`, after a read of the whole collection.
+    void keepOnly(const QSet<QString> &ids);
+
+private:
+    struct Decoded {
+        docdb::Map data;
+        PrintJob job;
+    };
+    QHash<QString, Decoded> m_decoded;
+};
+
+} // namespace printing
