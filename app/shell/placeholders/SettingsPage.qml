@@ -5,7 +5,7 @@ import Orvanel.Shell
 import Orvanel.Kit
 
 // Until the settings hub lands, its working entries: the catalog, the devices and printers,
-// the staff accounts and the own account.
+// the staff accounts, the own account and the version.
 PlaceholderPage {
     id: settingsPage
     title: "Reglages"
@@ -41,6 +41,13 @@ PlaceholderPage {
             visible: entries.canManageUsers
             text: "Utilisateurs connectes"
             onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Users/ConnectedUsersPage.qml",
+                                                    { "scope": settingsPage.scope })
+        }
+        Button {
+            objectName: "appVersionEntry"
+            Layout.fillWidth: true
+            text: "Version application"
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/GeneralSettings/AppVersionPage.qml",
                                                     { "scope": settingsPage.scope })
         }
         Button {
