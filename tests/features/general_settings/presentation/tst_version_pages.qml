@@ -16,6 +16,11 @@ Item {
         AppUpdateRequiredPage { anchors.fill: parent }
     }
 
+    Component {
+        id: notesPageComponent
+        ManualNotesDictionaryPage { anchors.fill: parent }
+    }
+
     TestCase {
         name: "VersionPages"
         when: windowShown
@@ -52,6 +57,28 @@ Item {
             verify(!findChild(page, "openCloudLinkButton").visible)
             compare(findChild(page, "noLinkNote").text,
                     "Aucun chemin de mise a jour n'est configure pour cet appareil. Contactez un administrateur.")
+        }
+
+        function test_notesPageListsTheNotesAndValidatesTheEditor() {
+            const page = createTemporaryObject(notesPageComponent, parent, { scope: managerNotesScope })
+            tryVerify(() => textsOf(page, []).indexOf("Sans glacons") >= 0)
+            findChild(page, "addNoteTile").clicked()
+            const editor = findChild(page, "noteEditor")
+            tryVerify(() => editor.opened)
+            compare(editor.title, "Ajouter une note")
+            findChild(page, "noteField").text = "   "
+            findChild(page, "saveNoteButton").clicked()
+            compare(findChild(page, "noteError").text, "Entrez une note.")
+            verify(editor.visible)
+            findChild(page, "noteField").text = " Sauce piquante "
+            findChild(page, "saveNoteButton").clicked()
+            tryVerify(() => textsOf(page, []).indexOf("Sauce piquante") >= 0)
+        }
+
+        function test_notesPageRefusesStaff() {
+            const page = createTemporaryObject(notesPageComponent, parent, { scope: staffNotesScope })
+            tryVerify(() => textsOf(page, []).indexOf("Cette page est reservee aux administrateurs et managers.") >= 0)
+            verify(textsOf(page, []).indexOf("Ajouter une note") < 0)
         }
 
         function test_updateRequiredPageOffersTheLink() {

@@ -1,5 +1,10 @@
 #include "version_pages_fixture.h"
 
+#include "features/auth/application/auth_providers.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+
+#include <QTemporaryDir>
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,9 +30,34 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("withLinkScope"), &m_withLink->scope);
         engine->rootContext()->setContextProperty(QStringLiteral("withoutLinkScope"), &m_withoutLink->scope);
         engine->rootContext()->setContextProperty(QStringLiteral("setup"), this);
+        engine->rootContext()->setContextProperty(QStringLiteral("managerNotesScope"), &notesScope(m_manager, "manager"));
+        engine->rootContext()->setContextProperty(QStringLiteral("staffNotesScope"), &notesScope(m_staff, "staff"));
     }
 
 private:
+    // The notes page over an embedded store, signed in with a role.
+    struct NotesScope {
+        state::ProviderContainer container;
+        shell::ProviderScope scope{container};
+    };
+    shell::ProviderScope &notesScope(std::unique_ptr<NotesScope> &holder, const char *role)
+    {
+        holder = std::make_unique<NotesScope>();
+        holder->container.overrideWithValue(core::documentStoreProvider,
+                                            std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(
+                                                m_dir.filePath(QString::fromLatin1(role) + QStringLiteral(".sqlite")))));
+        holder->container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
+        auth::AppUserProfile profile;
+        profile.uid = QStringLiteral("u1");
+        profile.role = QString::fromLatin1(role);
+        profile.restaurantId = QStringLiteral("r1");
+        holder->container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
+        return holder->scope;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<NotesScope> m_manager;
+    std::unique_ptr<NotesScope> m_staff;
     std::unique_ptr<generalsettingstest::VersionPagesFixture> m_withLink;
     std::unique_ptr<generalsettingstest::VersionPagesFixture> m_withoutLink;
 };
