@@ -21,6 +21,11 @@ Item {
         ManualNotesDictionaryPage { anchors.fill: parent }
     }
 
+    Component {
+        id: reportsPageComponent
+        PointOfSaleReportsPage { anchors.fill: parent }
+    }
+
     TestCase {
         name: "VersionPages"
         when: windowShown
@@ -73,6 +78,17 @@ Item {
             findChild(page, "noteField").text = " Sauce piquante "
             findChild(page, "saveNoteButton").clicked()
             tryVerify(() => textsOf(page, []).indexOf("Sauce piquante") >= 0)
+        }
+
+        function test_reportsPageShowsTheVerdictAndChecksAgain() {
+            const page = createTemporaryObject(reportsPageComponent, parent, { scope: reportsScope })
+            tryVerify(() => findChild(page, "guardVerdict").visible)
+            const texts = textsOf(page, [])
+            for (const expected of ["1 table(s) ouvertes.", "Finalisation bloquee", "Ouvertes: 1", "Lignes attente: 0",
+                                    "1 table(s) encore ouverte(s). Cloturez-les avant de finaliser."])
+                verify(texts.indexOf(expected) >= 0, expected)
+            findChild(page, "recheckButton").clicked()
+            tryVerify(() => findChild(page, "guardVerdict").visible)
         }
 
         function test_notesPageRefusesStaff() {

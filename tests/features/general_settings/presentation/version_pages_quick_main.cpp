@@ -1,6 +1,8 @@
 #include "version_pages_fixture.h"
 
 #include "features/auth/application/auth_providers.h"
+#include "features/general_settings/application/report_finalization_guard_service.h"
+#include "features/orders/application/room_order_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("setup"), this);
         engine->rootContext()->setContextProperty(QStringLiteral("managerNotesScope"), &notesScope(m_manager, "manager"));
         engine->rootContext()->setContextProperty(QStringLiteral("staffNotesScope"), &notesScope(m_staff, "staff"));
+        engine->rootContext()->setContextProperty(QStringLiteral("reportsScope"), &reportsScope());
     }
 
 private:
@@ -55,13 +58,30 @@ private:
         return holder->scope;
     }
 
+    // One open table with a cover and nothing sent yet.
+    shell::ProviderScope &reportsScope()
+    {
+        m_reports = std::make_unique<NotesScope>();
+        orders::RoomTableState table;
+        table.isOpen = true;
+        table.covers = 2;
+        const QList<orders::RoomTableState> tables{table};
+        m_reports->container.overrideWithValue(orders::roomTablesProvider, tables);
+        m_reports->container.overrideWithValue(
+            general_settings::reportFinalizationGuardServiceProvider,
+            std::make_shared<general_settings::ReportFinalizationGuardService>([tables] { return ready(tables); }));
+        return m_reports->scope;
+    }
+    static QCoro::Task<QList<orders::RoomTableState>> ready(QList<orders::RoomTableState> tables) { co_return tables; }
+
     QTemporaryDir m_dir;
+    std::unique_ptr<NotesScope> m_reports;
     std::unique_ptr<NotesScope> m_manager;
     std::unique_ptr<NotesScope> m_staff;
     std::unique_ptr<generalsettingstest::VersionPagesFixture> m_withLink;
     std::unique_ptr<generalsettingstest::VersionPagesFixture> m_withoutLink;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(version_pages, VersionPagesSetup)
+QUICK_TEST_MAIN_WITH_SETUP(general_settings_pages, VersionPagesSetup)
 
 #include "version_pages_quick_main.moc"
