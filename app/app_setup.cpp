@@ -18,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_PrintingPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ReservationsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_RestaurantPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
