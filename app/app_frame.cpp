@@ -9,6 +9,7 @@
 #include "features/catalog/application/catalog_printers.h"
 #include "features/customers/application/quote_creation_entry.h"
 #include "features/customers/application/quotes_providers.h"
+#include "features/general_settings/application/release_link.h"
 #include "features/payment/application/payment_flow_entry.h"
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/catalog_printers_binding.h"
@@ -108,6 +109,7 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(reservations::reservationsSharePluginProvider, m_registry.share());
     m_providers->overrideWithValue(reservations::reservationsUrlLauncherProvider, m_registry.urlLauncher());
     m_providers->overrideWithValue(customers::urlLauncherProvider, m_registry.urlLauncher());
+    m_providers->overrideWithValue(general_settings::urlLauncherProvider, m_registry.urlLauncher());
     m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
     m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
         return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {

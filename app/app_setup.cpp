@@ -20,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(Orvanel_ReservationsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_WorkspacePlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_CustomersPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_RestaurantPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
 
 extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
 {

@@ -15,6 +15,7 @@ set(ORVANEL_FEATURE_AREAS
     ordering
     workspace
     boards
+    general_settings
 )
 # What another area may include of an area.
 set(ORVANEL_AREA_DOORS domain application)

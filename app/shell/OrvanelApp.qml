@@ -7,6 +7,7 @@ import Orvanel.Kit
 import Orvanel.Shell
 import Orvanel.Payment
 import Orvanel.Customers
+import Orvanel.GeneralSettings
 
 // The root view: one screen for the session of the moment. Each gate result replaces the
 // whole content, so nothing pushed on one screen survives the move to another.
@@ -102,7 +103,9 @@ Item {
     }
     Component {
         id: updateRequiredComponent
-        AppUpdateRequiredPage {}
+        AppUpdateRequiredPage {
+            scope: orvanelApp.scope
+        }
     }
     Component {
         id: applicationComponent

@@ -1,9 +1,9 @@
 #include "orvanel_app_model.h"
 
-#include "app_version_status.h"
-
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
+#include "features/general_settings/application/app_update_providers.h"
+#include "features/general_settings/application/app_version_providers.h"
 #include "platform/plugins/uncaught_error.h"
 #include "platform/state/provider_watcher.h"
 
@@ -78,8 +78,8 @@ OrvanelAppModel::Screen OrvanelAppModel::decide(const state::AsyncValue<core::Ap
         return Onboarding;
     if (!versionChecked)
         return Unauthorized;
-    container()->read(appAutoUpdateBootstrapProvider);
-    if (container()->read(currentAppVersionStatusProvider).requiresUpdate())
+    container()->read(general_settings::appAutoUpdateBootstrapProvider);
+    if (container()->read(general_settings::currentAppVersionStatusProvider).requiresUpdate())
         return UpdateRequired;
     return Application;
 }
@@ -93,8 +93,8 @@ void OrvanelAppModel::setVersionWatched(bool watched)
     }
     if (m_versionWatcher)
         return;
-    m_autoUpdateWatcher = std::make_unique<state::ProviderWatcher>(*container(), appAutoUpdateBootstrapProvider);
-    m_versionWatcher = std::make_unique<state::ProviderWatcher>(*container(), currentAppVersionStatusProvider);
+    m_autoUpdateWatcher = std::make_unique<state::ProviderWatcher>(*container(), general_settings::appAutoUpdateBootstrapProvider);
+    m_versionWatcher = std::make_unique<state::ProviderWatcher>(*container(), general_settings::currentAppVersionStatusProvider);
     connect(m_versionWatcher.get(), &state::ProviderWatcher::changed, this, &OrvanelAppModel::recompute);
 }
 

@@ -13,8 +13,6 @@
 
 namespace shell {
 
-struct AppVersionStatus;
-
 // Turns the session into the one screen the root view shows.
 class OrvanelAppModel : public ScopedViewModel {
     Q_OBJECT

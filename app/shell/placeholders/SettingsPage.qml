@@ -6,7 +6,7 @@ import Orvanel.Kit
 import Orvanel.Payment
 
 // Until the settings hub lands, its working entries: the catalog, the devices and printers,
-// the reservations, the staff accounts, the quotes, the customers and the own account.
+// the reservations, the staff accounts, the quotes, the customers, the own account and the version.
 PlaceholderPage {
     id: settingsPage
     title: "Reglages"
@@ -64,6 +64,13 @@ PlaceholderPage {
             text: "Clients"
             onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/Customers/CustomerAccountsPage.qml",
                                                     { "scope": settingsPage.scope, "customerForm": customerFormComponent })
+        }
+        Button {
+            objectName: "appVersionEntry"
+            Layout.fillWidth: true
+            text: "Version application"
+            onClicked: PageKit.pushSettingsPage("qrc:/qt/qml/Orvanel/GeneralSettings/AppVersionPage.qml",
+                                                    { "scope": settingsPage.scope })
         }
         Button {
             objectName: "myAccountEntry"

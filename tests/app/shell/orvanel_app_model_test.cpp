@@ -1,7 +1,7 @@
 #include "tests/core/widgets/page_fixture.h"
 
 #include "core/session/session_providers.h"
-#include "app/shell/app_version_status.h"
+#include "features/general_settings/application/app_version_providers.h"
 #include "core/widgets/base/provider_scope.h"
 #include "app/shell/orvanel_app_model.h"
 #include "app/shell/unauthorized_account_model.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using shell::AppVersionStatus;
+using general_settings::AppReleaseInfo;
 using shell::OrvanelAppModel;
 using testsupport::waitUntil;
 
@@ -38,10 +38,12 @@ protected:
 
     void overrideVersion(int running, std::optional<int> published)
     {
-        AppVersionStatus status{.buildNumber = running, .release = std::nullopt};
+        container.overrideWithValue(core::packageInfoProvider,
+                                    core::PackageInfo{QStringLiteral("1.0.6"), QString::number(running)});
+        std::optional<AppReleaseInfo> release;
         if (published)
-            status.release = shell::AppReleaseInfo{*published};
-        container.overrideWithValue(shell::currentAppVersionStatusProvider, status);
+            release = AppReleaseInfo{.buildNumber = *published};
+        container.overrideWithValue(general_settings::appReleaseInfoProvider, release);
     }
 
 };
@@ -85,6 +87,26 @@ TEST_F(RootViewTest, UpdateGateBlocksOnlyANewerPublishedBuild)
     }
 }
 
+TEST_F(RootViewTest, PublishedReleaseAboveThisBuildBlocksTheApplication)
+{
+    memberOfR1({{QStringLiteral("role"), QStringLiteral("staff")}});
+    const std::pair<int, OrvanelAppModel::Screen> cases[] = {
+        {44, OrvanelAppModel::UpdateRequired},
+        {43, OrvanelAppModel::Application},
+    };
+    for (const auto &[published, screen] : cases) {
+        put(QStringLiteral("app_release/current"),
+            {{QStringLiteral("targetVersionName"), QStringLiteral("1.0.6")}, {QStringLiteral("targetBuildNumber"), published}});
+        // The release is read once per run: each case is a new run.
+        container.invalidate(general_settings::appReleaseInfoProvider);
+        OrvanelAppModel model;
+        model.setScope(&scope);
+        EXPECT_TRUE(waitUntil([&] { return model.screen() == screen; }))
+            << "published " << published << " gave " << model.screen();
+        EXPECT_EQ(container.read(general_settings::currentAppVersionStatusProvider).buildNumber, 43);
+    }
+}
+
 TEST_F(RootViewTest, RefusedSessionShowsTheUnauthorizedPageWithoutReachingTheVersionCheck)
 {
     const auto user = memberOfR1({{QStringLiteral("role"), QStringLiteral("manager")}, {QStringLiteral("active"), false}});
@@ -100,7 +122,7 @@ TEST_F(RootViewTest, RefusedSessionShowsTheUnauthorizedPageWithoutReachingTheVer
     OrvanelAppModel model;
     model.setScope(&scope);
     ASSERT_TRUE(waitUntil([&] { return model.screen() == OrvanelAppModel::Unauthorized; }));
-    EXPECT_FALSE(container.isBuilt(shell::currentAppVersionStatusProvider));
+    EXPECT_FALSE(container.isBuilt(general_settings::currentAppVersionStatusProvider));
 
     shell::UnauthorizedAccountModel page;
     page.setScope(&scope);

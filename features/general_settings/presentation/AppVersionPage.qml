@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Kit
+import Orvanel.GeneralSettings
+
+// The installed version against the release shared by every restaurant, the automatic
+// update and the versions of the restaurant's active devices.
+Page {
+    id: versionPage
+
+    property var scope
+
+    title: "Reglages • Version app"
+    implicitWidth: 800
+    implicitHeight: 1200
+    background: Rectangle { color: AppTheme.light.background }
+
+    AppVersionPageModel {
+        id: versionModel
+        scope: versionPage.scope
+    }
+
+    header: SettingsPageHeader {
+        title: versionPage.title
+        onBack: versionPage.StackView.view ? versionPage.StackView.view.pop() : undefined
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 0
+
+            SectionCard {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                title: "Version locale"
+                subtitle: "Cette version est celle installee sur cet appareil et doit converger avec la release globale commune a tous les restaurants."
+                InfoTile {
+                    glyph: versionModel.requiresUpdate ? "\u26A0" : "\u2714"
+                    glyphColor: versionModel.requiresUpdate ? "#C62828" : "#2E7D32"
+                    title: "Version actuelle : " + versionModel.currentLabel
+                    subtitle: versionModel.statusLabel
+                }
+                InfoTile {
+                    visible: versionModel.hasLocalDevice
+                    glyph: "\u260E"
+                    title: versionModel.localDeviceTitle
+                    subtitle: versionModel.localDeviceSubtitle
+                }
+            }
+
+            SectionCard {
+                objectName: "releaseCard"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                title: "Release globale"
+                subtitle: versionModel.releaseState === "loading" ? "Chargement de la politique de version commune..."
+                        : versionModel.releaseState === "error" ? "Impossible de lire la release commune depuis Firestore."
+                        : "Cette politique de version est partagee par toute l'application, quel que soit le restaurant."
+                InfoTile {
+                    visible: versionModel.releaseState === "loading"
+                    title: "Lecture Firestore en cours..."
+                }
+                InfoTile {
+                    visible: versionModel.releaseState === "error"
+                    glyph: "\u2601"
+                    glyphColor: "#C62828"
+                    title: "Lecture release impossible"
+                    subtitle: versionModel.releaseError
+                }
+                InfoTile {
+                    visible: versionModel.releaseState === "value"
+                    glyph: "\u2601"
+                    title: versionModel.releaseTitle
+                    subtitle: versionModel.releaseSubtitle
+                }
+                InfoTile {
+                    visible: versionModel.releaseState === "value" && versionModel.releaseNotes !== ""
+                    title: "Notes de release"
+                    subtitle: versionModel.releaseNotes
+                }
+                InfoTile {
+                    objectName: "releaseLinkTile"
+                    visible: versionModel.releaseState === "value" && versionModel.releaseLink !== ""
+                    title: "Lien de mise a jour"
+                    subtitle: versionModel.releaseLink
+                    onClicked: versionModel.openDownloadLink()
+                }
+            }
+
+            SectionCard {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                title: "Mise a jour"
+                subtitle: "Telecharge et installe automatiquement des qu'une release plus recente est publiee."
+                InfoTile {
+                    visible: versionModel.updateServiceState === "loading"
+                    glyph: "\u21BB"
+                    title: "Initialisation du service de mise a jour..."
+                }
+                InfoTile {
+                    visible: versionModel.updateServiceState === "error"
+                    glyph: "\u26A0"
+                    glyphColor: "#C62828"
+                    title: "Service de mise a jour indisponible"
+                    subtitle: versionModel.updateServiceError
+                }
+                Label {
+                    visible: versionModel.updateServiceState === "value" && text !== ""
+                    text: versionModel.updateMessage
+                    color: AppTheme.light.text
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                ProgressBar {
+                    visible: versionModel.updateServiceState === "value" && versionModel.updateBusy
+                    indeterminate: true
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "openCloudLinkButton"
+                    visible: versionModel.updateServiceState === "value" && versionModel.offersOpenLink
+                    flat: true
+                    text: "\u2197 Ouvrir le lien cloud"
+                    onClicked: versionModel.openDownloadLink()
+                }
+            }
+
+            SectionCard {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                title: "Versions des appareils"
+                subtitle: versionModel.devicesState === "loading" ? "Lecture des appareils actifs pour ce restaurant..."
+                        : versionModel.devicesState === "error" ? "Impossible de lire les appareils actifs de ce restaurant."
+                        : "Vue par restaurant des telephones actifs et de leur version comparee a la release globale."
+                InfoTile {
+                    visible: versionModel.devicesState === "loading"
+                    title: "Chargement..."
+                }
+                InfoTile {
+                    visible: versionModel.devicesState === "error"
+                    glyph: "\u2630"
+                    title: "Lecture appareils impossible"
+                    subtitle: versionModel.devicesError
+                }
+                InfoTile {
+                    visible: versionModel.devicesState === "value" && versionModel.devices.length === 0
+                    title: "Aucun appareil actif observe"
+                    subtitle: "Les heartbeats apparaissent ici une fois les appareils connectes."
+                }
+                InfoTile {
+                    visible: versionModel.hiddenDevicesTitle !== ""
+                    glyph: "\u25CC"
+                    title: versionModel.hiddenDevicesTitle
+                    subtitle: "Seuls les terminaux avec heartbeat recent sont affiches ici."
+                }
+                Repeater {
+                    model: versionModel.devices
+                    delegate: InfoTile {
+                        required property var modelData
+                        glyph: modelData.kind === "noTarget" ? "\u2139" : modelData.kind === "late" ? "\u21BB" : "\u2714"
+                        glyphColor: modelData.kind === "noTarget" ? "#607D8B" : modelData.kind === "late" ? "#EF6C00" : "#2E7D32"
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        trailing: modelData.trailing
+                    }
+                }
+            }
+
+            Label {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                horizontalAlignment: Text.AlignHCenter
+                text: "Version embarquee actuelle : " + versionModel.currentLabel
+                font.pixelSize: AppTheme.light.bodySmall
+                color: AppTheme.light.secondaryText
+            }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel.Theme
+
+// Title bar of a settings page, with a way back when there is somewhere to go.
+ToolBar {
+    id: pageHeader
+
+    property string title
+    property bool canGoBack: true
+    signal back()
+
+    background: Rectangle { color: AppTheme.light.surface }
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        ToolButton {
+            visible: pageHeader.canGoBack
+            text: "\u2190"
+            onClicked: pageHeader.back()
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            leftPadding: pageHeader.canGoBack ? 0 : 16
+            text: pageHeader.title
+            font.pixelSize: AppTheme.light.appBarTitle
+            font.bold: true
+            color: AppTheme.light.text
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "point_of_sale_reports_page_model.h"
+
+#include "features/orders/application/room_order_providers.h"
+#include "platform/state/provider_container.h"
+
+#include <QPointer>
+
+namespace general_settings {
+
+namespace {
+
+struct Counts {
+    int open = 0;
+    int closed = 0;
+    int pending = 0;
+};
+
+Counts countOf(const QList<orders::RoomTableState> &sessions)
+{
+    Counts counts;
+    for (const auto &session : sessions) {
+        counts.open += session.isOpen && !session.isClosed;
+        counts.closed += session.isClosed;
+        for (const auto &line : session.lines)
+            counts.pending += line.sendStatus == orders::RoomLineSendStatus::pending;
+    }
+    return counts;
+}
+
+} // namespace
+
+PointOfSaleReportsPageModel::~PointOfSaleReportsPageModel() = default;
+
+void PointOfSaleReportsPageModel::scopeAttached()
+{
+    m_tables.emplace(container()->listen(orders::roomTablesProvider, [this](const auto &) { emit changed(); }));
+    recheck();
+}
+
+QString PointOfSaleReportsPageModel::openTablesText() const
+{
+    const int count = container() ? countOf(container()->read(orders::roomTablesProvider)).open : 0;
+    return QString::number(count) + QStringLiteral(" table(s) ouvertes.");
+}
+
+QString PointOfSaleReportsPageModel::closedTablesText() const
+{
+    const int count = container() ? countOf(container()->read(orders::roomTablesProvider)).closed : 0;
+    return QString::number(count) + QStringLiteral(" table(s) cloturees.");
+}
+
+QString PointOfSaleReportsPageModel::pendingLinesText() const
+{
+    const int count = container() ? countOf(container()->read(orders::roomTablesProvider)).pending : 0;
+    return QString::number(count) + QStringLiteral(" ligne(s) encore a envoyer.");
+}
+
+QString PointOfSaleReportsPageModel::guardState() const
+{
+    if (m_checking)
+        return QStringLiteral("loading");
+    return m_error.isEmpty() ? QStringLiteral("value") : QStringLiteral("error");
+}
+
+QString PointOfSaleReportsPageModel::openChip() const
+{
+    return QStringLiteral("Ouvertes: ") + QString::number(m_result ? m_result->openTables : 0);
+}
+
+QString PointOfSaleReportsPageModel::pendingChip() const
+{
+    return QStringLiteral("Lignes attente: ") + QString::number(m_result ? m_result->pendingLines : 0);
+}
+
+void PointOfSaleReportsPageModel::recheck()
+{
+    if (container())
+        check();
+}
+
+QCoro::Task<void> PointOfSaleReportsPageModel::check()
+{
+    QPointer<PointOfSaleReportsPageModel> page(this);
+    const int generation = ++m_generation;
+    m_checking = true;
+    m_result.reset();
+    m_error.clear();
+    emit changed();
+    const auto service = container()->read(reportFinalizationGuardServiceProvider);
+    std::optional<ReportFinalizationGuardResult> result;
+    QString error;
+    try {
+        auto evaluating = service->evaluate();
+        result = co_await evaluating;
+    } catch (...) {
+        error = state::describeError(std::current_exception()).text;
+    }
+    if (!page || generation != m_generation)
+        co_return;
+    m_checking = false;
+    m_result = result;
+    m_error = error;
+    emit changed();
+}
+
+} // namespace general_settings

@@ -1,0 +1,80 @@
+#include "opening_hours_dialog_model.h"
+
+#include <QStringList>
+
+namespace restaurant {
+
+namespace {
+
+const QStringList dayNames{QStringLiteral("Lundi"),    QStringLiteral("Mardi"),  QStringLiteral("Mercredi"),
+                           QStringLiteral("Jeudi"),    QStringLiteral("Vendredi"), QStringLiteral("Samedi"),
+                           QStringLiteral("Dimanche")};
+
+std::optional<QString> optionalTime(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QVariant timeValue(const std::optional<QString> &time)
+{
+    return time ? QVariant(*time) : QVariant();
+}
+
+} // namespace
+
+void OpeningHoursDialogModel::setOpeningHours(const RestaurantOpeningHours &day)
+{
+    m_day = day.day;
+    m_isOpen = day.isOpen;
+    m_lunchStart = day.lunchStart.value_or(QStringLiteral("12:00"));
+    m_lunchEnd = day.lunchEnd.value_or(QStringLiteral("14:00"));
+    m_dinnerStart = day.dinnerStart.value_or(QStringLiteral("19:00"));
+    m_dinnerEnd = day.dinnerEnd.value_or(QStringLiteral("21:30"));
+    emit changed();
+}
+
+RestaurantOpeningHours OpeningHoursDialogModel::editedDay() const
+{
+    RestaurantOpeningHours day;
+    day.day = m_day;
+    day.isOpen = m_isOpen;
+    if (m_isOpen) {
+        day.lunchStart = m_lunchStart.trimmed();
+        day.lunchEnd = m_lunchEnd.trimmed();
+        day.dinnerStart = m_dinnerStart.trimmed();
+        day.dinnerEnd = m_dinnerEnd.trimmed();
+    }
+    return day;
+}
+
+QString OpeningHoursDialogModel::title() const
+{
+    return m_day >= 1 && m_day <= 7 ? dayNames.at(m_day - 1) : QStringLiteral("Jour");
+}
+
+QVariantMap OpeningHoursDialogModel::toVariantMap(const RestaurantOpeningHours &day)
+{
+    return {{QStringLiteral("day"), day.day},
+            {QStringLiteral("isOpen"), day.isOpen},
+            {QStringLiteral("lunchStart"), timeValue(day.lunchStart)},
+            {QStringLiteral("lunchEnd"), timeValue(day.lunchEnd)},
+            {QStringLiteral("dinnerStart"), timeValue(day.dinnerStart)},
+            {QStringLiteral("dinnerEnd"), timeValue(day.dinnerEnd)}};
+}
+
+RestaurantOpeningHours OpeningHoursDialogModel::fromVariantMap(const QVariantMap &map)
+{
+    RestaurantOpeningHours day;
+    day.day = map.value(QStringLiteral("day"), 1).toInt();
+    day.isOpen = map.value(QStringLiteral("isOpen"), true).toBool();
+    day.lunchStart = optionalTime(map, QStringLiteral("lunchStart"));
+    day.lunchEnd = optionalTime(map, QStringLiteral("lunchEnd"));
+    day.dinnerStart = optionalTime(map, QStringLiteral("dinnerStart"));
+    day.dinnerEnd = optionalTime(map, QStringLiteral("dinnerEnd"));
+    return day;
+}
+
+} // namespace restaurant

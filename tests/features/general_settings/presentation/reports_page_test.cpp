@@ -1,0 +1,72 @@
+#include "features/general_settings/presentation/point_of_sale_reports_page_model.h"
+
+#include "core/widgets/base/provider_scope.h"
+#include "features/orders/application/room_order_providers.h"
+#include "platform/docdb/cloud_error.h"
+#include "platform/state/provider_container.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace general_settings;
+using orders::RoomTableState;
+
+namespace {
+
+// The check answers from a list the test changes, and fails on demand.
+struct Sessions {
+    QList<RoomTableState> stored;
+    bool failing = false;
+};
+
+QCoro::Task<QList<RoomTableState>> readFrom(std::shared_ptr<Sessions> sessions)
+{
+    if (sessions->failing)
+        throw docdb::CloudError::store(QStringLiteral("unavailable"), QStringLiteral("Serveur injoignable"));
+    co_return sessions->stored;
+}
+
+RoomTableState openTable(qint64 covers)
+{
+    RoomTableState table;
+    table.isOpen = true;
+    table.covers = covers;
+    return table;
+}
+
+TEST(ReportsPageTest, TheVerdictChangesOnlyWhenCheckedAgainWhileTheSummaryFollowsTheList)
+{
+    auto sessions = std::make_shared<Sessions>();
+    state::ProviderContainer container;
+    shell::ProviderScope scope(container);
+    container.overrideWithValue(reportFinalizationGuardServiceProvider,
+                                std::make_shared<ReportFinalizationGuardService>([sessions] { return readFrom(sessions); }));
+    container.overrideWithValue(orders::roomTablesProvider, QList<RoomTableState>{openTable(0)});
+
+    PointOfSaleReportsPageModel page;
+    page.setScope(&scope);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == QStringLiteral("value"); }, 5'000));
+    EXPECT_EQ(page.guardTitle(), QStringLiteral("Rapport pret"));
+    EXPECT_EQ(page.guardMessage(), QStringLiteral("Rapport pret a finaliser."));
+    EXPECT_EQ(page.openChip(), QStringLiteral("Ouvertes: 0"));
+    EXPECT_EQ(page.openTablesText(), QStringLiteral("1 table(s) ouvertes."));
+
+    sessions->stored = {openTable(2), openTable(3)};
+    container.overrideWithValue(orders::roomTablesProvider, sessions->stored);
+    EXPECT_EQ(page.openTablesText(), QStringLiteral("2 table(s) ouvertes."));
+    EXPECT_EQ(page.guardMessage(), QStringLiteral("Rapport pret a finaliser."));
+
+    page.recheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == QStringLiteral("value"); }, 5'000));
+    EXPECT_EQ(page.guardTitle(), QStringLiteral("Finalisation bloquee"));
+    EXPECT_EQ(page.guardMessage(), QStringLiteral("2 table(s) encore ouverte(s). Cloturez-les avant de finaliser."));
+    EXPECT_EQ(page.openChip(), QStringLiteral("Ouvertes: 2"));
+
+    sessions->failing = true;
+    page.recheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == QStringLiteral("error"); }, 5'000));
+    EXPECT_TRUE(page.guardError().contains(QStringLiteral("Serveur injoignable")));
+}
+
+} // namespace
