@@ -83,6 +83,6 @@ TEST_F(RefusedManualNotesTest, AFailedSaveAnswersTheErrorAndKeepsTheStoredList)
     const auto result = runTask(controller()->save(ManualNotesDictionary({"Bien cuit"})));
     EXPECT_FALSE(result.isSuccess);
     EXPECT_EQ(result.message,
-              QStringLiteral("Erreur lors de l enregistrement : [cloud_firestore/permission-denied] Acces refuse."));
+              QStringLiteral("Erreur lors de l enregistrement : Acces refuse par le serveur."));
     EXPECT_FALSE(readRaw(m_path).exists);
 }
