@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
+import Orvanel.Reservations
 import Orvanel.Theme
 
 // The day with its arrows, the search field and the status filter with the day's counts.
@@ -12,18 +14,24 @@ Rectangle {
     signal calendarRequested()
     signal shareRequested()
 
-    implicitHeight: headerColumn.implicitHeight + 24
+    // The cards' rule: spacings, texts and buttons follow the window's width; the day arrows do not.
+    readonly property real layoutScale: AgendaLayout.scale(Window.width)
+    readonly property real actionSide: 40 * layoutScale
+
+    implicitHeight: headerColumn.implicitHeight + 24 * layoutScale
     color: "white"
 
     ColumnLayout {
         id: headerColumn
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: 12 * agendaHeader.layoutScale
+        spacing: 8 * agendaHeader.layoutScale
 
         RowLayout {
             Layout.fillWidth: true
             ToolButton {
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
                 text: "‹"
                 font.pixelSize: 22
                 ToolTip.text: "Jour précédent"
@@ -35,10 +43,15 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: agendaHeader.pageModel.dayLabel
                 font.bold: true
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.light.headline * agendaHeader.layoutScale
+                // A long day name shrinks rather than being cut.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
                 color: AppTheme.light.text
             }
             ToolButton {
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
                 text: "›"
                 font.pixelSize: 22
                 ToolTip.text: "Jour suivant"
@@ -52,29 +65,36 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 text: agendaHeader.pageModel.coversText
+                font.pixelSize: 13 * agendaHeader.layoutScale
                 elide: Text.ElideRight
                 color: AppTheme.light.secondaryText
             }
             ToolButton {
                 objectName: "calendarButton"
+                Layout.preferredWidth: agendaHeader.actionSide
+                Layout.preferredHeight: agendaHeader.actionSide
                 text: "📅"
-                font.pixelSize: 20
+                font.pixelSize: 20 * agendaHeader.layoutScale
                 ToolTip.text: "Calendrier"
                 Accessible.name: "Calendrier"
                 onClicked: agendaHeader.calendarRequested()
             }
             ToolButton {
                 objectName: "shareButton"
+                Layout.preferredWidth: agendaHeader.actionSide
+                Layout.preferredHeight: agendaHeader.actionSide
                 text: "⇪"
-                font.pixelSize: 20
+                font.pixelSize: 20 * agendaHeader.layoutScale
                 ToolTip.text: "Partager"
                 Accessible.name: "Partager"
                 onClicked: agendaHeader.shareRequested()
             }
             ToolButton {
                 objectName: "addReservationButton"
+                Layout.preferredWidth: agendaHeader.actionSide
+                Layout.preferredHeight: agendaHeader.actionSide
                 text: "+"
-                font.pixelSize: 24
+                font.pixelSize: 24 * agendaHeader.layoutScale
                 font.bold: true
                 ToolTip.text: "Nouvelle réservation"
                 Accessible.name: "Nouvelle réservation"
@@ -91,7 +111,7 @@ Rectangle {
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: 6 * agendaHeader.layoutScale
             Repeater {
                 model: [
                     { "label": "En attente", "count": agendaHeader.pageModel.plannedCount },

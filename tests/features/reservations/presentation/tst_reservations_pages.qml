@@ -183,6 +183,10 @@ Item {
         function test_headerOpensTheDialogs() {
             const page = createTemporaryObject(agendaComponent, root)
             tryVerify(() => findText(page, "Vendredi 13 juin") !== null, 5000)
+            // A wide window: the header at full scale, its action buttons 40 square.
+            compare(findObject(page, "agendaDayLabel").font.pixelSize, 24)
+            for (const name of ["calendarButton", "shareButton", "addReservationButton"])
+                tryCompare(findObject(page, name), "width", 40)
             mouseClick(findObject(page, "addReservationButton"))
             tryVerify(() => findText(Overlay.overlay, "Nouvelle réservation") !== null, 5000, "add dialog")
             keyClick(Qt.Key_Escape)
