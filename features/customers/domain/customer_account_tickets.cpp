@@ -1,5 +1,7 @@
 #include "customer_account_tickets.h"
 
+#include "customer_account_detail.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,30 +54,10 @@ QString balanceLine(double balance)
 
 QList<CustomerStatementTicket> openTicketStatements(const QList<orders::CustomerAccountMovement> &movements)
 {
-    const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-    QList<orders::CustomerAccountMovement> ticketDebits;
-    double available = 0.0;
-    for (const auto &movement : movements) {
-        if (movement.type == orders::CustomerAccountMovementType::credit)
-            available += movement.amount;
-        else if (movement.ticketId.trimmed().isEmpty())
-            available -= movement.amount;
-        else
-            ticketDebits << movement;
-    }
-    available = std::max(available, 0.0);
-    std::stable_sort(ticketDebits.begin(), ticketDebits.end(), [&epoch](const auto &a, const auto &b) {
-        return a.createdAt.value_or(epoch) < b.createdAt.value_or(epoch);
-    });
     QList<CustomerStatementTicket> open;
-    for (const auto &debit : ticketDebits) {
-        const double settled = std::min(available, debit.amount);
-        available = std::max(available - settled, 0.0);
-        const double remaining = std::clamp(debit.amount - settled, 0.0, debit.amount);
-        if (remaining > epsilon)
-            open << CustomerStatementTicket{
-                debit.ticketLabel.trimmed().isEmpty() ? debit.label : debit.ticketLabel, remaining};
-    }
+    for (const auto &status : customerTicketStatuses(movements))
+        if (status.remaining > epsilon)
+            open.prepend(CustomerStatementTicket{status.title(), status.remaining});
     return open;
 }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
+import Orvanel.Kit
 import Orvanel.Customers
 
 // "Clients": the accounts with their live balance, searched and filtered, and "Ajouter client".
@@ -20,6 +21,13 @@ Page {
             page.StackView.view.pop()
         else
             page.visible = false
+    }
+    function openCustomer(customerId) {
+        const properties = { "scope": page.scope, "customerId": customerId, "customerForm": page.customerForm }
+        if (page.StackView.view)
+            page.StackView.view.push(Qt.resolvedUrl("CustomerAccountDetailPage.qml"), properties)
+        else
+            PageKit.pushSettingsPage(Qt.resolvedUrl("CustomerAccountDetailPage.qml"), properties)
     }
     function addCustomer() {
         if (!customerForm)
@@ -101,6 +109,7 @@ Page {
                 color: card.modelData.cardColor || AppTheme.light.surface
                 border.color: card.modelData.cardBorder || "#E0E0E0"
             }
+            TapHandler { onTapped: page.openCustomer(card.modelData.id) }
             RowLayout {
                 anchors.fill: parent
                 spacing: 12

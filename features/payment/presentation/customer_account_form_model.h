@@ -36,7 +36,7 @@ public:
     using QObject::QObject;
 
     // Edit mode, with the account's values ("France" for an empty country).
-    void setInitial(const orders::CustomerAccount &account);
+    Q_INVOKABLE void setInitial(const orders::CustomerAccount &account);
 
     bool editMode() const { return m_initial.has_value(); }
     QString title() const;

@@ -1,3 +1,4 @@
+#include "features/customers/domain/customer_account_detail.h"
 #include "features/customers/domain/customer_account_tickets.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +100,42 @@ TEST(CustomerAccountTicketsTest, TheReceiptNamesItsCredit)
     const auto first = customerCreditReceiptPayload(dupont(), QStringLiteral("Especes"), 50, QStringLiteral("m1"));
     EXPECT_EQ(first.value("amount").toString(), "50.00");
     EXPECT_NE(first, customerCreditReceiptPayload(dupont(), QStringLiteral("Especes"), 50, QStringLiteral("m2")));
+}
+
+TEST(CustomerTicketStatuses, PaymentsSettleTheOldestTicketsFirstAndTheStatementFollows)
+{
+    const QDateTime now(QDate(2025, 3, 5), QTime(14, 7));
+    struct Case {
+        const char *name;
+        QList<orders::CustomerAccountMovement> movements;
+        QStringList statuses; // newest first: title remaining settled
+        QStringList statementTail;
+    };
+    const QList<Case> cases{
+        {"credits settle the oldest",
+         {movement(debit, 30, "A", 1), movement(debit, 20, "B", 2), movement(credit, 35)},
+         {"B 15.00 open", "A 0.00 settled"},
+         {"Reste a payer : 15.00 EUR", "", "Tickets restant a regler :", "B : 15.00 EUR"}},
+        {"a debit of no ticket takes the credits first",
+         {movement(debit, 10), movement(credit, 10), movement(debit, 20, "A", 2)},
+         {"A 20.00 open"},
+         {"Reste a payer : 20.00 EUR", "", "Tickets restant a regler :", "A : 20.00 EUR"}},
+        {"more credit than debit",
+         {movement(debit, 20, "A", 1), movement(credit, 50)},
+         {"A 0.00 settled"},
+         {"Credit disponible : 30.00 EUR", "", "Tickets restant a regler :", "Aucun ticket restant a regler."}},
+        {"no movement", {}, {}, {"Aucun montant restant du.", "", "Tickets restant a regler :",
+                                  "Aucun ticket restant a regler."}},
+    };
+    for (const auto &c : cases) {
+        QStringList statuses;
+        for (const auto &status : customerTicketStatuses(c.movements))
+            statuses << status.title() + ' ' + QString::number(status.remaining, 'f', 2) + ' ' +
+                            (status.settled ? "settled" : "open");
+        EXPECT_EQ(statuses, c.statuses) << c.name;
+        const QStringList statement = customerStatementText(dupont(), c.movements, now).split('\n');
+        EXPECT_EQ(statement.mid(0, 3), QStringList({"Releve client - Mme Dupont", "Date : 05/03/2025 14:07", ""}))
+            << c.name;
+        EXPECT_EQ(statement.mid(3), c.statementTail) << c.name;
+    }
 }

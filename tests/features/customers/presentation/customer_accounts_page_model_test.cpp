@@ -1,11 +1,7 @@
 #include "features/customers/presentation/customer_accounts_page_model.h"
-#include "features/payment/application/customer_accounts_providers.h"
 
-#include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
-#include "platform/state/provider_container.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "tests/features/customers/presentation/customer_store_fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,11 +14,10 @@ using testsupport::runTask;
 namespace {
 
 // The page over a real customer store, fed by the application's providers.
-class CustomerAccountsPageModelTest : public ::testing::Test {
+class CustomerAccountsPageModelTest : public ::testing::Test, protected customerstest::CustomerStoreFixture {
 protected:
     void SetUp() override
     {
-        container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository);
         page.setScope(&scope);
     }
     QString create(const QString &name, bool active = true)
@@ -51,15 +46,6 @@ protected:
                 return listed.toMap();
         return {};
     }
-    bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
-
-    catalogtest::TestStore test;
-    std::shared_ptr<core::FakeClock> clock =
-        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
-    std::shared_ptr<payment::CustomerAccountsRepository> repository =
-        std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
-    state::ProviderContainer container;
-    shell::ProviderScope scope{container};
     CustomerAccountsPageModel page;
     int debits = 0;
 };

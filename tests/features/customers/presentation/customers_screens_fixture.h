@@ -64,6 +64,9 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
         orders::CustomerAccountMovement owed;
         owed.customerId = id;
         owed.amount = 12.5;
+        owed.ticketId = QStringLiteral("t4");
+        owed.ticketLabel = QStringLiteral("Table 4");
+        owed.label = QStringLiteral("Ticket Table 4");
         return state::Stream<QList<orders::CustomerAccountMovement>>::value(
             id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
                                       : QList<orders::CustomerAccountMovement>{});

@@ -11,6 +11,10 @@ Item {
     Component { id: draftComponent; QuoteDraftDialog { model: draftModel } }
     Component { id: exportComponent; QuoteExportSheet { model: exportModel } }
     Component { id: customersComponent; CustomerAccountsPage { scope: managerScope; width: root.width; height: root.height } }
+    Component {
+        id: detailComponent
+        CustomerAccountDetailPage { scope: managerScope; customerId: "k1"; width: root.width; height: root.height }
+    }
     Component { id: pageComponent; QuotesPage { scope: managerScope; width: root.width; height: root.height } }
 
     TestCase {
@@ -128,6 +132,30 @@ Item {
             verify(findText(page, "Particulier - Desactive - 0612344521") !== null)
             findText(page, "Desactives").clicked()
             tryVerify(() => findText(page, "Mme Dupont") === null)
+        }
+
+        function test_theDetailPageShowsTheAccountItsTabsAndATicket() {
+            const page = createTemporaryObject(detailComponent, root)
+            tryVerify(() => findText(page, "Situation du compte") !== null)
+            for (const text of ["Mme Dupont", "Debit", "Credit", "Solde restant du", "Encaisser", "Envoyer releve",
+                                "Imprimer releve", "Situation", "Sur compte", "Regles", "Reglements", "Journal",
+                                "Particulier", "Modifier", "Desactiver"])
+                verify(findText(page, text) !== null, text)
+            compare(findByName(page, "balanceText").text, "12.50 EUR")
+            verify(!findByName(page, "inactiveBanner").visible)
+            verify(findByName(page, "collectButton").enabled)
+
+            const tabs = findByName(page, "detailTabs")
+            tabs.currentIndex = 2
+            tryVerify(() => findText(page, "Aucun ticket regle.") !== null)
+            tabs.currentIndex = 1
+            const ticket = findText(page, "Reste 12.50 EUR")
+            verify(ticket !== null)
+            mouseClick(ticket)
+            tryVerify(() => findText(root.parent, "detail de commande n est pas encore charge") !== null)
+            const close = findText(root.parent, "Fermer")
+            close.clicked()
+            tryVerify(() => findText(root.parent, "detail de commande n est pas encore charge") === null)
         }
     }
 }

@@ -1,0 +1,231 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Theme
+import Orvanel.Customers
+
+// One customer account: summary, actions and its five tabs.
+// customerForm: the account form dialog the application hands over.
+Page {
+    id: page
+    property var scope
+    property string customerId
+    property Component customerForm
+    title: detail.title
+    background: Rectangle { color: AppTheme.light.background }
+
+    CustomerAccountDetailPageModel {
+        id: detail
+        scope: page.scope
+        customerId: page.customerId
+        onCloseRequested: page.close()
+    }
+
+    function close() {
+        if (page.StackView.view)
+            page.StackView.view.pop()
+        else
+            page.visible = false
+    }
+    function editCustomer() {
+        if (!customerForm)
+            return
+        const dialog = customerForm.createObject(Overlay.overlay)
+        detail.fillEditForm(dialog.form)
+        dialog.form.submitted.connect(() => { detail.editCustomer(dialog.form); dialog.close() })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+    function openTicket(index) {
+        const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.ticketDetails(index), index: index })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+
+    Component {
+        id: ticketDialog
+        CustomerTicketDetailsDialog { onShareRequested: index => detail.shareTicket(index) }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "customerConfirmDialog"
+        property bool reactivating: false
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, page.width - 32)
+        modal: true
+        title: reactivating ? "Reactiver le client ?" : "Desactiver le client ?"
+        Label {
+            width: confirm.availableWidth
+            wrapMode: Text.Wrap
+            text: detail.title + (confirm.reactivating ? " sera de nouveau propose pour les nouveaux comptes."
+                                                       : " ne sera plus propose dans les nouveaux comptes.")
+        }
+        footer: DialogButtonBox {
+            Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button {
+                text: confirm.reactivating ? "Reactiver" : "Desactiver"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: reactivating ? detail.reactivate() : detail.deactivate()
+    }
+
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.light.surface }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { text: "\u2190"; onClicked: page.close() }
+            Label {
+                text: page.title
+                font.pixelSize: AppTheme.light.appBarTitle
+                font.bold: true
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            ToolButton { text: "Modifier"; onClicked: page.editCustomer() }
+            ToolButton {
+                objectName: "activeToggle"
+                text: detail.active ? "Desactiver" : "Reactiver"
+                onClicked: { confirm.reactivating = !detail.active; confirm.open() }
+            }
+        }
+    }
+
+    BusyIndicator { anchors.centerIn: parent; running: detail.state === "loading"; visible: running }
+    Label {
+        anchors.centerIn: parent
+        width: parent.width - 32
+        horizontalAlignment: Text.AlignHCenter
+        visible: detail.state === "error"
+        text: detail.errorText
+        wrapMode: Text.Wrap
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+        visible: detail.state === "data"
+
+        Frame {
+            Layout.fillWidth: true
+            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: "#E0E0E0" }
+            GridLayout {
+                anchors.fill: parent
+                columns: 2
+                Label { text: "Situation du compte"; font.bold: true; Layout.columnSpan: 2 }
+                Label { text: "Debit"; Layout.fillWidth: true }
+                Label { text: detail.debitText }
+                Label { text: "Credit"; Layout.fillWidth: true }
+                Label { text: detail.creditText }
+                Label { text: "Solde restant du"; font.bold: true; Layout.fillWidth: true }
+                Label { objectName: "balanceText"; text: detail.balanceText; font.bold: true; font.pixelSize: 20 }
+            }
+        }
+        Label {
+            objectName: "inactiveBanner"
+            visible: !detail.active
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            padding: 12
+            color: "#B3261E"
+            text: "\u{1F5C4} Client desactive : historique consultable, nouveaux mouvements bloques."
+            background: Rectangle { radius: 12; color: "#F9DEDC" }
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Button { objectName: "collectButton"; text: "Encaisser"; highlighted: true; enabled: detail.active }
+            Button { text: "Envoyer releve"; onClicked: detail.shareStatement() }
+            Button { objectName: "printStatement"; text: "Imprimer releve"; onClicked: detail.printStatement() }
+        }
+        TabBar {
+            id: tabs
+            objectName: "detailTabs"
+            Layout.fillWidth: true
+            clip: true
+            Repeater {
+                model: ["Situation", "Sur compte", "Regles", "Reglements", "Journal"]
+                TabButton { required property string modelData; text: modelData; width: implicitWidth }
+            }
+        }
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: tabs.currentIndex
+            DetailList {
+                model: detail.situation
+                emptyText: ""
+                delegate: Frame {
+                    required property var modelData
+                    width: ListView.view.width
+                    RowLayout {
+                        anchors.fill: parent
+                        Label { text: modelData.icon }
+                        Label { text: modelData.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    }
+                }
+            }
+            DetailList { model: detail.openTickets; emptyText: "Aucun ticket sur compte."; delegate: ticketRow }
+            DetailList { model: detail.settledTickets; emptyText: "Aucun ticket regle."; delegate: ticketRow }
+            DetailList {
+                model: detail.credits
+                emptyText: "Aucun reglement."
+                delegate: MovementRow { }
+            }
+            DetailList { model: detail.journal; emptyText: "Aucun mouvement."; delegate: MovementRow { } }
+        }
+    }
+
+    Component {
+        id: ticketRow
+        ItemDelegate {
+            required property var modelData
+            width: ListView.view.width
+            onClicked: page.openTicket(modelData.index)
+            contentItem: RowLayout {
+                Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? "#EF6C00" : "#2E7D32" }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: "#616161"; Layout.fillWidth: true }
+                }
+                Label { text: "\u203A" }
+            }
+        }
+    }
+
+    component DetailList: ListView {
+        property string emptyText
+        clip: true
+        spacing: 6
+        Label {
+            anchors.centerIn: parent
+            visible: parent.count === 0 && parent.emptyText !== ""
+            text: parent.emptyText
+        }
+    }
+
+    component MovementRow: ItemDelegate {
+        required property var modelData
+        width: ListView.view.width
+        contentItem: RowLayout {
+            Rectangle {
+                implicitWidth: 36; implicitHeight: 36; radius: 18
+                color: modelData.credit ? "#D1FAE5" : "#FFE4E6"
+                Label {
+                    anchors.centerIn: parent
+                    text: modelData.credit ? "\u2198" : "\u2197"
+                    color: modelData.credit ? "#047857" : "#BE123C"
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: "#616161"; Layout.fillWidth: true }
+            }
+            Label { text: modelData.amount; font.pixelSize: 16 }
+        }
+    }
+}

@@ -1,0 +1,347 @@
+#include "customer_account_detail_page_model.h"
+
+#include "features/customers/application/customer_account_print_service.h"
+#include "features/customers/presentation/customer_form_account.h"
+#include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/application/payment_flow_services.h"
+
+#include "core/widgets/kit/page_kit.h"
+#include "platform/docdb/french_error_texts.h"
+#include "platform/plugins/share_plugin.h"
+#include "platform/plugins/uncaught_error.h"
+#include "platform/state/provider_container.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace customers {
+
+namespace {
+
+constexpr double openEpsilon = 0.0001;
+
+QString euroAmountText(double amount)
+{
+    return QString::number(amount, 'f', 2) + QStringLiteral(" EUR");
+}
+
+double movementTotal(const QList<orders::CustomerAccountMovement> &movements, orders::CustomerAccountMovementType type)
+{
+    double sum = 0.0;
+    for (const auto &movement : movements)
+        if (movement.type == type)
+            sum += movement.amount;
+    return sum;
+}
+
+QString fallbackTicketText(const CustomerTicketStatus &status)
+{
+    const bool open = status.remaining > openEpsilon;
+    QStringList lines{status.title(), QString(), QStringLiteral("Type : Compte client"),
+                      QStringLiteral("Montant : ") + euroAmountText(status.debit.amount),
+                      QStringLiteral("Statut : ") + (open ? QStringLiteral("Sur compte") : QStringLiteral("Regle"))};
+    if (open)
+        lines << QStringLiteral("Reste a payer : ") + euroAmountText(status.remaining);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+CustomerAccountDetailPageModel::CustomerAccountDetailPageModel(QObject *parent) : ScopedViewModel(parent)
+{
+    connect(this, &CustomerAccountDetailPageModel::messageRequested, this, [this](const QString &message) {
+        if (auto *messenger = kit::messengerOf(scope()))
+            messenger->show(message);
+    });
+}
+
+CustomerAccountDetailPageModel::~CustomerAccountDetailPageModel() = default;
+
+void CustomerAccountDetailPageModel::setCustomerId(const QString &customerId)
+{
+    if (customerId == m_customerId)
+        return;
+    m_customerId = customerId;
+    m_account.reset();
+    follow();
+    emit accountChanged();
+}
+
+void CustomerAccountDetailPageModel::scopeAttached()
+{
+    m_printStatement = [this](orders::CustomerAccount account,
+                              QList<orders::CustomerAccountMovement> movements) -> QCoro::Task<QString> {
+        const auto service = container()->read(customerAccountPrintServiceProvider);
+        auto printing = service->printStatement(std::move(account), std::move(movements));
+        co_return co_await printing;
+    };
+    follow();
+}
+
+void CustomerAccountDetailPageModel::follow()
+{
+    m_accountsSubscription = {};
+    m_movementsSubscription = {};
+    if (!container() || m_customerId.isEmpty())
+        return;
+    auto &providers = *container();
+    m_accountsSubscription = providers.listen(
+        payment::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
+    m_movementsSubscription = providers.listen(
+        payment::customerMovementsStreamProvider(m_customerId),
+        [this](const auto &movements) { setMovements(movements); }, true);
+}
+
+void CustomerAccountDetailPageModel::setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts)
+{
+    const auto *list = accounts.valueOrNull();
+    if (!list)
+        return;
+    for (const auto &account : *list) {
+        if (account.id != m_customerId)
+            continue;
+        if (m_account == account)
+            return;
+        m_account = account;
+        emit accountChanged();
+        return;
+    }
+}
+
+void CustomerAccountDetailPageModel::setMovements(
+    const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements)
+{
+    m_movements = movements;
+    m_statuses = customerTicketStatuses(movementList());
+    emit movementsChanged();
+}
+
+QList<orders::CustomerAccountMovement> CustomerAccountDetailPageModel::movementList() const
+{
+    const auto *list = m_movements.valueOrNull();
+    return list ? *list : QList<orders::CustomerAccountMovement>{};
+}
+
+QVariantList CustomerAccountDetailPageModel::situation() const
+{
+    if (!m_account)
+        return {};
+    const auto &account = *m_account;
+    const bool business = account.type == orders::CustomerAccountType::business;
+    const auto card = [](const QString &icon, const QString &text) {
+        return QVariantMap{{QStringLiteral("icon"), icon}, {QStringLiteral("text"), text}};
+    };
+    QVariantList cards{card(business ? QStringLiteral("\U0001F3E2") : QStringLiteral("\U0001F464"),
+                            account.displayName + QLatin1Char('\n') +
+                                (business ? QStringLiteral("Professionnel") : QStringLiteral("Particulier")))};
+    if (!account.phone.trimmed().isEmpty())
+        cards << card(QStringLiteral("\U0001F4DE"), account.phone.trimmed());
+    if (!account.email.trimmed().isEmpty())
+        cards << card(QStringLiteral("\u2709"), account.email.trimmed());
+    if (!account.address.trimmed().isEmpty())
+        cards << card(QStringLiteral("\U0001F4CD"), account.address.trimmed());
+    QStringList billing;
+    if (!account.taxId.trimmed().isEmpty())
+        billing << QStringLiteral("SIRET/Fiscal : ") + account.taxId.trimmed();
+    if (!account.vatNumber.trimmed().isEmpty())
+        billing << QStringLiteral("TVA : ") + account.vatNumber.trimmed();
+    if (!billing.isEmpty())
+        cards << card(QStringLiteral("\U0001F9FE"),
+                      QStringLiteral("Informations facturation\n") + billing.join(QLatin1Char('\n')));
+    return cards;
+}
+
+QString CustomerAccountDetailPageModel::state() const
+{
+    if (m_movements.hasError())
+        return QStringLiteral("error");
+    return m_movements.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+}
+
+QString CustomerAccountDetailPageModel::errorText() const
+{
+    return m_movements.hasError() ? QStringLiteral("Erreur mouvements : ") + m_movements.errorText() : QString();
+}
+
+QString CustomerAccountDetailPageModel::debitText() const
+{
+    return euroAmountText(movementTotal(movementList(), orders::CustomerAccountMovementType::debit));
+}
+
+QString CustomerAccountDetailPageModel::creditText() const
+{
+    return euroAmountText(movementTotal(movementList(), orders::CustomerAccountMovementType::credit));
+}
+
+QString CustomerAccountDetailPageModel::balanceText() const
+{
+    return euroAmountText(orders::customerAccountBalance(movementList()));
+}
+
+QVariantList CustomerAccountDetailPageModel::ticketRows(bool settled) const
+{
+    QVariantList rows;
+    for (qsizetype index = 0; index < m_statuses.size(); ++index) {
+        const auto &status = m_statuses.at(index);
+        if (status.settled != settled)
+            continue;
+        const bool open = status.remaining > openEpsilon;
+        rows << QVariantMap{
+            {QStringLiteral("index"), index},
+            {QStringLiteral("title"), status.title()},
+            {QStringLiteral("subtitle"),
+             (open ? QStringLiteral("Reste ") + euroAmountText(status.remaining)
+                   : QStringLiteral("Regle par credits client")) +
+                 QStringLiteral(" - Detail non charge sur cet appareil")},
+            {QStringLiteral("open"), open}};
+    }
+    return rows;
+}
+
+QVariantList CustomerAccountDetailPageModel::credits() const
+{
+    return movementRows(true);
+}
+
+QVariantList CustomerAccountDetailPageModel::journal() const
+{
+    return movementRows(false);
+}
+
+QVariantList CustomerAccountDetailPageModel::movementRows(bool creditsOnly) const
+{
+    QVariantList rows;
+    for (const auto &movement : movementList()) {
+        const bool credit = movement.type == orders::CustomerAccountMovementType::credit;
+        if (creditsOnly && !credit)
+            continue;
+        QStringList subtitle{credit ? QStringLiteral("Credit") : QStringLiteral("Debit")};
+        if (!movement.ticketLabel.trimmed().isEmpty())
+            subtitle << movement.ticketLabel.trimmed();
+        if (!movement.paymentMethodLabel.trimmed().isEmpty())
+            subtitle << movement.paymentMethodLabel.trimmed();
+        if (movement.correctionCount > 0)
+            subtitle << QStringLiteral("Corrige") + (movement.correctionReason.trimmed().isEmpty()
+                                                         ? QString()
+                                                         : QStringLiteral(" : ") + movement.correctionReason.trimmed());
+        if (movement.createdAt)
+            subtitle << movement.createdAt->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        rows << QVariantMap{{QStringLiteral("title"), movement.label},
+                            {QStringLiteral("subtitle"), subtitle.join(QStringLiteral(" - "))},
+                            {QStringLiteral("amount"), (credit ? QStringLiteral("-") : QStringLiteral("+")) +
+                                                           euroAmountText(movement.amount)},
+                            {QStringLiteral("credit"), credit}};
+    }
+    return rows;
+}
+
+void CustomerAccountDetailPageModel::fillEditForm(QObject *form) const
+{
+    if (form && m_account)
+        QMetaObject::invokeMethod(form, "setInitial", Q_ARG(orders::CustomerAccount, *m_account));
+}
+
+void CustomerAccountDetailPageModel::editCustomer(QObject *form)
+{
+    if (!form || !m_account || !container())
+        return;
+    auto edited = customerAccountOfForm(*form);
+    if (!edited)
+        return;
+    edited->id = m_account->id;
+    const auto repository = container()->read(payment::customerAccountsRepositoryProvider);
+    run(repository->updateCustomer(std::move(*edited)), QStringLiteral("Client modifie."), false);
+}
+
+void CustomerAccountDetailPageModel::deactivate()
+{
+    if (container())
+        run(container()->read(payment::customerAccountsRepositoryProvider)->deactivateCustomer(m_customerId), {},
+            true);
+}
+
+void CustomerAccountDetailPageModel::reactivate()
+{
+    if (container())
+        run(container()->read(payment::customerAccountsRepositoryProvider)->reactivateCustomer(m_customerId),
+            QStringLiteral("Client reactive."), true);
+}
+
+QCoro::Task<void> CustomerAccountDetailPageModel::run(QCoro::Task<void> task, QString message, bool close)
+{
+    QPointer<CustomerAccountDetailPageModel> self(this);
+    try {
+        co_await task;
+    } catch (...) {
+        // Not shown on the page: the application's handler has it.
+        plugins::reportUncaughtError(docdb::userErrorText(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!message.isEmpty())
+        emit self->messageRequested(message);
+    if (close)
+        emit self->closeRequested();
+}
+
+QString CustomerAccountDetailPageModel::statementText() const
+{
+    return customerStatementText(m_account.value_or(orders::CustomerAccount{}), movementList(),
+                                 QDateTime::currentDateTime());
+}
+
+void CustomerAccountDetailPageModel::share(const QString &text, const QString &subject)
+{
+    auto *plugin = container() ? container()->read(payment::sharePluginProvider) : nullptr;
+    if (plugin && plugin->shareText(text, subject) != plugins::ShareOutcome::Failed)
+        return;
+    // Nowhere to share: the text still reaches the clipboard.
+    QGuiApplication::clipboard()->setText(text);
+    emit messageRequested(QStringLiteral("Erreur partage. Texte copie. (partage indisponible)"));
+}
+
+void CustomerAccountDetailPageModel::shareStatement()
+{
+    share(statementText(), {});
+}
+
+void CustomerAccountDetailPageModel::printStatement()
+{
+    if (m_printStatement && m_account)
+        print(*m_account, movementList());
+}
+
+QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account,
+                                                        QList<orders::CustomerAccountMovement> movements)
+{
+    QPointer<CustomerAccountDetailPageModel> self(this);
+    try {
+        auto printing = m_printStatement(std::move(account), std::move(movements));
+        const QString message = co_await printing;
+        if (self)
+            emit self->messageRequested(message);
+    } catch (...) {
+        plugins::reportUncaughtError(docdb::userErrorText(std::current_exception()));
+    }
+}
+
+QVariantMap CustomerAccountDetailPageModel::ticketDetails(int index) const
+{
+    if (index < 0 || index >= m_statuses.size())
+        return {};
+    const auto &status = m_statuses.at(index);
+    return {{QStringLiteral("title"), status.title()},
+            {QStringLiteral("text"), QStringLiteral("Le ticket existe dans le journal du compte client, mais le detail "
+                                                    "de commande n est pas encore charge sur cet appareil.")},
+            {QStringLiteral("shareText"), fallbackTicketText(status)}};
+}
+
+void CustomerAccountDetailPageModel::shareTicket(int index)
+{
+    if (index >= 0 && index < m_statuses.size())
+        share(fallbackTicketText(m_statuses.at(index)), m_statuses.at(index).title());
+}
+
+} // namespace customers

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/customers/domain/customer_account_detail.h"
+#include "features/orders/domain/customer_account.h"
+#include "features/orders/domain/customer_account_movement.h"
+
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/state/async_value.h"
+#include "platform/state/subscription.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace customers {
+
+// One customer account: its figures, tickets, payments and journal, and its actions.
+// The page follows the stored customer document, so an edit starts from the latest values.
+class CustomerAccountDetailPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY accountChanged)
+    Q_PROPERTY(QString title READ title NOTIFY accountChanged)
+    Q_PROPERTY(bool active READ active NOTIFY accountChanged)
+    // {icon, text}: the name card, then phone, e-mail, address and billing when present.
+    Q_PROPERTY(QVariantList situation READ situation NOTIFY accountChanged)
+    // "loading", "error" or "data".
+    Q_PROPERTY(QString state READ state NOTIFY movementsChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY movementsChanged)
+    Q_PROPERTY(QString debitText READ debitText NOTIFY movementsChanged)
+    Q_PROPERTY(QString creditText READ creditText NOTIFY movementsChanged)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY movementsChanged)
+    // {index, title, subtitle, open}
+    Q_PROPERTY(QVariantList openTickets READ openTickets NOTIFY movementsChanged)
+    Q_PROPERTY(QVariantList settledTickets READ settledTickets NOTIFY movementsChanged)
+    // {title, subtitle, amount, credit}
+    Q_PROPERTY(QVariantList credits READ credits NOTIFY movementsChanged)
+    Q_PROPERTY(QVariantList journal READ journal NOTIFY movementsChanged)
+
+public:
+    using PrintStatement = std::function<QCoro::Task<QString>(orders::CustomerAccount,
+                                                              QList<orders::CustomerAccountMovement>)>;
+
+    explicit CustomerAccountDetailPageModel(QObject *parent = nullptr);
+    ~CustomerAccountDetailPageModel() override;
+
+    QString customerId() const { return m_customerId; }
+    void setCustomerId(const QString &customerId);
+    void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
+    void setMovements(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements);
+    void usePrinter(PrintStatement printStatement) { m_printStatement = std::move(printStatement); }
+
+    QString title() const { return m_account ? m_account->displayName : QString(); }
+    bool active() const { return !m_account || m_account->active; }
+    QVariantList situation() const;
+    QString state() const;
+    QString errorText() const;
+    QString debitText() const;
+    QString creditText() const;
+    QString balanceText() const;
+    QVariantList openTickets() const { return ticketRows(false); }
+    QVariantList settledTickets() const { return ticketRows(true); }
+    QVariantList credits() const;
+    QVariantList journal() const;
+
+    // Puts the account's latest values into the application's customer form, in edit mode.
+    Q_INVOKABLE void fillEditForm(QObject *form) const;
+    Q_INVOKABLE void editCustomer(QObject *form);
+    Q_INVOKABLE void deactivate();
+    Q_INVOKABLE void reactivate();
+    Q_INVOKABLE QString statementText() const;
+    Q_INVOKABLE void shareStatement();
+    Q_INVOKABLE void printStatement();
+    // {title, text, shareText, subject} of the ticket at that index of the statuses.
+    Q_INVOKABLE QVariantMap ticketDetails(int index) const;
+    Q_INVOKABLE void shareTicket(int index);
+
+signals:
+    void accountChanged();
+    void movementsChanged();
+    void messageRequested(const QString &message);
+    void closeRequested();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    QList<orders::CustomerAccountMovement> movementList() const;
+    QVariantList ticketRows(bool settled) const;
+    QVariantList movementRows(bool creditsOnly) const;
+    void share(const QString &text, const QString &subject);
+    void follow();
+    QCoro::Task<void> run(QCoro::Task<void> task, QString message, bool close);
+    QCoro::Task<void> print(orders::CustomerAccount account, QList<orders::CustomerAccountMovement> movements);
+
+    QString m_customerId;
+    std::optional<orders::CustomerAccount> m_account;
+    state::AsyncValue<QList<orders::CustomerAccountMovement>> m_movements;
+    QList<CustomerTicketStatus> m_statuses;
+    PrintStatement m_printStatement;
+    state::Subscription m_accountsSubscription;
+    state::Subscription m_movementsSubscription;
+};
+
+} // namespace customers

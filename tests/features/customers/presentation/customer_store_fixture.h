@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/payment/application/customer_accounts_providers.h"
+
+#include "core/time/fake_clock.h"
+#include "core/widgets/base/provider_scope.h"
+#include "platform/state/provider_container.h"
+#include "tests/features/catalog/support/catalog_test_store.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace customerstest {
+
+// A real customer store on an embedded file, read by the pages through the application's providers.
+struct CustomerStoreFixture {
+    CustomerStoreFixture() { container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository); }
+
+    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+
+    catalogtest::TestStore test;
+    std::shared_ptr<core::FakeClock> clock =
+        std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
+    std::shared_ptr<payment::CustomerAccountsRepository> repository =
+        std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
+    state::ProviderContainer container;
+    shell::ProviderScope scope{container};
+};
+
+} // namespace customerstest
