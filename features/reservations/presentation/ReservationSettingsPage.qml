@@ -42,7 +42,11 @@ Page {
 
     function openPopup(component, properties) {
         const popup = component.createObject(settingsPage, properties)
-        popup.closed.connect(() => popup.destroy())
+        // A popup still open when the page goes is destroyed with it, the page already gone.
+        popup.closed.connect(() => {
+            if (settingsPage)
+                popup.destroy()
+        })
         popup.open()
     }
     function showCustomFieldDialog(initialField) {
