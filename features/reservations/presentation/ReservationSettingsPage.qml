@@ -48,12 +48,13 @@ Page {
                 popup.destroy()
         })
         popup.open()
+        return popup
     }
     function showCustomFieldDialog(initialField) {
-        openPopup(customFieldDialog, { "pageModel": settingsModel, "initialField": initialField || null })
+        return openPopup(customFieldDialog, { "pageModel": settingsModel, "initialField": initialField || null })
     }
     function showMessageTemplateDialog(messageTemplate) {
-        openPopup(templateDialog, { "pageModel": settingsModel, "messageTemplate": messageTemplate || null })
+        return openPopup(templateDialog, { "pageModel": settingsModel, "messageTemplate": messageTemplate || null })
     }
     function pickKitchenTime(midi) {
         const time = settingsModel.pickerTime(midi)

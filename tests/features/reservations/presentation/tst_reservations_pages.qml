@@ -347,5 +347,27 @@ Item {
             }
             compare(faults.join("\n"), "")
         }
+
+        function test_settingsDialogsLayout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const dialog of ["field", "template"])
+                    rows.push({ tag: dialog + " " + width, width: width, dialog: dialog })
+            return rows
+        }
+
+        // The dialogs the settings page opens, as it places them.
+        function test_settingsDialogsLayout(data) {
+            root.width = data.width
+            const page = createTemporaryObject(settingsComponent, root)
+            tryVerify(() => findText(page, "Ajouter un champ personnalisé") !== null, 5000)
+            const popup = data.dialog === "field" ? page.showCustomFieldDialog(null) : page.showMessageTemplateDialog(null)
+            tryVerify(() => popup.opened, 5000, "the dialog opens")
+            wait(200)
+            const faults = Rows.popupFaults(popup, root)
+            popup.close()
+            root.width = 1280
+            compare(faults.join("\n"), "")
+        }
     }
 }
