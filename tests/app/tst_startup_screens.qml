@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.Startup
+import "../support/qml/row_layout.js" as Rows
 
 TestCase {
     id: screensTest
@@ -46,5 +47,20 @@ TestCase {
         verify(details.readOnly)
         details.selectAll()
         compare(details.selectedText, page.errorText)
+    }
+
+    function test_layout_data() {
+        const rows = []
+        for (const width of [1280, 700])
+            for (const screen of [{ name: "loading", component: loadingPage, shows: "startupLoadingText" },
+                                  { name: "error", component: errorPage, shows: "startupErrorDetails" }])
+                rows.push({ tag: screen.name + " " + width, width: width, component: screen.component, shows: screen.shows })
+        return rows
+    }
+
+    function test_layout(data) {
+        const faults = Rows.pageFaults(this, data.component, screensTest, data.width,
+                                       page => findChild(page, data.shows) !== null)
+        compare(faults.join("\n"), "")
     }
 }

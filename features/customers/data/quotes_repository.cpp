@@ -164,7 +164,7 @@ QCoro::Task<void> QuotesRepository::markTransformedToOrder(orders::RoomTableStat
         auto reading = tx.get(path);
         const docdb::DocumentSnapshot snapshot = co_await reading;
         if (!snapshot.exists)
-            throw docdb::CloudError::store(docdb::codes::notFound, QStringLiteral("Devis introuvable."));
+            throw docdb::CloudError::refusal(docdb::codes::notFound, QStringLiteral("Devis introuvable."));
         docdb::Array history;
         for (const auto &stored : QuoteDocument::fromMap(id, snapshot.data).orderHistory)
             history.append(stored.toMap());

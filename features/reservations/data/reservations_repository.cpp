@@ -136,7 +136,7 @@ QCoro::Task<void> ReservationsRepository::updateReservation(QString reservationI
     const QString path = docdb::paths::child(collectionPath(), reservationId);
     const auto stored = co_await core::readWithCacheFallback(*m_store, path);
     if (!stored.exists)
-        throw docdb::CloudError::store(docdb::codes::notFound, QStringLiteral("Réservation introuvable."));
+        throw docdb::CloudError::refusal(docdb::codes::notFound, QStringLiteral("Réservation introuvable."));
     const docdb::Map fields = editFields(stored.data, edit);
     co_await m_store->update(path, fields);
 }

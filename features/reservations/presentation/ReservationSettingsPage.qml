@@ -42,14 +42,19 @@ Page {
 
     function openPopup(component, properties) {
         const popup = component.createObject(settingsPage, properties)
-        popup.closed.connect(() => popup.destroy())
+        // A popup still open when the page goes is destroyed with it, the page already gone.
+        popup.closed.connect(() => {
+            if (settingsPage)
+                popup.destroy()
+        })
         popup.open()
+        return popup
     }
     function showCustomFieldDialog(initialField) {
-        openPopup(customFieldDialog, { "pageModel": settingsModel, "initialField": initialField || null })
+        return openPopup(customFieldDialog, { "pageModel": settingsModel, "initialField": initialField || null })
     }
     function showMessageTemplateDialog(messageTemplate) {
-        openPopup(templateDialog, { "pageModel": settingsModel, "messageTemplate": messageTemplate || null })
+        return openPopup(templateDialog, { "pageModel": settingsModel, "messageTemplate": messageTemplate || null })
     }
     function pickKitchenTime(midi) {
         const time = settingsModel.pickerTime(midi)

@@ -6,6 +6,7 @@
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/widgets/kit/page_kit.h"
+#include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
 
 namespace reservations {
@@ -250,7 +251,7 @@ QString ReservationsPageModel::errorMessage() const
     const auto data = container()->read(reservationAgendaDataProvider);
     if (!data.hasError())
         return {};
-    return data.errorText().contains(QStringLiteral("permission-denied"))
+    return data.errorCode() == docdb::codes::permissionDenied
         ? QStringLiteral("Votre compte ne peut pas lire les réservations de ce restaurant.")
         : QStringLiteral("Impossible de charger les réservations pour le moment.");
 }

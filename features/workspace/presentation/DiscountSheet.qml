@@ -14,7 +14,9 @@ Popup {
     parent: Overlay.overlay
     width: parent ? Math.min(parent.width, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    // From the height the fields and chips ask for: the window's edge would otherwise cut a
+    // sheet that grew after it was placed from its first, smaller height.
+    y: parent ? parent.height - implicitHeight : 0
     padding: 18
     background: Rectangle { color: "white"; radius: 22 }
     onOpened: { percentField.text = ""; amountField.text = "" }

@@ -94,7 +94,7 @@ Rectangle {
         }
     }
 
-    DiscountSheet { id: discountSheet; pageModel: detailPanel.pageModel }
+    DiscountSheet { id: discountSheet; objectName: "discountSheet"; pageModel: detailPanel.pageModel }
 
     ColumnLayout {
         anchors.fill: parent

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Orvanel.Shell
 import Orvanel.TestScope
+import "../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -12,6 +13,7 @@ Item {
     Component { id: appComponent; OrvanelApp { anchors.fill: parent; scope: TestScope } }
     Component { id: unauthorizedComponent; UnauthorizedAccountPage { anchors.fill: parent; scope: TestScope } }
     Component { id: errorComponent; SessionErrorView { anchors.fill: parent } }
+    Component { id: signOutErrorComponent; SessionErrorView { anchors.fill: parent; offersSignOut: true; errorText: "Erreur Firebase/Auth : [x/unavailable] y" } }
     Component { id: routedComponent; RoutedApplication { anchors.fill: parent; scope: TestScope; restaurantId: "r1"; userId: "u-1" } }
     Component { id: scaffoldComponent; AppScaffold { anchors.fill: parent; scope: TestScope } }
     Component { id: settingsComponent; SettingsPage { anchors.fill: parent; scope: TestScope } }
@@ -101,6 +103,23 @@ Item {
             verify(findText(page, "Mon compte"))
             // The test account has no profile, so no right to manage users.
             compare(findText(page, "Utilisateurs connectes"), null)
+        }
+
+        function test_layout_data() {
+            const screens = [
+                { name: "unauthorized", component: unauthorizedComponent, shows: "Verifications utiles" },
+                { name: "sessionError", component: signOutErrorComponent, shows: "Se deconnecter et relancer" },
+            ]
+            const rows = []
+            for (const width of [1280, 700])
+                for (const screen of screens)
+                    rows.push(Object.assign({ tag: screen.name + " " + width, width: width }, screen))
+            return rows
+        }
+
+        function test_layout(data) {
+            const faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
+            compare(faults.join("\n"), "")
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.Gates
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -88,6 +89,32 @@ Item {
                 verify(findText(content, text) !== null, text)
             verify(findText(dialog.footer, "Refuser") !== null)
             verify(findText(dialog.footer, "Ajouter") !== null)
+        }
+
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const screen of ["leaseGate", "reviewDialog"])
+                    rows.push({ tag: screen + " " + width, width: width, screen: screen })
+            return rows
+        }
+
+        function test_layout(data) {
+            let faults = []
+            if (data.screen === "leaseGate") {
+                faults = Rows.pageFaults(this, leaseGateComponent, root, data.width,
+                                         gate => findText(gate, "Verification impossible") !== null)
+            } else {
+                root.width = data.width
+                const dialog = createTemporaryObject(reviewDialogComponent, root)
+                dialog.open()
+                tryCompare(dialog, "opened", true, 20000)
+                wait(200)
+                faults = Rows.popupFaults(dialog, root)
+                dialog.close()
+                root.width = 800
+            }
+            compare(faults.join("\n"), "")
         }
     }
 }

@@ -21,7 +21,8 @@ Item {
         function test_layout_data() {
             const rows = []
             for (const width of [1280, 700])
-                for (const [name, component] of [["login", loginComponent], ["onboarding", onboardingComponent]])
+                for (const [name, component] of [["login", loginComponent], ["onboarding", onboardingComponent],
+                                                  ["scanner", scannerComponent]])
                     rows.push({ tag: name + " " + width, width: width, component: component })
             return rows
         }

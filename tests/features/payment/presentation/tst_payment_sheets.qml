@@ -17,6 +17,7 @@ Item {
     Component { id: paidSheetComponent; PaymentFlowSheet { model: paidModel } }
     Component { id: missingSheetComponent; PaymentFlowSheet { model: missingModel } }
     Component { id: hostComponent; PaymentFlowHost {} }
+    Component { id: fullSheetComponent; PaymentFlowSheet { model: paymentModel; anchors.fill: parent } }
     // The payment sheet as the application shows it: 94 % of a window's height, at its bottom.
     Component {
         id: windowComponent
@@ -232,6 +233,24 @@ Item {
                 tryVerify(() => !sheet.visible)
             }
             window.width = wide
+            compare(faults.join("\n"), "")
+        }
+
+        // The sheet's summary and actions panels, side by side or stacked, in a window 720 high.
+        function test_paymentSheetLayout_data() {
+            return [{ tag: "1280", width: 1280 }, { tag: "700", width: 700 }]
+        }
+
+        function test_paymentSheetLayout(data) {
+            const window = root.Window.window
+            const wide = window.width
+            const high = root.height
+            window.width = data.width
+            root.height = 720
+            const faults = Layouts.pageFaults(this, fullSheetComponent, root, data.width,
+                                              sheet => findText(sheet, "Montant fixe") !== null)
+            window.width = wide
+            root.height = high
             compare(faults.join("\n"), "")
         }
 

@@ -2,6 +2,7 @@
 
 #include "core/time/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/state/async_value.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
@@ -107,6 +108,8 @@ TEST_F(ReservationsRepositoryTest, AnEditChangesOnlyTheShownFields)
         FAIL() << "an edit of a missing reservation must fail";
     } catch (const docdb::CloudError &error) {
         EXPECT_EQ(error.code(), docdb::codes::notFound);
+        // The screen shows the reservation's own wording, not the store's generic one.
+        EXPECT_EQ(state::describeError(std::current_exception()).text, QStringLiteral("Réservation introuvable."));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "agenda_page_fixture.h"
+#include "support/quick_test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -17,6 +18,7 @@ class AgendaSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_fixture = std::make_unique<reservationstest::AgendaPageFixture>();
         engine->rootContext()->setContextProperty(QStringLiteral("agendaScope"), &m_fixture->scope);
@@ -30,6 +32,6 @@ private:
     std::unique_ptr<reservationstest::AgendaPageFixture> m_staff;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(reservations_pages, AgendaSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(reservations_pages, AgendaSetup)
 
 #include "agenda_quick_main.moc"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Reservations
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -317,6 +318,60 @@ Item {
             verify(planned, "En attente (4)")
             planned.clicked()
             tryVerify(() => findText(page, "Dupont") !== null, 5000, "Dupont")
+        }
+
+        function test_layout_data() {
+            const screens = [
+                { name: "agenda", component: agendaComponent, shows: "Dupont" },
+                { name: "settings", component: settingsComponent, shows: "Affichage" },
+                { name: "settingsWithoutTheRight", component: staffSettingsComponent,
+                  shows: "Cette page est réservée aux administrateurs et managers." },
+                { name: "addDialog", dialog: addComponent },
+                { name: "editDialog", dialog: editComponent },
+                { name: "calendar", dialog: calendarComponent },
+            ]
+            const rows = []
+            for (const width of [1280, 700])
+                for (const screen of screens)
+                    rows.push(Object.assign({ tag: screen.name + " " + width, width: width }, screen))
+            return rows
+        }
+
+        function test_layout(data) {
+            let faults = []
+            if (data.component) {
+                faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
+            } else {
+                root.width = data.width
+                const dialog = openDialog(data.dialog)
+                wait(200)
+                faults = Rows.popupFaults(dialog, root)
+                dialog.close()
+                root.width = 1280
+            }
+            compare(faults.join("\n"), "")
+        }
+
+        function test_settingsDialogsLayout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const dialog of ["field", "template"])
+                    rows.push({ tag: dialog + " " + width, width: width, dialog: dialog })
+            return rows
+        }
+
+        // The dialogs the settings page opens, as it places them.
+        function test_settingsDialogsLayout(data) {
+            root.width = data.width
+            const page = createTemporaryObject(settingsComponent, root)
+            tryVerify(() => findText(page, "Ajouter un champ personnalisé") !== null, 5000)
+            const popup = data.dialog === "field" ? page.showCustomFieldDialog(null) : page.showMessageTemplateDialog(null)
+            tryVerify(() => popup.opened, 5000, "the dialog opens")
+            wait(200)
+            const faults = Rows.popupFaults(popup, root)
+            popup.close()
+            root.width = 1280
+            compare(faults.join("\n"), "")
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "orders_page_fixture.h"
+#include "support/quick_test_main.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -16,6 +17,7 @@ class OrdersPageSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_sample = std::make_unique<workspacetest::OrdersPageFixture>();
         m_sample->turnDrawerAndDiscountsOn();
@@ -30,6 +32,6 @@ private:
     std::unique_ptr<workspacetest::OrdersPageFixture> m_empty;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(orders_page, OrdersPageSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(orders_page, OrdersPageSetup)
 
 #include "orders_page_quick_main.moc"

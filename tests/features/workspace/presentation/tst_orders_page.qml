@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Workspace
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -141,6 +142,50 @@ Item {
             tryVerify(() => shows(page, "Aucun ticket a encaisser maintenant."))
             verify(shows(page, "Aucun ticket regle sur la vue active."))
             page.model.setWorkspace(1)
+        }
+
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const screen of ["page", "filters", "detail", "discount"])
+                    rows.push({ tag: screen + " " + width, screen: screen, width: width })
+            return rows
+        }
+
+        // The page and its sheets in a window 720 high.
+        function test_layout(data) {
+            const page = openPage(sampleScope, data.width, 720)
+            wait(300)
+            let faults = []
+            if (data.screen === "page") {
+                faults = Rows.screenFaults(page, root)
+            } else if (data.screen === "filters") {
+                const sheet = find(page, "filtersSheet")
+                sheet.open()
+                tryVerify(() => sheet.opened)
+                faults = Rows.popupFaults(sheet, root)
+                sheet.close()
+            } else {
+                page.model.detailSheetRequested("table_4b")
+                const sheet = find(page, "ticketDetailSheet")
+                tryVerify(() => sheet.opened)
+                wait(200)
+                if (data.screen === "detail") {
+                    faults = Rows.popupFaults(sheet, root)
+                } else {
+                    const discount = find(sheet.contentItem, "discountSheet")
+                    verify(discount, "the discount sheet")
+                    find(sheet.contentItem, "detailSheetPanel").run("openDiscount")
+                    tryVerify(() => discount.opened)
+                    wait(200)
+                    faults = Rows.popupFaults(discount, root)
+                    discount.close()
+                }
+                sheet.close()
+            }
+            root.width = 1600
+            root.height = 1200
+            compare(faults.join("\n"), "")
         }
 
         function test_errorViewTexts() {

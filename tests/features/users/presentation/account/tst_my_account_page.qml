@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.Account
+import "../../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -57,6 +58,20 @@ Item {
             const page = createTemporaryObject(nobodyComponent, root)
             expectTexts(page, ["Mon compte", "Aucun utilisateur connecté."])
             verify(findText(page, "Identité") === null || !findText(page, "Identité").visible)
+        }
+
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const [name, component, shows] of [["signedIn", signedInComponent, "Identité"],
+                                                        ["nobody", nobodyComponent, "Aucun utilisateur connecté."]])
+                    rows.push({ tag: name + " " + width, width: width, component: component, shows: shows })
+            return rows
+        }
+
+        function test_layout(data) {
+            const faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
+            compare(faults.join("\n"), "")
         }
     }
 }
