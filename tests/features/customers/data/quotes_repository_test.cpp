@@ -4,6 +4,7 @@
 #include "features/orders/domain/stored_type_error.h"
 
 #include "core/time/fake_clock.h"
+#include "platform/state/async_value.h"
 #include "support/run_task.h"
 #include "tests/features/catalog/support/catalog_test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
@@ -201,6 +202,13 @@ TEST_F(QuotesRepositoryTest, ChangesToADeletedQuoteNeverRecreateIt)
     EXPECT_TRUE(failureOf<docdb::CloudError>(repository.markTransformedToOrder(quotableOrder(), quote))
                     .contains("not-found"));
     EXPECT_FALSE(stored(repository.quotePath(quote.id)).exists);
+    // The screen reads the quote's own wording, not the store's generic one.
+    try {
+        runTask(repository.markTransformedToOrder(quotableOrder(), quote));
+        ADD_FAILURE() << "a deleted quote was marked";
+    } catch (...) {
+        EXPECT_EQ(state::describeError(std::current_exception()).text, QStringLiteral("Devis introuvable."));
+    }
 }
 
 TEST_F(QuotesRepositoryTest, BlankIdsWriteNothingAndStatusesChangeStoredQuotes)
