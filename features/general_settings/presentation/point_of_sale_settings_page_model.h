@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings_hub_model.h"
+
+namespace general_settings {
+
+// The point-of-sale rows: catalog, notes, tickets, payments, customers, quotes, rules, reports.
+std::vector<SettingsTile> pointOfSaleTiles();
+
+// The point-of-sale hub, open to those who manage the catalog.
+class PointOfSaleSettingsPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool canManageCatalog READ canManageCatalog NOTIFY changed)
+    Q_PROPERTY(QVariantList tiles READ tiles CONSTANT)
+
+public:
+    using ScopedViewModel::ScopedViewModel;
+    ~PointOfSaleSettingsPageModel() override;
+
+    bool canManageCatalog() const;
+    QVariantList tiles() const;
+
+    // Opens the row's page with the scope and the given extra properties.
+    Q_INVOKABLE void open(const QString &name, const QVariantMap &extraProperties = {}) const;
+
+signals:
+    void changed();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    std::unique_ptr<state::ProviderWatcher> m_right;
+};
+
+} // namespace general_settings
