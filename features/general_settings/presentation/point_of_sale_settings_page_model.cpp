@@ -32,11 +32,69 @@ std::vector<SettingsTile> pointOfSaleTiles()
              settingsPageUrl("Customers", "CustomerAccountsPage")),
         tile("quotes", "\u2637", "Devis", "Devis crees depuis les commandes, export PDF et reprise en commande.",
              settingsPageUrl("Customers", "QuotesPage")),
-        tile("rules", "\u2696", "Regles", "Section dediee aux regles metier et parametres du point de vente.", QString()),
+        tile("rules", "\u2696", "Regles", "Section dediee aux regles metier et parametres du point de vente.",
+             settingsPageUrl("GeneralSettings", "PointOfSaleRulesPage")),
         tile("reports", "\u2211", "Rapports",
              "Section dediee aux syntheses, impressions et rapports du point de vente.",
              settingsPageUrl("GeneralSettings", "PointOfSaleReportsPage")),
     };
+}
+
+std::vector<SettingsTile> ruleHubTiles(const QString &hub)
+{
+    if (hub == QLatin1String("rules"))
+        return {
+            tile("orderRules", "\u270D", "Prise de commande", "Salle, Emporter et Tickets.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleOrderRulesPage")),
+            tile("catalogRules", "\u2630", "Catalogue", "Prix, TVA, heritage categorie, constituants et vente a la piece.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleCatalogRulesPage")),
+        };
+    if (hub == QLatin1String("orderRules"))
+        return {
+            tile("salle", "\u25A6", "Salle", "Regles liees aux commandes en salle, aux tables et au service sur place.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleSalleRulesPage")),
+            tile("takeaway", "\u2615", "Emporter", "Regles liees a la prise de commande emporte et au flux de preparation.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleTakeawayRulesPage")),
+            tile("cash", "\u20AC", "Tickets",
+                 "Regles liees a la consultation, l encaissement et la reimpression des tickets.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleCashRulesPage")),
+        };
+    if (hub == QLatin1String("catalogRules"))
+        return {
+            tile("pricing", "\u20AC", "Tarification",
+                 "Meme prix sur place et emporte, TVA liees, prix obligatoire, brouillons.",
+                 settingsPageUrl("Catalog", "CatalogPricingRulesPage")),
+            tile("inheritance", "\u21B3", "Heritage",
+                 "Role : definir si un article configure pour heriter reste lie aux TVA et imprimantes de sa categorie quand elle change.",
+                 settingsPageUrl("Catalog", "CatalogInheritanceRulesPage")),
+            tile("constituents", "\u2637", "Constituants et supplements",
+                 "Role : definir si la constitution est utilisee, si les supplements obligatoires sont actifs, et si la constitution apparait sur les tickets de production.",
+                 settingsPageUrl("Catalog", "CatalogConstituentsRulesPage")),
+            tile("pieceSale", "\u2702", "Vente a la piece",
+                 "Role : definir si certains produits peuvent etre vendus a la piece, avec division automatique et calcul du prix adapte.",
+                 settingsPageUrl("Catalog", "CatalogPieceSaleRulesPage")),
+        };
+    return {};
+}
+
+QVariantList RuleHubModel::tiles() const
+{
+    return tilesToVariant(ruleHubTiles(m_hub));
+}
+
+void RuleHubModel::setHub(const QString &hub)
+{
+    if (hub == m_hub)
+        return;
+    m_hub = hub;
+    emit hubChanged();
+}
+
+void RuleHubModel::open(const QString &name) const
+{
+    for (const SettingsTile &row : ruleHubTiles(m_hub))
+        if (row.name == name)
+            kit::pushSettingsPage(row.page, {{QStringLiteral("scope"), QVariant::fromValue(scope())}});
 }
 
 PointOfSaleSettingsPageModel::~PointOfSaleSettingsPageModel() = default;

@@ -1,5 +1,10 @@
 #include "signed_in_scope.h"
+#include "core/session/session_providers.h"
+#include "features/orders/application/room_order_providers.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "tests/support/quick_test_main.h"
+
+#include <QTemporaryDir>
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -23,6 +28,20 @@ public slots:
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("staffScope"), &signedIn(m_staff, "staff"));
         engine->rootContext()->setContextProperty(QStringLiteral("managerScope"), &signedIn(m_manager, "manager"));
+        // The rule pages read the catalog rules of an embedded store and two live sessions.
+        m_manager->container.overrideWithValue(core::documentStoreProvider,
+                                               std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(
+                                                   m_folder.filePath(QStringLiteral("store.sqlite")))));
+        m_manager->container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
+        orders::RoomTableState open;
+        open.isOpen = true;
+        open.lines = {orders::RoomOrderLine{}};
+        orders::RoomTableState closed;
+        closed.isClosed = true;
+        closed.lines = {orders::RoomOrderLine{}};
+        closed.lines[0].unitPrice = 12.5;
+        closed.lines[0].sendStatus = orders::RoomLineSendStatus::sentAll;
+        m_manager->container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{open, closed});
     }
 
 private:
@@ -33,6 +52,7 @@ private:
         return holder->scope;
     }
 
+    QTemporaryDir m_folder;
     std::unique_ptr<SignedIn> m_staff;
     std::unique_ptr<SignedIn> m_manager;
 };

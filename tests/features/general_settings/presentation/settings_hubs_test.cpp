@@ -134,7 +134,11 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
     QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
     page.open(QStringLiteral("tickets"));
     page.open(QStringLiteral("customers"), {{QStringLiteral("customerForm"), QStringLiteral("form")}});
-    ASSERT_EQ(pushes.count(), 2);
+    page.open(QStringLiteral("rules"));
+    // The cash-register settings page is still to come: its row opens nothing yet.
+    page.open(QStringLiteral("paymentMethods"));
+    ASSERT_EQ(pushes.count(), 3);
+    EXPECT_EQ(pushes.at(2).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleRulesPage.qml"));
     EXPECT_EQ(pushes.at(0).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/Workspace/OrdersPage.qml"));
     EXPECT_TRUE(pushes.at(0).at(1).toMap().value(QStringLiteral("showAppBar")).toBool());
     EXPECT_EQ(pushes.at(1).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/Customers/CustomerAccountsPage.qml"));
@@ -146,5 +150,5 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
     refused.setScope(&staff.scope);
     EXPECT_FALSE(refused.canManageCatalog());
     refused.open(QStringLiteral("catalog"));
-    EXPECT_EQ(pushes.count(), 2);
+    EXPECT_EQ(pushes.count(), 3);
 }

@@ -14,6 +14,13 @@ Item {
     Component { id: staffPointOfSale; PointOfSaleSettingsPage { anchors.fill: parent; scope: staffScope } }
     Component { id: managerPointOfSale; PointOfSaleSettingsPage { anchors.fill: parent; scope: managerScope } }
 
+    Component { id: rulesHub; PointOfSaleRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: orderRulesHub; PointOfSaleOrderRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: catalogRulesHub; PointOfSaleCatalogRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: salleRules; PointOfSaleSalleRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: takeawayRules; PointOfSaleTakeawayRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: cashRules; PointOfSaleCashRulesPage { anchors.fill: parent; scope: managerScope } }
+
     TestCase {
         name: "SettingsHubs"
         when: windowShown
@@ -65,12 +72,36 @@ Item {
                 compare(count(texts, title), 1, title)
         }
 
+        function test_rulePagesShowTheirCountersAndTheStoredRule() {
+            const salle = createTemporaryObject(salleRules, root)
+            tryVerify(() => count(textsOf(salle, []), "Cloture vers caisse automatique") === 1, 20000)
+            let texts = textsOf(salle, [])
+            for (const expected of ["Regles - Prise de commande - Salle", "1 table(s) actuellement ouvertes.",
+                                    "1 table(s) deplacees vers Caisse.", "1 ligne(s) encore a envoyer.",
+                                    "Active: le comportement actuel est conserve apres paiement complet."])
+                compare(count(texts, expected), 1, expected)
+            verify(findChild(salle, "autoCloseSwitch").checked)
+
+            const cash = createTemporaryObject(cashRules, root)
+            texts = textsOf(cash, [])
+            compare(count(texts, "12.50 EUR de sessions cloturees."), 1)
+            compare(count(texts, "1 table(s) visibles dans Caisse."), 1)
+
+            const catalogHub = createTemporaryObject(catalogRulesHub, root)
+            texts = textsOf(catalogHub, [])
+            for (const title of ["Tarification", "Heritage", "Constituants et supplements", "Vente a la piece"])
+                compare(count(texts, title), 1, title)
+        }
+
         function test_layout_data() {
             const rows = []
             for (const width of [1280, 700])
                 for (const entry of [["staff hub", staffHub], ["manager hub", managerHub],
                                      ["staff point of sale", staffPointOfSale],
-                                     ["manager point of sale", managerPointOfSale]])
+                                     ["manager point of sale", managerPointOfSale], ["rules", rulesHub],
+                                     ["order rules", orderRulesHub], ["catalog rules", catalogRulesHub],
+                                     ["salle rules", salleRules], ["takeaway rules", takeawayRules],
+                                     ["cash rules", cashRules]])
                     rows.push({ tag: entry[0] + " " + width, component: entry[1], width: width })
             return rows
         }
