@@ -1,33 +1,12 @@
 #include "point_of_sale_reports_page_model.h"
 
+#include "features/general_settings/application/order_session_counts.h"
 #include "features/orders/application/room_order_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <QPointer>
 
 namespace general_settings {
-
-namespace {
-
-struct Counts {
-    int open = 0;
-    int closed = 0;
-    int pending = 0;
-};
-
-Counts countOf(const QList<orders::RoomTableState> &sessions)
-{
-    Counts counts;
-    for (const auto &session : sessions) {
-        counts.open += session.isOpen && !session.isClosed;
-        counts.closed += session.isClosed;
-        for (const auto &line : session.lines)
-            counts.pending += line.sendStatus == orders::RoomLineSendStatus::pending;
-    }
-    return counts;
-}
-
-} // namespace
 
 PointOfSaleReportsPageModel::~PointOfSaleReportsPageModel() = default;
 
@@ -39,19 +18,19 @@ void PointOfSaleReportsPageModel::scopeAttached()
 
 QString PointOfSaleReportsPageModel::openTablesText() const
 {
-    const int count = container() ? countOf(container()->read(orders::roomTablesProvider)).open : 0;
+    const int count = container() ? countOrderSessions(container()->read(orders::roomTablesProvider)).open : 0;
     return QString::number(count) + QStringLiteral(" table(s) ouvertes.");
 }
 
 QString PointOfSaleReportsPageModel::closedTablesText() const
 {
-    const int count = container() ? countOf(container()->read(orders::roomTablesProvider)).closed : 0;
+    const int count = container() ? countOrderSessions(container()->read(orders::roomTablesProvider)).closed : 0;
     return QString::number(count) + QStringLiteral(" table(s) cloturees.");
 }
 
 QString PointOfSaleReportsPageModel::pendingLinesText() const
 {
-    const int count = container() ? countOf(container()->read(orders::roomTablesProvider)).pending : 0;
+    const int count = container() ? countOrderSessions(container()->read(orders::roomTablesProvider)).pending : 0;
     return QString::number(count) + QStringLiteral(" ligne(s) encore a envoyer.");
 }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Shell
+import Orvanel.GeneralSettings
 import Orvanel.TestScope
 import "../../support/qml/row_layout.js" as Rows
 
@@ -99,10 +100,11 @@ Item {
         function test_settingsTabOffersStaffAccountsOnlyToThoseWhoManageUsers() {
             const page = createTemporaryObject(settingsComponent, root)
             verify(page)
-            verify(findText(page, "Catalogue"))
+            verify(findText(page, "Point de vente"))
             verify(findText(page, "Mon compte"))
-            // The test account has no profile, so no right to manage users.
+            // The test account has no profile, so no right to manage users nor the restricted pages.
             compare(findText(page, "Utilisateurs connectes"), null)
+            verify(findText(page, "Acces reserve aux administrateurs et managers."))
         }
 
         function test_layout_data() {

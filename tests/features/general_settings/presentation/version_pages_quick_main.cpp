@@ -1,3 +1,4 @@
+#include "signed_in_scope.h"
 #include "version_pages_fixture.h"
 
 #include "features/auth/application/auth_providers.h"
@@ -38,30 +39,22 @@ public slots:
     }
 
 private:
+    using NotesScope = generalsettingstest::SignedInScope;
     // The notes page over an embedded store, signed in with a role.
-    struct NotesScope {
-        state::ProviderContainer container;
-        shell::ProviderScope scope{container};
-    };
     shell::ProviderScope &notesScope(std::unique_ptr<NotesScope> &holder, const char *role)
     {
-        holder = std::make_unique<NotesScope>();
+        holder = std::make_unique<NotesScope>(QString::fromLatin1(role));
         holder->container.overrideWithValue(core::documentStoreProvider,
                                             std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(
                                                 m_dir.filePath(QString::fromLatin1(role) + QStringLiteral(".sqlite")))));
         holder->container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
-        auth::AppUserProfile profile;
-        profile.uid = QStringLiteral("u1");
-        profile.role = QString::fromLatin1(role);
-        profile.restaurantId = QStringLiteral("r1");
-        holder->container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
         return holder->scope;
     }
 
     // One open table with a cover and nothing sent yet.
     shell::ProviderScope &reportsScope()
     {
-        m_reports = std::make_unique<NotesScope>();
+        m_reports = std::make_unique<NotesScope>(QString());
         orders::RoomTableState table;
         table.isOpen = true;
         table.covers = 2;

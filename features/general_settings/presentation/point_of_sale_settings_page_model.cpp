@@ -1,0 +1,136 @@
+#include "point_of_sale_settings_page_model.h"
+
+#include "core/widgets/kit/page_kit.h"
+#include "features/auth/application/auth_providers.h"
+
+namespace general_settings {
+
+namespace {
+
+SettingsTile tile(const char *name, const char *glyph, const char *title, const char *subtitle, const QString &page)
+{
+    return {QLatin1String(name), QString::fromUtf8(glyph), QLatin1String(title), QLatin1String(subtitle), true, page};
+}
+
+} // namespace
+
+std::vector<SettingsTile> pointOfSaleTiles()
+{
+    return {
+        tile("catalog", "\u2630", "Catalogue",
+             "Produits, categories, constituants, supplements et organisation du catalogue.",
+             settingsPageUrl("Catalog", "CatalogSettingsPage")),
+        tile("manualNotes", "\u270E", "Dico Notes manuelles",
+             "Ajoutez, modifiez ou supprimez les remarques rapides proposees pendant la prise de commande.",
+             settingsPageUrl("GeneralSettings", "ManualNotesDictionaryPage")),
+        tile("tickets", "\u2709", "Tickets",
+             "Consultation, encaissement, reimpression, historique et actions sur les tickets.",
+             settingsPageUrl("Workspace", "OrdersPage")),
+        tile("paymentMethods", "\u20AC", "Modes de paiement",
+             "Modes de paiement, remises et tiroir caisse (TCP/IP Kick Drawer).", QString()),
+        tile("customers", "\u263A", "Clients", "Comptes clients, tickets sur compte, encaissements et releves.",
+             settingsPageUrl("Customers", "CustomerAccountsPage")),
+        tile("quotes", "\u2637", "Devis", "Devis crees depuis les commandes, export PDF et reprise en commande.",
+             settingsPageUrl("Customers", "QuotesPage")),
+        tile("rules", "\u2696", "Regles", "Section dediee aux regles metier et parametres du point de vente.",
+             settingsPageUrl("GeneralSettings", "PointOfSaleRulesPage")),
+        tile("reports", "\u2211", "Rapports",
+             "Section dediee aux syntheses, impressions et rapports du point de vente.",
+             settingsPageUrl("GeneralSettings", "PointOfSaleReportsPage")),
+    };
+}
+
+std::vector<SettingsTile> ruleHubTiles(const QString &hub)
+{
+    if (hub == QLatin1String("rules"))
+        return {
+            tile("orderRules", "\u270D", "Prise de commande", "Salle, Emporter et Tickets.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleOrderRulesPage")),
+            tile("catalogRules", "\u2630", "Catalogue", "Prix, TVA, heritage categorie, constituants et vente a la piece.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleCatalogRulesPage")),
+        };
+    if (hub == QLatin1String("orderRules"))
+        return {
+            tile("salle", "\u25A6", "Salle", "Regles liees aux commandes en salle, aux tables et au service sur place.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleSalleRulesPage")),
+            tile("takeaway", "\u2615", "Emporter", "Regles liees a la prise de commande emporte et au flux de preparation.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleTakeawayRulesPage")),
+            tile("cash", "\u20AC", "Tickets",
+                 "Regles liees a la consultation, l encaissement et la reimpression des tickets.",
+                 settingsPageUrl("GeneralSettings", "PointOfSaleCashRulesPage")),
+        };
+    if (hub == QLatin1String("catalogRules"))
+        return {
+            tile("pricing", "\u20AC", "Tarification",
+                 "Meme prix sur place et emporte, TVA liees, prix obligatoire, brouillons.",
+                 settingsPageUrl("Catalog", "CatalogPricingRulesPage")),
+            tile("inheritance", "\u21B3", "Heritage",
+                 "Role : definir si un article configure pour heriter reste lie aux TVA et imprimantes de sa categorie quand elle change.",
+                 settingsPageUrl("Catalog", "CatalogInheritanceRulesPage")),
+            tile("constituents", "\u2637", "Constituants et supplements",
+                 "Role : definir si la constitution est utilisee, si les supplements obligatoires sont actifs, et si la constitution apparait sur les tickets de production.",
+                 settingsPageUrl("Catalog", "CatalogConstituentsRulesPage")),
+            tile("pieceSale", "\u2702", "Vente a la piece",
+                 "Role : definir si certains produits peuvent etre vendus a la piece, avec division automatique et calcul du prix adapte.",
+                 settingsPageUrl("Catalog", "CatalogPieceSaleRulesPage")),
+        };
+    return {};
+}
+
+QVariantList RuleHubModel::tiles() const
+{
+    return tilesToVariant(ruleHubTiles(m_hub));
+}
+
+void RuleHubModel::setHub(const QString &hub)
+{
+    if (hub == m_hub)
+        return;
+    m_hub = hub;
+    emit hubChanged();
+}
+
+void RuleHubModel::open(const QString &name) const
+{
+    for (const SettingsTile &row : ruleHubTiles(m_hub))
+        if (row.name == name)
+            kit::pushSettingsPage(row.page, {{QStringLiteral("scope"), QVariant::fromValue(scope())}});
+}
+
+PointOfSaleSettingsPageModel::~PointOfSaleSettingsPageModel() = default;
+
+void PointOfSaleSettingsPageModel::scopeAttached()
+{
+    m_right = std::make_unique<state::ProviderWatcher>(*container(), auth::canManageCatalogProvider);
+    connect(m_right.get(), &state::ProviderWatcher::changed, this, &PointOfSaleSettingsPageModel::changed);
+    emit changed();
+}
+
+bool PointOfSaleSettingsPageModel::canManageCatalog() const
+{
+    auto *providers = container();
+    return providers && providers->read(auth::canManageCatalogProvider);
+}
+
+QVariantList PointOfSaleSettingsPageModel::tiles() const
+{
+    return tilesToVariant(pointOfSaleTiles());
+}
+
+void PointOfSaleSettingsPageModel::open(const QString &name, const QVariantMap &extraProperties) const
+{
+    if (!canManageCatalog())
+        return;
+    for (const SettingsTile &row : pointOfSaleTiles()) {
+        if (row.name != name || row.page.isEmpty())
+            continue;
+        QVariantMap properties = extraProperties;
+        properties.insert(QStringLiteral("scope"), QVariant::fromValue(scope()));
+        // The tickets workspace opens as a screen of its own, with its title bar.
+        if (row.name == QLatin1String("tickets"))
+            properties.insert(QStringLiteral("showAppBar"), true);
+        kit::pushSettingsPage(row.page, properties);
+    }
+}
+
+} // namespace general_settings

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings_hub_model.h"
+
+namespace general_settings {
+
+// The point-of-sale rows: catalog, notes, tickets, payments, customers, quotes, rules, reports.
+std::vector<SettingsTile> pointOfSaleTiles();
+
+// The rows of a rule hub: "rules" (the two blocks), "orderRules" (the three tabs) or
+// "catalogRules" (the catalog rule pages).
+std::vector<SettingsTile> ruleHubTiles(const QString &hub);
+
+// A rule hub; reachable only through the point-of-sale hub, so it checks no right itself.
+class RuleHubModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString hub READ hub WRITE setHub NOTIFY hubChanged)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY hubChanged)
+
+public:
+    using ScopedViewModel::ScopedViewModel;
+
+    QString hub() const { return m_hub; }
+    void setHub(const QString &hub);
+    QVariantList tiles() const;
+    Q_INVOKABLE void open(const QString &name) const;
+
+signals:
+    void hubChanged();
+
+private:
+    QString m_hub;
+};
+
+// The point-of-sale hub, open to those who manage the catalog.
+class PointOfSaleSettingsPageModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool canManageCatalog READ canManageCatalog NOTIFY changed)
+    Q_PROPERTY(QVariantList tiles READ tiles CONSTANT)
+
+public:
+    using ScopedViewModel::ScopedViewModel;
+    ~PointOfSaleSettingsPageModel() override;
+
+    bool canManageCatalog() const;
+    QVariantList tiles() const;
+
+    // Opens the row's page with the scope and the given extra properties.
+    Q_INVOKABLE void open(const QString &name, const QVariantMap &extraProperties = {}) const;
+
+signals:
+    void changed();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    std::unique_ptr<state::ProviderWatcher> m_right;
+};
+
+} // namespace general_settings

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/widgets/base/scoped_view_model.h"
+#include "platform/state/provider_watcher.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+namespace general_settings {
+
+// The rights the settings hub reads; all false while the profile loads or when it failed.
+struct SettingsHubRights {
+    bool profileLoaded = false;
+    bool canManageUsers = false;
+    bool canManageRestaurant = false;
+    bool canManageReservationSettings = false;
+    bool canManageCatalog = false;
+    bool canManagePrinters = false;
+};
+
+// One row of a settings list: what it shows, and the page it opens when allowed.
+struct SettingsTile {
+    QString name;
+    QString glyph;
+    QString title;
+    QString subtitle;
+    bool allowed = true;
+    QString page;
+};
+
+// The address of a page of a QML module of the application.
+QString settingsPageUrl(const char *module, const char *file);
+
+// The hub's rows for these rights: restricted rows stay with the refusal text, the
+// connected-users row appears only for those who manage users.
+std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights);
+
+QVariantList tilesToVariant(const std::vector<SettingsTile> &tiles);
+
+// The entry to every settings page, rebuilt whenever a right changes.
+class SettingsHubModel : public shell::ScopedViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+
+public:
+    using ScopedViewModel::ScopedViewModel;
+    ~SettingsHubModel() override;
+
+    QVariantList tiles() const;
+
+    // Opens the row's page on the root navigator; a refused row opens nothing.
+    Q_INVOKABLE void open(const QString &name) const;
+
+signals:
+    void changed();
+
+protected:
+    void scopeAttached() override;
+
+private:
+    SettingsHubRights rights() const;
+
+    std::vector<std::unique_ptr<state::ProviderWatcher>> m_watchers;
+};
+
+} // namespace general_settings
