@@ -1,4 +1,5 @@
 #include "customers_screens_fixture.h"
+#include "support/quick_test_main.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -21,6 +22,6 @@ private:
     state::ProviderContainer m_providers;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(customers_screens, CustomersScreensSetup)
+ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(customers_screens, CustomersScreensSetup)
 
 #include "customers_screens_quick_main.moc"
