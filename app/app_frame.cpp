@@ -107,9 +107,7 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(core::keyValueStoreProvider, m_services.keyValueStore);
     m_providers->overrideWithValue(payment::sharePluginProvider, m_registry.share());
     m_providers->overrideWithValue(reservations::reservationsSharePluginProvider, m_registry.share());
-    m_providers->overrideWithValue(reservations::reservationsUrlLauncherProvider, m_registry.urlLauncher());
-    m_providers->overrideWithValue(customers::urlLauncherProvider, m_registry.urlLauncher());
-    m_providers->overrideWithValue(general_settings::urlLauncherProvider, m_registry.urlLauncher());
+    m_providers->overrideWithValue(core::urlLauncherProvider, m_registry.urlLauncher());
     m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
     m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
         return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {

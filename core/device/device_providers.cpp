@@ -12,6 +12,9 @@ const state::Provider<std::shared_ptr<kvstore::KeyValueStore>> keyValueStoreProv
         throw std::logic_error("The local key-value store was not given to the provider container");
     });
 
+const state::Provider<plugins::UrlLauncherPlugin *> urlLauncherProvider(
+    QStringLiteral("urlLauncherProvider"), [](state::Ref &) -> plugins::UrlLauncherPlugin * { return nullptr; });
+
 const state::Provider<std::shared_ptr<LocalDeviceIdStore>> localDeviceIdStoreProvider(
     QStringLiteral("localDeviceIdStoreProvider"),
     [](state::Ref &ref) { return std::make_shared<LocalDeviceIdStore>(ref.watch(keyValueStoreProvider)); });

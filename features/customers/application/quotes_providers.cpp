@@ -21,7 +21,4 @@ const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider(
 const state::Provider<std::shared_ptr<QuoteCreationEntry>> quoteCreationEntryProvider(
     QStringLiteral("quoteCreationEntryProvider"), [](state::Ref &) { return std::make_shared<QuoteCreationEntry>(); });
 
-const state::Provider<plugins::UrlLauncherPlugin *> urlLauncherProvider(
-    QStringLiteral("urlLauncherProvider"), [](state::Ref &) -> plugins::UrlLauncherPlugin * { return nullptr; });
-
 } // namespace customers

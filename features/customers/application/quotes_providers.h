@@ -15,7 +15,4 @@ extern const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepository
 // Every quote of the restaurant, newest first.
 extern const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider;
 
-// The system's handler of mailto:, sms: and web links; none until the application binds it.
-extern const state::Provider<plugins::UrlLauncherPlugin *> urlLauncherProvider;
-
 } // namespace customers

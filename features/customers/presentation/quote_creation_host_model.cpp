@@ -1,5 +1,6 @@
 #include "quote_creation_host_model.h"
 
+#include "core/device/device_providers.h"
 #include "features/customers/application/quote_creation_entry.h"
 #include "features/customers/application/quotes_providers.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
@@ -96,7 +97,7 @@ void QuoteCreationHostModel::scopeAttached()
                     auto creating = repository->createCustomer(std::move(account));
                     co_return co_await creating;
                 },
-                providers.read(urlLauncherProvider), QString());
+                providers.read(core::urlLauncherProvider), QString());
     disconnect(m_entryConnection);
     m_entryConnection = connect(providers.read(quoteCreationEntryProvider).get(),
                                 &QuoteCreationEntry::quoteCreationRequested, this, &QuoteCreationHostModel::createQuote);

@@ -1,5 +1,6 @@
 #include "quotes_page_model.h"
 
+#include "core/device/device_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/customers/application/quotes_providers.h"
 #include "features/customers/domain/quote_list_texts.h"
@@ -63,7 +64,7 @@ void QuotesPageModel::scopeAttached()
         const auto profile = providers.read(restaurant::restaurantProfileStreamProvider);
         return profile.valueOrNull() ? *profile.valueOrNull() : restaurant::RestaurantProfile::defaults();
     };
-    services.launcher = providers.read(urlLauncherProvider);
+    services.launcher = providers.read(core::urlLauncherProvider);
     useServices(std::move(services));
     m_quotesSubscription = providers.listen(
         quotesStreamProvider, [this](const auto &quotes) { setQuotes(quotes); }, true);

@@ -5,9 +5,6 @@
 
 namespace general_settings {
 
-const state::Provider<plugins::UrlLauncherPlugin *> urlLauncherProvider(
-    QStringLiteral("urlLauncherProvider"), [](state::Ref &) -> plugins::UrlLauncherPlugin * { return nullptr; });
-
 void openReleaseDownloadLink(plugins::UrlLauncherPlugin *launcher, const QString &link)
 {
     const QUrl url(link.trimmed(), QUrl::StrictMode);

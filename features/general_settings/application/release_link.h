@@ -7,9 +7,6 @@
 
 namespace general_settings {
 
-// The system's URL launcher; bound by the application, none in tests unless given.
-extern const state::Provider<plugins::UrlLauncherPlugin *> urlLauncherProvider;
-
 // Hands a release's download link to the launcher: only an absolute https link with a host,
 // because the link comes from a document and the system handler would open any scheme or
 // path. Anything else is treated as unparsable: nothing opens. The launcher's answer is ignored.

@@ -1,5 +1,6 @@
 #include "release_view_model.h"
 
+#include "core/device/device_providers.h"
 #include "features/general_settings/application/app_update_providers.h"
 #include "features/general_settings/application/app_version_providers.h"
 #include "features/general_settings/application/release_link.h"
@@ -48,7 +49,7 @@ bool ReleaseViewModel::updateBusy() const
 void ReleaseViewModel::openDownloadLink() const
 {
     if (container())
-        openReleaseDownloadLink(container()->read(urlLauncherProvider), downloadLink());
+        openReleaseDownloadLink(container()->read(core::urlLauncherProvider), downloadLink());
 }
 
 } // namespace general_settings

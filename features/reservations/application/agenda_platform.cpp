@@ -2,9 +2,6 @@
 
 namespace reservations {
 
-const state::Provider<plugins::UrlLauncherPlugin *> reservationsUrlLauncherProvider(
-    QStringLiteral("reservationsUrlLauncherProvider"), [](state::Ref &) -> plugins::UrlLauncherPlugin * { return nullptr; });
-
 const state::Provider<plugins::SharePlugin *> reservationsSharePluginProvider(
     QStringLiteral("reservationsSharePluginProvider"), [](state::Ref &) -> plugins::SharePlugin * { return nullptr; });
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/plugins/share_plugin.h"
-#include "platform/plugins/url_launcher_plugin.h"
 #include "platform/state/provider.h"
 
 #include <QString>
@@ -27,8 +26,7 @@ public:
 };
 
 // The platform's facilities the agenda uses, bound by the application; none by default
-// (the card then copies, the share falls back to the clipboard).
-extern const state::Provider<plugins::UrlLauncherPlugin *> reservationsUrlLauncherProvider;
+// (the share then falls back to the clipboard). Links go through core::urlLauncherProvider.
 extern const state::Provider<plugins::SharePlugin *> reservationsSharePluginProvider;
 extern const state::Provider<std::shared_ptr<AlertFeedback>> alertFeedbackProvider;
 // Copies a text; empty: the screens use the system clipboard.

@@ -1,5 +1,6 @@
 #include "agenda_card_actions_model.h"
 
+#include "core/device/device_providers.h"
 #include "features/reservations/application/agenda_platform.h"
 #include "features/reservations/application/agenda_providers.h"
 #include "features/reservations/application/reservation_card_actions.h"
@@ -91,7 +92,7 @@ void AgendaCardActionsModel::callClient(const QString &reservationId)
     const auto reservation = find(reservationId);
     if (!reservation)
         return;
-    const ReservationCardActions actions(container()->read(reservationsUrlLauncherProvider), copier());
+    const ReservationCardActions actions(container()->read(core::urlLauncherProvider), copier());
     showMessage(actions.callClient(*reservation));
 }
 
@@ -138,7 +139,7 @@ void AgendaCardActionsModel::sendCustomMessage(const QString &reservationId, con
 
 void AgendaCardActionsModel::deliver(const Reservation &reservation, const QString &text)
 {
-    const ReservationCardActions actions(container()->read(reservationsUrlLauncherProvider), copier());
+    const ReservationCardActions actions(container()->read(core::urlLauncherProvider), copier());
     showMessage(actions.deliverSmsOrCopy(reservation, text));
 }
 

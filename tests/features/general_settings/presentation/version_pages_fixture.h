@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/device/device_providers.h"
 #include "features/general_settings/application/app_update_providers.h"
 #include "features/general_settings/application/app_version_providers.h"
 #include "features/general_settings/application/release_link.h"
@@ -43,7 +44,7 @@ public:
     {
         container.overrideWithValue(core::packageInfoProvider, core::PackageInfo{QStringLiteral("1.0.6"), QStringLiteral("43")});
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
-        container.overrideWithValue(general_settings::urlLauncherProvider, &launcher);
+        container.overrideWithValue(core::urlLauncherProvider, &launcher);
         printing::NetworkHealthLocalStatus local;
         local.deviceLabel = QStringLiteral("Caisse comptoir");
         local.appVersionName = QStringLiteral("1.0.6");

@@ -1,3 +1,4 @@
+#include "core/device/device_providers.h"
 #include "features/reservations/presentation/agenda_card_actions_model.h"
 
 #include "features/reservations/application/agenda_platform.h"
@@ -61,7 +62,7 @@ protected:
                                                                              std::nullopt, clock));
         container.overrideWithValue(reservationsStreamProvider, stored());
         container.overrideWithValue(reservationSettingsStreamProvider, ReservationSettings::defaults());
-        container.overrideWithValue(reservationsUrlLauncherProvider,
+        container.overrideWithValue(core::urlLauncherProvider,
                                     static_cast<plugins::UrlLauncherPlugin *>(&launcher));
         container.overrideWithValue(reservationsSharePluginProvider, static_cast<plugins::SharePlugin *>(&share));
         container.overrideWithValue(reservationsClipboardProvider,
