@@ -1,5 +1,7 @@
 #include "customer_account_detail.h"
 
+#include "features/customers/domain/euro_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,6 @@ namespace customers {
 namespace {
 
 constexpr double ticketEpsilon = 0.0001;
-
-QString euroText(double amount)
-{
-    return QString::number(amount, 'f', 2) + QStringLiteral(" EUR");
-}
 
 } // namespace
 

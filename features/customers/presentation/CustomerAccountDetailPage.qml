@@ -42,6 +42,17 @@ Page {
         dialog.open()
     }
 
+    function openCorrection(index) {
+        const dialog = correctionDialog.createObject(Overlay.overlay, { correction: detail.creditCorrection(index) })
+        dialog.submit = (amountText, reason) => detail.correctCredit(index, amountText, reason)
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+
+    CustomerAccountPaymentSheet { objectName: "collection"; model: detail.collection }
+
+    Component { id: correctionDialog; CustomerCreditCorrectionDialog { } }
+
     Component {
         id: ticketDialog
         CustomerTicketDetailsDialog { onShareRequested: index => detail.shareTicket(index) }
@@ -136,7 +147,7 @@ Page {
         Flow {
             Layout.fillWidth: true
             spacing: 8
-            Button { objectName: "collectButton"; text: "Encaisser"; highlighted: true; enabled: detail.active }
+            Button { objectName: "collectButton"; text: "Encaisser"; highlighted: true; enabled: detail.active; onClicked: detail.collect() }
             Button { text: "Envoyer releve"; onClicked: detail.shareStatement() }
             Button { objectName: "printStatement"; text: "Imprimer releve"; onClicked: detail.printStatement() }
         }
@@ -172,7 +183,7 @@ Page {
             DetailList {
                 model: detail.credits
                 emptyText: "Aucun reglement."
-                delegate: MovementRow { }
+                delegate: MovementRow { onClicked: if (modelData.correctable) page.openCorrection(modelData.index) }
             }
             DetailList { model: detail.journal; emptyText: "Aucun mouvement."; delegate: MovementRow { } }
         }

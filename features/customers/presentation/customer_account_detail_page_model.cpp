@@ -3,6 +3,7 @@
 #include "features/customers/application/customer_account_print_service.h"
 #include "features/customers/presentation/customer_form_account.h"
 #include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/payment_flow_services.h"
 
 #include "core/widgets/kit/page_kit.h"
@@ -48,8 +49,11 @@ QString fallbackTicketText(const CustomerTicketStatus &status)
 
 } // namespace
 
-CustomerAccountDetailPageModel::CustomerAccountDetailPageModel(QObject *parent) : ScopedViewModel(parent)
+CustomerAccountDetailPageModel::CustomerAccountDetailPageModel(QObject *parent)
+    : ScopedViewModel(parent), m_collection(new CustomerCollectionModel(this))
 {
+    connect(m_collection, &CustomerCollectionModel::messageRequested, this,
+            &CustomerAccountDetailPageModel::messageRequested);
     connect(this, &CustomerAccountDetailPageModel::messageRequested, this, [this](const QString &message) {
         if (auto *messenger = kit::messengerOf(scope()))
             messenger->show(message);
@@ -212,7 +216,9 @@ QVariantList CustomerAccountDetailPageModel::journal() const
 QVariantList CustomerAccountDetailPageModel::movementRows(bool creditsOnly) const
 {
     QVariantList rows;
-    for (const auto &movement : movementList()) {
+    const auto movements = movementList();
+    for (qsizetype index = 0; index < movements.size(); ++index) {
+        const auto &movement = movements.at(index);
         const bool credit = movement.type == orders::CustomerAccountMovementType::credit;
         if (creditsOnly && !credit)
             continue;
@@ -231,7 +237,10 @@ QVariantList CustomerAccountDetailPageModel::movementRows(bool creditsOnly) cons
                             {QStringLiteral("subtitle"), subtitle.join(QStringLiteral(" - "))},
                             {QStringLiteral("amount"), (credit ? QStringLiteral("-") : QStringLiteral("+")) +
                                                            euroAmountText(movement.amount)},
-                            {QStringLiteral("credit"), credit}};
+                            {QStringLiteral("credit"), credit},
+                            {QStringLiteral("index"), index},
+                            // Payments are corrected from their own tab, while the account is active.
+                            {QStringLiteral("correctable"), creditsOnly && active()}};
     }
     return rows;
 }
@@ -342,6 +351,74 @@ void CustomerAccountDetailPageModel::shareTicket(int index)
 {
     if (index >= 0 && index < m_statuses.size())
         share(fallbackTicketText(m_statuses.at(index)), m_statuses.at(index).title());
+}
+
+void CustomerAccountDetailPageModel::collect()
+{
+    if (!m_account || !container())
+        return;
+    if (!m_account->active) {
+        emit messageRequested(QStringLiteral("Ce client est desactive. Reactivez-le avant d encaisser."));
+        return;
+    }
+    auto &providers = *container();
+    const auto settings = providers.read(payment::cashRegisterSettingsStreamProvider);
+    const auto service = [&providers] { return providers.read(customerAccountPrintServiceProvider); };
+    CustomerCollectionModel::Services services{
+        .repository = [&providers] { return providers.read(payment::customerAccountsRepositoryProvider); },
+        .methods = collectionPaymentMethods(settings.valueOrNull() ? *settings.valueOrNull()
+                                                                   : payment::CashRegisterSettings::defaults()),
+        .printReceipt = [service](orders::CustomerAccount account, QString label, double amount,
+                                  QString movementId) -> QCoro::Task<QString> {
+            auto printing = service()->printCreditReceipt(std::move(account), std::move(label), amount,
+                                                          std::move(movementId));
+            co_return co_await printing;
+        },
+        .share = [this](const QString &text) { share(text, {}); }};
+    m_collection->begin(*m_account, orders::customerAccountBalance(movementList()), std::move(services));
+}
+
+QVariantMap CustomerAccountDetailPageModel::creditCorrection(int index) const
+{
+    const auto movements = movementList();
+    if (index < 0 || index >= movements.size() ||
+        movements.at(index).type != orders::CustomerAccountMovementType::credit)
+        return {};
+    const double amount = movements.at(index).amount;
+    return {{QStringLiteral("current"), QStringLiteral("Montant actuel : ") + euroAmountText(amount)},
+            {QStringLiteral("amount"), QString::number(amount, 'f', 2)}};
+}
+
+bool CustomerAccountDetailPageModel::correctCredit(int index, const QString &amountText, const QString &reason)
+{
+    const auto movements = movementList();
+    if (index < 0 || index >= movements.size() ||
+        movements.at(index).type != orders::CustomerAccountMovementType::credit)
+        return false;
+    const double amount = parseCorrectionAmount(amountText);
+    if (amount < 0.0)
+        return false;
+    if (reason.trimmed().isEmpty())
+        emit messageRequested(QStringLiteral("Motif de correction obligatoire."));
+    else
+        correct(movements.at(index), amount, reason.trimmed());
+    return true;
+}
+
+QCoro::Task<void> CustomerAccountDetailPageModel::correct(orders::CustomerAccountMovement movement, double amount,
+                                                          QString reason)
+{
+    QPointer<CustomerAccountDetailPageModel> self(this);
+    QString message = QStringLiteral("Correction enregistree.");
+    try {
+        auto repository = container()->read(payment::customerAccountsRepositoryProvider);
+        auto correcting = repository->addCreditAmountCorrection(std::move(movement), amount, std::move(reason));
+        co_await correcting;
+    } catch (...) {
+        message = correctionFailureMessage(docdb::userErrorText(std::current_exception()));
+    }
+    if (self)
+        emit self->messageRequested(message);
 }
 
 } // namespace customers

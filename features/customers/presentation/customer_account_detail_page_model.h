@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/customers/domain/customer_account_detail.h"
+#include "features/customers/presentation/customer_collection_model.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 
@@ -39,6 +40,7 @@ class CustomerAccountDetailPageModel : public shell::ScopedViewModel {
     // {title, subtitle, amount, credit}
     Q_PROPERTY(QVariantList credits READ credits NOTIFY movementsChanged)
     Q_PROPERTY(QVariantList journal READ journal NOTIFY movementsChanged)
+    Q_PROPERTY(customers::CustomerCollectionModel *collection READ collection CONSTANT)
 
 public:
     using PrintStatement = std::function<QCoro::Task<QString>(orders::CustomerAccount,
@@ -78,6 +80,15 @@ public:
     Q_INVOKABLE QVariantMap ticketDetails(int index) const;
     Q_INVOKABLE void shareTicket(int index);
 
+    CustomerCollectionModel *collection() const { return m_collection; }
+    // "Encaisser": opens the collection sheet with the balance, unless the account is inactive.
+    Q_INVOKABLE void collect();
+    // The payment at that index of the journal, as the correction dialog shows it:
+    // {current, amount}; empty for anything but a payment.
+    Q_INVOKABLE QVariantMap creditCorrection(int index) const;
+    // "Enregistrer correction": false, and nothing done, for an amount that is not a number or negative.
+    Q_INVOKABLE bool correctCredit(int index, const QString &amountText, const QString &reason);
+
 signals:
     void accountChanged();
     void movementsChanged();
@@ -95,12 +106,14 @@ private:
     void follow();
     QCoro::Task<void> run(QCoro::Task<void> task, QString message, bool close);
     QCoro::Task<void> print(orders::CustomerAccount account, QList<orders::CustomerAccountMovement> movements);
+    QCoro::Task<void> correct(orders::CustomerAccountMovement movement, double amount, QString reason);
 
     QString m_customerId;
     std::optional<orders::CustomerAccount> m_account;
     state::AsyncValue<QList<orders::CustomerAccountMovement>> m_movements;
     QList<CustomerTicketStatus> m_statuses;
     PrintStatement m_printStatement;
+    CustomerCollectionModel *m_collection;
     state::Subscription m_accountsSubscription;
     state::Subscription m_movementsSubscription;
 };

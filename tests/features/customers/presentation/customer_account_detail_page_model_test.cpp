@@ -4,6 +4,8 @@
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,4 +101,80 @@ TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
     page.deactivate();
     ASSERT_TRUE(closing.count() == 1 || closing.wait(5000));
     ASSERT_TRUE(waitFor([&] { return !page.active(); }));
+}
+
+TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsReceipt)
+{
+    addMovement(orders::CustomerAccountMovementType::debit, 80, QStringLiteral("T1"));
+    ASSERT_TRUE(waitFor([&] { return page.balanceText() == "80.00 EUR"; }));
+    auto *collection = page.collection();
+    QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
+    QSignalSpy receipts(collection, &CustomerCollectionModel::receiptRequested);
+
+    page.collect();
+    ASSERT_TRUE(collection->isOpen());
+    EXPECT_EQ(collection->amountLabel(), "Solde restant du");
+    EXPECT_EQ(collection->settleSubtitle(), "80.00 EUR");
+    collection->settle(QStringLiteral("cheque n 12"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.last().at(0).toString(), "method");
+    // Dismissing the method keeps the sheet open.
+    collection->dismiss();
+    ASSERT_TRUE(waitFor([&] { return !collection->isBusy(); }));
+    EXPECT_TRUE(collection->isOpen());
+
+    collection->settle(QStringLiteral("cheque n 12"));
+    ASSERT_EQ(dialogs.count(), 2);
+    const auto methods = dialogs.last().at(1).toMap().value("methods").toList();
+    qsizetype cheque = -1;
+    for (qsizetype i = 0; i < methods.size(); ++i)
+        if (methods.at(i).toMap().value("key") == "check")
+            cheque = i;
+    ASSERT_GE(cheque, 0);
+    collection->answer(int(cheque));
+    ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
+    EXPECT_EQ(receipts.first().first().toString(), "80.00 EUR credites.");
+    EXPECT_FALSE(collection->isOpen());
+    ASSERT_TRUE(waitFor([&] { return page.balanceText() == "0.00 EUR"; }));
+    const auto credit = page.credits().first().toMap();
+    EXPECT_EQ(credit.value("subtitle").toString().left(14), "Credit - Chequ");
+
+    // No share sheet here: the receipt reaches the clipboard.
+    collection->shareReceipt();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Recu encaissement compte client\n"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Montant encaisse : 80.00 EUR\nMoyen : Cheque\n"
+                                                             "Note : cheque n 12\n"));
+}
+
+TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRefused)
+{
+    addMovement(orders::CustomerAccountMovementType::debit, 60, QStringLiteral("T1"));
+    addMovement(orders::CustomerAccountMovementType::credit, 53, {});
+    ASSERT_TRUE(waitFor([&] { return page.credits().size() == 1; }));
+    const int index = page.credits().first().toMap().value("index").toInt();
+    EXPECT_TRUE(page.credits().first().toMap().value("correctable").toBool());
+    const int debit = page.journal().last().toMap().value("index").toInt();
+    EXPECT_TRUE(page.creditCorrection(debit).isEmpty()); // a debit opens nothing
+    EXPECT_EQ(page.creditCorrection(index).value("current").toString(), "Montant actuel : 53.00 EUR");
+    EXPECT_EQ(page.creditCorrection(index).value("amount").toString(), "53.00");
+
+    QSignalSpy messages(&page, &CustomerAccountDetailPageModel::messageRequested);
+    EXPECT_FALSE(page.correctCredit(index, QStringLiteral("abc"), QStringLiteral("Erreur de saisie")));
+    EXPECT_FALSE(page.correctCredit(index, QStringLiteral("-2"), QStringLiteral("Erreur de saisie")));
+    EXPECT_TRUE(page.correctCredit(index, QStringLiteral(" 35,80 "), QStringLiteral(" Erreur de saisie ")));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
+    EXPECT_EQ(messages.last().first().toString(), "Correction enregistree.");
+    ASSERT_TRUE(waitFor([&] { return page.creditText() == "35.80 EUR"; }));
+    EXPECT_TRUE(page.credits().first().toMap().value("subtitle").toString().contains("Corrige : Erreur de saisie"));
+
+    // Deactivated meanwhile on another device: the store refuses.
+    runTask(repository->deactivateCustomer(stored.id));
+    ASSERT_TRUE(waitFor([&] { return !page.active(); }));
+    EXPECT_FALSE(page.credits().first().toMap().value("correctable").toBool());
+    EXPECT_TRUE(page.correctCredit(index, QStringLiteral("30"), QStringLiteral("Erreur")));
+    ASSERT_TRUE(messages.count() == 2 || messages.wait(5000));
+    EXPECT_EQ(messages.last().first().toString(), "Correction impossible.");
+    page.collect();
+    EXPECT_EQ(messages.last().first().toString(), "Ce client est desactive. Reactivez-le avant d encaisser.");
+    EXPECT_FALSE(page.collection()->isOpen());
 }

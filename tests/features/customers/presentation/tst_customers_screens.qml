@@ -16,6 +16,14 @@ Item {
         CustomerAccountDetailPage { scope: managerScope; customerId: "k1"; width: root.width; height: root.height }
     }
     Component { id: pageComponent; QuotesPage { scope: managerScope; width: root.width; height: root.height } }
+    Component {
+        id: correctionComponent
+        CustomerCreditCorrectionDialog {
+            property var submitted: []
+            correction: ({ current: "Montant actuel : 53.00 EUR", amount: "53.00" })
+            submit: (amountText, reason) => { submitted.push([amountText, reason]); return amountText.indexOf("-") < 0 }
+        }
+    }
 
     TestCase {
         name: "CustomersScreens"
@@ -156,6 +164,54 @@ Item {
             const close = findText(root.parent, "Fermer")
             close.clicked()
             tryVerify(() => findText(root.parent, "detail de commande n est pas encore charge") === null)
+        }
+    
+        function test_encaisserOpensTheCollectionSheet() {
+            const page = createTemporaryObject(detailComponent, root)
+            tryVerify(() => findByName(page, "balanceText") !== null && findByName(page, "balanceText").text === "12.50 EUR")
+            findByName(page, "collectButton").clicked()
+            const sheet = findByName(page, "collection").sheet
+            tryVerify(() => sheet.opened)
+            for (const text of ["Encaisser compte client", "Solde restant du", "Solder", "Clavier", "Montant libre",
+                                "Fermer", "Annuler"])
+                verify(findText(sheet.contentItem, text) !== null, text)
+            compare(findText(sheet.contentItem, "12.50 EUR").text, "12.50 EUR")
+            verify(findByName(sheet.contentItem, "settleTile").enabled)
+
+            // "Solder" asks for the method, never the customer account.
+            findByName(sheet.contentItem, "settleTile").clicked()
+            const dialog = findByName(page, "collection").dialog
+            tryVerify(() => dialog.opened)
+            for (const text of ["Moyen de paiement", "Especes", "Carte bancaire", "Cheque", "Ticket restaurant",
+                                "Virement", "Autre"])
+                verify(findText(dialog.contentItem, text) !== null, text)
+            verify(findText(dialog.contentItem, "Sur le compte") === null)
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+            verify(sheet.opened)
+            findByName(sheet.contentItem, "closeTile").clicked()
+            tryVerify(() => !sheet.visible)
+        }
+
+        function test_theCorrectionNeedsAReasonAndANumber() {
+            const dialog = createTemporaryObject(correctionComponent, root)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Corriger le reglement")
+            verify(findText(dialog, "Montant actuel : 53.00 EUR") !== null)
+            const save = findByName(dialog.footer, "saveCorrection")
+            verify(!save.enabled)
+            const reason = findByName(dialog, "correctionReason")
+            tryVerify(() => reason.activeFocus)
+            keyClick(Qt.Key_E)
+            verify(save.enabled)
+            findByName(dialog, "correctionAmount").text = "-3"
+            save.clicked()
+            verify(dialog.opened)
+            findByName(dialog, "correctionAmount").text = "53,80"
+            save.clicked()
+            tryVerify(() => !dialog.visible)
+            compare(dialog.submitted[1], ["53,80", "e"])
         }
     }
 }

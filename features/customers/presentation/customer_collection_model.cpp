@@ -1,0 +1,248 @@
+#include "customer_collection_model.h"
+
+#include "features/customers/domain/euro_text.h"
+#include "features/payment/domain/payment_method_rules.h"
+
+#include "platform/docdb/french_error_texts.h"
+#include "platform/plugins/uncaught_error.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QPointer>
+#include <QPromise>
+#include <QVariantList>
+
+namespace customers {
+
+namespace {
+
+} // namespace
+
+// The sheet's dialogs, shown by QML. Once the page is gone every dialog answers none.
+class QmlCollectionDialogs final : public CustomerCollectionDialogs {
+public:
+    explicit QmlCollectionDialogs(CustomerCollectionModel *model) : m_model(model) {}
+    void detach() { m_model = nullptr; }
+
+    bool isShown() const override { return !m_model.isNull(); }
+
+    QCoro::Task<std::optional<payment::CashPaymentMethod>> askPaymentMethod(
+        QList<payment::CashPaymentMethod> offered) override
+    {
+        QVariantList methods;
+        for (const auto &method : offered)
+            methods << QVariantMap{{QStringLiteral("key"), method.key},
+                                   {QStringLiteral("label"), method.label},
+                                   {QStringLiteral("icon"), payment::paymentMethodIcon(method.key)}};
+        auto asking = ask(QStringLiteral("method"), {{QStringLiteral("methods"), methods}});
+        const QVariant index = co_await asking;
+        bool ok = false;
+        const int chosen = index.toInt(&ok);
+        if (!index.isValid() || !ok || chosen < 0 || chosen >= offered.size())
+            co_return std::nullopt;
+        co_return offered.at(chosen);
+    }
+    QCoro::Task<std::optional<double>> askPaymentAmount(QString title, std::optional<double> initialValue) override
+    {
+        auto asking = ask(QStringLiteral("amount"),
+                          {{QStringLiteral("title"), title},
+                           {QStringLiteral("text"), payment::paymentAmountFieldText(initialValue)}});
+        const QVariant text = co_await asking;
+        if (!text.isValid())
+            co_return std::nullopt;
+        co_return payment::parsePaymentAmount(text.toString());
+    }
+    QCoro::Task<std::optional<double>> askCashReceived(double amount) override
+    {
+        auto asking = ask(QStringLiteral("cashReceived"),
+                          {{QStringLiteral("amount"), amount},
+                           {QStringLiteral("text"), payment::paymentAmountFieldText(amount)}});
+        const QVariant text = co_await asking;
+        if (!text.isValid())
+            co_return std::nullopt;
+        const auto received = payment::parsePaymentAmount(text.toString());
+        // Less than the amount cannot settle it: asked again as not answered.
+        if (!received || *received + 0.0001 < amount)
+            co_return std::nullopt;
+        co_return received;
+    }
+    QCoro::Task<bool> confirmCashChange(double change, double received, double amount) override
+    {
+        auto asking = ask(QStringLiteral("cashChange"), {{QStringLiteral("change"), change},
+                                                          {QStringLiteral("received"), received},
+                                                          {QStringLiteral("amount"), amount}});
+        const QVariant confirmed = co_await asking;
+        co_return confirmed.isValid() && confirmed.toBool();
+    }
+    QCoro::Task<bool> confirmSuspiciousAmount(QString text) override
+    {
+        auto asking = ask(QStringLiteral("suspicious"), {{QStringLiteral("text"), text}});
+        const QVariant confirmed = co_await asking;
+        co_return confirmed.isValid() && confirmed.toBool();
+    }
+
+private:
+    QCoro::Task<QVariant> ask(QString kind, QVariantMap args)
+    {
+        if (!m_model)
+            co_return QVariant();
+        auto requesting = m_model->request(std::move(kind), std::move(args));
+        co_return co_await requesting;
+    }
+
+    QPointer<CustomerCollectionModel> m_model;
+};
+
+CustomerCollectionModel::CustomerCollectionModel(QObject *parent)
+    : QObject(parent), m_dialogs(std::make_shared<QmlCollectionDialogs>(this))
+{
+}
+
+CustomerCollectionModel::~CustomerCollectionModel()
+{
+    m_dialogs->detach();
+    dismiss();
+}
+
+void CustomerCollectionModel::begin(orders::CustomerAccount account, double balance, Services services)
+{
+    m_account = std::move(account);
+    m_balance = balance;
+    m_services = std::move(services);
+    m_sheet.emplace(m_dialogs, m_services.methods, balance);
+    m_open = true;
+    m_busy = false;
+    emit changed();
+}
+
+QString CustomerCollectionModel::amountLabel() const
+{
+    return m_balance > 0.0 ? QStringLiteral("Solde restant du") : QStringLiteral("Credit disponible");
+}
+
+QString CustomerCollectionModel::amountText() const
+{
+    return euroText(std::abs(m_balance));
+}
+
+bool CustomerCollectionModel::canSettle() const
+{
+    return m_sheet && m_sheet->canSettle();
+}
+
+QString CustomerCollectionModel::settleSubtitle() const
+{
+    return canSettle() ? euroText(m_sheet->amountDue()) : QStringLiteral("Aucun solde du");
+}
+
+void CustomerCollectionModel::settle(const QString &note)
+{
+    if (canSettle())
+        run(true, note);
+}
+
+void CustomerCollectionModel::keyboard(const QString &note)
+{
+    run(false, note);
+}
+
+void CustomerCollectionModel::close()
+{
+    m_open = false;
+    dismiss();
+    emit changed();
+}
+
+void CustomerCollectionModel::setBusy(bool busy)
+{
+    m_busy = busy;
+    emit changed();
+}
+
+QCoro::Task<void> CustomerCollectionModel::run(bool settling, QString note)
+{
+    if (m_busy || !m_sheet || !m_open)
+        co_return;
+    QPointer<CustomerCollectionModel> self(this);
+    auto dialogs = m_dialogs;
+    const auto sheet = *m_sheet;
+    const auto account = *m_account;
+    const double balance = m_balance;
+    const auto repository = m_services.repository;
+    setBusy(true);
+    auto choosing = settling ? sheet.settle(note) : sheet.keyboard(note);
+    const auto credit = co_await choosing;
+    if (!self)
+        co_return;
+    setBusy(false);
+    // Nothing chosen: the sheet stays open for another try.
+    if (!credit || !m_open)
+        co_return;
+    m_open = false;
+    emit changed();
+    auto storing = recordCustomerCredit(dialogs, repository(), account.id, *credit, balance);
+    const auto recording = co_await storing;
+    if (!self)
+        co_return;
+    if (recording.outcome == CreditRecording::Outcome::failed) {
+        emit messageRequested(recording.message);
+    } else if (recording.outcome == CreditRecording::Outcome::stored) {
+        m_credit = *credit;
+        m_movementId = recording.movementId;
+        emit receiptRequested(euroText(credit->amount) + QStringLiteral(" credites."));
+    }
+}
+
+QCoro::Task<QVariant> CustomerCollectionModel::request(QString kind, QVariantMap args)
+{
+    dismiss();
+    auto promise = std::make_shared<QPromise<QVariant>>();
+    auto future = promise->future();
+    promise->start();
+    m_pending = [promise](const QVariant &value) {
+        promise->addResult(value);
+        promise->finish();
+    };
+    emit dialogRequested(kind, args);
+    co_await future;
+    co_return future.resultCount() > 0 ? future.result() : QVariant();
+}
+
+void CustomerCollectionModel::answer(const QVariant &value)
+{
+    if (auto pending = std::exchange(m_pending, {}))
+        pending(value.isValid() ? value : QVariant(true));
+}
+
+void CustomerCollectionModel::dismiss()
+{
+    if (auto pending = std::exchange(m_pending, {}))
+        pending(QVariant());
+}
+
+void CustomerCollectionModel::shareReceipt()
+{
+    if (m_credit && m_account && m_services.share)
+        m_services.share(customerCreditReceiptText(m_account->displayName, *m_credit, m_services.now()));
+}
+
+void CustomerCollectionModel::printReceipt()
+{
+    if (m_credit && m_account && m_services.printReceipt)
+        print();
+}
+
+QCoro::Task<void> CustomerCollectionModel::print()
+{
+    QPointer<CustomerCollectionModel> self(this);
+    try {
+        auto printing = m_services.printReceipt(*m_account, m_credit->methodLabel, m_credit->amount, m_movementId);
+        const QString message = co_await printing;
+        if (self)
+            emit self->messageRequested(message);
+    } catch (...) {
+        plugins::reportUncaughtError(docdb::userErrorText(std::current_exception()));
+    }
+}
+
+} // namespace customers

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "features/customers/application/customer_credit_collection_flow.h"
+#include "features/orders/domain/customer_account.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace customers {
+
+class QmlCollectionDialogs;
+
+// "Encaisser" on an account: the collection sheet, its dialogs (asked of QML through
+// dialogRequested, answered by answer() or dismiss()), the stored credit and its receipt.
+class CustomerCollectionModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the account page.")
+    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY changed)
+    Q_PROPERTY(QString amountLabel READ amountLabel NOTIFY changed)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
+    Q_PROPERTY(bool canSettle READ canSettle NOTIFY changed)
+    Q_PROPERTY(QString settleSubtitle READ settleSubtitle NOTIFY changed)
+
+public:
+    struct Services {
+        // Read once the amount is chosen: the store of the restaurant active then.
+        std::function<std::shared_ptr<payment::CustomerAccountsRepository>()> repository;
+        QList<payment::CashPaymentMethod> methods;
+        std::function<QCoro::Task<QString>(orders::CustomerAccount, QString methodLabel, double amount,
+                                           QString movementId)>
+            printReceipt;
+        std::function<void(const QString &text)> share;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+
+    explicit CustomerCollectionModel(QObject *parent = nullptr);
+    ~CustomerCollectionModel() override;
+
+    // Opens the sheet for the account with the page's balance.
+    void begin(orders::CustomerAccount account, double balance, Services services);
+
+    bool isOpen() const { return m_open; }
+    bool isBusy() const { return m_busy; }
+    QString amountLabel() const;
+    QString amountText() const;
+    bool canSettle() const;
+    QString settleSubtitle() const;
+
+    Q_INVOKABLE void settle(const QString &note);
+    Q_INVOKABLE void keyboard(const QString &note);
+    // "Fermer", or the sheet dismissed.
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void answer(const QVariant &value);
+    Q_INVOKABLE void dismiss();
+    Q_INVOKABLE void shareReceipt();
+    Q_INVOKABLE void printReceipt();
+
+    // For the dialogs: shows one and waits for its answer (invalid: dismissed).
+    QCoro::Task<QVariant> request(QString kind, QVariantMap args);
+
+signals:
+    void changed();
+    // kind: "method", "amount", "cashReceived", "cashChange", "suspicious".
+    void dialogRequested(const QString &kind, const QVariantMap &args);
+    // The credit is stored: "Encaissement enregistre" with this line.
+    void receiptRequested(const QString &amountLine);
+    void messageRequested(const QString &message);
+
+private:
+    QCoro::Task<void> run(bool settling, QString note);
+    QCoro::Task<void> print();
+    void setBusy(bool busy);
+
+    std::shared_ptr<QmlCollectionDialogs> m_dialogs;
+    std::optional<CustomerCollectionSheet> m_sheet;
+    std::optional<orders::CustomerAccount> m_account;
+    double m_balance = 0.0;
+    Services m_services;
+    std::optional<CustomerCreditInput> m_credit;
+    QString m_movementId;
+    std::function<void(const QVariant &)> m_pending;
+    bool m_open = false;
+    bool m_busy = false;
+};
+
+} // namespace customers
