@@ -1,6 +1,8 @@
 #include "customer_account_detail_page_model.h"
 
 #include "features/customers/application/customer_account_print_service.h"
+#include "features/customers/domain/customer_ticket_detail.h"
+#include "features/orders/application/room_order_providers.h"
 #include "features/customers/presentation/customer_form_account.h"
 #include "features/payment/application/customer_accounts_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
@@ -87,6 +89,7 @@ void CustomerAccountDetailPageModel::follow()
 {
     m_accountsSubscription = {};
     m_movementsSubscription = {};
+    m_ordersSubscription = {};
     if (!container() || m_customerId.isEmpty())
         return;
     auto &providers = *container();
@@ -95,6 +98,19 @@ void CustomerAccountDetailPageModel::follow()
     m_movementsSubscription = providers.listen(
         payment::customerMovementsStreamProvider(m_customerId),
         [this](const auto &movements) { setMovements(movements); }, true);
+    m_ordersSubscription =
+        providers.listen(orders::roomTablesProvider, [this](const auto &list) { setOrders(list); }, true);
+}
+
+void CustomerAccountDetailPageModel::setOrders(const QList<orders::RoomTableState> &orders)
+{
+    m_orders = orders;
+    emit movementsChanged();
+}
+
+std::optional<orders::RoomTableState> CustomerAccountDetailPageModel::orderOf(const CustomerTicketStatus &status) const
+{
+    return findOrderForTicket(m_orders, status.debit.ticketId);
 }
 
 void CustomerAccountDetailPageModel::setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts)
@@ -191,13 +207,15 @@ QVariantList CustomerAccountDetailPageModel::ticketRows(bool settled) const
         if (status.settled != settled)
             continue;
         const bool open = status.remaining > openEpsilon;
+        const auto order = orderOf(status);
         rows << QVariantMap{
             {QStringLiteral("index"), index},
             {QStringLiteral("title"), status.title()},
             {QStringLiteral("subtitle"),
              (open ? QStringLiteral("Reste ") + euroAmountText(status.remaining)
                    : QStringLiteral("Regle par credits client")) +
-                 QStringLiteral(" - Detail non charge sur cet appareil")},
+                 QStringLiteral(" - ") +
+                 (order ? ticketOrderSummary(*order) : QStringLiteral("Detail non charge sur cet appareil"))},
             {QStringLiteral("open"), open}};
     }
     return rows;
@@ -341,16 +359,43 @@ QVariantMap CustomerAccountDetailPageModel::ticketDetails(int index) const
     if (index < 0 || index >= m_statuses.size())
         return {};
     const auto &status = m_statuses.at(index);
-    return {{QStringLiteral("title"), status.title()},
-            {QStringLiteral("text"), QStringLiteral("Le ticket existe dans le journal du compte client, mais le detail "
-                                                    "de commande n est pas encore charge sur cet appareil.")},
-            {QStringLiteral("shareText"), fallbackTicketText(status)}};
+    QVariantMap details{{QStringLiteral("title"), status.title()}, {QStringLiteral("hasOrder"), false}};
+    const auto order = orderOf(status);
+    if (!order) {
+        details.insert(QStringLiteral("text"), QStringLiteral("Le ticket existe dans le journal du compte client, "
+                                                              "mais le detail de commande n est pas encore charge "
+                                                              "sur cet appareil."));
+        details.insert(QStringLiteral("shareText"), fallbackTicketText(status));
+        return details;
+    }
+    const auto detail = customerTicketOrderDetail(*order, status);
+    QVariantList chips, lines, amounts;
+    for (const auto &chip : detail.chips)
+        chips << QVariantMap{{QStringLiteral("icon"), chip.icon}, {QStringLiteral("text"), chip.text}};
+    for (const auto &line : detail.lines)
+        lines << QVariantMap{{QStringLiteral("title"), line.title},
+                             {QStringLiteral("amount"), line.amount},
+                             {QStringLiteral("extras"), line.extras}};
+    for (const auto &amount : detail.amounts)
+        amounts << QVariantMap{{QStringLiteral("label"), amount.label},
+                               {QStringLiteral("amount"), amount.amount},
+                               {QStringLiteral("emphasised"), amount.emphasised}};
+    details.insert(QStringLiteral("hasOrder"), true);
+    details.insert(QStringLiteral("chips"), chips);
+    details.insert(QStringLiteral("lines"), lines);
+    details.insert(QStringLiteral("amounts"), amounts);
+    details.insert(QStringLiteral("payments"), detail.payments);
+    details.insert(QStringLiteral("shareText"), payment::OrdersShareService().buildTicketShareText(*order));
+    details.insert(QStringLiteral("subject"), payment::OrdersShareService().buildShareSubject(*order));
+    return details;
 }
 
 void CustomerAccountDetailPageModel::shareTicket(int index)
 {
-    if (index >= 0 && index < m_statuses.size())
-        share(fallbackTicketText(m_statuses.at(index)), m_statuses.at(index).title());
+    const auto details = ticketDetails(index);
+    if (!details.isEmpty())
+        share(details.value(QStringLiteral("shareText")).toString(),
+              details.value(QStringLiteral("subject"), details.value(QStringLiteral("title"))).toString());
 }
 
 void CustomerAccountDetailPageModel::collect()

@@ -4,6 +4,7 @@
 #include "features/customers/presentation/customer_collection_model.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
+#include "features/orders/domain/room_table_state.h"
 
 #include "core/widgets/base/scoped_view_model.h"
 #include "platform/state/async_value.h"
@@ -53,6 +54,8 @@ public:
     void setCustomerId(const QString &customerId);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
     void setMovements(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements);
+    // The orders listed on this device, where a ticket's detail is looked up.
+    void setOrders(const QList<orders::RoomTableState> &orders);
     void usePrinter(PrintStatement printStatement) { m_printStatement = std::move(printStatement); }
 
     QString title() const { return m_account ? m_account->displayName : QString(); }
@@ -76,7 +79,9 @@ public:
     Q_INVOKABLE QString statementText() const;
     Q_INVOKABLE void shareStatement();
     Q_INVOKABLE void printStatement();
-    // {title, text, shareText, subject} of the ticket at that index of the statuses.
+    // {title, text, shareText, subject} of the ticket at that index of the statuses; with its
+    // order also {hasOrder, chips [{icon, text}], lines [{title, amount, extras}],
+    // amounts [{label, amount, emphasised}], payments}.
     Q_INVOKABLE QVariantMap ticketDetails(int index) const;
     Q_INVOKABLE void shareTicket(int index);
 
@@ -103,6 +108,7 @@ private:
     QVariantList ticketRows(bool settled) const;
     QVariantList movementRows(bool creditsOnly) const;
     void share(const QString &text, const QString &subject);
+    std::optional<orders::RoomTableState> orderOf(const CustomerTicketStatus &status) const;
     void follow();
     QCoro::Task<void> run(QCoro::Task<void> task, QString message, bool close);
     QCoro::Task<void> print(orders::CustomerAccount account, QList<orders::CustomerAccountMovement> movements);
@@ -112,10 +118,12 @@ private:
     std::optional<orders::CustomerAccount> m_account;
     state::AsyncValue<QList<orders::CustomerAccountMovement>> m_movements;
     QList<CustomerTicketStatus> m_statuses;
+    QList<orders::RoomTableState> m_orders;
     PrintStatement m_printStatement;
     CustomerCollectionModel *m_collection;
     state::Subscription m_accountsSubscription;
     state::Subscription m_movementsSubscription;
+    state::Subscription m_ordersSubscription;
 };
 
 } // namespace customers

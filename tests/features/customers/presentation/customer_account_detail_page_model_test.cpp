@@ -1,8 +1,10 @@
 #include "features/customers/presentation/customer_account_detail_page_model.h"
+#include "features/payment/application/orders_share_service.h"
 #include "features/payment/presentation/customer_account_form_model.h"
 
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
+#include "tests/features/customers/support/quote_samples.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -177,4 +179,26 @@ TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRef
     page.collect();
     EXPECT_EQ(messages.last().first().toString(), "Ce client est desactive. Reactivez-le avant d encaisser.");
     EXPECT_FALSE(page.collection()->isOpen());
+}
+
+TEST_F(CustomerAccountDetailPageModelTest, ATicketShowsItsOrderOnlyWhenThisDeviceListsIt)
+{
+    addMovement(orders::CustomerAccountMovementType::debit, 25, QStringLiteral("table_7"));
+    ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
+    auto row = page.openTickets().first().toMap();
+    EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - Detail non charge sur cet appareil");
+    auto details = page.ticketDetails(row.value("index").toInt());
+    EXPECT_FALSE(details.value("hasOrder").toBool());
+    EXPECT_TRUE(details.value("text").toString().contains("pas encore charge sur cet appareil"));
+    EXPECT_TRUE(details.value("shareText").toString().startsWith("table_7\n\nType : Compte client\n"));
+
+    page.setOrders({customerstest::quotableOrder(QStringLiteral("table_7"))});
+    row = page.openTickets().first().toMap();
+    EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - 1 ligne(s) - 25.00 EUR");
+    details = page.ticketDetails(row.value("index").toInt());
+    EXPECT_TRUE(details.value("hasOrder").toBool());
+    EXPECT_EQ(details.value("lines").toList().size(), 1);
+    EXPECT_EQ(details.value("subject").toString(), payment::OrdersShareService().buildShareSubject(
+                                                       customerstest::quotableOrder(QStringLiteral("table_7"))));
+    EXPECT_TRUE(details.value("shareText").toString().contains("Menu banquet 1"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/time/fake_clock.h"
@@ -16,7 +17,12 @@ namespace customerstest {
 
 // A real customer store on an embedded file, read by the pages through the application's providers.
 struct CustomerStoreFixture {
-    CustomerStoreFixture() { container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository); }
+    CustomerStoreFixture()
+    {
+        container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository);
+        // No order listed on this device until a test says otherwise.
+        container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{});
+    }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
 

@@ -4,6 +4,7 @@
 #include "features/customers/application/quotes_providers.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
+#include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 #include "tests/features/customers/support/quote_samples.h"
 
@@ -71,6 +72,11 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
             id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
                                       : QList<orders::CustomerAccountMovement>{});
     });
+    // The order of ticket t4 is listed on this device; other tickets' orders are not.
+    auto listed = customerstest::quotableOrder(QStringLiteral("t4"), 2);
+    listed.payments = {{.id = QStringLiteral("p1"), .amount = 12.5, .methodKey = QStringLiteral("account"),
+                        .methodLabel = QStringLiteral("Sur le compte")}};
+    providers.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{listed});
     auto *scope = new shell::ProviderScope(providers, &owner);
     context.setContextProperty(QStringLiteral("managerScope"), scope);
 }

@@ -157,13 +157,17 @@ Item {
             tabs.currentIndex = 2
             tryVerify(() => findText(page, "Aucun ticket regle.") !== null)
             tabs.currentIndex = 1
-            const ticket = findText(page, "Reste 12.50 EUR")
+            // Its order is listed on this device: the row and the dialog show it.
+            const ticket = findText(page, "Reste 12.50 EUR - 2 ligne(s) - 50.00 EUR")
             verify(ticket !== null)
             mouseClick(ticket)
-            tryVerify(() => findText(root.parent, "detail de commande n est pas encore charge") !== null)
+            tryVerify(() => findText(root.parent, "2 x Menu banquet 2") !== null)
+            for (const text of ["Salle", "Ouvert", "Sur compte", "Total initial", "Total final", "Mis sur compte",
+                                "Paiements", "Sur compte client : 12.50 EUR - Sur le compte", "Partager"])
+                verify(findText(root.parent, text) !== null, text)
             const close = findText(root.parent, "Fermer")
             close.clicked()
-            tryVerify(() => findText(root.parent, "detail de commande n est pas encore charge") === null)
+            tryVerify(() => findText(root.parent, "2 x Menu banquet 2") === null)
         }
     
         function test_encaisserOpensTheCollectionSheet() {
