@@ -40,6 +40,7 @@ Page {
         const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.ticketDetails(index), index: index })
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
+        return dialog
     }
 
     function openCorrection(index) {

@@ -43,7 +43,21 @@ Dialog {
             }
             Button { text: "\u203A"; flat: true; onClicked: picker.shift(1) }
         }
-        DayOfWeekRow { locale: Qt.locale("fr_FR"); Layout.fillWidth: true }
+        // The week's days over the grid's columns, Monday first as in France.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Repeater {
+                model: ["lun.", "mar.", "mer.", "jeu.", "ven.", "sam.", "dim."]
+                Label {
+                    required property string modelData
+                    text: modelData
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                }
+            }
+        }
         MonthGrid {
             id: grid
             Layout.fillWidth: true

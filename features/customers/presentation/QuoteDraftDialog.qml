@@ -100,6 +100,6 @@ Dialog {
     }
 
     QuoteCustomerPicker { id: customerPicker; objectName: "quoteCustomerPicker"; model: dialog.model; onChosen: id => dialog.model.chooseCustomer(id) }
-    QuoteDatePicker { id: eventPicker; onPicked: day => dialog.model.pickEventDate(day) }
+    QuoteDatePicker { id: eventPicker; objectName: "eventDatePicker"; onPicked: day => dialog.model.pickEventDate(day) }
     QuoteDatePicker { id: validityPicker; onPicked: day => dialog.model.pickValidity(day) }
 }

@@ -120,6 +120,7 @@ Page {
 
     Dialog {
         id: detailsDialog
+        objectName: "quoteDetailsDialog"
         property var details: ({})
         title: details.title || ""
         width: Math.min(page.width - 32, 520)
@@ -156,9 +157,11 @@ Page {
 
     Dialog {
         id: deleteDialog
+        objectName: "quoteDeleteDialog"
         property string quoteId
         property alias text: deleteText.text
         title: "Supprimer le devis ?"
+        width: Math.min(page.width - 32, 420)
         anchors.centerIn: Overlay.overlay
         modal: true
         contentItem: Label { id: deleteText; wrapMode: Text.Wrap }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.Customers
+import "../../../support/qml/row_layout.js" as Rows
 
 Item {
     id: root
@@ -216,6 +217,130 @@ Item {
             save.clicked()
             tryVerify(() => !dialog.visible)
             compare(dialog.submitted[1], ["53,80", "e"])
+        }
+    
+        function test_layout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const screen of ["accounts", "detail", "confirm", "ticket", "collection", "method", "amount",
+                                      "cashReceived", "cashChange", "suspicious", "receipt", "correction", "quotes",
+                                      "quoteMenu", "quoteDetails", "quoteDelete", "draft", "picker", "datePicker",
+                                      "export"])
+                    rows.push({ tag: screen + " " + width, screen: screen, width: width })
+            return rows
+        }
+
+        // Each page, sheet and dialog in a window 720 high: nothing outside it, cut or overlapping.
+        function test_layout(data) {
+            const wide = root.width, high = root.height
+            root.width = data.width
+            root.height = 720
+            const faults = screenFaults(data.screen)
+            root.width = wide
+            root.height = high
+            compare(faults.join("\n"), "")
+        }
+
+        function popupOf(popup) {
+            if (!popup.opened)
+                popup.open()
+            tryVerify(() => popup.opened)
+            wait(200)
+            const faults = Rows.popupFaults(popup, root)
+            popup.close()
+            tryVerify(() => !popup.visible)
+            return faults
+        }
+
+        function screenFaults(screen) {
+            if (screen === "accounts" || screen === "quotes") {
+                const page = createTemporaryObject(screen === "accounts" ? customersComponent : pageComponent, root)
+                tryVerify(() => findText(page, screen === "accounts" ? "Du 12.50 EUR" : "DEV-20250131-4521-0013") !== null)
+                wait(200)
+                if (screen === "quotes")
+                    return Rows.screenFaults(page, root)
+                // Every account listed, the inactive one too.
+                findText(page, "Tous").clicked()
+                tryVerify(() => findText(page, "Ancien client") !== null)
+                wait(200)
+                return Rows.screenFaults(page, root)
+            }
+            if (["quoteMenu", "quoteDetails", "quoteDelete"].indexOf(screen) >= 0) {
+                const page = createTemporaryObject(pageComponent, root)
+                tryVerify(() => findText(page, "DEV-20250131-4521-0013") !== null)
+                const menu = findByName(page, "quoteMenu")
+                menu.quoteId = "q1"
+                if (screen === "quoteMenu") {
+                    menu.popup(0, 0)
+                    return popupOf(menu)
+                }
+                for (let i = 0; i < menu.count; ++i) {
+                    const item = menu.itemAt(i)
+                    if (item.text === (screen === "quoteDetails" ? "Historique" : "Supprimer"))
+                        item.triggered()
+                }
+                return popupOf(findByName(page, screen === "quoteDetails" ? "quoteDetailsDialog" : "quoteDeleteDialog"))
+            }
+            if (screen === "draft" || screen === "picker" || screen === "datePicker") {
+                const dialog = createTemporaryObject(draftComponent, root)
+                if (screen === "draft")
+                    return popupOf(dialog)
+                dialog.open()
+                tryVerify(() => dialog.opened)
+                const faults = popupOf(findByName(dialog, screen === "picker" ? "quoteCustomerPicker" : "eventDatePicker"))
+                dialog.close()
+                return faults
+            }
+            if (screen === "export")
+                return popupOf(createTemporaryObject(exportComponent, root))
+            if (screen === "correction")
+                return popupOf(createTemporaryObject(correctionComponent, root))
+
+            const page = createTemporaryObject(detailComponent, root)
+            tryVerify(() => findByName(page, "balanceText") !== null && findByName(page, "balanceText").text === "12.50 EUR")
+            wait(200)
+            if (screen === "detail") {
+                // The tab of the ticket rows, the longest of the five.
+                findByName(page, "detailTabs").currentIndex = 1
+                wait(200)
+                return Rows.screenFaults(page, root)
+            }
+            if (screen === "confirm")
+                return popupOf(findByName(page, "customerConfirmDialog"))
+            if (screen === "ticket") {
+                const faults = popupOf(page.openTicket(0))
+                // The dialog's own text when the order is not listed here.
+                const fallback = page.openTicket(-1)
+                fallback.details = { title: "Table 4", text: "Le ticket existe dans le journal du compte client, mais le detail de commande n est pas encore charge sur cet appareil." }
+                return faults.concat(popupOf(fallback))
+            }
+            const collection = findByName(page, "collection")
+            findByName(page, "collectButton").clicked()
+            tryVerify(() => collection.sheet.opened)
+            wait(200)
+            let faults = []
+            if (screen === "collection")
+                faults = Rows.popupFaults(collection.sheet, root)
+            else if (screen === "method" || screen === "amount") {
+                findByName(collection.sheet.contentItem, screen === "method" ? "settleTile" : "keyboardTile").clicked()
+                faults = popupOf(collection.dialog)
+            } else if (screen === "receipt") {
+                collection.model.close()
+                collection.receipt.amountLine = "12.50 EUR credites."
+                faults = popupOf(collection.receipt)
+            } else {
+                collection.model.close()
+                const samples = {
+                    cashReceived: { amount: 35, text: "35.00" },
+                    cashChange: { change: 15, received: 50, amount: 35 },
+                    suspicious: { text: "Montant saisi : 1250.00 EUR\nSolde restant du : 1250.00 EUR\n\nCe montant semble inhabituel. Confirmer l encaissement ?" }
+                }
+                collection.dialog.show(screen, samples[screen])
+                faults = popupOf(collection.dialog)
+            }
+            if (collection.sheet.visible)
+                collection.model.close()
+            return faults
         }
     }
 }
