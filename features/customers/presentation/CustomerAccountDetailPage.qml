@@ -36,6 +36,8 @@ Page {
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
     }
+    // "Encaisser": the collection sheet, with the balance.
+    function collect() { detail.collect() }
     function openTicket(index) {
         const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.ticketDetails(index), index: index })
         dialog.closed.connect(() => dialog.destroy())
@@ -63,16 +65,18 @@ Page {
         id: confirm
         objectName: "customerConfirmDialog"
         property bool reactivating: false
+        function ask(reactivate) {
+            reactivating = reactivate
+            confirmText.text = detail.title + (reactivate ? " sera de nouveau propose pour les nouveaux comptes."
+                                                          : " ne sera plus propose dans les nouveaux comptes.")
+            open()
+        }
         anchors.centerIn: Overlay.overlay
         width: Math.min(420, page.width - 32)
         modal: true
         title: reactivating ? "Reactiver le client ?" : "Desactiver le client ?"
-        Label {
-            width: confirm.availableWidth
-            wrapMode: Text.Wrap
-            text: detail.title + (confirm.reactivating ? " sera de nouveau propose pour les nouveaux comptes."
-                                                       : " ne sera plus propose dans les nouveaux comptes.")
-        }
+        // Written when it opens, as the account is then.
+        contentItem: Label { id: confirmText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
             Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
@@ -99,7 +103,7 @@ Page {
             ToolButton {
                 objectName: "activeToggle"
                 text: detail.active ? "Desactiver" : "Reactiver"
-                onClicked: { confirm.reactivating = !detail.active; confirm.open() }
+                onClicked: confirm.ask(!detail.active)
             }
         }
     }
@@ -148,7 +152,7 @@ Page {
         Flow {
             Layout.fillWidth: true
             spacing: 8
-            Button { objectName: "collectButton"; text: "Encaisser"; highlighted: true; enabled: detail.active; onClicked: detail.collect() }
+            Button { objectName: "collectButton"; text: "Encaisser"; highlighted: true; enabled: detail.active; onClicked: page.collect() }
             Button { text: "Envoyer releve"; onClicked: detail.shareStatement() }
             Button { objectName: "printStatement"; text: "Imprimer releve"; onClicked: detail.printStatement() }
         }

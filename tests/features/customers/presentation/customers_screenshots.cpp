@@ -35,6 +35,11 @@ int main(int argc, char **argv)
         {"quotes_page.png", 1024, 720, "QuotesPage { anchors.fill: parent; scope: managerScope }"},
         {"quote_draft_dialog.png", 900, 900, "QuoteDraftDialog { model: draftModel; Component.onCompleted: open() }"},
         {"quote_export_sheet.png", 720, 480, "QuoteExportSheet { model: exportModel; Component.onCompleted: open() }"},
+        {"account_detail_page.png", 1024, 720,
+         "CustomerAccountDetailPage { anchors.fill: parent; scope: managerScope; customerId: \"k1\" }"},
+        {"account_collection_sheet.png", 1024, 720,
+         "CustomerAccountDetailPage { id: page; anchors.fill: parent; scope: managerScope; customerId: \"k1\";"
+         " Timer { running: true; interval: 200; onTriggered: page.collect() } }"},
     };
     bool ok = true;
     for (const auto &shot : shots) {

@@ -305,8 +305,12 @@ Item {
                 wait(200)
                 return Rows.screenFaults(page, root)
             }
-            if (screen === "confirm")
-                return popupOf(findByName(page, "customerConfirmDialog"))
+            if (screen === "confirm") {
+                const confirm = findByName(page, "customerConfirmDialog")
+                confirm.ask(false)
+                verify(findText(confirm, "Mme Dupont ne sera plus propose dans les nouveaux comptes.") !== null)
+                return popupOf(confirm)
+            }
             if (screen === "ticket") {
                 const faults = popupOf(page.openTicket(0))
                 // The dialog's own text when the order is not listed here.
