@@ -61,7 +61,7 @@ public:
         if (!text.isValid())
             co_return std::nullopt;
         const auto received = payment::parsePaymentAmount(text.toString());
-        // Less than the amount cannot settle it: asked again as not answered.
+        // Less than the amount cannot settle it: taken as no answer, the sheet stays open.
         if (!received || *received + 0.0001 < amount)
             co_return std::nullopt;
         co_return received;
