@@ -20,6 +20,8 @@ Item {
     Component { id: salleRules; PointOfSaleSalleRulesPage { anchors.fill: parent; scope: managerScope } }
     Component { id: takeawayRules; PointOfSaleTakeawayRulesPage { anchors.fill: parent; scope: managerScope } }
     Component { id: cashRules; PointOfSaleCashRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: staffRestaurant; RestaurantSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: managerRestaurant; RestaurantSettingsPage { anchors.fill: parent; scope: managerScope } }
 
     TestCase {
         name: "SettingsHubs"
@@ -93,6 +95,41 @@ Item {
                 compare(count(texts, title), 1, title)
         }
 
+        function test_restaurantPageEditsADayAndPreviewsOnlyWebLogos() {
+            const refused = createTemporaryObject(staffRestaurant, root)
+            compare(count(textsOf(refused, []), "Cette page est reservee aux administrateurs et managers."), 1)
+            compare(count(textsOf(refused, []), "Identite commerciale"), 0)
+
+            const page = createTemporaryObject(managerRestaurant, root)
+            tryVerify(() => findChild(page, "day2") !== null, 20000)
+            let texts = textsOf(page, [])
+            for (const expected of ["Reglages - Restaurant", "Identite commerciale", "Adresse", "Horaires ouverture",
+                                    "Facturation", "Paiement et mentions", "Informations operationnelles utiles",
+                                    "Lundi", "Dimanche", "Ferme", "12:00-14:00 - 19:00-21:30", "Enregistrer"])
+                verify(count(texts, expected) >= 1, expected)
+
+            findChild(page, "day2").clicked()
+            const dialog = findChild(page, "openingHoursDialog")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Mardi")
+            const faults = Rows.popupFaults(dialog, root)
+            compare(faults, [])
+            findChild(dialog.contentItem, "openSwitch").toggle()
+            findChild(dialog.contentItem, "openSwitch").toggled()
+            findChild(dialog.footer, "saveHoursButton").clicked()
+            tryVerify(() => !dialog.visible)
+            tryVerify(() => count(textsOf(findChild(page, "day2"), []), "Ferme") === 1)
+
+            const logo = findChild(page, "logoUrlFieldInput")
+            logo.text = "file:///etc/hostname"
+            logo.textEdited()
+            tryVerify(() => findChild(page, "logoUnavailable").visible)
+            compare(findChild(page, "logoUnavailable").text, "Apercu indisponible. Verifiez que le lien est public.")
+            logo.text = "   "
+            logo.textEdited()
+            tryVerify(() => !findChild(page, "logoPreviewFrame").visible)
+        }
+
         function test_layout_data() {
             const rows = []
             for (const width of [1280, 700])
@@ -101,7 +138,8 @@ Item {
                                      ["manager point of sale", managerPointOfSale], ["rules", rulesHub],
                                      ["order rules", orderRulesHub], ["catalog rules", catalogRulesHub],
                                      ["salle rules", salleRules], ["takeaway rules", takeawayRules],
-                                     ["cash rules", cashRules]])
+                                     ["cash rules", cashRules], ["staff restaurant", staffRestaurant],
+                                     ["manager restaurant", managerRestaurant]])
                     rows.push({ tag: entry[0] + " " + width, component: entry[1], width: width })
             return rows
         }
