@@ -8,9 +8,19 @@ ToolBar {
 
     property string title
     property bool canGoBack: true
+    // Buttons on the right of the bar.
+    default property alias actions: actionRow.data
     signal back()
 
     background: Rectangle { color: AppTheme.light.surface }
+
+    Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+    }
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

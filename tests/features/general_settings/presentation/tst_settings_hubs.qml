@@ -21,6 +21,8 @@ Item {
     Component { id: takeawayRules; PointOfSaleTakeawayRulesPage { anchors.fill: parent; scope: managerScope } }
     Component { id: cashRules; PointOfSaleCashRulesPage { anchors.fill: parent; scope: managerScope } }
     Component { id: staffRestaurant; RestaurantSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: staffCashRegister; CashRegisterSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: managerCashRegister; CashRegisterSettingsPage { anchors.fill: parent; scope: managerScope } }
     Component { id: managerRestaurant; RestaurantSettingsPage { anchors.fill: parent; scope: managerScope } }
 
     TestCase {
@@ -130,6 +132,32 @@ Item {
             tryVerify(() => !findChild(page, "logoPreviewFrame").visible)
         }
 
+        function test_cashRegisterPageLocksDiscountsForManagersAndAddsMethods() {
+            const refused = createTemporaryObject(staffCashRegister, root)
+            compare(count(textsOf(refused, []), "Cette page est reservee aux administrateurs et managers."), 1)
+            compare(count(textsOf(refused, []), "Remises"), 0)
+
+            const page = createTemporaryObject(managerCashRegister, root)
+            tryVerify(() => findChild(page, "newMethodField") !== null && findChild(page, "newMethodField").visible, 20000)
+            const texts = textsOf(page, [])
+            for (const expected of ["Reglages - Modes de paiement", "Modes de paiement", "Remises", "Reserve aux administrateurs.",
+                                    "Configuration verrouillee", "Tiroir caisse (TCP/IP Kick Drawer)",
+                                    "Enregistrer les modes de paiement"])
+                verify(count(texts, expected) >= 1, expected)
+            verify(!findChild(page, "discountsSwitch").enabled)
+            verify(!findChild(page, "drawerIpField").visible)
+
+            findChild(page, "newMethodField").text = " Ticket Restaurant "
+            findChild(page, "addMethodButton").clicked()
+            tryVerify(() => count(textsOf(page, []), "Mode personnalise (ticket_restaurant)") === 1)
+            compare(findChild(page, "newMethodField").text, "")
+
+            findChild(page, "drawerSwitch").toggle()
+            findChild(page, "drawerSwitch").toggled()
+            tryVerify(() => findChild(page, "drawerIpField").visible)
+            compare(findChild(page, "drawerPortFieldInput").text, "9100")
+        }
+
         function test_layout_data() {
             const rows = []
             for (const width of [1280, 700])
@@ -139,7 +167,9 @@ Item {
                                      ["order rules", orderRulesHub], ["catalog rules", catalogRulesHub],
                                      ["salle rules", salleRules], ["takeaway rules", takeawayRules],
                                      ["cash rules", cashRules], ["staff restaurant", staffRestaurant],
-                                     ["manager restaurant", managerRestaurant]])
+                                     ["manager restaurant", managerRestaurant],
+                                     ["staff cash register", staffCashRegister],
+                                     ["manager cash register", managerCashRegister]])
                     rows.push({ tag: entry[0] + " " + width, component: entry[1], width: width })
             return rows
         }
