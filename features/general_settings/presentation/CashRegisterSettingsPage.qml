@@ -26,12 +26,14 @@ Page {
     header: SettingsPageHeader {
         title: cashRegisterPage.compact ? "Modes de paiement" : cashRegisterPage.title
         onBack: cashRegisterPage.StackView.view ? cashRegisterPage.StackView.view.pop() : undefined
-        ToolButton {
-            objectName: "appBarSaveButton"
-            enabled: !pageModel.saving
-            text: pageModel.saving ? "\u231B Enregistrer" : "Enregistrer"
-            onClicked: pageModel.saveSettings()
-        }
+        actions: [
+            ToolButton {
+                objectName: "appBarSaveButton"
+                enabled: !pageModel.saving
+                text: pageModel.saving ? "\u231B Enregistrer" : "Enregistrer"
+                onClicked: pageModel.saveSettings()
+            }
+        ]
     }
 
     AccessDeniedView {

@@ -9,10 +9,12 @@ ToolBar {
     property string title
     property bool canGoBack: true
     // Buttons on the right of the bar.
-    default property alias actions: actionRow.data
+    property alias actions: actionRow.data
     signal back()
 
     background: Rectangle { color: AppTheme.light.surface }
+    // Two rows inside: the bar takes its height from them.
+    contentHeight: Math.max(titleRow.implicitHeight, actionRow.implicitHeight)
 
     Row {
         id: actionRow
@@ -23,6 +25,7 @@ ToolBar {
     }
 
     Row {
+        id: titleRow
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         ToolButton {

@@ -17,6 +17,7 @@ ColumnLayout {
     signal edited(string text)
 
     Layout.fillWidth: true
+    Layout.bottomMargin: 4
     spacing: 2
 
     Label {

@@ -114,8 +114,15 @@ Item {
             const dialog = findChild(page, "openingHoursDialog")
             tryVerify(() => dialog.opened)
             compare(dialog.title, "Mardi")
-            const faults = Rows.popupFaults(dialog, root)
-            compare(faults, [])
+            compare(Rows.popupFaults(dialog, root), [])
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+            root.width = 700
+            findChild(page, "day2").clicked()
+            tryVerify(() => dialog.opened)
+            const narrowFaults = Rows.popupFaults(dialog, root)
+            root.width = 1280
+            compare(narrowFaults, [])
             findChild(dialog.contentItem, "openSwitch").toggle()
             findChild(dialog.contentItem, "openSwitch").toggled()
             findChild(dialog.footer, "saveHoursButton").clicked()
@@ -145,6 +152,8 @@ Item {
                                     "Enregistrer les modes de paiement"])
                 verify(count(texts, expected) >= 1, expected)
             verify(!findChild(page, "discountsSwitch").enabled)
+            // The title bar keeps the height of its rows beside its save action.
+            verify(page.header.height >= page.header.contentItem.childrenRect.height, page.header.height)
             verify(!findChild(page, "drawerIpField").visible)
 
             findChild(page, "newMethodField").text = " Ticket Restaurant "
