@@ -57,6 +57,31 @@ Page {
         color: AppTheme.light.text
     }
 
+    // A drawer setting: its label over the field; what is typed goes out through edited().
+    component DrawerField: ColumnLayout {
+        id: drawerField
+        property string label
+        property string placeholder
+        property string text
+        property int inputHints: Qt.ImhNone
+        signal edited(string text)
+        Layout.fillWidth: true
+        spacing: 2
+        Label {
+            text: drawerField.label
+            font.pixelSize: AppTheme.light.bodySmall
+            color: AppTheme.light.secondaryText
+        }
+        TextField {
+            objectName: drawerField.objectName + "Input"
+            Layout.fillWidth: true
+            text: drawerField.text
+            placeholderText: drawerField.placeholder
+            inputMethodHints: drawerField.inputHints
+            onTextEdited: drawerField.edited(text)
+        }
+    }
+
     component SwitchRow: RowLayout {
         id: switchRow
         property string title
@@ -278,7 +303,7 @@ Page {
                     checked: pageModel.cashDrawerEnabled
                     onToggled: (on) => pageModel.setCashDrawerEnabled(on)
                 }
-                SettingsTextField {
+                DrawerField {
                     objectName: "drawerIpField"
                     visible: pageModel.cashDrawerEnabled
                     label: "IP tiroir"
@@ -286,16 +311,16 @@ Page {
                     text: pageModel.seededDrawerIp
                     onEdited: (value) => pageModel.setCashDrawerIp(value)
                 }
-                SettingsTextField {
+                DrawerField {
                     objectName: "drawerPortField"
                     visible: pageModel.cashDrawerEnabled
                     label: "Port tiroir"
-                    keyboard: "number"
+                    inputHints: Qt.ImhDigitsOnly
                     placeholder: pageModel.drawerPortHint
                     text: pageModel.seededDrawerPort
                     onEdited: (value) => pageModel.setCashDrawerPort(value)
                 }
-                SettingsTextField {
+                DrawerField {
                     objectName: "drawerKickField"
                     visible: pageModel.cashDrawerEnabled
                     label: "Commande HEX Kick Drawer"

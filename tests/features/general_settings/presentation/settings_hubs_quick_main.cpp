@@ -15,6 +15,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_RestaurantPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 

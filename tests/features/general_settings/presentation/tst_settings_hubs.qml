@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.GeneralSettings
+import Orvanel.Restaurant
 import "../../../support/qml/row_layout.js" as Rows
 
 Item {

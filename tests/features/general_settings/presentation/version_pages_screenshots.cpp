@@ -21,6 +21,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_RestaurantPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     engine.rootContext()->setContextProperty(QStringLiteral("staffScope"), &staff.scope);
 
     const QString frame = QStringLiteral(
-        "import QtQuick\nimport QtQuick.Controls\nimport Orvanel.GeneralSettings\n"
+        "import QtQuick\nimport QtQuick.Controls\nimport Orvanel.GeneralSettings\nimport Orvanel.Restaurant\n"
         "ApplicationWindow { width: 1280; height: %1; %2 { anchors.fill: parent; scope: %3 } }");
     const struct {
         const char *file;

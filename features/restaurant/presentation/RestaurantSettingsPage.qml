@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import Orvanel.Theme
 import Orvanel.Kit
 import Orvanel.Restaurant
-import Orvanel.GeneralSettings
 
 // The profile of the active restaurant, edited in one form and saved whole.
 Page {
@@ -22,9 +21,25 @@ Page {
         scope: restaurantPage.scope
     }
 
-    header: SettingsPageHeader {
-        title: restaurantPage.title
-        onBack: restaurantPage.StackView.view ? restaurantPage.StackView.view.pop() : undefined
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.light.surface }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 8
+            ToolButton {
+                text: "\u2190"
+                Accessible.name: "Retour"
+                onClicked: restaurantPage.StackView.view ? restaurantPage.StackView.view.pop() : undefined
+            }
+            Label {
+                Layout.fillWidth: true
+                text: restaurantPage.title
+                elide: Text.ElideRight
+                font.pixelSize: AppTheme.light.appBarTitle
+                font.bold: true
+                color: AppTheme.light.text
+            }
+        }
     }
 
     AccessDeniedView {
@@ -75,7 +90,7 @@ Page {
                 return pageModel.fields.filter(field => field.card === card)
             }
 
-            component CardField: SettingsTextField {
+            component CardField: ProfileTextField {
                 required property var modelData
                 objectName: modelData.key + "Field"
                 label: modelData.label

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
 
-// One labelled text input of a settings form, with its help line; nothing is validated.
+// One labelled text input of the restaurant form, with its help line; nothing is validated.
 ColumnLayout {
     id: settingsField
 
