@@ -17,7 +17,7 @@ void CashRegisterSettingsPageModel::scopeAttached()
 {
     auto &providers = *container();
     m_subscriptions.clear();
-    m_subscriptions.push_back(providers.listen(auth::canManageCatalogProvider, [this](const auto &) { emit changed(); }));
+    m_subscriptions.push_back(providers.listen(auth::canManageCatalogProvider, [this](const auto &) { storedChanged(); }));
     m_subscriptions.push_back(
         providers.listen(auth::canManageDiscountSettingsProvider, [this](const auto &) { emit changed(); }));
     m_subscriptions.push_back(
@@ -29,7 +29,8 @@ void CashRegisterSettingsPageModel::scopeAttached()
 
 void CashRegisterSettingsPageModel::storedChanged()
 {
-    if (!m_draft) {
+    // Without the right there is no working copy, so nothing can be saved.
+    if (!m_draft && canManage()) {
         const auto stored = container()->read(payment::cashRegisterSettingsStreamProvider);
         if (const auto *settings = stored.valueOrNull()) {
             m_draft.emplace(*settings);

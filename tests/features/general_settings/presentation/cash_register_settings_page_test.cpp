@@ -113,3 +113,20 @@ TEST_F(CashRegisterSettingsPageTest, TheDrawerTestSendsTheUnsavedSettings)
     EXPECT_EQ(stored().cashDrawerIp, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(stored().cashDrawerPort, drawer.serverPort());
 }
+
+TEST(CashRegisterSettingsPageAccessTest, StaffGetNoWorkingCopyAndSaveNothing)
+{
+    QTemporaryDir dir;
+    const auto store = std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")));
+    generalsettingstest::SignedInScope staff(QStringLiteral("staff"));
+    staff.container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(store));
+    staff.container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
+    CashRegisterSettingsPageModel page;
+    page.setScope(&staff.scope);
+    EXPECT_FALSE(page.canManage());
+    page.setCashDrawerEnabled(true);
+    runTask(page.saveNow());
+    EXPECT_FALSE(page.draft().has_value());
+    const auto stored = runTask(store->getDocument(QStringLiteral("restaurants/r1/settings/cash_register"), docdb::Source::Server));
+    EXPECT_TRUE(stored.data.isEmpty());
+}
