@@ -91,7 +91,10 @@ Item {
     }
     Component {
         id: loginComponent
-        LoginPage { scope: orvanelApp.scope }
+        LoginPage {
+            objectName: "loginPage"
+            scope: orvanelApp.scope
+        }
     }
     Component {
         id: onboardingComponent
