@@ -26,6 +26,15 @@ Item {
             PaymentFlowSheet { id: placed; model: paymentModel; width: parent.width; height: parent.height * 0.94; y: parent.height - height }
         }
     }
+    // The same, over a session paid in full: its end-of-session sheet.
+    Component {
+        id: paidWindowComponent
+        Item {
+            property alias sheet: placed
+            property var sessionModel
+            PaymentFlowSheet { id: placed; model: parent.sessionModel; width: parent.width; height: parent.height * 0.94; y: parent.height - height }
+        }
+    }
     SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
 
     TestCase {
@@ -177,6 +186,26 @@ Item {
             tryCompare(snackSpy, "count", 1)
             compare(snackSpy.signalArguments[0][0], "Note imprimee.")
             popup.close()
+        }
+
+        // The end-of-session sheet ("Paiement termine") in a window 720 high, wide and narrow.
+        function test_finalizationSheetLayout_data() {
+            return [{ tag: "1280", width: 1280 }, { tag: "700", width: 700 }]
+        }
+
+        function test_finalizationSheetLayout(data) {
+            const model = paidSessions.newPaidModel()
+            const window = createTemporaryObject(paidWindowComponent, root, { width: data.width, height: 720, sessionModel: model })
+            const popup = window.sheet.dialogPopup
+            model.runTile("settle")
+            tryVerify(() => popup.opened && popup.kind === "finalization")
+            tryVerify(() => findText(popup.contentItem, "Terminer") !== null)
+            wait(200)
+            const faults = Layouts.popupFaults(popup, window)
+            verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
+            popup.close()
+            tryVerify(() => !model.busy)
+            compare(faults.join("\n"), "")
         }
 
         function childNamed(item, name) {
