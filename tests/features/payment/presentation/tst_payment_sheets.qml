@@ -236,6 +236,33 @@ Item {
             snack.close()
         }
 
+        // A message given while a dialog of the sheet is open ("Paiement enregistre." as the
+        // end-of-session sheet opens) leaves the dialog's buttons free, "Terminer" included.
+        function test_messagesLeaveTheSheetsDialogFree() {
+            const host = createTemporaryObject(hostComponent, root, { height: root.height })
+            const payment = childNamed(host, "paymentPopup")
+            const snack = childNamed(host, "paymentSnackBar")
+            host.openPayment("t1")
+            tryVerify(() => payment.opened)
+            const sheet = payment.contentItem.item
+            const dialog = sheet.dialogPopup
+            dialog.show("finalization", { model: { closing: false, finishLabel: "Terminer" } })
+            tryVerify(() => dialog.opened)
+            sheet.snackBar("Paiement enregistre. Pourboire : 2.50 EUR.", 4000, "")
+            tryVerify(() => snack.opened)
+            wait(100)
+            const message = Layouts.rectIn(snack.background, root)
+            for (const name of ["printTicket", "shareTicket", "finishTicket"]) {
+                const button = findByName(dialog.contentItem, name)
+                verify(button, name)
+                verify(!Layouts.overlapping(message, Layouts.rectIn(button, root)), name + " is covered by the message")
+            }
+            dialog.answered = true
+            dialog.close()
+            payment.close()
+            snack.close()
+        }
+
         // The end-of-order sheet shows its last line whole, its hint included, wide and narrow.
         function test_endOrderSheetShowsEveryLine() {
             const host = createTemporaryObject(hostComponent, root, { height: root.height })
