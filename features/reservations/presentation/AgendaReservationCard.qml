@@ -26,11 +26,19 @@ Rectangle {
     function confirmThen(title, question, action) {
         const dialog = confirmComponent.createObject(reservationCard, { "title": title, "text": question })
         dialog.answered.connect(yes => { if (yes) action() })
-        dialog.closed.connect(() => dialog.destroy())
+        destroyWhenClosed(dialog)
         dialog.open()
     }
     function setStatus(question, status) {
         confirmThen("Confirmer", question, () => reservationCard.actions.setStatus(reservationCard.card.id, status))
+    }
+    // A popup still open when its card goes is destroyed with the card, before its closed
+    // signal runs.
+    function destroyWhenClosed(popup) {
+        popup.closed.connect(() => {
+            if (reservationCard)
+                popup.destroy()
+        })
     }
     function openSmsChoices() {
         const sheet = smsComponent.createObject(reservationCard, { "choices": actions.smsChoices(card.id) })
@@ -39,10 +47,10 @@ Rectangle {
             const dialog = customComponent.createObject(reservationCard,
                                                         { "text": reservationCard.actions.customMessagePrefill(reservationCard.card.id) })
             dialog.used.connect(text => reservationCard.actions.sendCustomMessage(reservationCard.card.id, text))
-            dialog.closed.connect(() => dialog.destroy())
+            destroyWhenClosed(dialog)
             dialog.open()
         })
-        sheet.closed.connect(() => sheet.destroy())
+        destroyWhenClosed(sheet)
         sheet.open()
     }
 

@@ -374,6 +374,24 @@ Item {
             compare(faults.join("\n"), "")
         }
 
+        // A card can go (another device cancels it, the page closes) while its message sheet is
+        // open: the sheet goes with it, and the run fails on any QML warning that leaves.
+        function test_aCardGoneWithItsMessageSheetOpenLeavesQuietly() {
+            const page = createTemporaryObject(agendaComponent, root)
+            tryVerify(() => findText(page, "Dupont") !== null, 5000)
+            let card = findText(page, "Dupont")
+            while (card && card.actions === undefined)
+                card = card.parent
+            verify(card, "the card of Dupont")
+            card.openSmsChoices()
+            tryVerify(() => openedPopupOf(card) !== null, 5000, "the message sheet opens")
+            const sheet = openedPopupOf(card)
+            let sheetGone = false
+            sheet.Component.destruction.connect(() => { sheetGone = true })
+            page.destroy()
+            tryVerify(() => sheetGone, 5000, "the sheet goes with its card")
+        }
+
         function openedPopupOf(owner) { return popups.openedPopupOf(owner) }
 
         function test_openedPopupsLayout_data() {
