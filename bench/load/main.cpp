@@ -195,6 +195,7 @@ int main(int argc, char **argv)
     int written = 0;
     const int intervalMs = 1000 / options.ratePerSecond;
     const double cpuBefore = cpuSeconds(server.pid());
+    const double mainCpuBefore = mainThreadCpuSeconds(server.pid());
     const qint64 runStart = steadyNs();
     for (int r = 0; r < options.restaurants; ++r) {
         QTimer::singleShot(intervalMs * r / options.restaurants, [&, r] {
@@ -206,7 +207,9 @@ int main(int argc, char **argv)
     waitFor([&] {
         return written == options.restaurants && tally.changesReceived.load(std::memory_order_acquire) == expected;
     }, runMs + 30000);
-    const double serverCpu = (cpuSeconds(server.pid()) - cpuBefore) / (double(steadyNs() - runStart) / 1e9);
+    const double runSeconds = double(steadyNs() - runStart) / 1e9;
+    const double serverCpu = (cpuSeconds(server.pid()) - cpuBefore) / runSeconds;
+    const double mainThreadCpu = (mainThreadCpuSeconds(server.pid()) - mainCpuBefore) / runSeconds;
     const ResidentMemory after = residentMemory(server.pid());
 
     std::vector<double> perDevice;
@@ -251,7 +254,8 @@ int main(int argc, char **argv)
     printRow("commit answered", commits);
     printRow("push reached a device", perDevice);
     printRow(options.restaurants == 1 ? "push reached every device" : "push reached its restaurant's all", lastDevice);
-    std::printf("\n%-34s %8.0f\n", "server CPU during the changes, %", serverCpu * 100);
+    std::printf("\n%-34s %8s %8s\n", "server CPU during the changes, %", "all", "main");
+    std::printf("%-34s %8.0f %8.0f\n", "of one core", serverCpu * 100, mainThreadCpu * 100);
     std::printf("\n%-34s %8s %8s\n", "server resident memory, MB", "VmRSS", "VmHWM");
     std::printf("%-34s %8.1f %8.1f\n", "started, no device", idle.currentMb, idle.peakMb);
     std::printf("%-34s %8.1f %8.1f\n", "all devices listening", listening.currentMb, listening.peakMb);

@@ -28,9 +28,12 @@ ResidentMemory residentMemory(qint64 pid)
     return memory;
 }
 
-double cpuSeconds(qint64 pid)
+namespace {
+
+// utime + stime of a /proc/.../stat file, in seconds.
+double statCpuSeconds(const QString &path)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     // After the command's closing parenthesis: state is field 3, utime and stime 14 and 15.
@@ -39,6 +42,18 @@ double cpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return 0;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double cpuSeconds(qint64 pid)
+{
+    return statCpuSeconds(QStringLiteral("/proc/%1/stat").arg(pid));
+}
+
+double mainThreadCpuSeconds(qint64 pid)
+{
+    return statCpuSeconds(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
 }
 
 ServerProcess::ServerProcess(QString program, QByteArray databaseUrl)
