@@ -60,16 +60,16 @@ DeviceGroup::DeviceGroup(int devices, int changes, DeviceTally &tally)
         m_devices.push_back(new ListeningDevice(changes, tally, this));
 }
 
-void DeviceGroup::start(const QUrl &url, const docdb::Query &query)
+void DeviceGroup::start(const QUrl &url, const std::vector<docdb::Query> &queries)
 {
-    startNext(url, query, 0);
+    startNext(url, queries, 0);
 }
 
-void DeviceGroup::startNext(const QUrl &url, const docdb::Query &query, size_t index)
+void DeviceGroup::startNext(const QUrl &url, const std::vector<docdb::Query> &queries, size_t index)
 {
     if (index >= m_devices.size())
         return;
-    m_devices[index]->start(url, query, [this, url, query, index] { startNext(url, query, index + 1); });
+    m_devices[index]->start(url, queries[index], [this, url, queries, index] { startNext(url, queries, index + 1); });
 }
 
 } // namespace load

@@ -44,11 +44,12 @@ class DeviceGroup : public QObject {
 public:
     DeviceGroup(int devices, int changes, DeviceTally &tally);
 
-    void start(const QUrl &url, const docdb::Query &query);
+    // `queries`: what each device listens to, one per device.
+    void start(const QUrl &url, const std::vector<docdb::Query> &queries);
     const std::vector<ListeningDevice *> &devices() const { return m_devices; }
 
 private:
-    void startNext(const QUrl &url, const docdb::Query &query, size_t index);
+    void startNext(const QUrl &url, const std::vector<docdb::Query> &queries, size_t index);
 
     std::vector<ListeningDevice *> m_devices;
 };

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <unistd.h>
+
 namespace load {
 
 ResidentMemory residentMemory(qint64 pid)
@@ -24,6 +26,34 @@ ResidentMemory residentMemory(qint64 pid)
             memory.peakMb = megabytes(line);
     }
     return memory;
+}
+
+namespace {
+
+// utime + stime of a /proc/.../stat file, in seconds.
+double statCpuSeconds(const QString &path)
+{
+    QFile stat(path);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command's closing parenthesis: state is field 3, utime and stime 14 and 15.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+double cpuSeconds(qint64 pid)
+{
+    return statCpuSeconds(QStringLiteral("/proc/%1/stat").arg(pid));
+}
+
+double mainThreadCpuSeconds(qint64 pid)
+{
+    return statCpuSeconds(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
 }
 
 ServerProcess::ServerProcess(QString program, QByteArray databaseUrl)

@@ -13,6 +13,10 @@ struct ResidentMemory {
     double peakMb = 0;
 };
 ResidentMemory residentMemory(qint64 pid);
+// CPU time a process has used so far (user and system, all threads), in seconds; 0 when unreadable.
+double cpuSeconds(qint64 pid);
+// The same for its main thread alone.
+double mainThreadCpuSeconds(qint64 pid);
 
 // The orvanel_server under load: a process of its own on a loopback port it picks, stopped
 // at the end. By default on fresh schemas with open rules, dropped at the end.

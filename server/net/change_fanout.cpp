@@ -5,6 +5,7 @@
 #include "access_policy.h"
 #include "client_session.h"
 #include "database_worker_pool.h"
+#include "device_socket.h"
 #include "document_operations.h"
 #include "rule_document_cache.h"
 #include "wire_answers.h"
@@ -245,6 +246,7 @@ ChangeFanout::Routes ChangeFanout::route(const QList<ChangeHead> &changes) const
 
 void ChangeFanout::deliver(const Routes &routes, const Checked &checked)
 {
+    const SocketHandoverBatch batch;
     for (const Routes::Route &route : routes.routes) {
         // Gone, or signed in as someone else since: that account's listeners were judged again.
         if (!m_listeners.contains(route.key) || route.key.session->callerKey() != route.callerKey)

@@ -3,6 +3,8 @@
 #include "account_limits.h"
 #include "change_fanout.h"
 #include "commit_frame.h"
+#include "connection_threads.h"
+#include "device_socket.h"
 #include "database_worker_pool.h"
 #include "document_operations.h"
 #include "frame_head.h"
@@ -74,6 +76,14 @@ docdb::CloudError sessionEnded()
                                     QStringLiteral("Session terminee: reconnectez-vous pour continuer."));
 }
 
+void appendInteger(QByteArray &out, qint64 value)
+{
+    if (value >= 0)
+        appendCborHead(out, CborMajor::Unsigned, quint64(value));
+    else
+        out += QCborValue(value).toCbor();
+}
+
 bool isDocumentOp(const QString &op)
 {
     return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
@@ -81,41 +91,50 @@ bool isDocumentOp(const QString &op)
 
 } // namespace
 
-ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent)
-    : QObject(parent), m_socket(socket), m_context(context),
+ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent,
+                             QTcpSocket *transport)
+    : QObject(parent), m_context(context),
       m_signIns(context.limits.signInsPerMinutePerConnection, std::chrono::minutes(1))
 {
+    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
+    m_connected = socket->state() == QAbstractSocket::ConnectedState;
+    m_open = socket->state() != QAbstractSocket::UnconnectedState;
+    m_socket = new DeviceSocket(socket, transport);
     if (!helloDeadline.isForever())
         QTimer::singleShot(std::max<qint64>(0, helloDeadline.remainingTime()), this, [this] {
         if (m_greeted)
             return;
         qWarning("Connexion coupee: l'appareil %s n'a pas dit bonjour a temps", qPrintable(m_socket->peerAddress().toString()));
-        m_socket->abort();
+        abort();
     });
-    m_socket->setParent(this);
-    m_socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
-    m_socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &ClientSession::receive);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &) {
+    connect(m_socket, &DeviceSocket::binaryReceived, this, &ClientSession::receive);
+    connect(m_socket, &DeviceSocket::textReceived, this, [this] {
         sendError(std::nullopt, invalid(QStringLiteral("Trame texte refusee: le protocole est en CBOR binaire.")));
     });
-    connect(m_socket, &QWebSocket::disconnected, this, [this] { emit closed(this); });
-    // Counted in frame bytes and seen written in network bytes (with the frame heads, and the
-    // TLS records' over the encrypted transport): never below nothing.
-    connect(m_socket, &QWebSocket::bytesWritten, this, [this](qint64 written) {
-        m_unwrittenBytes = std::max<qint64>(0, m_unwrittenBytes - written);
-        if (m_paused && !answersWaitToBeRead()) {
-            m_paused = false;
-            qCDebug(lcBacklog, "Requetes reprises: %lld octets non ecrits", m_unwrittenBytes);
-            // Not from within the socket's own signal: the next answer writes to it.
-            QMetaObject::invokeMethod(this, &ClientSession::startNext, Qt::QueuedConnection);
-        }
+    connect(m_socket, &DeviceSocket::disconnected, this, [this] {
+        m_connected = false;
+        m_open = false;
+        emit closed(this);
     });
+    connect(m_socket, &DeviceSocket::drained, this, [this] {
+        if (!m_paused)
+            return;
+        m_paused = false;
+        qCDebug(lcBacklog, "Requetes reprises: %lld octets non ecrits", m_socket->unwrittenBytes());
+        // Not from within the socket's own signal: the next answer writes to it.
+        QMetaObject::invokeMethod(this, &ClientSession::startNext, Qt::QueuedConnection);
+    });
+    // Nothing the socket says from there on is missed: connected above.
+    if (m_context.connectionThreads && transport)
+        m_context.connectionThreads->carry(*m_socket);
 }
 
 ClientSession::~ClientSession()
 {
     m_context.sessions.release(m_secret, this);
+    // On its own thread, after the calls handed to it.
+    m_socket->release();
 }
 
 void ClientSession::receive(const QByteArray &bytes)
@@ -150,7 +169,7 @@ void ClientSession::receive(const QByteArray &bytes)
 
 bool ClientSession::answersWaitToBeRead() const
 {
-    return m_unwrittenBytes > m_context.limits.requestPauseBytes;
+    return m_socket->unwrittenBytes() > m_context.limits.requestPauseBytes;
 }
 
 void ClientSession::startNext()
@@ -158,10 +177,12 @@ void ClientSession::startNext()
     while (!m_busy && !m_queue.isEmpty()) {
         if (answersWaitToBeRead()) {
             // Resumed once the device has read enough (bytesWritten).
-            if (!m_paused)
+            if (!m_paused) {
                 qCDebug(lcBacklog, "Requetes en pause: l'appareil %s a %lld octets non ecrits",
-                        qPrintable(m_socket->peerAddress().toString()), m_unwrittenBytes);
-            m_paused = true;
+                        qPrintable(m_socket->peerAddress().toString()), m_socket->unwrittenBytes());
+                m_paused = true;
+                m_socket->notifyWhenDrained(m_context.limits.requestPauseBytes);
+            }
             return;
         }
         Request request = m_queue.dequeue();
@@ -426,20 +447,26 @@ void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)
 void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &changes)
 {
     // {"push": "docs", "listen", "seq", "docs": [Doc]} around the documents as encoded once:
-    // the bytes a QCborMap of the same entries gives, without encoding them per listener.
-    QByteArray frame;
-    qsizetype size = 64;
+    // the bytes a QCborMap of the same entries gives, written straight (thousands of
+    // listeners per change).
+    static const QByteArray head = [] {
+        QByteArray bytes;
+        appendCborHead(bytes, CborMajor::Map, 4);
+        wire::appendText(bytes, u"push");
+        wire::appendText(bytes, u"docs");
+        wire::appendText(bytes, u"listen");
+        return bytes;
+    }();
+    qsizetype size = head.size() + 40;
     for (const PushedChange &change : changes)
         size += change.document.size();
+    QByteArray frame;
     frame.reserve(size);
-    appendCborHead(frame, CborMajor::Map, 4);
-    frame += QCborValue(QStringLiteral("push")).toCbor();
-    frame += QCborValue(QStringLiteral("docs")).toCbor();
-    frame += QCborValue(QStringLiteral("listen")).toCbor();
-    frame += QCborValue(qint64(listenId)).toCbor();
-    frame += QCborValue(QStringLiteral("seq")).toCbor();
-    frame += QCborValue(changes.last().sequence).toCbor();
-    frame += QCborValue(QStringLiteral("docs")).toCbor();
+    frame += head;
+    appendInteger(frame, qint64(listenId));
+    wire::appendText(frame, u"seq");
+    appendInteger(frame, changes.last().sequence);
+    wire::appendText(frame, u"docs");
     appendCborHead(frame, CborMajor::Array, quint64(changes.size()));
     for (const PushedChange &change : changes)
         frame += change.document;
@@ -453,32 +480,40 @@ void ClientSession::send(const QCborMap &frame)
 
 void ClientSession::sendFrame(const QByteArray &frame)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_connected)
         return;
-    if (m_unwrittenBytes + frame.size() > m_context.limits.maxUnwrittenBytes) {
+    const qint64 unwritten = m_socket->unwrittenBytes();
+    if (unwritten + frame.size() > m_context.limits.maxUnwrittenBytes) {
         qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye (%lld octets en attente)",
-                 qPrintable(m_socket->peerAddress().toString()), m_unwrittenBytes);
-        m_socket->abort();
+                 qPrintable(m_socket->peerAddress().toString()), unwritten);
+        abort();
         return;
     }
-    m_unwrittenBytes += frame.size();
-    m_socket->sendBinaryMessage(frame);
-    // Written now rather than on the next pass of the event loop: the device waits for it.
-    m_socket->flush();
+    m_socket->send(frame);
+}
+
+qint64 ClientSession::unwrittenBytes() const
+{
+    return m_socket->unwrittenBytes();
 }
 
 bool ClientSession::isOpen() const
 {
-    return m_socket->state() != QAbstractSocket::UnconnectedState;
+    return m_open;
 }
 
 void ClientSession::close(const QString &reason)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_connected)
         return;
-    m_unwrittenBytes += 2 + reason.toUtf8().size();
-    m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
-    m_socket->flush();
+    m_connected = false;
+    m_socket->close(reason);
+}
+
+void ClientSession::abort()
+{
+    m_connected = false;
+    m_socket->abort();
 }
 
 void ClientSession::sendError(std::optional<quint64> id, const docdb::CloudError &error)

@@ -17,9 +17,12 @@
 
 #include <optional>
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace server::net {
+
+class DeviceSocket;
 
 // A changed document as pushed to listeners: its change sequence and its Doc, encoded to
 // CBOR once for every listener it goes to.
@@ -30,13 +33,16 @@ struct PushedChange {
 
 // One device connection: decodes its frames, evaluates each request for the account bound to
 // it and answers in the order received (one request at a time, so that queued writes apply in
-// the order sent). Main thread.
+// the order sent). Main thread; its socket is on a connection thread when the context has some.
 class ClientSession : public QObject {
     Q_OBJECT
 
 public:
     // `helloDeadline`: a connection that has not said hello by then is cut.
-    ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent = nullptr);
+    // `transport`: the connection under `socket`, which goes with it to a connection thread
+    // (without it the socket stays on this thread).
+    ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent = nullptr,
+                  QTcpSocket *transport = nullptr);
     ~ClientSession() override;
 
     // The signed-in account requests are evaluated for (nullopt: nobody).
@@ -62,7 +68,7 @@ public:
     // the connection's requests wait; a device that reads slower than its pushes come is cut
     // off beyond ServerLimits::maxUnwrittenBytes: it resumes its listeners from their last
     // sequence when it connects again.
-    qint64 unwrittenBytes() const { return m_unwrittenBytes; }
+    qint64 unwrittenBytes() const;
     // Not closed yet (closing counts as open).
     bool isOpen() const;
     // Hands over a close frame and counts it.
@@ -106,18 +112,21 @@ private:
 
     void send(const QCborMap &frame);
     void sendFrame(const QByteArray &frame);
+    void abort();
     void sendError(std::optional<quint64> id, const docdb::CloudError &error);
     void sendPush(quint64 listenId, const QList<PushedChange> &changes);
 
-    QWebSocket *m_socket;
+    DeviceSocket *m_socket;
     ServerContext m_context;
+    // As this thread last heard of the socket: handed a close or abort, or disconnected.
+    bool m_connected = true;
+    bool m_open = true;
     QQueue<Request> m_queue;
     qsizetype m_queuedBytes = 0;
     bool m_busy = false;
     std::optional<rules::Caller> m_caller;
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
-    qint64 m_unwrittenBytes = 0;
     bool m_paused = false; // requests wait for the device to read
     bool m_greeted = false;
     bool m_sessionEnded = false;

@@ -1,5 +1,6 @@
 #include "document_operations.h"
 
+#include "rule_document_cache.h"
 #include "stored_json.h"
 #include "wire_answers.h"
 

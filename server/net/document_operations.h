@@ -4,6 +4,8 @@
 #include "commit_frame.h"
 #include "listen_target.h"
 
+#include "platform/docdb/cloud_error.h"
+
 #include <QCborMap>
 #include <QCborValue>
 

@@ -7,6 +7,7 @@
 #include "change_fanout.h"
 #include "client_session.h"
 #include "connection_gate.h"
+#include "connection_threads.h"
 #include "database_worker_pool.h"
 #include "listener_registry.h"
 #include "session_holders.h"
@@ -20,9 +21,12 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <algorithm>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -83,6 +87,8 @@ DocumentServer::~DocumentServer()
     // Sessions (children of the socket server) go before the registry and the pool they use.
     delete m_socketServer;
     delete m_gate;
+    // After the sessions: their sockets, handed back for deletion, go as the threads end.
+    m_connectionThreads.reset();
     m_pool.reset();
     m_passwordPool.reset();
 }
@@ -113,6 +119,9 @@ void DocumentServer::start()
     // The gate takes the connections and makes the TLS handshakes; the WebSocket server
     // only upgrades what it hands over.
     m_gate = new ConnectionGate(m_config.limits, tls, this);
+    // One device's writes and notifications cost the thread serving it in proportion to the
+    // sockets it serves: spread over a few threads, not the main thread's alone.
+    m_connectionThreads = std::make_unique<ConnectionThreads>(std::clamp(QThread::idealThreadCount(), 2, connectionThreadsMax));
     m_sessionsBell = std::make_unique<docdb::PgNotificationListener>(
         m_config.databaseUrl, sessionsChannel, [this](docdb::PgNotificationListener::Event) {
             QMetaObject::invokeMethod(this, &DocumentServer::checkSessions, Qt::QueuedConnection);
@@ -215,8 +224,12 @@ quint16 DocumentServer::port() const
 void DocumentServer::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
 {
     const QString key = peerKey(*socket);
-    m_helloDeadlines.insert(key, helloDeadline);
-    connect(socket, &QObject::destroyed, this, [this, key] { m_helloDeadlines.remove(key); });
+    m_arrivals.insert(key, {helloDeadline, socket});
+    // Dropped before the upgrade (its handshake failed).
+    connect(socket, &QObject::destroyed, this, [this, key, socket] {
+        if (m_arrivals.value(key).transport == socket)
+            m_arrivals.remove(key);
+    });
     m_socketServer->handleConnection(socket);
     // What came with the end of the TLS handshake was read before the socket was handed over:
     // no readyRead will come for it.
@@ -227,10 +240,12 @@ void DocumentServer::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
 void DocumentServer::acceptConnections()
 {
     while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
-        const QDeadlineTimer helloDeadline = m_helloDeadlines.value(peerKey(*socket), QDeadlineTimer(m_config.limits.helloTimeout));
+        const QString key = peerKey(*socket);
+        const Arrival arrival = m_arrivals.contains(key) ? m_arrivals.take(key)
+                                                         : Arrival{QDeadlineTimer(m_config.limits.helloTimeout), nullptr};
         auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions,
-                                                        *m_passwordPool, *m_accountLimits},
-                                          helloDeadline, m_socketServer);
+                                                        *m_passwordPool, *m_accountLimits, m_connectionThreads.get()},
+                                          arrival.helloDeadline, m_socketServer, arrival.transport);
         connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
             m_listeners->removeSession(closed);
             closed->deleteLater();

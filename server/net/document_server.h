@@ -23,6 +23,7 @@ struct AccountLimits;
 class AccessPolicy;
 class ChangeFanout;
 class ConnectionGate;
+class ConnectionThreads;
 class ClientSession;
 class DatabaseWorkerPool;
 class ListenerRegistry;
@@ -47,6 +48,8 @@ public:
     // waiting at most `grace`; then emits stopped().
     void shutDown(std::chrono::milliseconds grace);
 
+    // Threads the devices' sockets are spread over, at most (one per core below that).
+    static constexpr int connectionThreadsMax = 8;
     // How often the change log is pruned.
     static constexpr int pruneIntervalMs = 5 * 60 * 1000;
 
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<DatabaseWorkerPool> m_passwordPool;
     std::unique_ptr<AccountLimits> m_accountLimits;
+    std::unique_ptr<ConnectionThreads> m_connectionThreads;
     std::unique_ptr<ChangeFanout> m_fanout;
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
     std::unique_ptr<SessionHolders> m_sessions;
@@ -80,8 +84,13 @@ private:
     bool m_checkSessionsAgain = false;
     ConnectionGate *m_gate = nullptr;
     QWebSocketServer *m_socketServer = nullptr;
-    // By peer "address port": when the connection must have said hello.
-    QHash<QString, QDeadlineTimer> m_helloDeadlines;
+    // A connection handed to the WebSocket server, until it comes out upgraded.
+    struct Arrival {
+        QDeadlineTimer helloDeadline; // when it must have said hello
+        QTcpSocket *transport = nullptr;
+    };
+    // By peer "address port".
+    QHash<QString, Arrival> m_arrivals;
     bool m_shuttingDown = false;
 };
 

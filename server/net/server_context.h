@@ -6,6 +6,7 @@ struct AccountLimits;
 struct ServerLimits;
 class AccessPolicy;
 class ChangeFanout;
+class ConnectionThreads;
 class DatabaseWorkerPool;
 class ListenerRegistry;
 class SessionHolders;
@@ -21,6 +22,8 @@ struct ServerContext {
     // Password derivations (sign-in, account creation) run there, apart from the requests.
     DatabaseWorkerPool &passwordPool;
     AccountLimits &accountLimits;
+    // Where the devices' sockets go; none: they stay on the main thread.
+    ConnectionThreads *connectionThreads = nullptr;
 };
 
 } // namespace server::net

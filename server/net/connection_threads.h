@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+
+class QThread;
+
+namespace server::net {
+
+class DeviceSocket;
+class SocketOutbox;
+
+// The threads the devices' sockets are spread over, one after another as they connect.
+class ConnectionThreads {
+public:
+    explicit ConnectionThreads(int count);
+    // Waits for each thread to end, after it has applied what was handed to its sockets
+    // (their deletion included).
+    ~ConnectionThreads();
+    ConnectionThreads(const ConnectionThreads &) = delete;
+    ConnectionThreads &operator=(const ConnectionThreads &) = delete;
+
+    // To the next thread (its signals connected first).
+    void carry(DeviceSocket &socket);
+
+private:
+    struct Lane {
+        QThread *thread;
+        SocketOutbox *outbox;
+    };
+    QList<Lane> m_lanes;
+    qsizetype m_next = 0;
+};
+
+} // namespace server::net

@@ -1,0 +1,164 @@
+#include "device_socket.h"
+
+#include <QTcpSocket>
+#include <QThread>
+#include <QWebSocket>
+
+namespace server::net {
+
+DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
+    : m_socket(socket), m_peerAddress(socket->peerAddress())
+{
+    // The WebSocket does not hold its connection as a child: both are held here, the
+    // WebSocket first (it goes first).
+    m_socket->setParent(this);
+    if (transport)
+        transport->setParent(this);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &DeviceSocket::binaryReceived);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &DeviceSocket::textReceived);
+    connect(m_socket, &QWebSocket::bytesWritten, this, &DeviceSocket::written);
+    connect(m_socket, &QWebSocket::disconnected, this, &DeviceSocket::disconnected);
+}
+
+void DeviceSocket::carryTo(QThread *thread, SocketOutbox &outbox)
+{
+    moveToThread(thread);
+    m_outbox = &outbox;
+}
+
+void DeviceSocket::send(const QByteArray &frame)
+{
+    m_unwritten.fetch_add(frame.size(), std::memory_order_relaxed);
+    hand(Operation::Send, frame, {});
+}
+
+void DeviceSocket::close(const QString &reason)
+{
+    m_unwritten.fetch_add(2 + reason.toUtf8().size(), std::memory_order_relaxed);
+    hand(Operation::Close, {}, reason);
+}
+
+void DeviceSocket::abort()
+{
+    hand(Operation::Abort, {}, {});
+}
+
+void DeviceSocket::release()
+{
+    hand(Operation::Delete, {}, {});
+}
+
+void DeviceSocket::hand(Operation operation, const QByteArray &frame, const QString &reason)
+{
+    if (m_outbox)
+        m_outbox->put(this, operation, frame, reason);
+    else
+        apply(operation, frame, reason);
+}
+
+void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QString &reason)
+{
+    if (operation == Operation::Delete) {
+        delete this;
+        return;
+    }
+    if (operation == Operation::Abort) {
+        m_socket->abort();
+        return;
+    }
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (operation == Operation::Send)
+        m_socket->sendBinaryMessage(frame);
+    else
+        m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
+    // Written now rather than on the next pass of the event loop.
+    m_socket->flush();
+}
+
+void DeviceSocket::written(qint64 bytes)
+{
+    qint64 now = m_unwritten.load(std::memory_order_relaxed);
+    while (!m_unwritten.compare_exchange_weak(now, std::max<qint64>(0, now - bytes), std::memory_order_relaxed)) {
+    }
+    drainedTo();
+}
+
+void DeviceSocket::notifyWhenDrained(qint64 bytes)
+{
+    m_drainedAt.store(bytes);
+    // Drained meanwhile: no write may come to say so.
+    drainedTo();
+}
+
+void DeviceSocket::drainedTo()
+{
+    qint64 limit = m_drainedAt.load();
+    if (limit >= 0 && m_unwritten.load(std::memory_order_relaxed) <= limit && m_drainedAt.compare_exchange_strong(limit, -1))
+        emit drained();
+}
+
+void SocketOutbox::put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame,
+                       const QString &reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back({socket, operation, frame, reason});
+    if (SocketHandoverBatch *batch = SocketHandoverBatch::t_open) {
+        if (!m_inBatch) {
+            m_inBatch = true;
+            batch->m_outboxes.push_back(this);
+        }
+        return;
+    }
+    postDelivery();
+}
+
+void SocketOutbox::postDelivery()
+{
+    if (m_deliveryPosted || m_entries.empty())
+        return;
+    m_deliveryPosted = true;
+    QMetaObject::invokeMethod(this, &SocketOutbox::deliver, Qt::QueuedConnection);
+}
+
+void SocketOutbox::deliverNow()
+{
+    if (thread() == QThread::currentThread())
+        deliver();
+    else
+        QMetaObject::invokeMethod(this, &SocketOutbox::deliver, Qt::BlockingQueuedConnection);
+}
+
+void SocketOutbox::deliver()
+{
+    std::vector<Entry> entries;
+    {
+        std::lock_guard lock(m_mutex);
+        entries.swap(m_entries);
+        m_deliveryPosted = false;
+    }
+    for (const Entry &entry : entries)
+        entry.socket->apply(entry.operation, entry.frame, entry.reason);
+}
+
+thread_local SocketHandoverBatch *SocketHandoverBatch::t_open = nullptr;
+
+SocketHandoverBatch::SocketHandoverBatch() : m_outermost(t_open == nullptr)
+{
+    if (m_outermost)
+        t_open = this;
+}
+
+SocketHandoverBatch::~SocketHandoverBatch()
+{
+    if (!m_outermost)
+        return;
+    t_open = nullptr;
+    for (SocketOutbox *outbox : m_outboxes) {
+        std::lock_guard lock(outbox->m_mutex);
+        outbox->m_inBatch = false;
+        outbox->postDelivery();
+    }
+}
+
+} // namespace server::net

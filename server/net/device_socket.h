@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class QTcpSocket;
+class QThread;
+class QWebSocket;
+
+namespace server::net {
+
+class SocketOutbox;
+
+// A device's WebSocket, carried by a connection thread once moved there: the writes (and
+// their encryption) and the socket notifications of thousands of devices are spread over a
+// few threads, the main thread only hands frames over. The session talks to it through the
+// calls below, applied in the order made; the socket's own news comes back as queued signals.
+// The session ends it with release(), its last call.
+class DeviceSocket : public QObject {
+    Q_OBJECT
+
+public:
+    // Takes `socket` and the connection under it over.
+    DeviceSocket(QWebSocket *socket, QTcpSocket *transport);
+
+    // To that thread, with the socket, once the signals are connected; from then on the
+    // calls go through the thread's outbox.
+    void carryTo(QThread *thread, SocketOutbox &outbox);
+
+    // Each frame is written to the network at once: the device waits for it.
+    void send(const QByteArray &frame);
+    // A close frame with a normal code.
+    void close(const QString &reason);
+    void abort();
+    // Deletes it (and the socket) after the calls made before.
+    void release();
+
+    // Bytes of the frames handed over and not yet seen written to the network (the socket's
+    // own count misses what waits encrypted). Counted in frame bytes and seen written in
+    // network bytes (with the frame heads, and the TLS records' over the encrypted
+    // transport): never below nothing. Any thread.
+    qint64 unwrittenBytes() const { return m_unwritten.load(std::memory_order_relaxed); }
+    // drained() once unwrittenBytes() is at most `bytes`, now or later (once per call).
+    void notifyWhenDrained(qint64 bytes);
+
+    // As the connection came in (readable from any thread).
+    const QHostAddress &peerAddress() const { return m_peerAddress; }
+
+    enum class Operation { Send, Close, Abort, Delete };
+    // On the socket's thread.
+    void apply(Operation operation, const QByteArray &frame, const QString &reason);
+
+signals:
+    void binaryReceived(const QByteArray &message);
+    void textReceived();
+    void drained();
+    void disconnected();
+
+private:
+    void hand(Operation operation, const QByteArray &frame, const QString &reason);
+    void written(qint64 bytes);
+    void drainedTo();
+
+    QWebSocket *m_socket;
+    const QHostAddress m_peerAddress;
+    SocketOutbox *m_outbox = nullptr;
+    std::atomic<qint64> m_unwritten{0};
+    std::atomic<qint64> m_drainedAt{-1}; // -1: nobody waits
+};
+
+// What the sessions hand to the sockets of one connection thread, taken there in one go.
+// Lives on its thread.
+class SocketOutbox : public QObject {
+public:
+    void put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame, const QString &reason);
+    // Applies what waits, on its thread; waits for it from any other.
+    void deliverNow();
+
+private:
+    friend class SocketHandoverBatch;
+    struct Entry {
+        DeviceSocket *socket;
+        DeviceSocket::Operation operation;
+        QByteArray frame;
+        QString reason;
+    };
+    void deliver();
+    void postDelivery();
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    bool m_deliveryPosted = false;
+    bool m_inBatch = false;
+};
+
+// While one is alive on a thread, what is handed to the sockets from there waits, and each
+// connection thread is woken once when the outermost ends: once per fan-out round, not once
+// per device.
+class SocketHandoverBatch {
+public:
+    SocketHandoverBatch();
+    ~SocketHandoverBatch();
+    SocketHandoverBatch(const SocketHandoverBatch &) = delete;
+    SocketHandoverBatch &operator=(const SocketHandoverBatch &) = delete;
+
+private:
+    friend class SocketOutbox;
+    static thread_local SocketHandoverBatch *t_open;
+    bool m_outermost;
+    std::vector<SocketOutbox *> m_outboxes;
+};
+
+} // namespace server::net

@@ -1,0 +1,87 @@
+// A device's socket on a connection thread: what the main thread hands over reaches the
+// device in the order handed, its deletion comes after its last frames, and a session
+// waiting for the device to read is told when it has.
+#include "server_test_database.h"
+
+#include "server/net/connection_threads.h"
+#include "server/net/device_socket.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using server::net::ConnectionThreads;
+using server::net::DeviceSocket;
+using servertest::waitUntil;
+
+namespace {
+
+// One device connected through a TCP listener and a WebSocket upgrade, as the server takes
+// them, its socket carried by a connection thread.
+class DeviceSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_listener.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&m_listener, &QTcpServer::newConnection, [this] {
+            m_transport = m_listener.nextPendingConnection();
+            m_upgrader.handleConnection(m_transport);
+        });
+        QObject::connect(&m_device, &QWebSocket::binaryMessageReceived,
+                         [this](const QByteArray &message) { m_received.append(message); });
+        QObject::connect(&m_device, &QWebSocket::disconnected, [this] { m_disconnected = true; });
+        m_device.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_listener.serverPort())));
+        ASSERT_TRUE(waitUntil([&] { return m_upgrader.hasPendingConnections(); }));
+        m_socket = new DeviceSocket(m_upgrader.nextPendingConnection(), m_transport);
+        m_threads.carry(*m_socket);
+        ASSERT_TRUE(waitUntil([&] { return m_device.state() == QAbstractSocket::ConnectedState; }));
+    }
+
+    QTcpServer m_listener;
+    QWebSocketServer m_upgrader{QStringLiteral("test"), QWebSocketServer::NonSecureMode};
+    QTcpSocket *m_transport = nullptr;
+    QWebSocket m_device;
+    QList<QByteArray> m_received;
+    bool m_disconnected = false;
+    ConnectionThreads m_threads{2};
+    DeviceSocket *m_socket = nullptr;
+};
+
+TEST_F(DeviceSocketTest, FramesHandedInOneBatchArriveInOrderAndTheSocketGoesOnlyAfterThem)
+{
+    constexpr int frames = 300;
+    {
+        const server::net::SocketHandoverBatch batch;
+        for (int i = 0; i < frames; ++i)
+            m_socket->send(QByteArray::number(i));
+        m_socket->release();
+    }
+    ASSERT_TRUE(waitUntil([&] { return m_disconnected; })) << "the socket was never deleted";
+    ASSERT_EQ(m_received.size(), frames);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_EQ(m_received[i], QByteArray::number(i));
+}
+
+TEST_F(DeviceSocketTest, ASessionWaitingForTheDeviceToReadIsToldOnceItHas)
+{
+    bool drained = false;
+    QObject::connect(m_socket, &DeviceSocket::drained, [&] { drained = true; });
+    const QByteArray frame(256 * 1024, 'x');
+    {
+        const server::net::SocketHandoverBatch batch;
+        for (int i = 0; i < 8; ++i)
+            m_socket->send(frame);
+        EXPECT_EQ(m_socket->unwrittenBytes(), 8 * frame.size()) << "counted when handed over";
+    }
+    m_socket->notifyWhenDrained(0);
+    ASSERT_TRUE(waitUntil([&] { return drained && m_received.size() == 8; }));
+    EXPECT_EQ(m_socket->unwrittenBytes(), 0);
+    m_socket->release();
+}
+
+} // namespace
