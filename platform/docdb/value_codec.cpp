@@ -3,7 +3,11 @@
 #include "cloud_error.h"
 #include "value_rules.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace docdb {
 
@@ -112,6 +116,39 @@ void putMap(QByteArray &out, const Map &map, int level)
     }
 }
 
+// Field names come back in every document: each distinct name is converted once per thread
+// and shared by every map that holds it, instead of allocated again for each document.
+class FieldNames {
+public:
+    static QString of(QByteArrayView utf8)
+    {
+        thread_local FieldNames names;
+        return names.lookup(utf8);
+    }
+
+private:
+    // Names longer than this are rare and mostly data used as keys: not kept.
+    static constexpr qsizetype longestKept = 64;
+    // Bounded whatever the documents hold; starts over when full.
+    static constexpr qsizetype mostKept = 4096;
+
+    QString lookup(QByteArrayView utf8)
+    {
+        if (utf8.size() > longestKept)
+            return QString::fromUtf8(utf8);
+        const QByteArray raw = QByteArray::fromRawData(utf8.data(), utf8.size());
+        if (const auto found = m_names.constFind(raw); found != m_names.cend())
+            return found.value();
+        if (m_names.size() >= mostKept)
+            m_names.clear();
+        QString name = QString::fromUtf8(utf8);
+        m_names.insert(utf8.toByteArray(), name);
+        return name;
+    }
+
+    QHash<QByteArray, QString> m_names;
+};
+
 class Reader {
 public:
     explicit Reader(QByteArrayView bytes) : m_data(bytes.data()), m_end(bytes.data() + bytes.size()) {}
@@ -167,6 +204,13 @@ public:
         return QString::fromUtf8(p, qsizetype(size));
     }
 
+    QString fieldName()
+    {
+        const quint64 size = varint();
+        const char *p = take(size);
+        return FieldNames::of(QByteArrayView(p, qsizetype(size)));
+    }
+
     // `depth`: the nesting a map or array read here takes. Bounded so that damaged input
     // cannot exhaust the stack.
     Value value(int depth)
@@ -195,6 +239,8 @@ public:
         case TagArray: {
             const quint64 count = varint();
             Array array;
+            // Each element takes a byte at least, and a damaged count must not reserve much.
+            array.reserve(qsizetype(std::min<quint64>({count, quint64(m_end - m_data), 1024})));
             for (quint64 i = 0; i < count; ++i)
                 array.append(value(depth + 1));
             return Value(array);
@@ -246,22 +292,24 @@ public:
             const char *key = take(size);
             const QByteArray name = QByteArray::fromRawData(key, qsizetype(size));
             if (wanted.contains(name))
-                map.insert(QString::fromUtf8(key, qsizetype(size)), value(1));
+                map.insert(FieldNames::of(QByteArrayView(key, qsizetype(size))), value(1));
             else
                 skip(1);
         }
         return map;
     }
 
+    // Keys are written in ascending order: each goes at the end without a search (any
+    // other order still reads right, only slower; a repeated key keeps its last value).
     Map mapBody(int depth)
     {
         const quint64 count = varint();
-        Map map;
+        std::map<QString, Value> map;
         for (quint64 i = 0; i < count; ++i) {
-            QString key = text();
-            map.insert(key, value(depth + 1));
+            QString key = fieldName();
+            map.insert_or_assign(map.end(), std::move(key), value(depth + 1));
         }
-        return map;
+        return Map(std::move(map));
     }
 
 private:

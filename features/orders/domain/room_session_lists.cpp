@@ -1,6 +1,7 @@
 #include "room_session_lists.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -72,11 +73,12 @@ QList<RoomTableState> deliveryTakeawayOrders(const QList<RoomTableState> &sessio
 
 QList<RoomTableState> recentClosedRoomTables(const QList<RoomTableState> &sessions)
 {
+    // Closed sessions nearly all hold something: the list is shared, not copied, when none drops out.
+    const auto empty = [](const RoomTableState &state) { return !state.hasMeaningfulData(); };
+    if (std::none_of(sessions.cbegin(), sessions.cend(), empty))
+        return sessions;
     QList<RoomTableState> kept;
-    for (const RoomTableState &state : sessions) {
-        if (state.hasMeaningfulData())
-            kept.append(state);
-    }
+    std::remove_copy_if(sessions.cbegin(), sessions.cend(), std::back_inserter(kept), empty);
     return kept;
 }
 

@@ -65,8 +65,10 @@ docdb::Array RoomTableState::linesToArray(const QList<RoomOrderLine> &lines)
 
 QList<RoomOrderLine> RoomTableState::linesFromMap(const docdb::Map &map)
 {
+    const QList<docdb::Map> entries = stored::mapEntries(map, QStringLiteral("lines"));
     QList<RoomOrderLine> lines;
-    for (const auto &m : stored::mapEntries(map, QStringLiteral("lines")))
+    lines.reserve(entries.size());
+    for (const auto &m : entries)
         lines.append(RoomOrderLine::fromMap(m));
     return lines;
 }

@@ -68,10 +68,13 @@ docdb::Array list(const docdb::Map &map, const QString &key)
     return value->toArray();
 }
 
+// The stored array is shared with the document: read through a const list, else it is copied.
 QList<docdb::Map> mapEntries(const docdb::Map &map, const QString &key)
 {
+    const docdb::Array entries = list(map, key);
     QList<docdb::Map> maps;
-    for (const auto &entry : list(map, key)) {
+    maps.reserve(entries.size());
+    for (const auto &entry : entries) {
         if (entry.isMap())
             maps.append(entry.toMap());
     }
@@ -80,8 +83,10 @@ QList<docdb::Map> mapEntries(const docdb::Map &map, const QString &key)
 
 QStringList texts(const docdb::Map &map, const QString &key)
 {
+    const docdb::Array entries = list(map, key);
     QStringList result;
-    for (const auto &entry : list(map, key))
+    result.reserve(entries.size());
+    for (const auto &entry : entries)
         result.append(entry.toText());
     return result;
 }

@@ -57,6 +57,37 @@ TEST(ValueCodec, ChosenFieldsComeBackExactlyAndTheOthersAreLeftOut)
 
 namespace {
 
+// One field of an encoded map: the key's length and bytes, then an integer.
+QByteArray integerField(const QByteArray &key, char value)
+{
+    return char(key.size()) + key + 'i' + value + QByteArray(7, '\0');
+}
+
+} // namespace
+
+TEST(ValueCodec, FieldsInAnyOrderDecodeAndARepeatedKeyKeepsItsLastValue)
+{
+    const QByteArray bytes = QByteArray("\x01m\x04", 3) + integerField("b", 1) + integerField("a", 2)
+        + integerField("\xc3\xa9", 3) + integerField("b", 4);
+    const Map expected{{"a", Value(2)}, {"b", Value(4)}, {"é", Value(3)}};
+    EXPECT_EQ(ValueCodec::decode(bytes), expected);
+    EXPECT_EQ(ValueCodec::decodeFields(bytes, {"b", "é"}), (Map{{"b", Value(4)}, {"é", Value(3)}}));
+}
+
+TEST(ValueCodec, ManyDistinctAndLongFieldNamesComeBackExact)
+{
+    // More names than are remembered between documents, names sharing a start, and long ones.
+    const QString longName = QString(200, QLatin1Char('x'));
+    for (int doc = 0; doc < 300; ++doc) {
+        Map data{{longName + QString::number(doc), Value(doc)}, {"shared", Value(Array{Value(Map{{"shared", Value(doc)}})})}};
+        for (int field = 0; field < 20; ++field)
+            data.insert(QStringLiteral("f%1_%2").arg(doc).arg(field), Value(QStringLiteral("v%1").arg(field)));
+        ASSERT_EQ(ValueCodec::decode(ValueCodec::encode(data)), data) << doc;
+    }
+}
+
+namespace {
+
 // Bytes of a document whose field k holds `levels` nested maps around a null.
 QByteArray nestedMapBytes(int levels)
 {

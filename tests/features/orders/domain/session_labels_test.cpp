@@ -162,4 +162,7 @@ TEST(SessionLists, RecentlyClosedKeepOnlySessionsThatHoldSomething)
         session("a", takeaway, 3, 3).copyWith({.isClosed = true, .customerName = QStringLiteral("Paul")}),
     };
     EXPECT_EQ(ids(recentClosedRoomTables(closed)), (QStringList{"b", "a"}));
+    const QList<RoomTableState> allHoldSomething{closed[0], closed[2]};
+    EXPECT_EQ(recentClosedRoomTables(allHoldSomething), allHoldSomething);
+    EXPECT_TRUE(recentClosedRoomTables({}).isEmpty());
 }
