@@ -80,7 +80,9 @@ protected:
             return shareSucceeds;
         };
         result.copyToClipboard = [this](const QString &text) { clipboard = text; };
-        result.report = [this](const QString &context, const QString &) { reports.append(context); };
+        // A save still running when the test ends reports after the fixture is gone: into a list
+        // it keeps alive, never into the next test's.
+        result.report = [kept = reportsKept](const QString &context, const QString &) { kept->append(context); };
         return result;
     }
 
@@ -92,7 +94,8 @@ protected:
     QList<std::pair<QString, QString>> shared;
     bool shareSucceeds = true;
     QString clipboard;
-    QStringList reports;
+    std::shared_ptr<QStringList> reportsKept = std::make_shared<QStringList>();
+    QStringList &reports = *reportsKept;
 };
 
 } // namespace workspacetest
