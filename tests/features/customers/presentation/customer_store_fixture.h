@@ -9,6 +9,7 @@
 #include "tests/features/catalog/support/catalog_test_store.h"
 
 #include <QTest>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -34,5 +35,15 @@ struct CustomerStoreFixture {
     state::ProviderContainer container;
     shell::ProviderScope scope{container};
 };
+
+// The place of the method with this key among those a "method" dialog offers; -1 when absent.
+inline int offeredMethodIndex(const QVariantMap &dialogArgs, const QString &key)
+{
+    const auto methods = dialogArgs.value(QStringLiteral("methods")).toList();
+    for (qsizetype i = 0; i < methods.size(); ++i)
+        if (methods.at(i).toMap().value(QStringLiteral("key")).toString() == key)
+            return int(i);
+    return -1;
+}
 
 } // namespace customerstest
