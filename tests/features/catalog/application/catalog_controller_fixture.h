@@ -14,11 +14,11 @@ namespace catalogtest {
 class CatalogControllerTest : public ::testing::Test {
 protected:
     TestStore test;
-    ManualClock clock;
+    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(kCatalogClockStart);
     std::shared_ptr<catalog::CatalogRepository> repository =
-        std::make_shared<catalog::CatalogRepository>(test.store, QStringLiteral("resto-1"), clock.function());
+        std::make_shared<catalog::CatalogRepository>(test.store, QStringLiteral("resto-1"), nowOf(clock));
     std::shared_ptr<catalog::CatalogRulesRepository> rulesRepository =
-        std::make_shared<catalog::CatalogRulesRepository>(test.store, QStringLiteral("resto-1"), clock.function());
+        std::make_shared<catalog::CatalogRulesRepository>(test.store, QStringLiteral("resto-1"), nowOf(clock));
     std::optional<catalog::CatalogUserProfile> profile = catalog::CatalogUserProfile{"Alice", "alice@example.fr"};
     QStringList refreshed;
     catalog::CatalogController controller{{
@@ -27,7 +27,7 @@ protected:
         .currentUserProfile = [this] { return profile; },
         .refreshCategories = [this] { refreshed << QStringLiteral("categories"); },
         .refreshCategory = [this](const QString &id) { refreshed << id; },
-        .clock = clock.function(),
+        .clock = nowOf(clock),
     }};
 
     static catalog::CatalogCategoryFormValues categoryForm(const QString &name)

@@ -36,9 +36,9 @@ QStringList namesOf(const QList<CatalogCategory> &categories)
 class CatalogRepositoryTest : public ::testing::Test {
 protected:
     catalogtest::TestStore test;
-    catalogtest::ManualClock clock;
+    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
     std::shared_ptr<catalogtest::FlakyStore> store = test.store;
-    CatalogRepository repository{store, QStringLiteral(" resto-1 "), clock.function()};
+    CatalogRepository repository{store, QStringLiteral(" resto-1 "), catalogtest::nowOf(clock)};
 
     // Another device's write, straight into the store.
     void storeDocument(const QString &path, const docdb::Map &data)
@@ -65,7 +65,7 @@ TEST_F(CatalogRepositoryTest, CreationShowsAtOnceThenGivesWayToTheStoredCopy)
     ASSERT_TRUE(list.waitForValue());
 
     store->holdCommits = true;
-    auto creation = repository.createCategory(category(QStringLiteral("Boissons")).copyWith({.updatedAt = *clock.now}));
+    auto creation = repository.createCategory(category(QStringLiteral("Boissons")).copyWith({.updatedAt = clock->now()}));
     ASSERT_TRUE(list.waitFor([](const auto &categories) { return namesOf(categories) == QStringList{"Boissons"}; }));
     docdb::Query query;
     query.collectionPath = categoriesPath;
@@ -83,21 +83,21 @@ TEST_F(CatalogRepositoryTest, CreationShowsAtOnceThenGivesWayToTheStoredCopy)
     // The stored copy with the same time retired the pending one, so an older
     // copy from another device is now shown.
     ASSERT_TRUE(runTask(repository.fetchCategories()).size() == 1);
-    auto older = category(QStringLiteral("Softs")).copyWith({.updatedAt = clock.now->addSecs(-60)});
+    auto older = category(QStringLiteral("Softs")).copyWith({.updatedAt = clock->now().addSecs(-60)});
     storeDocument(categoriesPath + "/" + id, older.toMap());
     EXPECT_TRUE(list.waitFor([](const auto &categories) { return namesOf(categories) == QStringList{"Softs"}; }));
 }
 
 TEST_F(CatalogRepositoryTest, PendingCopyStaysWhileTheStoredOneIsOlder)
 {
-    auto stored = category(QStringLiteral("Boissons")).copyWith({.updatedAt = *clock.now});
+    auto stored = category(QStringLiteral("Boissons")).copyWith({.updatedAt = clock->now()});
     storeDocument(categoriesPath + "/c1", stored.toMap());
     Recorder<QList<CatalogCategory>> list(repository.watchCategories());
     ASSERT_TRUE(list.waitFor([](const auto &c) { return c.size() == 1; }));
 
     store->holdCommits = true;
-    clock.advanceSeconds(1);
-    auto update = repository.updateCategory(stored.copyWith({.id = "c1", .name = "Softs", .updatedAt = *clock.now}));
+    clock->advance(std::chrono::seconds(1));
+    auto update = repository.updateCategory(stored.copyWith({.id = "c1", .name = "Softs", .updatedAt = clock->now()}));
     ASSERT_TRUE(list.waitFor([](const auto &c) { return namesOf(c) == QStringList{"Softs"}; }));
     // Another device rewrites the older copy: the pending one is still shown.
     storeDocument(categoriesPath + "/c1", stored.copyWith({.name = "Jus"}).toMap());
@@ -172,7 +172,7 @@ TEST_F(CatalogRepositoryTest, DisplayOrderIsWrittenAsOneBatch)
 {
     auto categories = createCategories({"A", "B", "C"});
     std::reverse(categories.begin(), categories.end());
-    clock.advanceSeconds(5);
+    clock->advance(std::chrono::seconds(5));
     runTask(repository.saveDisplayOrder(categories));
     for (int i = 0; i < 3; ++i) {
         const auto stored = storedDocument(categoriesPath + "/" + categories[i].id).data;
@@ -185,7 +185,7 @@ TEST_F(CatalogRepositoryTest, DisplayOrderIsWrittenAsOneBatch)
     Recorder<QList<CatalogCategory>> list(repository.watchCategories());
     ASSERT_TRUE(list.waitForValue());
     store->failCommitsWith = docdb::codes::unavailable;
-    clock.advanceSeconds(5);
+    clock->advance(std::chrono::seconds(5));
     auto original = runTask(repository.fetchCategories());
     std::reverse(original.begin(), original.end());
     EXPECT_THROW(runTask(repository.saveDisplayOrder(original)), docdb::CloudError);

@@ -14,8 +14,8 @@ namespace {
 class CatalogRulesRepositoryTest : public ::testing::Test {
 protected:
     catalogtest::TestStore test;
-    catalogtest::ManualClock clock;
-    CatalogRulesRepository repository{test.store, std::nullopt, clock.function()};
+    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
+    CatalogRulesRepository repository{test.store, std::nullopt, catalogtest::nowOf(clock)};
 };
 
 } // namespace

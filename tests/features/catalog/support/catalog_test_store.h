@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/fake_clock.h"
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/stream.h"
@@ -58,16 +59,14 @@ private:
     }
 };
 
-// A clock the test moves by hand.
-struct ManualClock {
-    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(QDate(2026, 3, 14), QTime(19, 5, 33, 120));
+// Where the catalog tests' clock starts; milliseconds included, as a device writes them.
+inline const QDateTime kCatalogClockStart(QDate(2026, 3, 14), QTime(19, 5, 33, 120));
 
-    std::function<QDateTime()> function() const
-    {
-        return [now = now] { return *now; };
-    }
-    void advanceSeconds(int seconds) { *now = now->addSecs(seconds); }
-};
+// The clock as the repositories and controllers take it.
+inline std::function<QDateTime()> nowOf(std::shared_ptr<core::FakeClock> clock)
+{
+    return [clock = std::move(clock)] { return clock->now(); };
+}
 
 // A real store in a temporary folder, behind the flaky decorator.
 struct TestStore {
