@@ -4,7 +4,8 @@
 #include "features/catalog/application/catalog_rules_controller.h"
 
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+#include "tests/features/catalog/support/catalog_clock_start.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace catalogtest {
 // A controller over a real store, recording the lists it refreshes.
 class CatalogControllerTest : public ::testing::Test {
 protected:
-    TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(kCatalogClockStart);
     std::shared_ptr<catalog::CatalogRepository> repository =
         std::make_shared<catalog::CatalogRepository>(test.store, QStringLiteral("resto-1"), nowOf(clock));

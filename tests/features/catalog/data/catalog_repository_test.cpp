@@ -2,13 +2,15 @@
 #include "features/catalog/data/catalog_repository.h"
 #include "features/catalog/domain/catalog_read_error.h"
 
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+#include "tests/features/catalog/support/catalog_clock_start.h"
 
 #include <gtest/gtest.h>
 
 using namespace catalog;
-using catalogtest::Recorder;
+using testsupport::Recorder;
 using testsupport::runTask;
 
 namespace {
@@ -35,9 +37,9 @@ QStringList namesOf(const QList<CatalogCategory> &categories)
 
 class CatalogRepositoryTest : public ::testing::Test {
 protected:
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
-    std::shared_ptr<catalogtest::FlakyStore> store = test.store;
+    std::shared_ptr<testsupport::FlakyStore> store = test.store;
     CatalogRepository repository{store, QStringLiteral(" resto-1 "), catalogtest::nowOf(clock)};
 
     // Another device's write, straight into the store.

@@ -6,7 +6,7 @@
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/provider_scope.h"
 #include "platform/state/provider_container.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <QTest>
 #include <QVariantMap>
@@ -27,7 +27,7 @@ struct CustomerStoreFixture {
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
     std::shared_ptr<payment::CustomerAccountsRepository> repository =

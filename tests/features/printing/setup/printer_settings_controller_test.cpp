@@ -12,13 +12,14 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/golden_file.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2026, 1, 9), QTime(7, 5), Qt::LocalTime));
     state::ProviderContainer providers;
