@@ -39,7 +39,7 @@ class CatalogRepositoryTest : public ::testing::Test {
 protected:
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
-    std::shared_ptr<testsupport::FlakyStore> store = test.store;
+    std::shared_ptr<testsupport::FaultyDocumentStore> store = test.store;
     CatalogRepository repository{store, QStringLiteral(" resto-1 "), catalogtest::nowOf(clock)};
 
     // Another device's write, straight into the store.
