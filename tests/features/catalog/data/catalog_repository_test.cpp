@@ -2,6 +2,7 @@
 #include "features/catalog/data/catalog_repository.h"
 #include "features/catalog/domain/catalog_read_error.h"
 
+#include "support/drain_events.h"
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
@@ -289,7 +290,7 @@ TEST_F(CatalogRepositoryTest, UnreadableDocumentFailsTheReadButTheListKeepsItsVa
     ASSERT_TRUE(list.waitFor([](const auto &c) { return c.size() == 1; }));
     storeDocument(categoriesPath + "/broken", docdb::Map{{"name", "Cassé"}, {"vatOnSite", "10"}});
     EXPECT_THROW(runTask(repository.fetchCategories()), CatalogReadError);
-    QTest::qWait(100);
+    testsupport::drainEvents();
     EXPECT_EQ(namesOf(list.values.last()), QStringList{"Boissons"});
     EXPECT_EQ(list.errors, 0);
 }

@@ -8,6 +8,7 @@
 #include "features/orders/domain/stored_type_error.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 
@@ -122,7 +123,7 @@ TEST_F(NetworkHealthTest, TwoDevicesListEachOtherOnlyOnceTheirListsAreWatched)
 {
     // Built but not listened to: nothing is written.
     first.container.read(networkHealthServiceProvider);
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(presenceDocuments(), 0);
 
     auto firstWatch = first.container.listen(networkDevicesProvider, [](const auto &) {});

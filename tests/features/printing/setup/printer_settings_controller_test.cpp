@@ -11,6 +11,7 @@
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/printing/support/escpos_decoder.h"
@@ -207,7 +208,7 @@ TEST_F(PrinterSettingsControllerTest, FailuresCarryTheirPrefixAndRefreshNothing)
         << layout.message.toStdString();
     const auto disable = runTask(controller().disablePrinter(PrinterConfig{}, PrinterRole::bar));
     EXPECT_TRUE(disable.message.startsWith(QStringLiteral("Erreur de desactivation : "))) << disable.message.toStdString();
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(emissions, before);
 
     test.store->failCommitsWith.reset();
