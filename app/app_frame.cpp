@@ -2,6 +2,7 @@
 
 #include "app/app_setup.h"
 #include "app/startup/error_text.h"
+#include "app/startup/login_frame_probe.h"
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
 #include "core/time/timer_factory.h"
@@ -69,6 +70,7 @@ AppFrame::~AppFrame()
 bool AppFrame::start()
 {
     installErrorHooks();
+    LoginFrameProbe::installIfAsked(m_window);
     orvanel_app_setup(m_window.engine());
     m_window.setInitialProperties({{QStringLiteral("sequence"), QVariant::fromValue(m_sequence)}});
     m_window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Startup/StartupView.qml")));

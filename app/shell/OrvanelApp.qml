@@ -91,11 +91,20 @@ Item {
     }
     Component {
         id: loginComponent
-        LoginPage { scope: orvanelApp.scope }
+        LoginPage {
+            objectName: "loginPage"
+            scope: orvanelApp.scope
+        }
     }
+    // The screens after the sign-in are loaded by address: naming their types here would
+    // compile every area's pages (and load their QML plug-ins) before the login page shows.
     Component {
         id: onboardingComponent
-        RestaurantOnboardingPage { scope: orvanelApp.scope }
+        Loader {
+            id: onboardingLoader
+            Component.onCompleted: setSource("qrc:/qt/qml/Orvanel/Auth/RestaurantOnboardingPage.qml", { scope: orvanelApp.scope })
+            Binding { target: onboardingLoader.item; property: "scope"; value: orvanelApp.scope; when: onboardingLoader.item !== null }
+        }
     }
     Component {
         id: unauthorizedComponent
@@ -103,16 +112,24 @@ Item {
     }
     Component {
         id: updateRequiredComponent
-        AppUpdateRequiredPage {
-            scope: orvanelApp.scope
+        Loader {
+            id: updateRequiredLoader
+            Component.onCompleted: setSource("qrc:/qt/qml/Orvanel/GeneralSettings/AppUpdateRequiredPage.qml", { scope: orvanelApp.scope })
+            Binding { target: updateRequiredLoader.item; property: "scope"; value: orvanelApp.scope; when: updateRequiredLoader.item !== null }
         }
     }
     Component {
         id: applicationComponent
-        RoutedApplication {
-            scope: orvanelApp.scope
-            restaurantId: appModel.restaurantId
-            userId: appModel.userId
+        Loader {
+            id: applicationLoader
+            Component.onCompleted: setSource("qrc:/qt/qml/Orvanel/Shell/RoutedApplication.qml", {
+                scope: orvanelApp.scope,
+                restaurantId: appModel.restaurantId,
+                userId: appModel.userId
+            })
+            Binding { target: applicationLoader.item; property: "scope"; value: orvanelApp.scope; when: applicationLoader.item !== null }
+            Binding { target: applicationLoader.item; property: "restaurantId"; value: appModel.restaurantId; when: applicationLoader.item !== null }
+            Binding { target: applicationLoader.item; property: "userId"; value: appModel.userId; when: applicationLoader.item !== null }
         }
     }
 }

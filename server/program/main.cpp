@@ -1,3 +1,4 @@
+#include "release_publication.h"
 #include "termination_signals.h"
 
 #include "server/net/document_server.h"
@@ -23,6 +24,33 @@ void printLine(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// orvanel_server publish-release ...: writes the release document and ends.
+int publishRelease(const QStringList &arguments)
+{
+    using namespace server::program;
+    if (arguments.contains(QStringLiteral("--help"))) {
+        printLine(stdout, releaseUsage());
+        return 0;
+    }
+    ReleasePublication release;
+    try {
+        release = readReleaseArguments(arguments, QProcessEnvironment::systemEnvironment());
+    } catch (const ReleaseArgumentError &error) {
+        printLine(stderr, error.message());
+        printLine(stderr, releaseUsage());
+        return 2;
+    }
+    try {
+        server::program::publishRelease(release);
+    } catch (const docdb::CloudError &error) {
+        printLine(stderr, QStringLiteral("Publication impossible : %1").arg(docdb::frenchErrorText(error.code())));
+        printLine(stderr, QStringLiteral("Detail technique : %1").arg(docdb::PgConnection::redact(error.toText(), release.databaseUrl)));
+        return 1;
+    }
+    printLine(stdout, QStringLiteral("Release publiee : %1+%2").arg(release.versionName).arg(release.buildNumber));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -30,6 +58,8 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanel_server"));
     const QStringList arguments = application.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("publish-release"))
+        return publishRelease(arguments.mid(1));
     if (arguments.contains(QStringLiteral("--help"))) {
         printLine(stdout, server::net::serverUsage());
         return 0;

@@ -8,11 +8,24 @@ ToolBar {
 
     property string title
     property bool canGoBack: true
+    // Buttons on the right of the bar.
+    property alias actions: actionRow.data
     signal back()
 
     background: Rectangle { color: AppTheme.light.surface }
+    // Two rows inside: the bar takes its height from them.
+    contentHeight: Math.max(titleRow.implicitHeight, actionRow.implicitHeight)
 
     Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+    }
+
+    Row {
+        id: titleRow
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
         ToolButton {

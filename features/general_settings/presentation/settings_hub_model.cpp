@@ -41,7 +41,7 @@ std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights)
                      true, settingsPageUrl("GeneralSettings", "AppVersionPage")});
     tiles.push_back(restricted({QStringLiteral("restaurant"), QStringLiteral("\u2302"), QStringLiteral("Restaurant"),
                                 QStringLiteral("Nom, adresse, telephone, mail, horaires et informations administratives."),
-                                true, QString()},
+                                true, settingsPageUrl("Restaurant", "RestaurantSettingsPage")},
                                rights.canManageRestaurant));
     tiles.push_back(restricted({QStringLiteral("reservations"), QStringLiteral("\u2637"), QStringLiteral("Reservations"),
                                 QStringLiteral("Affichage, actions rapides, messages automatiques et notifications."), true,

@@ -100,7 +100,9 @@ Item {
         rightPadding: 16
         width: Math.min(host.width - 32, snackRow.implicitWidth + leftPadding + rightPadding)
         x: (host.width - width) / 2
-        y: host.height - height - 24
+        // Over the payment sheet, whose dialogs rest on the window's bottom, the message
+        // goes to the top: at the bottom it would cover their buttons ("Terminer").
+        y: paymentPopup.opened ? 8 : host.height - height - 24
         background: Rectangle { radius: 8; color: "#1F2937" }
         contentItem: RowLayout {
             id: snackRow

@@ -52,7 +52,12 @@ RestaurantOpeningHours OpeningHoursDialogModel::editedDay() const
 
 QString OpeningHoursDialogModel::title() const
 {
-    return m_day >= 1 && m_day <= 7 ? dayNames.at(m_day - 1) : QStringLiteral("Jour");
+    return dayName(m_day);
+}
+
+QString OpeningHoursDialogModel::dayName(int day)
+{
+    return day >= 1 && day <= 7 ? dayNames.at(day - 1) : QStringLiteral("Jour");
 }
 
 QVariantMap OpeningHoursDialogModel::toVariantMap(const RestaurantOpeningHours &day)

@@ -34,6 +34,8 @@ public:
     void setOpeningHoursMap(const QVariantMap &map) { setOpeningHours(fromVariantMap(map)); }
     QString title() const;
 
+    // "Lundi" to "Dimanche" for days 1 to 7, "Jour" for any other number.
+    static QString dayName(int day);
     static QVariantMap toVariantMap(const RestaurantOpeningHours &day);
     static RestaurantOpeningHours fromVariantMap(const QVariantMap &map);
 

@@ -1,6 +1,7 @@
 #include "signed_in_scope.h"
 #include "core/session/session_providers.h"
 #include "features/orders/application/room_order_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "tests/support/quick_test_main.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_GeneralSettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_RestaurantPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
 
@@ -42,6 +44,10 @@ public slots:
         closed.lines[0].unitPrice = 12.5;
         closed.lines[0].sendStatus = orders::RoomLineSendStatus::sentAll;
         m_manager->container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{open, closed});
+        // The restaurant profile as the signed-in application reads it.
+        m_manager->container.overrideWith(restaurant::restaurantProfileStreamProvider, [](state::Ref &ref) {
+            return ref.watch(restaurant::restaurantProfileRepositoryProvider)->watch();
+        });
     }
 
 private:

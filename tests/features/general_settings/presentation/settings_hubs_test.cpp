@@ -91,10 +91,13 @@ TEST(SettingsHubTest, AllowedRowsOpenTheirPageAndRefusedRowsNothing)
         {"staff", "myAccount", "qrc:/qt/qml/Orvanel/Account/MyAccountPage.qml"},
         {"staff", "appVersion", "qrc:/qt/qml/Orvanel/GeneralSettings/AppVersionPage.qml"},
         {"staff", "connectedUsers", ""},
+        {"staff", "restaurant", ""},
         {"staff", "reservations", ""},
         {"staff", "pointOfSale", ""},
         {"staff", "devicesAndPrinters", ""},
         {"manager", "connectedUsers", "qrc:/qt/qml/Orvanel/Users/ConnectedUsersPage.qml"},
+        {"manager", "restaurant", "qrc:/qt/qml/Orvanel/Restaurant/RestaurantSettingsPage.qml"},
+        {"admin", "restaurant", "qrc:/qt/qml/Orvanel/Restaurant/RestaurantSettingsPage.qml"},
         {"manager", "reservations", "qrc:/qt/qml/Orvanel/Reservations/ReservationSettingsPage.qml"},
         {"manager", "pointOfSale", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleSettingsPage.qml"},
         {"admin", "devicesAndPrinters", "qrc:/qt/qml/Orvanel/Printing/DevicesAndPrintersPage.qml"},
@@ -135,10 +138,12 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
     page.open(QStringLiteral("tickets"));
     page.open(QStringLiteral("customers"), {{QStringLiteral("customerForm"), QStringLiteral("form")}});
     page.open(QStringLiteral("rules"));
-    // The cash-register settings page is still to come: its row opens nothing yet.
     page.open(QStringLiteral("paymentMethods"));
-    ASSERT_EQ(pushes.count(), 3);
+    ASSERT_EQ(pushes.count(), 4);
     EXPECT_EQ(pushes.at(2).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleRulesPage.qml"));
+    EXPECT_EQ(pushes.at(3).at(0).toString(),
+              QStringLiteral("qrc:/qt/qml/Orvanel/GeneralSettings/CashRegisterSettingsPage.qml"));
+    EXPECT_EQ(pushes.at(3).at(1).toMap().value(QStringLiteral("scope")).value<QObject *>(), &manager.scope);
     EXPECT_EQ(pushes.at(0).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/Workspace/OrdersPage.qml"));
     EXPECT_TRUE(pushes.at(0).at(1).toMap().value(QStringLiteral("showAppBar")).toBool());
     EXPECT_EQ(pushes.at(1).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/Customers/CustomerAccountsPage.qml"));
@@ -150,5 +155,6 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
     refused.setScope(&staff.scope);
     EXPECT_FALSE(refused.canManageCatalog());
     refused.open(QStringLiteral("catalog"));
-    EXPECT_EQ(pushes.count(), 3);
+    refused.open(QStringLiteral("paymentMethods"));
+    EXPECT_EQ(pushes.count(), 4);
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Orvanel.GeneralSettings
+import Orvanel.Restaurant
 import "../../../support/qml/row_layout.js" as Rows
 
 Item {
@@ -20,6 +21,10 @@ Item {
     Component { id: salleRules; PointOfSaleSalleRulesPage { anchors.fill: parent; scope: managerScope } }
     Component { id: takeawayRules; PointOfSaleTakeawayRulesPage { anchors.fill: parent; scope: managerScope } }
     Component { id: cashRules; PointOfSaleCashRulesPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: staffRestaurant; RestaurantSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: staffCashRegister; CashRegisterSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: managerCashRegister; CashRegisterSettingsPage { anchors.fill: parent; scope: managerScope } }
+    Component { id: managerRestaurant; RestaurantSettingsPage { anchors.fill: parent; scope: managerScope } }
 
     TestCase {
         name: "SettingsHubs"
@@ -93,6 +98,76 @@ Item {
                 compare(count(texts, title), 1, title)
         }
 
+        function test_restaurantPageEditsADayAndPreviewsOnlyWebLogos() {
+            const refused = createTemporaryObject(staffRestaurant, root)
+            compare(count(textsOf(refused, []), "Cette page est reservee aux administrateurs et managers."), 1)
+            compare(count(textsOf(refused, []), "Identite commerciale"), 0)
+
+            const page = createTemporaryObject(managerRestaurant, root)
+            tryVerify(() => findChild(page, "day2") !== null, 20000)
+            let texts = textsOf(page, [])
+            for (const expected of ["Reglages - Restaurant", "Identite commerciale", "Adresse", "Horaires ouverture",
+                                    "Facturation", "Paiement et mentions", "Informations operationnelles utiles",
+                                    "Lundi", "Dimanche", "Ferme", "12:00-14:00 - 19:00-21:30", "Enregistrer"])
+                verify(count(texts, expected) >= 1, expected)
+
+            findChild(page, "day2").clicked()
+            const dialog = findChild(page, "openingHoursDialog")
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "Mardi")
+            compare(Rows.popupFaults(dialog, root), [])
+            dialog.close()
+            tryVerify(() => !dialog.visible)
+            root.width = 700
+            findChild(page, "day2").clicked()
+            tryVerify(() => dialog.opened)
+            const narrowFaults = Rows.popupFaults(dialog, root)
+            root.width = 1280
+            compare(narrowFaults, [])
+            findChild(dialog.contentItem, "openSwitch").toggle()
+            findChild(dialog.contentItem, "openSwitch").toggled()
+            findChild(dialog.footer, "saveHoursButton").clicked()
+            tryVerify(() => !dialog.visible)
+            tryVerify(() => count(textsOf(findChild(page, "day2"), []), "Ferme") === 1)
+
+            const logo = findChild(page, "logoUrlFieldInput")
+            logo.text = "file:///etc/hostname"
+            logo.textEdited()
+            tryVerify(() => findChild(page, "logoUnavailable").visible)
+            compare(findChild(page, "logoUnavailable").text, "Apercu indisponible. Verifiez que le lien est public.")
+            logo.text = "   "
+            logo.textEdited()
+            tryVerify(() => !findChild(page, "logoPreviewFrame").visible)
+        }
+
+        function test_cashRegisterPageLocksDiscountsForManagersAndAddsMethods() {
+            const refused = createTemporaryObject(staffCashRegister, root)
+            compare(count(textsOf(refused, []), "Cette page est reservee aux administrateurs et managers."), 1)
+            compare(count(textsOf(refused, []), "Remises"), 0)
+
+            const page = createTemporaryObject(managerCashRegister, root)
+            tryVerify(() => findChild(page, "newMethodField") !== null && findChild(page, "newMethodField").visible, 20000)
+            const texts = textsOf(page, [])
+            for (const expected of ["Reglages - Modes de paiement", "Modes de paiement", "Remises", "Reserve aux administrateurs.",
+                                    "Configuration verrouillee", "Tiroir caisse (TCP/IP Kick Drawer)",
+                                    "Enregistrer les modes de paiement"])
+                verify(count(texts, expected) >= 1, expected)
+            verify(!findChild(page, "discountsSwitch").enabled)
+            // The title bar keeps the height of its rows beside its save action.
+            verify(page.header.height >= page.header.contentItem.childrenRect.height, page.header.height)
+            verify(!findChild(page, "drawerIpField").visible)
+
+            findChild(page, "newMethodField").text = " Ticket Restaurant "
+            findChild(page, "addMethodButton").clicked()
+            tryVerify(() => count(textsOf(page, []), "Mode personnalise (ticket_restaurant)") === 1)
+            compare(findChild(page, "newMethodField").text, "")
+
+            findChild(page, "drawerSwitch").toggle()
+            findChild(page, "drawerSwitch").toggled()
+            tryVerify(() => findChild(page, "drawerIpField").visible)
+            compare(findChild(page, "drawerPortFieldInput").text, "9100")
+        }
+
         function test_layout_data() {
             const rows = []
             for (const width of [1280, 700])
@@ -101,7 +176,10 @@ Item {
                                      ["manager point of sale", managerPointOfSale], ["rules", rulesHub],
                                      ["order rules", orderRulesHub], ["catalog rules", catalogRulesHub],
                                      ["salle rules", salleRules], ["takeaway rules", takeawayRules],
-                                     ["cash rules", cashRules]])
+                                     ["cash rules", cashRules], ["staff restaurant", staffRestaurant],
+                                     ["manager restaurant", managerRestaurant],
+                                     ["staff cash register", staffCashRegister],
+                                     ["manager cash register", managerCashRegister]])
                     rows.push({ tag: entry[0] + " " + width, component: entry[1], width: width })
             return rows
         }

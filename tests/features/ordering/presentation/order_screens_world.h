@@ -14,6 +14,7 @@
 #include "features/orders/data/room_orders_repository.h"
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
+#include "features/orders/application/device_orders.h"
 #include "recording_print_port.h"
 
 #include "core/session/session_providers.h"
@@ -40,17 +41,7 @@ public:
     OrderScreensWorld()
     {
         auto documents = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("orders.sqlite")));
-        auto store = std::make_shared<orders::FirestoreRoomOrdersStore>(
-            documents, restaurantId, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("u1")),
-            m_clock);
-        auto leases = std::make_shared<numbering::LeaseService>(documents, restaurantId);
-        auto repository = std::make_shared<orders::RoomOrdersRepository>(store, leases, m_timers);
-        auto guard = std::make_shared<orders::SensitiveActionGuardService>(
-            [repository](orders::RoomOrdersSensitiveAction action, QString id) {
-                return repository->evaluateSensitiveActionGuard(action, std::move(id));
-            });
-        controller = orders::RoomOrderController::create(
-            repository, guard, [] { return restaurant::RestaurantProfile::defaults(); }, m_clock, m_timers);
+        controller = openDeviceOrders(documents, restaurantId, QStringLiteral("u1"), m_clock, m_timers).controller;
         container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(documents));
         container.overrideWithValue(core::activeRestaurantScopeProvider, restaurantId);
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
@@ -82,7 +73,22 @@ public:
         failed.status = printing::PrinterQueuedJobStatus::failed;
         m_retryTableJobs = {failed};
     }
-    ~OrderScreensWorld() { controller->dispose(); }
+    ~OrderScreensWorld()
+    {
+        controller->dispose();
+        if (m_otherDevice)
+            m_otherDevice->dispose();
+    }
+
+    // Another device of the restaurant on the same file (a waiter's tablet, say).
+    std::shared_ptr<orders::RoomOrderController> otherDevice()
+    {
+        if (!m_otherDevice) {
+            auto documents = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("orders.sqlite")));
+            m_otherDevice = openDeviceOrders(documents, restaurantId, QStringLiteral("u2"), m_clock, m_timers).controller;
+        }
+        return m_otherDevice;
+    }
 
     std::shared_ptr<orders::RoomOrderController> controller;
     state::ProviderContainer container;
@@ -191,6 +197,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::shared_ptr<orders::RoomOrderController> m_otherDevice;
     std::shared_ptr<core::SystemClock> m_clock = std::make_shared<core::SystemClock>();
     std::shared_ptr<core::SystemTimerFactory> m_timers = std::make_shared<core::SystemTimerFactory>();
 };

@@ -15,6 +15,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_OrderingPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
@@ -27,6 +28,9 @@ struct Shot {
     QString qml;
     // Also a shot with the page's line list scrolled to its end.
     bool scrolledToo = false;
+    // Made afresh for each width: the QML, and what happens once it is on screen.
+    std::function<QString()> makeQml = {};
+    std::function<void()> then = {};
 };
 
 bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &folder)
@@ -34,7 +38,7 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
     QQuickWindow window;
     window.resize(width, 720);
     QQmlComponent component(&engine);
-    component.setData(shot.qml.toUtf8(), QUrl(QStringLiteral("qrc:/shot.qml")));
+    component.setData((shot.makeQml ? shot.makeQml() : shot.qml).toUtf8(), QUrl(QStringLiteral("qrc:/shot.qml")));
     auto *item = qobject_cast<QQuickItem *>(component.create(engine.rootContext()));
     if (!item) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -45,6 +49,10 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
     window.show();
     // The providers deliver, the lists lay out, the overlays open.
     QTest::qWait(1500);
+    if (shot.then) {
+        shot.then();
+        QTest::qWait(1000);
+    }
     const QString stem = folder + QStringLiteral("/") + shot.file + QStringLiteral("_%1").arg(width);
     bool saved = window.grabWindow().save(stem + QStringLiteral(".png"));
     if (shot.scrolledToo) {
@@ -55,6 +63,21 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
     }
     delete item;
     return saved;
+}
+
+// Closes the table on the given device once that device lists it.
+void closeTable(const std::shared_ptr<orders::RoomOrderController> &device, const QString &tableId)
+{
+    const bool listed = QTest::qWaitFor([&] {
+        for (const auto &table : device->tables())
+            if (table.id == tableId)
+                return true;
+        return false;
+    });
+    if (!listed)
+        std::fprintf(stderr, "%s: not listed on the closing device\n", qPrintable(tableId));
+    const QString said = testsupport::runTask(orders::SessionLifecycleActions(device).closeTable(tableId));
+    std::fprintf(stderr, "%s\n", qPrintable(said));
 }
 
 } // namespace
@@ -76,15 +99,33 @@ int main(int argc, char **argv)
     engine.rootContext()->setContextProperty(QStringLiteral("testScope"), &world.scope);
     orderstest::OverlayRequests requests;
     engine.rootContext()->setContextProperty(QStringLiteral("overlayRequests"), &requests);
+    QString closing;
     const QString header = QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Orvanel.Ordering\n");
     const QList<Shot> shots{
         {QStringLiteral("order_page_table"),
          header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.busyTableId), true},
         {QStringLiteral("order_page_takeaway"),
          header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.takeawayId), true},
-        // A session another device closed: the list no longer holds it.
-        {QStringLiteral("order_page_closed_elsewhere"),
-         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"absente\" }")},
+        // A table closed on this device while its page is open: the page leaves for the
+        // screen it was opened from (here a plain stand-in for the room).
+        {QStringLiteral("order_page_closed_here"), {}, false,
+         [&] {
+             closing = testsupport::runTask(world.controller->addTable()).state.id;
+             return header + QStringLiteral("StackView {\n"
+                                            "Component { id: orderPage; RoomOrderPage { scope: testScope; tableId: \"%1\" } }\n"
+                                            "initialItem: Page { Label { anchors.centerIn: parent; text: \"Salle\" } }\n"
+                                            "Component.onCompleted: push(orderPage) }")
+                                 .arg(closing);
+         },
+         [&] { closeTable(world.controller, closing); }},
+        // A table another device closed while its page is open here.
+        {QStringLiteral("order_page_closed_elsewhere"), {}, false,
+         [&] {
+             closing = testsupport::runTask(world.controller->addTable()).state.id;
+             world.otherDevice();
+             return header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(closing);
+         },
+         [&] { closeTable(world.otherDevice(), closing); }},
         {QStringLiteral("catalog_picker"),
          header + QStringLiteral("RoomOrderCatalogPage { scope: testScope; tableId: \"%1\"; tableLabel: \"Table 1\" }")
                       .arg(world.tableId)},

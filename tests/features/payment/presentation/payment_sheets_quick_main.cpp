@@ -39,6 +39,8 @@ public slots:
         m_paid.setTableId(QStringLiteral("t2"));
         m_paid.useServices(paidServices);
         engine->rootContext()->setContextProperty(QStringLiteral("paidModel"), &m_paid);
+        m_paidServices = paidServices;
+        engine->rootContext()->setContextProperty(QStringLiteral("paidSessions"), this);
 
         payment::PaymentFlowServices missingServices = services;
         missingServices.readSession = [](const QString &) { return std::optional<orders::RoomTableState>(); };
@@ -47,7 +49,18 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("missingModel"), &m_missing);
     }
 
+public:
+    // A sheet's model serves one sheet (closing the sheet ends it): one more of the paid session.
+    Q_INVOKABLE QObject *newPaidModel()
+    {
+        auto *model = new payment::PaymentFlowSheetModel(this);
+        model->setTableId(QStringLiteral("t2"));
+        model->useServices(m_paidServices);
+        return model;
+    }
+
 private:
+    payment::PaymentFlowServices m_paidServices;
     payment::PaymentFlowSheetModel m_sheet;
     payment::PaymentFlowSheetModel m_paid;
     payment::PaymentFlowSheetModel m_missing;

@@ -26,6 +26,15 @@ Item {
             PaymentFlowSheet { id: placed; model: paymentModel; width: parent.width; height: parent.height * 0.94; y: parent.height - height }
         }
     }
+    // The same, over a session paid in full: its end-of-session sheet.
+    Component {
+        id: paidWindowComponent
+        Item {
+            property alias sheet: placed
+            property var sessionModel
+            PaymentFlowSheet { id: placed; model: parent.sessionModel; width: parent.width; height: parent.height * 0.94; y: parent.height - height }
+        }
+    }
     SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
 
     TestCase {
@@ -179,6 +188,26 @@ Item {
             popup.close()
         }
 
+        // The end-of-session sheet ("Paiement termine") in a window 720 high, wide and narrow.
+        function test_finalizationSheetLayout_data() {
+            return [{ tag: "1280", width: 1280 }, { tag: "700", width: 700 }]
+        }
+
+        function test_finalizationSheetLayout(data) {
+            const model = paidSessions.newPaidModel()
+            const window = createTemporaryObject(paidWindowComponent, root, { width: data.width, height: 720, sessionModel: model })
+            const popup = window.sheet.dialogPopup
+            model.runTile("settle")
+            tryVerify(() => popup.opened && popup.kind === "finalization")
+            tryVerify(() => findText(popup.contentItem, "Terminer") !== null)
+            wait(200)
+            const faults = Layouts.popupFaults(popup, window)
+            verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
+            popup.close()
+            tryVerify(() => !model.busy)
+            compare(faults.join("\n"), "")
+        }
+
         function childNamed(item, name) {
             for (let i = 0; i < item.data.length; ++i)
                 if (item.data[i].objectName === name)
@@ -203,6 +232,33 @@ Item {
             const at = snack.background.mapToItem(null, 4, snack.background.height / 2)
             const pixel = image.pixel(Math.round(at.x), Math.round(at.y))
             verify(Qt.colorEqual(pixel, "#1F2937"), "the message is covered: " + pixel)
+            payment.close()
+            snack.close()
+        }
+
+        // A message given while a dialog of the sheet is open ("Paiement enregistre." as the
+        // end-of-session sheet opens) leaves the dialog's buttons free, "Terminer" included.
+        function test_messagesLeaveTheSheetsDialogFree() {
+            const host = createTemporaryObject(hostComponent, root, { height: root.height })
+            const payment = childNamed(host, "paymentPopup")
+            const snack = childNamed(host, "paymentSnackBar")
+            host.openPayment("t1")
+            tryVerify(() => payment.opened)
+            const sheet = payment.contentItem.item
+            const dialog = sheet.dialogPopup
+            dialog.show("finalization", { model: { closing: false, finishLabel: "Terminer" } })
+            tryVerify(() => dialog.opened)
+            sheet.snackBar("Paiement enregistre. Pourboire : 2.50 EUR.", 4000, "")
+            tryVerify(() => snack.opened)
+            wait(100)
+            const message = Layouts.rectIn(snack.background, root)
+            for (const name of ["printTicket", "shareTicket", "finishTicket"]) {
+                const button = findByName(dialog.contentItem, name)
+                verify(button, name)
+                verify(!Layouts.overlapping(message, Layouts.rectIn(button, root)), name + " is covered by the message")
+            }
+            dialog.answered = true
+            dialog.close()
             payment.close()
             snack.close()
         }

@@ -24,6 +24,21 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("agendaScope"), &m_fixture->scope);
         m_staff = std::make_unique<reservationstest::AgendaPageFixture>(false);
         engine->rootContext()->setContextProperty(QStringLiteral("staffScope"), &m_staff->scope);
+        engine->rootContext()->setContextProperty(QStringLiteral("popups"), this);
+    }
+
+public:
+    // The popup (sheet, dialog) an opener made as its own child and opened, the latest first:
+    // QML lists an item's children and data, not the popups made with createObject(item).
+    Q_INVOKABLE QObject *openedPopupOf(QObject *owner) const
+    {
+        if (!owner)
+            return nullptr;
+        const QList<QObject *> children = owner->findChildren<QObject *>();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if ((*it)->inherits("QQuickPopup") && (*it)->property("opened").toBool())
+                return *it;
+        return nullptr;
     }
 
 private:

@@ -373,5 +373,55 @@ Item {
             root.width = 1280
             compare(faults.join("\n"), "")
         }
+
+        function openedPopupOf(owner) { return popups.openedPopupOf(owner) }
+
+        function test_openedPopupsLayout_data() {
+            const rows = []
+            for (const width of [1280, 700])
+                for (const popup of ["message", "customMessage", "fields", "kitchenTime"])
+                    rows.push({ tag: popup + " " + width, width: width, popup: popup })
+            return rows
+        }
+
+        // The sheets and dialogs a card or the settings page opens for itself, reached through
+        // their openers: the card's "Message" and its "Personnalisé", the custom fields list
+        // and the kitchen print time.
+        function test_openedPopupsLayout(data) {
+            root.width = data.width
+            let owner = null
+            if (data.popup === "message" || data.popup === "customMessage") {
+                const page = createTemporaryObject(agendaComponent, root)
+                tryVerify(() => findText(page, "Dupont") !== null, 5000)
+                owner = findText(page, "Dupont")
+                while (owner && owner.actions === undefined)
+                    owner = owner.parent
+                verify(owner, "the card of Dupont")
+                owner.openSmsChoices()
+                if (data.popup === "customMessage") {
+                    tryVerify(() => openedPopupOf(owner) !== null, 5000, "the message sheet opens")
+                    const sheet = openedPopupOf(owner)
+                    sheet.close()
+                    sheet.customChosen()
+                    tryVerify(() => findText(Overlay.overlay, "Message personnalisé") !== null, 5000)
+                    tryVerify(() => openedPopupOf(owner) !== null && openedPopupOf(owner).title === "Message personnalisé", 5000)
+                }
+            } else {
+                owner = createTemporaryObject(settingsComponent, root)
+                tryVerify(() => findText(owner, "Affichage") !== null, 5000)
+                if (data.popup === "fields")
+                    clickEntry(owner, "Gérer les champs personnalisés")
+                else
+                    clickEntry(owner, "Heure impression auto soir")
+            }
+            tryVerify(() => openedPopupOf(owner) !== null, 5000, "the popup opens")
+            const popup = openedPopupOf(owner)
+            wait(400)
+            const faults = Rows.popupFaults(popup, root)
+            popup.close()
+            tryVerify(() => !popup.visible, 5000)
+            root.width = 1280
+            compare(faults.join("\n"), "")
+        }
     }
 }

@@ -3,24 +3,21 @@
 // it and reopens it, with the real order store and controller on both.
 #include "features/workspace/application/ticket_actions.h"
 
+#include "features/orders/application/device_orders.h"
 #include "support/controller_fixture.h"
-#include "support/document_server_process.h"
-#include "support/remote_device_store.h"
+#include "support/two_device_documents.h"
 
 #include "core/session/session_providers.h"
 #include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/session_lifecycle_actions.h"
-#include "features/orders/data/firestore_room_orders_store.h"
-#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/numbering/numbering_providers.h"
 #include "features/orders/data/room_orders_normalization.h"
-#include "features/orders/data/room_orders_repository.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
-#include "platform/docdb/sqlite/sqlite_document_store.h"
 
 using namespace workspace;
 using orders::RoomTableState;
+using testsupport::Backend;
 using testsupport::runTask;
 using workspacetest::waitUntil;
 
@@ -33,29 +30,21 @@ namespace {
 
 const QString kRestaurant = QStringLiteral("resto_1");
 
-enum class Backend { embedded, remote };
-
 // One device: its own connection, order store and controller.
-struct Device {
+struct Device : orderstest::DeviceOrders {
     std::shared_ptr<docdb::DocumentStore> documents;
-    std::shared_ptr<orders::FirestoreRoomOrdersStore> store;
-    std::shared_ptr<numbering::LeaseService> leases;
-    std::shared_ptr<orders::RoomOrderController> controller;
 };
 
 class TwoDevicesWorkspaceTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Backend::remote) {
+        if (GetParam() == Backend::remote)
             ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
-            testsupport::DocumentServerProcess::Options options;
-            options.openRules = true;
-            m_server = std::make_unique<testsupport::DocumentServerProcess>(options);
-        }
+        m_documents = std::make_unique<testsupport::TwoDeviceDocuments>(GetParam());
         m_cashier = openDevice(QStringLiteral("cashier"));
         m_waiter = openDevice(QStringLiteral("waiter"));
-        workspacetest::givePageSources(m_container, std::make_shared<kvstore::FileKeyValueStore>(m_dir.filePath("boxes")),
+        workspacetest::givePageSources(m_container, std::make_shared<kvstore::FileKeyValueStore>(m_documents->folder("boxes")),
                                        m_clock);
         m_container.overrideWith(orders::recentClosedRoomTablesProvider, orders::recentClosedRoomTablesProvider.create());
         m_container.overrideWithValue(orders::firestoreRoomOrdersStoreProvider, m_cashier.store);
@@ -82,20 +71,8 @@ protected:
     Device openDevice(const QString &name)
     {
         Device device;
-        if (m_server)
-            device.documents = testsupport::openRemoteDevice(m_server->url(), m_dir.filePath(name));
-        else
-            device.documents = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("shared.sqlite")));
-        device.store = std::make_shared<orders::FirestoreRoomOrdersStore>(
-            device.documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(name), m_clock);
-        device.leases = std::make_shared<numbering::LeaseService>(device.documents, kRestaurant);
-        auto repository = std::make_shared<orders::RoomOrdersRepository>(device.store, device.leases, m_clock);
-        auto guard = std::make_shared<orders::SensitiveActionGuardService>(
-            [repository](orders::RoomOrdersSensitiveAction action, QString id) {
-                return repository->evaluateSensitiveActionGuard(action, std::move(id));
-            });
-        device.controller = orders::RoomOrderController::create(
-            repository, guard, [] { return restaurant::RestaurantProfile::defaults(); }, m_clock, m_clock);
+        device.documents = m_documents->open(name);
+        static_cast<orderstest::DeviceOrders &>(device) = orderstest::openDeviceOrders(device.documents, kRestaurant, name, m_clock, m_clock);
         return device;
     }
 
@@ -140,8 +117,7 @@ protected:
         return std::nullopt;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<testsupport::DocumentServerProcess> m_server;
+    std::unique_ptr<testsupport::TwoDeviceDocuments> m_documents;
     std::shared_ptr<core::FakeClock> m_clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 14), QTime(21, 0), Qt::LocalTime));
     Device m_cashier;
@@ -196,6 +172,6 @@ TEST_P(TwoDevicesWorkspaceTest, ReopeningAMergedTicketStaysOnThePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TwoDevicesWorkspaceTest, ::testing::Values(Backend::embedded, Backend::remote),
-                         [](const auto &info) { return info.param == Backend::embedded ? "Embedded" : "Remote"; });
+                         [](const auto &info) { return testsupport::backendName(info.param); });
 
 } // namespace

@@ -1,0 +1,179 @@
+#include "walk_steps.h"
+
+namespace walk {
+namespace {
+
+const QString kPassword = QStringLiteral("Soiree-2025!");
+
+QString ownerMail()
+{
+    return qEnvironmentVariable("ORVANEL_WALK_MAIL", QStringLiteral("claire@exemple.fr"));
+}
+
+bool signUp(Walker &w)
+{
+    if (!w.findNamed(QStringLiteral("mailField"), 30000))
+        return w.fail(QStringLiteral("no sign-in page"));
+    QQuickItem *mode = w.findNamed(QStringLiteral("modeButton"));
+    if (!mode || !w.clickItem(mode))
+        return false;
+    if (!w.type(w.field(QStringLiteral("Nom complet")), QStringLiteral("Claire Martin"))
+        || !w.type(w.field(QStringLiteral("Username")), QStringLiteral("claire"))
+        || !w.type(w.field(QStringLiteral("Telephone")), QStringLiteral("0612345678"))
+        || !w.type(w.field(QStringLiteral("Poste / fonction")), QStringLiteral("Gerante")))
+        return false;
+    if (!w.type(w.findNamed(QStringLiteral("mailField")), ownerMail()) || !w.type(w.findNamed(QStringLiteral("passwordField")), kPassword))
+        return false;
+    QQuickItem *main = w.findNamed(QStringLiteral("mainButton"));
+    if (!main || !w.clickItem(main))
+        return false;
+    return true;
+}
+
+bool createRestaurant(Walker &w)
+{
+    QQuickItem *create = w.findNamed(QStringLiteral("createButton"), 30000);
+    if (!create || !w.clickItem(create))
+        return w.fail(QStringLiteral("no restaurant to create"));
+    if (!w.type(w.field(QStringLiteral("Nom du restaurant")), QStringLiteral("Chez Claire")) || !w.click(QStringLiteral("Creer")))
+        return false;
+    return w.find(QStringLiteral("Regl."), 30000) != nullptr || w.fail(QStringLiteral("no home screen"));
+}
+
+// A category made through its dialog; the dialog scrolled down, closed and opened again
+// opens at its top.
+bool catalog(Walker &w)
+{
+    if (!w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Point de vente")) || !w.click(QStringLiteral("Catalogue"))
+        || !w.click(QStringLiteral("+ Ajouter une categorie")))
+        return false;
+    QQuickItem *name = w.field(QStringLiteral("Exemple : Boissons"));
+    if (!w.type(name, QStringLiteral("Pizzas")))
+        return false;
+    QQuickItem *noPrinter = w.find(QStringLiteral("Aucune imprimante autorisée"));
+    if (!noPrinter || !w.clickItem(noPrinter))
+        return w.fail(QStringLiteral("no printer switch"));
+    // Scrolled to its last switch before it is left.
+    if (QQuickItem *last = w.find(QStringLiteral("Divisible en suppléments")))
+        w.ensureVisible(last);
+    if (!w.click(QStringLiteral("Annuler")) || !w.click(QStringLiteral("+ Ajouter une categorie")))
+        return false;
+    w.shotWideAndNarrow(QStringLiteral("category_dialog_reopened"));
+    if (!w.type(w.field(QStringLiteral("Exemple : Boissons")), QStringLiteral("Pizzas")))
+        return false;
+    noPrinter = w.find(QStringLiteral("Aucune imprimante autorisée"));
+    if (!noPrinter || !w.clickItem(noPrinter) || !w.click(QStringLiteral("Ajouter")))
+        return false;
+    // An article of 12.50 in it.
+    if (!w.click(QStringLiteral("Pizzas")) || !w.click(QStringLiteral("+ Ajouter un article")))
+        return false;
+    if (!w.type(w.fieldAfter(QStringLiteral("Nom de l'article")), QStringLiteral("Reine")))
+        return false;
+    QQuickItem *price = w.fieldAfter(QStringLiteral("Prix sur place"));
+    if (!price)
+        price = w.fieldAfter(QStringLiteral("Prix"));
+    if (!w.type(price, QStringLiteral("12.50")))
+        return false;
+    if (!w.click(QStringLiteral("Ajouter")))
+        return false;
+    w.wait(1500);
+    return true;
+}
+
+bool backToTabs(Walker &w)
+{
+    // Back through the settings pages to the tabs.
+    for (int i = 0; i < 5 && !w.shows(QStringLiteral("Salle")); ++i) {
+        QQuickItem *back = w.find(QStringLiteral("\u2190"), 2000);
+        if (!back)
+            back = w.find(QStringLiteral("\u2039"), 2000);
+        if (back)
+            w.clickItem(back);
+    }
+    return w.find(QStringLiteral("Salle")) != nullptr || w.fail(QStringLiteral("no tabs"));
+}
+
+// A table opened from the room, the article added through the picker, the order sent.
+bool takeOrder(Walker &w)
+{
+    if (!w.click(QStringLiteral("Salle")))
+        return false;
+    QQuickItem *add = w.findNamed(QStringLiteral("addTableButton"));
+    if (!add || !w.clickItem(add) || !w.click(QStringLiteral("Passer")))
+        return w.fail(QStringLiteral("no table opened"));
+    if (!w.clickUntil(QString::fromUtf8("\xF0\x9F\x9B\x92 Ajouter"), QStringLiteral("Pizzas")) || !w.click(QStringLiteral("Pizzas"))
+        || !w.click(QStringLiteral("Reine")))
+        return false;
+    // "Ajouter 1", or more when the article shows twice (among the recent ones).
+    if (!w.clickContaining(QStringLiteral("Ajouter ")))
+        return false;
+    QQuickItem *send = w.findNamed(QStringLiteral("sendButton"));
+    if (!send || !w.clickItem(send))
+        return w.fail(QStringLiteral("nothing to send"));
+    w.wait(1500);
+    return true;
+}
+
+// The payment dialogs on the way: an amount typed ("Clavier") paid in cash with change
+// given back, then the rest by card with a surplus kept as a tip; then the session closes.
+bool pay(Walker &w)
+{
+    if (!w.click(QStringLiteral("Paiement et actions de fin")) || !w.click(QStringLiteral("Paiement")))
+        return false;
+    if (!w.click(QStringLiteral("Clavier")) || !w.find(QStringLiteral("Montant encaisse")))
+        return w.fail(QStringLiteral("no amount dialog"));
+    w.shotWideAndNarrow(QStringLiteral("payment_keyboard"));
+    if (!w.type(w.field(QStringLiteral("0.00")), QStringLiteral("5")) || !w.click(QStringLiteral("OK")))
+        return false;
+    if (!w.find(QStringLiteral("Moyen de paiement")))
+        return w.fail(QStringLiteral("no payment method dialog"));
+    w.shotWideAndNarrow(QStringLiteral("payment_method"));
+    if (!w.clickContaining(QStringLiteral("Especes")) || !w.find(QStringLiteral("Montant recu")))
+        return w.fail(QStringLiteral("no cash dialog"));
+    w.shotWideAndNarrow(QStringLiteral("payment_cash_received"));
+    QQuickItem *tenEuros = w.find(QStringLiteral("10 EUR"));
+    if (!tenEuros || !w.clickItem(tenEuros))
+        return w.fail(QStringLiteral("no 10 EUR note"));
+    QQuickItem *confirm = w.findNamed(QStringLiteral("confirmCash"));
+    if (!confirm || !w.clickItem(confirm))
+        return w.fail(QStringLiteral("no cash confirmation"));
+    if (!w.find(QStringLiteral("Rendu monnaie")))
+        return w.fail(QStringLiteral("no change dialog"));
+    w.shotWideAndNarrow(QStringLiteral("payment_cash_change"));
+    if (!w.click(QStringLiteral("Valider le paiement")))
+        return false;
+    w.wait(1000);
+    // The rest, 7.50, by card with 10.
+    if (!w.click(QStringLiteral("Clavier")) || !w.find(QStringLiteral("Montant encaisse")))
+        return w.fail(QStringLiteral("no amount dialog for the rest"));
+    if (!w.type(w.field(QStringLiteral("0.00")), QStringLiteral("10")) || !w.click(QStringLiteral("OK")))
+        return false;
+    if (!w.clickContaining(QStringLiteral("Carte bancaire")))
+        return false;
+    if (!w.find(QStringLiteral("Pourboire")))
+        return w.fail(QStringLiteral("no tip dialog"));
+    w.shotWideAndNarrow(QStringLiteral("payment_tip"));
+    if (!w.click(QStringLiteral("OK")))
+        return false;
+    if (!w.find(QStringLiteral("Paiement termine")))
+        return w.fail(QStringLiteral("no end-of-session sheet"));
+    w.shotWideAndNarrow(QStringLiteral("payment_finalization"));
+    QQuickItem *finish = w.findNamed(QStringLiteral("finishTicket"));
+    if (!finish || !w.clickItem(finish))
+        return w.fail(QStringLiteral("no way to finish"));
+    w.wait(2000);
+    w.shotWideAndNarrow(QStringLiteral("order_page_closed_here"));
+    return true;
+}
+
+} // namespace
+
+bool walkFirstEvening(Walker &w)
+{
+    w.resize(1280, 720);
+    if (!signUp(w) || !createRestaurant(w) || !catalog(w) || !backToTabs(w) || !takeOrder(w) || !pay(w))
+        return false;
+    return true;
+}
+
+} // namespace walk

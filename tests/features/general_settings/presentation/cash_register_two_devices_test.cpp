@@ -1,0 +1,103 @@
+// Two devices of one restaurant, on one embedded database file and through a document
+// server: a manager's cash-register page, open since before an administrator changed the
+// discount cap on another device, saves its payment methods without undoing that cap.
+#include "features/general_settings/presentation/cash_register_settings_page_model.h"
+
+#include "signed_in_scope.h"
+#include "support/document_server_process.h"
+#include "support/remote_device_store.h"
+#include "support/run_task.h"
+
+#include "core/session/session_providers.h"
+#include "features/payment/data/cash_register_settings_repository.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using general_settings::CashRegisterSettingsPageModel;
+using testsupport::runTask;
+
+namespace {
+
+enum class Backend { embedded, remote };
+
+struct Device {
+    Device(const QString &role, std::shared_ptr<docdb::DocumentStore> documents)
+        : signedIn(role), documents(std::move(documents))
+    {
+        signedIn.container.overrideWithValue(core::documentStoreProvider, this->documents);
+        signedIn.container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
+        page.setScope(&signedIn.scope);
+    }
+    generalsettingstest::SignedInScope signedIn;
+    std::shared_ptr<docdb::DocumentStore> documents;
+    CashRegisterSettingsPageModel page;
+};
+
+class CashRegisterTwoDevicesTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Backend::remote) {
+            ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+            testsupport::DocumentServerProcess::Options options;
+            options.openRules = true;
+            m_server = std::make_unique<testsupport::DocumentServerProcess>(options);
+        }
+    }
+
+    std::shared_ptr<docdb::DocumentStore> openStore(const QString &name)
+    {
+        if (m_server)
+            return testsupport::openRemoteDevice(m_server->url(), m_dir.filePath(name));
+        return std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("shared.sqlite")));
+    }
+
+    payment::CashRegisterSettings storedOn(const Device &device)
+    {
+        return runTask(payment::CashRegisterSettingsRepository(device.documents, QStringLiteral("r1")).fetch());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::DocumentServerProcess> m_server;
+};
+
+} // namespace
+
+TEST_P(CashRegisterTwoDevicesTest, AManagersSaveKeepsTheAdministratorsNewDiscountCap)
+{
+    Device administrator(QStringLiteral("admin"), openStore(QStringLiteral("admin")));
+    Device manager(QStringLiteral("manager"), openStore(QStringLiteral("manager")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return administrator.page.draft() && manager.page.draft(); }, 20000));
+    EXPECT_TRUE(administrator.page.canManageDiscounts());
+    EXPECT_FALSE(manager.page.canManageDiscounts());
+    EXPECT_TRUE(manager.page.canManage());
+
+    administrator.page.toggleDiscountsEnabled(true);
+    administrator.page.setMaxDiscountPercent(40);
+    runTask(administrator.page.saveNow());
+    ASSERT_EQ(storedOn(manager).maxDiscountPercent, 40);
+
+    // The manager's page still shows its working copy, and saves its own change.
+    manager.page.addCustomMethod(QStringLiteral("Ticket Restaurant"));
+    EXPECT_EQ(manager.page.maxDiscountPercent(), 100);
+    runTask(manager.page.saveNow());
+    EXPECT_EQ(manager.page.maxDiscountPercent(), 100);
+
+    const payment::CashRegisterSettings stored = storedOn(administrator);
+    EXPECT_EQ(stored.maxDiscountPercent, 40);
+    EXPECT_TRUE(stored.discountsEnabled);
+    EXPECT_EQ(stored.paymentMethods.last().key, QStringLiteral("ticket_restaurant"));
+
+    // An administrator's save writes the working copy as it stands, as a whole.
+    administrator.page.setMaxDiscountPercent(25);
+    runTask(administrator.page.saveNow());
+    EXPECT_EQ(storedOn(manager).maxDiscountPercent, 25);
+    EXPECT_NE(storedOn(manager).paymentMethods.last().key, QStringLiteral("ticket_restaurant"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CashRegisterTwoDevicesTest, ::testing::Values(Backend::embedded, Backend::remote),
+                         [](const auto &info) { return info.param == Backend::embedded ? "Embedded" : "Remote"; });
