@@ -55,7 +55,7 @@ TEST_F(CatalogControllerTest, CreatedCategoryStoresTheFormAsItShouldBeKept)
     EXPECT_EQ(created.displayOrder, 1);
     EXPECT_FALSE(created.hasCustomOrder);
     EXPECT_TRUE(created.active);
-    EXPECT_EQ(created.createdAt, *clock.now);
+    EXPECT_EQ(created.createdAt, clock->now());
 
     const auto divisible = createCategory({.name = "Pièces", .printerRoles = {"bar"}, .isDivisibleInSupplements = true,
                                            .pieceSaleEnabled = true, .divisibilityQuantity = 6,
@@ -86,23 +86,23 @@ TEST_F(CatalogControllerTest, CategoryUpdatePushesForcedInheritanceOnly)
 
     runTask(rulesRepository->save(CatalogRules::defaults.copyWith(
         {.forceCategoryVatInheritance = true, .forceCategoryPrinterInheritance = true})));
-    clock.advanceSeconds(10);
+    clock->advance(std::chrono::seconds(10));
     refreshed.clear();
     auto current = categoryNamed("Plats");
     EXPECT_TRUE(edit(current, {.name = "Plats", .vatOnSite = 5.5, .printerRoles = {"bar"}}).isSuccess);
     EXPECT_EQ(refreshed, (QStringList{"categories", category.id}));
     const auto steak = itemNamed(category.id, "Steak");
     EXPECT_EQ(steak.vatOnSite, 5.5);
-    EXPECT_EQ(steak.updatedAt, *clock.now);
+    EXPECT_EQ(steak.updatedAt, clock->now());
     EXPECT_EQ(steak.printerRoles, inheriting.printerRoles) << "printers did not change";
     const auto frites = itemNamed(category.id, "Frites");
     EXPECT_EQ(frites, own);
 
-    clock.advanceSeconds(10);
+    clock->advance(std::chrono::seconds(10));
     current = categoryNamed("Plats");
     current.printerRoles = {"cuisine", "bar"};
     EXPECT_TRUE(edit(current, {.name = "Plats", .vatOnSite = 5.5, .printerRoles = {"bar", "cuisine"}}).isSuccess);
-    EXPECT_NE(itemNamed(category.id, "Steak").updatedAt, *clock.now) << "same roles in another order";
+    EXPECT_NE(itemNamed(category.id, "Steak").updatedAt, clock->now()) << "same roles in another order";
     EXPECT_TRUE(edit(categoryNamed("Plats"), {.name = "Plats", .vatOnSite = 5.5, .printerRoles = {"caisse"}}).isSuccess);
     EXPECT_EQ(itemNamed(category.id, "Steak").printerRoles, QStringList{"caisse"});
     EXPECT_EQ(itemNamed(category.id, "Frites").printerRoles, QStringList{"bar"});

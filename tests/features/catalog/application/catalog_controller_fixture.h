@@ -4,7 +4,8 @@
 #include "features/catalog/application/catalog_rules_controller.h"
 
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+#include "tests/features/catalog/support/catalog_clock_start.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,12 @@ namespace catalogtest {
 // A controller over a real store, recording the lists it refreshes.
 class CatalogControllerTest : public ::testing::Test {
 protected:
-    TestStore test;
-    ManualClock clock;
+    testsupport::TestStore test;
+    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(kCatalogClockStart);
     std::shared_ptr<catalog::CatalogRepository> repository =
-        std::make_shared<catalog::CatalogRepository>(test.store, QStringLiteral("resto-1"), clock.function());
+        std::make_shared<catalog::CatalogRepository>(test.store, QStringLiteral("resto-1"), nowOf(clock));
     std::shared_ptr<catalog::CatalogRulesRepository> rulesRepository =
-        std::make_shared<catalog::CatalogRulesRepository>(test.store, QStringLiteral("resto-1"), clock.function());
+        std::make_shared<catalog::CatalogRulesRepository>(test.store, QStringLiteral("resto-1"), nowOf(clock));
     std::optional<catalog::CatalogUserProfile> profile = catalog::CatalogUserProfile{"Alice", "alice@example.fr"};
     QStringList refreshed;
     catalog::CatalogController controller{{
@@ -27,7 +28,7 @@ protected:
         .currentUserProfile = [this] { return profile; },
         .refreshCategories = [this] { refreshed << QStringLiteral("categories"); },
         .refreshCategory = [this](const QString &id) { refreshed << id; },
-        .clock = clock.function(),
+        .clock = nowOf(clock),
     }};
 
     static catalog::CatalogCategoryFormValues categoryForm(const QString &name)

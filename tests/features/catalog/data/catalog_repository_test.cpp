@@ -2,13 +2,16 @@
 #include "features/catalog/data/catalog_repository.h"
 #include "features/catalog/domain/catalog_read_error.h"
 
+#include "support/drain_events.h"
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+#include "tests/features/catalog/support/catalog_clock_start.h"
 
 #include <gtest/gtest.h>
 
 using namespace catalog;
-using catalogtest::Recorder;
+using testsupport::Recorder;
 using testsupport::runTask;
 
 namespace {
@@ -35,10 +38,10 @@ QStringList namesOf(const QList<CatalogCategory> &categories)
 
 class CatalogRepositoryTest : public ::testing::Test {
 protected:
-    catalogtest::TestStore test;
-    catalogtest::ManualClock clock;
-    std::shared_ptr<catalogtest::FlakyStore> store = test.store;
-    CatalogRepository repository{store, QStringLiteral(" resto-1 "), clock.function()};
+    testsupport::TestStore test;
+    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
+    std::shared_ptr<testsupport::FaultyDocumentStore> store = test.store;
+    CatalogRepository repository{store, QStringLiteral(" resto-1 "), catalogtest::nowOf(clock)};
 
     // Another device's write, straight into the store.
     void storeDocument(const QString &path, const docdb::Map &data)
@@ -65,7 +68,7 @@ TEST_F(CatalogRepositoryTest, CreationShowsAtOnceThenGivesWayToTheStoredCopy)
     ASSERT_TRUE(list.waitForValue());
 
     store->holdCommits = true;
-    auto creation = repository.createCategory(category(QStringLiteral("Boissons")).copyWith({.updatedAt = *clock.now}));
+    auto creation = repository.createCategory(category(QStringLiteral("Boissons")).copyWith({.updatedAt = clock->now()}));
     ASSERT_TRUE(list.waitFor([](const auto &categories) { return namesOf(categories) == QStringList{"Boissons"}; }));
     docdb::Query query;
     query.collectionPath = categoriesPath;
@@ -83,21 +86,21 @@ TEST_F(CatalogRepositoryTest, CreationShowsAtOnceThenGivesWayToTheStoredCopy)
     // The stored copy with the same time retired the pending one, so an older
     // copy from another device is now shown.
     ASSERT_TRUE(runTask(repository.fetchCategories()).size() == 1);
-    auto older = category(QStringLiteral("Softs")).copyWith({.updatedAt = clock.now->addSecs(-60)});
+    auto older = category(QStringLiteral("Softs")).copyWith({.updatedAt = clock->now().addSecs(-60)});
     storeDocument(categoriesPath + "/" + id, older.toMap());
     EXPECT_TRUE(list.waitFor([](const auto &categories) { return namesOf(categories) == QStringList{"Softs"}; }));
 }
 
 TEST_F(CatalogRepositoryTest, PendingCopyStaysWhileTheStoredOneIsOlder)
 {
-    auto stored = category(QStringLiteral("Boissons")).copyWith({.updatedAt = *clock.now});
+    auto stored = category(QStringLiteral("Boissons")).copyWith({.updatedAt = clock->now()});
     storeDocument(categoriesPath + "/c1", stored.toMap());
     Recorder<QList<CatalogCategory>> list(repository.watchCategories());
     ASSERT_TRUE(list.waitFor([](const auto &c) { return c.size() == 1; }));
 
     store->holdCommits = true;
-    clock.advanceSeconds(1);
-    auto update = repository.updateCategory(stored.copyWith({.id = "c1", .name = "Softs", .updatedAt = *clock.now}));
+    clock->advance(std::chrono::seconds(1));
+    auto update = repository.updateCategory(stored.copyWith({.id = "c1", .name = "Softs", .updatedAt = clock->now()}));
     ASSERT_TRUE(list.waitFor([](const auto &c) { return namesOf(c) == QStringList{"Softs"}; }));
     // Another device rewrites the older copy: the pending one is still shown.
     storeDocument(categoriesPath + "/c1", stored.copyWith({.name = "Jus"}).toMap());
@@ -172,7 +175,7 @@ TEST_F(CatalogRepositoryTest, DisplayOrderIsWrittenAsOneBatch)
 {
     auto categories = createCategories({"A", "B", "C"});
     std::reverse(categories.begin(), categories.end());
-    clock.advanceSeconds(5);
+    clock->advance(std::chrono::seconds(5));
     runTask(repository.saveDisplayOrder(categories));
     for (int i = 0; i < 3; ++i) {
         const auto stored = storedDocument(categoriesPath + "/" + categories[i].id).data;
@@ -185,7 +188,7 @@ TEST_F(CatalogRepositoryTest, DisplayOrderIsWrittenAsOneBatch)
     Recorder<QList<CatalogCategory>> list(repository.watchCategories());
     ASSERT_TRUE(list.waitForValue());
     store->failCommitsWith = docdb::codes::unavailable;
-    clock.advanceSeconds(5);
+    clock->advance(std::chrono::seconds(5));
     auto original = runTask(repository.fetchCategories());
     std::reverse(original.begin(), original.end());
     EXPECT_THROW(runTask(repository.saveDisplayOrder(original)), docdb::CloudError);
@@ -287,7 +290,7 @@ TEST_F(CatalogRepositoryTest, UnreadableDocumentFailsTheReadButTheListKeepsItsVa
     ASSERT_TRUE(list.waitFor([](const auto &c) { return c.size() == 1; }));
     storeDocument(categoriesPath + "/broken", docdb::Map{{"name", "Cassé"}, {"vatOnSite", "10"}});
     EXPECT_THROW(runTask(repository.fetchCategories()), CatalogReadError);
-    QTest::qWait(100);
+    testsupport::drainEvents();
     EXPECT_EQ(namesOf(list.values.last()), QStringList{"Boissons"});
     EXPECT_EQ(list.errors, 0);
 }

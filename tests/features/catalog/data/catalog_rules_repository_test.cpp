@@ -1,21 +1,23 @@
 #include "features/catalog/data/catalog_rules_repository.h"
 
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+#include "tests/features/catalog/support/catalog_clock_start.h"
 
 #include <gtest/gtest.h>
 
 using namespace catalog;
-using catalogtest::Recorder;
+using testsupport::Recorder;
 using testsupport::runTask;
 
 namespace {
 
 class CatalogRulesRepositoryTest : public ::testing::Test {
 protected:
-    catalogtest::TestStore test;
-    catalogtest::ManualClock clock;
-    CatalogRulesRepository repository{test.store, std::nullopt, clock.function()};
+    testsupport::TestStore test;
+    std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
+    CatalogRulesRepository repository{test.store, std::nullopt, catalogtest::nowOf(clock)};
 };
 
 } // namespace

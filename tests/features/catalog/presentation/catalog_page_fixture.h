@@ -11,7 +11,9 @@
 #include "platform/state/provider_container.h"
 
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ namespace catalogtest {
 // The catalog pages' providers over a real SQLite store, signed in with a role.
 class CatalogPageTest : public ::testing::Test {
 protected:
-    TestStore test;
+    testsupport::TestStore test;
     state::ProviderContainer container;
     shell::ProviderScope scope{container};
 

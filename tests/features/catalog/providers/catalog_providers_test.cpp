@@ -6,7 +6,9 @@
 #include "platform/state/provider_container.h"
 
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ namespace {
 
 class CatalogProvidersTest : public ::testing::Test {
 protected:
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     state::ProviderContainer container;
 
     void SetUp() override

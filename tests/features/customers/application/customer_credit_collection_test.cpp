@@ -1,8 +1,9 @@
 #include "features/customers/application/customer_credit_collection_flow.h"
 
 #include "core/time/fake_clock.h"
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +78,12 @@ protected:
     }
     QList<orders::CustomerAccountMovement> stored()
     {
-        catalogtest::Recorder<QList<orders::CustomerAccountMovement>> recorder(repository->watchMovements(customerId));
+        testsupport::Recorder<QList<orders::CustomerAccountMovement>> recorder(repository->watchMovements(customerId));
         EXPECT_TRUE(recorder.waitForValue());
         return recorder.values.isEmpty() ? QList<orders::CustomerAccountMovement>{} : recorder.values.last();
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
     std::shared_ptr<payment::CustomerAccountsRepository> repository =

@@ -2,7 +2,7 @@
 
 #include "core/time/fake_clock.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ protected:
         return runTask(test.store->getQuery(docdb::Query{quotes->quotesPath()}, docdb::Source::Default)).docs.size();
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 1, 31), QTime(10, 30), Qt::LocalTime));
     std::shared_ptr<QuotesRepository> quotes =

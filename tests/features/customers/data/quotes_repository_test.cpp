@@ -5,8 +5,9 @@
 
 #include "core/time/fake_clock.h"
 #include "platform/state/async_value.h"
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ protected:
         return {};
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 1, 31), QTime(10, 30), Qt::LocalTime));
     QuotesRepository repository{test.store, QStringLiteral("resto-1"), clock, clock};
@@ -236,7 +237,7 @@ TEST_F(QuotesRepositoryTest, TheListIsNewestFirst)
     legacy.insert("issuedAt", "2025-01-31T10:32:00.000");
     runTask(test.store->set(repository.quotePath("legacy"), legacy));
 
-    catalogtest::Recorder<QList<QuoteDocument>> recorder(repository.watchQuotes());
+    testsupport::Recorder<QList<QuoteDocument>> recorder(repository.watchQuotes());
     ASSERT_TRUE(recorder.waitFor([](const auto &quotes) { return quotes.size() == 3; }));
     const auto &quotes = recorder.values.last();
     EXPECT_EQ(quotes[0].id, second.id);

@@ -127,13 +127,9 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
 
     collection->settle(QStringLiteral("cheque n 12"));
     ASSERT_EQ(dialogs.count(), 2);
-    const auto methods = dialogs.last().at(1).toMap().value("methods").toList();
-    qsizetype cheque = -1;
-    for (qsizetype i = 0; i < methods.size(); ++i)
-        if (methods.at(i).toMap().value("key") == "check")
-            cheque = i;
+    const int cheque = customerstest::offeredMethodIndex(dialogs.last().at(1).toMap(), QStringLiteral("check"));
     ASSERT_GE(cheque, 0);
-    collection->answer(int(cheque));
+    collection->answer(cheque);
     ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
     EXPECT_EQ(receipts.first().first().toString(), "80.00 EUR credites.");
     EXPECT_FALSE(collection->isOpen());

@@ -6,9 +6,10 @@
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/provider_scope.h"
 #include "platform/state/provider_container.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <QTest>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ struct CustomerStoreFixture {
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
     std::shared_ptr<payment::CustomerAccountsRepository> repository =
@@ -34,5 +35,15 @@ struct CustomerStoreFixture {
     state::ProviderContainer container;
     shell::ProviderScope scope{container};
 };
+
+// The place of the method with this key among those a "method" dialog offers; -1 when absent.
+inline int offeredMethodIndex(const QVariantMap &dialogArgs, const QString &key)
+{
+    const auto methods = dialogArgs.value(QStringLiteral("methods")).toList();
+    for (qsizetype i = 0; i < methods.size(); ++i)
+        if (methods.at(i).toMap().value(QStringLiteral("key")).toString() == key)
+            return int(i);
+    return -1;
+}
 
 } // namespace customerstest

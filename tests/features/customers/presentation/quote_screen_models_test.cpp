@@ -5,7 +5,7 @@
 #include "core/time/fake_clock.h"
 #include "core/widgets/base/navigator_key.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
 
 #include <QDir>
@@ -201,7 +201,7 @@ TEST(QuoteExportSheetModelTest, ThePdfIsSavedUnderTheQuoteNumberAndOpened)
 
 TEST(QuoteCreationHostModelTest, TheDraftDialogThenTheExportSheetAndTheOrderPageLeft)
 {
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     auto clock = std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 1, 31), QTime(10, 30), Qt::LocalTime));
     auto quotes = std::make_shared<QuotesRepository>(test.store, QStringLiteral("resto-1"), clock, clock);
     QuoteCreationServices services;

@@ -1,8 +1,9 @@
 #include "features/customers/presentation/quotes_page_model.h"
 
 #include "core/time/fake_clock.h"
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
 
 #include <QSignalSpy>
@@ -55,12 +56,12 @@ protected:
         return out;
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 1, 31), QTime(10, 30), Qt::LocalTime));
     std::shared_ptr<QuotesRepository> quotes =
         std::make_shared<QuotesRepository>(test.store, QStringLiteral("resto-1"), clock, clock);
-    catalogtest::Recorder<QList<orders::QuoteDocument>> stream{quotes->watchQuotes()};
+    testsupport::Recorder<QList<orders::QuoteDocument>> stream{quotes->watchQuotes()};
     QuotesPageModel page;
     bool manager = false;
     int reopened = 0;

@@ -1,6 +1,6 @@
 #include "features/general_settings/data/app_version_service.h"
 
-#include "tests/features/restaurant/data/failing_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -20,7 +20,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<docdb::DocumentStore> real =
         std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")));
-    std::shared_ptr<restauranttest::FailingStore> store = std::make_shared<restauranttest::FailingStore>(real);
+    std::shared_ptr<testsupport::FaultyDocumentStore> store = std::make_shared<testsupport::FaultyDocumentStore>(real);
     AppVersionService service{store};
     const QString path = AppVersionService::releaseDocumentPath();
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/orders/data/support/conflicting_document_store.h"
 #include "features/orders/data/support/orders_fixture.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "features/orders/application/room_order_controller.h"
 #include "support/run_task.h"
@@ -45,10 +45,10 @@ protected:
         return controller;
     }
     // A device whose transactions can be made to meet conflicts and run again.
-    Device makeConflictingDevice(std::shared_ptr<ConflictingDocumentStore> *conflicting)
+    Device makeConflictingDevice(std::shared_ptr<testsupport::FaultyDocumentStore> *conflicting)
     {
         auto sqlite = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("orders.sqlite")));
-        *conflicting = std::make_shared<ConflictingDocumentStore>(sqlite);
+        *conflicting = std::make_shared<testsupport::FaultyDocumentStore>(sqlite);
         Device device = makeDevice(QStringLiteral("user-c"));
         device.store = std::make_shared<orders::FirestoreRoomOrdersStore>(*conflicting, kRestaurantId,
                                                                           QStringLiteral("user-c::1"), m_clock);

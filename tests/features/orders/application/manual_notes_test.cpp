@@ -4,7 +4,7 @@
 #include "features/orders/application/manual_notes_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
-#include "support/forwarding_document_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include <gmock/gmock.h>
 
@@ -13,17 +13,6 @@ using orders::ManualNotesDictionary;
 using testsupport::runTask;
 
 namespace {
-
-// Refuses every write, as a store whose rules deny the user would.
-class RefusingStore final : public testsupport::ForwardingDocumentStore {
-public:
-    using ForwardingDocumentStore::ForwardingDocumentStore;
-    QCoro::Task<void> commit(const QList<docdb::Write> &) override
-    {
-        throw docdb::CloudError::store(docdb::codes::permissionDenied, QStringLiteral("Acces refuse."));
-    }
-    using ForwardingDocumentStore::commit;
-};
 
 class ManualNotesTest : public OrdersFixture {
 protected:
@@ -73,8 +62,10 @@ class RefusedManualNotesTest : public ManualNotesTest {
 protected:
     RefusedManualNotesTest()
     {
-        m_container.overrideWithValue(core::documentStoreProvider,
-                                      std::shared_ptr<docdb::DocumentStore>(std::make_shared<RefusingStore>(m_raw)));
+        // Every write refused, as a store whose rules deny the user would.
+        auto refusing = std::make_shared<testsupport::FaultyDocumentStore>(m_raw);
+        refusing->failCommitsWith = docdb::codes::permissionDenied;
+        m_container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(refusing));
     }
 };
 

@@ -299,7 +299,7 @@ TEST_F(PaymentActionsTest, ClosedTicketsCanStillBePaidAndDiscounted)
 
 TEST_F(PaymentActionsTest, RetriedPaymentStoresOneEntryFromItsLastRun)
 {
-    std::shared_ptr<ConflictingDocumentStore> conflicting;
+    std::shared_ptr<testsupport::FaultyDocumentStore> conflicting;
     const Device device = makeConflictingDevice(&conflicting);
     orders::PaymentActions payments(makeController(device));
     seed(tableWithTotal("table_retry", 20));

@@ -337,7 +337,7 @@ TEST_F(LifecycleTest, AttachToATableClosedOnAnotherDeviceWritesNothing)
 
 TEST_F(LifecycleTest, RetriedWholeSessionChangesKeepTheirLastRun)
 {
-    std::shared_ptr<ConflictingDocumentStore> conflicting;
+    std::shared_ptr<testsupport::FaultyDocumentStore> conflicting;
     const Device device = makeConflictingDevice(&conflicting);
     orders::SessionLifecycleActions actions(makeController(device));
     seed(openTable("t_room", 4).copyWith({.lines = QList{productLine("r1", 5)}}));

@@ -1,5 +1,5 @@
-#include "support/conflicting_document_store.h"
 #include "support/orders_fixture.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "features/orders/data/store_errors.h"
 #include "features/orders/domain/customer_account_movement.h"
@@ -98,7 +98,7 @@ TEST_F(ManySessionsTest, OneClosedSessionOrOneFailureWritesNothing)
 TEST_F(ManySessionsTest, RetriedTransactionKeepsOnlyTheLastRun)
 {
     auto sqlite = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath("orders.sqlite"));
-    auto conflicting = std::make_shared<ConflictingDocumentStore>(sqlite);
+    auto conflicting = std::make_shared<testsupport::FaultyDocumentStore>(sqlite);
     FirestoreRoomOrdersStore store(conflicting, kRestaurantId, "device::1", m_clock);
     seed(openTable("table_a", 1));
     seed(openTable("table_b", 2));

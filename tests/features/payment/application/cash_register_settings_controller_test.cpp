@@ -7,8 +7,10 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/printing/support/local_printer_listener.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +45,7 @@ protected:
                     ->saveRoleConfig(config, printing::PrinterRole::caisse));
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     QTemporaryDir boxes;
     state::ProviderContainer container;
     printingtest::LocalPrinterListener drawer;

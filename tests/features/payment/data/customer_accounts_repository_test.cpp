@@ -1,8 +1,9 @@
 #include "features/payment/data/customer_accounts_repository.h"
 
 #include "core/time/fake_clock.h"
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,12 @@ protected:
     }
     QList<CustomerAccountMovement> movementsOf(const QString &customerId)
     {
-        catalogtest::Recorder<QList<CustomerAccountMovement>> recorder(repository.watchMovements(customerId));
+        testsupport::Recorder<QList<CustomerAccountMovement>> recorder(repository.watchMovements(customerId));
         EXPECT_TRUE(recorder.waitForValue());
         return recorder.values.last();
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
     CustomerAccountsRepository repository{test.store, QStringLiteral("resto-1"), clock};
@@ -99,8 +100,8 @@ TEST_F(CustomerAccountsRepositoryTest, ListsActiveCustomersByNameAndInactiveOnes
         return list;
     };
     EXPECT_EQ(names(runTask(repository.readCustomers())), QStringList({"Bernard", "zoe"}));
-    catalogtest::Recorder<QList<CustomerAccount>> all(repository.watchAllCustomers());
-    catalogtest::Recorder<QList<CustomerAccount>> active(repository.watchCustomers());
+    testsupport::Recorder<QList<CustomerAccount>> all(repository.watchAllCustomers());
+    testsupport::Recorder<QList<CustomerAccount>> active(repository.watchCustomers());
     ASSERT_TRUE(all.waitFor([](const auto &list) { return list.size() == 3; }));
     ASSERT_TRUE(active.waitFor([](const auto &list) { return list.size() == 2; }));
     EXPECT_EQ(names(all.values.last()), QStringList({"Bernard", "zoe", "Adam"}));

@@ -6,7 +6,7 @@
 
 #include "core/time/fake_clock.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -191,7 +191,7 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
 
 TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
 {
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     PaymentFlowServices services;
     services.readSession = [](const QString &) { return std::optional<orders::RoomTableState>(); };
     services.customerAccounts = std::make_shared<CustomerAccountsRepository>(

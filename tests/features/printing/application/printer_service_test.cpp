@@ -3,13 +3,14 @@
 
 #include "platform/kvstore/file_key_value_store.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/fake_time.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 #include "tests/features/printing/support/task_runner.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<kvstore::FileKeyValueStore> files = std::make_shared<kvstore::FileKeyValueStore>(dir.path());
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<PrinterSettingsRepository> settings =
         std::make_shared<PrinterSettingsRepository>(test.store, QStringLiteral("resto-1"));
     std::shared_ptr<ScriptedEmbeddedPrinter> embedded = std::make_shared<ScriptedEmbeddedPrinter>();

@@ -6,10 +6,11 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using testsupport::runTask;
 
 TEST(PrintingProvidersTest, ThePrinterServicePrintsWithTheActiveRestaurantsSettings)
 {
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     QTemporaryDir dir;
     state::ProviderContainer container;
     container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));

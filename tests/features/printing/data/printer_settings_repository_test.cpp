@@ -1,13 +1,14 @@
 #include "features/printing/data/printer_settings_repository.h"
 
 #include "features/orders/domain/stored_type_error.h"
+#include "support/recorder.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <gtest/gtest.h>
 
 using namespace printing;
-using catalogtest::Recorder;
+using testsupport::Recorder;
 using testsupport::runTask;
 
 namespace {
@@ -16,7 +17,7 @@ class PrinterSettingsRepositoryTest : public ::testing::Test {
 protected:
     docdb::Map stored() { return runTask(test.store->inner().getDocument(repository.documentPath())).data; }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     PrinterSettingsRepository repository{test.store, QStringLiteral("resto-1")};
 };
 

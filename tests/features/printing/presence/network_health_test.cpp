@@ -8,8 +8,9 @@
 #include "features/orders/domain/stored_type_error.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 
 #include <QTest>
 
@@ -110,7 +111,7 @@ protected:
                        .docs.size());
     }
 
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>();
     PresenceDevice first{test.store, clock, QStringLiteral("abcd"), QStringLiteral("Ana"), {"2.1.0", "15"}};
     PresenceDevice second{test.store, clock, QStringLiteral("a1b2c3d4e5"), QStringLiteral("Bob"), {"2.1.0", ""}};
@@ -122,7 +123,7 @@ TEST_F(NetworkHealthTest, TwoDevicesListEachOtherOnlyOnceTheirListsAreWatched)
 {
     // Built but not listened to: nothing is written.
     first.container.read(networkHealthServiceProvider);
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(presenceDocuments(), 0);
 
     auto firstWatch = first.container.listen(networkDevicesProvider, [](const auto &) {});

@@ -11,14 +11,16 @@
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/golden_file.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2026, 1, 9), QTime(7, 5), Qt::LocalTime));
     state::ProviderContainer providers;
@@ -206,7 +208,7 @@ TEST_F(PrinterSettingsControllerTest, FailuresCarryTheirPrefixAndRefreshNothing)
         << layout.message.toStdString();
     const auto disable = runTask(controller().disablePrinter(PrinterConfig{}, PrinterRole::bar));
     EXPECT_TRUE(disable.message.startsWith(QStringLiteral("Erreur de desactivation : "))) << disable.message.toStdString();
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(emissions, before);
 
     test.store->failCommitsWith.reset();

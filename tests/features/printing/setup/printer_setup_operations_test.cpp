@@ -6,7 +6,7 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
-#include "tests/features/catalog/support/catalog_test_store.h"
+#include "support/test_store.h"
 #include "tests/features/printing/support/fake_time.h"
 
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<kvstore::FileKeyValueStore> files = std::make_shared<kvstore::FileKeyValueStore>(dir.path());
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     std::shared_ptr<PrinterSettingsRepository> settings =
         std::make_shared<PrinterSettingsRepository>(test.store, QStringLiteral("resto-1"));
     std::shared_ptr<FindableEmbeddedPrinter> embedded = std::make_shared<FindableEmbeddedPrinter>();
@@ -131,7 +131,7 @@ TEST_F(PrinterSetupOperationsTest, EmbeddedTestsOnThisSystem)
 
 TEST(PrinterSettingsControllerErrorsTest, AServiceThatCannotBeBuiltIsReported)
 {
-    catalogtest::TestStore test;
+    testsupport::TestStore test;
     state::ProviderContainer providers;
     providers.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
     providers.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));

@@ -1,6 +1,6 @@
 #include "features/reservations/application/reservation_settings_controller.h"
 
-#include "features/restaurant/data/failing_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "core/time/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -22,7 +22,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<docdb::DocumentStore> real =
         std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")));
-    std::shared_ptr<restauranttest::FailingStore> store = std::make_shared<restauranttest::FailingStore>(real);
+    std::shared_ptr<testsupport::FaultyDocumentStore> store = std::make_shared<testsupport::FaultyDocumentStore>(real);
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2026, 3, 14), QTime(12, 0), Qt::LocalTime));
     int saves = 0;

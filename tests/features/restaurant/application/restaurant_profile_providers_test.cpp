@@ -1,6 +1,6 @@
 #include "features/restaurant/application/restaurant_profile_providers.h"
 
-#include "features/restaurant/data/failing_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
@@ -50,7 +50,7 @@ TEST(RestaurantProfileStreamProvider, ReadsOnlyForASignedInMemberAllowedToUseThe
         QTemporaryDir dir;
         auto real = std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")));
         runTask(real->set(QStringLiteral("restaurants/r1"), docdb::Map{{"name", "Le Quai"}}));
-        auto store = std::make_shared<restauranttest::FailingStore>(real);
+        auto store = std::make_shared<testsupport::FaultyDocumentStore>(real);
 
         state::ProviderContainer container;
         container.overrideWithValue(core::documentStoreProvider, store);

@@ -1,6 +1,6 @@
 #include "features/restaurant/data/restaurant_profile_repository.h"
 
-#include "failing_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
@@ -13,7 +13,7 @@
 
 using namespace restaurant;
 using docdb::CloudError;
-using restauranttest::FailingStore;
+using FailingStore = testsupport::FaultyDocumentStore;
 using docdb::Map;
 using testsupport::runTask;
 

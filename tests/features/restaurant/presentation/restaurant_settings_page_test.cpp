@@ -2,7 +2,7 @@
 #include "features/restaurant/presentation/restaurant_settings_page_model.h"
 
 #include "support/run_task.h"
-#include "tests/features/restaurant/data/failing_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "core/session/session_providers.h"
 #include "core/widgets/base/provider_scope.h"
@@ -58,7 +58,7 @@ protected:
     QTemporaryDir m_dir;
     std::shared_ptr<docdb::SqliteDocumentStore> m_sqlite =
         std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("store.sqlite")));
-    std::shared_ptr<restauranttest::FailingStore> m_store = std::make_shared<restauranttest::FailingStore>(m_sqlite);
+    std::shared_ptr<testsupport::FaultyDocumentStore> m_store = std::make_shared<testsupport::FaultyDocumentStore>(m_sqlite);
     state::ProviderContainer m_container;
     shell::ProviderScope m_scope{m_container};
 };

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "tests/support/forwarding_document_store.h"
+
+#include <QCoroTimer>
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace testsupport {
+
+// A real store behind faults a test turns on: commits held until released, failed or refused
+// (all of them or those writing a path), reads failing with a code (all of them, or a path's,
+// server-and-cache and cache-only apart), transaction commits answered as conflicts; it counts
+// document reads, document listens and transaction commit attempts.
+class FaultyDocumentStore final : public ForwardingDocumentStore {
+public:
+    using ForwardingDocumentStore::ForwardingDocumentStore;
+
+    // Every commit.
+    bool holdCommits = false;
+    std::optional<QString> failCommitsWith;
+    // Every server-and-cache read, every cache-only read.
+    std::optional<QString> failDefaultReadsWith;
+    std::optional<QString> failCacheReadsWith;
+    // By path: path -> code.
+    QHash<QString, QString> writeFailures;
+    QHash<QString, QString> serverFailures;
+    QHash<QString, QString> cacheFailures;
+
+    int reads = 0;
+    int listens = 0;
+
+    // The next `count` transaction commits are answered as conflicts without writing, so that
+    // their bodies run again.
+    void failNextCommits(int count) { m_conflictsLeft = count; }
+    // Runs when the next forced conflict is answered, as a write from another device would.
+    void onNextConflict(std::function<QCoro::Task<void>()> hook) { m_conflictHook = std::move(hook); }
+    int attempts() const { return m_attempts; }
+
+    QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
+    {
+        ++reads;
+        checkRead(source, path);
+        co_return co_await m_inner->getDocument(path, source);
+    }
+    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
+    {
+        checkRead(source, {});
+        co_return co_await m_inner->getQuery(query, source);
+    }
+    QCoro::Task<void> commit(const QList<docdb::Write> &writes) override
+    {
+        const QList<docdb::Write> copy = writes;
+        while (holdCommits)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (failCommitsWith)
+            throw docdb::CloudError::store(*failCommitsWith, QStringLiteral("écriture refusée"));
+        for (const auto &write : copy)
+            if (writeFailures.contains(write.path))
+                throw docdb::CloudError::store(writeFailures.value(write.path),
+                                               QStringLiteral("Missing or\ninsufficient permissions."));
+        co_await m_inner->commit(copy);
+    }
+    using DocumentStore::commit;
+    docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,
+                                               docdb::DocumentListener onNext, docdb::ErrorListener onError) override
+    {
+        ++listens;
+        return m_inner->listenDocument(path, options, std::move(onNext), std::move(onError));
+    }
+
+protected:
+    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
+                                        const QList<docdb::Write> &writes) override
+    {
+        ++m_attempts;
+        if (m_conflictsLeft > 0) {
+            --m_conflictsLeft;
+            return answerConflict(std::exchange(m_conflictHook, {}));
+        }
+        return ForwardingDocumentStore::commitIfUnchanged(reads, writes);
+    }
+
+private:
+    void checkRead(docdb::Source source, const QString &path) const
+    {
+        const bool cache = source == docdb::Source::Cache;
+        const auto &code = cache ? failCacheReadsWith : failDefaultReadsWith;
+        if (code)
+            throw docdb::CloudError::store(*code, QStringLiteral("serveur injoignable"));
+        const auto &byPath = cache ? cacheFailures : serverFailures;
+        if (!path.isEmpty() && byPath.contains(path))
+            throw docdb::CloudError::store(byPath.value(path), QStringLiteral("refused"));
+    }
+    static QCoro::Task<bool> answerConflict(std::function<QCoro::Task<void>()> hook)
+    {
+        if (hook) {
+            auto run = hook();
+            co_await run;
+        }
+        co_return false;
+    }
+
+    std::function<QCoro::Task<void>()> m_conflictHook;
+    int m_conflictsLeft = 0;
+    int m_attempts = 0;
+};
+
+} // namespace testsupport
