@@ -32,6 +32,13 @@ host::EngineProject projectOfThisProgram(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_LINUX
+    // Without TZ the C library looks at /etc/localtime again on every local-time conversion,
+    // one system call per date read or shown: 10,000 closed tickets make 30,000. The zone is
+    // read once, as the machine has it at start.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
     QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanel_pos"));
 
