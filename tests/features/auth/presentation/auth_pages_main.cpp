@@ -1,6 +1,8 @@
 #include "tests/core/widgets/quick_test_scope.h"
 
 #include "core/session/session_providers.h"
+#include "platform/camera/barcode_scanner_provider.h"
+#include "platform/camera/plugin_scanner_factory.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -25,6 +27,9 @@ public slots:
             session.uid = QStringLiteral("u-1");
             session.restaurantIds = {QStringLiteral("r-nord"), QStringLiteral("r-sud")};
             container.overrideWithValue(core::appSessionProvider, session);
+            container.overrideWithValue(camera::barcodeScannerFactoryProvider,
+                                        std::shared_ptr<camera::BarcodeScannerFactory>(
+                                            std::make_shared<camera::PluginScannerFactory>(ORVANEL_CAMERA_PLUGIN)));
         });
     }
 };
