@@ -1,6 +1,7 @@
 #include "tests/core/widgets/quick_test_scope.h"
 
 #include "core/session/session_providers.h"
+#include "features/auth/presentation/branding_image_provider.h"
 #include "platform/camera/barcode_scanner_provider.h"
 #include "platform/camera/plugin_scanner_factory.h"
 
@@ -21,6 +22,7 @@ public slots:
     {
         testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->addImageProvider(QLatin1String(auth::BrandingImageProvider::id), new auth::BrandingImageProvider);
         testsupport::registerTestScope([](state::ProviderContainer &container) {
             core::AppSession session;
             session.status = core::AppSessionStatus::noRestaurantSelected;
