@@ -15,6 +15,8 @@
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/catalog_printers_binding.h"
 #include "features/reservations/application/agenda_platform.h"
+#include "platform/camera/barcode_scanner_provider.h"
+#include "platform/camera/plugin_scanner_factory.h"
 #include "platform/auth/auth_service.h"
 #include "platform/plugins/authentication_plugin.h"
 #include "platform/plugins/database_plugin.h"
@@ -23,18 +25,28 @@
 #include "platform/state/provider_container.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <exception>
 
 namespace app {
 namespace {
 
 constexpr std::chrono::milliseconds firstFrameWait{500};
+
+// The camera plug-in sits beside this library.
+QString cameraPluginPath()
+{
+    Dl_info info{};
+    dladdr(reinterpret_cast<void *>(&cameraPluginPath), &info);
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QStringLiteral("/orvanel_camera.so");
+}
 
 // A kept sign-in comes back in the background; the session follows its token change.
 QCoro::Task<void> restoreKeptSignIn(std::shared_ptr<auth::AuthService> service)
@@ -111,6 +123,9 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(reservations::reservationsSharePluginProvider, m_registry.share());
     m_providers->overrideWithValue(core::urlLauncherProvider, m_registry.urlLauncher());
     m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
+    m_providers->overrideWithValue(camera::barcodeScannerFactoryProvider,
+                                   std::shared_ptr<camera::BarcodeScannerFactory>(
+                                       std::make_shared<camera::PluginScannerFactory>(cameraPluginPath())));
     m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
         return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {
             entry->createQuoteFromOrder(tableId);

@@ -1,5 +1,7 @@
 #include "app/app_setup.h"
 
+#include "features/auth/presentation/branding_image_provider.h"
+
 #include <QCoro/QCoroQml>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -35,4 +37,5 @@ extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
         qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
     QCoro::Qml::registerTypes();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->addImageProvider(QLatin1String(auth::BrandingImageProvider::id), new auth::BrandingImageProvider);
 }

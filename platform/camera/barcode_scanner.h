@@ -8,8 +8,6 @@
 
 #include <memory>
 
-class QVideoSink;
-
 namespace camera {
 
 enum class CameraFacing { back, front };
@@ -25,8 +23,9 @@ public:
     // Completes once the camera runs or has failed; a failure shows in error(), never as
     // an exception. Starting a running scanner does nothing.
     virtual QCoro::Task<void> start() = 0;
-    // Where the live frames are shown; null for none.
-    virtual void setPreview(QVideoSink *preview) = 0;
+    // Where the live frames are shown: a QVideoSink, taken as a QObject so that the screens
+    // need not link Qt Multimedia; null (or another object) for none.
+    virtual void setPreview(QObject *preview) = 0;
     // The short name of the last camera failure ("noCamera", "permissionDenied",
     // "cameraFailed"); empty while none. A new start clears it.
     virtual QString error() const = 0;

@@ -8,7 +8,8 @@
 
 namespace camera {
 
-// The system's cameras through Qt Multimedia; tests override it with a fake.
+// The cameras the scanner pages use: the app binds the camera plug-in (PluginScannerFactory),
+// tests a fake; unbound, there is no camera.
 extern const state::Provider<std::shared_ptr<BarcodeScannerFactory>> barcodeScannerFactoryProvider;
 
 } // namespace camera

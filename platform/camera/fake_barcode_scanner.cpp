@@ -34,9 +34,9 @@ QCoro::Task<void> FakeBarcodeScanner::start()
     showPreview();
 }
 
-void FakeBarcodeScanner::setPreview(QVideoSink *preview)
+void FakeBarcodeScanner::setPreview(QObject *preview)
 {
-    m_preview = preview;
+    m_preview = qobject_cast<QVideoSink *>(preview);
     showPreview();
 }
 

@@ -22,7 +22,7 @@ class FakeBarcodeScanner final : public BarcodeScanner {
 
 public:
     QCoro::Task<void> start() override;
-    void setPreview(QVideoSink *preview) override;
+    void setPreview(QObject *preview) override;
     QString error() const override { return m_error; }
     void release() override;
 

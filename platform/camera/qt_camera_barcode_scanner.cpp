@@ -62,9 +62,9 @@ void QtCameraBarcodeScanner::openCamera(const QCameraDevice &device)
     m_camera->start();
 }
 
-void QtCameraBarcodeScanner::setPreview(QVideoSink *preview)
+void QtCameraBarcodeScanner::setPreview(QObject *preview)
 {
-    m_preview = preview;
+    m_preview = qobject_cast<QVideoSink *>(preview);
 }
 
 void QtCameraBarcodeScanner::release()

@@ -28,7 +28,7 @@ public:
     ~QtCameraBarcodeScanner() override;
 
     QCoro::Task<void> start() override;
-    void setPreview(QVideoSink *preview) override;
+    void setPreview(QObject *preview) override;
     QString error() const override { return m_error; }
     void release() override;
 

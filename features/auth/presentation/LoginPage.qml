@@ -34,7 +34,7 @@ Page {
 
             Image {
                 objectName: "brandLockup"
-                source: "qrc:/qt/qml/Orvanel/Auth/assets/branding/zelto_restaurants_logo.png"
+                source: "image://branding/zelto_restaurants_logo"
                 fillMode: Image.PreserveAspectFit
                 sourceSize.width: 260
                 sourceSize.height: 260

@@ -23,7 +23,7 @@ QString JoinRestaurantQrScannerModel::cameraErrorText() const
     return QStringLiteral("Camera indisponible: ") + cameraError();
 }
 
-void JoinRestaurantQrScannerModel::setPreview(QVideoSink *preview)
+void JoinRestaurantQrScannerModel::setPreview(QObject *preview)
 {
     if (m_preview == preview)
         return;

@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -20,7 +19,8 @@ class JoinRestaurantQrScannerModel : public shell::ScopedViewModel {
     Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
     Q_PROPERTY(QString cameraError READ cameraError NOTIFY cameraErrorChanged)
     Q_PROPERTY(QString cameraErrorText READ cameraErrorText NOTIFY cameraErrorChanged)
-    Q_PROPERTY(QVideoSink *preview READ preview WRITE setPreview NOTIFY previewChanged)
+    // The preview's QVideoSink.
+    Q_PROPERTY(QObject *preview READ preview WRITE setPreview NOTIFY previewChanged)
 
 public:
     using ScopedViewModel::ScopedViewModel;
@@ -31,8 +31,8 @@ public:
     // The scanner's short error name; empty while the camera is fine.
     QString cameraError() const;
     QString cameraErrorText() const;
-    QVideoSink *preview() const { return m_preview; }
-    void setPreview(QVideoSink *preview);
+    QObject *preview() const { return m_preview; }
+    void setPreview(QObject *preview);
 
     // The page's first frame is on screen: the camera starts (once).
     Q_INVOKABLE void firstFrameDrawn();
@@ -55,7 +55,7 @@ private:
     void setStarting(bool starting);
 
     std::shared_ptr<camera::BarcodeScanner> m_scanner;
-    QPointer<QVideoSink> m_preview;
+    QPointer<QObject> m_preview;
     bool m_handled = false;
     bool m_starting = true;
     bool m_firstFrameDrawn = false;

@@ -6,6 +6,7 @@
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "features/auth/application/auth_providers.h"
+#include "features/auth/presentation/branding_image_provider.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/payment_flow_entry.h"
 
@@ -52,6 +53,7 @@ public slots:
     {
         testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->addImageProvider(QLatin1String(auth::BrandingImageProvider::id), new auth::BrandingImageProvider);
         testsupport::registerTestScope([this](state::ProviderContainer &container) {
             static QTemporaryDir folder;
             const QString database = folder.filePath(QStringLiteral("orvanel.sqlite"));

@@ -1,6 +1,9 @@
 #include "tests/core/widgets/quick_test_scope.h"
 
 #include "core/session/session_providers.h"
+#include "features/auth/presentation/branding_image_provider.h"
+#include "platform/camera/barcode_scanner_provider.h"
+#include "platform/camera/plugin_scanner_factory.h"
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -19,12 +22,16 @@ public slots:
     {
         testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->addImageProvider(QLatin1String(auth::BrandingImageProvider::id), new auth::BrandingImageProvider);
         testsupport::registerTestScope([](state::ProviderContainer &container) {
             core::AppSession session;
             session.status = core::AppSessionStatus::noRestaurantSelected;
             session.uid = QStringLiteral("u-1");
             session.restaurantIds = {QStringLiteral("r-nord"), QStringLiteral("r-sud")};
             container.overrideWithValue(core::appSessionProvider, session);
+            container.overrideWithValue(camera::barcodeScannerFactoryProvider,
+                                        std::shared_ptr<camera::BarcodeScannerFactory>(
+                                            std::make_shared<camera::PluginScannerFactory>(ORVANEL_CAMERA_PLUGIN)));
         });
     }
 };
