@@ -1,7 +1,6 @@
 #include "app/app_frame.h"
 
 #include "app/app_setup.h"
-#include "app/startup/error_text.h"
 #include "app/startup/login_frame_probe.h"
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
@@ -22,6 +21,7 @@
 #include "platform/plugins/database_plugin.h"
 #include "platform/plugins/plugin_registry.h"
 #include "platform/plugins/uncaught_error.h"
+#include "platform/state/error_text.h"
 #include "platform/state/provider_container.h"
 
 #include <QDebug>
@@ -60,7 +60,7 @@ QCoro::Task<void> restoreKeptSignIn(std::shared_ptr<auth::AuthService> service)
 
 [[noreturn]] void reportAndAbort()
 {
-    qWarning().noquote() << QStringLiteral("Uncaught startup error: ") + errorText(std::current_exception());
+    qWarning().noquote() << QStringLiteral("Uncaught startup error: ") + state::errorText(std::current_exception());
     std::abort();
 }
 

@@ -1,8 +1,8 @@
 #include "app/startup/startup_sequence.h"
 
-#include "app/startup/error_text.h"
 #include "core/time/with_timeout.h"
 #include "platform/state/async_value.h"
+#include "platform/state/error_text.h"
 
 #include <QDebug>
 
@@ -56,7 +56,7 @@ QCoro::Task<void> StartupSequence::run()
         uncaught = std::current_exception();
     }
     if (uncaught) {
-        handleUncaughtError(app::errorText(uncaught));
+        handleUncaughtError(state::errorText(uncaught));
     } else if (stepFailure) {
         if (m_status == Status::Loading)
             showError(*stepFailure);

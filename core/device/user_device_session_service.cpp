@@ -2,6 +2,7 @@
 
 #include "platform/docdb/french_error_texts.h"
 
+#include "core/session/document_watch.h"
 #include "platform/docdb/document_path.h"
 
 namespace core {
@@ -155,13 +156,7 @@ state::Stream<std::optional<UserDeviceSessionLease>> UserDeviceSessionService::w
     } catch (const docdb::CloudError &error) {
         return state::Stream<Lease>::error(std::make_exception_ptr(error));
     }
-    const auto store = m_store;
-    return state::Stream<Lease>([store, path](state::StreamSink<Lease> sink) {
-        return store->listenDocument(
-            path, docdb::ListenOptions{},
-            [sink](const docdb::DocumentSnapshot &snapshot) { sink.add(UserDeviceSessionLease::fromSnapshot(snapshot)); },
-            [sink](const docdb::CloudError &error) { sink.addError(error); });
-    });
+    return watchDocument(m_store, path, &UserDeviceSessionLease::fromSnapshot, docdb::ListenOptions{});
 }
 
 } // namespace core

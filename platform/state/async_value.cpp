@@ -1,7 +1,7 @@
 #include "async_value.h"
+#include "error_text.h"
 
 #include "platform/docdb/cloud_error.h"
-#include "platform/docdb/french_error_texts.h"
 
 namespace state {
 
@@ -10,7 +10,7 @@ ErrorDescription describeError(const std::exception_ptr &error)
     if (!error)
         return {};
     ErrorDescription description;
-    description.text = docdb::userErrorText(error);
+    description.text = errorText(error);
     try {
         std::rethrow_exception(error);
     } catch (const docdb::CloudError &cloud) {

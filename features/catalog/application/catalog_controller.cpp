@@ -1,6 +1,6 @@
 #include "catalog_controller.h"
 
-#include "catalog_error_text.h"
+#include "platform/state/error_text.h"
 
 #include <QSet>
 
@@ -62,7 +62,7 @@ std::optional<double> finite(const std::optional<double> &number)
 
 SettingsActionResult failure(const QString &prefix, const std::exception_ptr &error)
 {
-    return SettingsActionResult::error(prefix + errorText(error));
+    return SettingsActionResult::error(prefix + state::errorText(error));
 }
 
 template <typename T>

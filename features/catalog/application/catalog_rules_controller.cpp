@@ -1,6 +1,6 @@
 #include "catalog_rules_controller.h"
 
-#include "catalog_error_text.h"
+#include "platform/state/error_text.h"
 
 namespace catalog {
 
@@ -11,7 +11,7 @@ QCoro::Task<core::SettingsActionResult> CatalogRulesController::saveSettings(Cat
         co_await repository->save(rules);
     } catch (...) {
         co_return core::SettingsActionResult::error(QStringLiteral("Erreur lors de l'enregistrement : ")
-                                                        + errorText(std::current_exception()));
+                                                        + state::errorText(std::current_exception()));
     }
     if (m_services.refreshRules)
         m_services.refreshRules();

@@ -4,6 +4,7 @@
 
 #include "core/session/cache_fallback_read.h"
 #include "platform/docdb/document_path.h"
+#include "core/session/document_watch.h"
 
 namespace catalog {
 
@@ -35,16 +36,8 @@ QString CatalogRulesRepository::documentPath() const
 
 state::Stream<CatalogRules> CatalogRulesRepository::watch() const
 {
-    return state::Stream<CatalogRules>([store = m_store, path = documentPath()](state::StreamSink<CatalogRules> sink) {
-        auto onSnapshot = [sink](const docdb::DocumentSnapshot &snapshot) {
-            try {
-                sink.add(CatalogRules::fromMap(documentData(snapshot)));
-            } catch (...) {
-                sink.addError(std::current_exception());
-            }
-        };
-        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-        return store->listenDocument(path, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
+    return core::watchDocument(m_store, documentPath(), [](const docdb::DocumentSnapshot &snapshot) {
+        return CatalogRules::fromMap(documentData(snapshot));
     });
 }
 

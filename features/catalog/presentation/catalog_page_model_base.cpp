@@ -2,7 +2,7 @@
 
 #include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/catalog/application/catalog_error_text.h"
+#include "platform/state/error_text.h"
 
 #include <QPointer>
 
@@ -48,7 +48,7 @@ QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<core::SettingsActi
         message = result.message;
         succeeded = result.isSuccess;
     } catch (...) {
-        message = QStringLiteral("Erreur : ") + errorText(std::current_exception());
+        message = QStringLiteral("Erreur : ") + state::errorText(std::current_exception());
     }
     if (!self)
         co_return;

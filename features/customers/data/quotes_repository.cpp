@@ -10,6 +10,7 @@
 #include "core/time/timeout_error.h"
 #include "core/time/with_timeout.h"
 #include "platform/docdb/document_path.h"
+#include "core/session/document_watch.h"
 
 #include <algorithm>
 
@@ -198,19 +199,7 @@ QList<QuoteDocument> QuotesRepository::sortNewestFirst(QList<QuoteDocument> quot
 
 state::Stream<QList<QuoteDocument>> QuotesRepository::watchQuotes() const
 {
-    auto store = m_store;
-    const docdb::Query query{quotesPath()};
-    return state::Stream<QList<QuoteDocument>>([store, query](state::StreamSink<QList<QuoteDocument>> sink) {
-        auto onSnapshot = [sink](const docdb::QuerySnapshot &snapshot) {
-            try {
-                sink.add(quotesOf(snapshot));
-            } catch (...) {
-                sink.addError(std::current_exception());
-            }
-        };
-        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-        return store->listenQuery(query, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
-    });
+    return core::watchQuery(m_store, docdb::Query{quotesPath()}, &quotesOf);
 }
 
 } // namespace customers

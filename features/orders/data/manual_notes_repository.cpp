@@ -1,5 +1,6 @@
 #include "manual_notes_repository.h"
 
+#include "core/session/document_watch.h"
 #include "platform/docdb/document_path.h"
 
 namespace orders {
@@ -19,20 +20,8 @@ QString ManualNotesRepository::documentPath() const
 
 state::Stream<ManualNotesDictionary> ManualNotesRepository::watch() const
 {
-    const std::shared_ptr<docdb::DocumentStore> store = m_store;
-    const QString path = documentPath();
-    return state::Stream<ManualNotesDictionary>([store, path](state::StreamSink<ManualNotesDictionary> sink) {
-        return store->listenDocument(
-            path, docdb::ListenOptions{.includeMetadataChanges = true},
-            [sink](const docdb::DocumentSnapshot &snapshot) {
-                try {
-                    sink.add(ManualNotesDictionary::fromMap(snapshot.exists ? std::optional(snapshot.data)
-                                                                            : std::nullopt));
-                } catch (...) {
-                    sink.addError(std::current_exception());
-                }
-            },
-            [sink](const docdb::CloudError &error) { sink.addError(error); });
+    return core::watchDocument(m_store, documentPath(), [](const docdb::DocumentSnapshot &snapshot) {
+        return ManualNotesDictionary::fromMap(snapshot.exists ? std::optional(snapshot.data) : std::nullopt);
     });
 }
 

@@ -1,11 +1,10 @@
 #include "cash_register_settings_controller.h"
 
-#include "platform/docdb/french_error_texts.h"
-
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/printing/application/printer_service_providers.h"
 #include "features/printing/application/printer_settings_providers.h"
 
+#include "platform/state/error_text.h"
 #include "platform/state/provider_container.h"
 
 #include <exception>
@@ -21,12 +20,6 @@ bool isPort(qint64 port)
     return port >= 1 && port <= 65535;
 }
 
-// Called inside a catch block: the French text of the error being handled.
-QString currentErrorText()
-{
-    return docdb::userErrorText(std::current_exception());
-}
-
 } // namespace
 
 QCoro::Task<SettingsActionResult> CashRegisterSettingsController::saveSettings(CashRegisterSettings settings)
@@ -38,7 +31,7 @@ QCoro::Task<SettingsActionResult> CashRegisterSettingsController::saveSettings(C
         m_container.invalidate(cashRegisterSettingsStreamProvider);
     } catch (const std::exception &) {
         co_return SettingsActionResult::error(QStringLiteral("Erreur lors de l enregistrement caisse : ") +
-                                              currentErrorText());
+                                              state::errorText(std::current_exception()));
     }
     co_return SettingsActionResult::success(QStringLiteral("Reglages caisse enregistres."));
 }
@@ -85,7 +78,7 @@ QCoro::Task<SettingsActionResult> CashRegisterSettingsController::triggerCashDra
         const auto result = co_await sending;
         co_return SettingsActionResult{result.success, result.message};
     } catch (const std::exception &) {
-        co_return SettingsActionResult::error(QStringLiteral("Erreur ouverture tiroir : ") + currentErrorText());
+        co_return SettingsActionResult::error(QStringLiteral("Erreur ouverture tiroir : ") + state::errorText(std::current_exception()));
     }
 }
 

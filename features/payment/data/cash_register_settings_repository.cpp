@@ -3,6 +3,7 @@
 #include "core/session/cache_fallback_read.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
+#include "core/session/document_watch.h"
 
 namespace payment {
 
@@ -30,19 +31,7 @@ QString CashRegisterSettingsRepository::documentPath() const
 
 state::Stream<CashRegisterSettings> CashRegisterSettingsRepository::watch() const
 {
-    return state::Stream<CashRegisterSettings>(
-        [store = m_store, path = documentPath()](state::StreamSink<CashRegisterSettings> sink) {
-            auto onSnapshot = [sink](const docdb::DocumentSnapshot &snapshot) {
-                try {
-                    sink.add(settingsOf(snapshot));
-                } catch (...) {
-                    sink.addError(std::current_exception());
-                }
-            };
-            auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-            return store->listenDocument(path, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot,
-                                         onError);
-        });
+    return core::watchDocument(m_store, documentPath(), &settingsOf);
 }
 
 QCoro::Task<CashRegisterSettings> CashRegisterSettingsRepository::fetch()

@@ -4,6 +4,7 @@
 #include "features/orders/domain/stored_fields.h"
 
 #include "core/format/iso_date_time.h"
+#include "core/session/document_watch.h"
 #include "platform/docdb/document_path.h"
 
 #include <algorithm>
@@ -55,23 +56,6 @@ QString noteWithCorrection(const QString &storedNote, const QDateTime &at, doubl
                                   reason);
     const QString note = storedNote.trimmed();
     return note.isEmpty() ? line : note + QLatin1Char('\n') + line;
-}
-
-template <typename T>
-state::Stream<QList<T>> watchQuery(std::shared_ptr<docdb::DocumentStore> store, docdb::Query query,
-                                   std::function<QList<T>(const docdb::QuerySnapshot &)> convert)
-{
-    return state::Stream<QList<T>>([store, query, convert](state::StreamSink<QList<T>> sink) {
-        auto onSnapshot = [sink, convert](const docdb::QuerySnapshot &snapshot) {
-            try {
-                sink.add(convert(snapshot));
-            } catch (...) {
-                sink.addError(std::current_exception());
-            }
-        };
-        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-        return store->listenQuery(query, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
-    });
 }
 
 } // namespace
@@ -180,9 +164,8 @@ QCoro::Task<QList<CustomerAccount>> CustomerAccountsRepository::readCustomers()
 
 state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomerQuery(bool activeOnly) const
 {
-    return watchQuery<CustomerAccount>(m_store, docdb::Query{customersPath()}, [activeOnly](const auto &snapshot) {
-        return customersOf(snapshot, activeOnly);
-    });
+    return core::watchQuery(m_store, docdb::Query{customersPath()},
+                            [activeOnly](const docdb::QuerySnapshot &snapshot) { return customersOf(snapshot, activeOnly); });
 }
 
 state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchAllCustomers() const
@@ -198,7 +181,7 @@ state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomers
 state::Stream<QList<CustomerAccountMovement>> CustomerAccountsRepository::watchMovements(
     const QString &customerId) const
 {
-    return watchQuery<CustomerAccountMovement>(m_store, docdb::Query{movementsPath(customerId)}, movementsOf);
+    return core::watchQuery(m_store, docdb::Query{movementsPath(customerId)}, movementsOf);
 }
 
 QCoro::Task<void> CustomerAccountsRepository::ensureActiveCustomer(QString customerId)

@@ -1,7 +1,5 @@
 #include "printer_settings_controller.h"
 
-#include "platform/docdb/french_error_texts.h"
-
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/printing/application/printer_service_providers.h"
 #include "features/printing/application/printer_settings_providers.h"
@@ -10,16 +8,12 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/state/error_text.h"
 #include "platform/state/provider_container.h"
 
 namespace printing {
 
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    return docdb::userErrorText(error);
-}
 
 SettingsActionResult fromPrinterResult(const PrinterConnectionTestResult &result)
 {
@@ -41,7 +35,7 @@ QCoro::Task<SettingsActionResult> printerAction(state::ProviderContainer &provid
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return SettingsActionResult::error(failurePrefix + errorText(failure));
+    co_return SettingsActionResult::error(failurePrefix + state::errorText(failure));
 }
 
 // Calls an operation of a service or store, keeping it alive until the operation ends.
@@ -64,7 +58,7 @@ QCoro::Task<std::optional<QString>> writeFailure(Operation operation)
         failure = std::current_exception();
     }
     if (failure)
-        co_return errorText(failure);
+        co_return state::errorText(failure);
     co_return std::nullopt;
 }
 

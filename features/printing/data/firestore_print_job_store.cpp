@@ -1,5 +1,6 @@
 #include "firestore_print_job_store.h"
 
+#include "core/session/document_watch.h"
 #include "core/time/clock.h"
 #include "platform/docdb/document_path.h"
 
@@ -89,12 +90,8 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobs()
 state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchJobs() const
 {
     const FirestorePrintJobStore self = *this;
-    return state::Stream<QList<PrintJob>>([self](state::StreamSink<QList<PrintJob>> sink) {
-        return self.m_store->listenQuery(
-            docdb::Query{self.collectionPath()}, docdb::ListenOptions{.includeMetadataChanges = true},
-            [self, sink](const docdb::QuerySnapshot &snapshot) { sink.add(self.fromCollection(snapshot)); },
-            [sink](const docdb::CloudError &error) { sink.addError(error); });
-    });
+    return core::watchQuery(m_store, docdb::Query{collectionPath()},
+                            [self](const docdb::QuerySnapshot &snapshot) { return self.fromCollection(snapshot); });
 }
 
 QCoro::Task<std::optional<PrintJob>> FirestorePrintJobStore::readStored(docdb::Transaction &tx,

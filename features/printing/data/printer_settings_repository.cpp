@@ -3,6 +3,7 @@
 #include "core/session/cache_fallback_read.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
+#include "core/session/document_watch.h"
 
 namespace printing {
 
@@ -39,17 +40,7 @@ QCoro::Task<PrinterSettings> PrinterSettingsRepository::fetch()
 
 state::Stream<PrinterSettings> PrinterSettingsRepository::watch() const
 {
-    return state::Stream<PrinterSettings>([store = m_store, path = documentPath()](state::StreamSink<PrinterSettings> sink) {
-        auto onSnapshot = [sink](const docdb::DocumentSnapshot &snapshot) {
-            try {
-                sink.add(settingsOf(snapshot));
-            } catch (...) {
-                sink.addError(std::current_exception());
-            }
-        };
-        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-        return store->listenDocument(path, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
-    });
+    return core::watchDocument(m_store, documentPath(), &settingsOf);
 }
 
 QCoro::Task<void> PrinterSettingsRepository::saveRoleConfig(PrinterConfig config, PrinterRole role)

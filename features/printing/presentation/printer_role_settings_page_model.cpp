@@ -1,13 +1,12 @@
 #include "printer_role_settings_page_model.h"
 
-#include "platform/docdb/french_error_texts.h"
-
 #include "printer_page_text.h"
 
 #include "features/printing/application/printer_settings_controller.h"
 
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
+#include "platform/state/error_text.h"
 
 #include <QVariantMap>
 
@@ -20,11 +19,6 @@ namespace {
 QString trimmedText(const std::optional<QString> &text)
 {
     return text ? text->trimmed() : QString();
-}
-
-QString errorMessage(const std::exception_ptr &error)
-{
-    return docdb::userErrorText(error);
 }
 
 } // namespace
@@ -359,7 +353,7 @@ QCoro::Task<void> PrinterRoleSettingsPageModel::runScan()
         co_return;
     if (failure) {
         m_scanning = false;
-        showMessage(QStringLiteral("Erreur de scan LAN : ") + errorMessage(failure));
+        showMessage(QStringLiteral("Erreur de scan LAN : ") + state::errorText(failure));
     } else if (found.isEmpty()) {
         m_scanning = false;
         showMessage(QStringLiteral("Aucune imprimante LAN detectee sur le reseau local."));
@@ -415,7 +409,7 @@ QCoro::Task<void> PrinterRoleSettingsPageModel::runDetection()
         co_return;
     m_detecting = false;
     if (failure) {
-        showMessage(QStringLiteral("Erreur de detection de l'imprimante integree : ") + errorMessage(failure));
+        showMessage(QStringLiteral("Erreur de detection de l'imprimante integree : ") + state::errorText(failure));
     } else if (!device) {
         showMessage(QStringLiteral("Aucune imprimante integree detectee sur cet appareil."));
     } else {

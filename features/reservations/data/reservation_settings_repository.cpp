@@ -1,6 +1,7 @@
 #include "reservation_settings_repository.h"
 
 #include "platform/docdb/document_path.h"
+#include "core/session/document_watch.h"
 
 namespace reservations {
 
@@ -20,17 +21,8 @@ QString ReservationSettingsRepository::documentPath() const
 
 state::Stream<ReservationSettings> ReservationSettingsRepository::watch() const
 {
-    return state::Stream<ReservationSettings>([store = m_store, path = documentPath()](
-                                                  state::StreamSink<ReservationSettings> sink) {
-        auto onSnapshot = [sink](const docdb::DocumentSnapshot &snapshot) {
-            try {
-                sink.add(ReservationSettings::fromMap(snapshot.data));
-            } catch (...) {
-                sink.addError(std::current_exception());
-            }
-        };
-        auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-        return store->listenDocument(path, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot, onError);
+    return core::watchDocument(m_store, documentPath(), [](const docdb::DocumentSnapshot &snapshot) {
+        return ReservationSettings::fromMap(snapshot.data);
     });
 }
 

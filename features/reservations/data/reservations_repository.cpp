@@ -2,6 +2,7 @@
 
 #include "core/session/cache_fallback_read.h"
 #include "platform/docdb/document_path.h"
+#include "core/session/document_watch.h"
 
 #include <QRegularExpression>
 
@@ -89,15 +90,9 @@ QString ReservationsRepository::normalizePhone(const QString &phone)
 
 state::Stream<QList<Reservation>> ReservationsRepository::watchReservations() const
 {
-    return state::Stream<QList<Reservation>>(
-        [store = m_store, query = orderedQuery(), clock = m_clock](state::StreamSink<QList<Reservation>> sink) {
-            auto onSnapshot = [sink, clock](const docdb::QuerySnapshot &snapshot) {
-                sink.add(reservationsOf(snapshot, clock->now()));
-            };
-            auto onError = [sink](const docdb::CloudError &error) { sink.addError(error); };
-            return store->listenQuery(query, docdb::ListenOptions{.includeMetadataChanges = true}, onSnapshot,
-                                      onError);
-        });
+    return core::watchQuery(m_store, orderedQuery(), [clock = m_clock](const docdb::QuerySnapshot &snapshot) {
+        return reservationsOf(snapshot, clock->now());
+    });
 }
 
 QCoro::Task<QList<Reservation>> ReservationsRepository::fetchReservations() const
