@@ -126,7 +126,7 @@ Page {
 
         Frame {
             Layout.fillWidth: true
-            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: "#E0E0E0" }
+            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: AppTheme.light.divider }
             GridLayout {
                 anchors.fill: parent
                 columns: 2
@@ -201,11 +201,11 @@ Page {
             width: ListView.view.width
             onClicked: page.openTicket(modelData.index)
             contentItem: RowLayout {
-                Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? "#EF6C00" : "#2E7D32" }
+                Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? AppTheme.light.warning : AppTheme.light.success }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
-                    Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: "#616161"; Layout.fillWidth: true }
+                    Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
                 }
                 Label { text: "\u203A" }
             }
@@ -239,7 +239,7 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
-                Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: "#616161"; Layout.fillWidth: true }
+                Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
             }
             Label { text: modelData.amount; font.pixelSize: 16 }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Theme
 
 // The tiles of the payment sheet, coloured by what they do, with a legend.
 Frame {
@@ -13,12 +14,12 @@ Frame {
     readonly property real tileWidth: Math.min(Math.max((innerWidth - 10) / 2, 126), Math.max(126, innerWidth))
     readonly property var tones: ({
         "payment": { accent: "#0F6B3A", background: "#EAF7EF", border: "#B9E1C6", text: "#0B5B31" },
-        "discount": { accent: "#C2410C", background: "#FFF1E8", border: "#F8C7A7", text: "#9A3412" },
+        "discount": { accent: "#C2410C", background: "#FFF1E8", border: "#F8C7A7", text: AppTheme.light.discountText },
         "neutral": { accent: "#1D4ED8", background: "#EAF2FF", border: "#BFD3FF", text: "#1E40AF" }
     })
     function colorsOf(tile, part) {
         if (!tile.enabled)
-            return part === "background" ? "#F1F5F9" : part === "border" ? "#E2E8F0" : "#94A3B8"
+            return part === "background" ? "#F1F5F9" : part === "border" ? AppTheme.light.paymentBorder : "#94A3B8"
         return tones[tile.tone][part]
     }
 
