@@ -111,7 +111,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 58
                 radius: 12
-                color: modelData.ticked ? "#E5F6FB" : AppTheme.light.surface
+                color: modelData.ticked ? AppTheme.light.tickedLineFill : AppTheme.light.surface
                 border.color: AppTheme.light.deliveryBorder
                 RowLayout {
                     anchors.fill: parent
@@ -146,8 +146,8 @@ Rectangle {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: mainButton.confirmForm ? "\uD83D\uDE9A" : "\u26A0"; color: AppTheme.light.onFilled; font.pixelSize: 17 }
-                    Text { text: mainButton.text; color: AppTheme.light.onFilled; font.pixelSize: 15; font.weight: Font.Bold }
+                    Text { text: mainButton.confirmForm ? "\uD83D\uDE9A" : "\u26A0"; color: AppTheme.light.textOnFilled; font.pixelSize: 17 }
+                    Text { text: mainButton.text; color: AppTheme.light.textOnFilled; font.pixelSize: 15; font.weight: Font.Bold }
                 }
             }
         }

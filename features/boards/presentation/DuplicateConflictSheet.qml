@@ -29,7 +29,7 @@ Drawer {
             width: parent.width
             spacing: 10
 
-            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: AppTheme.light.controlBorder }
+            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: AppTheme.light.sheetHandle }
             Label { text: "Verifier les doublons"; font.pixelSize: 20; font.weight: Font.Bold }
             Label { Layout.fillWidth: true; text: conflictSheet.conflict.sheetText || ""; wrapMode: Text.Wrap }
 

@@ -67,7 +67,7 @@ Page {
                     enabled: !takeawayModel.creating
                     Accessible.name: "Nouvelle commande a emporter"
                     onClicked: takeawayModel.openNewTakeawayOrder()
-                    background: Rectangle { radius: 16; color: "#F6E7DA"; border.color: AppTheme.light.takeawayBorder }
+                    background: Rectangle { radius: 16; color: AppTheme.light.takeawayPanelFill; border.color: AppTheme.light.takeawayBorder }
                     contentItem: Item {
                         Text {
                             anchors.centerIn: parent

@@ -100,7 +100,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        color: "#D1E9FF"
+        color: AppTheme.light.scheduledBadgeFill
         Text { anchors.centerIn: parent; text: "\u23F0"; font.pixelSize: 13; color: AppTheme.light.info }
         ToolTip.visible: scheduleHover.hovered
         ToolTip.text: takeawayTile.cell.scheduleTooltip || ""

@@ -131,7 +131,7 @@ Rectangle {
                             font.pixelSize: modelData.fontSize
                             font.weight: modelData.weight
                             lineHeight: 1.15
-                            color: "#000000"
+                            color: AppTheme.light.receiptInk
                             wrapMode: Text.Wrap
                             horizontalAlignment: modelData.centered ? Text.AlignHCenter : Text.AlignLeft
                         }
@@ -157,8 +157,8 @@ Rectangle {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: "\u270E"; color: AppTheme.light.onFilled; font.pixelSize: 18 }
-                    Text { text: openButton.text; color: AppTheme.light.onFilled; font.pixelSize: 15; font.weight: Font.Bold }
+                    Text { text: "\u270E"; color: AppTheme.light.textOnFilled; font.pixelSize: 18 }
+                    Text { text: openButton.text; color: AppTheme.light.textOnFilled; font.pixelSize: 15; font.weight: Font.Bold }
                 }
             }
         }

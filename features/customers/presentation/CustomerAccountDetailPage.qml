@@ -145,9 +145,9 @@ Page {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             padding: 12
-            color: "#B3261E"
+            color: AppTheme.light.errorBannerText
             text: "\u{1F5C4} Client desactive : historique consultable, nouveaux mouvements bloques."
-            background: Rectangle { radius: 12; color: "#F9DEDC" }
+            background: Rectangle { radius: 12; color: AppTheme.light.errorBannerFill }
         }
         Flow {
             Layout.fillWidth: true
@@ -229,11 +229,11 @@ Page {
         contentItem: RowLayout {
             Rectangle {
                 implicitWidth: 36; implicitHeight: 36; radius: 18
-                color: modelData.credit ? "#D1FAE5" : "#FFE4E6"
+                color: modelData.credit ? AppTheme.light.creditFill : AppTheme.light.debitFill
                 Label {
                     anchors.centerIn: parent
                     text: modelData.credit ? "\u2198" : "\u2197"
-                    color: modelData.credit ? "#047857" : "#BE123C"
+                    color: modelData.credit ? AppTheme.light.creditText : AppTheme.light.debitText
                 }
             }
             ColumnLayout {

@@ -235,7 +235,7 @@ Item {
         background: Rectangle { radius: 20; color: "white" }
         contentItem: ColumnLayout {
             spacing: 10
-            Rectangle { Layout.alignment: Qt.AlignHCenter; implicitWidth: 40; implicitHeight: 4; radius: 2; color: "#CBD5E1" }
+            Rectangle { Layout.alignment: Qt.AlignHCenter; implicitWidth: 40; implicitHeight: 4; radius: 2; color: AppTheme.light.sheetHandle }
             Label { text: "Encaissement enregistre"; font.pixelSize: 20; font.bold: true }
             Label { text: receiptPopup.amountLine; Layout.fillWidth: true; wrapMode: Text.Wrap }
             Button {
@@ -269,13 +269,13 @@ Item {
         property string glyph
         property string title
         property string subtitle
-        readonly property color ink: enabled ? "#1B5E20" : AppTheme.light.disabledInk
+        readonly property color ink: enabled ? AppTheme.light.accountText : AppTheme.light.disabledInk
         implicitHeight: primary ? 64 : 84
         padding: 10
         background: Rectangle {
             radius: 14
-            color: tile.enabled ? (tile.primary ? "#C8E6C9" : AppTheme.light.accountFill) : AppTheme.light.inactiveFill
-            border.color: tile.enabled ? "#81C784" : AppTheme.light.divider
+            color: tile.enabled ? (tile.primary ? AppTheme.light.accountPrimaryFill : AppTheme.light.accountFill) : AppTheme.light.inactiveFill
+            border.color: tile.enabled ? AppTheme.light.accountBorder : AppTheme.light.divider
         }
         contentItem: Item {
             RowLayout {

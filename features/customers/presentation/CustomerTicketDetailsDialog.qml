@@ -42,7 +42,7 @@ Dialog {
                         required property var modelData
                         text: modelData.icon + " " + modelData.text
                         padding: 6
-                        background: Rectangle { radius: 12; color: "#EEF2F6" }
+                        background: Rectangle { radius: 12; color: AppTheme.light.summaryFill }
                     }
                 }
             }

@@ -168,7 +168,7 @@ Page {
                     delegate: InfoTile {
                         required property var modelData
                         glyph: modelData.kind === "noTarget" ? "\u2139" : modelData.kind === "late" ? "\u21BB" : "\u2714"
-                        glyphColor: modelData.kind === "noTarget" ? "#607D8B" : modelData.kind === "late" ? AppTheme.light.warning : AppTheme.light.success
+                        glyphColor: modelData.kind === "noTarget" ? AppTheme.light.neutralStatus : modelData.kind === "late" ? AppTheme.light.warning : AppTheme.light.success
                         title: modelData.title
                         subtitle: modelData.subtitle
                         trailing: modelData.trailing

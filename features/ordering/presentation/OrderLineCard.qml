@@ -21,7 +21,7 @@ Rectangle {
     color: line.tone === "correctionToSend" ? AppTheme.light.highlightFill : line.tone === "correction" ? AppTheme.light.chipFill
          : line.tone === "printing" ? AppTheme.light.infoFill : line.tone === "pending" ? AppTheme.light.pendingFill : "white"
     border.color: line.tone === "correctionToSend" ? AppTheme.light.highlight : line.tone === "correction" ? AppTheme.light.controlBorder
-                : line.tone === "printing" ? "#84CAFF" : Qt.rgba(0, 0, 0, 0.08)
+                : line.tone === "printing" ? AppTheme.light.infoBorder : Qt.rgba(0, 0, 0, 0.08)
 
     // The swipe never removes the card: it slides back and the flow decides.
     DragHandler {
@@ -92,8 +92,8 @@ Rectangle {
                 implicitWidth: 40
                 implicitHeight: 26
                 radius: 8
-                color: lineCard.line.quantityLocked ? AppTheme.light.quietFill : "#F4EBFF"
-                Label { anchors.centerIn: parent; text: lineCard.line.quantityLocked ? "\uD83D\uDD12" : "\u270E"; color: "#6941C6" }
+                color: lineCard.line.quantityLocked ? AppTheme.light.quietFill : AppTheme.light.editFill
+                Label { anchors.centerIn: parent; text: lineCard.line.quantityLocked ? "\uD83D\uDD12" : "\u270E"; color: AppTheme.light.editText }
                 DragHandler {
                     target: null
                     enabled: !lineCard.line.quantityLocked
@@ -106,8 +106,8 @@ Rectangle {
                 implicitWidth: 40
                 implicitHeight: 26
                 radius: 8
-                color: lineCard.line.plusLocked ? AppTheme.light.quietFill : "#DCFAE6"
-                Label { anchors.centerIn: parent; text: lineCard.line.plusLocked ? "\uD83D\uDD12" : "+"; font.bold: true; color: "#067647" }
+                color: lineCard.line.plusLocked ? AppTheme.light.quietFill : AppTheme.light.addFill
+                Label { anchors.centerIn: parent; text: lineCard.line.plusLocked ? "\uD83D\uDD12" : "+"; font.bold: true; color: AppTheme.light.addText }
                 TapHandler { enabled: !lineCard.line.plusLocked; onTapped: lineCard.plusTapped() }
             }
         }

@@ -27,7 +27,7 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: heading.card
             spacing: 2
-            Label { text: heading.title; font.pixelSize: 14; font.weight: Font.ExtraBold; color: heading.card ? "#101828" : heading.tone }
+            Label { text: heading.title; font.pixelSize: 14; font.weight: Font.ExtraBold; color: heading.card ? AppTheme.light.headingText : heading.tone }
             Label { visible: heading.subtitle !== ""; text: heading.subtitle; font.pixelSize: 12; color: AppTheme.light.captionText }
         }
         Rectangle {

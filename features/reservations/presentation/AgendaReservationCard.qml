@@ -107,8 +107,8 @@ Rectangle {
                     font.pixelSize: 12 * reservationCard.scale
                     leftPadding: 2
                     rightPadding: 2
-                    palette.button: "#E8EEF3"
-                    palette.buttonText: "#37474F"
+                    palette.button: AppTheme.light.reservationNeutralFill
+                    palette.buttonText: AppTheme.light.reservationNeutralText
                     onClicked: reservationCard.confirmThen("Appeler le client", reservationCard.card.callQuestion,
                                                           () => reservationCard.actions.callClient(reservationCard.card.id))
                 }
@@ -218,8 +218,8 @@ Rectangle {
                         visible: reservationCard.card.planned === true
                         glyph: "✕"
                         tip: "Annuler"
-                        fill: "#F9ECEC"
-                        ink: "#C93F3F"
+                        fill: AppTheme.light.reservationCancelFill
+                        ink: AppTheme.light.reservationCancelText
                         onClicked: reservationCard.setStatus(reservationCard.card.cancelQuestion, 2)
                     }
                     ReservationActionButton {

@@ -92,7 +92,7 @@ Dialog {
                 Layout.fillWidth: true
                 implicitHeight: summaryColumn.implicitHeight + 20
                 radius: 12
-                color: "#F7F8F6"
+                color: AppTheme.light.calendarSummaryFill
                 border.color: AppTheme.light.closedFill
 
                 ColumnLayout {

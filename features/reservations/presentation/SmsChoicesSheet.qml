@@ -27,7 +27,7 @@ Drawer {
             implicitWidth: 40
             implicitHeight: 4
             radius: 2
-            color: "#D1D5DB"
+            color: AppTheme.light.sheetHandle
         }
         Label {
             text: smsSheet.choices.title || ""

@@ -24,7 +24,7 @@ Flow {
             implicitHeight: 34
             background: Rectangle {
                 radius: 17
-                color: parent.checked ? "#DDEFE4" : "white"
+                color: parent.checked ? AppTheme.light.selectedChipFill : "white"
                 border.color: parent.checked ? AppTheme.light.primary : AppTheme.light.controlBorder
             }
             contentItem: Label {

@@ -16,7 +16,7 @@ AbstractButton {
     implicitHeight: column.implicitHeight + 28
     background: Rectangle {
         radius: 16
-        color: ticketCard.selected ? "#EFF6FF" : "white"
+        color: ticketCard.selected ? AppTheme.light.selectedFill : "white"
         border.color: ticketCard.selected ? AppTheme.light.info : AppTheme.light.panelBorder
         border.width: ticketCard.selected ? 2 : 1
     }
@@ -36,7 +36,7 @@ AbstractButton {
                 implicitWidth: badgeText.implicitWidth + 16
                 implicitHeight: badgeText.implicitHeight + 6
                 radius: 8
-                color: ticketCard.card.badgeScheduled ? AppTheme.light.infoFill : ticketCard.card.badgeText === "Emporter" ? "#F7E3D3" : "#E7F4EC"
+                color: ticketCard.card.badgeScheduled ? AppTheme.light.infoFill : ticketCard.card.badgeText === "Emporter" ? AppTheme.light.takeawayBadgeFill : AppTheme.light.settledFill
                 Label {
                     id: badgeText
                     anchors.centerIn: parent
@@ -69,7 +69,7 @@ AbstractButton {
             Layout.fillWidth: true
             implicitHeight: previewText.implicitHeight + 12
             radius: 8
-            color: "#F9FAFB"
+            color: AppTheme.light.quietPanelFill
             Label {
                 id: previewText
                 anchors.fill: parent
@@ -86,7 +86,7 @@ AbstractButton {
             Layout.fillWidth: true
             implicitHeight: matchText.implicitHeight + 12
             radius: 8
-            color: "#FFF4ED"
+            color: AppTheme.light.matchFill
             Label {
                 id: matchText
                 anchors.fill: parent

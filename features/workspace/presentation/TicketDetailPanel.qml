@@ -213,7 +213,7 @@ Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: previewColumn.implicitHeight + 24
                     radius: 12
-                    color: "#FAFAF7"
+                    color: AppTheme.light.receiptFill
                     border.color: AppTheme.light.panelBorder
                     Column {
                         id: previewColumn
