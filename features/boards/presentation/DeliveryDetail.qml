@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Boards
+import Orvanel.Theme
 
 // The delivery detail of one order: state, a tick for every line to hand over, and the
 // confirmation or the check.
@@ -15,18 +16,9 @@ Rectangle {
     signal closeRequested()
 
     radius: 18
-    color: "#FFFFFF"
-    border.color: "#B8E1EA"
+    color: AppTheme.light.surface
+    border.color: AppTheme.light.deliveryBorder
 
-    function toneColor(tone) {
-        switch (tone) {
-        case "teal": case "waiting": return "#176B87"
-        case "amber": case "partial": return "#B54708"
-        case "green": case "delivered": return "#1F7A4D"
-        case "red": return "#B42318"
-        default: return "#1E2430"
-        }
-    }
     function chipGlyph(icon) {
         switch (icon) {
         case "payments": return "\uD83D\uDCB6"
@@ -57,10 +49,10 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 2
                 Label { Layout.fillWidth: true; text: deliveryDetail.detail.title || ""; font.pixelSize: 20; font.weight: Font.Black; elide: Text.ElideRight }
-                Label { Layout.fillWidth: true; text: deliveryDetail.detail.subtitle || ""; color: "#475467"; elide: Text.ElideRight }
+                Label { Layout.fillWidth: true; text: deliveryDetail.detail.subtitle || ""; color: AppTheme.light.detailText; elide: Text.ElideRight }
             }
             Rectangle {
-                readonly property color tone: deliveryDetail.toneColor(deliveryDetail.detail.status)
+                readonly property color tone: AppTheme.toneColor(deliveryDetail.detail.status)
                 implicitWidth: pillText.implicitWidth + 20
                 implicitHeight: 30
                 radius: 15
@@ -84,7 +76,7 @@ Rectangle {
                 model: deliveryDetail.detail.chips || []
                 Rectangle {
                     required property var modelData
-                    readonly property color tone: deliveryDetail.toneColor(modelData.tone)
+                    readonly property color tone: AppTheme.toneColor(modelData.tone)
                     width: infoRow.implicitWidth + 20
                     height: 30
                     radius: 15
@@ -119,8 +111,8 @@ Rectangle {
                 width: ListView.view.width
                 height: 58
                 radius: 12
-                color: modelData.ticked ? "#E5F6FB" : "#FFFFFF"
-                border.color: "#B8E1EA"
+                color: modelData.ticked ? AppTheme.light.tickedLineFill : AppTheme.light.surface
+                border.color: AppTheme.light.deliveryBorder
                 RowLayout {
                     anchors.fill: parent
                     anchors.margins: 8
@@ -134,7 +126,7 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 0
                         Label { Layout.fillWidth: true; text: modelData.name; font.weight: Font.Bold; elide: Text.ElideRight }
-                        Label { text: modelData.quantityText; color: "#475467" }
+                        Label { text: modelData.quantityText; color: AppTheme.light.detailText }
                     }
                     Label { text: modelData.totalText; font.weight: Font.DemiBold }
                 }
@@ -149,13 +141,13 @@ Rectangle {
             readonly property bool confirmForm: deliveryDetail.detail.confirmForm === true
             text: deliveryDetail.detail.mainLabel || ""
             onClicked: detailModel.pressMain()
-            background: Rectangle { radius: 14; color: mainButton.confirmForm ? "#176B87" : "#B54708" }
+            background: Rectangle { radius: 14; color: mainButton.confirmForm ? AppTheme.light.deliveryAccent : AppTheme.light.attention }
             contentItem: Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: mainButton.confirmForm ? "\uD83D\uDE9A" : "\u26A0"; color: "#FFFFFF"; font.pixelSize: 17 }
-                    Text { text: mainButton.text; color: "#FFFFFF"; font.pixelSize: 15; font.weight: Font.Bold }
+                    Text { text: mainButton.confirmForm ? "\uD83D\uDE9A" : "\u26A0"; color: AppTheme.light.textOnFilled; font.pixelSize: 17 }
+                    Text { text: mainButton.text; color: AppTheme.light.textOnFilled; font.pixelSize: 15; font.weight: Font.Bold }
                 }
             }
         }

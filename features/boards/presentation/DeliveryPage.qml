@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Boards
+import Orvanel.Theme
 
 // The takeaway orders to hand over: header with counts and filters, the list, and the
 // detail beside it on a wide window or in a sheet on a narrow one.
@@ -11,17 +12,13 @@ Page {
     property var scope
     readonly property DeliveryPageModel model: deliveryModel
 
-    background: Rectangle { color: "#F6F7F9" }
+    background: Rectangle { color: AppTheme.light.background }
 
     DeliveryPageModel {
         id: deliveryModel
         scope: deliveryPage.scope
         availableWidth: workingArea.width
         onDetailSheetRequested: (orderId) => { sheetDetail.orderId = orderId; detailSheet.open() }
-    }
-
-    function statusColor(status) {
-        return status === "delivered" ? "#1F7A4D" : status === "partial" ? "#B54708" : "#176B87"
     }
 
     ColumnLayout {
@@ -33,8 +30,8 @@ Page {
             Layout.fillWidth: true
             implicitHeight: headerColumn.implicitHeight + 28
             radius: 18
-            color: "#FFFFFF"
-            border.color: "#B8E1EA"
+            color: AppTheme.light.surface
+            border.color: AppTheme.light.deliveryBorder
             ColumnLayout {
                 id: headerColumn
                 anchors.fill: parent
@@ -43,13 +40,13 @@ Page {
                 RowLayout {
                     spacing: 12
                     Rectangle {
-                        width: 44; height: 44; radius: 12; color: "#DDF3FA"
+                        width: 44; height: 44; radius: 12; color: AppTheme.light.deliverySelectedFill
                         Text { anchors.centerIn: parent; text: "\uD83D\uDE9A"; font.pixelSize: 22 }
                     }
                     ColumnLayout {
                         spacing: 0
                         Label { text: "Livrer"; font.pixelSize: 20; font.weight: Font.Bold }
-                        Label { objectName: "deliveryCountLine"; text: deliveryModel.countLine; color: "#475467" }
+                        Label { objectName: "deliveryCountLine"; text: deliveryModel.countLine; color: AppTheme.light.detailText }
                     }
                 }
                 Repeater {
@@ -118,8 +115,8 @@ Page {
                         width: ListView.view.width
                         implicitHeight: entryColumn.implicitHeight + 20
                         radius: 14
-                        color: modelData.selected ? "#DDF3FA" : "#FFFFFF"
-                        border.color: modelData.selected ? "#176B87" : "#B8E1EA"
+                        color: modelData.selected ? AppTheme.light.deliverySelectedFill : AppTheme.light.surface
+                        border.color: modelData.selected ? AppTheme.light.deliveryAccent : AppTheme.light.deliveryBorder
                         border.width: modelData.selected ? 2 : 1
                         MouseArea { anchors.fill: parent; onClicked: deliveryModel.select(entry.modelData.id) }
                         ColumnLayout {
@@ -131,17 +128,17 @@ Page {
                             spacing: 4
                             RowLayout {
                                 Layout.fillWidth: true
-                                Label { Layout.fillWidth: true; text: entry.modelData.title; font.weight: Font.Bold; color: "#176B87"; elide: Text.ElideRight }
-                                Rectangle { width: 12; height: 12; radius: 6; color: deliveryPage.statusColor(entry.modelData.status) }
+                                Label { Layout.fillWidth: true; text: entry.modelData.title; font.weight: Font.Bold; color: AppTheme.light.deliveryAccent; elide: Text.ElideRight }
+                                Rectangle { width: 12; height: 12; radius: 6; color: AppTheme.toneColor(entry.modelData.status) }
                             }
-                            Label { text: entry.modelData.countText; color: "#475467" }
+                            Label { text: entry.modelData.countText; color: AppTheme.light.detailText }
                             Row {
                                 spacing: 6
                                 Repeater {
                                     model: entry.modelData.chips
                                     Rectangle {
                                         required property var modelData
-                                        readonly property color tone: modelData.tone === "green" ? "#1F7A4D" : modelData.tone === "red" ? "#B42318" : "#B54708"
+                                        readonly property color tone: AppTheme.toneColor(modelData.tone)
                                         width: miniText.implicitWidth + 14
                                         height: 22
                                         radius: 11
@@ -161,7 +158,7 @@ Page {
                     height: 70
                     visible: deliveryModel.orders.length === 0
                     radius: 14
-                    color: "#EEF7FA"
+                    color: AppTheme.light.deliveryFill
                     Label { anchors.centerIn: parent; text: "Aucune livraison" }
                 }
             }
@@ -186,7 +183,7 @@ Page {
                 anchors.top: parent.top
                 height: 90
                 radius: 14
-                color: "#EEF7FA"
+                color: AppTheme.light.deliveryFill
                 Label { anchors.centerIn: parent; text: "Aucune commande a livrer pour ce filtre." }
             }
         }

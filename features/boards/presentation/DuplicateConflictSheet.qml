@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // "Verifier les doublons": the sessions sharing a number, oldest first, to merge or keep apart.
 Drawer {
@@ -15,7 +16,7 @@ Drawer {
     width: parent ? parent.width : 600
     height: Math.min(sheetColumn.implicitHeight + 40, (parent ? parent.height : 600) * 0.9)
 
-    background: Rectangle { color: "#FFFFFF"; radius: 22 }
+    background: Rectangle { color: AppTheme.light.surface; radius: 22 }
 
     Flickable {
         anchors.fill: parent
@@ -28,7 +29,7 @@ Drawer {
             width: parent.width
             spacing: 10
 
-            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: "#D0D5DD" }
+            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: AppTheme.light.sheetHandle }
             Label { text: "Verifier les doublons"; font.pixelSize: 20; font.weight: Font.Bold }
             Label { Layout.fillWidth: true; text: conflictSheet.conflict.sheetText || ""; wrapMode: Text.Wrap }
 
@@ -42,7 +43,7 @@ Drawer {
                     ColumnLayout {
                         spacing: 2
                         Label { text: modelData.title; font.weight: Font.DemiBold }
-                        Label { text: modelData.subtitle; color: "#6B7280" }
+                        Label { text: modelData.subtitle; color: AppTheme.light.secondaryText }
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Boards
+import Orvanel.Theme
 
 // "Nouvelle table": covers by chip or typed, and a note. Tapping outside does not close it.
 Dialog {
@@ -51,7 +52,7 @@ Dialog {
             inputMethodHints: Qt.ImhDigitsOnly
             text: coversModel.otherNumber
             onTextEdited: coversModel.otherNumber = text
-            Label { text: "Autre nombre"; font.pixelSize: 11; color: "#6B7280"; anchors.bottom: parent.top }
+            Label { text: "Autre nombre"; font.pixelSize: 11; color: AppTheme.light.secondaryText; anchors.bottom: parent.top }
         }
         TextField {
             id: noteField
@@ -59,7 +60,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.topMargin: 10
             placeholderText: "Terrasse, VIP, Famille..."
-            Label { text: "Libelle / note"; font.pixelSize: 11; color: "#6B7280"; anchors.bottom: parent.top }
+            Label { text: "Libelle / note"; font.pixelSize: 11; color: AppTheme.light.secondaryText; anchors.bottom: parent.top }
         }
     }
 

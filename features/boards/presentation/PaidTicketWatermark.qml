@@ -1,4 +1,5 @@
 import QtQuick
+import Orvanel.Theme
 
 // "PAYÉ" across a settled ticket; it takes no touch, so the ticket still scrolls.
 Item {
@@ -9,7 +10,7 @@ Item {
         font.pixelSize: 72
         font.weight: Font.Black
         font.letterSpacing: 0
-        color: "#0F5C2E"
+        color: AppTheme.light.primary
         opacity: 0.14
         rotation: -0.55 * 180 / Math.PI
     }

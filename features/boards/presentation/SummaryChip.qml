@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // One figure of a board's summary row: icon and value; the full sentence is its tooltip.
 AbstractButton {
@@ -8,7 +9,7 @@ AbstractButton {
     property string glyph
     property string value
     property string tooltip
-    property color tone: "#1E2430"
+    property color tone: AppTheme.light.text
 
     implicitWidth: Math.max(48, chipRow.implicitWidth + 24)
     implicitHeight: 48
@@ -18,8 +19,8 @@ AbstractButton {
 
     background: Rectangle {
         radius: 24
-        color: "#FFFFFF"
-        border.color: "#E6E8EC"
+        color: AppTheme.light.surface
+        border.color: AppTheme.light.outline
     }
     contentItem: Item {
         Row {

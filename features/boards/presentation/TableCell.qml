@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // One open table in the column: number, tracking, covers, note or label, the pending
 // dot and the print badge. A tap selects, a double tap opens.
@@ -18,8 +19,8 @@ Rectangle {
     objectName: "tableCell_" + (cell.id || "")
     implicitHeight: Math.max(size, cellContent.implicitHeight + 20)
     radius: 16
-    color: pending ? Qt.rgba(0.776, 0.157, 0.157, 0.10) : "#FFFFFF"
-    border.color: selected ? "#0F5C2E" : (pending ? Qt.rgba(0.776, 0.157, 0.157, 0.35) : "#E0E0E0")
+    color: pending ? Qt.rgba(0.776, 0.157, 0.157, 0.10) : AppTheme.light.surface
+    border.color: selected ? AppTheme.light.primary : (pending ? Qt.rgba(0.776, 0.157, 0.157, 0.35) : AppTheme.light.divider)
     border.width: selected ? 2.4 : 1
 
     MouseArea {
@@ -45,7 +46,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: tableCell.cell.tracking || ""
             font.pixelSize: tableCell.clampTo(tableCell.clampTo(tableCell.size * 0.12, 11, 14) - 1, 9, 12)
-            color: "#6B7280"
+            color: AppTheme.light.secondaryText
         }
         Text {
             width: parent.width
@@ -61,7 +62,7 @@ Rectangle {
             maximumLineCount: 2
             wrapMode: Text.Wrap
             elide: Text.ElideRight
-            color: "#475467"
+            color: AppTheme.light.detailText
         }
     }
 
@@ -73,7 +74,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        color: tableCell.pending ? "#C62828" : "#0F5C2E"
+        color: tableCell.pending ? AppTheme.light.error : AppTheme.light.primary
     }
 
     Row {
@@ -82,7 +83,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.margins: 6
         spacing: 2
-        readonly property color tone: tableCell.cell.badge === "failed" ? "#C62828" : "#B26A00"
+        readonly property color tone: tableCell.cell.badge === "failed" ? AppTheme.light.error : AppTheme.light.tablesAttention
         Text { text: tableCell.cell.badge === "failed" ? "\u26D4" : "\uD83D\uDDA8"; font.pixelSize: 12; color: parent.tone }
         Text { text: String(tableCell.cell.badgeCount || 0); font.pixelSize: 12; font.weight: Font.Bold; color: parent.tone }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Boards
+import Orvanel.Theme
 
 // The dining room: summary, duplicate warning, the column of open tables and the
 // preview of the selected one.
@@ -11,7 +12,7 @@ Page {
     property var scope
     readonly property TablesPageModel model: tablesModel
 
-    background: Rectangle { color: "#F6F7F9" }
+    background: Rectangle { color: AppTheme.light.background }
 
     TablesPageModel {
         id: tablesModel
@@ -51,8 +52,8 @@ Page {
             visible: tablesModel.conflict.text !== undefined
             implicitHeight: bannerColumn.implicitHeight + 24
             radius: 14
-            color: "#FFF4E5"
-            border.color: "#B26A00"
+            color: AppTheme.light.highlightFill
+            border.color: AppTheme.light.tablesAttention
             ColumnLayout {
                 id: bannerColumn
                 anchors.fill: parent
@@ -60,7 +61,7 @@ Page {
                 spacing: 6
                 RowLayout {
                     spacing: 8
-                    Text { text: "\u21C9"; font.pixelSize: 20; color: "#B26A00" }
+                    Text { text: "\u21C9"; font.pixelSize: 20; color: AppTheme.light.tablesAttention }
                     Label { text: "Doublon possible detecte"; font.weight: Font.Bold }
                 }
                 Label { Layout.fillWidth: true; text: tablesModel.conflict.text || ""; wrapMode: Text.Wrap }
@@ -93,7 +94,7 @@ Page {
                     enabled: !tablesModel.creating
                     Accessible.name: "Ajout Table"
                     onClicked: if (tablesModel.beginNewTable()) { newTableDialog.reset(); newTableDialog.open() }
-                    background: Rectangle { radius: 16; color: "#FFFFFF"; border.color: "#0F5C2E"; border.width: 1.4 }
+                    background: Rectangle { radius: 16; color: AppTheme.light.surface; border.color: AppTheme.light.primary; border.width: 1.4 }
                     contentItem: Item {
                         readonly property real glyph: Math.max(28, Math.min(40, tablesModel.cellSize * 0.34))
                         Text {
@@ -102,7 +103,7 @@ Page {
                             text: "+"
                             font.pixelSize: parent.glyph
                             font.weight: Font.Bold
-                            color: "#0F5C2E"
+                            color: AppTheme.light.primary
                         }
                         BusyIndicator {
                             anchors.centerIn: parent
@@ -154,8 +155,8 @@ Page {
                 height: emptyColumn.implicitHeight + 40
                 visible: tablesModel.selectedId === ""
                 radius: 18
-                color: "#FFFFFF"
-                border.color: "#E6E8EC"
+                color: AppTheme.light.surface
+                border.color: AppTheme.light.outline
                 ColumnLayout {
                     id: emptyColumn
                     anchors.fill: parent

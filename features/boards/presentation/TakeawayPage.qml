@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Boards
+import Orvanel.Theme
 
 // The open takeaway orders: summary, the column of orders with the new-order tile, and
 // the preview of the selected one.
@@ -11,7 +12,7 @@ Page {
     property var scope
     readonly property TakeawayPageModel model: takeawayModel
 
-    background: Rectangle { color: "#F6F7F9" }
+    background: Rectangle { color: AppTheme.light.background }
 
     TakeawayPageModel {
         id: takeawayModel
@@ -39,7 +40,7 @@ Page {
                         glyph: ["\uD83D\uDECD", "\u23F3", "\uD83D\uDCB6"][index]
                         value: modelData.text
                         tooltip: modelData.tooltip
-                        tone: "#B6531E"
+                        tone: AppTheme.light.takeawayAccent
                     }
                 }
             }
@@ -66,14 +67,14 @@ Page {
                     enabled: !takeawayModel.creating
                     Accessible.name: "Nouvelle commande a emporter"
                     onClicked: takeawayModel.openNewTakeawayOrder()
-                    background: Rectangle { radius: 16; color: "#F6E7DA"; border.color: "#E6C7AE" }
+                    background: Rectangle { radius: 16; color: AppTheme.light.takeawayPanelFill; border.color: AppTheme.light.takeawayBorder }
                     contentItem: Item {
                         Text {
                             anchors.centerIn: parent
                             visible: !takeawayModel.creating
                             text: "\uD83D\uDED2"
                             font.pixelSize: 34
-                            color: "#B6531E"
+                            color: AppTheme.light.takeawayAccent
                         }
                         BusyIndicator {
                             anchors.centerIn: parent
@@ -113,9 +114,9 @@ Page {
                 visible: takeawayModel.selectedId !== ""
                 preview: takeawayModel.preview
                 mode: takeawayModel.previewMode
-                accent: "#B6531E"
-                accentFill: "#FFF1E5"
-                idleBorder: "#E6C7AE"
+                accent: AppTheme.light.takeawayAccent
+                accentFill: AppTheme.light.takeawayFill
+                idleBorder: AppTheme.light.takeawayBorder
                 onModeChosen: (mode) => takeawayModel.setPreviewMode(mode)
                 onOpenRequested: takeawayModel.openSelected()
             }
@@ -128,8 +129,8 @@ Page {
                 height: 80
                 visible: takeawayModel.selectedId === ""
                 radius: 18
-                color: "#FFFFFF"
-                border.color: "#E6C7AE"
+                color: AppTheme.light.surface
+                border.color: AppTheme.light.takeawayBorder
                 Label {
                     anchors.centerIn: parent
                     text: "Aucune commande a emporter ouverte."

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // One open takeaway order: number, tracking, customer or label, print badge and the
 // pending dot or scheduled clock. A tap selects, a double tap opens.
@@ -18,8 +19,8 @@ Rectangle {
     objectName: "takeawayTile_" + (cell.id || "")
     implicitHeight: Math.max(size, tileContent.implicitHeight + 24)
     radius: 16
-    color: pending ? Qt.rgba(0.776, 0.157, 0.157, 0.12) : (selected ? "#FFF1E5" : "#FFFFFF")
-    border.color: selected ? "#B6531E" : (pending ? Qt.rgba(0.776, 0.157, 0.157, 0.35) : "#E6C7AE")
+    color: pending ? Qt.rgba(0.776, 0.157, 0.157, 0.12) : (selected ? AppTheme.light.takeawayFill : AppTheme.light.surface)
+    border.color: selected ? AppTheme.light.takeawayAccent : (pending ? Qt.rgba(0.776, 0.157, 0.157, 0.35) : AppTheme.light.takeawayBorder)
     border.width: selected ? 2.2 : 1
 
     MouseArea {
@@ -46,7 +47,7 @@ Rectangle {
             text: takeawayTile.cell.tracking || ""
             font.pixelSize: Math.max(10, Math.min(13, takeawayTile.nameSize - 0.5))
             font.weight: Font.Bold
-            color: "#B6531E"
+            color: AppTheme.light.takeawayAccent
         }
         Text {
             width: parent.width
@@ -54,7 +55,7 @@ Rectangle {
             text: takeawayTile.cell.name || ""
             font.pixelSize: takeawayTile.nameSize
             font.weight: Font.DemiBold
-            color: "#6B7280"
+            color: AppTheme.light.secondaryText
             maximumLineCount: 2
             wrapMode: Text.Wrap
             elide: Text.ElideRight
@@ -67,8 +68,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.margins: 8
         spacing: 2
-        readonly property color tone: takeawayTile.cell.badge === "scheduled" ? "#175CD3"
-                                      : takeawayTile.cell.badge === "failed" ? "#D32F2F" : "#B6531E"
+        readonly property color tone: takeawayTile.cell.badge === "scheduled" ? AppTheme.light.info
+                                      : takeawayTile.cell.badge === "failed" ? AppTheme.light.failure : AppTheme.light.takeawayAccent
         Text {
             text: takeawayTile.cell.badge === "scheduled" ? "\u23F0" : takeawayTile.cell.badge === "failed" ? "\u26D4" : "\uD83D\uDDA8"
             font.pixelSize: 12
@@ -86,7 +87,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        color: takeawayTile.pending ? "#C62828" : "#0F5C2E"
+        color: takeawayTile.pending ? AppTheme.light.error : AppTheme.light.primary
     }
 
     Rectangle {
@@ -99,8 +100,8 @@ Rectangle {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        color: "#D1E9FF"
-        Text { anchors.centerIn: parent; text: "\u23F0"; font.pixelSize: 13; color: "#175CD3" }
+        color: AppTheme.light.scheduledBadgeFill
+        Text { anchors.centerIn: parent; text: "\u23F0"; font.pixelSize: 13; color: AppTheme.light.info }
         ToolTip.visible: scheduleHover.hovered
         ToolTip.text: takeawayTile.cell.scheduleTooltip || ""
         HoverHandler { id: scheduleHover }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The ticket a session would give now, in one of three modes, with its print state and
 // the open button. The body keeps its scroll position while the session or mode changes.
@@ -10,32 +11,22 @@ Rectangle {
     // The model's preview: title, lines, chips, paidWatermark, openLabel.
     property var preview: ({})
     property int mode: 2
-    property color accent: "#0F5C2E"
+    property color accent: AppTheme.light.primary
     property color accentFill: Qt.rgba(0.059, 0.361, 0.180, 0.12)
-    property color idleBorder: "#D0D5DD"
+    property color idleBorder: AppTheme.light.controlBorder
     property color openButtonColor: accent
     signal modeChosen(int mode)
     signal openRequested()
 
     radius: 18
-    color: "#FFFFFF"
-    border.color: "#E6E8EC"
+    color: AppTheme.light.surface
+    border.color: AppTheme.light.outline
 
     readonly property var modeButtons: [
         { mode: 0, icon: "\uD83C\uDF78", tooltip: "Apercu Bar" },
         { mode: 1, icon: "\uD83C\uDF74", tooltip: "Apercu Cuisine" },
         { mode: 2, icon: "\uD83D\uDCC3", tooltip: "Apercu Caisse" }
     ]
-
-    function toneColor(tone) {
-        switch (tone) {
-        case "amber": return "#B26A00"
-        case "red": return "#C62828"
-        case "blue": return "#175CD3"
-        case "orange": return "#B6531E"
-        default: return "#1E2430"
-        }
-    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -68,7 +59,7 @@ Rectangle {
                     onClicked: previewCard.modeChosen(modelData.mode)
                     background: Rectangle {
                         radius: 12
-                        color: modeButton.current ? previewCard.accentFill : "#FFFFFF"
+                        color: modeButton.current ? previewCard.accentFill : AppTheme.light.surface
                         border.color: modeButton.current ? previewCard.accent : previewCard.idleBorder
                         border.width: modeButton.current ? 1.6 : 1
                     }
@@ -90,7 +81,7 @@ Rectangle {
                 model: previewCard.preview.chips || []
                 Rectangle {
                     required property var modelData
-                    readonly property color tone: previewCard.toneColor(modelData.tone)
+                    readonly property color tone: AppTheme.toneColor(modelData.tone)
                     width: chipContent.implicitWidth + 20
                     height: 30
                     radius: 15
@@ -110,8 +101,8 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: "#FFFFFF"
-            border.color: "#D0D5DD"
+            color: AppTheme.light.surface
+            border.color: AppTheme.light.controlBorder
             radius: 8
             clip: true
 
@@ -140,7 +131,7 @@ Rectangle {
                             font.pixelSize: modelData.fontSize
                             font.weight: modelData.weight
                             lineHeight: 1.15
-                            color: "#000000"
+                            color: AppTheme.light.receiptInk
                             wrapMode: Text.Wrap
                             horizontalAlignment: modelData.centered ? Text.AlignHCenter : Text.AlignLeft
                         }
@@ -166,8 +157,8 @@ Rectangle {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: "\u270E"; color: "#FFFFFF"; font.pixelSize: 18 }
-                    Text { text: openButton.text; color: "#FFFFFF"; font.pixelSize: 15; font.weight: Font.Bold }
+                    Text { text: "\u270E"; color: AppTheme.light.textOnFilled; font.pixelSize: 18 }
+                    Text { text: openButton.text; color: AppTheme.light.textOnFilled; font.pixelSize: 15; font.weight: Font.Bold }
                 }
             }
         }

@@ -57,7 +57,7 @@ ItemDelegate {
                 MenuItem { text: "Dupliquer"; onTriggered: categoryTile.duplicateRequested() }
                 MenuItem {
                     text: "Supprimer"
-                    palette.windowText: "#c62828"
+                    palette.windowText: AppTheme.light.error
                     onTriggered: categoryTile.deleteRequested()
                 }
             }

@@ -69,7 +69,7 @@ Frame {
                 MenuItem { text: "Dupliquer"; onTriggered: itemTile.duplicateRequested() }
                 MenuItem {
                     text: "Supprimer"
-                    palette.windowText: "#c62828"
+                    palette.windowText: AppTheme.light.error
                     onTriggered: itemTile.deleteRequested()
                 }
             }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Kit
 import Orvanel.Catalog
+import Orvanel.Theme
 
 CatalogRulesPageFrame {
     id: pricingPage
@@ -122,7 +123,7 @@ CatalogRulesPageFrame {
                 placeholderText: "Exemple : 2,00"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
-            Label { visible: amountDialog.error !== ""; text: amountDialog.error; color: "#c62828" }
+            Label { visible: amountDialog.error !== ""; text: amountDialog.error; color: AppTheme.light.error }
         }
         footer: DialogButtonBox {
             Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }

@@ -126,7 +126,7 @@ Page {
 
         Frame {
             Layout.fillWidth: true
-            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: "#E0E0E0" }
+            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: AppTheme.light.divider }
             GridLayout {
                 anchors.fill: parent
                 columns: 2
@@ -145,9 +145,9 @@ Page {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             padding: 12
-            color: "#B3261E"
+            color: AppTheme.light.errorBannerText
             text: "\u{1F5C4} Client desactive : historique consultable, nouveaux mouvements bloques."
-            background: Rectangle { radius: 12; color: "#F9DEDC" }
+            background: Rectangle { radius: 12; color: AppTheme.light.errorBannerFill }
         }
         Flow {
             Layout.fillWidth: true
@@ -201,11 +201,11 @@ Page {
             width: ListView.view.width
             onClicked: page.openTicket(modelData.index)
             contentItem: RowLayout {
-                Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? "#EF6C00" : "#2E7D32" }
+                Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? AppTheme.light.warning : AppTheme.light.success }
                 ColumnLayout {
                     Layout.fillWidth: true
                     Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
-                    Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: "#616161"; Layout.fillWidth: true }
+                    Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
                 }
                 Label { text: "\u203A" }
             }
@@ -229,17 +229,17 @@ Page {
         contentItem: RowLayout {
             Rectangle {
                 implicitWidth: 36; implicitHeight: 36; radius: 18
-                color: modelData.credit ? "#D1FAE5" : "#FFE4E6"
+                color: modelData.credit ? AppTheme.light.creditFill : AppTheme.light.debitFill
                 Label {
                     anchors.centerIn: parent
                     text: modelData.credit ? "\u2198" : "\u2197"
-                    color: modelData.credit ? "#047857" : "#BE123C"
+                    color: modelData.credit ? AppTheme.light.creditText : AppTheme.light.debitText
                 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
-                Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: "#616161"; Layout.fillWidth: true }
+                Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
             }
             Label { text: modelData.amount; font.pixelSize: 16 }
         }

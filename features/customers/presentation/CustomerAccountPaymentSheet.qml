@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Customers
+import Orvanel.Theme
 
 // "Encaisser" on an account: the sheet, the dialogs its flow waits on, and the receipt
 // actions once the credit is stored. The model decides; this only shows and answers.
@@ -33,7 +34,7 @@ Item {
         height: parent ? parent.height * 0.92 : 0
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? parent.height - height : 0
-        background: Rectangle { radius: 28; color: "#F8FAFC" }
+        background: Rectangle { radius: 28; color: AppTheme.light.sheetBackground }
         onClosed: if (host.model && host.model.open) host.model.close()
 
         contentItem: Flickable {
@@ -47,7 +48,7 @@ Item {
                 spacing: 12
                 Frame {
                     Layout.fillWidth: true
-                    background: Rectangle { radius: 16; color: "white"; border.color: "#E2E8F0" }
+                    background: Rectangle { radius: 16; color: "white"; border.color: AppTheme.light.paymentBorder }
                     ColumnLayout {
                         anchors.fill: parent
                         Label { text: "Encaisser compte client"; font.pixelSize: 20; font.bold: true; Layout.fillWidth: true; elide: Text.ElideRight }
@@ -69,7 +70,7 @@ Item {
                 Frame {
                     id: tilesCard
                     Layout.fillWidth: true
-                    background: Rectangle { radius: 16; color: "white"; border.color: "#E2E8F0" }
+                    background: Rectangle { radius: 16; color: "white"; border.color: AppTheme.light.paymentBorder }
                     readonly property real tileWidth: Math.max(126, Math.min(260, availableWidth / 2 - 10))
                     ColumnLayout {
                         anchors.fill: parent
@@ -234,7 +235,7 @@ Item {
         background: Rectangle { radius: 20; color: "white" }
         contentItem: ColumnLayout {
             spacing: 10
-            Rectangle { Layout.alignment: Qt.AlignHCenter; implicitWidth: 40; implicitHeight: 4; radius: 2; color: "#CBD5E1" }
+            Rectangle { Layout.alignment: Qt.AlignHCenter; implicitWidth: 40; implicitHeight: 4; radius: 2; color: AppTheme.light.sheetHandle }
             Label { text: "Encaissement enregistre"; font.pixelSize: 20; font.bold: true }
             Label { text: receiptPopup.amountLine; Layout.fillWidth: true; wrapMode: Text.Wrap }
             Button {
@@ -268,13 +269,13 @@ Item {
         property string glyph
         property string title
         property string subtitle
-        readonly property color ink: enabled ? "#1B5E20" : "#9E9E9E"
+        readonly property color ink: enabled ? AppTheme.light.accountText : AppTheme.light.disabledInk
         implicitHeight: primary ? 64 : 84
         padding: 10
         background: Rectangle {
             radius: 14
-            color: tile.enabled ? (tile.primary ? "#C8E6C9" : "#E8F5E9") : "#EEEEEE"
-            border.color: tile.enabled ? "#81C784" : "#E0E0E0"
+            color: tile.enabled ? (tile.primary ? AppTheme.light.accountPrimaryFill : AppTheme.light.accountFill) : AppTheme.light.inactiveFill
+            border.color: tile.enabled ? AppTheme.light.accountBorder : AppTheme.light.divider
         }
         contentItem: Item {
             RowLayout {

@@ -107,7 +107,7 @@ Page {
             background: Rectangle {
                 radius: 12
                 color: card.modelData.cardColor || AppTheme.light.surface
-                border.color: card.modelData.cardBorder || "#E0E0E0"
+                border.color: card.modelData.cardBorder || AppTheme.light.divider
             }
             TapHandler { onTapped: page.openCustomer(card.modelData.id) }
             RowLayout {
@@ -115,7 +115,7 @@ Page {
                 spacing: 12
                 Rectangle {
                     width: 40; height: 40; radius: 20
-                    color: card.modelData.avatarColor || "#EEEEEE"
+                    color: card.modelData.avatarColor || AppTheme.light.inactiveFill
                     Label {
                         anchors.centerIn: parent
                         text: card.modelData.business ? "\u{1F3E2}" : "\u{1F464}"
@@ -126,7 +126,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 4
                     Label { text: card.modelData.displayName; font.bold: true; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                    Label { text: card.modelData.subtitle; color: "#616161"; maximumLineCount: 3; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Label { text: card.modelData.subtitle; color: AppTheme.light.subtitleText; maximumLineCount: 3; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
@@ -147,7 +147,7 @@ Page {
                             visible: card.modelData.inactive
                             text: "\u{1F5C4} Desactive"
                             padding: 4; leftPadding: 8; rightPadding: 8
-                            background: Rectangle { radius: 10; color: "#F1F3F4" }
+                            background: Rectangle { radius: 10; color: AppTheme.light.searchFill }
                         }
                     }
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // One ticket put on a customer account, with its order when this device lists it; it
 // changes nothing.
@@ -41,7 +42,7 @@ Dialog {
                         required property var modelData
                         text: modelData.icon + " " + modelData.text
                         padding: 6
-                        background: Rectangle { radius: 12; color: "#EEF2F6" }
+                        background: Rectangle { radius: 12; color: AppTheme.light.summaryFill }
                     }
                 }
             }
@@ -61,14 +62,14 @@ Dialog {
                         Label {
                             required property string modelData
                             text: modelData
-                            color: "#616161"
+                            color: AppTheme.light.subtitleText
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
                     }
                 }
             }
-            Rectangle { visible: dialog.details.hasOrder === true; Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
+            Rectangle { visible: dialog.details.hasOrder === true; Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.light.divider }
             Repeater {
                 model: dialog.details.amounts || []
                 RowLayout {

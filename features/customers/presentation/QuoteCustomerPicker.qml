@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Theme
 
 // "Choisir un client": the draft's customers filtered as typed; chosen(id) gives the tapped one.
 Dialog {
@@ -34,7 +35,7 @@ Dialog {
                 width: rows.width
                 contentItem: ColumnLayout {
                     Label { text: (modelData.business ? "\u{1F3E2} " : "\u{1F464} ") + modelData.displayName; font.bold: true }
-                    Label { visible: modelData.details !== ""; text: modelData.details; color: "#616161" }
+                    Label { visible: modelData.details !== ""; text: modelData.details; color: AppTheme.light.subtitleText }
                 }
                 onClicked: { picker.chosen(modelData.id); picker.close() }
             }

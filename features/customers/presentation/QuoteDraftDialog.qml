@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Theme
 
 // "Creer un devis": the customer, the event, the deposit, the validity and the conditions.
 // customerForm: the account form dialog the application hands over for "Nouveau".
@@ -41,7 +42,7 @@ Dialog {
                 visible: dialog.model.linkedChipText !== ""
                 text: dialog.model.linkedChipText
                 padding: 6
-                background: Rectangle { radius: 12; color: "#E3F2FD" }
+                background: Rectangle { radius: 12; color: AppTheme.light.noticeFill }
             }
             TextField { id: nameField; Layout.fillWidth: true; placeholderText: "Nom du client"; text: dialog.model.customerName; onTextEdited: dialog.model.customerName = text; onAccepted: phoneField.forceActiveFocus() }
             TextField { id: phoneField; Layout.fillWidth: true; placeholderText: "Telephone"; inputMethodHints: Qt.ImhDialableCharactersOnly; text: dialog.model.phone; onTextEdited: dialog.model.phone = text; onAccepted: emailField.forceActiveFocus() }

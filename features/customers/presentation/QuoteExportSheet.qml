@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Theme
 
 // Sends one quote: the PDF, a mail, a messaging link or an SMS. Each button closes the sheet first.
 Popup {
@@ -15,7 +16,7 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 8
-        Rectangle { Layout.alignment: Qt.AlignHCenter; width: 36; height: 4; radius: 2; color: "#BDBDBD" }
+        Rectangle { Layout.alignment: Qt.AlignHCenter; width: 36; height: 4; radius: 2; color: AppTheme.light.sheetHandle }
         Label {
             text: sheet.model ? sheet.model.title : ""
             font.pixelSize: 22

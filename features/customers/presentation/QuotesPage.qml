@@ -59,12 +59,12 @@ Page {
             id: tile
             required property var modelData
             width: list.width
-            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: "#E0E0E0" }
+            background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: AppTheme.light.divider }
             onClicked: quotesModel.runMenu(modelData.id, "details")
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {
-                    width: 40; height: 40; radius: 20; color: "#E8F5E9"
+                    width: 40; height: 40; radius: 20; color: AppTheme.light.accountFill
                     Label { anchors.centerIn: parent; text: tile.modelData.statusIcon }
                 }
                 ColumnLayout {
@@ -84,11 +84,11 @@ Page {
                                 padding: 4
                                 leftPadding: 8
                                 rightPadding: 8
-                                background: Rectangle { radius: 10; color: "#F1F3F4" }
+                                background: Rectangle { radius: 10; color: AppTheme.light.searchFill }
                             }
                         }
                     }
-                    Label { text: tile.modelData.summary; color: "#616161" }
+                    Label { text: tile.modelData.summary; color: AppTheme.light.subtitleText }
                 }
                 ToolButton {
                     text: "\u22EE"
@@ -116,7 +116,7 @@ Page {
             onObjectRemoved: (index, object) => quoteMenu.removeItem(object)
         }
     }
-    Component { id: dividerLine; Rectangle { implicitHeight: 1; color: "#E0E0E0" } }
+    Component { id: dividerLine; Rectangle { implicitHeight: 1; color: AppTheme.light.divider } }
 
     Dialog {
         id: detailsDialog
@@ -147,7 +147,7 @@ Page {
                         Label { text: "\u{1F6CD}" }
                         ColumnLayout {
                             Label { text: modelData.title }
-                            Label { text: modelData.subtitle; color: "#616161" }
+                            Label { text: modelData.subtitle; color: AppTheme.light.subtitleText }
                         }
                     }
                 }

@@ -48,7 +48,7 @@ Page {
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "\u21BB"
-                        color: "#C62828"
+                        color: AppTheme.light.error
                         font.pixelSize: 56
                     }
                     Label {

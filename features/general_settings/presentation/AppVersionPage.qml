@@ -43,7 +43,7 @@ Page {
                 subtitle: "Cette version est celle installee sur cet appareil et doit converger avec la release globale commune a tous les restaurants."
                 InfoTile {
                     glyph: versionModel.requiresUpdate ? "\u26A0" : "\u2714"
-                    glyphColor: versionModel.requiresUpdate ? "#C62828" : "#2E7D32"
+                    glyphColor: versionModel.requiresUpdate ? AppTheme.light.error : AppTheme.light.success
                     title: "Version actuelle : " + versionModel.currentLabel
                     subtitle: versionModel.statusLabel
                 }
@@ -71,7 +71,7 @@ Page {
                 InfoTile {
                     visible: versionModel.releaseState === "error"
                     glyph: "\u2601"
-                    glyphColor: "#C62828"
+                    glyphColor: AppTheme.light.error
                     title: "Lecture release impossible"
                     subtitle: versionModel.releaseError
                 }
@@ -109,7 +109,7 @@ Page {
                 InfoTile {
                     visible: versionModel.updateServiceState === "error"
                     glyph: "\u26A0"
-                    glyphColor: "#C62828"
+                    glyphColor: AppTheme.light.error
                     title: "Service de mise a jour indisponible"
                     subtitle: versionModel.updateServiceError
                 }
@@ -168,7 +168,7 @@ Page {
                     delegate: InfoTile {
                         required property var modelData
                         glyph: modelData.kind === "noTarget" ? "\u2139" : modelData.kind === "late" ? "\u21BB" : "\u2714"
-                        glyphColor: modelData.kind === "noTarget" ? "#607D8B" : modelData.kind === "late" ? "#EF6C00" : "#2E7D32"
+                        glyphColor: modelData.kind === "noTarget" ? AppTheme.light.neutralStatus : modelData.kind === "late" ? AppTheme.light.warning : AppTheme.light.success
                         title: modelData.title
                         subtitle: modelData.subtitle
                         trailing: modelData.trailing

@@ -26,7 +26,7 @@ SectionCard {
     InfoTile {
         visible: ruleCard.rulesModel.rulesState === "error"
         glyph: "\u26A0"
-        glyphColor: "#C62828"
+        glyphColor: AppTheme.light.error
         title: "Regles indisponibles"
         subtitle: ruleCard.rulesModel.rulesError
     }

@@ -61,7 +61,7 @@ Page {
                 InfoTile {
                     visible: reportsModel.guardState === "error"
                     glyph: "\u26A0"
-                    glyphColor: "#C62828"
+                    glyphColor: AppTheme.light.error
                     title: "Controle indisponible"
                     subtitle: reportsModel.guardError
                 }
@@ -69,7 +69,7 @@ Page {
                     objectName: "guardVerdict"
                     visible: reportsModel.guardState === "value"
                     glyph: reportsModel.canFinalize ? "\u2714" : "\u26A0"
-                    glyphColor: reportsModel.canFinalize ? "#2E7D32" : "#EF6C00"
+                    glyphColor: reportsModel.canFinalize ? AppTheme.light.success : AppTheme.light.warning
                     title: reportsModel.guardTitle
                     subtitle: reportsModel.guardMessage
                 }

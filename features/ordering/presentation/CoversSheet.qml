@@ -61,7 +61,7 @@ Drawer {
             }
             ToolButton { text: "\u2713"; onClicked: coversModel.submit() }
         }
-        Label { visible: coversModel.errorText !== ""; text: coversModel.errorText; color: "#C62828" }
+        Label { visible: coversModel.errorText !== ""; text: coversModel.errorText; color: AppTheme.light.error }
         Item { Layout.fillHeight: true }
     }
 }

@@ -47,8 +47,8 @@ Drawer {
                 width: ListView.view.width
                 implicitHeight: cardColumn.implicitHeight + 16
                 radius: 12
-                color: modelData.selected ? "#FFF4E5" : "white"
-                border.color: modelData.selected ? "#E8A23A" : AppTheme.light.outline
+                color: modelData.selected ? AppTheme.light.highlightFill : "white"
+                border.color: modelData.selected ? AppTheme.light.highlight : AppTheme.light.outline
                 TapHandler { onTapped: ingredientsSheet.sheet.toggle(index) }
                 ColumnLayout {
                     id: cardColumn

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Ordering
+import Orvanel.Theme
 
 // "Note manuelle": a free note, suggestions from the dictionary.
 Dialog {
@@ -44,7 +45,7 @@ Dialog {
                 wrapMode: TextEdit.Wrap
                 onTextChanged: if (text !== noteModel.text) noteModel.text = text
             }
-            Label { visible: noteModel.errorText !== ""; text: noteModel.errorText; color: "#C62828" }
+            Label { visible: noteModel.errorText !== ""; text: noteModel.errorText; color: AppTheme.light.error }
             Label { text: "Suggestions du dico notes manuelles"; font.bold: true }
             Flow {
                 Layout.fillWidth: true
@@ -69,7 +70,7 @@ Dialog {
                 visible: noteModel.showAddToDictionary
                 text: "La note sera aussi proposee plus tard dans les remarques rapides."
                 font.pixelSize: 12
-                color: "#6B7280"
+                color: AppTheme.light.secondaryText
             }
         }
     }

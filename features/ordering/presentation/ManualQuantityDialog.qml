@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Ordering
+import Orvanel.Theme
 
 // "Saisir la quantite": whole numbers; 1000 or more is confirmed by a second submit.
 Dialog {
@@ -41,7 +42,7 @@ Dialog {
             onActiveFocusChanged: if (activeFocus) selectAll()
             onAccepted: quantityModel.submit()
         }
-        Label { text: quantityModel.helperText; color: quantityModel.errorText !== "" ? "#C62828" : "#6B7280" }
+        Label { text: quantityModel.helperText; color: quantityModel.errorText !== "" ? AppTheme.light.error : AppTheme.light.secondaryText }
     }
     footer: DialogButtonBox {
         Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: quantityDialog.close() }

@@ -18,10 +18,10 @@ Rectangle {
 
     implicitHeight: Math.max(64, content.implicitHeight + 16)
     radius: 14
-    color: line.tone === "correctionToSend" ? "#FFF4E5" : line.tone === "correction" ? "#F2F4F7"
-         : line.tone === "printing" ? "#EFF8FF" : line.tone === "pending" ? "#FFEBEE" : "white"
-    border.color: line.tone === "correctionToSend" ? "#E8A23A" : line.tone === "correction" ? "#D0D5DD"
-                : line.tone === "printing" ? "#84CAFF" : Qt.rgba(0, 0, 0, 0.08)
+    color: line.tone === "correctionToSend" ? AppTheme.light.highlightFill : line.tone === "correction" ? AppTheme.light.chipFill
+         : line.tone === "printing" ? AppTheme.light.infoFill : line.tone === "pending" ? AppTheme.light.pendingFill : "white"
+    border.color: line.tone === "correctionToSend" ? AppTheme.light.highlight : line.tone === "correction" ? AppTheme.light.controlBorder
+                : line.tone === "printing" ? AppTheme.light.infoBorder : Qt.rgba(0, 0, 0, 0.08)
 
     // The swipe never removes the card: it slides back and the flow decides.
     DragHandler {
@@ -58,20 +58,20 @@ Rectangle {
                     visible: lineCard.line.entree
                     text: "Entree"
                     font.pixelSize: 11
-                    color: "#175CD3"
+                    color: AppTheme.light.info
                 }
                 Label {
                     visible: lineCard.line.chip !== ""
                     text: lineCard.line.chip
                     font.pixelSize: 11
                     font.bold: true
-                    color: lineCard.line.tone === "correctionToSend" ? "#B54708" : "#667085"
+                    color: lineCard.line.tone === "correctionToSend" ? AppTheme.light.attention : AppTheme.light.captionText
                 }
             }
             Label {
                 text: lineCard.line.subtitle
                 font.pixelSize: 12
-                color: lineCard.line.tone === "printing" ? "#175CD3" : lineCard.line.tone === "correctionToSend" ? "#B54708" : AppTheme.light.secondaryText
+                color: lineCard.line.tone === "printing" ? AppTheme.light.info : lineCard.line.tone === "correctionToSend" ? AppTheme.light.attention : AppTheme.light.secondaryText
             }
             Repeater {
                 model: lineCard.line.details
@@ -92,8 +92,8 @@ Rectangle {
                 implicitWidth: 40
                 implicitHeight: 26
                 radius: 8
-                color: lineCard.line.quantityLocked ? "#EAECF0" : "#F4EBFF"
-                Label { anchors.centerIn: parent; text: lineCard.line.quantityLocked ? "\uD83D\uDD12" : "\u270E"; color: "#6941C6" }
+                color: lineCard.line.quantityLocked ? AppTheme.light.quietFill : AppTheme.light.editFill
+                Label { anchors.centerIn: parent; text: lineCard.line.quantityLocked ? "\uD83D\uDD12" : "\u270E"; color: AppTheme.light.editText }
                 DragHandler {
                     target: null
                     enabled: !lineCard.line.quantityLocked
@@ -106,8 +106,8 @@ Rectangle {
                 implicitWidth: 40
                 implicitHeight: 26
                 radius: 8
-                color: lineCard.line.plusLocked ? "#EAECF0" : "#DCFAE6"
-                Label { anchors.centerIn: parent; text: lineCard.line.plusLocked ? "\uD83D\uDD12" : "+"; font.bold: true; color: "#067647" }
+                color: lineCard.line.plusLocked ? AppTheme.light.quietFill : AppTheme.light.addFill
+                Label { anchors.centerIn: parent; text: lineCard.line.plusLocked ? "\uD83D\uDD12" : "+"; font.bold: true; color: AppTheme.light.addText }
                 TapHandler { enabled: !lineCard.line.plusLocked; onTapped: lineCard.plusTapped() }
             }
         }

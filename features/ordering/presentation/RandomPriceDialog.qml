@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The price of an article typed at order time.
 Dialog {
@@ -37,7 +38,7 @@ Dialog {
         Label {
             visible: !!priceDialog.request && priceDialog.request.errorText !== ""
             text: priceDialog.request ? priceDialog.request.errorText : ""
-            color: "#C62828"
+            color: AppTheme.light.error
         }
     }
     footer: DialogButtonBox {

@@ -53,7 +53,7 @@ Page {
                 Layout.topMargin: 8
                 spacing: 4
                 Label { text: pageModel.title; font.pixelSize: AppTheme.light.appBarTitle; font.bold: true; color: AppTheme.light.text }
-                Label { visible: pageModel.takeaway; text: pageModel.totalText; font.bold: true; color: "#B54708" }
+                Label { visible: pageModel.takeaway; text: pageModel.totalText; font.bold: true; color: AppTheme.light.attention }
                 Flow {
                     Layout.fillWidth: true
                     Layout.topMargin: 2
@@ -176,7 +176,7 @@ Page {
                 Item { Layout.fillWidth: true }
                 Label { text: "\u27A4 " + pageModel.sendButtonText; font.bold: true; color: AppTheme.light.text }
                 Rectangle {
-                    readonly property color tone: pageModel.sendActive ? AppTheme.light.primary : "#98A2B3"
+                    readonly property color tone: pageModel.sendActive ? AppTheme.light.primary : AppTheme.light.disabledText
                     implicitWidth: badgeLabel.implicitWidth + 14
                     implicitHeight: 22
                     radius: 11

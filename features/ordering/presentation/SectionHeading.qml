@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // A section's title and the number of its articles; a card for the correction sections.
 Rectangle {
@@ -11,12 +12,12 @@ Rectangle {
     property int count
     property bool card: false
     property bool highlighted: false
-    readonly property color tone: highlighted ? "#E8A23A" : "#667085"
+    readonly property color tone: highlighted ? AppTheme.light.highlight : AppTheme.light.captionText
 
     implicitHeight: card ? 58 : 26
     radius: card ? 16 : 0
-    color: !card ? "transparent" : highlighted ? "#FFF4E5" : "white"
-    border.color: !card ? "transparent" : highlighted ? "#E8A23A" : "#EAECF0"
+    color: !card ? "transparent" : highlighted ? AppTheme.light.highlightFill : "white"
+    border.color: !card ? "transparent" : highlighted ? AppTheme.light.highlight : AppTheme.light.quietFill
 
     RowLayout {
         anchors.fill: parent
@@ -26,8 +27,8 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: heading.card
             spacing: 2
-            Label { text: heading.title; font.pixelSize: 14; font.weight: Font.ExtraBold; color: heading.card ? "#101828" : heading.tone }
-            Label { visible: heading.subtitle !== ""; text: heading.subtitle; font.pixelSize: 12; color: "#667085" }
+            Label { text: heading.title; font.pixelSize: 14; font.weight: Font.ExtraBold; color: heading.card ? AppTheme.light.headingText : heading.tone }
+            Label { visible: heading.subtitle !== ""; text: heading.subtitle; font.pixelSize: 12; color: AppTheme.light.captionText }
         }
         Rectangle {
             implicitWidth: countLabel.implicitWidth + 16

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // One text to enter: "Annuler" or "Enregistrer".
 Dialog {
@@ -36,7 +37,7 @@ Dialog {
         Label {
             visible: !!textDialog.request && textDialog.request.errorText !== ""
             text: textDialog.request ? textDialog.request.errorText : ""
-            color: "#C62828"
+            color: AppTheme.light.error
         }
     }
     footer: DialogButtonBox {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Orvanel.Payment
+import Orvanel.Theme
 
 // The cash handed over: quick buttons, banknotes and coins, and the confirmation.
 Pane {
@@ -21,7 +22,7 @@ Pane {
         Label { text: "Montant recu"; font.pixelSize: 20; font.bold: true }
         Frame {
             Layout.fillWidth: true
-            background: Rectangle { color: "#F8FAFC"; radius: 12 }
+            background: Rectangle { color: AppTheme.light.sheetBackground; radius: 12 }
             ColumnLayout {
                 anchors.fill: parent
                 PaymentAmountLine { label: "A encaisser"; amount: cashModel.due }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Theme
 
 // The tiles of the payment sheet, coloured by what they do, with a legend.
 Frame {
@@ -12,13 +13,13 @@ Frame {
     readonly property bool compact: innerWidth < 380
     readonly property real tileWidth: Math.min(Math.max((innerWidth - 10) / 2, 126), Math.max(126, innerWidth))
     readonly property var tones: ({
-        "payment": { accent: "#0F6B3A", background: "#EAF7EF", border: "#B9E1C6", text: "#0B5B31" },
-        "discount": { accent: "#C2410C", background: "#FFF1E8", border: "#F8C7A7", text: "#9A3412" },
-        "neutral": { accent: "#1D4ED8", background: "#EAF2FF", border: "#BFD3FF", text: "#1E40AF" }
+        "payment": { accent: AppTheme.light.paymentTileAccent, background: AppTheme.light.paymentTileFill, border: AppTheme.light.paymentTileBorder, text: AppTheme.light.paymentTileText },
+        "discount": { accent: AppTheme.light.discountTileAccent, background: AppTheme.light.discountTileFill, border: AppTheme.light.discountTileBorder, text: AppTheme.light.discountText },
+        "neutral": { accent: AppTheme.light.neutralTileAccent, background: AppTheme.light.neutralTileFill, border: AppTheme.light.neutralTileBorder, text: AppTheme.light.neutralTileText }
     })
     function colorsOf(tile, part) {
         if (!tile.enabled)
-            return part === "background" ? "#F1F5F9" : part === "border" ? "#E2E8F0" : "#94A3B8"
+            return part === "background" ? AppTheme.light.disabledTileFill : part === "border" ? AppTheme.light.paymentBorder : AppTheme.light.disabledTileText
         return tones[tile.tone][part]
     }
 

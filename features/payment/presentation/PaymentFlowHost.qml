@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Orvanel.Payment
+import Orvanel.Theme
 
 // Put once over the application's content: opens the end-of-order actions and the
 // payment sheet of a session when another screen asks for them.
@@ -103,7 +104,7 @@ Item {
         // Over the payment sheet, whose dialogs rest on the window's bottom, the message
         // goes to the top: at the bottom it would cover their buttons ("Terminer").
         y: paymentPopup.opened ? 8 : host.height - height - 24
-        background: Rectangle { radius: 8; color: "#1F2937" }
+        background: Rectangle { radius: 8; color: AppTheme.light.messageBackground }
         contentItem: RowLayout {
             id: snackRow
             Label { id: snackText; color: "white"; wrapMode: Text.Wrap; Layout.maximumWidth: host.width - 200 }

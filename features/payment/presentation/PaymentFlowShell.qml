@@ -1,4 +1,5 @@
 import QtQuick
+import Orvanel.Theme
 
 // The frame of every payment sheet: rounded top corners, square bottom ones.
 Item {
@@ -8,12 +9,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 28
-        color: "#F8FAFC"
+        color: AppTheme.light.sheetBackground
     }
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 28
-        color: "#F8FAFC"
+        color: AppTheme.light.sheetBackground
     }
     Item {
         id: inner

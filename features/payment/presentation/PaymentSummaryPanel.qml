@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Theme
 
 // The settlement of the session: totals, what is left, and its status chips.
 Frame {
@@ -23,7 +24,7 @@ Frame {
                 model: chips
                 Rectangle {
                     radius: 12
-                    color: "#E2E8F0"
+                    color: AppTheme.light.paymentBorder
                     width: chipText.implicitWidth + 20
                     height: chipText.implicitHeight + 10
                     Label { id: chipText; anchors.centerIn: parent; text: modelData }

@@ -32,7 +32,7 @@ ColumnLayout {
             }
             Label {
                 text: componentTile.shown ? "Affiche" : "Masque"
-                color: componentTile.shown ? "#2E7D32" : "#9E9E9E"
+                color: componentTile.shown ? AppTheme.light.success : AppTheme.light.disabledInk
             }
         }
         Switch {

@@ -54,9 +54,9 @@ Page {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8
-                    QueueCountChip { label: "En attente"; count: queueModel.pendingCount; tint: "#EF6C00" }
-                    QueueCountChip { label: "Echecs"; count: queueModel.failedCount; tint: "#C62828" }
-                    QueueCountChip { label: "Envoyes"; count: queueModel.sentCount; tint: "#2E7D32" }
+                    QueueCountChip { label: "En attente"; count: queueModel.pendingCount; tint: AppTheme.light.warning }
+                    QueueCountChip { label: "Echecs"; count: queueModel.failedCount; tint: AppTheme.light.error }
+                    QueueCountChip { label: "Envoyes"; count: queueModel.sentCount; tint: AppTheme.light.success }
                 }
                 Flow {
                     Layout.fillWidth: true

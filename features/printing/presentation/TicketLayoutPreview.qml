@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // A paper of ticket lines, each {text, centered, pixelSize, weight}, in a monospace font.
 Rectangle {
@@ -13,7 +14,7 @@ Rectangle {
     implicitWidth: paperWidth
     implicitHeight: previewColumn.implicitHeight + 24
     color: "white"
-    border.color: "#D0D4DA"
+    border.color: AppTheme.light.paperBorder
 
     Column {
         id: previewColumn

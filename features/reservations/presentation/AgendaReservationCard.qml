@@ -60,9 +60,9 @@ Rectangle {
 
     implicitHeight: cardColumn.implicitHeight + 2 * cardColumn.anchors.margins
     radius: 14 * scale
-    color: card.highlighted ? "#F8FCF8" : "white"
+    color: card.highlighted ? AppTheme.light.highlightedReservationFill : "white"
     border.width: card.highlighted ? 2 : 1
-    border.color: card.highlighted ? Qt.rgba(0.06, 0.36, 0.18, 0.38) : "#E7CDA2"
+    border.color: card.highlighted ? Qt.rgba(0.06, 0.36, 0.18, 0.38) : AppTheme.light.reservationBorder
     Behavior on color { ColorAnimation { duration: 220 } }
 
     ColumnLayout {
@@ -75,7 +75,7 @@ Rectangle {
             visible: reservationCard.card.highlighted === true
             text: "Réservation ciblée"
             font.pixelSize: reservationCard.textSize
-            color: "#0F5C2E"
+            color: AppTheme.light.primary
             font.bold: true
         }
         Label {
@@ -98,13 +98,13 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 44
                     radius: 10 * reservationCard.scale
-                    color: "#EAF5EC"
+                    color: AppTheme.light.reservedFill
                     Label {
                         anchors.centerIn: parent
                         text: "🕒 " + (reservationCard.card.time || "")
                         font.bold: true
                         font.pixelSize: 16 * reservationCard.scale
-                        color: "#0F5C2E"
+                        color: AppTheme.light.primary
                     }
                 }
                 Button {
@@ -115,8 +115,8 @@ Rectangle {
                     font.pixelSize: 12 * reservationCard.scale
                     leftPadding: 2
                     rightPadding: 2
-                    palette.button: "#E8EEF3"
-                    palette.buttonText: "#37474F"
+                    palette.button: AppTheme.light.reservationNeutralFill
+                    palette.buttonText: AppTheme.light.reservationNeutralText
                     onClicked: reservationCard.confirmThen("Appeler le client", reservationCard.card.callQuestion,
                                                           () => reservationCard.actions.callClient(reservationCard.card.id))
                 }
@@ -128,8 +128,8 @@ Rectangle {
                     font.pixelSize: 12 * reservationCard.scale
                     leftPadding: 2
                     rightPadding: 2
-                    palette.button: "#E7F3E9"
-                    palette.buttonText: "#2F7A41"
+                    palette.button: AppTheme.light.reservationActionFill
+                    palette.buttonText: AppTheme.light.reservationActionText
                     onClicked: reservationCard.openSmsChoices()
                 }
             }
@@ -153,7 +153,7 @@ Rectangle {
                         Rectangle {
                             anchors.fill: parent
                             radius: 10 * reservationCard.scale
-                            color: reservationCard.card.statusColor || "#B7791F"
+                            color: reservationCard.card.statusColor || AppTheme.light.reservationStatus
                             opacity: 0.1
                         }
                         Label {
@@ -161,7 +161,7 @@ Rectangle {
                             anchors.centerIn: parent
                             text: reservationCard.card.statusLabel || ""
                             font.pixelSize: reservationCard.textSize
-                            color: reservationCard.card.statusColor || "#B7791F"
+                            color: reservationCard.card.statusColor || AppTheme.light.reservationStatus
                             font.bold: true
                         }
                     }
@@ -172,13 +172,13 @@ Rectangle {
                     Label {
                         text: (reservationCard.card.guests || 0) + " pers"
                         font.pixelSize: reservationCard.textSize
-                        color: reservationCard.card.guests > 0 ? AppTheme.light.text : "#B7791F"
+                        color: reservationCard.card.guests > 0 ? AppTheme.light.text : AppTheme.light.reservationStatus
                     }
                     Label {
                         visible: reservationCard.card.guests <= 0
                         text: "À vérifier"
                         font.pixelSize: reservationCard.textSize
-                        color: "#B7791F"
+                        color: AppTheme.light.reservationStatus
                     }
                     Label {
                         visible: (reservationCard.card.phone || "") !== ""
@@ -195,7 +195,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     color: AppTheme.light.text
                     padding: 8 * reservationCard.scale
-                    background: Rectangle { color: "white"; radius: 8 * reservationCard.scale; border.color: "#E7CDA2" }
+                    background: Rectangle { color: "white"; radius: 8 * reservationCard.scale; border.color: AppTheme.light.reservationBorder }
                 }
                 Row {
                     id: statusActions
@@ -216,8 +216,8 @@ Rectangle {
                         visible: reservationCard.card.planned === true
                         glyph: "✓"
                         tip: "Marquer arrivé"
-                        fill: "#E7F3E9"
-                        ink: "#2F7A41"
+                        fill: AppTheme.light.reservationActionFill
+                        ink: AppTheme.light.reservationActionText
                         onClicked: reservationCard.setStatus(reservationCard.card.arriveQuestion, 1)
                     }
                     ReservationActionButton {
@@ -226,8 +226,8 @@ Rectangle {
                         visible: reservationCard.card.planned === true
                         glyph: "✕"
                         tip: "Annuler"
-                        fill: "#F9ECEC"
-                        ink: "#C93F3F"
+                        fill: AppTheme.light.reservationCancelFill
+                        ink: AppTheme.light.reservationCancelText
                         onClicked: reservationCard.setStatus(reservationCard.card.cancelQuestion, 2)
                     }
                     ReservationActionButton {
@@ -237,7 +237,7 @@ Rectangle {
                         enabled: reservationCard.card.backEnabled === true
                         glyph: "↶"
                         tip: "Retour"
-                        ink: "#6B7280"
+                        ink: AppTheme.light.secondaryText
                         onClicked: reservationCard.setStatus(reservationCard.card.backQuestion, 0)
                     }
                 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // One day of the month grid. Plain days show their number only; the others show whether the
 // restaurant is closed, the reservations and covers, today and the selection.
@@ -26,12 +27,12 @@ Item {
         anchors.fill: parent
         anchors.margins: 3
         radius: 10
-        color: dayCell.selectedDay ? "#0F5C2E"
+        color: dayCell.selectedDay ? AppTheme.light.primary
              : dayCell.plain ? "transparent"
-             : dayCell.reserved && !dayCell.cell.closed ? "#EAF5EC"
-             : dayCell.cell.closed ? "#E5E7EB" : "transparent"
+             : dayCell.reserved && !dayCell.cell.closed ? AppTheme.light.reservedFill
+             : dayCell.cell.closed ? AppTheme.light.closedFill : "transparent"
         border.width: dayCell.cell.today && !dayCell.selectedDay ? 2 : 0
-        border.color: "#0F5C2E"
+        border.color: AppTheme.light.primary
 
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -42,9 +43,9 @@ Item {
             font.bold: true
             opacity: dayCell.cell.outside && !dayCell.selectedDay ? 0.65 : 1
             color: dayCell.selectedDay ? "white"
-                 : dayCell.cell.outside ? "#6B7280"
-                 : dayCell.reserved && !dayCell.cell.closed ? "#0F5C2E"
-                 : dayCell.cell.closed ? "#6B7280" : "#1E2430"
+                 : dayCell.cell.outside ? AppTheme.light.secondaryText
+                 : dayCell.reserved && !dayCell.cell.closed ? AppTheme.light.primary
+                 : dayCell.cell.closed ? AppTheme.light.secondaryText : AppTheme.light.text
         }
 
         Rectangle {
@@ -62,7 +63,7 @@ Item {
                 text: dayCell.cell.count || ""
                 font.pixelSize: 10
                 font.bold: true
-                color: dayCell.selectedDay ? "white" : "#1E2430"
+                color: dayCell.selectedDay ? "white" : AppTheme.light.text
             }
         }
     }

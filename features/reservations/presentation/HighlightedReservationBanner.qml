@@ -13,7 +13,7 @@ Rectangle {
 
     implicitHeight: bannerColumn.implicitHeight + 24
     radius: 14
-    color: "#F8FCF8"
+    color: AppTheme.light.highlightedReservationFill
     border.color: Qt.rgba(0.06, 0.36, 0.18, 0.38)
     border.width: 2
 
@@ -24,7 +24,7 @@ Rectangle {
         spacing: 6
         RowLayout {
             Layout.fillWidth: true
-            Label { text: "🔔 Réservation ciblée"; font.bold: true; color: "#0F5C2E"; Layout.fillWidth: true }
+            Label { text: "🔔 Réservation ciblée"; font.bold: true; color: AppTheme.light.primary; Layout.fillWidth: true }
             ToolButton {
                 text: "✕"
                 ToolTip.visible: hovered

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // A square action of a card's status row: its glyph, colours and tooltip.
 AbstractButton {
@@ -7,8 +8,8 @@ AbstractButton {
 
     property string glyph
     property string tip
-    property color fill: "#F2F3F5"
-    property color ink: "#1E2430"
+    property color fill: AppTheme.light.actionFill
+    property color ink: AppTheme.light.text
     property real size: 44
     property real iconSize: 20
 

@@ -68,9 +68,9 @@ Dialog {
                 spacing: 10
                 Repeater {
                     model: [
-                        { "fill": "#EAF5EC", "border": "#EAF5EC", "label": "Jour reserve" },
-                        { "fill": "#E5E7EB", "border": "#E5E7EB", "label": "Ferme" },
-                        { "fill": "#FFFFFF", "border": "#0F5C2E", "label": "Aujourd'hui" }
+                        { "fill": AppTheme.light.reservedFill, "border": AppTheme.light.reservedFill, "label": "Jour reserve" },
+                        { "fill": AppTheme.light.closedFill, "border": AppTheme.light.closedFill, "label": "Ferme" },
+                        { "fill": AppTheme.light.surface, "border": AppTheme.light.primary, "label": "Aujourd'hui" }
                     ]
                     delegate: RowLayout {
                         required property var modelData
@@ -92,8 +92,8 @@ Dialog {
                 Layout.fillWidth: true
                 implicitHeight: summaryColumn.implicitHeight + 20
                 radius: 12
-                color: "#F7F8F6"
-                border.color: "#E5E7EB"
+                color: AppTheme.light.calendarSummaryFill
+                border.color: AppTheme.light.closedFill
 
                 ColumnLayout {
                     id: summaryColumn
@@ -115,12 +115,12 @@ Dialog {
                         }
                         Label {
                             text: calendar.summaryClosed ? "Ferme" : "Ouvert"
-                            color: calendar.summaryClosed ? "#6B7280" : "#0F5C2E"
+                            color: calendar.summaryClosed ? AppTheme.light.secondaryText : AppTheme.light.primary
                             font.bold: true
                             padding: 6
                             background: Rectangle {
                                 radius: 10
-                                color: calendar.summaryClosed ? "#E5E7EB" : Qt.rgba(0.06, 0.36, 0.18, 0.12)
+                                color: calendar.summaryClosed ? AppTheme.light.closedFill : Qt.rgba(0.06, 0.36, 0.18, 0.12)
                             }
                         }
                     }
@@ -134,7 +134,7 @@ Dialog {
                                 text: modelData
                                 padding: 5
                                 color: AppTheme.light.text
-                                background: Rectangle { radius: 8; color: "white"; border.color: "#E5E7EB" }
+                                background: Rectangle { radius: 8; color: "white"; border.color: AppTheme.light.closedFill }
                             }
                         }
                     }

@@ -60,9 +60,9 @@ Page {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)
         visible: !agendaModel.loading && agendaModel.errorMessage !== ""
-        Label { text: "Accès ou chargement impossible"; font.bold: true; color: "#C62828" }
+        Label { text: "Accès ou chargement impossible"; font.bold: true; color: AppTheme.light.error }
         Label { Layout.fillWidth: true; text: agendaModel.errorMessage; wrapMode: Text.Wrap }
-        Label { Layout.fillWidth: true; text: agendaModel.errorDetail; wrapMode: Text.Wrap; color: "#6B7280" }
+        Label { Layout.fillWidth: true; text: agendaModel.errorDetail; wrapMode: Text.Wrap; color: AppTheme.light.secondaryText }
     }
 
     ColumnLayout {

@@ -27,7 +27,7 @@ Drawer {
             implicitWidth: 40
             implicitHeight: 4
             radius: 2
-            color: "#D1D5DB"
+            color: AppTheme.light.sheetHandle
         }
         Label {
             text: smsSheet.choices.title || ""
@@ -46,7 +46,7 @@ Drawer {
             wrapMode: Text.Wrap
             padding: 10
             color: AppTheme.light.secondaryText
-            background: Rectangle { radius: 8; color: "#F2F3F5" }
+            background: Rectangle { radius: 8; color: AppTheme.light.actionFill }
         }
         Repeater {
             model: smsSheet.choices.templates || []

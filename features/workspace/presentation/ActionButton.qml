@@ -17,12 +17,12 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: !actionButton.enabled ? "#98A2B3" : actionButton.filled ? "white" : AppTheme.light.primary
+        color: !actionButton.enabled ? AppTheme.light.disabledText : actionButton.filled ? "white" : AppTheme.light.primary
     }
     background: Rectangle {
         radius: 12
-        color: !actionButton.filled ? "transparent" : actionButton.enabled ? AppTheme.light.primary : "#D0D5DD"
-        border.color: actionButton.filled ? "transparent" : actionButton.enabled ? AppTheme.light.primary : "#D0D5DD"
+        color: !actionButton.filled ? "transparent" : actionButton.enabled ? AppTheme.light.primary : AppTheme.light.controlBorder
+        border.color: actionButton.filled ? "transparent" : actionButton.enabled ? AppTheme.light.primary : AppTheme.light.controlBorder
         border.width: 1
     }
 }

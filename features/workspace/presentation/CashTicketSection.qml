@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // One section of the cash workspace: title, subtitle and a row per session, or the empty text.
 Rectangle {
@@ -16,7 +17,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 28
     radius: 16
     color: "white"
-    border.color: "#E4E7EC"
+    border.color: AppTheme.light.panelBorder
 
     ColumnLayout {
         id: column
@@ -27,11 +28,11 @@ Rectangle {
         spacing: 6
 
         Label { text: cashSection.title; font.bold: true; font.pixelSize: 16 }
-        Label { text: cashSection.subtitle; color: "#667085"; font.pixelSize: 12 }
+        Label { text: cashSection.subtitle; color: AppTheme.light.captionText; font.pixelSize: 12 }
         Label {
             visible: cashSection.rows.length === 0
             text: cashSection.emptyText
-            color: "#667085"
+            color: AppTheme.light.captionText
             Layout.topMargin: 6
         }
         Repeater {
@@ -48,7 +49,7 @@ Rectangle {
                     rowSpacing: 2
                     Label {
                         text: row.modelData.paid ? "\u2714" : "\u23F3"
-                        color: row.modelData.paid ? "#1F7A4D" : "#B54708"
+                        color: row.modelData.paid ? AppTheme.light.settled : AppTheme.light.attention
                         Layout.rowSpan: cashSection.compact ? 1 : 2
                     }
                     Label {
@@ -67,7 +68,7 @@ Rectangle {
                     }
                     Label {
                         text: row.modelData.date
-                        color: "#667085"
+                        color: AppTheme.light.captionText
                         font.pixelSize: 12
                         Layout.fillWidth: true
                         Layout.columnSpan: cashSection.compact ? 2 : 1

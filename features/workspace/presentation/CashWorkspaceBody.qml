@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The unpaid sessions to collect first and the last paid ones, with the workspace's buttons.
 ScrollView {
@@ -101,7 +102,7 @@ ScrollView {
             implicitHeight: totals.implicitHeight + 24
             radius: 16
             color: "white"
-            border.color: "#E4E7EC"
+            border.color: AppTheme.light.panelBorder
             Flow {
                 id: totals
                 anchors.fill: parent
@@ -109,7 +110,7 @@ ScrollView {
                 spacing: 8
                 Repeater {
                     model: cashBody.pageModel.cashTotals
-                    Pill { required property string modelData; text: modelData; tone: "#344054" }
+                    Pill { required property string modelData; text: modelData; tone: AppTheme.light.chipText }
                 }
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The cash workspace's header: its title and eight figures in a row that scrolls sideways.
 Rectangle {
@@ -11,7 +12,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 28
     radius: 16
     color: "white"
-    border.color: "#E4E7EC"
+    border.color: AppTheme.light.panelBorder
 
     ColumnLayout {
         id: column
@@ -24,7 +25,7 @@ Rectangle {
         Label { text: "Encaissement"; font.bold: true; font.pixelSize: 18 }
         Label {
             text: "Pilotage rapide de l'encaissement. Les tickets restent accessibles via le bouton Tickets."
-            color: "#667085"
+            color: AppTheme.light.captionText
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

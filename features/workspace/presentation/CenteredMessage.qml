@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // A centred text under an icon, on a white rounded panel when asked.
 Rectangle {
@@ -12,7 +13,7 @@ Rectangle {
 
     radius: 16
     color: panel ? "white" : "transparent"
-    border.color: panel ? "#E4E7EC" : "transparent"
+    border.color: panel ? AppTheme.light.panelBorder : "transparent"
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -22,12 +23,12 @@ Rectangle {
             visible: centeredMessage.icon !== ""
             text: centeredMessage.icon
             font.pixelSize: 40
-            color: "#98A2B3"
+            color: AppTheme.light.disabledText
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
             text: centeredMessage.text
-            color: "#475467"
+            color: AppTheme.light.detailText
             font.pixelSize: 15
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The discount of an unpaid ticket by percent or amount; a text that is not a number is refused here.
 Popup {
@@ -33,7 +34,7 @@ Popup {
         spacing: 10
 
         Label { text: "Remise ticket"; font.bold: true; font.pixelSize: 20 }
-        Label { text: discountSheet.discount.total || ""; color: "#475467" }
+        Label { text: discountSheet.discount.total || ""; color: AppTheme.light.detailText }
         Label { visible: percentField.visible; text: "Remise en %"; font.bold: true }
         TextField {
             id: percentField

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // A wrapping group of choice chips; a tap picks its index, a chip is never unselected.
 Flow {
@@ -23,15 +24,15 @@ Flow {
             implicitHeight: 34
             background: Rectangle {
                 radius: 17
-                color: parent.checked ? "#DDEFE4" : "white"
-                border.color: parent.checked ? "#0F5C2E" : "#D0D5DD"
+                color: parent.checked ? AppTheme.light.selectedChipFill : "white"
+                border.color: parent.checked ? AppTheme.light.primary : AppTheme.light.controlBorder
             }
             contentItem: Label {
                 id: chipText
                 text: (parent.checked ? "\u2713 " : "") + parent.modelData.label
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: parent.checked ? "#0F5C2E" : "#344054"
+                color: parent.checked ? AppTheme.light.primary : AppTheme.light.chipText
                 font.pixelSize: 13
                 font.bold: parent.checked
             }

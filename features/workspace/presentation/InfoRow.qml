@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // A row of the detail panel: a tinted icon, a title, lines below it, a note at the right.
 RowLayout {
     id: infoRow
 
     property string icon
-    property color tone: "#667085"
+    property color tone: AppTheme.light.captionText
     property string title
     property var lines: []
     property string trailing
@@ -25,13 +26,13 @@ RowLayout {
             Label {
                 required property string modelData
                 text: modelData
-                color: "#667085"
+                color: AppTheme.light.captionText
                 font.pixelSize: 12
                 wrapMode: Text.WrapAnywhere
                 Layout.fillWidth: true
             }
         }
     }
-    Label { visible: infoRow.trailing !== ""; text: infoRow.trailing; color: "#475467" }
+    Label { visible: infoRow.trailing !== ""; text: infoRow.trailing; color: AppTheme.light.detailText }
     TapHandler { onTapped: infoRow.tapped() }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // A figure: its icon beside the label, the value below; the summary form has a larger icon.
 Rectangle {
@@ -14,7 +15,7 @@ Rectangle {
     implicitWidth: Math.max(large ? 170 : 120, row.implicitWidth + 20)
     implicitHeight: row.implicitHeight + 16
     radius: 12
-    color: large ? "transparent" : "#F2F4F7"
+    color: large ? "transparent" : AppTheme.light.chipFill
 
     RowLayout {
         id: row
@@ -27,18 +28,18 @@ Rectangle {
             Layout.preferredWidth: metricChip.large ? 40 : 22
             Layout.preferredHeight: metricChip.large ? 40 : 22
             radius: 10
-            color: metricChip.large ? "#F2F4F7" : "transparent"
-            Label { anchors.centerIn: parent; text: metricChip.icon; color: "#667085"; font.pixelSize: metricChip.large ? 18 : 13 }
+            color: metricChip.large ? AppTheme.light.chipFill : "transparent"
+            Label { anchors.centerIn: parent; text: metricChip.icon; color: AppTheme.light.captionText; font.pixelSize: metricChip.large ? 18 : 13 }
         }
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Label { text: metricChip.label; color: "#667085"; font.pixelSize: 12; font.bold: !metricChip.large }
+            Label { text: metricChip.label; color: AppTheme.light.captionText; font.pixelSize: 12; font.bold: !metricChip.large }
             Label {
                 text: metricChip.value
                 font.bold: true
                 font.pixelSize: metricChip.large ? 16 : 14
-                color: "#1E2430"
+                color: AppTheme.light.text
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // In place of the whole page when it cannot be built; its button deletes the stored filters.
 Item {
@@ -14,7 +15,7 @@ Item {
         height: column.implicitHeight + 40
         radius: 18
         color: "white"
-        border.color: "#E4E7EC"
+        border.color: AppTheme.light.panelBorder
 
         ColumnLayout {
             id: column
@@ -30,7 +31,7 @@ Item {
             }
             Label {
                 text: "Un parametre local a provoque un affichage incomplet. Reinitialisez les filtres de tickets pour reprendre."
-                color: "#475467"
+                color: AppTheme.light.detailText
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
             }

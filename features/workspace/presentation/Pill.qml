@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // A fully rounded label in its colour over the same colour, faint.
 Rectangle {
     id: pill
 
     property string text
-    property color tone: "#475467"
+    property color tone: AppTheme.light.detailText
 
     implicitWidth: pillText.implicitWidth + 20
     implicitHeight: pillText.implicitHeight + 8

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // One session of the tickets list; the whole card selects it.
 AbstractButton {
@@ -15,8 +16,8 @@ AbstractButton {
     implicitHeight: column.implicitHeight + 28
     background: Rectangle {
         radius: 16
-        color: ticketCard.selected ? "#EFF6FF" : "white"
-        border.color: ticketCard.selected ? "#175CD3" : "#E4E7EC"
+        color: ticketCard.selected ? AppTheme.light.selectedFill : "white"
+        border.color: ticketCard.selected ? AppTheme.light.info : AppTheme.light.panelBorder
         border.width: ticketCard.selected ? 2 : 1
     }
 
@@ -35,14 +36,14 @@ AbstractButton {
                 implicitWidth: badgeText.implicitWidth + 16
                 implicitHeight: badgeText.implicitHeight + 6
                 radius: 8
-                color: ticketCard.card.badgeScheduled ? "#EFF8FF" : ticketCard.card.badgeText === "Emporter" ? "#F7E3D3" : "#E7F4EC"
+                color: ticketCard.card.badgeScheduled ? AppTheme.light.infoFill : ticketCard.card.badgeText === "Emporter" ? AppTheme.light.takeawayBadgeFill : AppTheme.light.settledFill
                 Label {
                     id: badgeText
                     anchors.centerIn: parent
                     text: (ticketCard.card.badgeScheduled ? "\u23F0 " : "") + ticketCard.card.badgeText
                     font.pixelSize: 12
                     font.bold: true
-                    color: ticketCard.card.badgeScheduled ? "#175CD3" : ticketCard.card.badgeText === "Emporter" ? "#B6531E" : "#1F7A4D"
+                    color: ticketCard.card.badgeScheduled ? AppTheme.light.info : ticketCard.card.badgeText === "Emporter" ? AppTheme.light.takeawayAccent : AppTheme.light.settled
                 }
                 ToolTip.visible: ticketCard.card.badgeScheduled && badgeHover.hovered
                 ToolTip.text: "Impression production programmee"
@@ -57,18 +58,18 @@ AbstractButton {
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            Label { text: ticketCard.card.dateTime; color: "#667085"; font.pixelSize: 12 }
+            Label { text: ticketCard.card.dateTime; color: AppTheme.light.captionText; font.pixelSize: 12 }
         }
         Repeater {
             model: ticketCard.card.subtitleLines
-            Label { required property string modelData; text: modelData; color: "#475467"; font.pixelSize: 13 }
+            Label { required property string modelData; text: modelData; color: AppTheme.light.detailText; font.pixelSize: 13 }
         }
         Rectangle {
             visible: ticketCard.card.linesPreview !== ""
             Layout.fillWidth: true
             implicitHeight: previewText.implicitHeight + 12
             radius: 8
-            color: "#F9FAFB"
+            color: AppTheme.light.quietPanelFill
             Label {
                 id: previewText
                 anchors.fill: parent
@@ -85,13 +86,13 @@ AbstractButton {
             Layout.fillWidth: true
             implicitHeight: matchText.implicitHeight + 12
             radius: 8
-            color: "#FFF4ED"
+            color: AppTheme.light.matchFill
             Label {
                 id: matchText
                 anchors.fill: parent
                 anchors.margins: 6
                 text: ticketCard.card.matches
-                color: "#9A3412"
+                color: AppTheme.light.discountText
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -101,13 +102,13 @@ AbstractButton {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Label { visible: !ticketCard.compact; text: ticketCard.card.linesCount; color: "#475467" }
+            Label { visible: !ticketCard.compact; text: ticketCard.card.linesCount; color: AppTheme.light.detailText }
             Flow {
                 Layout.fillWidth: true
                 spacing: 6
                 Pill { text: ticketCard.card.statusText; tone: ticketCard.card.statusColor }
-                Pill { text: ticketCard.card.serviceText; tone: "#475467" }
-                Pill { visible: ticketCard.card.productionText !== ""; text: ticketCard.card.productionText; tone: "#175CD3" }
+                Pill { text: ticketCard.card.serviceText; tone: AppTheme.light.detailText }
+                Pill { visible: ticketCard.card.productionText !== ""; text: ticketCard.card.productionText; tone: AppTheme.light.info }
             }
             Label { visible: ticketCard.compact; text: ticketCard.card.total; font.bold: true }
             ActionButton {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Orvanel.Workspace
 import QtQuick.Layouts
 import Orvanel.Kit
+import Orvanel.Theme
 
 // The detail of one session: header chips, history, print states, the preview and the
 // buttons. It holds nothing: its host gives the detail and runs what the buttons ask.
@@ -19,7 +20,7 @@ Rectangle {
 
     radius: 18
     color: "white"
-    border.color: "#E4E7EC"
+    border.color: AppTheme.light.panelBorder
 
     function run(action) {
         const id = detail.id
@@ -44,7 +45,7 @@ Rectangle {
         visible: texts.length > 0
         Repeater {
             model: parent.texts
-            Pill { required property var modelData; text: modelData; tone: "#344054" }
+            Pill { required property var modelData; text: modelData; tone: AppTheme.light.chipText }
         }
     }
 
@@ -119,7 +120,7 @@ Rectangle {
                     required property int index
                     readonly property bool settlement: index === (detailPanel.detail.mainChips || []).length - 1
                     text: settlement ? (detailPanel.detail.paid ? "\u2714 " : "\u23F3 ") + modelData : modelData
-                    tone: settlement ? (detailPanel.detail.paid ? "#1F7A4D" : "#B54708") : "#344054"
+                    tone: settlement ? (detailPanel.detail.paid ? AppTheme.light.settled : AppTheme.light.attention) : AppTheme.light.chipText
                 }
             }
         }
@@ -212,8 +213,8 @@ Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: previewColumn.implicitHeight + 24
                     radius: 12
-                    color: "#FAFAF7"
-                    border.color: "#E4E7EC"
+                    color: AppTheme.light.receiptFill
+                    border.color: AppTheme.light.panelBorder
                     Column {
                         id: previewColumn
                         anchors.left: parent.left

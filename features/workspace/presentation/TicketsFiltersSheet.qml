@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The filters of the compact layout in a sheet: each change applies and is saved at once;
 // "Appliquer" and the close button only close it.
@@ -28,7 +29,7 @@ Popup {
         }
         Label {
             text: "Affinez la liste sans surcharger l'ecran principal."
-            color: "#667085"
+            color: AppTheme.light.captionText
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // The fifteen figures of the shown sessions.
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
     implicitHeight: flow.implicitHeight + 24
     radius: 16
     color: "white"
-    border.color: "#E4E7EC"
+    border.color: AppTheme.light.panelBorder
 
     Flow {
         id: flow

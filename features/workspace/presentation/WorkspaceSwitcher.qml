@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Theme
 
 // The switch between the cash workspace and the tickets workspace.
 Rectangle {
@@ -11,7 +12,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 24
     radius: 16
     color: "white"
-    border.color: "#E4E7EC"
+    border.color: AppTheme.light.panelBorder
 
     ColumnLayout {
         id: column
@@ -22,7 +23,7 @@ Rectangle {
         spacing: 8
 
         Label { visible: !switcher.pageModel.compact; text: "Espace Tickets"; font.bold: true; font.pixelSize: 18 }
-        Label { visible: !switcher.pageModel.compact; text: switcher.pageModel.toCollectLabel; color: "#475467" }
+        Label { visible: !switcher.pageModel.compact; text: switcher.pageModel.toCollectLabel; color: AppTheme.light.detailText }
         Flow {
             visible: !switcher.pageModel.compact
             Layout.fillWidth: true

@@ -10,8 +10,8 @@ ItemDelegate {
     // {uid, initial, title, subtitle, active}
     property var entry: ({})
     readonly property bool inactive: entry.active === false
-    readonly property color errorFill: "#FFDAD6"
-    readonly property color errorInk: "#410002"
+    readonly property color errorFill: AppTheme.light.errorContainer
+    readonly property color errorInk: AppTheme.light.errorContainerText
 
     Layout.fillWidth: true
     padding: 12
