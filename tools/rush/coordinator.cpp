@@ -4,6 +4,8 @@
 #include "device_stack.h"
 #include "ledger.h"
 #include "printer_farm.h"
+#include "server_proxy.h"
+#include "server_stack.h"
 
 #include "features/orders/data/firestore_room_orders_store.h"
 #include "tests/support/run_task.h"
@@ -38,6 +40,9 @@ struct RunOptions {
 
 const QStringList kAllFaults{QStringLiteral("printer-refuse"), QStringLiteral("printer-stall"),
                              QStringLiteral("printer-take-all-reset"), QStringLiteral("device-kill")};
+// Faults of the link and the server, on with the document server.
+const QStringList kServerFaults{QStringLiteral("proxy-cut"), QStringLiteral("proxy-lose-answers"),
+                                QStringLiteral("server-kill"), QStringLiteral("postgres-restart")};
 
 RunOptions parseRun(const QStringList &arguments)
 {
@@ -47,11 +52,14 @@ RunOptions parseRun(const QStringList &arguments)
     const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Duree en secondes (120)."), QStringLiteral("s"), QStringLiteral("120"));
     const QCommandLineOption hours(QStringLiteral("hours"), QStringLiteral("Duree en heures."), QStringLiteral("h"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Graine (1)."), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption embedded(QStringLiteral("embedded"), QStringLiteral("Un fichier SQLite partage."));
+    const QCommandLineOption embedded(QStringLiteral("embedded"),
+                                      QStringLiteral("Un fichier SQLite partage (sinon PostgreSQL et orvanel_server)."));
     const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Serveur de documents deja lance (ws://...)."), QStringLiteral("url"));
     const QCommandLineOption faults(QStringLiteral("faults"),
-                                    QStringLiteral("Pannes, separees par des virgules (toutes: %1; aucune: none).").arg(kAllFaults.join(QLatin1Char(','))),
-                                    QStringLiteral("list"), kAllFaults.join(QLatin1Char(',')));
+                                    QStringLiteral("Pannes, separees par des virgules (%1; avec le serveur aussi %2; "
+                                                   "aucune: none; par defaut toutes).")
+                                        .arg(kAllFaults.join(QLatin1Char(',')), kServerFaults.join(QLatin1Char(','))),
+                                    QStringLiteral("list"));
     const QCommandLineOption drain(QStringLiteral("drain"), QStringLiteral("Attente du vidage en secondes (60)."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Dossier de travail (garde)."), QStringLiteral("dir"));
     parser.addHelpOption();
@@ -63,7 +71,9 @@ RunOptions parseRun(const QStringList &arguments)
     options.seed = parser.value(seed).toULongLong();
     options.embedded = parser.isSet(embedded);
     options.serverUrl = parser.value(server);
-    if (parser.value(faults) != QLatin1String("none"))
+    if (!parser.isSet(faults))
+        options.faults = kAllFaults + (options.embedded || !options.serverUrl.isEmpty() ? QStringList() : kServerFaults);
+    else if (parser.value(faults) != QLatin1String("none"))
         options.faults = parser.value(faults).split(QLatin1Char(','), Qt::SkipEmptyParts);
     options.drainSeconds = parser.value(drain).toInt();
     options.workDir = parser.value(work);
@@ -148,15 +158,24 @@ int runCoordinator(const QStringList &arguments)
     QTemporaryDir temporary;
     const QString work = options.workDir.isEmpty() ? temporary.path() : options.workDir;
     QDir().mkpath(work);
-    if (!options.embedded && options.serverUrl.isEmpty()) {
-        std::cerr << "orvanel_rush: --embedded ou --server ws://... requis" << std::endl;
-        return 2;
-    }
     StoreLocation store;
-    if (options.embedded)
+    std::unique_ptr<ServerStack> servers;
+    std::unique_ptr<ServerProxy> proxy;
+    QString deviceServerUrl = options.serverUrl;
+    if (options.embedded) {
         store.embeddedFile = QDir(work).filePath(QStringLiteral("restaurant.sqlite"));
-    else
+    } else if (!options.serverUrl.isEmpty()) {
         store.serverUrl = QUrl(options.serverUrl);
+    } else {
+        servers = std::make_unique<ServerStack>(work);
+        if (const QString failure = servers->start(); !failure.isEmpty()) {
+            std::cerr << "orvanel_rush: " << failure.toStdString() << std::endl;
+            return 2;
+        }
+        store.serverUrl = servers->url();
+        proxy = std::make_unique<ServerProxy>(servers->port());
+        deviceServerUrl = QStringLiteral("ws://127.0.0.1:%1").arg(proxy->port());
+    }
 
     RushPrinter kitchen(QStringLiteral("cuisine"));
     RushPrinter bar(QStringLiteral("bar"));
@@ -179,14 +198,13 @@ int runCoordinator(const QStringList &arguments)
         if (options.embedded)
             deviceArguments << QStringLiteral("--embedded") << store.embeddedFile;
         else
-            deviceArguments << QStringLiteral("--server") << options.serverUrl;
+            deviceArguments << QStringLiteral("--server") << deviceServerUrl;
         devices.push_back(std::make_unique<DeviceProcess>(i, deviceArguments, data + QStringLiteral(".log")));
     }
 
     RushReport report;
     Ledger faultJournal(QDir(work).filePath(QStringLiteral("faults.jsonl")));
     QRandomGenerator faults(options.seed);
-    const auto enabled = [&](const QString &fault) { return options.faults.contains(fault); };
     // Faults come one after another, each lasting a few seconds, and stop with the service.
     while (nowMillis() < until - 5000 && !options.faults.isEmpty()) {
         waitFor(1000 + int(faults.bounded(3000u)));
@@ -211,12 +229,30 @@ int runCoordinator(const QStringList &arguments)
             faultJournal.append({{QStringLiteral("fault"), fault}, {QStringLiteral("device"), device.index()}});
             waitFor(300 + lasting / 4);
             device.start();
+        } else if (fault == QLatin1String("proxy-cut") && proxy) {
+            proxy->cutAll();
+            faultJournal.append({{QStringLiteral("fault"), fault}});
+        } else if (fault == QLatin1String("proxy-lose-answers") && proxy) {
+            proxy->setLosingAnswers(true);
+            faultJournal.append({{QStringLiteral("fault"), fault}});
+            waitFor(lasting / 2);
+            proxy->setLosingAnswers(false);
+            faultJournal.append({{QStringLiteral("fault"), fault}, {QStringLiteral("end"), true}});
+        } else if (fault == QLatin1String("server-kill") && servers) {
+            servers->killServer();
+            faultJournal.append({{QStringLiteral("fault"), fault}});
+            waitFor(lasting / 4);
+            if (const QString failure = servers->startServer(); !failure.isEmpty())
+                std::cerr << "orvanel_rush: " << failure.toStdString() << std::endl;
+        } else if (fault == QLatin1String("postgres-restart") && servers) {
+            faultJournal.append({{QStringLiteral("fault"), fault}});
+            if (const QString failure = servers->restartPostgres(); !failure.isEmpty())
+                std::cerr << "orvanel_rush: " << failure.toStdString() << std::endl;
         } else {
             continue;
         }
         ++report.faults[fault];
     }
-    Q_UNUSED(enabled);
 
     // Devices stop their waiters at `until`, then send what is pending and wait for their queues.
     const qint64 deadline = until + qint64(options.drainSeconds + 30) * 1000;

@@ -196,6 +196,9 @@ QCoro::Task<void> Waiter::send(QString tableId)
     auto reading = m_device.queue->readJobsForTable(tableId);
     const QList<printing::PrinterQueuedJob> jobs = co_await reading;
     QStringList failed;
+    QJsonArray seen;
+    for (const auto &job : jobs)
+        seen.append(QStringLiteral("%1:%2").arg(job.id, job.status.storageKey()));
     for (const auto &job : jobs) {
         if (job.status == printing::PrinterQueuedJobStatus::pending && !job.scheduledAt)
             co_return;
@@ -224,6 +227,7 @@ QCoro::Task<void> Waiter::send(QString tableId)
                      {QStringLiteral("t"), tableId},
                      {QStringLiteral("lines"), idsOf(pending)},
                      {QStringLiteral("confirmed"), confirmed},
+                     {QStringLiteral("jobs"), seen},
                      {QStringLiteral("started"), double(started)}});
 }
 
