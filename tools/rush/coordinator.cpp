@@ -36,6 +36,7 @@ struct RunOptions {
     QStringList faults;
     int drainSeconds = 60;
     QString workDir;
+    bool merges = true;
 };
 
 const QStringList kAllFaults{QStringLiteral("printer-refuse"), QStringLiteral("printer-stall"),
@@ -62,8 +63,9 @@ RunOptions parseRun(const QStringList &arguments)
                                     QStringLiteral("list"));
     const QCommandLineOption drain(QStringLiteral("drain"), QStringLiteral("Attente du vidage en secondes (60)."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Dossier de travail (garde)."), QStringLiteral("dir"));
+    const QCommandLineOption noMerge(QStringLiteral("no-merge"), QStringLiteral("Les appareils ne fusionnent jamais de tables."));
     parser.addHelpOption();
-    parser.addOptions({devices, seconds, hours, seed, embedded, server, faults, drain, work});
+    parser.addOptions({devices, seconds, hours, seed, embedded, server, faults, drain, work, noMerge});
     parser.process(arguments);
     RunOptions options;
     options.devices = parser.value(devices).toInt();
@@ -77,6 +79,7 @@ RunOptions parseRun(const QStringList &arguments)
         options.faults = parser.value(faults).split(QLatin1Char(','), Qt::SkipEmptyParts);
     options.drainSeconds = parser.value(drain).toInt();
     options.workDir = parser.value(work);
+    options.merges = !parser.isSet(noMerge);
     return options;
 }
 
@@ -195,6 +198,8 @@ int runCoordinator(const QStringList &arguments)
                                     QStringLiteral("--barrier"), QDir(work).filePath(QStringLiteral("all-drained")),
                                     QStringLiteral("--printers"),
                                     QStringLiteral("%1,%2,%3").arg(kitchen.port()).arg(bar.port()).arg(cash.port())};
+        if (!options.merges)
+            deviceArguments << QStringLiteral("--no-merge");
         if (options.embedded)
             deviceArguments << QStringLiteral("--embedded") << store.embeddedFile;
         else

@@ -35,6 +35,7 @@ struct DeviceOptions {
     quint16 cashPort = 0;
     // Appears once every device has drained: caches are compared after the last write.
     QString barrier;
+    bool merges = true;
 };
 
 DeviceOptions parseDevice(const QStringList &arguments)
@@ -49,7 +50,8 @@ DeviceOptions parseDevice(const QStringList &arguments)
     const QCommandLineOption drain(QStringLiteral("drain"), QString(), QStringLiteral("s"));
     const QCommandLineOption printers(QStringLiteral("printers"), QString(), QStringLiteral("k,b,c"));
     const QCommandLineOption barrier(QStringLiteral("barrier"), QString(), QStringLiteral("file"));
-    parser.addOptions({index, seed, data, embedded, server, until, drain, printers, barrier});
+    const QCommandLineOption noMerge(QStringLiteral("no-merge"));
+    parser.addOptions({index, seed, data, embedded, server, until, drain, printers, barrier, noMerge});
     parser.process(arguments);
     DeviceOptions options;
     options.index = parser.value(index).toInt();
@@ -60,6 +62,7 @@ DeviceOptions parseDevice(const QStringList &arguments)
     options.until = parser.value(until).toLongLong();
     options.drainSeconds = parser.value(drain).toInt();
     options.barrier = parser.value(barrier);
+    options.merges = !parser.isSet(noMerge);
     const QStringList ports = parser.value(printers).split(QLatin1Char(','));
     if (ports.size() == 3) {
         options.kitchenPort = quint16(ports[0].toUInt());
@@ -165,7 +168,8 @@ int runDevice(const QStringList &arguments)
         }
     }
     // Each start draws its own actions: a restarted device does not replay its last ones.
-    Waiter waiter(device, ledger, options.index, options.seed * 1000003u + quint64(earlier.size()), customer);
+    Waiter waiter(device, ledger, options.index, options.seed * 1000003u + quint64(earlier.size()), customer,
+                  options.merges);
     waiter.resume(earlier);
     ledger.append({{QStringLiteral("a"), QStringLiteral("start")}, {QStringLiteral("device"), device.deviceId}});
 

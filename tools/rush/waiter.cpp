@@ -32,8 +32,9 @@ double cents(double value)
 
 } // namespace
 
-Waiter::Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId)
-    : m_device(device), m_ledger(ledger), m_index(deviceIndex), m_random(seed), m_customerId(std::move(customerId))
+Waiter::Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId, bool merges)
+    : m_device(device), m_ledger(ledger), m_index(deviceIndex), m_random(seed), m_customerId(std::move(customerId)),
+      m_merges(merges)
 {
 }
 
@@ -86,7 +87,7 @@ QCoro::Task<void> Waiter::step()
         co_await send(table);
     else if (roll < 76)
         co_await cancelSentLine(table);
-    else if (roll < 80)
+    else if (roll < 80 && m_merges)
         co_await merge();
     else if (auto found = session(table); found && found->lines.size() >= 3)
         co_await settleAndClose(table);

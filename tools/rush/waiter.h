@@ -18,7 +18,7 @@ namespace rush {
 // each of them must hold. Every acknowledged action goes to the ledger before the next.
 class Waiter {
 public:
-    Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId);
+    Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId, bool merges);
 
     // Picks up the sessions the ledger shows still open (a restart on the same folder).
     void resume(const QList<QJsonObject> &entries);
@@ -48,6 +48,7 @@ private:
     QString m_customerId;
     QStringList m_open;
     int m_articles = 0;
+    bool m_merges;
 };
 
 } // namespace rush
