@@ -22,6 +22,16 @@ bool isClosedRemotely(const RoomTableState &state)
     return state.isClosed && !state.isOpen;
 }
 
+bool isMergedAway(const RoomTableState &state)
+{
+    return !state.mergedIntoTableId.value_or(QString()).trimmed().isEmpty();
+}
+
+bool refusesStoredChange(const RoomTableState &stored, const QString &actionKey)
+{
+    return isMergedAway(stored) || (isClosedRemotely(stored) && !isActionAllowedOnClosedTable(actionKey));
+}
+
 QString writeGuardActionKey(RoomOrdersSensitiveAction action)
 {
     switch (action) {

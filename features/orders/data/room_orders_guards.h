@@ -40,6 +40,13 @@ bool isActionAllowedOnClosedTable(const QString &actionKey);
 // Closed and not open: a session that only the accepted actions may still change.
 bool isClosedRemotely(const RoomTableState &state);
 
+// Folded into another session: its lines live there now, so nothing more is written to it
+// (a device still showing it would otherwise add to a session nobody sees).
+bool isMergedAway(const RoomTableState &state);
+
+// Whether the guard refuses the action on the session as stored.
+bool refusesStoredChange(const RoomTableState &stored, const QString &actionKey);
+
 // The write-guard key each sensitive action is checked under.
 QString writeGuardActionKey(RoomOrdersSensitiveAction action);
 

@@ -90,13 +90,10 @@ QCoro::Task<RoomTableWriteResult> RoomOrdersRepository::updateTableReporting(QSt
         *written = true;
         return change(stored);
     };
-    FirestoreRoomOrdersStore::Refusal refusal;
-    if (!isActionAllowedOnClosedTable(actionKey)) {
-        refusal = [written](const RoomTableState &stored) {
-            *written = false;
-            return isClosedRemotely(stored);
-        };
-    }
+    FirestoreRoomOrdersStore::Refusal refusal = [written, actionKey](const RoomTableState &stored) {
+        *written = false;
+        return refusesStoredChange(stored, actionKey);
+    };
     auto write = store->mutateTable(actionKey, fallbackTable(tableId), tableId, std::move(tracked), refusal);
     RoomTableState result = co_await write;
     co_return RoomTableWriteResult{std::move(result), *written, *written ? QString() : kClosedRemotelyMessage};
@@ -189,8 +186,8 @@ QCoro::Task<RoomOrdersWriteGuardResult> RoomOrdersRepository::writeGuard(std::sh
     const std::optional<RoomTableState> remote = co_await read;
     if (!remote)
         co_return RoomOrdersWriteGuardResult{};
-    if (isClosedRemotely(*remote) && !isActionAllowedOnClosedTable(actionKey))
-        co_return RoomOrdersWriteGuardResult{false, kClosedRemotelyMessage,
+    if (refusesStoredChange(*remote, actionKey))
+        co_return RoomOrdersWriteGuardResult{false, isMergedAway(*remote) ? mergedAwayMessage() : kClosedRemotelyMessage,
                                              RoomOrdersWriteGuardBlockReason::closedRemotely, remote};
     co_return RoomOrdersWriteGuardResult{true, QString(), std::nullopt, remote};
 }

@@ -10,7 +10,7 @@ QCoro::Task<RoomTablesWriteResult> RoomOrdersRepository::updateTables(QStringLis
     // The guard runs on the sessions the transaction reads, so every session is
     // checked at the moment all of them are written.
     FirestoreRoomOrdersStore::ManyRefusal refusal = [](const RoomTableState &stored, const QString &action) {
-        return isClosedRemotely(stored) && !isActionAllowedOnClosedTable(action);
+        return refusesStoredChange(stored, action);
     };
     auto write = store->mutateTables(std::move(tableIds), std::move(change), std::move(refusal));
     const FirestoreRoomOrdersStore::TablesMutation mutation = co_await write;
@@ -35,7 +35,7 @@ QCoro::Task<RoomTableState> RoomOrdersRepository::updateTableWithCustomerMovemen
 
     // Checked again on the order the transaction reads: a close in between wins.
     FirestoreRoomOrdersStore::Refusal refusal = [action](const RoomTableState &stored) {
-        return isClosedRemotely(stored) && !isActionAllowedOnClosedTable(action);
+        return refusesStoredChange(stored, action);
     };
     auto write = store->mutateTableWithCustomerMovement(std::move(customerId), fallbackTable(tableId),
                                                         std::move(builder), std::move(movementId), tableId,

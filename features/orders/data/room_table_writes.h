@@ -15,6 +15,11 @@ inline QString closedRemotelyMessage()
     return QStringLiteral("Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
 }
 
+inline QString mergedAwayMessage()
+{
+    return QStringLiteral("Cette table a ete fusionnee dans une autre et ne peut plus etre modifiee.");
+}
+
 // A change of one session, and whether it reached the store.
 struct RoomTableWriteResult {
     // As written, or as stored when the write guard refused (the fallback when none).

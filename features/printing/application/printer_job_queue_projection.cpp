@@ -171,16 +171,27 @@ QCoro::Task<bool> PrinterJobQueueService::markPrintedSourceLinesAsSent(PrintJob 
     if (role != PrinterRole::caisse && !orderId.isEmpty() && !lineIds.isEmpty()) {
         auto reading = self->m_c.orders->readTables();
         const QList<orders::RoomTableState> tables = co_await reading;
-        const auto order = std::find_if(tables.cbegin(), tables.cend(),
-                                        [&orderId](const orders::RoomTableState &table) { return table.id == orderId; });
+        const auto find = [&tables](const QString &id) {
+            return std::find_if(tables.cbegin(), tables.cend(),
+                                [&id](const orders::RoomTableState &table) { return table.id == id; });
+        };
+        auto order = find(orderId);
+        // A table merged while its ticket waited: its lines are on the table it joined.
+        for (int hop = 0; hop < 8 && order != tables.cend() && order->mergedIntoTableId; ++hop) {
+            const auto holder = find(*order->mergedIntoTableId);
+            if (holder == tables.cend())
+                break;
+            order = holder;
+        }
         if (order == tables.cend())
             co_return false;
+        const QString holderId = order->id;
         const bool anyQualifies = std::any_of(order->lines.cbegin(), order->lines.cend(), [&](const auto &line) {
             return shouldMarkLineAsSentForPrintedJob(line, role, lineIds);
         });
         if (anyQualifies) {
             const QString action = QStringLiteral("mark_printed_job_lines_") + role.storageValue() + QStringLiteral("_as_sent");
-            auto updating = self->m_c.orders->updateTable(action, orderId, [role, lineIds](const orders::RoomTableState &state) {
+            auto updating = self->m_c.orders->updateTable(action, holderId, [role, lineIds](const orders::RoomTableState &state) {
                 QList<orders::RoomOrderLine> lines;
                 lines.reserve(state.lines.size());
                 for (const orders::RoomOrderLine &line : state.lines)

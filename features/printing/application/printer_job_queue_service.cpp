@@ -3,6 +3,8 @@
 #include "features/printing/domain/print_idempotency.h"
 #include "features/printing/domain/stable_payload_hash.h"
 
+#include <QSet>
+
 namespace printing {
 
 namespace {
@@ -37,6 +39,28 @@ QString targetPrinterId(const PrinterConfig &config, PrinterRole role)
 docdb::Value optionalText(const std::optional<QString> &text)
 {
     return text ? docdb::Value(*text) : docdb::Value();
+}
+
+const QString kCoveredMessage = QStringLiteral("Ticket non imprime : ses lignes sont deja sur un ticket plus recent.");
+
+// Every order line of a waiting production ticket is already on a later ticket of the same
+// role that printed: a table merged while the ticket waited, then sent from the table it
+// joined. Printing it would send the dishes twice.
+bool isCoveredByLaterPrintedTicket(const PrintJob &job, const QList<PrinterQueuedJob> &entries)
+{
+    const PrinterRole role = queuedRoleFromValue(job.payload.value(QStringLiteral("role")));
+    const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
+    if (role == PrinterRole::caisse || lineIds.isEmpty())
+        return false;
+    QSet<QString> uncovered(lineIds.cbegin(), lineIds.cend());
+    for (const PrinterQueuedJob &other : entries) {
+        if (other.id == job.printJobId || other.role != role || other.status != PrinterQueuedJobStatus::sent
+            || other.createdAt.micros <= job.createdAt.micros)
+            continue;
+        for (const QString &id : other.sourceLineIds)
+            uncovered.remove(id);
+    }
+    return uncovered.isEmpty();
 }
 
 } // namespace
@@ -203,6 +227,18 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
     if (self->hasMarker(sentUnconfirmedPrefix, job.printJobId)) {
         auto confirming = self->confirmSentJob(job, *entry);
         co_return co_await confirming;
+    }
+    if (isCoveredByLaterPrintedTicket(job, self->snapshotJobs())) {
+        const Instant at = self->now();
+        auto cancelling = self->m_c.coordinator->store()->mutate(job, [at](const PrintJob &stored) {
+            if (stored.status == PrintJobStatus::printed)
+                return stored;
+            return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = kCoveredMessage});
+        });
+        const PrintJob recorded = co_await cancelling;
+        auto reprojected = self->syncProjectionForPrintJob(recorded);
+        co_await reprojected;
+        co_return result(false, kCoveredMessage, kCancelledCode, recorded.retryCount);
     }
 
     auto settingsRead = self->m_c.settings->fetch();

@@ -188,7 +188,11 @@ QCoro::Task<void> PrinterJobQueueService::pruneSentJobs()
 
 bool PrinterJobQueueService::isRetryableEntry(const PrinterQueuedJob &entry) const
 {
-    return entry.attempts < maxAutomaticAttempts && shouldAutoRetryPrintJob(entry.asPrintJob(), now());
+    // A claim still held is no failure: a device killed while printing a manual retry of a
+    // ticket past its automatic attempts must resume it once restarted (or a peer take it
+    // once the claim lapses), else it stays claimed and blocks its table for good.
+    const bool claimHeld = entry.status == PrinterQueuedJobStatus::pending && entry.deviceId.has_value();
+    return (claimHeld || entry.attempts < maxAutomaticAttempts) && shouldAutoRetryPrintJob(entry.asPrintJob(), now());
 }
 
 void PrinterJobQueueService::refreshRetrySchedule(bool runSoon)
@@ -277,7 +281,7 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
         if (self->m_disposed || !self->m_box)
             break;
         const std::optional<PrinterQueuedJob> entry = self->entryFor(key);
-        if (!entry || entry->attempts >= maxAutomaticAttempts || !self->isRetryableEntry(*entry))
+        if (!entry || !self->isRetryableEntry(*entry))
             continue;
         const QVariant raw = self->m_box->get(key);
         const QString id = entry->id;

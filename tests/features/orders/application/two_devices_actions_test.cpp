@@ -1,6 +1,9 @@
 #include "actions_fixture.h"
 
+#include "features/orders/application/duplicate_table_actions.h"
+#include "features/orders/application/payment_actions.h"
 #include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/application/session_lifecycle_actions.h"
 #include "features/orders/domain/order_lines.h"
 #include "platform/docdb/cloud_error.h"
 
@@ -60,4 +63,28 @@ TEST_F(TwoDevicesActionsTest, ConcurrentAdditionsOfOneArticleAllLandOnOnePending
     EXPECT_EQ(after.revision, tally.added);
     EXPECT_EQ(tally.aborted, 0) << "a device that lost a conflict gets its turn";
     EXPECT_EQ(tally.added, 200);
+}
+
+// A device still showing a table that another device merged away: what it adds, pays or
+// closes there would land on an emptied session nobody sees, so it is refused.
+TEST_F(TwoDevicesActionsTest, ATableMergedAwayOnOneDeviceTakesNothingMoreFromAnother)
+{
+    const QString destination = QStringLiteral("table_destination");
+    const QString source = QStringLiteral("table_source");
+    seedSeen(m_a, openTable(destination, 1));
+    seedSeen(m_b, openTable(source, 2));
+    ASSERT_TRUE(runTask(orders::DuplicateTableActions(m_a.controller).mergeTables(destination, {source}))
+                    .contains(QStringLiteral("fusionnees")));
+
+    const QString refusal = runTask(RoomOrderCatalogActions(m_b.controller).addCatalogItemsBatch(source, {reineRequest(1)}));
+    EXPECT_FALSE(refusal.isEmpty());
+    runTask(orders::PaymentActions(m_b.controller).recordPayment(source, {}, QStringLiteral("card"), QStringLiteral("Carte"),
+                                                                 5.0, 0.0, std::nullopt, 0.0));
+    runTask(orders::SessionLifecycleActions(m_b.controller).closeTable(source));
+
+    const RoomTableState after = stored(source);
+    EXPECT_TRUE(after.lines.isEmpty());
+    EXPECT_TRUE(after.payments.isEmpty());
+    EXPECT_FALSE(after.isClosed);
+    EXPECT_EQ(after.mergedIntoTableId, destination);
 }

@@ -13,38 +13,69 @@ using testsupport::runTask;
 namespace printingtest {
 namespace {
 
-// A program killed between two steps of a print, then started again on the same files,
-// prints the ticket once: not lost, not twice.
-class PrintQueueKillTest : public PrintQueueFixture, public ::testing::WithParamInterface<const char *> {};
+class PrintQueueKillFixture : public PrintQueueFixture {
+protected:
+    // Runs a device program on the data folder that prints one kitchen ticket and kills
+    // itself at the point.
+    void killChildAt(const QString &dataPath, const LocalPrinterListener &kitchen, const char *point)
+    {
+        QProcess child;
+        child.start(QStringLiteral(ORVANEL_PRINT_QUEUE_KILL_CHILD),
+                    {dataPath, databasePath(), QString::number(kitchen.port()), QString::fromLatin1(point)});
+        ASSERT_TRUE(child.waitForStarted());
+        // The listener answers on this loop while the child prints.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+    }
 
-TEST_P(PrintQueueKillTest, TheTicketIsPrintedOnceAfterARestart)
-{
-    LocalPrinterListener kitchen;
-    QTemporaryDir dataDir;
-    QProcess child;
-    child.start(QStringLiteral(ORVANEL_PRINT_QUEUE_KILL_CHILD),
-                {dataDir.path(), databasePath(), QString::number(kitchen.port()), QString::fromLatin1(GetParam())});
-    ASSERT_TRUE(child.waitForStarted());
-    // The listener answers on this loop while the child prints.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 30000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
-
-    const QueueDevice device = restartQueueDevice(dataDir.path());
-    runTask(device.queue->ensureStarted());
-    const auto printedOnce = [&] {
+    // The one job is printed and recorded, and its exactly-once marker is gone.
+    static bool printedOnce(const QueueDevice &device)
+    {
         const QList<PrintJob> jobs = runTask(device.jobs.coordinator->readJobs());
         const QList<printing::PrinterQueuedJob> entries = runTask(device.queue->readJobs());
         return jobs.size() == 1 && jobs.first().status == PrintJobStatus::printed && entries.size() == 1
             && entries.first().status == PrinterQueuedJobStatus::sent
             && !device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + jobs.first().printJobId);
-    };
-    ASSERT_TRUE(advanceUntil(printedOnce, std::chrono::milliseconds(60000)));
+    }
+};
+
+// A program killed between two steps of a print, then started again on the same files,
+// prints the ticket once: not lost, not twice. "retry_" points are met during a manual
+// retry of a ticket whose automatic attempts were spent.
+class PrintQueueKillTest : public PrintQueueKillFixture, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PrintQueueKillTest, TheTicketIsPrintedOnceAfterARestart)
+{
+    LocalPrinterListener kitchen;
+    QTemporaryDir dataDir;
+    ASSERT_NO_FATAL_FAILURE(killChildAt(dataDir.path(), kitchen, GetParam()));
+
+    const QueueDevice device = restartQueueDevice(dataDir.path());
+    runTask(device.queue->ensureStarted());
+    ASSERT_TRUE(advanceUntil([&] { return printedOnce(device); }, std::chrono::milliseconds(60000)));
     advance(std::chrono::milliseconds(3000));
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, PrintQueueKillTest,
-                         ::testing::Values("after_pending", "after_claimed", "before_printed", "after_printed"));
+                         ::testing::Values("after_pending", "after_claimed", "before_printed", "after_printed",
+                                           "retry_after_claimed", "retry_before_printed"));
+
+// The claim of a device killed during a manual retry lapses: another device prints the
+// ticket, whatever attempts it had spent.
+TEST_F(PrintQueueKillFixture, AnotherDevicePrintsTheTicketOfADeviceKilledDuringAManualRetry)
+{
+    LocalPrinterListener kitchen;
+    QTemporaryDir dataDir;
+    ASSERT_NO_FATAL_FAILURE(killChildAt(dataDir.path(), kitchen, "retry_after_claimed"));
+
+    const QueueDevice other = makeQueueDevice();
+    configureNetworkPrinter(other, printing::PrinterRole::cuisine, kitchen);
+    runTask(other.queue->ensureStarted());
+    ASSERT_TRUE(advanceUntil([&] { return printedOnce(other); }, std::chrono::milliseconds(60000)));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+}
 
 } // namespace
 } // namespace printingtest

@@ -124,6 +124,58 @@ TEST_F(RoomPrintServiceTest, AStoppedNetworkPrintConfirmsOnlyTheLinesOfItsTicket
                              std::chrono::milliseconds(1000)));
 }
 
+// A table merged into T2 while its kitchen ticket waits for a printer that refuses: the
+// dish must reach the kitchen once, whichever ticket prints first.
+class MergedWhileWaitingTest : public RoomPrintServiceTest {
+protected:
+    const QueueDevice device = makeQueueDevice();
+    const QList<RoomOrderLine> lines{dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")})};
+    RoomTableState destination;
+    LocalPrinterListener unreachable{LocalPrinterListener::Behaviour::refuse};
+
+    void SetUp() override
+    {
+        configureNetworkPrinter(device, PrinterRole::cuisine, unreachable);
+        const RoomTableState source = saved(device, lines);
+        ASSERT_FALSE(runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, source)).success);
+        destination = tableWith(lines);
+        destination.id = QStringLiteral("T2");
+        destination.displayNumber = destination.dailyNumber = 7;
+        runTask(device.orders->saveTable(destination, QStringLiteral("merge_table_destination")));
+        RoomTableState emptied = source.copyWith({.lines = QList<RoomOrderLine>{}, .isOpen = false});
+        emptied.mergedIntoTableId = destination.id;
+        runTask(device.orders->saveTable(emptied, QStringLiteral("merge_table_source")));
+    }
+    RoomLineSendStatus statusOnDestination()
+    {
+        const auto table = runTask(device.orders->readTable(destination.id));
+        return table && !table->lines.isEmpty() ? table->lines.first().sendStatus : RoomLineSendStatus::pending;
+    }
+};
+
+TEST_F(MergedWhileWaitingTest, TheWaitingTicketPrintingFirstMarksTheDishSentOnTheTableItJoined)
+{
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(advanceUntil([&] { return statusOnDestination() == RoomLineSendStatus::sentAll; },
+                             std::chrono::milliseconds(6000)));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+}
+
+TEST_F(MergedWhileWaitingTest, ADishSentAgainFromTheTableItJoinedIsNotPrintedAgainByTheWaitingTicket)
+{
+    advance(std::chrono::milliseconds(100));
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    EXPECT_TRUE(runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, destination)).success);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    advance(std::chrono::milliseconds(6000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    const QList<PrintJob> all = jobs(device);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const PrintJob &job) { return job.status == PrintJobStatus::cancelled; }), 1)
+        << "the waiting ticket is cancelled, not left to retry";
+}
+
 TEST_F(RoomPrintServiceTest, ResendingLaterIsTheSameJobEvenWithAWrappedDateLine)
 {
     LocalPrinterListener kitchen;

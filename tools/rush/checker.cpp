@@ -1,0 +1,306 @@
+#include "checker.h"
+
+#include "tests/features/printing/support/escpos_decoder.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rush {
+
+namespace {
+
+using orders::RoomOrderLine;
+using orders::RoomTableState;
+
+RushReport::Invariant &invariant(RushReport &report, const QString &name)
+{
+    report.invariants.append({name, 0, {}});
+    return report.invariants.last();
+}
+
+void fail(RushReport::Invariant &check, const QString &violation)
+{
+    // The table shows a few; the count says how many.
+    if (check.violations.size() < 2000)
+        check.violations.append(violation);
+}
+
+QString tokenOf(const QString &name)
+{
+    static const QRegularExpression token(QStringLiteral("k\\d+n\\d+z"));
+    return token.match(name).captured(0);
+}
+
+QString printerOf(const RoomOrderLine &line)
+{
+    return line.printerRoles.contains(QStringLiteral("bar")) ? QStringLiteral("bar") : QStringLiteral("cuisine");
+}
+
+double percentile(QList<double> values, double share)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = std::min<qsizetype>(values.size() - 1, qsizetype(std::ceil(values.size() * share)) - 1);
+    return values.at(std::max<qsizetype>(index, 0));
+}
+
+struct PrintedTokens {
+    // Token -> printer -> complete tickets holding it (their last byte times).
+    QHash<QString, QHash<QString, QList<qint64>>> complete;
+    // Token -> printer -> tickets taken then reset.
+    QHash<QString, QHash<QString, int>> resetAfterTaking;
+};
+
+PrintedTokens readTickets(const QList<ReceivedTicket> &tickets, RushReport::Invariant &whole)
+{
+    static const QRegularExpression token(QStringLiteral("k\\d+n\\d+z"));
+    PrintedTokens printed;
+    for (const ReceivedTicket &ticket : tickets) {
+        if (ticket.torn)
+            continue;
+        ++whole.checked;
+        const auto text = ticketText(ticket.bytes);
+        if (!text) {
+            fail(whole, QStringLiteral("%1: ticket illisible ou coupe (%2 octets)").arg(ticket.printer).arg(ticket.bytes.size()));
+            continue;
+        }
+        QSet<QString> seen;
+        for (auto match = token.globalMatch(*text); match.hasNext();)
+            seen.insert(match.next().captured(0));
+        for (const QString &found : seen) {
+            printed.complete[found][ticket.printer].append(ticket.lastByteAt);
+            if (ticket.resetAfterTaking)
+                ++printed.resetAfterTaking[found][ticket.printer];
+        }
+    }
+    return printed;
+}
+
+} // namespace
+
+std::optional<QString> ticketText(const QByteArray &bytes)
+{
+    const printingtest::EscPosDecoding decoding = printingtest::decodeEscPos(bytes);
+    if (decoding.error || decoding.commands.isEmpty() || !decoding.commands.last().startsWith(QStringLiteral("GS V")))
+        return std::nullopt;
+    QString text;
+    for (const QString &command : decoding.commands)
+        if (command.startsWith(QStringLiteral("TEXT ")))
+            text += command.mid(5).toLower() + QLatin1Char('\n');
+    // Some tickets print names in capitals.
+    return text;
+}
+
+bool RushReport::holds() const
+{
+    return std::all_of(invariants.begin(), invariants.end(), [](const Invariant &i) { return i.violations.isEmpty(); });
+}
+
+QString RushReport::table() const
+{
+    QString out;
+    out += QStringLiteral("%1 %2\n").arg(QStringLiteral("action"), -24).arg(QStringLiteral("nombre"), 8);
+    for (auto it = actions.begin(); it != actions.end(); ++it)
+        out += QStringLiteral("%1 %2\n").arg(it.key(), -24).arg(it.value(), 8);
+    out += QStringLiteral("\n%1 %2\n").arg(QStringLiteral("panne"), -24).arg(QStringLiteral("nombre"), 8);
+    for (auto it = faults.begin(); it != faults.end(); ++it)
+        out += QStringLiteral("%1 %2\n").arg(it.key(), -24).arg(it.value(), 8);
+    out += QStringLiteral("\n%1 %2 %3 %4\n")
+               .arg(QStringLiteral("duree (ms)"), -24)
+               .arg(QStringLiteral("n"), 8)
+               .arg(QStringLiteral("p50"), 8)
+               .arg(QStringLiteral("p99"), 8);
+    for (auto it = latencies.begin(); it != latencies.end(); ++it)
+        out += QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(it.key(), -24)
+                   .arg(it.value().size(), 8)
+                   .arg(percentile(it.value(), 0.5), 8, 'f', 0)
+                   .arg(percentile(it.value(), 0.99), 8, 'f', 0);
+    out += QStringLiteral("\n%1 %2 %3\n").arg(QStringLiteral("invariant"), -44).arg(QStringLiteral("verifies"), 9).arg(QStringLiteral("ecarts"), 7);
+    for (const Invariant &check : invariants) {
+        out += QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(check.name, -44)
+                   .arg(check.checked, 9)
+                   .arg(check.violations.size(), 7)
+                   .arg(check.violations.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ECHEC"));
+        for (qsizetype i = 0; i < std::min<qsizetype>(check.violations.size(), 8); ++i)
+            out += QStringLiteral("    - ") + check.violations.at(i) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+void checkEvening(const RushEvidence &evidence, RushReport &report)
+{
+    // The sessions that hold lines: a merged source handed its lines over.
+    QHash<QString, QList<const RoomOrderLine *>> linesById;
+    QHash<QString, const RoomTableState *> sessions;
+    for (const RoomTableState &session : evidence.stored) {
+        sessions.insert(session.id, &session);
+        if (session.mergedIntoTableId)
+            continue;
+        for (const RoomOrderLine &line : session.lines)
+            linesById[line.id].append(&line);
+    }
+
+    QHash<QString, QString> tokenOfLine;
+    QSet<QString> closedByLedger;
+    QHash<QString, int> acknowledgedPayments;
+    for (const auto &ledger : evidence.ledgers) {
+        for (const QJsonObject &entry : ledger) {
+            const QString action = entry.value(QStringLiteral("a")).toString();
+            ++report.actions[action];
+            if (entry.contains(QStringLiteral("ms")))
+                report.latencies[action].append(entry.value(QStringLiteral("ms")).toDouble());
+            if (action == QLatin1String("add"))
+                tokenOfLine.insert(entry.value(QStringLiteral("line")).toString(),
+                                   tokenOf(entry.value(QStringLiteral("name")).toString()));
+            else if (action == QLatin1String("close"))
+                closedByLedger.insert(entry.value(QStringLiteral("t")).toString());
+            else if (action == QLatin1String("pay"))
+                ++acknowledgedPayments[entry.value(QStringLiteral("payment")).toString()];
+        }
+    }
+
+    auto &acknowledged = invariant(report, QStringLiteral("ligne acquittee presente une fois"));
+    for (const auto &ledger : evidence.ledgers) {
+        for (const QJsonObject &entry : ledger) {
+            if (entry.value(QStringLiteral("a")).toString() != QLatin1String("add"))
+                continue;
+            ++acknowledged.checked;
+            const QString id = entry.value(QStringLiteral("line")).toString();
+            const auto found = linesById.value(id);
+            if (found.size() != 1)
+                fail(acknowledged, QStringLiteral("ligne %1 (%2) trouvee %3 fois")
+                                       .arg(id, entry.value(QStringLiteral("name")).toString())
+                                       .arg(found.size()));
+            else if (found.first()->quantity != qint64(entry.value(QStringLiteral("qty")).toDouble()))
+                fail(acknowledged, QStringLiteral("ligne %1: quantite %2 au lieu de %3")
+                                       .arg(id)
+                                       .arg(found.first()->quantity)
+                                       .arg(entry.value(QStringLiteral("qty")).toDouble()));
+        }
+    }
+
+    auto &whole = invariant(report, QStringLiteral("ticket complet et lisible"));
+    const PrintedTokens printed = readTickets(evidence.tickets, whole);
+
+    auto &once = invariant(report, QStringLiteral("ligne envoyee sur un seul ticket"));
+    int duplicatesAfterReset = 0;
+    QHash<QString, QHash<QString, int>> expected;
+    QHash<QString, QStringList> kinds;
+    for (auto it = linesById.begin(); it != linesById.end(); ++it) {
+        for (const RoomOrderLine *line : it.value()) {
+            kinds[tokenOf(line->name)].append(QStringLiteral("%1/%2").arg(int(line->lineType)).arg(int(line->sendStatus)));
+            if (line->sendStatus != orders::RoomLineSendStatus::pending && line->requiresProductionPrint())
+                ++expected[tokenOf(line->name)][printerOf(*line)];
+        }
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        for (auto role = it.value().begin(); role != it.value().end(); ++role) {
+            ++once.checked;
+            const int found = int(printed.complete.value(it.key()).value(role.key()).size());
+            const int resets = printed.resetAfterTaking.value(it.key()).value(role.key());
+            if (found > role.value() && found - role.value() <= resets)
+                duplicatesAfterReset += found - role.value();
+            else if (found != role.value())
+                fail(once, QStringLiteral("%1: %2 ticket(s) %3 au lieu de %4 (lignes type/etat: %5)")
+                               .arg(it.key())
+                               .arg(found)
+                               .arg(role.key())
+                               .arg(role.value())
+                               .arg(kinds.value(it.key()).join(QLatin1Char(' '))));
+        }
+    }
+    for (auto it = printed.complete.begin(); it != printed.complete.end(); ++it)
+        for (auto role = it.value().begin(); role != it.value().end(); ++role)
+            if (!expected.value(it.key()).contains(role.key()))
+                fail(once, QStringLiteral("%1: imprime sur %2 sans y etre envoye").arg(it.key(), role.key()));
+    report.faults[QStringLiteral("ticket repete apres reset")] = duplicatesAfterReset;
+
+    auto &drained = invariant(report, QStringLiteral("aucune ligne en attente apres vidage"));
+    for (auto it = tokenOfLine.begin(); it != tokenOfLine.end(); ++it) {
+        for (const RoomOrderLine *line : linesById.value(it.key())) {
+            ++drained.checked;
+            if (line->sendStatus == orders::RoomLineSendStatus::pending)
+                fail(drained, QStringLiteral("ligne %1 (%2) jamais envoyee").arg(it.key(), line->name));
+        }
+    }
+
+    auto &paid = invariant(report, QStringLiteral("session close: paiements = total a payer"));
+    QHash<QString, int> storedPayments;
+    for (const RoomTableState &session : evidence.stored) {
+        for (const auto &payment : session.payments)
+            ++storedPayments[payment.id];
+        if (!session.isClosed || session.mergedIntoTableId)
+            continue;
+        ++paid.checked;
+        double sum = 0.0;
+        for (const auto &payment : session.payments)
+            sum += payment.sanitizedAmount();
+        if (std::abs(sum - session.payableTotal()) > 0.011)
+            fail(paid, QStringLiteral("%1: paye %2, a payer %3").arg(session.id).arg(sum, 0, 'f', 2).arg(session.payableTotal(), 0, 'f', 2));
+    }
+    for (const QString &table : closedByLedger) {
+        const RoomTableState *session = sessions.value(table);
+        if (!session || !session->isClosed)
+            fail(paid, QStringLiteral("%1: fermeture acquittee mais session ouverte").arg(table));
+    }
+
+    auto &payments = invariant(report, QStringLiteral("paiement enregistre une fois"));
+    for (auto it = acknowledgedPayments.begin(); it != acknowledgedPayments.end(); ++it) {
+        ++payments.checked;
+        if (storedPayments.value(it.key()) != 1)
+            fail(payments, QStringLiteral("paiement %1 stocke %2 fois").arg(it.key()).arg(storedPayments.value(it.key())));
+    }
+    for (auto it = storedPayments.begin(); it != storedPayments.end(); ++it)
+        if (it.value() > 1)
+            fail(payments, QStringLiteral("paiement %1 stocke %2 fois").arg(it.key()).arg(it.value()));
+
+    auto &caches = invariant(report, QStringLiteral("cache de l'appareil = serveur"));
+    for (const auto &cache : evidence.caches) {
+        for (const QJsonObject &table : cache) {
+            ++caches.checked;
+            const QString id = table.value(QStringLiteral("t")).toString();
+            const RoomTableState *session = sessions.value(id);
+            if (!session)
+                fail(caches, QStringLiteral("%1: inconnu du serveur").arg(id));
+            else if (session->revision != qint64(table.value(QStringLiteral("revision")).toDouble())
+                     || session->lines.size() != qsizetype(table.value(QStringLiteral("lines")).toDouble())
+                     || session->isClosed != table.value(QStringLiteral("closed")).toBool())
+                fail(caches, QStringLiteral("%1: revision %2 sur l'appareil, %3 sur le serveur")
+                                 .arg(id)
+                                 .arg(table.value(QStringLiteral("revision")).toDouble())
+                                 .arg(session->revision));
+        }
+    }
+
+    // From the press on "Envoyer" to the last byte of the ticket holding its lines.
+    for (const auto &ledger : evidence.ledgers) {
+        for (const QJsonObject &entry : ledger) {
+            if (entry.value(QStringLiteral("a")).toString() != QLatin1String("send"))
+                continue;
+            const qint64 started = qint64(entry.value(QStringLiteral("started")).toDouble());
+            qint64 last = 0;
+            for (const auto id : entry.value(QStringLiteral("confirmed")).toArray()) {
+                qint64 first = 0;
+                for (const auto &times : printed.complete.value(tokenOfLine.value(id.toString())))
+                    for (qint64 at : times)
+                        if (at >= started && (first == 0 || at < first))
+                            first = at;
+                last = std::max(last, first);
+            }
+            if (last >= started && last > 0)
+                report.latencies[QStringLiteral("send-to-last-byte")].append(double(last - started));
+        }
+    }
+}
+
+} // namespace rush

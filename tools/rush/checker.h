@@ -1,0 +1,47 @@
+#pragma once
+
+#include "printer_farm.h"
+
+#include "features/orders/domain/room_table_state.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace rush {
+
+// What the run did and what it found; printed as the summary table.
+struct RushReport {
+    QMap<QString, int> actions;
+    QMap<QString, int> faults;
+    // Milliseconds of each measured action.
+    QMap<QString, QList<double>> latencies;
+    struct Invariant {
+        QString name;
+        int checked = 0;
+        QStringList violations;
+    };
+    QList<Invariant> invariants;
+
+    bool holds() const;
+    QString table() const;
+};
+
+// What the checker reads: every device's ledger and cache, the store and the printers.
+struct RushEvidence {
+    QList<QList<QJsonObject>> ledgers;
+    QList<QList<QJsonObject>> caches;
+    QList<orders::RoomTableState> stored;
+    QList<ReceivedTicket> tickets;
+};
+
+// The invariants of an evening, checked once faults stopped and queues drained.
+void checkEvening(const RushEvidence &evidence, RushReport &report);
+
+// The printed text of a complete ticket (decoded ESC/POS, ending with its cut); none when
+// the bytes do not decode or the ticket was cut short.
+std::optional<QString> ticketText(const QByteArray &bytes);
+
+} // namespace rush

@@ -1,0 +1,120 @@
+#include "printer_farm.h"
+
+#include "ledger.h"
+
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+namespace rush {
+
+RushPrinter::RushPrinter(QString name) : m_name(std::move(name))
+{
+    listen();
+}
+
+RushPrinter::~RushPrinter()
+{
+    for (const Connection &connection : m_open)
+        connection.socket->deleteLater();
+}
+
+void RushPrinter::listen()
+{
+    m_server = std::make_unique<QTcpServer>();
+    if (!m_server->listen(QHostAddress::LocalHost, m_port))
+        qFatal("printer %s: cannot listen on %d", qPrintable(m_name), m_port);
+    m_port = m_server->serverPort();
+    connect(m_server.get(), &QTcpServer::newConnection, this, &RushPrinter::accept);
+}
+
+void RushPrinter::setMode(Mode mode)
+{
+    const Mode before = m_mode;
+    m_mode = mode;
+    if (mode == Mode::refusing) {
+        // Nothing listens on the port: connections are refused.
+        m_server.reset();
+    } else if (before == Mode::refusing) {
+        listen();
+    }
+    if (before == Mode::stalled && mode != Mode::stalled) {
+        const QList<Connection> waiting = m_open;
+        for (const Connection &connection : waiting)
+            read(connection.socket);
+    }
+}
+
+RushPrinter::Connection *RushPrinter::find(QTcpSocket *socket)
+{
+    for (Connection &connection : m_open)
+        if (connection.socket == socket)
+            return &connection;
+    return nullptr;
+}
+
+void RushPrinter::accept()
+{
+    while (QTcpSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        socket->setParent(nullptr);
+        ReceivedTicket ticket;
+        ticket.printer = m_name;
+        m_open.append({socket, ticket});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { read(socket); });
+    }
+}
+
+void RushPrinter::read(QTcpSocket *socket)
+{
+    Connection *connection = find(socket);
+    if (!connection || m_mode == Mode::stalled)
+        return;
+    if (m_mode == Mode::resetMidTicket) {
+        // Takes a few bytes and goes down.
+        const QByteArray part = socket->read(12);
+        if (!part.isEmpty()) {
+            connection->ticket.bytes += part;
+            finish(socket, true, true);
+        }
+        return;
+    }
+    const QByteArray bytes = socket->readAll();
+    if (!bytes.isEmpty()) {
+        const qint64 now = nowMillis();
+        if (connection->ticket.bytes.isEmpty())
+            connection->ticket.firstByteAt = now;
+        connection->ticket.lastByteAt = now;
+        connection->ticket.bytes += bytes;
+    }
+    // A ticket ends with the cut: a printer that resets then has printed it all.
+    if (m_mode == Mode::takeAllThenReset && connection->ticket.bytes.contains("\x1dV"))
+        finish(socket, false, true);
+    else if (socket->state() == QAbstractSocket::UnconnectedState)
+        finish(socket, false, false);
+}
+
+void RushPrinter::finish(QTcpSocket *socket, bool torn, bool reset)
+{
+    for (qsizetype i = 0; i < m_open.size(); ++i) {
+        if (m_open[i].socket != socket)
+            continue;
+        ReceivedTicket ticket = m_open[i].ticket;
+        ticket.torn = torn;
+        ticket.resetAfterTaking = reset && !torn;
+        m_open.removeAt(i);
+        if (!ticket.bytes.isEmpty())
+            m_tickets.append(ticket);
+        break;
+    }
+    socket->disconnect(this);
+    if (reset && socket->socketDescriptor() >= 0) {
+        // A zero linger turns the close into a reset.
+        const linger hard{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace rush
