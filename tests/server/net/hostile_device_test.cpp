@@ -66,11 +66,11 @@ protected:
         m_author = client(*m_layout);
     }
 
-    std::unique_ptr<WireTestClient> client(const DocumentServerProcess &server)
+    std::unique_ptr<WireTestClient> client(DocumentServerProcess &server)
     {
         auto opened = std::make_unique<WireTestClient>(server.url().scheme() == QLatin1String("wss") ? pinnedCertificate()
                                                                                                    : QByteArray());
-        EXPECT_TRUE(opened->open(server.url()));
+        EXPECT_TRUE(opened->open(server.url())) << server.errorOutput().toStdString();
         return opened;
     }
 
