@@ -4,8 +4,11 @@
 
 #include <QCoroTimer>
 #include <QHash>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,8 +18,9 @@ namespace testsupport {
 
 // A real store behind faults a test turns on: commits held until released, failed or refused
 // (all of them or those writing a path), reads failing with a code (all of them, or a path's,
-// server-and-cache and cache-only apart), transaction commits answered as conflicts; it counts
-// document reads, document listens and transaction commit attempts.
+// server-and-cache and cache-only apart, or only the next few times), transaction commits answered
+// as conflicts; it counts document reads, document listens, transaction commit attempts, the reads
+// under a path and the most document reads running at once.
 class FaultyDocumentStore final : public ForwardingDocumentStore {
 public:
     using ForwardingDocumentStore::ForwardingDocumentStore;
@@ -35,6 +39,24 @@ public:
     int reads = 0;
     int listens = 0;
 
+    // The next `times` reads of `path` (a document, or a query's collection) from `source` fail
+    // with `error`.
+    void failReads(const QString &path, docdb::Source source, const docdb::CloudError &error, int times = 1)
+    {
+        m_countedReadFaults[{path, int(source)}].append(CountedFault{error, times});
+    }
+    // The next `times` commits touching `path` fail with `error`.
+    void failWrites(const QString &path, const docdb::CloudError &error, int times = 1)
+    {
+        m_countedWriteFaults[path].append(CountedFault{error, times});
+    }
+    int readsUnder(const QString &pathPrefix) const
+    {
+        return int(std::count_if(m_readPaths.begin(), m_readPaths.end(),
+                                 [&pathPrefix](const QString &path) { return path.startsWith(pathPrefix); }));
+    }
+    int maxConcurrentReads() const { return m_maxReadsInFlight; }
+
     // The next `count` transaction commits are answered as conflicts without writing, so that
     // their bodies run again.
     void failNextCommits(int count) { m_conflictsLeft = count; }
@@ -45,11 +67,21 @@ public:
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
     {
         ++reads;
+        recordRead(path, source);
         checkRead(source, path);
-        co_return co_await m_inner->getDocument(path, source);
+        m_maxReadsInFlight = std::max(m_maxReadsInFlight, ++m_readsInFlight);
+        try {
+            auto snapshot = co_await m_inner->getDocument(path, source);
+            --m_readsInFlight;
+            co_return snapshot;
+        } catch (...) {
+            --m_readsInFlight;
+            throw;
+        }
     }
     QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
     {
+        recordRead(query.collectionPath, source);
         checkRead(source, {});
         co_return co_await m_inner->getQuery(query, source);
     }
@@ -64,6 +96,9 @@ public:
             if (writeFailures.contains(write.path))
                 throw docdb::CloudError::store(writeFailures.value(write.path),
                                                QStringLiteral("Missing or\ninsufficient permissions."));
+        for (const auto &write : copy)
+            if (auto fault = takeFault(m_countedWriteFaults, write.path))
+                throw *fault;
         co_await m_inner->commit(copy);
     }
     using DocumentStore::commit;
@@ -87,6 +122,29 @@ protected:
     }
 
 private:
+    struct CountedFault {
+        docdb::CloudError error;
+        int remaining;
+    };
+    template <typename Key>
+    static std::optional<docdb::CloudError> takeFault(QHash<Key, QList<CountedFault>> &faults, const Key &key)
+    {
+        auto found = faults.find(key);
+        if (found == faults.end() || found->isEmpty())
+            return std::nullopt;
+        CountedFault &fault = found->first();
+        const docdb::CloudError error = fault.error;
+        if (--fault.remaining <= 0)
+            found->removeFirst();
+        return error;
+    }
+
+    void recordRead(const QString &path, docdb::Source source)
+    {
+        m_readPaths.append(path);
+        if (auto fault = takeFault(m_countedReadFaults, QPair<QString, int>(path, int(source))))
+            throw *fault;
+    }
     void checkRead(docdb::Source source, const QString &path) const
     {
         const bool cache = source == docdb::Source::Cache;
@@ -109,6 +167,11 @@ private:
     std::function<QCoro::Task<void>()> m_conflictHook;
     int m_conflictsLeft = 0;
     int m_attempts = 0;
+    QHash<QPair<QString, int>, QList<CountedFault>> m_countedReadFaults;
+    QHash<QString, QList<CountedFault>> m_countedWriteFaults;
+    QStringList m_readPaths;
+    int m_readsInFlight = 0;
+    int m_maxReadsInFlight = 0;
 };
 
 } // namespace testsupport
