@@ -19,8 +19,9 @@ namespace testsupport {
 // A real store behind faults a test turns on: commits held until released, failed or refused
 // (all of them or those writing a path), reads failing with a code (all of them, or a path's,
 // server-and-cache and cache-only apart, or only the next few times), transaction commits answered
-// as conflicts; it counts document reads, document listens, transaction commit attempts, the reads
-// under a path and the most document reads running at once.
+// as conflicts or failing as unreachable; it counts document reads, document listens, transaction
+// commit attempts, the reads under a path, the most document reads running at once and the
+// transaction writes that went through.
 class FaultyDocumentStore final : public ForwardingDocumentStore {
 public:
     using ForwardingDocumentStore::ForwardingDocumentStore;
@@ -63,6 +64,20 @@ public:
     // Runs when the next forced conflict is answered, as a write from another device would.
     void onNextConflict(std::function<QCoro::Task<void>()> hook) { m_conflictHook = std::move(hook); }
     int attempts() const { return m_attempts; }
+    // While set, each transaction commit for which it answers true fails as unreachable.
+    void failCommitsWhen(std::function<bool(const QList<docdb::Write> &)> predicate)
+    {
+        m_failCommitsWhen = std::move(predicate);
+    }
+    // Called with the writes of each transaction commit that went through.
+    void onCommitted(std::function<void(const QList<docdb::Write> &)> callback) { m_onCommitted = std::move(callback); }
+    // Transaction commits that went through, one per write whose path contains `pathPart`.
+    int writesTo(const QString &pathPart) const
+    {
+        return int(std::count_if(m_writtenPaths.begin(), m_writtenPaths.end(),
+                                 [&pathPart](const QString &path) { return path.contains(pathPart); }));
+    }
+    void resetWriteCounts() { m_writtenPaths.clear(); }
 
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
     {
@@ -113,12 +128,24 @@ protected:
     QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
                                         const QList<docdb::Write> &writes) override
     {
+        const QList<docdb::ReadVersion> readsCopy = reads;
+        const QList<docdb::Write> copy = writes;
         ++m_attempts;
         if (m_conflictsLeft > 0) {
             --m_conflictsLeft;
-            return answerConflict(std::exchange(m_conflictHook, {}));
+            co_return co_await answerConflict(std::exchange(m_conflictHook, {}));
         }
-        return ForwardingDocumentStore::commitIfUnchanged(reads, writes);
+        if (m_failCommitsWhen && m_failCommitsWhen(copy))
+            throw docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("connexion perdue"));
+        auto commit = ForwardingDocumentStore::commitIfUnchanged(readsCopy, copy);
+        const bool committed = co_await commit;
+        if (committed) {
+            for (const docdb::Write &write : copy)
+                m_writtenPaths.append(write.path);
+            if (m_onCommitted)
+                m_onCommitted(copy);
+        }
+        co_return committed;
     }
 
 private:
@@ -172,6 +199,9 @@ private:
     QStringList m_readPaths;
     int m_readsInFlight = 0;
     int m_maxReadsInFlight = 0;
+    std::function<bool(const QList<docdb::Write> &)> m_failCommitsWhen;
+    std::function<void(const QList<docdb::Write> &)> m_onCommitted;
+    QStringList m_writtenPaths;
 };
 
 } // namespace testsupport
