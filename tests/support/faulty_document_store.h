@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/deferred.h"
 #include "tests/support/forwarding_document_store.h"
 
 #include <QCoroTimer>
@@ -21,7 +22,8 @@ namespace testsupport {
 // server-and-cache and cache-only apart, or only the next few times), transaction commits answered
 // as conflicts or failing as unreachable; it counts document reads, document listens, transaction
 // commit attempts, the reads under a path, the most document reads running at once and the
-// transaction writes that went through.
+// transaction writes that went through; transaction reads of chosen paths can fail as unreachable,
+// never answer or run a hook first or after.
 class FaultyDocumentStore final : public ForwardingDocumentStore {
 public:
     using ForwardingDocumentStore::ForwardingDocumentStore;
@@ -64,6 +66,42 @@ public:
     // Runs when the next forced conflict is answered, as a write from another device would.
     void onNextConflict(std::function<QCoro::Task<void>()> hook) { m_conflictHook = std::move(hook); }
     int attempts() const { return m_attempts; }
+
+    enum class Fault { none, unavailable, hang };
+    // Applies to transaction reads whose path contains `pathPart`.
+    void setTransactionFault(Fault fault, QString pathPart = {})
+    {
+        m_transactionFault = fault;
+        m_faultPathPart = std::move(pathPart);
+    }
+    // Runs once, before the next transaction read of a path containing `pathPart`.
+    void runBeforeNextTransactionRead(QString pathPart, std::function<QCoro::Task<void>()> hook)
+    {
+        m_beforePathPart = std::move(pathPart);
+        m_beforeHook = std::move(hook);
+    }
+    // Runs once, right after the next transaction read of a path containing `pathPart`:
+    // a write made there makes that attempt's commit meet a conflict, so the body runs again.
+    void runAfterNextTransactionRead(QString pathPart, std::function<QCoro::Task<void>()> hook)
+    {
+        m_afterPathPart = std::move(pathPart);
+        m_afterHook = std::move(hook);
+    }
+    // The writes of every transaction commit attempted, in order, whether it succeeded or not.
+    const QList<QList<docdb::Write>> &attemptedTransactionWrites() const { return m_attemptedWrites; }
+    // Fails every read left hanging as unreachable, so that their operations end.
+    void releaseHungReads()
+    {
+        const auto hung = std::exchange(m_hung, {});
+        for (auto answer : hung)
+            answer.setError(std::make_exception_ptr(unreachable()));
+    }
+    // Transaction reads of paths containing `pathPart`, faulty or not.
+    int transactionReads(const QString &pathPart) const
+    {
+        return int(std::count_if(m_transactionReads.begin(), m_transactionReads.end(),
+                                 [&pathPart](const QString &path) { return path.contains(pathPart); }));
+    }
     // While set, each transaction commit for which it answers true fails as unreachable.
     void failCommitsWhen(std::function<bool(const QList<docdb::Write> &)> predicate)
     {
@@ -125,12 +163,31 @@ public:
     }
 
 protected:
+    using TransactionRead = std::pair<docdb::DocumentSnapshot, qint64>;
+
+    QCoro::Task<TransactionRead> readForTransaction(const QString &path) override
+    {
+        m_transactionReads.append(path);
+        const bool hit = m_transactionFault != Fault::none && path.contains(m_faultPathPart);
+        if (hit && m_transactionFault == Fault::unavailable)
+            throw unreachable();
+        if (hit && m_transactionFault == Fault::hang) {
+            m_hung.append(core::Deferred<TransactionRead>());
+            return waitFor(m_hung.last());
+        }
+        if (m_beforeHook && path.contains(m_beforePathPart))
+            return hookThenRead(std::exchange(m_beforeHook, {}), m_inner, path);
+        if (m_afterHook && path.contains(m_afterPathPart))
+            return readThenHook(std::exchange(m_afterHook, {}), m_inner, path);
+        return ForwardingDocumentStore::readForTransaction(path);
+    }
     QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
                                         const QList<docdb::Write> &writes) override
     {
         const QList<docdb::ReadVersion> readsCopy = reads;
         const QList<docdb::Write> copy = writes;
         ++m_attempts;
+        m_attemptedWrites.append(copy);
         if (m_conflictsLeft > 0) {
             --m_conflictsLeft;
             co_return co_await answerConflict(std::exchange(m_conflictHook, {}));
@@ -149,6 +206,29 @@ protected:
     }
 
 private:
+    static docdb::CloudError unreachable()
+    {
+        return docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("Service injoignable."));
+    }
+    static QCoro::Task<TransactionRead> hookThenRead(std::function<QCoro::Task<void>()> hook,
+                                                     std::shared_ptr<docdb::DocumentStore> inner, QString path)
+    {
+        auto before = hook();
+        co_await before;
+        auto read = detail::TransactionSteps::read(*inner, path);
+        co_return co_await read;
+    }
+    static QCoro::Task<TransactionRead> readThenHook(std::function<QCoro::Task<void>()> hook,
+                                                     std::shared_ptr<docdb::DocumentStore> inner, QString path)
+    {
+        auto read = detail::TransactionSteps::read(*inner, path);
+        auto result = co_await read;
+        auto after = hook();
+        co_await after;
+        co_return result;
+    }
+    static QCoro::Task<TransactionRead> waitFor(core::Deferred<TransactionRead> answer) { co_return co_await answer; }
+
     struct CountedFault {
         docdb::CloudError error;
         int remaining;
@@ -202,6 +282,15 @@ private:
     std::function<bool(const QList<docdb::Write> &)> m_failCommitsWhen;
     std::function<void(const QList<docdb::Write> &)> m_onCommitted;
     QStringList m_writtenPaths;
+    Fault m_transactionFault = Fault::none;
+    QString m_faultPathPart;
+    QStringList m_transactionReads;
+    QList<core::Deferred<TransactionRead>> m_hung;
+    QString m_beforePathPart;
+    std::function<QCoro::Task<void>()> m_beforeHook;
+    QString m_afterPathPart;
+    std::function<QCoro::Task<void>()> m_afterHook;
+    QList<QList<docdb::Write>> m_attemptedWrites;
 };
 
 } // namespace testsupport
