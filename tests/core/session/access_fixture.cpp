@@ -5,69 +5,6 @@
 
 namespace testsupport {
 
-void FaultyDocumentStore::failReads(const QString &path, docdb::Source source, const docdb::CloudError &error,
-                                    int times)
-{
-    m_readFaults[path + QLatin1Char('#') + QString::number(int(source))].append(Fault{error, times});
-}
-
-void FaultyDocumentStore::failWrites(const QString &path, const docdb::CloudError &error, int times)
-{
-    m_writeFaults[path].append(Fault{error, times});
-}
-
-int FaultyDocumentStore::readsUnder(const QString &pathPrefix) const
-{
-    return int(std::count_if(m_readPaths.begin(), m_readPaths.end(),
-                             [&pathPrefix](const QString &path) { return path.startsWith(pathPrefix); }));
-}
-
-std::optional<docdb::CloudError> FaultyDocumentStore::takeFault(QHash<QString, QList<Fault>> &faults,
-                                                                const QString &key)
-{
-    auto found = faults.find(key);
-    if (found == faults.end() || found->isEmpty())
-        return std::nullopt;
-    Fault &fault = found->first();
-    const docdb::CloudError error = fault.error;
-    if (--fault.remaining <= 0)
-        found->removeFirst();
-    return error;
-}
-
-QCoro::Task<docdb::DocumentSnapshot> FaultyDocumentStore::getDocument(const QString &path, docdb::Source source)
-{
-    m_readPaths.append(path);
-    if (auto fault = takeFault(m_readFaults, path + QLatin1Char('#') + QString::number(int(source))))
-        throw *fault;
-    m_maxInFlight = std::max(m_maxInFlight, ++m_inFlight);
-    try {
-        auto snapshot = co_await m_inner->getDocument(path, source);
-        --m_inFlight;
-        co_return snapshot;
-    } catch (...) {
-        --m_inFlight;
-        throw;
-    }
-}
-
-QCoro::Task<docdb::QuerySnapshot> FaultyDocumentStore::getQuery(const docdb::Query &query, docdb::Source source)
-{
-    m_readPaths.append(query.collectionPath);
-    if (auto fault = takeFault(m_readFaults, query.collectionPath + QLatin1Char('#') + QString::number(int(source))))
-        throw *fault;
-    co_return co_await m_inner->getQuery(query, source);
-}
-
-QCoro::Task<void> FaultyDocumentStore::commit(const QList<docdb::Write> &writes)
-{
-    for (const auto &write : writes) {
-        if (auto fault = takeFault(m_writeFaults, write.path))
-            throw *fault;
-    }
-    co_await m_inner->commit(writes);
-}
-
 bool waitUntil(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 20000);

@@ -7,10 +7,9 @@
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/async_value.h"
 #include "platform/state/stream.h"
-#include "tests/support/forwarding_document_store.h"
+#include "tests/support/faulty_document_store.h"
 #include "tests/support/run_task.h"
 
-#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,37 +18,6 @@
 #include <memory>
 
 namespace testsupport {
-
-// The real store, with failures on demand and a count of reads.
-class FaultyDocumentStore final : public ForwardingDocumentStore {
-public:
-    using ForwardingDocumentStore::ForwardingDocumentStore;
-
-    // The next `times` reads of `path` from `source` fail with `error`.
-    void failReads(const QString &path, docdb::Source source, const docdb::CloudError &error, int times = 1);
-    // The next `times` commits touching `path` fail with `error`.
-    void failWrites(const QString &path, const docdb::CloudError &error, int times = 1);
-    int readsUnder(const QString &pathPrefix) const;
-    int maxConcurrentReads() const { return m_maxInFlight; }
-
-    QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override;
-    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override;
-    QCoro::Task<void> commit(const QList<docdb::Write> &writes) override;
-    using DocumentStore::commit;
-
-private:
-    struct Fault {
-        docdb::CloudError error;
-        int remaining;
-    };
-    std::optional<docdb::CloudError> takeFault(QHash<QString, QList<Fault>> &faults, const QString &key);
-
-    QHash<QString, QList<Fault>> m_readFaults;
-    QHash<QString, QList<Fault>> m_writeFaults;
-    QStringList m_readPaths;
-    int m_inFlight = 0;
-    int m_maxInFlight = 0;
-};
 
 // One installation: its own local boxes and auth session, over the shared database file.
 struct Device {

@@ -2,9 +2,9 @@
 
 #include "core/widgets/base/navigator_key.h"
 #include "features/boards/presentation/tables_page_model.h"
-#include "features/orders/data/support/faulty_document_store.h"
 
 #include "support/run_task.h"
+#include "tests/support/faulty_document_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -214,7 +214,7 @@ TEST_F(TablesPageModelTest, SkippedDialogOpensATableWithoutCoversOrNote)
 TEST_F(TablesPageModelTest, BlockedCreationShowsTheMessageAndFreesTheButton)
 {
     BoardDevice device = makeBoardDevice();
-    device.device.documents->setTransactionFault(orderstest::FaultyDocumentStore::Fault::hang,
+    device.device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::hang,
                                                  QStringLiteral("sync_counters"));
     auto model = showBoard(device);
     QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);

@@ -2,8 +2,8 @@
 
 #include "core/widgets/base/navigator_key.h"
 #include "features/boards/presentation/takeaway_page_model.h"
-#include "features/orders/data/support/faulty_document_store.h"
 #include "support/run_task.h"
+#include "tests/support/faulty_document_store.h"
 
 #include <QSignalSpy>
 
@@ -124,7 +124,7 @@ TEST_F(TakeawayPageModelTest, RefusedCreationKeepsTheSelectionAndFreesTheTile)
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
     ASSERT_TRUE(waitUntil([&] { return model->selectedId() == "takeaway_kept"; }));
-    device.device.documents->setTransactionFault(orderstest::FaultyDocumentStore::Fault::hang,
+    device.device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::hang,
                                                  QStringLiteral("sync_counters"));
     model->openNewTakeawayOrder();
     ASSERT_TRUE(model->creating());

@@ -239,7 +239,7 @@ TEST_F(CatalogPickerTest, FailedAdditionIsShownAfterThePickerClosed)
 {
     const QString tableId = openTableId();
     attach(tableId);
-    device.documents->setTransactionFault(orderstest::FaultyDocumentStore::Fault::unavailable);
+    device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::unavailable);
     picker->setEntryQuantity(refOf("Reine"), 2);
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
     picker->submit();

@@ -130,7 +130,7 @@ TEST_F(ControllerTest, OpensNumberedSessionsOnePerKindAtATime)
 
 TEST_F(ControllerTest, CreationIsBlockedWhenNoNumberComesWithinEightSeconds)
 {
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::hang, QStringLiteral("sync_counters"));
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::hang, QStringLiteral("sync_counters"));
     controller();
     ASSERT_TRUE(waitUntil([&] { return controller().tables().isEmpty(); }));
     std::optional<orders::RoomSessionCreationResult> result;
@@ -193,7 +193,7 @@ TEST_F(ControllerTest, PendingNumbersAreRetriedOnTheBackOffSchedule)
 {
     const QString id = QStringLiteral("table_pending");
     storePending(id, m_device.store->deviceSessionId(), orders::OrderSessionKind::room);
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::unavailable, QStringLiteral("sync_counters"));
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::unavailable, QStringLiteral("sync_counters"));
     controller();
     ASSERT_TRUE(waitUntil([&] { return counterReads() == 1; })) << "the first attempt runs at once";
 
@@ -208,7 +208,7 @@ TEST_F(ControllerTest, PendingNumbersAreRetriedOnTheBackOffSchedule)
         ASSERT_TRUE(waitUntil([&] { return counterReads() == before + 1; }));
     }
 
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::none);
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::none);
     QTest::qWait(20);
     m_clock->advance(std::chrono::seconds(10));
     ASSERT_TRUE(waitUntil([&] { return listed(id) && listed(id)->label == QStringLiteral("Table 1"); }));

@@ -286,9 +286,9 @@ TEST_F(LifecycleTest, AttachThatFailsHalfwayWritesNeitherSession)
 {
     seed(openTable("t_room", 4).copyWith({.lines = QList{productLine("r1", 5)}}));
     seed(takeaway("t_away", 7).copyWith({.lines = QList{productLine("a1", 1)}}));
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::unavailable, QStringLiteral("t_away"));
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::unavailable, QStringLiteral("t_away"));
     EXPECT_ANY_THROW(runTask(m_actions.attachTakeawayToRoomTable("t_room", "t_away")));
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::none);
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::none);
     EXPECT_EQ(lineIds(stored("t_room")->lines), QStringList{"r1"});
     EXPECT_EQ(lineIds(stored("t_away")->lines), QStringList{"a1"});
 }

@@ -159,12 +159,12 @@ TEST_F(RepositoryTest, NumberingCallsGiveNothingInsteadOfFailing)
     EXPECT_EQ(runTask(m_device.repository->reserveOrderNumbers(key, QStringLiteral(" "), Kind::room)), std::nullopt);
     EXPECT_EQ(m_device.documents->transactionReads(QString()), 0);
 
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::unavailable, QStringLiteral("sync_counters"));
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::unavailable, QStringLiteral("sync_counters"));
     EXPECT_EQ(runTask(m_device.repository->createNumberedOrder(builder, key, key, Kind::room, QStringLiteral("t"))),
               std::nullopt);
     EXPECT_EQ(runTask(m_device.repository->reserveOrderNumbers(key, key, Kind::room)), std::nullopt);
 
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::none);
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::none);
     const auto reservation = runTask(m_device.repository->reserveOrderNumbers(QStringLiteral(" ") + key, key, Kind::takeaway));
     EXPECT_EQ(reservation, (orders::OrderNumberReservation{1, 1, key}));
     // Errors that are not the cloud's reach the caller.
@@ -175,7 +175,7 @@ TEST_F(RepositoryTest, NumberingCallsGiveNothingInsteadOfFailing)
 
 TEST_F(RepositoryTest, NumberingCallsGiveUpAfterEightSeconds)
 {
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::hang, QStringLiteral("sync_counters"));
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::hang, QStringLiteral("sync_counters"));
     const QString key = QStringLiteral("2026-03-14-midi");
     const auto builder = [](orders::NumberedTableNumbers n) { return openTable(QStringLiteral("t"), n.dailyNumber); };
     std::optional<std::optional<RoomTableState>> created;

@@ -79,7 +79,7 @@ TEST_P(ClaimOwnership, DecidesWhoMayPrint)
     if (c.source)
         payload.insert(QStringLiteral("sourceDeviceId"), QString::fromUtf8(c.source));
     const PrintJob job = schedule(a, QStringLiteral("own"), payload, std::nullopt, QString::fromUtf8(c.target));
-    b.documents->resetCounts();
+    b.documents->resetWriteCounts();
 
     const printing::PrintJobClaimResult result = runTask(b.coordinator->claimJobIfEligible(job));
     EXPECT_EQ(result.disposition, c.onB);
@@ -119,7 +119,7 @@ TEST_F(PrintCoordinatorTest, ClaimAnswersForPeersSchedulesAndFinishedJobs)
     const printing::Instant nineOhFive =
         printing::instantFromDateTime(QDateTime(QDate(2026, 3, 15), QTime(9, 5), Qt::LocalTime));
     const PrintJob later = schedule(a, QStringLiteral("later"), {}, nineOhFive);
-    a.documents->resetCounts();
+    a.documents->resetWriteCounts();
     const auto scheduled = runTask(a.coordinator->claimJobIfEligible(later));
     EXPECT_EQ(scheduled.disposition, PrintJobClaimDisposition::scheduled);
     EXPECT_EQ(scheduled.message, QStringLiteral("Impression programmee pour 09:05."));
@@ -149,7 +149,7 @@ TEST_F(PrintCoordinatorTest, RecordsOutcomesAndLeavesFinishedJobsAlone)
     EXPECT_EQ(printed.status, PrintJobStatus::printed);
     EXPECT_FALSE(printed.lastError);
     EXPECT_FALSE(printed.failedAt);
-    a.documents->resetCounts();
+    a.documents->resetWriteCounts();
     EXPECT_EQ(runTask(a.coordinator->cancelJob(job)).status, PrintJobStatus::printed);
     EXPECT_EQ(runTask(a.coordinator->markFailed(job, QStringLiteral("x"))).status, PrintJobStatus::printed);
     EXPECT_EQ(a.documents->writesTo(QStringLiteral("print_jobs")), 0);

@@ -34,7 +34,7 @@ TEST_F(FirestorePrintJobStoreTest, CreateOrReadReplacesOnlyACancelledJob)
     const PrintJob printed = runTask(a.store->mutate(created, [this](const PrintJob &job) {
         return job.copyWith(now(), {.status = PrintJobStatus::printed, .printedAt = now()});
     }));
-    b.documents->resetCounts();
+    b.documents->resetWriteCounts();
     const PrintJob again = runTask(b.store->createOrRead(networkJob(QStringLiteral("j1"), now())));
     EXPECT_EQ(again.status, PrintJobStatus::printed);
     EXPECT_EQ(again.toMap(), printed.toMap());
@@ -65,7 +65,7 @@ TEST_F(FirestorePrintJobStoreTest, ClaimLeavesScheduledAndPrintedJobsUnchanged)
     PrintJob printed = networkJob(QStringLiteral("j4"), now());
     printed.status = PrintJobStatus::printed;
     runTask(a.store->createOrRead(printed));
-    a.documents->resetCounts();
+    a.documents->resetWriteCounts();
 
     EXPECT_EQ(runTask(a.store->claim(scheduled, QStringLiteral("dev-A"))).status, PrintJobStatus::pending);
     EXPECT_EQ(runTask(a.store->claim(printed, QStringLiteral("dev-A"))).status, PrintJobStatus::printed);
@@ -82,7 +82,7 @@ TEST_F(FirestorePrintJobStoreTest, MutateWritesOnlyAChange)
         return job.copyWith(now(), {.status = PrintJobStatus::failed, .retryCount = 1});
     }));
     EXPECT_EQ(runTask(a.store->getJob(QStringLiteral("j5")))->retryCount, 1);
-    a.documents->resetCounts();
+    a.documents->resetWriteCounts();
     runTask(a.store->mutate(missing, [](const PrintJob &job) { return job; }));
     EXPECT_EQ(a.documents->writesTo(QStringLiteral("print_jobs")), 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "counting_document_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "core/time/fake_clock.h"
 #include "features/printing/application/print_coordinator_service.h"
@@ -20,7 +20,7 @@ inline const QString kRestaurantId = QStringLiteral("resto_1");
 // One device: its own connection to the shared database file, its own job store and coordinator.
 struct JobsDevice {
     QString deviceId;
-    std::shared_ptr<CountingDocumentStore> documents;
+    std::shared_ptr<testsupport::FaultyDocumentStore> documents;
     std::shared_ptr<printing::FirestorePrintJobStore> store;
     std::shared_ptr<printing::PrintCoordinatorService> coordinator;
 };

@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 
 using namespace numbering;
-using orderstest::FaultyDocumentStore;
 using testsupport::runTask;
 
 namespace {
@@ -179,7 +178,7 @@ TEST_F(NumberingTest, UnreadableCounterFailsAndTransientFailuresGiveNothing)
     EXPECT_FALSE(readRaw(counterPath(QStringLiteral("orders::continuous"))).exists);
 
     EXPECT_EQ(runTask(m_device.leases->acquireLiveOrderNumbers(QStringLiteral("  "))), std::nullopt);
-    m_device.documents->setTransactionFault(FaultyDocumentStore::Fault::unavailable, QStringLiteral("sync_counters"));
+    m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::unavailable, QStringLiteral("sync_counters"));
     EXPECT_EQ(runTask(m_device.leases->acquireLiveOrderNumbers(kMidiTakeaway)), std::nullopt);
 
     const struct {

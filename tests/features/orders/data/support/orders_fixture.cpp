@@ -17,7 +17,7 @@ Device OrdersFixture::makeDevice(const QString &uid)
 {
     Device device;
     auto sqlite = std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("orders.sqlite")));
-    device.documents = std::make_shared<FaultyDocumentStore>(sqlite);
+    device.documents = std::make_shared<testsupport::FaultyDocumentStore>(sqlite);
     device.store = std::make_shared<orders::FirestoreRoomOrdersStore>(
         device.documents, kRestaurantId, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(uid), m_clock);
     device.leases = std::make_shared<numbering::LeaseService>(device.documents, kRestaurantId);

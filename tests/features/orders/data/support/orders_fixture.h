@@ -1,6 +1,6 @@
 #pragma once
 
-#include "faulty_document_store.h"
+#include "tests/support/faulty_document_store.h"
 
 #include "core/time/fake_clock.h"
 #include "features/orders/data/firestore_room_orders_store.h"
@@ -20,7 +20,7 @@ inline const QString kRestaurantId = QStringLiteral("resto_1");
 
 // One device: its own connection to the shared file and its own order store.
 struct Device {
-    std::shared_ptr<FaultyDocumentStore> documents;
+    std::shared_ptr<testsupport::FaultyDocumentStore> documents;
     std::shared_ptr<orders::FirestoreRoomOrdersStore> store;
     std::shared_ptr<numbering::LeaseService> leases;
     std::shared_ptr<orders::RoomOrdersRepository> repository;
