@@ -243,6 +243,10 @@ void DocumentServer::acceptConnections()
         const QString key = peerKey(*socket);
         const Arrival arrival = m_arrivals.contains(key) ? m_arrivals.take(key)
                                                          : Arrival{QDeadlineTimer(m_config.limits.helloTimeout), nullptr};
+        // The WebSocket server still watches the connection it upgraded and would delete it
+        // when it ends, from its own thread, while the socket's thread holds and deletes it.
+        if (arrival.transport)
+            QObject::disconnect(arrival.transport, nullptr, m_socketServer, nullptr);
         auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions,
                                                         *m_passwordPool, *m_accountLimits, m_connectionThreads.get()},
                                           arrival.helloDeadline, m_socketServer, arrival.transport);
