@@ -4,25 +4,21 @@
 #include "features/general_settings/presentation/cash_register_settings_page_model.h"
 
 #include "signed_in_scope.h"
-#include "support/document_server_process.h"
-#include "support/remote_device_store.h"
 #include "support/run_task.h"
+#include "support/two_device_documents.h"
 
 #include "core/session/session_providers.h"
 #include "features/payment/data/cash_register_settings_repository.h"
-#include "platform/docdb/sqlite/sqlite_document_store.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using general_settings::CashRegisterSettingsPageModel;
+using testsupport::Backend;
 using testsupport::runTask;
 
 namespace {
-
-enum class Backend { embedded, remote };
 
 struct Device {
     Device(const QString &role, std::shared_ptr<docdb::DocumentStore> documents)
@@ -41,28 +37,19 @@ class CashRegisterTwoDevicesTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Backend::remote) {
+        if (GetParam() == Backend::remote)
             ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
-            testsupport::DocumentServerProcess::Options options;
-            options.openRules = true;
-            m_server = std::make_unique<testsupport::DocumentServerProcess>(options);
-        }
+        m_documents = std::make_unique<testsupport::TwoDeviceDocuments>(GetParam());
     }
 
-    std::shared_ptr<docdb::DocumentStore> openStore(const QString &name)
-    {
-        if (m_server)
-            return testsupport::openRemoteDevice(m_server->url(), m_dir.filePath(name));
-        return std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("shared.sqlite")));
-    }
+    std::shared_ptr<docdb::DocumentStore> openStore(const QString &name) { return m_documents->open(name); }
 
     payment::CashRegisterSettings storedOn(const Device &device)
     {
         return runTask(payment::CashRegisterSettingsRepository(device.documents, QStringLiteral("r1")).fetch());
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<testsupport::DocumentServerProcess> m_server;
+    std::unique_ptr<testsupport::TwoDeviceDocuments> m_documents;
 };
 
 } // namespace
@@ -100,4 +87,4 @@ TEST_P(CashRegisterTwoDevicesTest, AManagersSaveKeepsTheAdministratorsNewDiscoun
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CashRegisterTwoDevicesTest, ::testing::Values(Backend::embedded, Backend::remote),
-                         [](const auto &info) { return info.param == Backend::embedded ? "Embedded" : "Remote"; });
+                         [](const auto &info) { return testsupport::backendName(info.param); });
