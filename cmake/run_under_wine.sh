@@ -19,7 +19,11 @@ flock 9
 if [ ! -f "$WINEPREFIX/.made" ]; then
   rm -rf "$WINEPREFIX"
   wineboot --init >"$state/wineboot.log" 2>&1 && wineserver -w || {
+    status=$?
     cat "$state/wineboot.log" >&2
+    # A prefix takes about 700 MB: a full disk is the usual cause.
+    echo "wineboot a echoue (code $status); espace libre:" >&2
+    df -h "$state" >&2
     exit 1
   }
   touch "$WINEPREFIX/.made"
