@@ -123,12 +123,14 @@ TEST_F(CatalogSettingsPageTest, ResultOfAClosedPageIsNotShown)
     test.store->holdCommits = true;
     closing->toggleActive(a.id);
     closing.reset();
+    const int commitsBefore = test.store->commitsEnded;
     test.store->holdCommits = false;
-    ASSERT_TRUE(waitFor([&] {
-        const auto stored = testsupport::runTask(container.read(catalogRepositoryProvider)->fetchCategories());
-        return !stored.isEmpty() && !stored.first().active;
-    }));
+    // The action goes on as its commit ends; the drain lets it reach where it would show its result.
+    ASSERT_TRUE(waitFor([&] { return test.store->commitsEnded == commitsBefore + 1; }));
     testsupport::drainEvents();
+    const auto stored = testsupport::runTask(container.read(catalogRepositoryProvider)->fetchCategories());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_FALSE(stored.first().active);
     EXPECT_TRUE(messages().isEmpty());
 }
 
