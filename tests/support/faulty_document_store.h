@@ -41,6 +41,8 @@ public:
 
     int reads = 0;
     int listens = 0;
+    // Commits that went through, counted as their callers resume.
+    int commitsEnded = 0;
 
     // The next `times` reads of `path` (a document, or a query's collection) from `source` fail
     // with `error`.
@@ -153,6 +155,7 @@ public:
             if (auto fault = takeFault(m_countedWriteFaults, write.path))
                 throw *fault;
         co_await m_inner->commit(copy);
+        ++commitsEnded;
     }
     using DocumentStore::commit;
     docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,

@@ -277,37 +277,45 @@ void CatalogCategoryDetailsModel::submitItemDialog(CatalogItemDialogModel *dialo
     const auto rules = effectiveRules();
     const auto closeDialog = announceSaved(dialog);
     if (const auto &initial = dialog->inputs().initialItem)
-        runAction(controller->updateItem(rules, *initial, *pageCategory, target, result.values), closeDialog);
+        runAction(controller, controller->updateItem(rules, *initial, *pageCategory, target, result.values), closeDialog);
     else
-        runAction(controller->createItem(rules, target, result.values), closeDialog);
+        runAction(controller, controller->createItem(rules, target, result.values), closeDialog);
 }
 
 void CatalogCategoryDetailsModel::toggleActive(const QString &itemId)
 {
-    if (const auto found = item(itemId))
-        runAction(container()->read(catalogControllerProvider)->toggleItemActive(*found));
+    if (const auto found = item(itemId)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->toggleItemActive(*found));
+    }
 }
 
 void CatalogCategoryDetailsModel::duplicate(const QString &itemId)
 {
     const auto pageCategory = category();
     const auto found = item(itemId);
-    if (pageCategory && found)
-        runAction(container()->read(catalogControllerProvider)->duplicateItem(*pageCategory, *found));
+    if (pageCategory && found) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->duplicateItem(*pageCategory, *found));
+    }
 }
 
 void CatalogCategoryDetailsModel::remove(const QString &itemId)
 {
-    if (const auto found = item(itemId))
-        runAction(container()->read(catalogControllerProvider)->softDeleteItem(*found));
+    if (const auto found = item(itemId)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->softDeleteItem(*found));
+    }
 }
 
 void CatalogCategoryDetailsModel::move(int from, int to)
 {
     if (!reorderEnabled() || !container())
         return;
-    if (auto reordered = presentation::movedList(visibleItems(), from, to))
-        runAction(container()->read(catalogControllerProvider)->reorderItems(m_categoryId, *reordered));
+    if (auto reordered = presentation::movedList(visibleItems(), from, to)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->reorderItems(m_categoryId, *reordered));
+    }
 }
 
 } // namespace catalog

@@ -37,9 +37,11 @@ void CatalogPageModelBase::providersChanged()
     emit changed();
 }
 
-QCoro::Task<void> CatalogPageModelBase::runAction(QCoro::Task<core::SettingsActionResult> action,
+QCoro::Task<void> CatalogPageModelBase::runAction(std::shared_ptr<const void> owner,
+                                                  QCoro::Task<core::SettingsActionResult> action,
                                                   std::function<void()> onSuccess)
 {
+    Q_UNUSED(owner); // held by this frame until the action has ended
     QPointer<CatalogPageModelBase> self(this);
     QString message;
     bool succeeded = false;

@@ -13,6 +13,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -86,8 +87,10 @@ protected:
     virtual void providersChanged();
 
     // Shows the action's result while this page still exists; a thrown failure is
-    // shown as an error. onSuccess runs after a successful action only.
-    QCoro::Task<void> runAction(QCoro::Task<core::SettingsActionResult> action,
+    // shown as an error. onSuccess runs after a successful action only. The action keeps
+    // owner (the controller running it) alive until it ends: the controller's code runs
+    // again after each wait, when the page and the providers that made it may be gone.
+    QCoro::Task<void> runAction(std::shared_ptr<const void> owner, QCoro::Task<core::SettingsActionResult> action,
                                 std::function<void()> onSuccess = {});
     void showMessage(const QString &text) const;
     // For runAction: tells a form dialog that its values were stored, so that it closes;

@@ -146,7 +146,8 @@ bool CatalogRulesPageModel::saveMinimumSupplementPrice(const QString &text)
 
 void CatalogRulesPageModel::save(const CatalogRules &rules)
 {
-    runAction(container()->read(catalogRulesControllerProvider)->saveSettings(rules));
+    const auto controller = container()->read(catalogRulesControllerProvider);
+    runAction(controller, controller->saveSettings(rules));
 }
 
 } // namespace catalog

@@ -183,35 +183,43 @@ void CatalogSettingsPageModel::submitCategoryDialog(CatalogCategoryDialogModel *
     const auto controller = container()->read(catalogControllerProvider);
     const auto closeDialog = announceSaved(dialog);
     if (const auto &initial = dialog->initialCategory())
-        runAction(controller->updateCategory(*initial, dialog->result()), closeDialog);
+        runAction(controller, controller->updateCategory(*initial, dialog->result()), closeDialog);
     else
-        runAction(controller->createCategory(dialog->result()), closeDialog);
+        runAction(controller, controller->createCategory(dialog->result()), closeDialog);
 }
 
 void CatalogSettingsPageModel::toggleActive(const QString &categoryId)
 {
-    if (const auto found = category(categoryId))
-        runAction(container()->read(catalogControllerProvider)->toggleCategoryActive(*found));
+    if (const auto found = category(categoryId)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->toggleCategoryActive(*found));
+    }
 }
 
 void CatalogSettingsPageModel::duplicate(const QString &categoryId)
 {
-    if (const auto found = category(categoryId))
-        runAction(container()->read(catalogControllerProvider)->duplicateCategory(*found));
+    if (const auto found = category(categoryId)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->duplicateCategory(*found));
+    }
 }
 
 void CatalogSettingsPageModel::remove(const QString &categoryId)
 {
-    if (const auto found = category(categoryId))
-        runAction(container()->read(catalogControllerProvider)->softDeleteCategory(*found));
+    if (const auto found = category(categoryId)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->softDeleteCategory(*found));
+    }
 }
 
 void CatalogSettingsPageModel::move(int from, int to)
 {
     if (!reorderEnabled() || !container())
         return;
-    if (auto reordered = presentation::movedList(visibleCategories(), from, to))
-        runAction(container()->read(catalogControllerProvider)->reorderCategories(*reordered));
+    if (auto reordered = presentation::movedList(visibleCategories(), from, to)) {
+        const auto controller = container()->read(catalogControllerProvider);
+        runAction(controller, controller->reorderCategories(*reordered));
+    }
 }
 
 } // namespace catalog

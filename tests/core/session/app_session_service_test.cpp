@@ -1,4 +1,5 @@
 #include "access_fixture.h"
+#include "tests/support/drain_events.h"
 
 #include "core/session/app_session_service.h"
 
@@ -227,7 +228,7 @@ TEST_F(AppSessionServiceTest, RapidTokenChangesAreResolvedOneAfterAnotherInEvent
     EXPECT_EQ(collected->values[5].uid, second.uid);
     EXPECT_EQ(collected->values[5].activeRestaurantId, QStringLiteral("r2"));
     EXPECT_EQ(device->store->maxConcurrentReads(), 1) << "two resolutions overlapped";
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(collected->count(), 6);
 }
 

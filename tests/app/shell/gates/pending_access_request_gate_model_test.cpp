@@ -1,4 +1,5 @@
 #include "app/shell/gates/pending_access_request_gate_model.h"
+#include "tests/support/drain_events.h"
 
 #include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
@@ -65,7 +66,7 @@ protected:
     {
         for (const auto &sink : *requestSinks)
             sink.add(requests);
-        QTest::qWait(5); // lets a review open, for the checks that none does
+        testsupport::drainEvents(); // lets a review open, for the checks that none does
     }
 
     // The review opens on a later turn of the event loop: true once it is this newcomer's.

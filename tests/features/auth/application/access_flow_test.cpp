@@ -1,4 +1,5 @@
 #include "tests/core/session/access_fixture.h"
+#include "tests/support/drain_events.h"
 
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
@@ -120,7 +121,7 @@ TEST_F(AccessFlowTest, ControllerReportsOutcomesAndRefreshesOnlyAfterSuccess)
     EXPECT_EQ(refused.message, QStringLiteral("Erreur : Seul un admin peut modifier les roles."));
     EXPECT_EQ(runTask(controller.rejectAccessRequest(QStringLiteral("u7"))).message,
               QStringLiteral("Erreur : Seul un admin peut refuser une demande."));
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(staffNotifications, settled) << "a failed operation refreshes nothing";
 
     runTask(m_database->merge(QStringLiteral("restaurants/r1/staff/") + user.uid, {{QStringLiteral("role"), QStringLiteral("admin")}}));
@@ -173,7 +174,7 @@ TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJo
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*staff, AppSessionStatus::noRestaurantSelected); }));
     EXPECT_EQ(runTask(staff->read(core::appSessionServiceProvider)->requestJoinRestaurant(invite.inviteCode.toLower())),
               QStringLiteral("Chez Ana"));
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_TRUE(sessionIs(*staff, AppSessionStatus::noRestaurantSelected)) << "joining gives no access by itself";
 
     const auto keepRequests = owner->listen(auth::restaurantAccessRequestsStreamProvider, [](const auto &) {});

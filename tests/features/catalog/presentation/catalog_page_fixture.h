@@ -26,23 +26,28 @@ protected:
     state::ProviderContainer container;
     shell::ProviderScope scope{container};
 
-    void SetUp() override
+    void SetUp() override { provideTo(container); }
+
+    // The store, the restaurant, the printers and a signed-in manager, for the fixture's
+    // container or another one a test closes.
+    void provideTo(state::ProviderContainer &target)
     {
-        container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
-        container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));
+        target.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
+        target.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("resto-1"));
         // As the app binds it.
-        container.overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
-        signInAs(QStringLiteral("manager"));
+        target.overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
+        signInAs(QStringLiteral("manager"), target);
     }
 
-    void signInAs(const QString &role)
+    void signInAs(const QString &role) { signInAs(role, container); }
+    static void signInAs(const QString &role, state::ProviderContainer &target)
     {
         auth::AppUserProfile profile;
         profile.uid = QStringLiteral("u1");
         profile.displayName = QStringLiteral("Alice");
         profile.role = role;
         profile.restaurantId = QStringLiteral("resto-1");
-        container.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
+        target.overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
     }
 
     std::shared_ptr<catalog::CatalogController> controller() { return container.read(catalog::catalogControllerProvider); }

@@ -1,5 +1,6 @@
 #include "catalog_pages_world.h"
 
+#include "tests/support/qml_test_events.h"
 #include "tests/support/quick_test_main.h"
 
 #include <QQmlContext>
@@ -20,6 +21,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_world = std::make_unique<catalogtest::CatalogPagesWorld>();
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_world->scope);

@@ -1,5 +1,7 @@
 #include "catalog_page_fixture.h"
 
+#include "support/drain_events.h"
+
 #include "features/catalog/presentation/catalog_category_details_model.h"
 #include "features/catalog/presentation/catalog_category_dialog_model.h"
 #include "features/catalog/presentation/catalog_rules_page_model.h"
@@ -121,13 +123,40 @@ TEST_F(CatalogSettingsPageTest, ResultOfAClosedPageIsNotShown)
     test.store->holdCommits = true;
     closing->toggleActive(a.id);
     closing.reset();
+    const int commitsBefore = test.store->commitsEnded;
     test.store->holdCommits = false;
-    ASSERT_TRUE(waitFor([&] {
-        const auto stored = testsupport::runTask(container.read(catalogRepositoryProvider)->fetchCategories());
-        return !stored.isEmpty() && !stored.first().active;
-    }));
-    QTest::qWait(50);
+    // The action goes on as its commit ends; the drain lets it reach where it would show its result.
+    ASSERT_TRUE(waitFor([&] { return test.store->commitsEnded == commitsBefore + 1; }));
+    testsupport::drainEvents();
+    const auto stored = testsupport::runTask(container.read(catalogRepositoryProvider)->fetchCategories());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_FALSE(stored.first().active);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// The controller's code runs again after its write: it must still exist when the page,
+// its scope and the providers that made the controller are gone.
+TEST_F(CatalogSettingsPageTest, AnActionOutlivesItsClosedPageAndProviders)
+{
+    const auto a = addCategory({.name = "A"});
+    auto providers = std::make_unique<state::ProviderContainer>();
+    provideTo(*providers);
+    auto closingScope = std::make_unique<shell::ProviderScope>(*providers);
+    auto closing = std::make_unique<CatalogSettingsPageModel>();
+    closing->setScope(closingScope.get());
+    ASSERT_TRUE(waitFor([&] { return !closing->loading(); }));
+    const std::weak_ptr<CatalogController> controller = providers->read(catalogControllerProvider);
+    test.store->holdCommits = true;
+    closing->toggleActive(a.id);
+    closing.reset();
+    closingScope.reset();
+    providers.reset();
+    EXPECT_FALSE(controller.expired());
+    test.store->holdCommits = false;
+    ASSERT_TRUE(waitFor([&] { return controller.expired(); }));
+    const auto stored = testsupport::runTask(container.read(catalogRepositoryProvider)->fetchCategories());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_FALSE(stored.first().active);
 }
 
 TEST_F(CatalogSettingsPageTest, OnlyManagersAndAdministratorsManage)

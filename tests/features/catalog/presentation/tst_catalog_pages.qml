@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanel.Catalog
+import Orvanel.Kit
 import "../../../support/qml/row_layout.js" as Rows
 
 Item {
@@ -143,9 +144,9 @@ Item {
         function test_refusedFormStaysOpen_data() {
             return [
                 { tag: "category", component: settingsComponent, dialogName: "categoryDialog",
-                  field: "Exemple : SND, GRL, SAL", typed: "SND" },
+                  field: "Exemple : SND, GRL, SAL", typed: "SND", refusal: "Le nom de la catégorie est obligatoire." },
                 { tag: "article", component: detailsComponent, dialogName: "itemDialog",
-                  field: "Prix sur place", typed: "4.5" },
+                  field: "Prix sur place", typed: "4.5", refusal: "Le nom de l’article est obligatoire." },
             ]
         }
 
@@ -159,8 +160,12 @@ Item {
             verify(field, data.field)
             field.text = data.typed
             field.textEdited()
+            const messenger = PageKit.messenger(testScope)
+            while (messenger.showing)
+                messenger.hideCurrent()
             mouseClick(findText(dialog, "Ajouter"))
-            wait(300)
+            tryCompare(messenger, "currentMessage", data.refusal, 20000)
+            testEvents.drain()
             verify(dialog.opened, "the refused form is still open")
             compare(field.text, data.typed)
             // Stored (the fixture's lists stay as they are), the form closes its dialog.

@@ -22,6 +22,8 @@ public:
     }
 
     std::optional<docdb::CloudError> nextSignOutFailure;
+    // Sign-outs that went to their end (the session forgotten on the device too).
+    int signOutsEnded = 0;
 
     std::optional<auth::AuthUser> currentUser() const override { return m_inner->currentUser(); }
     QCoro::Task<void> restoreSession() override { return m_inner->restoreSession(); }
@@ -38,6 +40,7 @@ public:
         if (const auto failure = std::exchange(nextSignOutFailure, std::nullopt))
             throw *failure;
         co_await m_inner->signOut();
+        ++signOutsEnded;
     }
     QCoro::Task<void> updateDisplayName(QString displayName) override { return m_inner->updateDisplayName(displayName); }
     QCoro::Task<void> reload() override { return m_inner->reload(); }

@@ -1,4 +1,5 @@
 #include "tests/features/users/application/account_fixture.h"
+#include "tests/support/drain_events.h"
 
 #include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
@@ -204,7 +205,9 @@ TEST_F(MyAccountPageTest, SignOutShowsOnlyAFailure)
     model->signOut();
     ASSERT_TRUE(waitUntil([&] { return sessionIs(core::AppSessionStatus::signedOut); }));
     ASSERT_TRUE(waitUntil([&] { return model->bodyMessage() == QStringLiteral("Aucun utilisateur connecté."); }));
-    QTest::qWait(50);
+    // The device forgets its session after the session shows signed out.
+    ASSERT_TRUE(waitUntil([&] { return authService->signOutsEnded == 1; }));
+    testsupport::drainEvents();
     EXPECT_EQ(shownMessages().size(), 1) << "a successful sign-out shows nothing";
 }
 
@@ -215,7 +218,7 @@ TEST_F(MyAccountPageTest, AResultAfterThePageClosedIsNotShown)
     model.reset();
     // The controller refreshes the profile just before it returns its result.
     ASSERT_TRUE(waitUntil([&] { return profileShows(QStringLiteral("Léa Martin")); }));
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_TRUE(shownMessages().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "users_page_fixture.h"
+#include "tests/support/drain_events.h"
 
 #include "core/widgets/base/navigator_key.h"
 #include "features/auth/domain/invitation/invitation_qr_payload.h"
@@ -150,7 +151,7 @@ TEST_F(ConnectedUsersPageTest, EmptySectionsAreLeftOut)
     container->overrideWithValue(auth::staffUsersStreamProvider, QList<auth::AppUserProfile>());
     const auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return page->bodyState() == QLatin1String("ready"); }));
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(page->requestsHeader(), QString());
     EXPECT_TRUE(page->pendingRequests().isEmpty());
     EXPECT_EQ(page->invitesHeader(), QString());
@@ -244,7 +245,7 @@ TEST_F(ConnectedUsersPageTest, AResultArrivingAfterThePageClosedIsNotShown)
         return read(QStringLiteral("restaurants/r1/access_requests/u-leo")).value(QStringLiteral("status")).toString() ==
                QLatin1String("rejected");
     }));
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "users_page_fixture.h"
+#include "tests/support/drain_events.h"
 
 #include "features/users/presentation/users/connected_users_page_model.h"
 #include "features/users/presentation/users/user_permissions_page_model.h"
@@ -89,7 +90,7 @@ TEST_F(UserPermissionsPageTest, SavingAnUntouchedUnknownRoleSendsItUnchanged)
     EXPECT_TRUE(waitForMessage(QStringLiteral("Rôle mis à jour.")));
     EXPECT_EQ(tapsWhileSaving, 1);
     EXPECT_FALSE(page->saving());
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Rôle mis à jour.")}) << "the busy button took one tap";
     // The store normalises what it is sent: anything but owner, admin and manager is staff.
     EXPECT_EQ(stored(QStringLiteral("u-chef")).value(QStringLiteral("role")).toString(), QStringLiteral("staff"));
@@ -103,7 +104,7 @@ TEST_F(UserPermissionsPageTest, ChoosingARoleChangesOnlyTheSelectionUntilSaved)
     page->chooseRole(QStringLiteral("owner"));
     EXPECT_EQ(page->selectedRole(), QStringLiteral("manager"));
     EXPECT_EQ(page->roleIndex(), 1);
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(stored(QStringLiteral("u-bob")).value(QStringLiteral("role")).toString(), QStringLiteral("staff"));
     page->saveRole();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Rôle mis à jour.")));
@@ -145,7 +146,7 @@ TEST_F(UserPermissionsPageTest, TheOwnAccountCannotBeChangedHere)
     page->chooseRole(QStringLiteral("staff"));
     page->setActive(false);
     page->saveRole();
-    QTest::qWait(100);
+    testsupport::drainEvents();
     EXPECT_EQ(page->selectedRole(), QStringLiteral("admin"));
     EXPECT_TRUE(page->isActive());
     EXPECT_FALSE(page->saving());
