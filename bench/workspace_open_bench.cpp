@@ -1,5 +1,5 @@
 // Opening the orders page over a restaurant's database: 10,000 sessions closed in the last
-// 30 days among 200,000 stored, to the first rows of the list.
+// 30 days among 200,000 stored, to the first rows shown, and to the whole list with its figures.
 #include "workspace_sessions.h"
 
 #include "core/device/device_providers.h"
@@ -29,8 +29,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -102,32 +104,46 @@ const StoredHistory &historyOf(int stored)
     return *history;
 }
 
-// The share of the order store alone: its first list of the recently closed sessions.
-void BM_RecentlyClosedSessionsFirstList(benchmark::State &state)
+// The share of the order store alone: the first value of one of its recently closed lists.
+void waitForFirstList(benchmark::State &state, const state::StreamProvider<QList<orders::RoomTableState>> &provider,
+                      const std::function<bool(qsizetype)> &done)
 {
     const StoredHistory &history = historyOf(int(state.range(0)));
     for (auto _ : state) {
         Device device(history.file());
         QElapsedTimer elapsed;
         elapsed.start();
-        qsizetype listed = 0;
+        std::optional<qsizetype> listed;
         const state::Subscription subscription = device.container.listen(
-            orders::recentClosedRoomTablesProvider,
+            provider,
             [&](const state::AsyncValue<QList<orders::RoomTableState>> &value) {
                 if (value.hasValue())
                     listed = value.value().size();
             },
             true);
-        if (!QTest::qWaitFor([&] { return listed == kRecent; }, 60000)) {
+        if (!QTest::qWaitFor([&] { return listed.has_value(); }, 60000) || !done(*listed)) {
             state.SkipWithError("the store never listed the recent sessions");
             return;
         }
         state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
     }
 }
+
+void BM_RecentlyClosedSessionsFirstList(benchmark::State &state)
+{
+    waitForFirstList(state, orders::recentClosedRoomTablesProvider, [](qsizetype listed) { return listed == kRecent; });
+}
 BENCHMARK(BM_RecentlyClosedSessionsFirstList)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_OpenOrdersPageToTheFirstRows(benchmark::State &state)
+void BM_RecentlyClosedSessionsHead(benchmark::State &state)
+{
+    waitForFirstList(state, orders::recentClosedRoomTablesHeadProvider,
+                     [](qsizetype listed) { return listed == orders::kRecentClosedHeadCount; });
+}
+BENCHMARK(BM_RecentlyClosedSessionsHead)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// From the page's creation until `shown` holds, then the rows a screen shows first.
+void openOrdersPage(benchmark::State &state, const std::function<bool(workspace::OrdersPageModel &)> &shown)
 {
     const StoredHistory &history = historyOf(int(state.range(0)));
     for (auto _ : state) {
@@ -136,17 +152,29 @@ void BM_OpenOrdersPageToTheFirstRows(benchmark::State &state)
         elapsed.start();
         workspace::OrdersPageModel page;
         page.setScope(&device.scope);
-        if (!QTest::qWaitFor([&] { return page.filteredCount() == kRecent; }, 60000)) {
+        if (!QTest::qWaitFor([&] { return shown(page); }, 60000)) {
             state.SkipWithError("the page never listed the recent sessions");
             return;
         }
-        // The rows a screen shows first.
         for (int row = 0; row < 12; ++row)
             benchmark::DoNotOptimize(page.tickets()->data(page.tickets()->index(row), workspace::TicketsListModel::CardRole));
         state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
     }
 }
+
+void BM_OpenOrdersPageToTheFirstRows(benchmark::State &state)
+{
+    openOrdersPage(state, [](workspace::OrdersPageModel &page) { return page.tickets()->rowCount() >= 12; });
+}
 BENCHMARK(BM_OpenOrdersPageToTheFirstRows)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOrdersPageToTheWholeList(benchmark::State &state)
+{
+    openOrdersPage(state, [](workspace::OrdersPageModel &page) {
+        return page.listComplete() && page.filteredCount() == kRecent;
+    });
+}
+BENCHMARK(BM_OpenOrdersPageToTheWholeList)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

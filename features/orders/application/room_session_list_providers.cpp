@@ -17,6 +17,15 @@ state::Provider<Sessions>::Create derivedFromOpenSessions(Sessions (*select)(con
     return [select](state::Ref &ref) { return select(ref.watch(roomTablesProvider)); };
 }
 
+// Empty sessions dropped out of each list of the store.
+state::Stream<Sessions> holdingSomething(const state::Stream<Sessions> &listed)
+{
+    return state::Stream<Sessions>([listed](state::StreamSink<Sessions> sink) {
+        return listed.listen([sink](const Sessions &sessions) { sink.add(recentClosedRoomTables(sessions)); },
+                             [sink](std::exception_ptr error) { sink.addError(error); });
+    });
+}
+
 } // namespace
 
 const state::Provider<Sessions> openRoomTablesProvider(QStringLiteral("openRoomTablesProvider"),
@@ -30,11 +39,12 @@ const state::Provider<Sessions> deliveryTakeawayOrdersProvider(QStringLiteral("d
 
 const state::StreamProvider<Sessions> recentClosedRoomTablesProvider(
     QStringLiteral("recentClosedRoomTablesProvider"), [](state::Ref &ref) {
-        const state::Stream<Sessions> closed = ref.watch(roomOrdersRepositoryProvider)->watchRecentlyClosedTables();
-        return state::Stream<Sessions>([closed](state::StreamSink<Sessions> sink) {
-            return closed.listen([sink](const Sessions &sessions) { sink.add(recentClosedRoomTables(sessions)); },
-                                 [sink](std::exception_ptr error) { sink.addError(error); });
-        });
+        return holdingSomething(ref.watch(roomOrdersRepositoryProvider)->watchRecentlyClosedTables());
+    });
+
+const state::StreamProvider<Sessions> recentClosedRoomTablesHeadProvider(
+    QStringLiteral("recentClosedRoomTablesHeadProvider"), [](state::Ref &ref) {
+        return holdingSomething(ref.watch(roomOrdersRepositoryProvider)->watchRecentlyClosedHead(kRecentClosedHeadCount));
     });
 
 } // namespace orders

@@ -7,6 +7,7 @@
 #include "core/format/iso_date_time.h"
 #include "core/time/clock.h"
 #include "features/orders/data/numbering/order_number_namespaces.h"
+#include "features/orders/domain/room_table_sorting.h"
 #include "platform/docdb/document_path.h"
 
 #include <QMutex>
@@ -25,6 +26,11 @@ QString checkedTableId(const QString &tableId)
     if (trimmed.isEmpty())
         throw ArgumentError(kTableIdName, kMustNotBeEmpty, tableId);
     return trimmed;
+}
+
+QList<RoomTableState> sortedTables(QList<RoomTableState> tables)
+{
+    return sortTables(tables);
 }
 
 } // namespace
@@ -241,34 +247,66 @@ QCoro::Task<QList<RoomTableState>> FirestoreRoomOrdersStore::readTables()
 
 state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchTables() const
 {
-    return watchSorted(docdb::Query{collectionPath()}.where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false));
+    return watchListed(docdb::Query{collectionPath()}.where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false),
+                       &sortedTables);
 }
 
 state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchRecentlyClosedTables() const
 {
     const QString since = core::toLocalIsoText(now().addSecs(-recentlyClosedWindowSeconds));
-    return watchSorted(docdb::Query{collectionPath()}
+    return watchListed(docdb::Query{collectionPath()}
                            .where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, true)
-                           .where(QStringLiteral("closedAt"), docdb::FilterOp::GreaterOrEqual, since));
+                           .where(QStringLiteral("closedAt"), docdb::FilterOp::GreaterOrEqual, since),
+                       &sortedTables);
 }
 
-state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchSorted(docdb::Query query) const
+state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchRecentlyClosedHead(int count) const
+{
+    const QDateTime at = now();
+    // A minute inside the whole list's window (whose start is taken within that minute, or
+    // before when its stream already runs): every session here is one of the whole list's.
+    const QString closedSince = core::toLocalIsoText(at.addSecs(60 - recentlyClosedWindowSeconds));
+    // Moments are stored as texts, compared as texts by the query: it reads a day more than is
+    // kept, so that no moment kept can fall below its text bound whatever offset it was written with.
+    const QString changedSince = core::toLocalIsoText(at.addSecs(-2 * recentlyClosedHeadWindowSeconds));
+    const qint64 keptFrom = at.addSecs(-recentlyClosedHeadWindowSeconds).toMSecsSinceEpoch();
+    const docdb::Query query = docdb::Query{collectionPath()}
+                                   .where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, true)
+                                   .where(QStringLiteral("closedAt"), docdb::FilterOp::GreaterOrEqual, closedSince)
+                                   .where(QStringLiteral("updatedAt"), docdb::FilterOp::GreaterOrEqual, changedSince)
+                                   .orderedBy(QStringLiteral("updatedAt"), true)
+                                   .limitedTo(std::max(count, 0) + 1);
+    return watchListed(query, [count, keptFrom](QList<RoomTableState> decoded) {
+        // A session left out by the limit is no newer than the last one read: only the sessions
+        // strictly newer than that one are surely the first of the whole list.
+        qint64 newerThan = keptFrom - 1;
+        if (decoded.size() > count)
+            newerThan = std::max(newerThan, instantOrFallback(decoded.last().updatedAt, keptFrom));
+        decoded.removeIf([newerThan](const RoomTableState &session) {
+            return instantOrFallback(session.updatedAt, newerThan) <= newerThan;
+        });
+        sortTables(decoded);
+        return decoded;
+    });
+}
+
+state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchListed(docdb::Query query, Listed listed) const
 {
     const std::shared_ptr<docdb::DocumentStore> store = m_store;
-    return state::Stream<QList<RoomTableState>>([store, query](state::StreamSink<QList<RoomTableState>> sink) {
+    return state::Stream<QList<RoomTableState>>([store, query, listed](state::StreamSink<QList<RoomTableState>> sink) {
         // One cache per listener: each snapshot usually differs from the last by one document.
         auto decoded = std::make_shared<RoomTableDecodeCache>(&fromSnapshot);
         return store->listenQuery(
             query, docdb::ListenOptions{},
-            [sink, decoded](const docdb::QuerySnapshot &snapshot) {
+            [sink, decoded, listed](const docdb::QuerySnapshot &snapshot) {
                 QList<RoomTableState> tables;
                 try {
-                    tables = decoded->decode(snapshot.docs);
+                    tables = listed(decoded->decode(snapshot.docs));
                 } catch (...) {
                     sink.addError(std::current_exception());
                     return;
                 }
-                sink.add(sortTables(tables));
+                sink.add(tables);
             },
             [sink](const docdb::CloudError &error) { sink.addError(error); });
     });

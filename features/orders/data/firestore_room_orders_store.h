@@ -63,6 +63,11 @@ public:
     // The sessions closed within the 30 days before the call, sorted like watchTables.
     state::Stream<QList<RoomTableState>> watchRecentlyClosedTables() const;
     static constexpr qint64 recentlyClosedWindowSeconds = 2592000;
+    // At most `count` sessions, each one of watchRecentlyClosedTables' and together exactly its
+    // first ones in its order, taken among those changed in the last day: a screenful shown
+    // long before the whole list is read. Fewer (even none) when the day holds fewer.
+    state::Stream<QList<RoomTableState>> watchRecentlyClosedHead(int count) const;
+    static constexpr qint64 recentlyClosedHeadWindowSeconds = 86400;
 
     // The stored document: the session's own keys, then the five keys of the store.
     docdb::Map canonicalMap(const RoomTableState &state, const QString &action) const;
@@ -119,7 +124,9 @@ private:
     static QCoro::Task<RoomTableState> createAttempt(docdb::Transaction &tx,
                                                      FirestoreRoomOrdersStore self,
                                                      Builder builder, QString dailyNamespace, QString tableId);
-    state::Stream<QList<RoomTableState>> watchSorted(docdb::Query query) const;
+    using Listed = std::function<QList<RoomTableState>(QList<RoomTableState> decoded)>;
+    // Each snapshot decoded in the query's order, then handed to `listed`.
+    state::Stream<QList<RoomTableState>> watchListed(docdb::Query query, Listed listed) const;
     static RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot);
     // fromSnapshot for a session about to change, its lines taken from m_lines when known; the id
     // is the one the snapshot was read at, so its path need not be split again.

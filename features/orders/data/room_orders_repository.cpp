@@ -130,6 +130,11 @@ state::Stream<QList<RoomTableState>> RoomOrdersRepository::watchRecentlyClosedTa
     return m_store->watchRecentlyClosedTables();
 }
 
+state::Stream<QList<RoomTableState>> RoomOrdersRepository::watchRecentlyClosedHead(int count) const
+{
+    return m_store->watchRecentlyClosedHead(count);
+}
+
 QCoro::Task<std::optional<RoomTableState>> RoomOrdersRepository::createNumberedOrder(Builder builder, QString scope,
                                                                                      QString serviceKey,
                                                                                      OrderSessionKind kind,

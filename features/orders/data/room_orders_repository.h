@@ -57,6 +57,7 @@ public:
     QCoro::Task<QList<RoomTableState>> readTables();
     state::Stream<QList<RoomTableState>> watchTables() const;
     state::Stream<QList<RoomTableState>> watchRecentlyClosedTables() const;
+    state::Stream<QList<RoomTableState>> watchRecentlyClosedHead(int count) const;
 
     // Nothing for a blank scope or service key, after 8 s, or on a cloud error.
     QCoro::Task<std::optional<RoomTableState>> createNumberedOrder(Builder builder, QString scope, QString serviceKey,

@@ -60,13 +60,18 @@ OrdersPageController::OrdersPageController(state::ProviderContainer &container, 
 {
 }
 
-OrdersPageController::~OrdersPageController() = default;
+OrdersPageController::~OrdersPageController()
+{
+    dropFirstRows();
+}
 
 void OrdersPageController::start()
 {
+    const auto onFirstRows = [this](const state::AsyncValue<QList<orders::RoomTableState>> &value) {
+        showFirstRows(value);
+    };
     const auto onSessions = [this](const state::AsyncValue<QList<orders::RoomTableState>> &value) {
-        m_recent = valueOr(value, QList<orders::RoomTableState>());
-        rebuild();
+        showWholeList(value);
     };
     const auto onJobs = [this](const state::AsyncValue<QList<printing::PrinterQueuedJob>> &value) {
         m_jobs = valueOr(value, QList<printing::PrinterQueuedJob>());
@@ -80,6 +85,8 @@ void OrdersPageController::start()
         m_suffixes = value;
         rebuild();
     };
+    // Listened to first: the store answers its short query before the whole list's.
+    m_firstRows = m_container.listen(orders::recentClosedRoomTablesHeadProvider, onFirstRows, true);
     m_subscriptions.push_back(m_container.listen(orders::recentClosedRoomTablesProvider, onSessions, true));
     m_subscriptions.push_back(m_container.listen(orders::roomTableDisplaySuffixesProvider, onSuffixes, true));
     m_subscriptions.push_back(m_container.listen(printing::printerQueuedJobsProvider, onJobs, true));
@@ -99,6 +106,43 @@ std::optional<QString> OrdersPageController::suffixFor(const QString &sessionId)
     return found == m_suffixes.constEnd() ? std::nullopt : std::optional(*found);
 }
 
+void OrdersPageController::showFirstRows(const state::AsyncValue<QList<orders::RoomTableState>> &value)
+{
+    if (m_listComplete || m_firstRowsFailed)
+        return;
+    if (value.hasError()) {
+        // Nothing more from that stream: the page waits for the whole list.
+        m_options.report(QStringLiteral("while loading the first tickets"), value.errorDetail());
+        m_firstRowsFailed = true;
+    }
+    // Each value replaces the rows shown, so a change since the last one shows at once;
+    // after a failure nothing of what came before stays.
+    m_recent = valueOr(value, QList<orders::RoomTableState>());
+    rebuild();
+}
+
+void OrdersPageController::showWholeList(const state::AsyncValue<QList<orders::RoomTableState>> &value)
+{
+    if (value.isLoading() && !m_listComplete)
+        return;
+    if (!m_listComplete) {
+        m_listComplete = true;
+        // Not from inside the container's notification.
+        QTimer::singleShot(0, this, [this] { dropFirstRows(); });
+    }
+    m_recent = valueOr(value, QList<orders::RoomTableState>());
+    rebuild();
+}
+
+void OrdersPageController::dropFirstRows()
+{
+    if (!m_firstRows)
+        return;
+    m_firstRows.reset();
+    // Not kept running for nobody: the next page reads its first rows afresh.
+    m_container.invalidate(orders::recentClosedRoomTablesHeadProvider);
+}
+
 void OrdersPageController::rebuild()
 {
     try {
@@ -115,7 +159,13 @@ void OrdersPageController::buildContent()
 {
     // The selection follows the list without a second rebuild.
     m_content = buildOrdersPageContent(m_recent, m_filters, m_selectedId, now());
-    m_selectedId = m_content.selected ? std::optional(m_content.selected->id) : std::nullopt;
+    const std::optional<QString> shown = m_content.selected ? std::optional(m_content.selected->id) : std::nullopt;
+    if (!m_listComplete && m_selectedId && shown != m_selectedId) {
+        // A selection beyond the first rows waits for the whole list rather than falling to the first.
+        m_content.selected.reset();
+        return;
+    }
+    m_selectedId = shown;
 }
 
 CashSections OrdersPageController::cashSections(bool compact) const
@@ -317,6 +367,9 @@ QCoro::Task<void> OrdersPageController::persistFiltersSafely(std::shared_ptr<Ord
 
 QCoro::Task<void> OrdersPageController::exportFilteredTickets()
 {
+    // The first rows alone would export part of the list.
+    if (!m_listComplete)
+        co_return;
     const QString text = buildTicketsExportText(m_content.filtered, filtersSummaryLabel(m_filters));
     if (m_options.share && m_options.share(text, kTicketsExportSubject)) {
         showMessage(QStringLiteral("Export pret a partager."));

@@ -8,6 +8,7 @@
 #include "features/printing/domain/room_ticket_preview_mode.h"
 #include "features/workspace/domain/orders_page_content.h"
 #include "features/workspace/domain/tickets_filters.h"
+#include "platform/state/async_value.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +58,9 @@ public:
     void start();
 
     const OrdersPageContent &content() const { return m_content; }
+    // False while only the first rows of the list are in (or none yet): the figures, which
+    // need every row, are not known.
+    bool listComplete() const { return m_listComplete; }
     bool buildFailed() const { return m_buildFailed; }
     // True once the stored filters have been put back, or the defaults after a failed read.
     bool filtersLoaded() const { return m_filtersLoaded; }
@@ -112,6 +116,9 @@ signals:
     void detailSheetRequested(const QString &sessionId);
 
 private:
+    void showFirstRows(const state::AsyncValue<QList<orders::RoomTableState>> &value);
+    void showWholeList(const state::AsyncValue<QList<orders::RoomTableState>> &value);
+    void dropFirstRows();
     void rebuild();
     void buildContent();
     void setAmountText(QString &fieldText, std::optional<double> &bound, const QString &text);
@@ -127,6 +134,10 @@ private:
     // Shared with saves still running when the page goes.
     std::shared_ptr<OrdersFiltersStore> m_filtersStore;
     std::vector<state::Subscription> m_subscriptions;
+    // The first rows' own stream, dropped once the whole list is in.
+    std::optional<state::Subscription> m_firstRows;
+    bool m_listComplete = false;
+    bool m_firstRowsFailed = false;
 
     QList<orders::RoomTableState> m_recent;
     QHash<QString, QString> m_suffixes;

@@ -24,12 +24,12 @@ ScrollView {
             ActionButton {
                 objectName: "cashToTicketsButton"
                 filled: true
-                text: "Acceder aux tickets (" + cashBody.pageModel.filteredCount + ")"
+                text: "Acceder aux tickets (" + cashBody.pageModel.filteredCountText + ")"
                 onClicked: cashBody.pageModel.setWorkspace(1)
             }
             ActionButton {
                 text: "Exporter"
-                enabled: cashBody.pageModel.filteredCount > 0
+                enabled: cashBody.pageModel.exportEnabled
                 onClicked: cashBody.pageModel.exportFiltered()
             }
             ActionButton {
@@ -56,7 +56,7 @@ ScrollView {
             ActionButton {
                 Layout.fillWidth: true
                 text: "Exporter"
-                enabled: cashBody.pageModel.filteredCount > 0
+                enabled: cashBody.pageModel.exportEnabled
                 onClicked: cashBody.pageModel.exportFiltered()
             }
         }

@@ -91,7 +91,7 @@ Page {
             ActionButton {
                 Layout.fillWidth: true
                 text: "Exporter"
-                enabled: pageModel.filteredCount > 0
+                enabled: pageModel.exportEnabled
                 onClicked: pageModel.exportFiltered()
             }
         }

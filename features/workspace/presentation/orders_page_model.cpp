@@ -49,6 +49,19 @@ QVariantList cashRows(const QList<RoomTableState> &sessions, const OrdersPageCon
     return rows;
 }
 
+// A figure not known until every row is in.
+const QString kLoadingFigure = QStringLiteral("\u2026");
+
+QVariantList loadingMetrics(QVariantList metrics)
+{
+    for (QVariant &metric : metrics) {
+        QVariantMap shown = metric.toMap();
+        shown.insert(QStringLiteral("value"), kLoadingFigure);
+        metric = shown;
+    }
+    return metrics;
+}
+
 std::optional<RoomTicketPreviewMode> previewModeOf(int mode)
 {
     if (mode < 0 || mode > int(RoomTicketPreviewMode::caisse))
@@ -184,26 +197,39 @@ int OrdersPageModel::filteredCount() const
     return m_controller ? int(m_controller->content().filtered.size()) : 0;
 }
 
+QString OrdersPageModel::filteredCountText() const
+{
+    return listComplete() ? QString::number(filteredCount()) : kLoadingFigure;
+}
+
 QString OrdersPageModel::ticketsButtonLabel() const
 {
-    return QStringLiteral("Tickets (%1)").arg(filteredCount());
+    return QStringLiteral("Tickets (%1)").arg(filteredCountText());
+}
+
+QString OrdersPageModel::euroFigure(double amount) const
+{
+    return listComplete() ? formatEuros(amount) : kLoadingFigure;
 }
 
 QString OrdersPageModel::toCollectLabel() const
 {
-    return QStringLiteral("A encaisser: ") + formatEuros(m_controller ? m_controller->content().summary.toCollect : 0.0);
+    return QStringLiteral("A encaisser: ") + euroFigure(m_controller ? m_controller->content().summary.toCollect : 0.0);
 }
 
 QVariantList OrdersPageModel::summaryMetrics() const
 {
-    return m_controller ? workspace::summaryMetrics(m_controller->content().summary) : QVariantList();
+    if (!m_controller)
+        return {};
+    const QVariantList metrics = workspace::summaryMetrics(m_controller->content().summary);
+    return listComplete() ? metrics : loadingMetrics(metrics);
 }
 
 QVariantList OrdersPageModel::quickStats() const
 {
     if (!m_controller)
         return {};
-    const QVariantList metrics = workspace::summaryMetrics(m_controller->content().summary);
+    const QVariantList metrics = summaryMetrics();
     // Sessions, paid, unpaid and the amount to collect.
     return {metrics[0], metrics[3], metrics[4], metrics[8]};
 }
@@ -253,6 +279,8 @@ QString OrdersPageModel::maxAmountText() const
 
 QString OrdersPageModel::emptyText() const
 {
+    if (m_controller && !listComplete())
+        return QStringLiteral("Chargement des tickets...");
     return m_controller ? emptyTicketsText(!m_controller->content().recent.isEmpty(), filtersActive())
                         : emptyTicketsText(false, false);
 }
@@ -274,21 +302,27 @@ int OrdersPageModel::previewMode() const
 
 QVariantList OrdersPageModel::cashHeaderChips() const
 {
-    return m_controller ? workspace::cashHeaderChips(m_controller->content().summary) : QVariantList();
+    if (!m_controller)
+        return {};
+    const QVariantList chips = workspace::cashHeaderChips(m_controller->content().summary);
+    return listComplete() ? chips : loadingMetrics(chips);
 }
 
+// The cash sections are the newest by closing, not the first rows' order: shown once every row is in.
 QVariantList OrdersPageModel::unpaidRows() const
 {
-    return m_controller ? cashRows(m_controller->cashSections(compact()).unpaid, *m_controller) : QVariantList();
+    return listComplete() ? cashRows(m_controller->cashSections(compact()).unpaid, *m_controller) : QVariantList();
 }
 
 QVariantList OrdersPageModel::paidRows() const
 {
-    return m_controller ? cashRows(m_controller->cashSections(compact()).paid, *m_controller) : QVariantList();
+    return listComplete() ? cashRows(m_controller->cashSections(compact()).paid, *m_controller) : QVariantList();
 }
 
 QString OrdersPageModel::unpaidSubtitle() const
 {
+    if (m_controller && !listComplete())
+        return QStringLiteral("Chargement des tickets...");
     const int count = m_controller ? m_controller->cashSections(compact()).unpaidCount : 0;
     if (count == 0)
         return QStringLiteral("Aucun ticket non regle.");
@@ -298,12 +332,20 @@ QString OrdersPageModel::unpaidSubtitle() const
 
 QString OrdersPageModel::paidSubtitle() const
 {
-    return QStringLiteral("Couvert: ") + formatEuros(m_controller ? m_controller->content().summary.covered : 0.0);
+    return QStringLiteral("Couvert: ") + euroFigure(m_controller ? m_controller->content().summary.covered : 0.0);
 }
 
 QStringList OrdersPageModel::cashTotals() const
 {
-    return m_controller ? cashTotalsTexts(m_controller->content().summary) : QStringList();
+    if (!m_controller)
+        return {};
+    QStringList totals = cashTotalsTexts(m_controller->content().summary);
+    if (!listComplete()) {
+        // "Label: figure" with the figure not known yet.
+        for (QString &total : totals)
+            total = total.left(total.indexOf(QLatin1Char(':')) + 2) + kLoadingFigure;
+    }
+    return totals;
 }
 
 bool OrdersPageModel::cashDrawerEnabled() const

@@ -35,6 +35,10 @@ class OrdersPageModel : public shell::ScopedViewModel {
     Q_PROPERTY(QVariantList summaryMetrics READ summaryMetrics NOTIFY contentChanged)
     Q_PROPERTY(QVariantList quickStats READ quickStats NOTIFY contentChanged)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY contentChanged)
+    // The count, or a mark while only the first rows are in; the same for every figure.
+    Q_PROPERTY(QString filteredCountText READ filteredCountText NOTIFY contentChanged)
+    Q_PROPERTY(bool listComplete READ listComplete NOTIFY contentChanged)
+    Q_PROPERTY(bool exportEnabled READ exportEnabled NOTIFY contentChanged)
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY contentChanged)
     Q_PROPERTY(QString filtersButtonLabel READ filtersButtonLabel NOTIFY contentChanged)
     Q_PROPERTY(QVariantList typeChips READ typeChips NOTIFY contentChanged)
@@ -77,6 +81,9 @@ public:
     QVariantList summaryMetrics() const;
     QVariantList quickStats() const;
     int filteredCount() const;
+    QString filteredCountText() const;
+    bool listComplete() const { return m_controller && m_controller->listComplete(); }
+    bool exportEnabled() const { return listComplete() && filteredCount() > 0; }
     bool filtersActive() const;
     QString filtersButtonLabel() const;
     QVariantList typeChips() const;
@@ -142,6 +149,7 @@ protected:
     void scopeAttached() override;
 
 private:
+    QString euroFigure(double amount) const;
     std::optional<orders::RoomTableState> recentSession(const QString &sessionId) const;
     QVariantMap detailOf(const orders::RoomTableState &ticket, printing::RoomTicketPreviewMode mode) const;
     const TicketActions &actions();

@@ -9,10 +9,21 @@ namespace workspace {
 
 namespace {
 
+bool sameSession(const orders::RoomTableState &left, const orders::RoomTableState &right)
+{
+    return left.id == right.id;
+}
+
 bool sameSessions(const QList<orders::RoomTableState> &a, const QList<orders::RoomTableState> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const auto &left, const auto &right) { return left.id == right.id; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameSession);
+}
+
+// The shown rows are the first ones of the new list (the whole list after its first rows).
+bool extends(const QList<orders::RoomTableState> &shown, const QList<orders::RoomTableState> &next)
+{
+    return !shown.isEmpty() && shown.size() < next.size() &&
+           std::equal(shown.begin(), shown.end(), next.begin(), sameSession);
 }
 
 } // namespace
@@ -23,6 +34,16 @@ void TicketsListModel::setContent(Content content)
         m_content = std::move(content);
         if (!m_content.sessions.isEmpty())
             emit dataChanged(index(0), index(int(m_content.sessions.size()) - 1));
+        return;
+    }
+    if (extends(m_content.sessions, content.sessions)) {
+        // Rows added below: what is shown and scrolled to stays where it is.
+        const int shown = int(m_content.sessions.size());
+        const int added = int(content.sessions.size()) - shown;
+        beginInsertRows({}, shown, shown + added - 1);
+        m_content = std::move(content);
+        endInsertRows();
+        emit dataChanged(index(0), index(shown - 1));
         return;
     }
     beginResetModel();

@@ -33,7 +33,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // Keeps the rows (and the scroll position) when the same sessions are shown again.
+    // Keeps the rows (and the scroll position) when the same sessions are shown again, or
+    // when the new list only adds rows below them.
     void setContent(Content content);
 
     int rowCount(const QModelIndex &parent = {}) const override;

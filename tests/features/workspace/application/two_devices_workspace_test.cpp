@@ -47,6 +47,8 @@ protected:
         workspacetest::givePageSources(m_container, std::make_shared<kvstore::FileKeyValueStore>(m_documents->folder("boxes")),
                                        m_clock);
         m_container.overrideWith(orders::recentClosedRoomTablesProvider, orders::recentClosedRoomTablesProvider.create());
+        m_container.overrideWith(orders::recentClosedRoomTablesHeadProvider,
+                                 orders::recentClosedRoomTablesHeadProvider.create());
         m_container.overrideWithValue(orders::firestoreRoomOrdersStoreProvider, m_cashier.store);
         m_container.overrideWithValue(numbering::leaseServiceProvider, m_cashier.leases);
         m_container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(m_clock));

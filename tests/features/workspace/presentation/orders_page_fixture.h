@@ -35,6 +35,7 @@ public:
                 .printActions = nullptr,
             }));
         container.overrideWithValue(orders::recentClosedRoomTablesProvider, sampleSessions());
+        container.overrideWithValue(orders::recentClosedRoomTablesHeadProvider, {});
         container.overrideWithValue(printing::printerQueuedJobsProvider, sampleJobs());
         container.overrideWithValue(orders::roomTableDisplaySuffixesProvider,
                                     QHash<QString, QString>{{QStringLiteral("table_4b"), QStringLiteral("B")}});

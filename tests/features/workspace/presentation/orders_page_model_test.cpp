@@ -244,3 +244,41 @@ TEST_F(OrdersPageModelTest, DiscountTextsThatAreNotFiniteNumbersAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrdersPageModelTest, FiguresWaitForTheWholeListWhoseRowsAddBelowTheFirstOnes)
+{
+    const QList<RoomTableState> whole = OrdersPageFixture::sampleSessions();
+    fixture.container.overrideWithValue(orders::recentClosedRoomTablesHeadProvider, whole.mid(0, 2));
+    fixture.container.overrideWith(orders::recentClosedRoomTablesProvider, [](state::Ref &) {
+        return state::Stream<QList<RoomTableState>>(
+            [](state::StreamSink<QList<RoomTableState>>) { return docdb::ListenerRegistration(); });
+    });
+    auto model = openPage(1280, 720);
+    ASSERT_EQ(model->tickets()->rowCount(), 2);
+    EXPECT_FALSE(model->listComplete());
+    EXPECT_FALSE(model->exportEnabled());
+    EXPECT_EQ(model->ticketsButtonLabel(), QStringLiteral("Tickets (\u2026)"));
+    EXPECT_EQ(model->toCollectLabel(), QStringLiteral("A encaisser: \u2026"));
+    for (const QVariantList &figures : {model->summaryMetrics(), model->quickStats(), model->cashHeaderChips()})
+        EXPECT_EQ(labels(figures, "value"), QStringList(figures.size(), QStringLiteral("\u2026")));
+    EXPECT_EQ(model->cashTotals().first(), QStringLiteral("A encaisser: \u2026"));
+    EXPECT_EQ(model->cashTotals().last(), QStringLiteral("Tickets: \u2026"));
+    EXPECT_TRUE(model->unpaidRows().isEmpty());
+    EXPECT_EQ(model->unpaidSubtitle(), QStringLiteral("Chargement des tickets..."));
+
+    QSignalSpy resets(model->tickets(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model->tickets(), &QAbstractItemModel::rowsInserted);
+    fixture.container.overrideWithValue(orders::recentClosedRoomTablesProvider, whole);
+    ASSERT_TRUE(waitUntil([&] { return model->listComplete(); }));
+    EXPECT_EQ(model->tickets()->rowCount(), whole.size());
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 2);
+    EXPECT_TRUE(model->exportEnabled());
+    EXPECT_EQ(model->cashTotals().last(), QStringLiteral("Tickets: 6"));
+    EXPECT_EQ(model->ticketsButtonLabel(), QStringLiteral("Tickets (6)"));
+}
+
+} // namespace

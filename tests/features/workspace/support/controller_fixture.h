@@ -25,10 +25,10 @@
 
 namespace workspacetest {
 
-// Pumps the event loop until the condition holds or 5 s have passed.
-inline bool waitUntil(const std::function<bool()> &condition)
+// Pumps the event loop until the condition holds or the time (5 s unless told) has passed.
+inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 5000)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(milliseconds);
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
@@ -44,6 +44,7 @@ inline void givePageSources(state::ProviderContainer &container, std::shared_ptr
     container.overrideWithValue(printing::printerQueuedJobsProvider, {});
     container.overrideWithValue(payment::cashRegisterSettingsStreamProvider, payment::CashRegisterSettings::defaults());
     container.overrideWithValue(orders::recentClosedRoomTablesProvider, {});
+    container.overrideWithValue(orders::recentClosedRoomTablesHeadProvider, {});
 }
 
 // The page over a real box store in a temporary folder and a fixed clock.
