@@ -28,77 +28,127 @@ enum Tag : char {
     TagMap = 'm',
 };
 
-void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char((v & 0x7f) | 0x80));
-        v >>= 7;
+// The encoded bytes, grown by doubling and written through a raw pointer: a document is
+// hundreds of small pieces, each too small for a call into QByteArray.
+class Writer {
+public:
+    Writer() { grow(1024); }
+
+    void byte(char c) { *room(1) = c; }
+    void bytes(const char *data, qsizetype size)
+    {
+        if (size > 0)
+            std::memcpy(room(size), data, size_t(size));
     }
-    out.append(char(v));
-}
+    void varint(quint64 v)
+    {
+        char *p = room(10);
+        qsizetype n = 0;
+        while (v >= 0x80) {
+            p[n++] = char((v & 0x7f) | 0x80);
+            v >>= 7;
+        }
+        p[n++] = char(v);
+        m_used -= 10 - n;
+    }
+    void fixed(quint64 v)
+    {
+        char *p = room(8);
+        for (int i = 0; i < 8; ++i)
+            p[i] = char((v >> (8 * i)) & 0xff);
+    }
+    QByteArray take()
+    {
+        m_out.truncate(m_used);
+        return std::move(m_out);
+    }
 
-void putFixed(QByteArray &out, quint64 v)
-{
-    char buf[8];
-    for (int i = 0; i < 8; ++i)
-        buf[i] = char((v >> (8 * i)) & 0xff);
-    out.append(buf, 8);
-}
+    // `size` bytes to write at once.
+    char *room(qsizetype size)
+    {
+        if (m_used + size > m_out.size())
+            grow(std::max(m_out.size() * 2, m_used + size));
+        char *p = m_data + m_used;
+        m_used += size;
+        return p;
+    }
 
-void putText(QByteArray &out, const QString &text)
+private:
+    void grow(qsizetype size)
+    {
+        m_out.resize(size);
+        m_data = m_out.data();
+    }
+
+    QByteArray m_out;
+    char *m_data = nullptr;
+    qsizetype m_used = 0;
+};
+
+void putText(Writer &out, const QString &text)
 {
+    // Field names and most texts are ASCII: written in place, without a converted copy.
+    const qsizetype size = text.size();
+    const char16_t *units = QStringView(text).utf16();
+    if (std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; })) {
+        out.varint(quint64(size));
+        char *to = out.room(size);
+        for (qsizetype i = 0; i < size; ++i)
+            to[i] = char(units[i]);
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
-    putVarint(out, quint64(utf8.size()));
-    out.append(utf8);
+    out.varint(quint64(utf8.size()));
+    out.bytes(utf8.constData(), utf8.size());
 }
 
-void putMap(QByteArray &out, const Map &map, int level);
+void putMap(Writer &out, const Map &map, int level);
 
 // `level`: the nesting a map or array takes at this place (see valueRules).
-void putValue(QByteArray &out, const Value &value, int level)
+void putValue(Writer &out, const Value &value, int level)
 {
     if ((value.isArray() || value.isMap()) && level > valueRules::maxNesting)
         valueRules::tooDeep();
     switch (value.type()) {
-    case Value::Type::Null: out.append(TagNull); break;
-    case Value::Type::Bool: out.append(value.toBool() ? TagTrue : TagFalse); break;
+    case Value::Type::Null: out.byte(TagNull); break;
+    case Value::Type::Bool: out.byte(value.toBool() ? TagTrue : TagFalse); break;
     case Value::Type::Integer:
-        out.append(TagInteger);
-        putFixed(out, quint64(value.toInteger()));
+        out.byte(TagInteger);
+        out.fixed(quint64(value.toInteger()));
         break;
     case Value::Type::Double: {
-        out.append(TagDouble);
+        out.byte(TagDouble);
         const double d = value.toDouble();
         quint64 bits;
         std::memcpy(&bits, &d, sizeof bits);
-        putFixed(out, bits);
+        out.fixed(bits);
         break;
     }
     case Value::Type::Timestamp:
-        out.append(TagTimestamp);
-        putFixed(out, quint64(value.toTimestamp().micros));
+        out.byte(TagTimestamp);
+        out.fixed(quint64(value.toTimestamp().micros));
         break;
     case Value::Type::String:
-        out.append(TagString);
-        putText(out, value.toString());
+        out.byte(TagString);
+        putText(out, *value.asString());
         break;
     case Value::Type::Bytes: {
-        out.append(TagBytes);
+        out.byte(TagBytes);
         const QByteArray bytes = value.toBytes();
-        putVarint(out, quint64(bytes.size()));
-        out.append(bytes);
+        out.varint(quint64(bytes.size()));
+        out.bytes(bytes.constData(), bytes.size());
         break;
     }
     case Value::Type::Array: {
-        out.append(TagArray);
-        const Array array = value.toArray();
-        putVarint(out, quint64(array.size()));
+        out.byte(TagArray);
+        const Array &array = *value.asArray();
+        out.varint(quint64(array.size()));
         for (const auto &element : array)
             putValue(out, element, level + 1);
         break;
     }
     case Value::Type::Map:
-        putMap(out, value.toMap(), level);
+        putMap(out, *value.asMap(), level);
         break;
     default:
         throw CloudError::store(codes::invalidArgument,
@@ -106,10 +156,10 @@ void putValue(QByteArray &out, const Value &value, int level)
     }
 }
 
-void putMap(QByteArray &out, const Map &map, int level)
+void putMap(Writer &out, const Map &map, int level)
 {
-    out.append(TagMap);
-    putVarint(out, quint64(map.size()));
+    out.byte(TagMap);
+    out.varint(quint64(map.size()));
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         putText(out, it.key());
         putValue(out, it.value(), level + 1);
@@ -327,11 +377,10 @@ void checkHeader(Reader &reader)
 
 QByteArray ValueCodec::encode(const Map &data)
 {
-    QByteArray out;
-    out.reserve(256);
-    out.append(formatVersion);
+    Writer out;
+    out.byte(formatVersion);
     putMap(out, data, 0);
-    return out;
+    return out.take();
 }
 
 Map ValueCodec::decode(QByteArrayView bytes)

@@ -78,10 +78,19 @@ Value resolve(const Value &incoming, const std::optional<Value> &existing, Times
 
 Map resolveMap(const Map &incoming, Timestamp serverTime)
 {
-    Map out;
-    for (auto it = incoming.cbegin(); it != incoming.cend(); ++it)
-        out.insert(it.key(), resolve(it.value(), std::nullopt, serverTime));
-    return out;
+    // What holds no marker stays shared with the write instead of being built again.
+    std::optional<Map> out;
+    for (auto it = incoming.cbegin(); it != incoming.cend(); ++it) {
+        const Value &value = it.value();
+        Value resolved = resolve(value, std::nullopt, serverTime);
+        const Map *map = value.asMap();
+        if (!value.isSentinel() && (!map || resolved.asMap()->isSharedWith(*map)))
+            continue;
+        if (!out)
+            out = incoming;
+        out->insert(it.key(), std::move(resolved));
+    }
+    return out ? std::move(*out) : incoming;
 }
 
 std::optional<Value> valueOf(const Map &map, const QString &key)

@@ -135,16 +135,24 @@ private:
 
 QList<IndexEntry> IndexKeys::of(const Map &data)
 {
+    // The map is in field order and a value's key sorts before its elements' keys: only
+    // the elements of an array need sorting.
     QList<IndexEntry> entries;
+    entries.reserve(data.size());
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         entries.append({it.key(), keyOf(it.value(), 0)});
-        if (const Array *elements = it.value().asArray()) {
-            for (const auto &element : *elements)
-                entries.append({it.key(), keyOf(element, elementKind)});
-        }
+        const Array *elements = it.value().asArray();
+        if (!elements || elements->isEmpty())
+            continue;
+        QList<QByteArray> keys;
+        keys.reserve(elements->size());
+        for (const auto &element : *elements)
+            keys.append(keyOf(element, elementKind));
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (auto &key : keys)
+            entries.append({it.key(), std::move(key)});
     }
-    std::sort(entries.begin(), entries.end());
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     return entries;
 }
 
@@ -182,6 +190,7 @@ std::optional<QList<IndexKeys::Range>> IndexKeys::rangesFor(const FieldFilter &f
 QByteArray IndexKeys::pack(const QList<IndexEntry> &entries)
 {
     QByteArray out;
+    out.reserve(entries.size() * 32);
     for (const auto &entry : entries) {
         const QByteArray field = entry.field.toUtf8();
         putVarint(out, quint64(field.size()));

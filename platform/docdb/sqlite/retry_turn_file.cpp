@@ -32,15 +32,21 @@ std::unique_ptr<QLockFile> tryTake(const QString &lockPath, bool *unusable = nul
     return nullptr;
 }
 
-QCoro::Task<void> pause()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(RetryTurnFile::pollMs));
-}
+class SteadyWaiting final : public RetryTurnFile::Waiting {
+public:
+    SteadyWaiting() { m_clock.start(); }
+    qint64 nowMs() const override { return m_clock.elapsed(); }
+    QCoro::Task<void> pause(int ms) override { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
-RetryTurnFile::RetryTurnFile(const QString &databasePath)
-    : m_lockPath(databasePath + QStringLiteral(".retry-turn"))
+RetryTurnFile::RetryTurnFile(const QString &databasePath, std::shared_ptr<Waiting> waiting)
+    : m_lockPath(databasePath + QStringLiteral(".retry-turn")),
+      m_waiting(waiting ? std::move(waiting) : std::make_shared<SteadyWaiting>())
 {
 }
 
@@ -49,32 +55,32 @@ QCoro::Task<void> RetryTurnFile::waitWhileTaken() const
     const QString lockPath = m_lockPath;
     if (!QFileInfo::exists(lockPath))
         co_return;
-    QElapsedTimer waited;
-    waited.start();
+    const std::shared_ptr<Waiting> waiting = m_waiting;
+    const qint64 start = waiting->nowMs();
     qint64 nextProbeMs = 0;
-    while (QFileInfo::exists(lockPath) && waited.elapsed() < maxWaitMs) {
-        if (waited.elapsed() >= nextProbeMs) {
+    while (QFileInfo::exists(lockPath) && waiting->nowMs() - start < maxWaitMs) {
+        if (waiting->nowMs() - start >= nextProbeMs) {
             // Taking and giving back at once clears a file its crashed holder left behind.
             if (tryTake(lockPath))
                 co_return;
-            nextProbeMs = waited.elapsed() + 100;
+            nextProbeMs = waiting->nowMs() - start + 100;
         }
-        co_await pause();
+        co_await waiting->pause(pollMs);
     }
 }
 
 QCoro::Task<std::unique_ptr<RetryTurnHold>> RetryTurnFile::take() const
 {
     const QString lockPath = m_lockPath;
-    QElapsedTimer waited;
-    waited.start();
+    const std::shared_ptr<Waiting> waiting = m_waiting;
+    const qint64 start = waiting->nowMs();
     for (;;) {
         bool unusable = false;
         if (auto lock = tryTake(lockPath, &unusable))
             co_return std::unique_ptr<RetryTurnHold>(std::make_unique<LockFileHold>(std::move(lock)));
-        if (unusable || waited.elapsed() >= maxWaitMs)
+        if (unusable || waiting->nowMs() - start >= maxWaitMs)
             co_return std::unique_ptr<RetryTurnHold>();
-        co_await pause();
+        co_await waiting->pause(pollMs);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace docdb {
 
 // The retry turn of one database file, shared by every process and store
@@ -11,7 +13,16 @@ namespace docdb {
 // is taken over (its process is gone); a stuck holder's after staleAfterMs.
 class RetryTurnFile {
 public:
-    explicit RetryTurnFile(const QString &databasePath);
+    // How the waits for the turn tell and pass time: the system's steady clock, or in a
+    // test one that moves only when a pause asks it to.
+    class Waiting {
+    public:
+        virtual ~Waiting() = default;
+        virtual qint64 nowMs() const = 0; // steady, from any start
+        virtual QCoro::Task<void> pause(int ms) = 0;
+    };
+
+    explicit RetryTurnFile(const QString &databasePath, std::shared_ptr<Waiting> waiting = {});
 
     // Returns at once when the turn is free: one file existence check.
     QCoro::Task<void> waitWhileTaken() const;
@@ -24,6 +35,7 @@ public:
 
 private:
     QString m_lockPath;
+    std::shared_ptr<Waiting> m_waiting;
 };
 
 } // namespace docdb

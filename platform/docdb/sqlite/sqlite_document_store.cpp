@@ -3,7 +3,6 @@
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/worker_call.h"
-#include "platform/docdb/write_applier.h"
 #include "sqlite_engine.h"
 
 #include <QCoroFuture>
@@ -89,9 +88,8 @@ QCoro::Task<QuerySnapshot> SqliteDocumentStore::getQuery(const Query &query, Sou
 
 QCoro::Task<void> SqliteDocumentStore::commit(const QList<Write> &writes)
 {
+    // Checked once, on the worker, before anything is written.
     const QList<Write> batch = writes;
-    for (const auto &w : batch)
-        WriteApplier::validate(w);
     auto work = [batch](SqliteEngine &engine) { engine.commit({}, batch, true); };
     auto task = onWorker(std::move(work));
     co_await task;
@@ -109,8 +107,6 @@ QCoro::Task<bool> SqliteDocumentStore::commitIfUnchanged(const QList<ReadVersion
 {
     const QList<ReadVersion> checked = reads;
     const QList<Write> batch = writes;
-    for (const auto &w : batch)
-        WriteApplier::validate(w);
     auto work = [checked, batch](SqliteEngine &engine) { return engine.commit(checked, batch, false); };
     auto task = onWorker(std::move(work));
     co_return co_await task;

@@ -28,6 +28,8 @@ constexpr int schemaBusyTimeoutMs = 120000;
 // Decoded documents kept for answers read again: about 2,000 orders. A listener holds its
 // answer anyway, and shares it with what is kept here.
 constexpr qsizetype decodedBudgetBytes = 32 * 1024 * 1024;
+// Documents whose index entries are kept from their last write: the sessions in use.
+constexpr qsizetype keptWrittenEntries = 512;
 
 void createPrivateFile(const QString &filePath)
 {
@@ -110,6 +112,8 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter)
         m_dataVersion = std::make_unique<SqliteStatement>(m_db, "PRAGMA data_version");
         m_fieldIndex = std::make_unique<SqliteFieldIndex>(m_db);
         m_latestChange = std::make_unique<SqliteStatement>(m_db, "SELECT coalesce(max(seq), 0) FROM changes");
+        m_beginImmediate = std::make_unique<SqliteStatement>(m_db, "BEGIN IMMEDIATE", "BEGIN IMMEDIATE");
+        m_commit = std::make_unique<SqliteStatement>(m_db, "COMMIT", "COMMIT");
         m_lastSeq = latestChange();
         m_lastDataVersion = dataVersion();
     } catch (...) {
@@ -135,6 +139,8 @@ void SqliteEngine::close()
     m_selectChanges.reset();
     m_dataVersion.reset();
     m_latestChange.reset();
+    m_beginImmediate.reset();
+    m_commit.reset();
     m_fieldIndex.reset();
     sqlite3_close(m_db);
     m_db = nullptr;
@@ -391,8 +397,8 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
 {
     m_decoded.beginPass();
     for (const auto &w : writes)
-        WriteApplier::validate(w);
-    exec("BEGIN IMMEDIATE");
+        WriteApplier::validate(w, m_checkedValues);
+    m_beginImmediate->run();
     ChangeSet absorbed;
     bool pendingShown = false;
     Changed written;
@@ -412,11 +418,11 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
         const QHash<QString, qsizetype> encodedSizes = storeWritten(order, before, written);
         // Shown once written but before the disk sync: an answer read again in full
         // (a limited one) sees the write through this connection.
-        if (showPending && !order.isEmpty()) {
+        if (showPending && !order.isEmpty() && hasListeners()) {
             notify(ChangeSet{QSet<QString>(order.cbegin(), order.cend())}, &written, true);
             pendingShown = true;
         }
-        exec("COMMIT");
+        m_commit->run();
         if (!order.isEmpty())
             m_lastSeq = sqlite3_last_insert_rowid(m_db);
         for (const auto &path : std::as_const(order)) {
@@ -438,14 +444,16 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
             notify(absorbed, nullptr, false);
         throw;
     }
-    for (auto it = written.cbegin(); it != written.cend(); ++it)
-        absorbed.paths.remove(it.key());
-    notify(absorbed, nullptr, false);
-    // A write shown as pending is already in every answer: only its confirmation is left.
-    if (pendingShown)
-        confirmPending(written);
-    else
-        notify(ChangeSet{QSet<QString>(written.keyBegin(), written.keyEnd())}, &written, false);
+    if (hasListeners()) {
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            absorbed.paths.remove(it.key());
+        notify(absorbed, nullptr, false);
+        // A write shown as pending is already in every answer: only its confirmation is left.
+        if (pendingShown)
+            confirmPending(written);
+        else
+            notify(ChangeSet{QSet<QString>(written.keyBegin(), written.keyEnd())}, &written, false);
+    }
     if (++m_commitsSincePrune >= commitsBetweenPrunes) {
         m_commitsSincePrune = 0;
         pruneChanges();
@@ -485,14 +493,23 @@ QHash<QString, qsizetype> SqliteEngine::storeWritten(const QStringList &order, c
         const QString collection = collectionOf(path);
         const QList<IndexEntry> entries = data ? IndexKeys::of(*data) : QList<IndexEntry>{};
         const QByteArray encoded = data ? ValueCodec::encode(*data) : QByteArray();
+        const QByteArray packed = IndexKeys::pack(entries);
         encodedSizes.insert(path, encoded.size());
-        m_fieldIndex->replace(collection, path, IndexKeys::unpack(old.indexKeys), entries);
+        // Entries as last written here are not unpacked again; unchanged ones touch no row.
+        if (packed != old.indexKeys) {
+            const auto known = m_writtenEntries.constFind(path);
+            const bool same = known != m_writtenEntries.cend() && known->packed == old.indexKeys;
+            m_fieldIndex->replace(collection, path, same ? known->entries : IndexKeys::unpack(old.indexKeys), entries);
+        }
+        if (m_writtenEntries.size() >= keptWrittenEntries && !m_writtenEntries.contains(path))
+            m_writtenEntries.clear();
+        m_writtenEntries.insert(path, WrittenEntries{packed, entries});
         m_upsertRow->bind(1, path)
             .bind(2, collection)
             .bind(3, paths::documentId(path))
             .bind(4, old.revision + 1)
             .bindBlob(5, encoded)
-            .bindBlob(6, IndexKeys::pack(entries));
+            .bindBlob(6, packed);
         m_upsertRow->run();
         m_insertChange->bind(1, path);
         m_insertChange->run();
@@ -557,7 +574,7 @@ SqliteEngine::Changed SqliteEngine::resolve(const QSet<QString> &paths, const Ch
 
 void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool pending)
 {
-    if (changes.isEmpty())
+    if (changes.isEmpty() || !hasListeners())
         return;
     m_decoded.beginPass();
     if (changes.everything) {

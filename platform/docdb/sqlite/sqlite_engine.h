@@ -4,10 +4,12 @@
 #include "platform/docdb/listener_event.h"
 #include "platform/docdb/live_query.h"
 #include "platform/docdb/query_matcher.h"
+#include "platform/docdb/shared_container_facts.h"
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/transaction.h"
 #include "platform/docdb/write.h"
 #include "decoded_documents.h"
+#include "index_keys.h"
 #include "sqlite_field_index.h"
 #include "sqlite_statement.h"
 
@@ -82,6 +84,7 @@ private:
     ChangeSet absorbChanges();
     void syncExternal();
     Changed resolve(const QSet<QString> &paths, const Changed *written);
+    bool hasListeners() const { return !m_documentListeners.isEmpty() || !m_queryListeners.isEmpty(); }
     void notify(const ChangeSet &changes, const Changed *written, bool pending);
     void confirmPending(const Changed &written);
     void refreshListener(quint64 id);
@@ -105,11 +108,23 @@ private:
     std::unique_ptr<SqliteStatement> m_selectChanges;
     std::unique_ptr<SqliteStatement> m_dataVersion;
     std::unique_ptr<SqliteStatement> m_latestChange;
+    // Begun and ended by every commit: prepared once rather than parsed each time.
+    std::unique_ptr<SqliteStatement> m_beginImmediate;
+    std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteFieldIndex> m_fieldIndex;
     qint64 m_lastDataVersion = 0;
     qint64 m_lastSeq = 0;
     int m_commitsSincePrune = 0;
     DecodedDocuments m_decoded;
+    // The lines of a session pass from commit to commit unchanged: checked once.
+    SharedContainerFacts<int> m_checkedValues;
+    // The index entries last written for a document, with their packed form: the next
+    // write of it finds them here instead of unpacking them again.
+    struct WrittenEntries {
+        QByteArray packed;
+        QList<IndexEntry> entries;
+    };
+    QHash<QString, WrittenEntries> m_writtenEntries;
     QHash<quint64, DocumentListenerState> m_documentListeners;
     QHash<quint64, std::shared_ptr<QueryListenerState>> m_queryListeners;
 };

@@ -14,7 +14,7 @@ void throwSqliteError(sqlite3 *db, int rc, const char *what)
     throw CloudError::store(codes::internal, detail);
 }
 
-SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql) : m_db(db)
+SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql, const char *what) : m_db(db), m_what(what)
 {
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK)
@@ -55,7 +55,7 @@ bool SqliteStatement::step()
         return true;
     sqlite3_reset(m_stmt);
     if (rc != SQLITE_DONE)
-        throwSqliteError(m_db, rc, "step");
+        throwSqliteError(m_db, rc, m_what);
     return false;
 }
 

@@ -14,7 +14,8 @@ namespace docdb {
 class SqliteStatement {
 public:
     SqliteStatement() = default;
-    SqliteStatement(sqlite3 *db, const char *sql);
+    // `what` names the statement in its errors.
+    SqliteStatement(sqlite3 *db, const char *sql, const char *what = "step");
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
@@ -37,6 +38,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    const char *m_what = "step";
 };
 
 } // namespace docdb

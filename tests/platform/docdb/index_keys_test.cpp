@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -122,10 +123,17 @@ TEST(IndexKeys, RangesHoldEveryDocumentTheFilterPasses)
 
 TEST(IndexKeys, PackedEntriesComeBackAndDamageIsReported)
 {
-    const Map doc{{"n", Value(2)}, {"tags", Value(Array{Value("a"), Value("a"), Value(1)})}, {"\u00e9", Value()}};
+    const Map doc{{"n", Value(2)}, {"tags", Value(Array{Value("a"), Value(true), Value("a"), Value(1)})},
+                  {"\u00e9", Value()}, {"N", Value(Array{Value(3), Value(-1)})}};
     const QList<IndexEntry> entries = IndexKeys::of(doc);
-    // n, tags as an array, its two distinct elements, and the accented field.
-    EXPECT_EQ(entries.size(), 5);
+    // n; tags as an array and its three distinct elements; the accented field; N and its two elements.
+    EXPECT_EQ(entries.size(), 9);
+    // Sorted and unique, as the index's replacement walks them: fields in order, each value's
+    // key before its elements' keys, repeated elements once.
+    QList<IndexEntry> sorted = entries;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(entries, sorted);
+    EXPECT_EQ(std::adjacent_find(entries.cbegin(), entries.cend()), entries.cend());
     EXPECT_EQ(IndexKeys::unpack(IndexKeys::pack(entries)), entries);
     EXPECT_TRUE(IndexKeys::unpack(QByteArrayView()).isEmpty());
     const QByteArray packed = IndexKeys::pack(entries);

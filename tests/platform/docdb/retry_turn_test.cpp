@@ -2,7 +2,6 @@
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -40,6 +39,21 @@ QCoro::Task<void> incrementInTurn(DocumentStore &store, int count, Tally *tally)
         }
     }
 }
+
+// Time that passes only when the turn's waits pause: they run at once, and the test reads
+// how long they would have taken.
+class SteppedWaiting final : public RetryTurnFile::Waiting {
+public:
+    qint64 nowMs() const override { return m_nowMs; }
+    QCoro::Task<void> pause(int ms) override
+    {
+        m_nowMs += ms;
+        co_return;
+    }
+
+private:
+    qint64 m_nowMs = 0;
+};
 
 class RetryTurnTest : public ::testing::Test {
 protected:
@@ -92,17 +106,16 @@ TEST_F(RetryTurnTest, BodyThrowingAfterAConflictGivesTheTurnBack)
 
 TEST_F(RetryTurnTest, HeldTurnExcludesAnotherTakerOfTheSameProcessUntilGivenBack)
 {
+    const auto waited = std::make_shared<SteppedWaiting>();
     const RetryTurnFile holder(m_file);
-    const RetryTurnFile other(m_file);
+    const RetryTurnFile other(m_file, waited);
     auto held = testsupport::runTask(holder.take());
     ASSERT_TRUE(held);
 
-    QElapsedTimer waited;
-    waited.start();
     EXPECT_FALSE(testsupport::runTask(other.take())) << "the holder's process is alive";
-    EXPECT_GE(waited.elapsed(), RetryTurnFile::maxWaitMs) << "a stuck holder is waited for, then passed";
+    EXPECT_GE(waited->nowMs(), RetryTurnFile::maxWaitMs) << "a stuck holder is waited for, then passed";
     testsupport::runTask(other.waitWhileTaken());
-    EXPECT_GE(waited.elapsed(), 2 * RetryTurnFile::maxWaitMs);
+    EXPECT_GE(waited->nowMs(), 2 * RetryTurnFile::maxWaitMs);
 
     held.reset();
     EXPECT_FALSE(QFileInfo::exists(m_turnFile));
@@ -127,11 +140,10 @@ TEST_F(RetryTurnTest, TurnLeftByACrashedProcessIsTakenOver)
     };
     leaveBehind();
 
-    const RetryTurnFile turn(m_file);
-    QElapsedTimer waited;
-    waited.start();
+    const auto waited = std::make_shared<SteppedWaiting>();
+    const RetryTurnFile turn(m_file, waited);
     testsupport::runTask(turn.waitWhileTaken());
-    EXPECT_LT(waited.elapsed(), RetryTurnFile::maxWaitMs);
+    EXPECT_LT(waited->nowMs(), RetryTurnFile::maxWaitMs);
     EXPECT_FALSE(QFileInfo::exists(m_turnFile));
     leaveBehind();
     EXPECT_TRUE(testsupport::runTask(turn.take()));

@@ -122,3 +122,25 @@ TEST(ValueCodec, NestingUpToTheSharedLimitRoundTripsAndDeeperIsRefusedBothWays)
         EXPECT_EQ(error.code(), codes::invalidArgument);
     }
 }
+
+// Files are shared with other processes and kept across versions: the bytes written stay
+// exactly these, whatever the encoder does to write them faster.
+TEST(ValueCodec, EncodedBytesKeepTheStoredForm)
+{
+    const Map doc{{"a", Value(1)},
+                  {"d", Value(1.5)},
+                  {"l", Value(Array{Value(true), Value()})},
+                  {QStringLiteral("\u00e9"), Value(QStringLiteral("\u00e9"))}};
+    const QByteArray expected = QByteArray::fromHex("016d04"
+                                                    "0161" "690100000000000000"
+                                                    "0164" "64000000000000f83f"
+                                                    "016c" "6102746e"
+                                                    "02c3a9" "7302c3a9");
+    EXPECT_EQ(ValueCodec::encode(doc).toHex(), expected.toHex());
+
+    // Past the first kilobyte, with texts both ASCII and not.
+    Map large;
+    for (int i = 0; i < 300; ++i)
+        large.insert(QStringLiteral("field_%1").arg(i), Value(i % 2 ? QStringLiteral("caf\u00e9 %1").arg(i) : QStringLiteral("x%1").arg(i)));
+    EXPECT_EQ(ValueCodec::decode(ValueCodec::encode(large)), large);
+}
