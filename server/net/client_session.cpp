@@ -3,7 +3,6 @@
 #include "account_limits.h"
 #include "change_fanout.h"
 #include "commit_frame.h"
-#include "connection_threads.h"
 #include "device_socket.h"
 #include "database_worker_pool.h"
 #include "document_operations.h"
@@ -20,7 +19,6 @@
 #include <QtEndian>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
 // Requests paused and resumed for the answers a device has not read yet.
@@ -91,16 +89,10 @@ bool isDocumentOp(const QString &op)
 
 } // namespace
 
-ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent,
-                             QTcpSocket *transport)
-    : QObject(parent), m_context(context),
+ClientSession::ClientSession(DeviceSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent)
+    : QObject(parent), m_socket(socket), m_context(context),
       m_signIns(context.limits.signInsPerMinutePerConnection, std::chrono::minutes(1))
 {
-    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
-    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
-    m_connected = socket->state() == QAbstractSocket::ConnectedState;
-    m_open = socket->state() != QAbstractSocket::UnconnectedState;
-    m_socket = new DeviceSocket(socket, transport);
     if (!helloDeadline.isForever())
         QTimer::singleShot(std::max<qint64>(0, helloDeadline.remainingTime()), this, [this] {
         if (m_greeted)
@@ -125,9 +117,8 @@ ClientSession::ClientSession(QWebSocket *socket, ServerContext context, QDeadlin
         // Not from within the socket's own signal: the next answer writes to it.
         QMetaObject::invokeMethod(this, &ClientSession::startNext, Qt::QueuedConnection);
     });
-    // Nothing the socket says from there on is missed: connected above.
-    if (m_context.connectionThreads && transport)
-        m_context.connectionThreads->carry(*m_socket);
+    // What the device said meanwhile comes now: connected above.
+    m_socket->open();
 }
 
 ClientSession::~ClientSession()

@@ -17,9 +17,6 @@
 
 #include <optional>
 
-class QTcpSocket;
-class QWebSocket;
-
 namespace server::net {
 
 class DeviceSocket;
@@ -33,16 +30,14 @@ struct PushedChange {
 
 // One device connection: decodes its frames, evaluates each request for the account bound to
 // it and answers in the order received (one request at a time, so that queued writes apply in
-// the order sent). Main thread; its socket is on a connection thread when the context has some.
+// the order sent). Main thread; its socket is on a connection thread.
 class ClientSession : public QObject {
     Q_OBJECT
 
 public:
-    // `helloDeadline`: a connection that has not said hello by then is cut.
-    // `transport`: the connection under `socket`, which goes with it to a connection thread
-    // (without it the socket stays on this thread).
-    ClientSession(QWebSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent = nullptr,
-                  QTcpSocket *transport = nullptr);
+    // Takes `socket` and opens it. `helloDeadline`: a connection that has not said hello by
+    // then is cut.
+    ClientSession(DeviceSocket *socket, ServerContext context, QDeadlineTimer helloDeadline, QObject *parent = nullptr);
     ~ClientSession() override;
 
     // The signed-in account requests are evaluated for (nullopt: nobody).

@@ -5,47 +5,63 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
+#include <QList>
 #include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <optional>
 
-class QSslSocket;
-class QTcpSocket;
+class QThread;
 
 namespace server::net {
 
-// Where connections come in, before the WebSocket server sees them: bounds the connections
-// of one address and the TLS handshakes it has under way, so that a flood of handshakes from
-// one address does not hold up the devices already served. Main thread.
+class ConnectionDoor;
+class ConnectionThreads;
+class DeviceSocket;
+
+// Where connections come in, before anything else sees them: bounds the connections of one
+// address and the TLS handshakes it has under way, so that a flood of handshakes from one
+// address does not hold up the devices already served, and hands the rest to the doors that
+// make their TLS and WebSocket handshakes, on threads of their own. Main thread.
 class ConnectionGate : public QTcpServer {
     Q_OBJECT
+    Q_MOC_INCLUDE("server/net/device_socket.h")
 
 public:
-    // `tls`: none for plain WebSockets (loopback only).
-    ConnectionGate(const ServerLimits &limits, std::optional<QSslConfiguration> tls, QObject *parent = nullptr);
+    // `tls`: none for plain WebSockets (loopback only). The upgraded sockets go to
+    // `connectionThreads`.
+    ConnectionGate(const ServerLimits &limits, std::optional<QSslConfiguration> tls, ConnectionThreads &connectionThreads,
+                   QObject *parent = nullptr);
+    // Drops the connections still on their way in.
     ~ConnectionGate() override;
 
     // Connections of that address now open, handshakes included.
     int connectionsOf(const QHostAddress &address) const { return m_connections.value(addressKey(address)); }
 
+    // Threads making the handshakes.
+    static constexpr int doorCount = 2;
+
 signals:
-    // A connection ready for the WebSocket upgrade (encrypted when TLS), on the main thread;
-    // `helloDeadline` counts from its arrival. The receiver takes the socket.
-    void arrived(QTcpSocket *socket, QDeadlineTimer helloDeadline);
+    // A connection upgraded to a WebSocket, on the main thread; `helloDeadline` counts from its
+    // arrival. The receiver takes the socket (already on its connection thread) and opens it.
+    void arrived(DeviceSocket *socket, QDeadlineTimer helloDeadline);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    class Handshake;
     static QString addressKey(const QHostAddress &address);
-    // `socket` is null when the handshake failed.
-    void handshakeEnded(const QString &address, QSslSocket *socket, QDeadlineTimer deadline);
-    void admitted(QTcpSocket *socket, const QString &address);
+    void handshakeEnded(const QString &address);
+    void connectionEnded(const QString &address);
 
     const ServerLimits &m_limits;
-    std::optional<QSslConfiguration> m_tls;
+    const bool m_secure;
+    struct Door {
+        QThread *thread;
+        ConnectionDoor *door;
+    };
+    QList<Door> m_doors;
+    qsizetype m_nextDoor = 0;
     QHash<QString, int> m_connections;
     QHash<QString, int> m_handshakes;
 };

@@ -34,8 +34,7 @@ ConnectionThreads::~ConnectionThreads()
 
 void ConnectionThreads::carry(DeviceSocket &socket)
 {
-    const Lane &lane = m_lanes[m_next];
-    m_next = (m_next + 1) % m_lanes.size();
+    const Lane &lane = m_lanes[m_next.fetch_add(1, std::memory_order_relaxed) % m_lanes.size()];
     socket.carryTo(lane.thread, *lane.outbox);
 }
 

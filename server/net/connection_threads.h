@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <atomic>
+
 class QThread;
 
 namespace server::net {
@@ -19,7 +21,7 @@ public:
     ConnectionThreads(const ConnectionThreads &) = delete;
     ConnectionThreads &operator=(const ConnectionThreads &) = delete;
 
-    // To the next thread (its signals connected first).
+    // To the next thread, from the thread the socket is on (whichever it is).
     void carry(DeviceSocket &socket);
 
 private:
@@ -28,7 +30,7 @@ private:
         SocketOutbox *outbox;
     };
     QList<Lane> m_lanes;
-    qsizetype m_next = 0;
+    std::atomic<qsizetype> m_next{0};
 };
 
 } // namespace server::net

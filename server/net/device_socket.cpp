@@ -14,16 +14,59 @@ DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
     m_socket->setParent(this);
     if (transport)
         transport->setParent(this);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &DeviceSocket::binaryReceived);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &DeviceSocket::textReceived);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray &message) { tell(Kept::Kind::Binary, message); });
+    connect(m_socket, &QWebSocket::textMessageReceived, this, [this] { tell(Kept::Kind::Text, {}); });
     connect(m_socket, &QWebSocket::bytesWritten, this, &DeviceSocket::written);
-    connect(m_socket, &QWebSocket::disconnected, this, &DeviceSocket::disconnected);
+    connect(m_socket, &QWebSocket::disconnected, this, [this] { tell(Kept::Kind::Disconnected, {}); });
+}
+
+void DeviceSocket::tell(Kept::Kind kind, const QByteArray &message)
+{
+    if (!m_opened) {
+        m_keptBytes += message.size();
+        m_kept.push_back({kind, message});
+        // Nobody reads them yet: a device that sends this much before then is cut, and what
+        // it sent goes (its end stays to be told).
+        if (m_keptBytes > maxKeptBytes) {
+            m_kept.clear();
+            m_keptBytes = 0;
+            m_socket->abort();
+        }
+        return;
+    }
+    switch (kind) {
+    case Kept::Kind::Binary:
+        emit binaryReceived(message);
+        break;
+    case Kept::Kind::Text:
+        emit textReceived();
+        break;
+    case Kept::Kind::Disconnected:
+        emit disconnected();
+        break;
+    }
+}
+
+void DeviceSocket::tellKept()
+{
+    m_opened = true;
+    std::vector<Kept> kept;
+    kept.swap(m_kept);
+    m_keptBytes = 0;
+    for (const Kept &news : kept)
+        tell(news.kind, news.message);
 }
 
 void DeviceSocket::carryTo(QThread *thread, SocketOutbox &outbox)
 {
     moveToThread(thread);
     m_outbox = &outbox;
+}
+
+void DeviceSocket::open()
+{
+    hand(Operation::Open, {}, {});
 }
 
 void DeviceSocket::send(const QByteArray &frame)
@@ -60,6 +103,10 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
 {
     if (operation == Operation::Delete) {
         delete this;
+        return;
+    }
+    if (operation == Operation::Open) {
+        tellKept();
         return;
     }
     if (operation == Operation::Abort) {

@@ -20,8 +20,9 @@ class SocketOutbox;
 // A device's WebSocket, carried by a connection thread once moved there: the writes (and
 // their encryption) and the socket notifications of thousands of devices are spread over a
 // few threads, the main thread only hands frames over. The session talks to it through the
-// calls below, applied in the order made; the socket's own news comes back as queued signals.
-// The session ends it with release(), its last call.
+// calls below, applied in the order made; the socket's own news comes back as queued signals,
+// from open() on (what came before is kept until then, and told first). The session ends it
+// with release(), its last call.
 class DeviceSocket : public QObject {
     Q_OBJECT
 
@@ -29,10 +30,13 @@ public:
     // Takes `socket` and the connection under it over.
     DeviceSocket(QWebSocket *socket, QTcpSocket *transport);
 
-    // To that thread, with the socket, once the signals are connected; from then on the
-    // calls go through the thread's outbox.
+    // To that thread, with the socket, from the thread it is on; from then on the calls go
+    // through the thread's outbox.
     void carryTo(QThread *thread, SocketOutbox &outbox);
 
+    // Its signals are connected: what the device sent and the end of the connection, kept
+    // until now, come first, then the rest as it comes.
+    void open();
     // Each frame is written to the network at once: the device waits for it.
     void send(const QByteArray &frame);
     // A close frame with a normal code.
@@ -52,7 +56,10 @@ public:
     // As the connection came in (readable from any thread).
     const QHostAddress &peerAddress() const { return m_peerAddress; }
 
-    enum class Operation { Send, Close, Abort, Delete };
+    // Bytes of messages kept before open() beyond which the connection is cut.
+    static constexpr qint64 maxKeptBytes = 64 * 1024 * 1024;
+
+    enum class Operation { Open, Send, Close, Abort, Delete };
     // On the socket's thread.
     void apply(Operation operation, const QByteArray &frame, const QString &reason);
 
@@ -63,11 +70,22 @@ signals:
     void disconnected();
 
 private:
+    // What the socket said before open().
+    struct Kept {
+        enum class Kind { Binary, Text, Disconnected } kind;
+        QByteArray message;
+    };
+
     void hand(Operation operation, const QByteArray &frame, const QString &reason);
+    void tell(Kept::Kind kind, const QByteArray &message);
+    void tellKept();
     void written(qint64 bytes);
     void drainedTo();
 
     QWebSocket *m_socket;
+    bool m_opened = false;
+    std::vector<Kept> m_kept;
+    qint64 m_keptBytes = 0;
     const QHostAddress m_peerAddress;
     SocketOutbox *m_outbox = nullptr;
     std::atomic<qint64> m_unwritten{0};

@@ -23,8 +23,6 @@
 #include <QSslKey>
 #include <QThread>
 #include <QTimer>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <algorithm>
 
@@ -82,12 +80,13 @@ DocumentServer::~DocumentServer()
     // The doorbell's thread calls into the fan-out: it stops first.
     m_doorbell.reset();
     m_sessionsBell.reset();
-    if (m_socketServer)
-        m_socketServer->close();
-    // Sessions (children of the socket server) go before the registry and the pool they use.
-    delete m_socketServer;
+    if (m_gate)
+        m_gate->close();
+    // Sessions go before the registry and the pool they use.
+    delete m_sessionsParent;
     delete m_gate;
-    // After the sessions: their sockets, handed back for deletion, go as the threads end.
+    // After the sessions and the gate: their sockets, handed back for deletion, go as the
+    // threads end.
     m_connectionThreads.reset();
     m_pool.reset();
     m_passwordPool.reset();
@@ -116,18 +115,16 @@ void DocumentServer::start()
                 QMetaObject::invokeMethod(fanout, &ChangeFanout::ring, Qt::QueuedConnection);
         });
 
-    // The gate takes the connections and makes the TLS handshakes; the WebSocket server
-    // only upgrades what it hands over.
-    m_gate = new ConnectionGate(m_config.limits, tls, this);
     // One device's writes and notifications cost the thread serving it in proportion to the
     // sockets it serves: spread over a few threads, not the main thread's alone.
     m_connectionThreads = std::make_unique<ConnectionThreads>(std::clamp(QThread::idealThreadCount(), 2, connectionThreadsMax));
+    // The gate takes the connections; its doors make the TLS and WebSocket handshakes.
+    m_gate = new ConnectionGate(m_config.limits, tls, *m_connectionThreads, this);
+    m_sessionsParent = new QObject(this);
     m_sessionsBell = std::make_unique<docdb::PgNotificationListener>(
         m_config.databaseUrl, sessionsChannel, [this](docdb::PgNotificationListener::Event) {
             QMetaObject::invokeMethod(this, &DocumentServer::checkSessions, Qt::QueuedConnection);
         });
-    m_socketServer = new QWebSocketServer(QStringLiteral("orvanel_server"), QWebSocketServer::NonSecureMode, this);
-    m_socketServer->setHandshakeTimeout(m_config.limits.helloTimeout);
     listen();
 
     auto *pruneTimer = new QTimer(this);
@@ -182,25 +179,10 @@ qint64 DocumentServer::prepareDatabase(QByteArray &notifyChannel, QByteArray &se
     return documents.lastSequence();
 }
 
-namespace {
-
-QString peerKey(const QAbstractSocket &socket)
-{
-    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
-}
-
-QString peerKey(const QWebSocket &socket)
-{
-    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
-}
-
-} // namespace
-
 void DocumentServer::listen()
 {
     m_gate->setMaxPendingConnections(1024);
-    connect(m_gate, &ConnectionGate::arrived, this, &DocumentServer::upgrade);
-    connect(m_socketServer, &QWebSocketServer::newConnection, this, &DocumentServer::acceptConnections);
+    connect(m_gate, &ConnectionGate::arrived, this, &DocumentServer::serve);
     connect(m_gate, &QTcpServer::acceptError, this, [](QAbstractSocket::SocketError error) {
         qWarning("Connexion refusee par le systeme (erreur %d)", int(error));
     });
@@ -221,45 +203,23 @@ quint16 DocumentServer::port() const
     return m_gate ? m_gate->serverPort() : 0;
 }
 
-void DocumentServer::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
+void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
 {
-    const QString key = peerKey(*socket);
-    m_arrivals.insert(key, {helloDeadline, socket});
-    // Dropped before the upgrade (its handshake failed).
-    connect(socket, &QObject::destroyed, this, [this, key, socket] {
-        if (m_arrivals.value(key).transport == socket)
-            m_arrivals.remove(key);
+    auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits,
+                                                            *m_sessions, *m_passwordPool, *m_accountLimits},
+                                      helloDeadline, m_sessionsParent);
+    connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
+        m_listeners->removeSession(closed);
+        closed->deleteLater();
     });
-    m_socketServer->handleConnection(socket);
-    // What came with the end of the TLS handshake was read before the socket was handed over:
-    // no readyRead will come for it.
-    if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
-}
-
-void DocumentServer::acceptConnections()
-{
-    while (QWebSocket *socket = m_socketServer->nextPendingConnection()) {
-        const QString key = peerKey(*socket);
-        const Arrival arrival = m_arrivals.contains(key) ? m_arrivals.take(key)
-                                                         : Arrival{QDeadlineTimer(m_config.limits.helloTimeout), nullptr};
-        // The WebSocket server still watches the connection it upgraded and would delete it
-        // when it ends, from its own thread, while the socket's thread holds and deletes it.
-        if (arrival.transport)
-            QObject::disconnect(arrival.transport, nullptr, m_socketServer, nullptr);
-        auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits, *m_sessions,
-                                                        *m_passwordPool, *m_accountLimits, m_connectionThreads.get()},
-                                          arrival.helloDeadline, m_socketServer, arrival.transport);
-        connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
-            m_listeners->removeSession(closed);
-            closed->deleteLater();
-        });
-    }
+    // Upgraded while the server was stopping: closed as the others were.
+    if (m_shuttingDown)
+        session->close(QStringLiteral("Arret du serveur"));
 }
 
 void DocumentServer::shutDown(std::chrono::milliseconds grace)
 {
-    if (m_shuttingDown || !m_socketServer)
+    if (m_shuttingDown || !m_gate)
         return;
     m_shuttingDown = true;
     qInfo("Arret demande: fermeture des connexions, fin des travaux en cours sur la base");
@@ -285,7 +245,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
 
 QList<ClientSession *> DocumentServer::sessions() const
 {
-    return m_socketServer->findChildren<ClientSession *>(Qt::FindDirectChildrenOnly);
+    return m_sessionsParent->findChildren<ClientSession *>(Qt::FindDirectChildrenOnly);
 }
 
 bool DocumentServer::unwrittenFramesLeft() const

@@ -3,15 +3,10 @@
 #include "server_config.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QObject>
 
 #include <chrono>
 #include <memory>
-
-class QTcpSocket;
-class QWebSocket;
-class QWebSocketServer;
 
 namespace docdb {
 class PgNotificationListener;
@@ -26,11 +21,13 @@ class ConnectionGate;
 class ConnectionThreads;
 class ClientSession;
 class DatabaseWorkerPool;
+class DeviceSocket;
 class ListenerRegistry;
 class SessionHolders;
 
-// orvanel_server: WebSocket connections in front of PostgreSQL. Main thread; the database
-// work runs on the worker pool, the doorbell on a thread of its own.
+// orvanel_server: WebSocket connections in front of PostgreSQL. Main thread; the handshakes
+// run on the gate's doors, the sockets on the connection threads, the database work on the
+// worker pool, the doorbell on a thread of its own.
 class DocumentServer : public QObject {
     Q_OBJECT
 
@@ -60,8 +57,7 @@ signals:
 private:
     qint64 prepareDatabase(QByteArray &notifyChannel, QByteArray &sessionsChannel);
     void listen();
-    void upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline);
-    void acceptConnections();
+    void serve(DeviceSocket *socket, QDeadlineTimer helloDeadline);
     void pruneChangeLog();
     // Ends, on every connection, the sessions the database no longer keeps.
     void checkSessions();
@@ -83,14 +79,8 @@ private:
     bool m_checkingSessions = false;
     bool m_checkSessionsAgain = false;
     ConnectionGate *m_gate = nullptr;
-    QWebSocketServer *m_socketServer = nullptr;
-    // A connection handed to the WebSocket server, until it comes out upgraded.
-    struct Arrival {
-        QDeadlineTimer helloDeadline; // when it must have said hello
-        QTcpSocket *transport = nullptr;
-    };
-    // By peer "address port".
-    QHash<QString, Arrival> m_arrivals;
+    // The sessions' parent.
+    QObject *m_sessionsParent = nullptr;
     bool m_shuttingDown = false;
 };
 

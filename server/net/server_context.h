@@ -6,7 +6,6 @@ struct AccountLimits;
 struct ServerLimits;
 class AccessPolicy;
 class ChangeFanout;
-class ConnectionThreads;
 class DatabaseWorkerPool;
 class ListenerRegistry;
 class SessionHolders;
@@ -22,8 +21,6 @@ struct ServerContext {
     // Password derivations (sign-in, account creation) run there, apart from the requests.
     DatabaseWorkerPool &passwordPool;
     AccountLimits &accountLimits;
-    // Where the devices' sockets go; none: they stay on the main thread.
-    ConnectionThreads *connectionThreads = nullptr;
 };
 
 } // namespace server::net

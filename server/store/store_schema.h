@@ -25,6 +25,7 @@ private:
     bool isCurrent(docdb::PgConnection &connection, const QByteArray &version) const;
     QByteArray tablesScript() const;
     QByteArray readFunctionScript() const;
+    // commit_documents.sql for this schema.
     QByteArray commitFunctionScript() const;
 
     QByteArray m_schema;

@@ -10,6 +10,7 @@
 #include "server/net/change_fanout.h"
 #include "server/net/client_session.h"
 #include "server/net/database_worker_pool.h"
+#include "server/net/device_socket.h"
 #include "server/net/listener_registry.h"
 #include "server/net/server_config.h"
 #include "server/net/session_holders.h"
@@ -181,7 +182,8 @@ public:
     {
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this, context] {
             while (QWebSocket *socket = m_server.nextPendingConnection())
-                m_sessions.append(new server::net::ClientSession(socket, context, QDeadlineTimer::Forever, &m_server));
+                m_sessions.append(new server::net::ClientSession(new server::net::DeviceSocket(socket, nullptr), context,
+                                                                QDeadlineTimer::Forever, &m_server));
         });
         m_server.listen(QHostAddress::LocalHost, 0);
         m_listeners = &context.listeners;

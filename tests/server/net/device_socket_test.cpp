@@ -84,4 +84,51 @@ TEST_F(DeviceSocketTest, ASessionWaitingForTheDeviceToReadIsToldOnceItHas)
     m_socket->release();
 }
 
+// What the device said before the session opened its socket, as the session hears it.
+class KeptNewsTest : public DeviceSocketTest {
+protected:
+    void SetUp() override
+    {
+        DeviceSocketTest::SetUp();
+        QObject::connect(m_socket, &DeviceSocket::binaryReceived, &m_hearer, [this](const QByteArray &message) { m_heard.append(message); });
+        QObject::connect(m_socket, &DeviceSocket::textReceived, &m_hearer, [this] { m_heard.append("text"); });
+        QObject::connect(m_socket, &DeviceSocket::disconnected, &m_hearer, [this] { m_heard.append("end"); });
+    }
+    void TearDown() override { m_socket->release(); }
+    // Until the device knows the connection ended (the socket has heard all it sent).
+    bool deviceDisconnected()
+    {
+        return waitUntil([&] { return m_device.state() == QAbstractSocket::UnconnectedState; }, 60000);
+    }
+
+    QObject m_hearer; // main thread: the signals come queued, as to a session
+    QList<QByteArray> m_heard;
+};
+
+TEST_F(KeptNewsTest, ComesOnceOpenedInTheOrderSentWithTheEndLast)
+{
+    m_device.sendBinaryMessage("1");
+    m_device.sendTextMessage(QStringLiteral("t"));
+    m_device.sendBinaryMessage("2");
+    m_device.close();
+    ASSERT_TRUE(deviceDisconnected());
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(m_heard.isEmpty()) << "heard before it was opened";
+    m_socket->open();
+    ASSERT_TRUE(waitUntil([&] { return m_heard.size() == 4; }));
+    EXPECT_EQ(m_heard, (QList<QByteArray>{"1", "text", "2", "end"}));
+}
+
+TEST_F(KeptNewsTest, BeyondItsBoundTheDeviceIsCutAndOnlyItsEndIsTold)
+{
+    const QByteArray message(8 * 1024 * 1024, 'x');
+    for (qint64 sent = 0; sent <= DeviceSocket::maxKeptBytes; sent += message.size())
+        m_device.sendBinaryMessage(message);
+    ASSERT_TRUE(deviceDisconnected()) << "the device was not cut";
+    m_socket->open();
+    ASSERT_TRUE(waitUntil([&] { return !m_heard.isEmpty(); }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(m_heard, QList<QByteArray>{"end"});
+}
+
 } // namespace

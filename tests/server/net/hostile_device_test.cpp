@@ -8,6 +8,7 @@
 #include "support/document_server_process.h"
 
 #include "platform/docdb/postgres/pg_connection.h"
+#include "platform/docdb/wire/wire_codec.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -324,6 +325,57 @@ TEST_F(HostileDeviceTest, ManyTlsConnectionsInARowAreUpgradedAndTheServerStaysUp
     idle.clear();
     EXPECT_TRUE(m_server->isRunning());
     client(*m_server); // says hello
+}
+
+QCborMap helloArguments(qint64 version)
+{
+    QCborMap arguments;
+    arguments.insert(QLatin1String("version"), version);
+    return arguments;
+}
+
+TEST_F(HostileDeviceTest, EverySilentConnectionOfABurstIsCutByTheHelloDeadlineAndTheGreetedOnesStay)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    // Handshaken on the gate's threads, timed and cut from the main one: none is missed.
+    startServers(true, {QStringLiteral("--hello-timeout-ms"), QStringLiteral("3000")});
+    const std::unique_ptr<WireTestClient> greeted = client(*m_server);
+    constexpr int addresses = 4;
+    constexpr int perAddress = 30;
+    std::vector<std::unique_ptr<RawDevice>> silent;
+    for (int i = 0; i < addresses * perAddress; ++i) {
+        silent.push_back(std::make_unique<RawDevice>(m_server->url(), QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i / perAddress))));
+        ASSERT_TRUE(silent.back()->connectSocket()) << "connection " << i;
+        ASSERT_TRUE(silent.back()->upgrade()) << "connection " << i;
+    }
+    for (std::size_t i = 0; i < silent.size(); ++i)
+        EXPECT_TRUE(silent[i]->waitUntilClosed(20000)) << "connection " << i << " was kept";
+    const QString cut = QStringLiteral("n'a pas dit bonjour a temps");
+    EXPECT_TRUE(waitUntil([&] { return m_server->errorOutput().count(cut) == addresses * perAddress; }, 5000))
+        << m_server->errorOutput().count(cut) << " cuts logged";
+    EXPECT_TRUE(greeted->isOpen());
+    EXPECT_EQ(greeted->ok(QStringLiteral("hello"), helloArguments(docdb::wire::protocolVersion)).toMap().value(QLatin1String("version")).toInteger(),
+              docdb::wire::protocolVersion);
+}
+
+TEST_F(HostileDeviceTest, RequestsSentWithTheUpgradeRequestAreAnsweredInOrder)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    // They come before the connection has its session: kept for it until then.
+    startServers(true, {});
+    RawDevice device(m_server->url());
+    ASSERT_TRUE(device.connectSocket());
+    device.sendUpgradeRequest();
+    device.send(1, QStringLiteral("hello"), helloArguments(docdb::wire::protocolVersion));
+    device.send(2, QStringLiteral("hello"), helloArguments(docdb::wire::protocolVersion + 1));
+    ASSERT_TRUE(device.readUpgradeAnswer());
+    const QCborMap first = device.receive();
+    EXPECT_EQ(first.value(QLatin1String("id")).toInteger(), 1);
+    EXPECT_EQ(first.value(QLatin1String("ok")).toMap().value(QLatin1String("version")).toInteger(), docdb::wire::protocolVersion);
+    const QCborMap second = device.receive();
+    EXPECT_EQ(second.value(QLatin1String("id")).toInteger(), 2);
+    EXPECT_TRUE(second.contains(QLatin1String("error"))) << "another version was accepted";
+    EXPECT_TRUE(device.isOpen());
 }
 
 TEST_F(HostileDeviceTest, AConnectionHoldsABoundedNumberOfListenersAndAllAreJudgedAgainWhenAccessEnds)

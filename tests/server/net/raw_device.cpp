@@ -28,12 +28,22 @@ bool RawDevice::connectSocket(int timeoutMs)
 
 bool RawDevice::upgrade(int timeoutMs)
 {
+    sendUpgradeRequest();
+    return readUpgradeAnswer(timeoutMs);
+}
+
+void RawDevice::sendUpgradeRequest()
+{
     const QByteArray request = "GET / HTTP/1.1\r\nHost: " + m_url.host().toLatin1() + ':'
         + QByteArray::number(m_url.port())
         + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
           "Sec-WebSocket-Version: 13\r\n\r\n";
     m_socket.write(request);
     m_socket.flush();
+}
+
+bool RawDevice::readUpgradeAnswer(int timeoutMs)
+{
     QByteArray answer;
     const QDeadlineTimer deadline(timeoutMs);
     while (!answer.contains("\r\n\r\n") && !deadline.hasExpired() && m_socket.state() == QAbstractSocket::ConnectedState) {

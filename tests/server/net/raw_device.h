@@ -21,6 +21,9 @@ public:
     bool connectSocket(int timeoutMs = 10000);
     // The WebSocket upgrade after connectSocket(); false when refused or cut.
     bool upgrade(int timeoutMs = 10000);
+    // The two halves of upgrade(), for frames sent before the answer.
+    void sendUpgradeRequest();
+    bool readUpgradeAnswer(int timeoutMs = 10000);
     // Sends {"id", "op", ...arguments} as one masked binary frame.
     void send(qint64 id, const QString &op, QCborMap arguments = {});
     struct Frame {

@@ -1,0 +1,199 @@
+#include "connection_door.h"
+
+#include "client_session.h"
+#include "connection_threads.h"
+#include "device_socket.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include <unistd.h>
+
+namespace server::net {
+
+namespace {
+
+QString peerKey(const QAbstractSocket &socket)
+{
+    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
+}
+
+QString peerKey(const QWebSocket &socket)
+{
+    return socket.peerAddress().toString() + QLatin1Char(' ') + QString::number(socket.peerPort());
+}
+
+// An upgraded socket on its way to whoever opens it; released if it never gets there.
+struct UnopenedSocket {
+    explicit UnopenedSocket(DeviceSocket *carried) : socket(carried) {}
+    UnopenedSocket(const UnopenedSocket &) = delete;
+    UnopenedSocket &operator=(const UnopenedSocket &) = delete;
+    ~UnopenedSocket()
+    {
+        if (socket)
+            socket->release();
+    }
+    DeviceSocket *socket;
+};
+
+} // namespace
+
+// Makes the TLS handshake of one connection and hands the socket over once encrypted; drops
+// it when it fails or outlasts its deadline.
+class ConnectionDoor::Handshake : public QObject {
+public:
+    Handshake(QSslSocket *socket, QString address, QDeadlineTimer deadline, ConnectionDoor *door)
+        : QObject(door), m_socket(socket), m_address(std::move(address)), m_deadline(deadline), m_door(door)
+    {
+        m_socket->setParent(this);
+        connect(&m_timer, &QTimer::timeout, this, &Handshake::drop);
+        m_timer.setSingleShot(true);
+        m_timer.start(std::max<qint64>(0, deadline.remainingTime()));
+        connect(m_socket, &QSslSocket::encrypted, this, &Handshake::encrypted);
+        connect(m_socket, &QSslSocket::disconnected, this, &Handshake::drop);
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, &Handshake::drop);
+    }
+
+private:
+    void encrypted()
+    {
+        m_timer.stop();
+        m_socket->disconnect(this);
+        // Handed over once the socket's own handshake code has returned.
+        QMetaObject::invokeMethod(this, [this] {
+            QSslSocket *socket = std::exchange(m_socket, nullptr);
+            socket->setParent(m_door);
+            emit m_door->handshakeEnded(m_address);
+            m_door->upgrade(socket, m_deadline);
+            deleteLater();
+        }, Qt::QueuedConnection);
+    }
+
+    void drop()
+    {
+        // Once: an error and the disconnection it brings both end up here.
+        if (!m_socket)
+            return;
+        m_timer.stop();
+        QSslSocket *socket = std::exchange(m_socket, nullptr);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        emit m_door->handshakeEnded(m_address);
+        deleteLater();
+    }
+
+    QSslSocket *m_socket;
+    const QString m_address;
+    const QDeadlineTimer m_deadline;
+    ConnectionDoor *m_door;
+    QTimer m_timer;
+};
+
+ConnectionDoor::ConnectionDoor(std::optional<QSslConfiguration> tls, std::chrono::milliseconds upgradeTimeout,
+                               ConnectionThreads &connectionThreads, QObject *receiver, Arrive arrive)
+    : m_tls(std::move(tls)), m_connectionThreads(connectionThreads), m_receiver(receiver), m_arrive(std::move(arrive)),
+      m_upgrader(new QWebSocketServer(QStringLiteral("orvanel_server"), QWebSocketServer::NonSecureMode, this))
+{
+    m_upgrader->setHandshakeTimeout(upgradeTimeout);
+    connect(m_upgrader, &QWebSocketServer::newConnection, this, &ConnectionDoor::takeUpgraded);
+}
+
+ConnectionDoor::~ConnectionDoor()
+{
+    // Now, while what their ends call on is still whole.
+    delete m_upgrader;
+    const QObjectList left = children();
+    qDeleteAll(left);
+}
+
+void ConnectionDoor::take(qintptr descriptor, const QString &address, QDeadlineTimer helloDeadline)
+{
+    QTcpSocket *socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        delete socket;
+        if (m_tls)
+            emit handshakeEnded(address);
+        emit connectionEnded(address);
+        return;
+    }
+    countUntilEnd(socket, address);
+    if (!m_tls) {
+        upgrade(socket, helloDeadline);
+        return;
+    }
+    auto *secure = static_cast<QSslSocket *>(socket);
+    secure->setSslConfiguration(*m_tls);
+    new Handshake(secure, address, helloDeadline, this);
+    secure->startServerEncryption();
+}
+
+void ConnectionDoor::countUntilEnd(QTcpSocket *socket, const QString &address)
+{
+    // Wherever the socket is by then, this runs here.
+    auto counted = std::make_shared<bool>(true);
+    const auto ended = [this, address, counted] {
+        if (std::exchange(*counted, false))
+            emit connectionEnded(address);
+    };
+    connect(socket, &QAbstractSocket::disconnected, this, ended);
+    connect(socket, &QObject::destroyed, this, ended);
+}
+
+void ConnectionDoor::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
+{
+    const QString key = peerKey(*socket);
+    m_arrivals.insert(key, {helloDeadline, socket});
+    // Dropped before the upgrade (its handshake failed).
+    connect(socket, &QObject::destroyed, this, [this, key, socket] {
+        if (m_arrivals.value(key).transport == socket)
+            m_arrivals.remove(key);
+    });
+    m_upgrader->handleConnection(socket);
+    // What came with the end of the TLS handshake was read before the socket was handed over:
+    // no readyRead will come for it.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
+}
+
+void ConnectionDoor::takeUpgraded()
+{
+    while (QWebSocket *socket = m_upgrader->nextPendingConnection()) {
+        const Arrival arrival = m_arrivals.take(peerKey(*socket));
+        if (!arrival.transport) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The WebSocket server still watches the connection it upgraded and would delete it
+        // when it ends, from this thread, while the connection thread holds and deletes it.
+        QObject::disconnect(arrival.transport, nullptr, m_upgrader, nullptr);
+        socket->setMaxAllowedIncomingFrameSize(ClientSession::maxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(ClientSession::maxMessageBytes);
+        auto *device = new DeviceSocket(socket, arrival.transport);
+        // Held here (what it hears kept) until carried, once the WebSocket server is done with it.
+        device->setParent(this);
+        QMetaObject::invokeMethod(this, [this, device, deadline = arrival.helloDeadline] { carry(device, deadline); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+void ConnectionDoor::carry(DeviceSocket *socket, QDeadlineTimer helloDeadline)
+{
+    socket->setParent(nullptr);
+    m_connectionThreads.carry(*socket);
+    auto unopened = std::make_shared<UnopenedSocket>(socket);
+    QMetaObject::invokeMethod(m_receiver, [arrive = m_arrive, unopened, helloDeadline] {
+        arrive(std::exchange(unopened->socket, nullptr), helloDeadline);
+    }, Qt::QueuedConnection);
+}
+
+} // namespace server::net
