@@ -10,6 +10,7 @@
 #include "features/orders/domain/room_order_line_display.h"
 #include "features/orders/domain/room_order_send_status.h"
 #include "features/orders/domain/room_table_state_labels.h"
+#include "features/printing/domain/printed_line_rule.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,6 +25,10 @@ using orders::RoomOrderLineType;
 using orders::RoomTableState;
 
 const QString kSuiteClaimKind = QStringLiteral("Reclamation suite");
+const QString kAlreadyPrintedMessage = QStringLiteral("Ticket deja imprime.");
+const QString kBeingPrintedMessage =
+    QStringLiteral("Un ticket en cours d'impression porte deja ces lignes : renvoyez dans un instant.");
+const QString kBeingPrintedCode = QStringLiteral("printer_lines_being_printed");
 
 struct LineGroup {
     RoomOrderLineType type;
@@ -81,6 +86,12 @@ std::optional<QString> takeawayHeader(const RoomTableState &session)
 RoomPrintRoleResult refusal(PrinterRole role, QString message)
 {
     return RoomPrintRoleResult{role, false, std::move(message)};
+}
+
+QStringList sortedIds(QStringList ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 RoomPrintRoleResult roleResult(PrinterRole role, const PrinterConnectionTestResult &result, QStringList sentLineIds)
@@ -222,6 +233,39 @@ QCoro::Task<void> RoomPrintService::markConfirmedLinesAsSent(QString tableId, QS
     co_await marking;
 }
 
+QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::linesOnOtherTickets(QList<RoomOrderLine> lines,
+                                                                                 PrinterRole role)
+{
+    const Self self = shared_from_this();
+    CarriedLines carried;
+    if (!self->m_c.coordinator)
+        co_return carried;
+    // Only lines still waiting for the role: reprinting sent lines is what was asked.
+    QStringList wanted;
+    for (const RoomOrderLine &line : std::as_const(lines))
+        if (shouldMarkLineAsSentForPrintedJob(line, role, {line.id.trimmed()}))
+            wanted.append(line.id.trimmed());
+    if (wanted.isEmpty())
+        co_return carried;
+    // Read from the store, not from this device's mirror: the ticket of a table merged
+    // while it waited may have printed on another device, its lines not marked yet.
+    auto reading = self->m_c.coordinator->readJobs();
+    const QList<PrintJob> jobs = co_await reading;
+    for (const PrintJob &job : jobs) {
+        if (job.status != PrintJobStatus::printed && job.status != PrintJobStatus::claimed)
+            continue;
+        if (queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
+            continue;
+        QStringList &into = job.status == PrintJobStatus::printed ? carried.printed : carried.printing;
+        for (const QString &id : readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds"))))
+            if (wanted.contains(id) && !into.contains(id))
+                into.append(id);
+    }
+    for (const QString &id : std::as_const(carried.printed))
+        carried.printing.removeAll(id);
+    co_return carried;
+}
+
 QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomOrderLine> lines, PrinterRole role,
                                                                      RoomTableState session,
                                                                      std::optional<Instant> scheduledAt)
@@ -234,6 +278,21 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
         co_return refusal(role, QStringLiteral("Aucune imprimante configuree pour ") + role.label() + QLatin1Char('.'));
     if (lines.isEmpty())
         co_return refusal(role, QStringLiteral("Aucune ligne a imprimer pour ") + role.label() + QLatin1Char('.'));
+    // A line another ticket printed is sent; while another ticket is printing some of
+    // them, nothing prints: its outcome says what is left to send.
+    auto checking = self->linesOnOtherTickets(lines, role);
+    const CarriedLines carried = co_await checking;
+    if (!carried.printed.isEmpty() || !carried.printing.isEmpty()) {
+        auto marking = self->markConfirmedLinesAsSent(session.id, carried.printed, role);
+        co_await marking;
+        lines.removeIf([&carried](const RoomOrderLine &line) { return carried.printed.contains(line.id.trimmed()); });
+        if (!carried.printing.isEmpty())
+            co_return RoomPrintRoleResult{role, false, kBeingPrintedMessage, kBeingPrintedCode, 0,
+                                          sortedIds(carried.printed)};
+        if (lines.isEmpty())
+            co_return RoomPrintRoleResult{role, true, kAlreadyPrintedMessage, std::nullopt, 0,
+                                          sortedIds(carried.printed)};
+    }
 
     const std::vector<ProductionDocument> documents =
         self->buildProductionTicketDocuments(settings.layoutFor(role), lines, role, session);
@@ -253,7 +312,7 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
         const QStringList sent = isConfirmedPrintOutcome(result) ? ids : QStringList();
         auto marking = self->markConfirmedLinesAsSent(session.id, sent, role);
         co_await marking;
-        co_return roleResult(role, result, sent);
+        co_return roleResult(role, result, sortedIds(sent + carried.printed));
     }
 
     // One job per ticket, each naming only its own lines: a stop after a failed ticket
@@ -272,7 +331,7 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
     }
     auto marking = self->markConfirmedLinesAsSent(session.id, sent, role);
     co_await marking;
-    co_return roleResult(role, last, sent);
+    co_return roleResult(role, last, sortedIds(sent + carried.printed));
 }
 
 RoomTicketDocument RoomPrintService::buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,

@@ -65,6 +65,7 @@ protected:
             .includeConstituents = [] { return false; },
             .clock = m_clock,
             .printActions = nullptr,
+            .coordinator = device.jobs.coordinator,
         });
     }
     RoomTableState saved(const QueueDevice &device, const QList<RoomOrderLine> &lines)
@@ -146,6 +147,15 @@ protected:
         emptied.mergedIntoTableId = destination.id;
         runTask(device.orders->saveTable(emptied, QStringLiteral("merge_table_source")));
     }
+    bool waitingTicketReaches(PrintJobStatus status)
+    {
+        return advanceUntil(
+            [&] {
+                const QList<PrintJob> all = jobs(device);
+                return !all.isEmpty() && all.first().status == status;
+            },
+            std::chrono::milliseconds(6000));
+    }
     RoomLineSendStatus statusOnDestination()
     {
         const auto table = runTask(device.orders->readTable(destination.id));
@@ -174,6 +184,39 @@ TEST_F(MergedWhileWaitingTest, ADishSentAgainFromTheTableItJoinedIsNotPrintedAga
     const QList<PrintJob> all = jobs(device);
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const PrintJob &job) { return job.status == PrintJobStatus::cancelled; }), 1)
         << "the waiting ticket is cancelled, not left to retry";
+}
+
+// The waiting ticket prints on one device; "Envoyer" on the table it joined comes from
+// another device before the dish is marked there.
+TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketPrintedIsNotPrintedAgainBeforeItIsMarked)
+{
+    const QueueDevice other = makeQueueDevice();
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(waitingTicketReaches(PrintJobStatus::printed));
+
+    const printing::RoomPrintRoleResult again =
+        runTask(printService(other)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    EXPECT_EQ(again.sentLineIds, QStringList{QStringLiteral("D1")});
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(jobs(device).size(), 1);
+}
+
+TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketIsPrintingIsNotSentAgainMeanwhile)
+{
+    const QueueDevice other = makeQueueDevice();
+    LocalPrinterListener kitchen(LocalPrinterListener::Behaviour::neverComplete);
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(waitingTicketReaches(PrintJobStatus::claimed));
+
+    const printing::RoomPrintRoleResult again =
+        runTask(printService(other)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_FALSE(again.success);
+    EXPECT_EQ(again.code, QStringLiteral("printer_lines_being_printed"));
+    EXPECT_TRUE(again.sentLineIds.isEmpty());
+    EXPECT_EQ(jobs(device).size(), 1);
 }
 
 TEST_F(RoomPrintServiceTest, ResendingLaterIsTheSameJobEvenWithAWrappedDateLine)
