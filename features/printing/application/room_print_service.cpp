@@ -10,6 +10,7 @@
 #include "features/orders/domain/room_order_line_display.h"
 #include "features/orders/domain/room_order_send_status.h"
 #include "features/orders/domain/room_table_state_labels.h"
+#include "features/printing/data/firestore_print_job_store.h"
 #include "features/printing/domain/printed_line_rule.h"
 
 #include <QCoro/QCoroTask>
@@ -28,6 +29,8 @@ const QString kSuiteClaimKind = QStringLiteral("Reclamation suite");
 const QString kAlreadyPrintedMessage = QStringLiteral("Ticket deja imprime.");
 const QString kBeingPrintedMessage =
     QStringLiteral("Un ticket en cours d'impression porte deja ces lignes : renvoyez dans un instant.");
+const QString kSupersededMessage =
+    QStringLiteral("Ticket non imprime : ses lignes partent sur le ticket de la table rejointe.");
 const QString kBeingPrintedCode = QStringLiteral("printer_lines_being_printed");
 
 struct LineGroup {
@@ -233,34 +236,58 @@ QCoro::Task<void> RoomPrintService::markConfirmedLinesAsSent(QString tableId, QS
     co_await marking;
 }
 
-QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::linesOnOtherTickets(QList<RoomOrderLine> lines,
-                                                                                 PrinterRole role)
+QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOtherTickets(QList<RoomOrderLine> lines,
+                                                                                       PrinterRole role,
+                                                                                       QString tableId)
 {
     const Self self = shared_from_this();
     CarriedLines carried;
     if (!self->m_c.coordinator)
         co_return carried;
-    // Only lines still waiting for the role: reprinting sent lines is what was asked.
+    // Only lines still waiting for the role (reprinting sent lines is what was asked), and
+    // none with an ingredient change: such a line is sent again under the id it printed with.
     QStringList wanted;
     for (const RoomOrderLine &line : std::as_const(lines))
-        if (shouldMarkLineAsSentForPrintedJob(line, role, {line.id.trimmed()}))
+        if (line.ingredientAdjustments.isEmpty() && shouldMarkLineAsSentForPrintedJob(line, role, {line.id.trimmed()}))
             wanted.append(line.id.trimmed());
     if (wanted.isEmpty())
         co_return carried;
+    const QStringList all = lineIdsOf(lines);
     // Read from the store, not from this device's mirror: the ticket of a table merged
-    // while it waited may have printed on another device, its lines not marked yet.
+    // while it waited may print on another device at any moment.
     auto reading = self->m_c.coordinator->readJobs();
     const QList<PrintJob> jobs = co_await reading;
-    for (const PrintJob &job : jobs) {
-        if (job.status != PrintJobStatus::printed && job.status != PrintJobStatus::claimed)
+    for (PrintJob job : jobs) {
+        if (job.status == PrintJobStatus::cancelled || queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
             continue;
-        if (queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
+        const QStringList carriedIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
+        QStringList overlap;
+        for (const QString &id : carriedIds)
+            if (wanted.contains(id))
+                overlap.append(id);
+        if (overlap.isEmpty())
             continue;
-        QStringList &into = job.status == PrintJobStatus::printed ? carried.printed : carried.printing;
-        for (const QString &id : readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds"))))
-            if (wanted.contains(id) && !into.contains(id))
-                into.append(id);
+        const bool supersedable = job.orderId.trimmed() != tableId
+            && std::all_of(carriedIds.cbegin(), carriedIds.cend(), [&all](const QString &id) { return all.contains(id); });
+        if (supersedable && job.status != PrintJobStatus::printed) {
+            // The waiting ticket of a table merged into this one: withdrawn in the store's
+            // transaction, so it can no longer be claimed, unless a printer already has it.
+            auto withdrawing = self->m_c.coordinator->store()->mutate(job, [now = self->m_c.clock->nowMicros()](const PrintJob &stored) {
+                const bool freshClaim = stored.status == PrintJobStatus::claimed && stored.claimedAt
+                    && now - stored.claimedAt->micros < FirestorePrintJobStore::kClaimLeaseMicros;
+                if (stored.status == PrintJobStatus::printed || stored.status == PrintJobStatus::cancelled || freshClaim)
+                    return stored;
+                return stored.copyWith(Instant{now}, {.status = PrintJobStatus::cancelled, .lastError = kSupersededMessage});
+            });
+            job = co_await withdrawing;
+        }
+        if (job.status == PrintJobStatus::printed)
+            carried.printed.append(overlap);
+        else if (job.status == PrintJobStatus::claimed)
+            carried.printing.append(overlap);
     }
+    carried.printed.removeDuplicates();
+    carried.printing.removeDuplicates();
     for (const QString &id : std::as_const(carried.printed))
         carried.printing.removeAll(id);
     co_return carried;
@@ -280,7 +307,7 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
         co_return refusal(role, QStringLiteral("Aucune ligne a imprimer pour ") + role.label() + QLatin1Char('.'));
     // A line another ticket printed is sent; while another ticket is printing some of
     // them, nothing prints: its outcome says what is left to send.
-    auto checking = self->linesOnOtherTickets(lines, role);
+    auto checking = self->settleLinesOnOtherTickets(lines, role, session.id);
     const CarriedLines carried = co_await checking;
     if (!carried.printed.isEmpty() || !carried.printing.isEmpty()) {
         auto marking = self->markConfirmedLinesAsSent(session.id, carried.printed, role);

@@ -53,8 +53,8 @@ public:
         std::shared_ptr<const core::Clock> clock;
         // Absent: the page marks the lines itself.
         std::shared_ptr<orders::RoomOrderPrintActions> printActions;
-        // The shared jobs as stored, to leave out lines another ticket printed or is
-        // printing; absent: no such check.
+        // The shared jobs as stored: lines another ticket printed or is printing are left
+        // out, the waiting ticket of a table merged into this one withdrawn; absent: neither.
         std::shared_ptr<PrintCoordinatorService> coordinator = nullptr;
     };
 
@@ -99,12 +99,14 @@ private:
     QCoro::Task<PrinterConnectionTestResult> enqueueTicket(PrinterConfig config, PrinterRole role,
                                                            RoomTicketDocument document, QString successMessage,
                                                            PrintRequestOptions options);
-    // The lines of `lines` a stored production ticket of the role already carries.
+    // The lines of `lines` a stored production ticket of the role printed or is printing;
+    // a waiting ticket of another table that carries only such lines is withdrawn first.
     struct CarriedLines {
         QStringList printed;
         QStringList printing;
     };
-    QCoro::Task<CarriedLines> linesOnOtherTickets(QList<orders::RoomOrderLine> lines, PrinterRole role);
+    QCoro::Task<CarriedLines> settleLinesOnOtherTickets(QList<orders::RoomOrderLine> lines, PrinterRole role,
+                                                        QString tableId);
     QCoro::Task<void> markConfirmedLinesAsSent(QString tableId, QStringList lineIds, PrinterRole role);
     QString duplicateRequestToken() const;
 
