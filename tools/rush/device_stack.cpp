@@ -77,6 +77,7 @@ DeviceStack::DeviceStack(const StoreLocation &location, const QString &dataDir)
         .includeConstituents = [] { return false; },
         .clock = clock,
         .printActions = std::make_shared<orders::RoomOrderPrintActions>(controller),
+        .coordinator = coordinator,
     });
 }
 

@@ -10,6 +10,8 @@
 #include "features/orders/domain/room_order_line_display.h"
 #include "features/orders/domain/room_order_send_status.h"
 #include "features/orders/domain/room_table_state_labels.h"
+#include "features/printing/data/firestore_print_job_store.h"
+#include "features/printing/domain/printed_line_rule.h"
 
 #include <QCoro/QCoroTask>
 
@@ -24,6 +26,12 @@ using orders::RoomOrderLineType;
 using orders::RoomTableState;
 
 const QString kSuiteClaimKind = QStringLiteral("Reclamation suite");
+const QString kAlreadyPrintedMessage = QStringLiteral("Ticket deja imprime.");
+const QString kBeingPrintedMessage =
+    QStringLiteral("Un ticket en cours d'impression porte deja ces lignes : renvoyez dans un instant.");
+const QString kSupersededMessage =
+    QStringLiteral("Ticket non imprime : ses lignes partent sur le ticket de la table rejointe.");
+const QString kBeingPrintedCode = QStringLiteral("printer_lines_being_printed");
 
 struct LineGroup {
     RoomOrderLineType type;
@@ -81,6 +89,12 @@ std::optional<QString> takeawayHeader(const RoomTableState &session)
 RoomPrintRoleResult refusal(PrinterRole role, QString message)
 {
     return RoomPrintRoleResult{role, false, std::move(message)};
+}
+
+QStringList sortedIds(QStringList ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 RoomPrintRoleResult roleResult(PrinterRole role, const PrinterConnectionTestResult &result, QStringList sentLineIds)
@@ -222,6 +236,63 @@ QCoro::Task<void> RoomPrintService::markConfirmedLinesAsSent(QString tableId, QS
     co_await marking;
 }
 
+QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOtherTickets(QList<RoomOrderLine> lines,
+                                                                                       PrinterRole role,
+                                                                                       QString tableId)
+{
+    const Self self = shared_from_this();
+    CarriedLines carried;
+    if (!self->m_c.coordinator)
+        co_return carried;
+    // Only lines still waiting for the role (reprinting sent lines is what was asked), and
+    // none with an ingredient change: such a line is sent again under the id it printed with.
+    QStringList wanted;
+    for (const RoomOrderLine &line : std::as_const(lines))
+        if (line.ingredientAdjustments.isEmpty() && shouldMarkLineAsSentForPrintedJob(line, role, {line.id.trimmed()}))
+            wanted.append(line.id.trimmed());
+    if (wanted.isEmpty())
+        co_return carried;
+    const QStringList all = lineIdsOf(lines);
+    // Read from the store, not from this device's mirror: the ticket of a table merged
+    // while it waited may print on another device at any moment.
+    auto reading = self->m_c.coordinator->readJobs();
+    const QList<PrintJob> jobs = co_await reading;
+    for (PrintJob job : jobs) {
+        if (job.status == PrintJobStatus::cancelled || queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
+            continue;
+        const QStringList carriedIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
+        QStringList overlap;
+        for (const QString &id : carriedIds)
+            if (wanted.contains(id))
+                overlap.append(id);
+        if (overlap.isEmpty())
+            continue;
+        const bool supersedable = job.orderId.trimmed() != tableId
+            && std::all_of(carriedIds.cbegin(), carriedIds.cend(), [&all](const QString &id) { return all.contains(id); });
+        if (supersedable && job.status != PrintJobStatus::printed) {
+            // The waiting ticket of a table merged into this one: withdrawn in the store's
+            // transaction, so it can no longer be claimed, unless a printer already has it.
+            auto withdrawing = self->m_c.coordinator->store()->mutate(job, [now = self->m_c.clock->nowMicros()](const PrintJob &stored) {
+                const bool freshClaim = stored.status == PrintJobStatus::claimed && stored.claimedAt
+                    && now - stored.claimedAt->micros < FirestorePrintJobStore::kClaimLeaseMicros;
+                if (stored.status == PrintJobStatus::printed || stored.status == PrintJobStatus::cancelled || freshClaim)
+                    return stored;
+                return stored.copyWith(Instant{now}, {.status = PrintJobStatus::cancelled, .lastError = kSupersededMessage});
+            });
+            job = co_await withdrawing;
+        }
+        if (job.status == PrintJobStatus::printed)
+            carried.printed.append(overlap);
+        else if (job.status == PrintJobStatus::claimed)
+            carried.printing.append(overlap);
+    }
+    carried.printed.removeDuplicates();
+    carried.printing.removeDuplicates();
+    for (const QString &id : std::as_const(carried.printed))
+        carried.printing.removeAll(id);
+    co_return carried;
+}
+
 QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomOrderLine> lines, PrinterRole role,
                                                                      RoomTableState session,
                                                                      std::optional<Instant> scheduledAt)
@@ -234,6 +305,21 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
         co_return refusal(role, QStringLiteral("Aucune imprimante configuree pour ") + role.label() + QLatin1Char('.'));
     if (lines.isEmpty())
         co_return refusal(role, QStringLiteral("Aucune ligne a imprimer pour ") + role.label() + QLatin1Char('.'));
+    // A line another ticket printed is sent; while another ticket is printing some of
+    // them, nothing prints: its outcome says what is left to send.
+    auto checking = self->settleLinesOnOtherTickets(lines, role, session.id);
+    const CarriedLines carried = co_await checking;
+    if (!carried.printed.isEmpty() || !carried.printing.isEmpty()) {
+        auto marking = self->markConfirmedLinesAsSent(session.id, carried.printed, role);
+        co_await marking;
+        lines.removeIf([&carried](const RoomOrderLine &line) { return carried.printed.contains(line.id.trimmed()); });
+        if (!carried.printing.isEmpty())
+            co_return RoomPrintRoleResult{role, false, kBeingPrintedMessage, kBeingPrintedCode, 0,
+                                          sortedIds(carried.printed)};
+        if (lines.isEmpty())
+            co_return RoomPrintRoleResult{role, true, kAlreadyPrintedMessage, std::nullopt, 0,
+                                          sortedIds(carried.printed)};
+    }
 
     const std::vector<ProductionDocument> documents =
         self->buildProductionTicketDocuments(settings.layoutFor(role), lines, role, session);
@@ -253,7 +339,7 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
         const QStringList sent = isConfirmedPrintOutcome(result) ? ids : QStringList();
         auto marking = self->markConfirmedLinesAsSent(session.id, sent, role);
         co_await marking;
-        co_return roleResult(role, result, sent);
+        co_return roleResult(role, result, sortedIds(sent + carried.printed));
     }
 
     // One job per ticket, each naming only its own lines: a stop after a failed ticket
@@ -272,7 +358,7 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
     }
     auto marking = self->markConfirmedLinesAsSent(session.id, sent, role);
     co_await marking;
-    co_return roleResult(role, last, sent);
+    co_return roleResult(role, last, sortedIds(sent + carried.printed));
 }
 
 RoomTicketDocument RoomPrintService::buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,

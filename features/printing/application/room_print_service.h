@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/printing/application/print_coordinator_service.h"
 #include "features/printing/application/printer_job_queue_service.h"
 #include "features/printing/domain/printer_settings.h"
 #include "features/printing/domain/room_ticket_document.h"
@@ -52,6 +53,9 @@ public:
         std::shared_ptr<const core::Clock> clock;
         // Absent: the page marks the lines itself.
         std::shared_ptr<orders::RoomOrderPrintActions> printActions;
+        // The shared jobs as stored: lines another ticket printed or is printing are left
+        // out, the waiting ticket of a table merged into this one withdrawn; absent: neither.
+        std::shared_ptr<PrintCoordinatorService> coordinator = nullptr;
     };
 
     explicit RoomPrintService(Collaborators collaborators);
@@ -95,6 +99,14 @@ private:
     QCoro::Task<PrinterConnectionTestResult> enqueueTicket(PrinterConfig config, PrinterRole role,
                                                            RoomTicketDocument document, QString successMessage,
                                                            PrintRequestOptions options);
+    // The lines of `lines` a stored production ticket of the role printed or is printing;
+    // a waiting ticket of another table that carries only such lines is withdrawn first.
+    struct CarriedLines {
+        QStringList printed;
+        QStringList printing;
+    };
+    QCoro::Task<CarriedLines> settleLinesOnOtherTickets(QList<orders::RoomOrderLine> lines, PrinterRole role,
+                                                        QString tableId);
     QCoro::Task<void> markConfirmedLinesAsSent(QString tableId, QStringList lineIds, PrinterRole role);
     QString duplicateRequestToken() const;
 

@@ -1,5 +1,6 @@
 #include "room_print_service_providers.h"
 
+#include "print_coordinator_providers.h"
 #include "printer_job_queue_providers.h"
 #include "printer_settings_providers.h"
 
@@ -24,6 +25,7 @@ const state::Provider<std::shared_ptr<RoomPrintService>> roomPrintServiceProvide
             .includeConstituents = [constituents] { return constituents; },
             .clock = ref.watch(core::clockProvider),
             .printActions = std::make_shared<orders::RoomOrderPrintActions>(ref.watch(orders::roomOrderControllerProvider)),
+            .coordinator = ref.watch(printCoordinatorServiceProvider),
         });
     });
 

@@ -2,6 +2,7 @@
 
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_print_actions.h"
+#include "features/orders/domain/room_order_line_corrections.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/restaurant/domain/restaurant_profile.h"
 #include "support/run_task.h"
@@ -65,6 +66,7 @@ protected:
             .includeConstituents = [] { return false; },
             .clock = m_clock,
             .printActions = nullptr,
+            .coordinator = device.jobs.coordinator,
         });
     }
     RoomTableState saved(const QueueDevice &device, const QList<RoomOrderLine> &lines)
@@ -146,6 +148,15 @@ protected:
         emptied.mergedIntoTableId = destination.id;
         runTask(device.orders->saveTable(emptied, QStringLiteral("merge_table_source")));
     }
+    bool waitingTicketReaches(PrintJobStatus status)
+    {
+        return advanceUntil(
+            [&] {
+                const QList<PrintJob> all = jobs(device);
+                return !all.isEmpty() && all.first().status == status;
+            },
+            std::chrono::milliseconds(6000));
+    }
     RoomLineSendStatus statusOnDestination()
     {
         const auto table = runTask(device.orders->readTable(destination.id));
@@ -176,6 +187,60 @@ TEST_F(MergedWhileWaitingTest, ADishSentAgainFromTheTableItJoinedIsNotPrintedAga
         << "the waiting ticket is cancelled, not left to retry";
 }
 
+// "Envoyer" on the table it joined, from another device, while the waiting ticket is due:
+// the waiting ticket is withdrawn in the store before the new one prints, so no device can
+// still claim it.
+TEST_F(MergedWhileWaitingTest, SendingFromTheTableItJoinedWithdrawsTheWaitingTicketFirst)
+{
+    const QueueDevice other = makeQueueDevice();
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(other, PrinterRole::cuisine, kitchen);
+    const QString waitingId = jobs(device).first().printJobId;
+
+    const printing::RoomPrintRoleResult sent =
+        runTask(printService(other)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_TRUE(sent.success) << sent.message.toStdString();
+    const auto waiting = runTask(device.jobs.coordinator->getJob(waitingId));
+    ASSERT_TRUE(waiting.has_value());
+    EXPECT_EQ(waiting->status, PrintJobStatus::cancelled);
+    EXPECT_FALSE(runTask(device.queue->retryJob(waitingId)).success);
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+}
+
+// The waiting ticket prints on one device; "Envoyer" on the table it joined comes from
+// another device before the dish is marked there.
+TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketPrintedIsNotPrintedAgainBeforeItIsMarked)
+{
+    const QueueDevice other = makeQueueDevice();
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(waitingTicketReaches(PrintJobStatus::printed));
+
+    const printing::RoomPrintRoleResult again =
+        runTask(printService(other)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    EXPECT_EQ(again.sentLineIds, QStringList{QStringLiteral("D1")});
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(jobs(device).size(), 1);
+}
+
+TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketIsPrintingIsNotSentAgainMeanwhile)
+{
+    const QueueDevice other = makeQueueDevice();
+    LocalPrinterListener kitchen(LocalPrinterListener::Behaviour::neverComplete);
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(waitingTicketReaches(PrintJobStatus::claimed));
+
+    const printing::RoomPrintRoleResult again =
+        runTask(printService(other)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_FALSE(again.success);
+    EXPECT_EQ(again.code, QStringLiteral("printer_lines_being_printed"));
+    EXPECT_TRUE(again.sentLineIds.isEmpty());
+    EXPECT_EQ(jobs(device).size(), 1);
+}
+
 TEST_F(RoomPrintServiceTest, ResendingLaterIsTheSameJobEvenWithAWrappedDateLine)
 {
     LocalPrinterListener kitchen;
@@ -199,6 +264,29 @@ TEST_F(RoomPrintServiceTest, ResendingLaterIsTheSameJobEvenWithAWrappedDateLine)
     settle();
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
     EXPECT_EQ(jobs(device).size(), 1);
+}
+
+TEST_F(RoomPrintServiceTest, ASentDishPendingAgainAfterAnIngredientChangePrintsAgain)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    QList<RoomOrderLine> lines{dish(QStringLiteral("D1"), QStringLiteral("Sole"), {QStringLiteral("cuisine")})};
+    const RoomTableState session = saved(device, lines);
+    ASSERT_TRUE(runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, session)).success);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+
+    lines.first().sendStatus = RoomLineSendStatus::sentAll;
+    const orders::RoomIngredientAdjustment withoutButter{
+        .removed = {.categoryId = QStringLiteral("ingredients"), .itemId = QStringLiteral("beurre"), .name = QStringLiteral("Beurre")}};
+    const QList<RoomOrderLine> changed =
+        orders::RoomOrderLineCorrections::adjustIngredientsOnLine(lines, QStringLiteral("D1"), {withoutButter}, 1);
+    ASSERT_EQ(changed.first().id, QStringLiteral("D1"));
+    ASSERT_EQ(changed.first().sendStatus, RoomLineSendStatus::pending);
+    const printing::RoomPrintRoleResult again = runTask(
+        printService(device)->printKitchenOrBar(changed, PrinterRole::cuisine, session.copyWith({.lines = changed})));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    EXPECT_TRUE(kitchen.waitForPayloads(2));
 }
 
 TEST_F(RoomPrintServiceTest, ADeadKitchenPrinterNeverHoldsUpTheBar)
