@@ -4,7 +4,8 @@
 // the 99th percentile besides the mean. BM_EnvoyerWithJobsKept sends a ticket through the
 // queue with 10 and with 2,000 printed jobs kept (the cost must not grow with them);
 // ORVANEL_PRINT_BENCH_PRINTS sets its number of prints (100), for counting syncs per
-// print under strace with two numbers.
+// print under strace with two numbers. BM_DurableInsertPlusTcpSend is the floor a print
+// is measured against: one durable SQLite insert, then the ticket to the listener.
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
@@ -21,8 +22,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -194,6 +199,45 @@ void BM_EnvoyerWithJobsKept(benchmark::State &state)
     }
     reportPercentiles(state, std::move(millis));
 }
+
+void BM_DurableInsertPlusTcpSend(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    printingtest::LocalPrinterListener kitchen;
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("floor.db"))).constData(), &db);
+    // As the embedded store opens its file.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE jobs (id TEXT PRIMARY KEY, body BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO jobs (id, body) VALUES (?1, ?2)", -1, &insert, nullptr);
+    std::vector<double> millis;
+    int sent = 0;
+    for (auto _ : state) {
+        const QByteArray id = QByteArray::number(sent);
+        const QByteArray bytes = ticketBytes(sent++);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 2, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        const bool stored = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        QTcpSocket socket;
+        socket.connectToHost(kitchen.ip(), quint16(kitchen.port()));
+        const bool connected = socket.waitForConnected(5000);
+        socket.write(bytes);
+        socket.disconnectFromHost();
+        if (!stored || !connected || !kitchen.waitForPayloads(sent)) {
+            state.SkipWithError("the insert or the send failed");
+            break;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    reportPercentiles(state, std::move(millis));
+}
+BENCHMARK(BM_DurableInsertPlusTcpSend)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int benchPrints()
 {

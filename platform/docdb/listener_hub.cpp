@@ -1,18 +1,63 @@
 #include "listener_hub.h"
 
+#include <QSet>
+
 namespace docdb {
 
 namespace {
 
-bool sameContent(const DocumentSnapshot &a, const DocumentSnapshot &b)
+bool sameDocument(const DocumentSnapshot &a, const DocumentSnapshot &b)
 {
-    return a.path == b.path && a.exists == b.exists && a.data == b.data;
+    return a.exists == b.exists && a.data == b.data;
 }
 
-bool sameContent(const QuerySnapshot &a, const QuerySnapshot &b)
+bool describeChanges(const DocumentSnapshot &last, DocumentSnapshot &next)
 {
-    return std::equal(a.docs.cbegin(), a.docs.cend(), b.docs.cbegin(), b.docs.cend(),
-                      [](const DocumentSnapshot &x, const DocumentSnapshot &y) { return sameContent(x, y); });
+    return last.path != next.path || !sameDocument(last, next);
+}
+
+// Both answers keep the query's order, so a walk side by side finds the few documents that
+// differ without a lookup per document; one out of step is counted as changed where it
+// stands now and as gone from where it stood, unless it is still in the answer.
+bool describeChanges(const QuerySnapshot &last, QuerySnapshot &next)
+{
+    const QList<DocumentSnapshot> &before = last.docs;
+    const QList<DocumentSnapshot> &after = next.docs;
+    QStringList outOfStep;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < after.size() && j < before.size()) {
+        if (after[i].path == before[j].path) {
+            if (!sameDocument(after[i], before[j]))
+                next.changedDocs.append(after[i]);
+            ++i;
+            ++j;
+        } else if (j + 1 < before.size() && after[i].path == before[j + 1].path) {
+            outOfStep.append(before[j++].path);
+        } else {
+            next.changedDocs.append(after[i++]);
+        }
+    }
+    next.changedDocs.append(after.mid(i));
+    for (; j < before.size(); ++j)
+        outOfStep.append(before[j].path);
+    if (!outOfStep.isEmpty()) {
+        QSet<QString> present;
+        for (const DocumentSnapshot &doc : std::as_const(next.changedDocs))
+            present.insert(doc.path);
+        for (const QString &path : std::as_const(outOfStep)) {
+            if (!present.contains(path))
+                next.leftPaths.append(path);
+        }
+    }
+    return !next.changedDocs.isEmpty() || !next.leftPaths.isEmpty();
+}
+
+void describeFirst(DocumentSnapshot &) {}
+
+void describeFirst(QuerySnapshot &next)
+{
+    next.changedDocs = next.docs;
 }
 
 } // namespace
@@ -37,17 +82,22 @@ void ListenerHub::remove(Id id)
 }
 
 template <typename Snapshot>
-bool ListenerHub::shouldDeliver(Entry &entry, const Snapshot &snapshot)
+bool ListenerHub::shouldDeliver(Entry &entry, Snapshot &snapshot)
 {
     const Snapshot *last = std::get_if<Snapshot>(&entry.last);
-    const bool deliver = !last || !sameContent(*last, snapshot)
-        || (entry.options.includeMetadataChanges && !(last->metadata == snapshot.metadata));
+    bool deliver = true;
+    if (last) {
+        const bool changed = describeChanges(*last, snapshot);
+        deliver = changed || (entry.options.includeMetadataChanges && !(last->metadata == snapshot.metadata));
+    } else {
+        describeFirst(snapshot);
+    }
     entry.last = snapshot;
     return deliver;
 }
 
 template <typename Snapshot, typename Listener>
-void ListenerHub::deliverTo(Id id, const Snapshot &snapshot, Listener Entry::*listener)
+void ListenerHub::deliverTo(Id id, Snapshot snapshot, Listener Entry::*listener)
 {
     auto it = m_entries.find(id);
     if (it == m_entries.end() || !((*it).*listener) || !shouldDeliver(*it, snapshot))

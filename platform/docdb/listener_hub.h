@@ -36,9 +36,10 @@ private:
     };
 
     template <typename Snapshot>
-    bool shouldDeliver(Entry &entry, const Snapshot &snapshot);
+    // Fills in what changed since the listener's last snapshot; false when nothing it listens for did.
+    bool shouldDeliver(Entry &entry, Snapshot &snapshot);
     template <typename Snapshot, typename Listener>
-    void deliverTo(Id id, const Snapshot &snapshot, Listener Entry::*listener);
+    void deliverTo(Id id, Snapshot snapshot, Listener Entry::*listener);
 
     Id m_nextId = 1;
     QHash<Id, Entry> m_entries;

@@ -33,6 +33,10 @@ public:
     bool holdsAny(const QHash<QString, std::optional<Map>> &paths) const;
 
 private:
+    // With neither order nor limit the answer is in id order: each changed document is
+    // found, and put in its place, by a binary search instead of a walk and a sort.
+    Outcome applyInIdOrder(const QHash<QString, std::optional<Map>> &changed);
+
     QueryMatcher m_matcher;
     QList<DocumentSnapshot> m_docs;
 };

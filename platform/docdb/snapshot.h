@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace docdb {
 
@@ -25,6 +26,11 @@ struct DocumentSnapshot {
 struct QuerySnapshot {
     QList<DocumentSnapshot> docs; // always the complete current result
     SnapshotMetadata metadata;
+    // On the snapshots a listener receives, against its previous one (every document on its
+    // first): lets it rework only what changed. A document that only moved may be among
+    // the changed ones. Empty on the results of a read.
+    QList<DocumentSnapshot> changedDocs; // entered or changed
+    QStringList leftPaths;               // no longer in the result
 };
 
 enum class Source {

@@ -258,4 +258,9 @@ state::Stream<QList<PrintJob>> PrintCoordinatorService::watchJobs() const
     return m_store->watchJobs();
 }
 
+state::Stream<QList<PrintJob>> PrintCoordinatorService::watchChangedJobs() const
+{
+    return m_store->watchChangedJobs();
+}
+
 } // namespace printing

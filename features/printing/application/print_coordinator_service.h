@@ -50,6 +50,8 @@ public:
     QCoro::Task<std::optional<PrintJob>> getJob(QString id);
     QCoro::Task<QList<PrintJob>> readJobs();
     state::Stream<QList<PrintJob>> watchJobs() const;
+    // Only the jobs that entered or changed at each change (every job first).
+    state::Stream<QList<PrintJob>> watchChangedJobs() const;
 
     const std::shared_ptr<FirestorePrintJobStore> &store() const { return m_store; }
 

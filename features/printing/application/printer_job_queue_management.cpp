@@ -221,7 +221,7 @@ QCoro::Task<void> PrinterJobQueueService::dispose()
     self->m_disposed = true;
     self->m_retryTimer.cancel();
     self->m_debounceTimer.cancel();
-    self->m_waitingJobs.reset();
+    self->m_waitingJobs.clear();
     self->m_attempts = core::SingleFlight<QString, PrinterConnectionTestResult>();
     self->m_subscription.remove();
     QObject::disconnect(self->m_boxChanges);

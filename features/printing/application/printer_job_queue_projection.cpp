@@ -66,7 +66,52 @@ void PrinterJobQueueService::watchBoxChanges()
     const std::weak_ptr<PrinterJobQueueService> weak = weak_from_this();
     m_boxChanges = QObject::connect(m_box.get(), &kvstore::Box::changed, m_box.get(), [weak](const QString &key) {
         if (const Self queue = weak.lock())
-            queue->m_decoded.remove(key);
+            queue->reindexKey(key);
+    });
+    for (const QString &key : m_box->keys())
+        reindexKey(key);
+}
+
+void PrinterJobQueueService::reindexKey(const QString &key)
+{
+    m_decoded.remove(key);
+    m_unsentKeys.remove(key);
+    for (const QString &line : m_linesOfSentKey.take(key)) {
+        const auto holders = m_sentKeysByLine.find(line);
+        if (holders == m_sentKeysByLine.end())
+            continue;
+        holders->remove(key);
+        if (holders->isEmpty())
+            m_sentKeysByLine.erase(holders);
+    }
+    if (!m_box || key.startsWith(hiddenSentPrefix) || key.startsWith(reconciledPrefix)
+        || key.startsWith(sentUnconfirmedPrefix) || !m_box->containsKey(key))
+        return;
+    const std::optional<PrinterQueuedJob> &entry = decodedKey(key).entry;
+    if (!entry)
+        return;
+    if (entry->status != PrinterQueuedJobStatus::sent) {
+        m_unsentKeys.insert(key);
+    } else if (!entry->sourceLineIds.isEmpty()) {
+        m_linesOfSentKey.insert(key, entry->sourceLineIds);
+        for (const QString &line : entry->sourceLineIds)
+            m_sentKeysByLine[line].insert(key);
+    }
+}
+
+bool PrinterJobQueueService::isCoveredByLaterPrintedTicket(const PrintJob &job) const
+{
+    const PrinterRole role = queuedRoleFromValue(job.payload.value(QStringLiteral("role")));
+    const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
+    if (role == PrinterRole::caisse || lineIds.isEmpty())
+        return false;
+    return std::all_of(lineIds.cbegin(), lineIds.cend(), [&](const QString &line) {
+        const QSet<QString> holders = m_sentKeysByLine.value(line);
+        return std::any_of(holders.cbegin(), holders.cend(), [&](const QString &key) {
+            const std::optional<PrinterQueuedJob> other = entryFor(key);
+            return other && other->id != job.printJobId && other->role == role
+                && other->status == PrinterQueuedJobStatus::sent && other->createdAt.micros > job.createdAt.micros;
+        });
     });
 }
 

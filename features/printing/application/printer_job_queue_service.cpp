@@ -3,8 +3,6 @@
 #include "features/printing/domain/print_idempotency.h"
 #include "features/printing/domain/stable_payload_hash.h"
 
-#include <QSet>
-
 namespace printing {
 
 namespace {
@@ -42,26 +40,6 @@ docdb::Value optionalText(const std::optional<QString> &text)
 }
 
 const QString kCoveredMessage = QStringLiteral("Ticket non imprime : ses lignes sont deja sur un ticket plus recent.");
-
-// Every order line of a waiting production ticket is already on a later ticket of the same
-// role that printed: a table merged while the ticket waited, then sent from the table it
-// joined. Printing it would send the dishes twice.
-bool isCoveredByLaterPrintedTicket(const PrintJob &job, const QList<PrinterQueuedJob> &entries)
-{
-    const PrinterRole role = queuedRoleFromValue(job.payload.value(QStringLiteral("role")));
-    const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
-    if (role == PrinterRole::caisse || lineIds.isEmpty())
-        return false;
-    QSet<QString> uncovered(lineIds.cbegin(), lineIds.cend());
-    for (const PrinterQueuedJob &other : entries) {
-        if (other.id == job.printJobId || other.role != role || other.status != PrinterQueuedJobStatus::sent
-            || other.createdAt.micros <= job.createdAt.micros)
-            continue;
-        for (const QString &id : other.sourceLineIds)
-            uncovered.remove(id);
-    }
-    return uncovered.isEmpty();
-}
 
 } // namespace
 
@@ -228,7 +206,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
         auto confirming = self->confirmSentJob(job, *entry);
         co_return co_await confirming;
     }
-    if (isCoveredByLaterPrintedTicket(job, self->snapshotJobs())) {
+    if (self->isCoveredByLaterPrintedTicket(job)) {
         const Instant at = self->now();
         auto cancelling = self->m_c.coordinator->store()->mutate(job, [at](const PrintJob &stored) {
             if (stored.status == PrintJobStatus::printed)

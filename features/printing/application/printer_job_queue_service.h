@@ -10,6 +10,8 @@
 #include "platform/kvstore/key_value_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -108,6 +110,10 @@ private:
     // marker is to be written (not when the order is not found: it is tried again).
     QCoro::Task<bool> markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role);
     QList<PrinterQueuedJob> snapshotJobs() const;
+    // Every order line of a waiting production ticket is already on a later ticket of the
+    // same role that printed: a table merged while the ticket waited, then sent from the
+    // table it joined. Printing it would send the dishes twice.
+    bool isCoveredByLaterPrintedTicket(const PrintJob &job) const;
     bool hasMarker(const QString &prefix, const QString &id) const;
     QCoro::Task<void> putMarker(QString prefix, QString id, kvstore::Persistence persistence);
     // What the box holds is a mirror of the cloud jobs, rebuilt from them at start: removals
@@ -116,7 +122,8 @@ private:
 
     // Background work.
     QCoro::Task<void> initialize();
-    void scheduleProjectedJobsSync(QList<PrintJob> jobs);
+    // Jobs that changed, merged with those still waiting for the debounced synchronisation.
+    void scheduleProjectedJobsSync(const QList<PrintJob> &changed);
     QCoro::Task<void> flushProjectedJobsSync();
     QCoro::Task<void> synchronizeProjectedJobs(QList<PrintJob> jobs);
     QCoro::Task<void> cancelStaleUnprintedJobs(QList<PrintJob> jobs);
@@ -137,12 +144,19 @@ private:
     // The entry under a key, unreadable dates read as now.
     std::optional<PrinterQueuedJob> entryFor(const QString &key) const;
     void watchBoxChanges();
+    // Brings the key's decoded value and its place in the indexes below up to date.
+    void reindexKey(const QString &key);
 
     Collaborators m_c;
     std::optional<core::Deferred<void>> m_start;
     std::shared_ptr<kvstore::Box> m_box;
     QMetaObject::Connection m_boxChanges;
     mutable QHash<QString, DecodedKey> m_decoded;
+    // The entries not yet sent, the only ones a retry pass looks at, and the order lines of
+    // the sent ones: passes over the queue look these up instead of walking every kept job.
+    QSet<QString> m_unsentKeys;
+    QHash<QString, QSet<QString>> m_sentKeysByLine;
+    QHash<QString, QStringList> m_linesOfSentKey;
     // The job each entry was last projected from: an unchanged job costs no encoding.
     QHash<QString, PrintJob> m_projected;
     bool m_disposed = false;
@@ -150,7 +164,7 @@ private:
     bool m_retryRunning = false;
     docdb::ListenerRegistration m_subscription;
     core::Timer m_debounceTimer;
-    std::optional<QList<PrintJob>> m_waitingJobs;
+    QHash<QString, PrintJob> m_waitingJobs;
     bool m_syncRunning = false;
     core::SingleFlight<QString, PrinterConnectionTestResult> m_attempts;
 };

@@ -64,10 +64,10 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
     self->m_box = co_await opening;
     self->watchBoxChanges();
     const std::weak_ptr<PrinterJobQueueService> weak = self;
-    self->m_subscription = self->m_c.coordinator->watchJobs().listen(
-        [weak](const QList<PrintJob> &jobs) {
+    self->m_subscription = self->m_c.coordinator->watchChangedJobs().listen(
+        [weak](const QList<PrintJob> &changed) {
             if (const Self queue = weak.lock())
-                queue->scheduleProjectedJobsSync(jobs);
+                queue->scheduleProjectedJobsSync(changed);
         },
         [](std::exception_ptr error) { qWarning() << "Print job stream failed:" << describe(error); });
     auto reading = self->m_c.coordinator->readJobs();
@@ -79,11 +79,14 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
     self->refreshRetrySchedule(true);
 }
 
-void PrinterJobQueueService::scheduleProjectedJobsSync(QList<PrintJob> jobs)
+void PrinterJobQueueService::scheduleProjectedJobsSync(const QList<PrintJob> &changed)
 {
     if (m_disposed)
         return;
-    m_waitingJobs = std::move(jobs);
+    for (const PrintJob &job : changed)
+        m_waitingJobs.insert(job.printJobId, job);
+    if (m_waitingJobs.isEmpty())
+        return;
     const std::weak_ptr<PrinterJobQueueService> weak = weak_from_this();
     m_debounceTimer = m_c.timers->singleShot(debounceDelay, [weak] {
         if (const Self queue = weak.lock()) {
@@ -99,9 +102,13 @@ QCoro::Task<void> PrinterJobQueueService::flushProjectedJobsSync()
         co_return;
     self->m_syncRunning = true;
     std::exception_ptr failure;
+    QHash<QString, PrintJob> batch;
     try {
-        while (self->m_waitingJobs && !self->m_disposed) {
-            const QList<PrintJob> jobs = *std::exchange(self->m_waitingJobs, std::nullopt);
+        while (!self->m_waitingJobs.isEmpty() && !self->m_disposed) {
+            batch = std::exchange(self->m_waitingJobs, {});
+            QList<PrintJob> jobs = batch.values();
+            std::stable_sort(jobs.begin(), jobs.end(),
+                             [](const PrintJob &a, const PrintJob &b) { return a.updatedAt > b.updatedAt; });
             auto synchronizing = self->synchronizeProjectedJobs(jobs);
             co_await synchronizing;
         }
@@ -111,8 +118,14 @@ QCoro::Task<void> PrinterJobQueueService::flushProjectedJobsSync()
     self->m_syncRunning = false;
     if (failure) {
         qWarning() << "Print queue synchronisation failed:" << describe(failure);
-        if (self->m_waitingJobs)
-            self->scheduleProjectedJobsSync(*std::exchange(self->m_waitingJobs, std::nullopt));
+        // Only changes are delivered: the failed ones wait for the next, under newer versions.
+        const bool changedSince = !self->m_waitingJobs.isEmpty();
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+            if (!self->m_waitingJobs.contains(it.key()))
+                self->m_waitingJobs.insert(it.key(), it.value());
+        }
+        if (changedSince)
+            self->scheduleProjectedJobsSync({});
     }
 }
 
@@ -203,7 +216,7 @@ void PrinterJobQueueService::refreshRetrySchedule(bool runSoon)
     bool retryable = false;
     std::optional<Instant> earliest;
     const Instant current = now();
-    for (const QString &key : m_box->keys()) {
+    for (const QString &key : std::as_const(m_unsentKeys)) {
         const std::optional<PrinterQueuedJob> found = entryFor(key);
         if (!found)
             continue;
@@ -263,7 +276,10 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
         auto pruning = self->pruneSentJobs();
         co_await pruning;
         if (self->m_box) {
-            for (const QString &key : self->m_box->keys()) {
+            // A sent entry is never retried; the keys in the box's order, as ties of creation keep it.
+            QStringList unsent(self->m_unsentKeys.cbegin(), self->m_unsentKeys.cend());
+            unsent.sort();
+            for (const QString &key : std::as_const(unsent)) {
                 if (const auto entry = self->entryFor(key))
                     keys.append({key, entry->createdAt});
             }

@@ -94,6 +94,29 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchJobs() const
                             [self](const docdb::QuerySnapshot &snapshot) { return self.fromCollection(snapshot); });
 }
 
+state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchChangedJobs() const
+{
+    const FirestorePrintJobStore self = *this;
+    const auto decode = [self](const docdb::QuerySnapshot &snapshot) {
+        QList<PrintJob> jobs;
+        jobs.reserve(snapshot.changedDocs.size());
+        for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
+            jobs.append(self.fromSnapshot(doc));
+        for (const QString &path : snapshot.leftPaths)
+            self.m_decoder->forget(path.section(QLatin1Char('/'), -1));
+        return sorted(std::move(jobs));
+    };
+    const auto changes = core::watchQuery(m_store, docdb::Query{collectionPath()}, decode, docdb::ListenOptions{});
+    return state::Stream<QList<PrintJob>>([changes](state::StreamSink<QList<PrintJob>> sink) {
+        return changes.listen(
+            [sink](const QList<PrintJob> &jobs) {
+                if (!jobs.isEmpty())
+                    sink.add(jobs);
+            },
+            [sink](std::exception_ptr error) { sink.addError(error); });
+    });
+}
+
 QCoro::Task<std::optional<PrintJob>> FirestorePrintJobStore::readStored(docdb::Transaction &tx,
                                                                         FirestorePrintJobStore self, QString id)
 {

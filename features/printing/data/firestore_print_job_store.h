@@ -41,6 +41,10 @@ public:
     QCoro::Task<QList<PrintJob>> readJobs();
     // Every job at each change, metadata changes included, sorted like readJobs.
     state::Stream<QList<PrintJob>> watchJobs() const;
+    // The jobs that entered or changed, at each change of their data (every job first),
+    // sorted like readJobs: the cost of a change does not grow with the jobs kept. Jobs
+    // removed from the collection are not reported, nor is an empty collection.
+    state::Stream<QList<PrintJob>> watchChangedJobs() const;
 
     // The stored job unless it is missing or cancelled; then the given job, written.
     QCoro::Task<PrintJob> createOrRead(PrintJob job);

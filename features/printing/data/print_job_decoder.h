@@ -9,7 +9,7 @@
 namespace printing {
 
 // Stored jobs decoded once per version of their document: their dates are local texts,
-// each costing a time-zone lookup to read, and every change of the collection delivers
+// each costing a time-zone lookup to read, and a full read of the collection delivers
 // every job again.
 class PrintJobDecoder {
 public:
@@ -17,6 +17,7 @@ public:
     PrintJob decode(const QString &id, const docdb::Map &data, Instant now);
     // Forgets the jobs not in `ids`, after a read of the whole collection.
     void keepOnly(const QSet<QString> &ids);
+    void forget(const QString &id) { m_decoded.remove(id); }
 
 private:
     struct Decoded {

@@ -2,6 +2,8 @@
 
 #include "support/run_task.h"
 
+#include <QTest>
+
 using printing::PrintJob;
 using printing::PrintJobStatus;
 using testsupport::runTask;
@@ -98,6 +100,44 @@ TEST_F(FirestorePrintJobStoreTest, ReadsTheDocumentIdWhenTheFieldIsAbsent)
 
     const QList<PrintJob> jobs = runTask(a.store->readJobs());
     ASSERT_EQ(jobs.size(), 2);
+}
+
+TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged)
+{
+    for (const char *id : {"w1", "w2", "w3"})
+        runTask(a.store->createOrRead(networkJob(QString::fromLatin1(id), now())));
+    QList<QStringList> deliveries;
+    QList<PrintJob> last;
+    auto registration = b.store->watchChangedJobs().listen([&](const QList<PrintJob> &jobs) {
+        QStringList ids;
+        for (const PrintJob &job : jobs)
+            ids << job.printJobId;
+        deliveries.append(ids);
+        last = jobs;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 1; }, 10000));
+    QStringList first = deliveries[0];
+    first.sort();
+    EXPECT_EQ(first, (QStringList{"w1", "w2", "w3"}));
+
+    m_clock->advance(std::chrono::seconds(1));
+    const PrintJob w2 = *runTask(a.store->getJob(QStringLiteral("w2")));
+    runTask(a.store->mutate(w2, [this](const PrintJob &job) {
+        return job.copyWith(now(), {.status = PrintJobStatus::printed, .printedAt = now()});
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 2; }, 10000));
+    EXPECT_EQ(deliveries[1], QStringList{"w2"});
+    EXPECT_EQ(last[0].status, PrintJobStatus::printed);
+
+    // A new job, then one removed: the new one alone, then nothing to report.
+    runTask(a.store->createOrRead(networkJob(QStringLiteral("w0"), now())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 3; }, 10000));
+    EXPECT_EQ(deliveries[2], QStringList{"w0"});
+    runTask(a.documents->remove(path(QStringLiteral("w3"))));
+    runTask(a.store->mutate(w2, [](const PrintJob &job) { return job; }));
+    QTest::qWait(200);
+    EXPECT_EQ(deliveries.size(), 3);
+    registration.remove();
 }
 
 } // namespace

@@ -136,6 +136,59 @@ TEST_P(StoreConformance, QueryListenerDeliversTheWholeResultEachTime)
     EXPECT_TRUE(seen.errors.isEmpty());
 }
 
+TEST_P(StoreConformance, QueryListenerSaysWhichDocumentsChanged)
+{
+    const auto paths = [](const QList<DocumentSnapshot> &docs) {
+        QStringList out;
+        for (const auto &doc : docs)
+            out << doc.path;
+        return out;
+    };
+    for (const char *id : {"a", "c", "e", "g"})
+        run(store->set(QStringLiteral("orders/") + id, Map{{"open", Value(true)}}));
+    Recorder<QuerySnapshot> seen;
+    auto registration = store->listenQuery(collectionQuery("orders").where("open", docdb::FilterOp::Equal, Value(true)),
+                                           {}, seen.onNext(), seen.onError());
+    ASSERT_TRUE(seen.waitFor(1));
+    EXPECT_EQ(paths(seen.snapshots[0].changedDocs), paths(seen.snapshots[0].docs));
+    EXPECT_TRUE(seen.snapshots[0].leftPaths.isEmpty());
+
+    // Each step: one write, the documents said to have changed, the paths said to have left.
+    const struct {
+        QString path;
+        std::optional<bool> open; // nullopt: removed
+        QStringList changed;
+        QStringList left;
+    } steps[] = {
+        {"orders/b", true, {"orders/b"}, {}},           // enters in the middle
+        {"orders/e", std::nullopt, {}, {"orders/e"}},   // removed
+        {"orders/g", false, {}, {"orders/g"}},          // leaves the answer, still stored
+        {"orders/a", true, {}, {}},                     // same data: nothing to deliver
+        {"orders/c", false, {}, {"orders/c"}},
+        {"orders/h", true, {"orders/h"}, {}},           // enters at the end
+    };
+    qsizetype delivered = 1;
+    for (const auto &step : steps) {
+        if (step.open)
+            run(store->set(step.path, Map{{"open", Value(*step.open)}}));
+        else
+            run(store->remove(step.path));
+        if (step.changed.isEmpty() && step.left.isEmpty())
+            continue;
+        ASSERT_TRUE(seen.waitFor(++delivered)) << qPrintable(step.path);
+        EXPECT_EQ(paths(seen.snapshots.last().changedDocs), step.changed) << qPrintable(step.path);
+        EXPECT_EQ(seen.snapshots.last().leftPaths, step.left) << qPrintable(step.path);
+    }
+    // A change of data in place is one changed document, with its new data.
+    run(store->update("orders/b", Map{{"note", Value("second")}}));
+    ASSERT_TRUE(seen.waitFor(++delivered));
+    ASSERT_EQ(paths(seen.snapshots.last().changedDocs), QStringList{"orders/b"});
+    EXPECT_EQ(seen.snapshots.last().changedDocs[0].data["note"], Value("second"));
+    settle();
+    EXPECT_EQ(seen.snapshots.size(), delivered);
+    EXPECT_TRUE(seen.errors.isEmpty());
+}
+
 TEST_P(StoreConformance, BadListenerPathsReachTheErrorListener)
 {
     Recorder<DocumentSnapshot> doc;
