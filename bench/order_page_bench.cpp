@@ -140,7 +140,7 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
                                                                            : printing::PrinterQueuedJobStatus::failed;
         bench.container.invalidate(printing::printerQueuedJobsForTableProvider(kTable));
         benchmark::DoNotOptimize(page.chips());
-        benchmark::DoNotOptimize(page.sections());
+        benchmark::DoNotOptimize(page.sections()->rowCount());
         benchmark::DoNotOptimize(page.actionButtons());
         benchmark::DoNotOptimize(page.menuEntries());
         benchmark::DoNotOptimize(page.sendButtonText());

@@ -98,7 +98,7 @@ Page {
 
             Label {
                 anchors.centerIn: parent
-                visible: pageModel.sections.length === 0
+                visible: sectionList.count === 0
                 text: "Aucune ligne pour le moment. Appuyez sur Ajouter pour demarrer la commande."
                 color: AppTheme.light.secondaryText
             }
@@ -113,16 +113,22 @@ Page {
                 model: pageModel.sections
                 footer: Item { height: 100 }
                 delegate: ColumnLayout {
-                    required property var modelData
+                    id: sectionBlock
+                    required property string title
+                    required property string subtitle
+                    required property int count
+                    required property bool card
+                    required property bool highlighted
+                    required property OrderLinesModel lines
                     width: sectionList.width
                     spacing: 10
                     SectionHeading {
                         Layout.fillWidth: true
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        count: modelData.count
-                        card: modelData.card
-                        highlighted: modelData.highlighted
+                        title: sectionBlock.title
+                        subtitle: sectionBlock.subtitle
+                        count: sectionBlock.count
+                        card: sectionBlock.card
+                        highlighted: sectionBlock.highlighted
                     }
                     // Two columns of cards on a wide screen.
                     GridLayout {
@@ -131,17 +137,18 @@ Page {
                         columnSpacing: 10
                         rowSpacing: 8
                         Repeater {
-                            model: modelData.lines
+                            model: sectionBlock.lines
                             delegate: OrderLineCard {
-                                required property var modelData
+                                required property var model
+                                required property string lineId
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                line: modelData
-                                onSwipedLeft: pageModel.lineSwipeLeft(modelData.id)
-                                onSwipedRight: pageModel.lineSwipeRight(modelData.id)
-                                onDoubleTapped: pageModel.lineDoubleTap(modelData.id)
-                                onPlusTapped: pageModel.lineIncrement(modelData.id)
-                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(modelData.id, velocity)
+                                line: model
+                                onSwipedLeft: pageModel.lineSwipeLeft(lineId)
+                                onSwipedRight: pageModel.lineSwipeRight(lineId)
+                                onDoubleTapped: pageModel.lineDoubleTap(lineId)
+                                onPlusTapped: pageModel.lineIncrement(lineId)
+                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(lineId, velocity)
                             }
                         }
                     }

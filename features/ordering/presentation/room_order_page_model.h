@@ -1,5 +1,6 @@
 #pragma once
 
+#include "order_lines_model.h"
 #include "order_page_view.h"
 #include "order_print_port.h"
 #include "overlay_request.h"
@@ -45,8 +46,7 @@ class RoomOrderPageModel : public shell::ScopedViewModel {
     Q_PROPERTY(QString tableLabel READ tableLabel NOTIFY changed)
     // {icon, label, tone: "neutral" | "warning" | "accent"}
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    // {title, subtitle, icon, card, highlighted, count, lines: [{id, name, quantity, priceText, statusText}]}
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(orders::OrderSectionsModel *sections READ sections CONSTANT)
     Q_PROPERTY(QString sendButtonText READ sendButtonText NOTIFY changed)
     Q_PROPERTY(int sendBadgeCount READ sendBadgeCount NOTIFY changed)
     Q_PROPERTY(bool sendActive READ sendActive NOTIFY changed)
@@ -69,7 +69,7 @@ public:
     QString totalText() const;
     QString tableLabel() const { return m_session ? m_session->label : QString(); }
     QVariantList chips() const;
-    QVariantList sections() const;
+    OrderSectionsModel *sections() const { return m_sections; }
     QString sendButtonText() const { return sendLabel().buttonText; }
     int sendBadgeCount() const { return sendLabel().badgeCount; }
     bool sendActive() const { return sendLabel().isActive; }
@@ -144,6 +144,7 @@ private:
 
     void follow();
     void rebuild();
+    void rebuildSections();
     void onSessionChanged(const std::optional<RoomTableState> &session);
     Services services() const;
     RoomTableState latestSession() const;
@@ -206,6 +207,7 @@ private:
     std::shared_ptr<core::Deferred<void>> m_pickerClosed;
     PageGuard m_guard;
     OverlayChannel *m_overlays;
+    OrderSectionsModel *m_sections;
 };
 
 } // namespace orders
