@@ -142,8 +142,8 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
         benchmark::DoNotOptimize(page.chips());
         benchmark::DoNotOptimize(page.sections()->rowCount());
         benchmark::DoNotOptimize(page.actionButtons());
-        benchmark::DoNotOptimize(page.menuEntries());
-        benchmark::DoNotOptimize(page.sendButtonText());
+        benchmark::DoNotOptimize(page.sendMenu()->entries());
+        benchmark::DoNotOptimize(page.sendMenu()->buttonText());
     }
     if (rebuilt.size() < int(state.iterations()))
         state.SkipWithError("the page did not follow the job");

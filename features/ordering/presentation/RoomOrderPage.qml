@@ -176,26 +176,26 @@ Page {
             objectName: "sendButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            enabled: pageModel.sendActive
-            onClicked: pageModel.send()
+            enabled: pageModel.sendMenu.sendActive
+            onClicked: pageModel.sendMenu.send()
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                Label { text: "\u27A4 " + pageModel.sendButtonText; font.bold: true; color: AppTheme.light.text }
+                Label { text: "\u27A4 " + pageModel.sendMenu.buttonText; font.bold: true; color: AppTheme.light.text }
                 Rectangle {
-                    readonly property color tone: pageModel.sendActive ? AppTheme.light.primary : AppTheme.light.disabledText
+                    readonly property color tone: pageModel.sendMenu.sendActive ? AppTheme.light.primary : AppTheme.light.disabledText
                     implicitWidth: badgeLabel.implicitWidth + 14
                     implicitHeight: 22
                     radius: 11
                     color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-                    Label { id: badgeLabel; anchors.centerIn: parent; text: String(pageModel.sendBadgeCount); color: parent.tone; font.bold: true }
+                    Label { id: badgeLabel; anchors.centerIn: parent; text: String(pageModel.sendMenu.badgeCount); color: parent.tone; font.bold: true }
                 }
                 Item { Layout.fillWidth: true }
             }
         }
         ToolButton {
             text: "\u22EE"
-            enabled: pageModel.menuEnabled
+            enabled: pageModel.sendMenu.menuEnabled
             onClicked: printMenu.open()
             Menu {
                 id: printMenu
@@ -215,7 +215,7 @@ Page {
                 x: parent.width - width
                 y: -implicitHeight
                 Repeater {
-                    model: pageModel.menuEntries
+                    model: pageModel.sendMenu.entries
                     delegate: MenuItem {
                         required property var modelData
                         text: modelData.label
@@ -225,7 +225,7 @@ Page {
                         onTriggered: {
                             const value = modelData.value
                             printMenu.close()
-                            pageModel.selectMenuEntry(value)
+                            pageModel.sendMenu.choose(value)
                         }
                     }
                 }

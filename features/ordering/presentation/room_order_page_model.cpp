@@ -30,8 +30,11 @@ QString toneName(ChipTone tone)
 } // namespace
 
 RoomOrderPageModel::RoomOrderPageModel(QObject *parent) : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)),
-      m_sections(new OrderSectionsModel(this))
+      m_sections(new OrderSectionsModel(this)), m_sendMenu(new OrderSendMenu(this))
 {
+    connect(m_sendMenu, &OrderSendMenu::sendRequested, this, [this] { runSend(); });
+    connect(m_sendMenu, &OrderSendMenu::entryChosen, this, [this](const QString &value) { runMenuEntry(value); });
+    showSendMenu();
 }
 
 RoomOrderPageModel::~RoomOrderPageModel()
@@ -97,6 +100,7 @@ void RoomOrderPageModel::rebuild()
 {
     m_print = readPrintSituation(m_session);
     rebuildSections();
+    showSendMenu();
     emit changed();
 }
 
@@ -164,16 +168,10 @@ void RoomOrderPageModel::rebuildSections()
     m_sections->setSections(orderSectionRows(*m_session, states));
 }
 
-QVariantList RoomOrderPageModel::menuEntries() const
+void RoomOrderPageModel::showSendMenu()
 {
-    QVariantList list;
-    if (!m_session)
-        return list;
-    for (const auto &entry : printMenuEntries(latestSession(), m_print, m_flags))
-        list.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                                {QStringLiteral("value"), entry.value},
-                                {QStringLiteral("enabled"), entry.enabled && menuEnabled()}});
-    return list;
+    const auto entries = m_session ? printMenuEntries(latestSession(), m_print, m_flags) : QList<PrintMenuEntry>{};
+    m_sendMenu->show(sendButtonLabel(m_print, m_sendAll), menuEnabled(), entries);
 }
 
 RoomOrderPageModel::Services RoomOrderPageModel::services() const

@@ -3,6 +3,7 @@
 #include "order_lines_model.h"
 #include "order_page_view.h"
 #include "order_print_port.h"
+#include "order_send_menu.h"
 #include "overlay_request.h"
 
 #include "core/widgets/base/scoped_view_model.h"
@@ -47,12 +48,7 @@ class RoomOrderPageModel : public shell::ScopedViewModel {
     // {icon, label, tone: "neutral" | "warning" | "accent"}
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
     Q_PROPERTY(orders::OrderSectionsModel *sections READ sections CONSTANT)
-    Q_PROPERTY(QString sendButtonText READ sendButtonText NOTIFY changed)
-    Q_PROPERTY(int sendBadgeCount READ sendBadgeCount NOTIFY changed)
-    Q_PROPERTY(bool sendActive READ sendActive NOTIFY changed)
-    Q_PROPERTY(bool menuEnabled READ menuEnabled NOTIFY changed)
-    // {label, value, enabled}, built when the menu opens.
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    Q_PROPERTY(orders::OrderSendMenu *sendMenu READ sendMenu CONSTANT)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
     // The session bar: {label, action, icon, enabled, filled}.
     Q_PROPERTY(QVariantList actionButtons READ actionButtons NOTIFY changed)
@@ -70,18 +66,11 @@ public:
     QString tableLabel() const { return m_session ? m_session->label : QString(); }
     QVariantList chips() const;
     OrderSectionsModel *sections() const { return m_sections; }
-    QString sendButtonText() const { return sendLabel().buttonText; }
-    int sendBadgeCount() const { return sendLabel().badgeCount; }
-    bool sendActive() const { return sendLabel().isActive; }
-    bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
-    QVariantList menuEntries() const;
+    OrderSendMenu *sendMenu() const { return m_sendMenu; }
     QVariantList actionButtons() const;
     OverlayChannel *overlays() const { return m_overlays; }
     const OrderPrintSituation &printSituation() const { return m_print; }
 
-    // "Envoyer".
-    Q_INVOKABLE void send() { runSend(); }
-    Q_INVOKABLE void selectMenuEntry(const QString &value) { runMenuEntry(value); }
     // "Ajouter": asks first when tickets are scheduled, then asks the view for the picker.
     Q_INVOKABLE void openPicker() { runPicker(); }
     // The view tells when the picker it opened has closed.
@@ -151,7 +140,8 @@ private:
     QList<printing::PrinterQueuedJob> queuedJobs() const;
     QList<printing::PrintJob> cloudJobs() const;
     OrderPrintSituation readPrintSituation(const std::optional<RoomTableState> &session) const;
-    SendButtonLabel sendLabel() const { return sendButtonLabel(m_print, m_sendAll); }
+    bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
+    void showSendMenu();
     void requestClose();
     // The card's line as shown (grouped, quantities summed), from the last build.
     std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
@@ -208,6 +198,7 @@ private:
     PageGuard m_guard;
     OverlayChannel *m_overlays;
     OrderSectionsModel *m_sections;
+    OrderSendMenu *m_sendMenu;
 };
 
 } // namespace orders

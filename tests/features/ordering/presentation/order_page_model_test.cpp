@@ -103,8 +103,8 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
 
     const QString tableId = openTableId();
     attach(tableId);
-    EXPECT_EQ(page->sendButtonText(), "Envoyer");
-    EXPECT_FALSE(page->sendActive());
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Envoyer");
+    EXPECT_FALSE(page->sendMenu()->sendActive());
 
     QSignalSpy pickerRequests(page.get(), &RoomOrderPageModel::pickerRequested);
     page->openPicker();
@@ -128,18 +128,18 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     picker.reset();
     page->pickerClosed();
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("4 articles ajoutes."); }));
-    ASSERT_TRUE(orderstest::waitUntil([&] { return page->sendActive(); }));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return page->sendMenu()->sendActive(); }));
     EXPECT_EQ(sectionTitles(), QStringList({"A envoyer"}));
-    EXPECT_EQ(page->sendBadgeCount(), 3);
+    EXPECT_EQ(page->sendMenu()->badgeCount(), 3);
 
     const QStringList pending = pendingIds(tableId);
-    page->send();
+    page->sendMenu()->send();
     ASSERT_TRUE(orderstest::waitUntil([&] { return sectionTitles() == QStringList({"Envoyees"}); }));
     ASSERT_EQ(printer->batchCalls.size(), 1);
     EXPECT_EQ(printer->batchCalls.front(), pending);
     EXPECT_EQ(printer->batchSchedules.front(), std::nullopt);
     EXPECT_TRUE(pendingIds(tableId).isEmpty());
-    EXPECT_EQ(page->sendButtonText(), "Envoyer");
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Envoyer");
 
     EXPECT_FALSE(testsupport::runTask(PaymentActions(controller).markPaid(tableId, "cash", "Especes")).isEmpty());
     QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
@@ -230,8 +230,8 @@ TEST_F(OrderPageTest, RetriedJobMarksOnlyItsOwnLines)
     withoutLines.sourceLineIds = {};
     setQueuedJobs({withLines, withoutLines}, tableId);
     attach(tableId);
-    EXPECT_EQ(page->sendButtonText(), "Impression a retenter");
-    EXPECT_EQ(page->sendBadgeCount(), 2);
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Impression a retenter");
+    EXPECT_EQ(page->sendMenu()->badgeCount(), 2);
 
     testsupport::runTask(page->runMenuEntry("retry_kitchen_print"));
     EXPECT_EQ(printer->retried, QStringList({"j1", "j2"}));
@@ -337,7 +337,7 @@ TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
     job.status = printing::PrintJobStatus::claimed;
     setCloudJobs({job});
     attach(tableId);
-    EXPECT_EQ(page->sendButtonText(), "En cours");
+    EXPECT_EQ(page->sendMenu()->buttonText(), "En cours");
     testsupport::runTask(page->runMenuEntry("bar"));
     EXPECT_TRUE(messages().contains("Ticket bar deja en cours d'impression."));
     EXPECT_TRUE(printer->roleCalls.isEmpty());
