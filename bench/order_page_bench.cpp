@@ -141,7 +141,7 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
         bench.container.invalidate(printing::printerQueuedJobsForTableProvider(kTable));
         benchmark::DoNotOptimize(page.chips());
         benchmark::DoNotOptimize(page.sections()->rowCount());
-        benchmark::DoNotOptimize(page.actionButtons());
+        benchmark::DoNotOptimize(page.sessionBar()->buttons());
         benchmark::DoNotOptimize(page.sendMenu()->entries());
         benchmark::DoNotOptimize(page.sendMenu()->buttonText());
     }

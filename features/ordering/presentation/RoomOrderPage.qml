@@ -89,7 +89,7 @@ Page {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             Layout.topMargin: 8
-            model: pageModel
+            bar: pageModel.sessionBar
         }
 
         Item {

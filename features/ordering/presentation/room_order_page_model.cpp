@@ -30,8 +30,10 @@ QString toneName(ChipTone tone)
 } // namespace
 
 RoomOrderPageModel::RoomOrderPageModel(QObject *parent) : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)),
-      m_sections(new OrderSectionsModel(this)), m_sendMenu(new OrderSendMenu(this))
+      m_sections(new OrderSectionsModel(this)), m_sendMenu(new OrderSendMenu(this)),
+      m_sessionBar(new OrderSessionBar(this))
 {
+    connect(m_sessionBar, &OrderSessionBar::actionChosen, this, [this](const QString &action) { runBarAction(action); });
     connect(m_sendMenu, &OrderSendMenu::sendRequested, this, [this] { runSend(); });
     connect(m_sendMenu, &OrderSendMenu::entryChosen, this, [this](const QString &value) { runMenuEntry(value); });
     showSendMenu();
@@ -101,6 +103,7 @@ void RoomOrderPageModel::rebuild()
     m_print = readPrintSituation(m_session);
     rebuildSections();
     showSendMenu();
+    showSessionBar();
     emit changed();
 }
 

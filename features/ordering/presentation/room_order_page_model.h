@@ -4,6 +4,7 @@
 #include "order_page_view.h"
 #include "order_print_port.h"
 #include "order_send_menu.h"
+#include "order_session_bar.h"
 #include "overlay_request.h"
 
 #include "core/widgets/base/scoped_view_model.h"
@@ -50,8 +51,7 @@ class RoomOrderPageModel : public shell::ScopedViewModel {
     Q_PROPERTY(orders::OrderSectionsModel *sections READ sections CONSTANT)
     Q_PROPERTY(orders::OrderSendMenu *sendMenu READ sendMenu CONSTANT)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
-    // The session bar: {label, action, icon, enabled, filled}.
-    Q_PROPERTY(QVariantList actionButtons READ actionButtons NOTIFY changed)
+    Q_PROPERTY(orders::OrderSessionBar *sessionBar READ sessionBar CONSTANT)
 
 public:
     explicit RoomOrderPageModel(QObject *parent = nullptr);
@@ -67,7 +67,7 @@ public:
     QVariantList chips() const;
     OrderSectionsModel *sections() const { return m_sections; }
     OrderSendMenu *sendMenu() const { return m_sendMenu; }
-    QVariantList actionButtons() const;
+    OrderSessionBar *sessionBar() const { return m_sessionBar; }
     OverlayChannel *overlays() const { return m_overlays; }
     const OrderPrintSituation &printSituation() const { return m_print; }
 
@@ -77,7 +77,6 @@ public:
     Q_INVOKABLE void pickerClosed();
     Q_INVOKABLE void closeToCashRegister() { runCloseToCashRegister(); }
     Q_INVOKABLE void endOfOrder() { runEndOfOrder(); }
-    Q_INVOKABLE void barAction(const QString &action) { runBarAction(action); }
     // Line card gestures, by the id of the card's display line.
     Q_INVOKABLE void lineIncrement(const QString &lineId) { runLineIncrement(lineId); }
     Q_INVOKABLE void lineSwipeLeft(const QString &lineId) { runDecreaseOrDelete(lineId, false); }
@@ -85,9 +84,6 @@ public:
     Q_INVOKABLE void lineSwipeRight(const QString &lineId) { runLineActions(lineId); }
     // A downward drag of the quantity cell; from 220 px/s it opens the quantity dialog.
     Q_INVOKABLE void lineQuantityFlick(const QString &lineId, double velocity);
-    Q_INVOKABLE bool actionBarShowsArrows(double width, double offset, double maxExtent) const;
-    Q_INVOKABLE bool actionBarCanScrollLeft(double offset) const;
-    Q_INVOKABLE bool actionBarCanScrollRight(double offset, double maxExtent) const;
 
     QCoro::Task<void> runSend();
     QCoro::Task<void> runMenuEntry(QString value);
@@ -142,6 +138,7 @@ private:
     OrderPrintSituation readPrintSituation(const std::optional<RoomTableState> &session) const;
     bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
     void showSendMenu();
+    void showSessionBar();
     void requestClose();
     // The card's line as shown (grouped, quantities summed), from the last build.
     std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
@@ -199,6 +196,7 @@ private:
     OverlayChannel *m_overlays;
     OrderSectionsModel *m_sections;
     OrderSendMenu *m_sendMenu;
+    OrderSessionBar *m_sessionBar;
 };
 
 } // namespace orders
