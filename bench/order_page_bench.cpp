@@ -25,6 +25,7 @@
 #include "support/run_task.h"
 
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,7 +120,8 @@ void addPrintJobs(Bench &bench)
     bench.container.overrideWithValue(printing::syncPrintJobsStreamProvider, cloud);
 }
 
-// What one build of the page reads: the print situation, then chips, sections, bar and menu.
+// One job of the table changing state, as the page sees it: the print situation read again,
+// then chips, sections, bar and menu.
 void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
 {
     Bench bench;
@@ -131,14 +133,20 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
     page.setTableId(kTable);
     if (!page.found())
         state.SkipWithError("session not found");
+    QSignalSpy rebuilt(&page, &orders::RoomOrderPageModel::changed);
+    auto &job = bench.printer->queued.front();
     for (auto _ : state) {
+        job.status = job.status == printing::PrinterQueuedJobStatus::failed ? printing::PrinterQueuedJobStatus::sent
+                                                                           : printing::PrinterQueuedJobStatus::failed;
         bench.container.invalidate(printing::printerQueuedJobsForTableProvider(kTable));
         benchmark::DoNotOptimize(page.chips());
-        benchmark::DoNotOptimize(page.sections());
-        benchmark::DoNotOptimize(page.actionButtons());
-        benchmark::DoNotOptimize(page.menuEntries());
-        benchmark::DoNotOptimize(page.sendButtonText());
+        benchmark::DoNotOptimize(page.sections()->rowCount());
+        benchmark::DoNotOptimize(page.sessionBar()->buttons());
+        benchmark::DoNotOptimize(page.sendMenu()->entries());
+        benchmark::DoNotOptimize(page.sendMenu()->buttonText());
     }
+    if (rebuilt.size() < int(state.iterations()))
+        state.SkipWithError("the page did not follow the job");
 }
 BENCHMARK(BM_OrderPageRebuild200Lines80Jobs)->Unit(benchmark::kMicrosecond);
 

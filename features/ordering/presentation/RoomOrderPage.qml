@@ -89,7 +89,7 @@ Page {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             Layout.topMargin: 8
-            model: pageModel
+            bar: pageModel.sessionBar
         }
 
         Item {
@@ -98,7 +98,7 @@ Page {
 
             Label {
                 anchors.centerIn: parent
-                visible: pageModel.sections.length === 0
+                visible: sectionList.count === 0
                 text: "Aucune ligne pour le moment. Appuyez sur Ajouter pour demarrer la commande."
                 color: AppTheme.light.secondaryText
             }
@@ -113,16 +113,22 @@ Page {
                 model: pageModel.sections
                 footer: Item { height: 100 }
                 delegate: ColumnLayout {
-                    required property var modelData
+                    id: sectionBlock
+                    required property string title
+                    required property string subtitle
+                    required property int count
+                    required property bool card
+                    required property bool highlighted
+                    required property OrderLinesModel lines
                     width: sectionList.width
                     spacing: 10
                     SectionHeading {
                         Layout.fillWidth: true
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        count: modelData.count
-                        card: modelData.card
-                        highlighted: modelData.highlighted
+                        title: sectionBlock.title
+                        subtitle: sectionBlock.subtitle
+                        count: sectionBlock.count
+                        card: sectionBlock.card
+                        highlighted: sectionBlock.highlighted
                     }
                     // Two columns of cards on a wide screen.
                     GridLayout {
@@ -131,17 +137,18 @@ Page {
                         columnSpacing: 10
                         rowSpacing: 8
                         Repeater {
-                            model: modelData.lines
+                            model: sectionBlock.lines
                             delegate: OrderLineCard {
-                                required property var modelData
+                                required property var model
+                                required property string lineId
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                line: modelData
-                                onSwipedLeft: pageModel.lineSwipeLeft(modelData.id)
-                                onSwipedRight: pageModel.lineSwipeRight(modelData.id)
-                                onDoubleTapped: pageModel.lineDoubleTap(modelData.id)
-                                onPlusTapped: pageModel.lineIncrement(modelData.id)
-                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(modelData.id, velocity)
+                                line: model
+                                onSwipedLeft: pageModel.lineSwipeLeft(lineId)
+                                onSwipedRight: pageModel.lineSwipeRight(lineId)
+                                onDoubleTapped: pageModel.lineDoubleTap(lineId)
+                                onPlusTapped: pageModel.lineIncrement(lineId)
+                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(lineId, velocity)
                             }
                         }
                     }
@@ -169,26 +176,26 @@ Page {
             objectName: "sendButton"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            enabled: pageModel.sendActive
-            onClicked: pageModel.send()
+            enabled: pageModel.sendMenu.sendActive
+            onClicked: pageModel.sendMenu.send()
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                Label { text: "\u27A4 " + pageModel.sendButtonText; font.bold: true; color: AppTheme.light.text }
+                Label { text: "\u27A4 " + pageModel.sendMenu.buttonText; font.bold: true; color: AppTheme.light.text }
                 Rectangle {
-                    readonly property color tone: pageModel.sendActive ? AppTheme.light.primary : AppTheme.light.disabledText
+                    readonly property color tone: pageModel.sendMenu.sendActive ? AppTheme.light.primary : AppTheme.light.disabledText
                     implicitWidth: badgeLabel.implicitWidth + 14
                     implicitHeight: 22
                     radius: 11
                     color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)
-                    Label { id: badgeLabel; anchors.centerIn: parent; text: String(pageModel.sendBadgeCount); color: parent.tone; font.bold: true }
+                    Label { id: badgeLabel; anchors.centerIn: parent; text: String(pageModel.sendMenu.badgeCount); color: parent.tone; font.bold: true }
                 }
                 Item { Layout.fillWidth: true }
             }
         }
         ToolButton {
             text: "\u22EE"
-            enabled: pageModel.menuEnabled
+            enabled: pageModel.sendMenu.menuEnabled
             onClicked: printMenu.open()
             Menu {
                 id: printMenu
@@ -208,7 +215,7 @@ Page {
                 x: parent.width - width
                 y: -implicitHeight
                 Repeater {
-                    model: pageModel.menuEntries
+                    model: pageModel.sendMenu.entries
                     delegate: MenuItem {
                         required property var modelData
                         text: modelData.label
@@ -218,7 +225,7 @@ Page {
                         onTriggered: {
                             const value = modelData.value
                             printMenu.close()
-                            pageModel.selectMenuEntry(value)
+                            pageModel.sendMenu.choose(value)
                         }
                     }
                 }

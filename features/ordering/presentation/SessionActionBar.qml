@@ -1,20 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Ordering
 
 // The session's own actions; arrows frame the strip when it is narrow or scrolled.
 RowLayout {
     id: actionBar
 
-    property var model
-    readonly property bool arrows: model.actionBarShowsArrows(width, strip.contentX, strip.contentWidth - strip.width)
+    required property OrderSessionBar bar
+    readonly property bool arrows: bar.showsArrows(width, strip.contentX, strip.contentWidth - strip.width)
 
     spacing: 6
     ToolButton {
         visible: actionBar.arrows
         text: "\u25C0"
         ToolTip.text: "Defiler vers la gauche"
-        enabled: actionBar.model.actionBarCanScrollLeft(strip.contentX)
+        enabled: actionBar.bar.canScrollLeft(strip.contentX)
         onClicked: scrollBy(-220)
     }
     ListView {
@@ -24,14 +25,14 @@ RowLayout {
         orientation: ListView.Horizontal
         spacing: 10
         clip: true
-        model: actionBar.model.actionButtons
+        model: actionBar.bar.buttons
         delegate: OrderButton {
             required property var modelData
             text: modelData.label
             enabled: modelData.enabled
             filled: modelData.filled
             ToolTip.text: modelData.label
-            onClicked: actionBar.model.barAction(modelData.action)
+            onClicked: actionBar.bar.trigger(modelData.action)
         }
         Behavior on contentX { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
     }
@@ -39,7 +40,7 @@ RowLayout {
         visible: actionBar.arrows
         text: "\u25B6"
         ToolTip.text: "Defiler vers la droite"
-        enabled: actionBar.model.actionBarCanScrollRight(strip.contentX, strip.contentWidth - strip.width)
+        enabled: actionBar.bar.canScrollRight(strip.contentX, strip.contentWidth - strip.width)
         onClicked: scrollBy(220)
     }
 

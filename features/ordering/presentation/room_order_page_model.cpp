@@ -1,7 +1,5 @@
 #include "room_order_page_model.h"
 
-#include "order_line_card.h"
-
 #include "core/format/french_format.h"
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
@@ -31,8 +29,14 @@ QString toneName(ChipTone tone)
 
 } // namespace
 
-RoomOrderPageModel::RoomOrderPageModel(QObject *parent) : ScopedViewModel(parent), m_overlays(new OverlayChannel(this))
+RoomOrderPageModel::RoomOrderPageModel(QObject *parent) : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)),
+      m_sections(new OrderSectionsModel(this)), m_sendMenu(new OrderSendMenu(this)),
+      m_sessionBar(new OrderSessionBar(this))
 {
+    connect(m_sessionBar, &OrderSessionBar::actionChosen, this, [this](const QString &action) { runBarAction(action); });
+    connect(m_sendMenu, &OrderSendMenu::sendRequested, this, [this] { runSend(); });
+    connect(m_sendMenu, &OrderSendMenu::entryChosen, this, [this](const QString &value) { runMenuEntry(value); });
+    showSendMenu();
 }
 
 RoomOrderPageModel::~RoomOrderPageModel()
@@ -97,6 +101,9 @@ void RoomOrderPageModel::requestClose()
 void RoomOrderPageModel::rebuild()
 {
     m_print = readPrintSituation(m_session);
+    rebuildSections();
+    showSendMenu();
+    showSessionBar();
     emit changed();
 }
 
@@ -154,53 +161,20 @@ QVariantList RoomOrderPageModel::chips() const
     return list;
 }
 
-QVariantList RoomOrderPageModel::sections() const
+void RoomOrderPageModel::rebuildSections()
 {
-    QVariantList list;
-    if (!m_session)
-        return list;
-    const auto states = linePrintQueueStates(queuedJobs(), printing::Instant{services().clock->nowMicros()});
-    for (const auto &section : orderLineSections(m_session->lines)) {
-        QVariantList lines;
-        for (const auto &line : section.lines) {
-            const auto card = lineCardView(line, *m_session, states.value(line.id));
-            lines.append(QVariantMap{{QStringLiteral("id"), line.id},
-                                     {QStringLiteral("name"), line.name},
-                                     {QStringLiteral("quantity"), line.quantity},
-                                     {QStringLiteral("title"), card.title},
-                                     {QStringLiteral("subtitle"), card.subtitle},
-                                     {QStringLiteral("details"), card.details},
-                                     {QStringLiteral("note"), card.note},
-                                     {QStringLiteral("chip"), card.chip},
-                                     {QStringLiteral("tone"), card.tone},
-                                     {QStringLiteral("entree"), card.entreePill},
-                                     {QStringLiteral("canSwipeLeft"), card.canSwipeLeft},
-                                     {QStringLiteral("canSwipeRight"), card.canSwipeRight},
-                                     {QStringLiteral("canDoubleTap"), card.canDoubleTap},
-                                     {QStringLiteral("quantityLocked"), card.quantityLocked},
-                                     {QStringLiteral("plusLocked"), card.plusLocked}});
-        }
-        list.append(QVariantMap{{QStringLiteral("title"), section.title},
-                                {QStringLiteral("subtitle"), section.subtitle},
-                                {QStringLiteral("icon"), section.icon},
-                                {QStringLiteral("card"), section.heading == SectionHeading::card},
-                                {QStringLiteral("highlighted"), section.highlighted},
-                                {QStringLiteral("count"), section.count},
-                                {QStringLiteral("lines"), lines}});
+    if (!m_session || !container()) {
+        m_sections->setSections({});
+        return;
     }
-    return list;
+    const auto states = linePrintQueueStates(queuedJobs(), printing::Instant{services().clock->nowMicros()});
+    m_sections->setSections(orderSectionRows(*m_session, states));
 }
 
-QVariantList RoomOrderPageModel::menuEntries() const
+void RoomOrderPageModel::showSendMenu()
 {
-    QVariantList list;
-    if (!m_session)
-        return list;
-    for (const auto &entry : printMenuEntries(latestSession(), m_print, m_flags))
-        list.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                                {QStringLiteral("value"), entry.value},
-                                {QStringLiteral("enabled"), entry.enabled && menuEnabled()}});
-    return list;
+    const auto entries = m_session ? printMenuEntries(latestSession(), m_print, m_flags) : QList<PrintMenuEntry>{};
+    m_sendMenu->show(sendButtonLabel(m_print, m_sendAll), menuEnabled(), entries);
 }
 
 RoomOrderPageModel::Services RoomOrderPageModel::services() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "order_lines_model.h"
 #include "order_page_view.h"
 #include "order_print_port.h"
+#include "order_send_menu.h"
+#include "order_session_bar.h"
 #include "overlay_request.h"
 
 #include "core/widgets/base/scoped_view_model.h"
@@ -45,17 +48,10 @@ class RoomOrderPageModel : public shell::ScopedViewModel {
     Q_PROPERTY(QString tableLabel READ tableLabel NOTIFY changed)
     // {icon, label, tone: "neutral" | "warning" | "accent"}
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    // {title, subtitle, icon, card, highlighted, count, lines: [{id, name, quantity, priceText, statusText}]}
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
-    Q_PROPERTY(QString sendButtonText READ sendButtonText NOTIFY changed)
-    Q_PROPERTY(int sendBadgeCount READ sendBadgeCount NOTIFY changed)
-    Q_PROPERTY(bool sendActive READ sendActive NOTIFY changed)
-    Q_PROPERTY(bool menuEnabled READ menuEnabled NOTIFY changed)
-    // {label, value, enabled}, built when the menu opens.
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    Q_PROPERTY(orders::OrderSectionsModel *sections READ sections CONSTANT)
+    Q_PROPERTY(orders::OrderSendMenu *sendMenu READ sendMenu CONSTANT)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
-    // The session bar: {label, action, icon, enabled, filled}.
-    Q_PROPERTY(QVariantList actionButtons READ actionButtons NOTIFY changed)
+    Q_PROPERTY(orders::OrderSessionBar *sessionBar READ sessionBar CONSTANT)
 
 public:
     explicit RoomOrderPageModel(QObject *parent = nullptr);
@@ -69,26 +65,18 @@ public:
     QString totalText() const;
     QString tableLabel() const { return m_session ? m_session->label : QString(); }
     QVariantList chips() const;
-    QVariantList sections() const;
-    QString sendButtonText() const { return sendLabel().buttonText; }
-    int sendBadgeCount() const { return sendLabel().badgeCount; }
-    bool sendActive() const { return sendLabel().isActive; }
-    bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
-    QVariantList menuEntries() const;
-    QVariantList actionButtons() const;
+    OrderSectionsModel *sections() const { return m_sections; }
+    OrderSendMenu *sendMenu() const { return m_sendMenu; }
+    OrderSessionBar *sessionBar() const { return m_sessionBar; }
     OverlayChannel *overlays() const { return m_overlays; }
     const OrderPrintSituation &printSituation() const { return m_print; }
 
-    // "Envoyer".
-    Q_INVOKABLE void send() { runSend(); }
-    Q_INVOKABLE void selectMenuEntry(const QString &value) { runMenuEntry(value); }
     // "Ajouter": asks first when tickets are scheduled, then asks the view for the picker.
     Q_INVOKABLE void openPicker() { runPicker(); }
     // The view tells when the picker it opened has closed.
     Q_INVOKABLE void pickerClosed();
     Q_INVOKABLE void closeToCashRegister() { runCloseToCashRegister(); }
     Q_INVOKABLE void endOfOrder() { runEndOfOrder(); }
-    Q_INVOKABLE void barAction(const QString &action) { runBarAction(action); }
     // Line card gestures, by the id of the card's display line.
     Q_INVOKABLE void lineIncrement(const QString &lineId) { runLineIncrement(lineId); }
     Q_INVOKABLE void lineSwipeLeft(const QString &lineId) { runDecreaseOrDelete(lineId, false); }
@@ -96,9 +84,6 @@ public:
     Q_INVOKABLE void lineSwipeRight(const QString &lineId) { runLineActions(lineId); }
     // A downward drag of the quantity cell; from 220 px/s it opens the quantity dialog.
     Q_INVOKABLE void lineQuantityFlick(const QString &lineId, double velocity);
-    Q_INVOKABLE bool actionBarShowsArrows(double width, double offset, double maxExtent) const;
-    Q_INVOKABLE bool actionBarCanScrollLeft(double offset) const;
-    Q_INVOKABLE bool actionBarCanScrollRight(double offset, double maxExtent) const;
 
     QCoro::Task<void> runSend();
     QCoro::Task<void> runMenuEntry(QString value);
@@ -144,13 +129,16 @@ private:
 
     void follow();
     void rebuild();
+    void rebuildSections();
     void onSessionChanged(const std::optional<RoomTableState> &session);
     Services services() const;
     RoomTableState latestSession() const;
     QList<printing::PrinterQueuedJob> queuedJobs() const;
     QList<printing::PrintJob> cloudJobs() const;
     OrderPrintSituation readPrintSituation(const std::optional<RoomTableState> &session) const;
-    SendButtonLabel sendLabel() const { return sendButtonLabel(m_print, m_sendAll); }
+    bool menuEnabled() const { return !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash; }
+    void showSendMenu();
+    void showSessionBar();
     void requestClose();
     // The card's line as shown (grouped, quantities summed), from the last build.
     std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
@@ -206,6 +194,9 @@ private:
     std::shared_ptr<core::Deferred<void>> m_pickerClosed;
     PageGuard m_guard;
     OverlayChannel *m_overlays;
+    OrderSectionsModel *m_sections;
+    OrderSendMenu *m_sendMenu;
+    OrderSessionBar *m_sessionBar;
 };
 
 } // namespace orders

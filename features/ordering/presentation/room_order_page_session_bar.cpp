@@ -1,7 +1,5 @@
 #include "room_order_page_model.h"
 
-#include "order_action_bar.h"
-
 #include "core/format/french_format.h"
 #include "core/time/clock.h"
 #include "features/orders/application/room_session_list_providers.h"
@@ -27,35 +25,11 @@ std::optional<RoomTableState> findTable(const std::shared_ptr<RoomOrderControlle
 
 } // namespace
 
-QVariantList RoomOrderPageModel::actionButtons() const
+void RoomOrderPageModel::showSessionBar()
 {
-    QVariantList list;
-    if (!m_session || !container())
-        return list;
-    const bool openTables = !container()->read(openRoomTablesProvider).isEmpty();
-    for (const auto &button : actionBarButtons(*m_session, openTables))
-        list.append(QVariantMap{{QStringLiteral("label"), button.label},
-                                {QStringLiteral("action"), button.action},
-                                {QStringLiteral("icon"), button.icon},
-                                {QStringLiteral("enabled"), button.enabled},
-                                {QStringLiteral("filled"), button.filled}});
-    return list;
-}
-
-bool RoomOrderPageModel::actionBarShowsArrows(double width, double offset, double maxExtent) const
-{
-    return orders::actionBarShowsArrows(width, takeaway(), orders::actionBarCanScrollLeft(offset),
-                                        orders::actionBarCanScrollRight(offset, maxExtent));
-}
-
-bool RoomOrderPageModel::actionBarCanScrollLeft(double offset) const
-{
-    return orders::actionBarCanScrollLeft(offset);
-}
-
-bool RoomOrderPageModel::actionBarCanScrollRight(double offset, double maxExtent) const
-{
-    return orders::actionBarCanScrollRight(offset, maxExtent);
+    const bool openTables = m_session && container() && !container()->read(openRoomTablesProvider).isEmpty();
+    m_sessionBar->show(m_session && container() ? actionBarButtons(*m_session, openTables) : QList<ActionBarButton>{},
+                       takeaway());
 }
 
 QCoro::Task<void> RoomOrderPageModel::settleAfterOverlayPop()

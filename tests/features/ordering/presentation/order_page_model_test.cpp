@@ -8,6 +8,7 @@
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/payment/application/payment_flow_entry.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,17 +42,17 @@ protected:
     QStringList sectionTitles() const
     {
         QStringList titles;
-        for (const auto &section : page->sections())
-            titles << section.toMap().value("title").toString();
+        const auto *sections = page->sections();
+        for (int row = 0; row < sections->rowCount(); ++row)
+            titles << sections->index(row).data(OrderSectionsModel::TitleRole).toString();
         return titles;
     }
     QStringList namesIn(const QString &title) const
     {
         QStringList names;
-        for (const auto &section : page->sections())
-            if (section.toMap().value("title") == title)
-                for (const auto &line : section.toMap().value("lines").toList())
-                    names << line.toMap().value("name").toString();
+        if (const auto row = sectionTitles().indexOf(title); row >= 0)
+            for (const auto &line : page->sections()->linesOf(int(row))->rows())
+                names << line.name;
         return names;
     }
     QStringList pendingIds(const QString &tableId)
@@ -102,8 +103,8 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
 
     const QString tableId = openTableId();
     attach(tableId);
-    EXPECT_EQ(page->sendButtonText(), "Envoyer");
-    EXPECT_FALSE(page->sendActive());
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Envoyer");
+    EXPECT_FALSE(page->sendMenu()->sendActive());
 
     QSignalSpy pickerRequests(page.get(), &RoomOrderPageModel::pickerRequested);
     page->openPicker();
@@ -127,18 +128,18 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     picker.reset();
     page->pickerClosed();
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("4 articles ajoutes."); }));
-    ASSERT_TRUE(orderstest::waitUntil([&] { return page->sendActive(); }));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return page->sendMenu()->sendActive(); }));
     EXPECT_EQ(sectionTitles(), QStringList({"A envoyer"}));
-    EXPECT_EQ(page->sendBadgeCount(), 3);
+    EXPECT_EQ(page->sendMenu()->badgeCount(), 3);
 
     const QStringList pending = pendingIds(tableId);
-    page->send();
+    page->sendMenu()->send();
     ASSERT_TRUE(orderstest::waitUntil([&] { return sectionTitles() == QStringList({"Envoyees"}); }));
     ASSERT_EQ(printer->batchCalls.size(), 1);
     EXPECT_EQ(printer->batchCalls.front(), pending);
     EXPECT_EQ(printer->batchSchedules.front(), std::nullopt);
     EXPECT_TRUE(pendingIds(tableId).isEmpty());
-    EXPECT_EQ(page->sendButtonText(), "Envoyer");
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Envoyer");
 
     EXPECT_FALSE(testsupport::runTask(PaymentActions(controller).markPaid(tableId, "cash", "Especes")).isEmpty());
     QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
@@ -148,6 +149,40 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
 }
 
 // Lines added while the kitchen prints are not on its ticket: they stay to be sent.
+// A change of one line redraws its own card; sending moves the cards to their section.
+TEST_F(OrderPageTest, ALineChangeRedrawsItsOwnCard)
+{
+    const QString table = openTableId();
+    for (const auto &name : {"Reine", "Margherita", "Calzone"})
+        addLine(table, name);
+    attach(table);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("A envoyer").size() == 3; }));
+    auto *sections = page->sections();
+    QAbstractItemModelTester sectionsTester(sections, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    OrderLinesModel *pending = sections->linesOf(0);
+    QAbstractItemModelTester linesTester(pending, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const int row = int(namesIn("A envoyer").indexOf("Margherita"));
+    QSignalSpy changed(pending, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(pending, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(pending, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(pending, &QAbstractItemModel::modelReset);
+    QSignalSpy sectionsReset(sections, &QAbstractItemModel::modelReset);
+
+    testsupport::runTask(RoomOrderCatalogActions(controller).incrementLine(table, pending->rows()[row].id));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return pending->index(row).data(OrderLinesModel::QuantityRole).toLongLong() == 2; }));
+    ASSERT_FALSE(changed.isEmpty());
+    for (const auto &signal : changed) {
+        EXPECT_EQ(signal[0].toModelIndex().row(), row);
+        EXPECT_EQ(signal[1].toModelIndex().row(), row);
+    }
+    EXPECT_EQ(inserted.size() + removed.size() + reset.size(), 0);
+
+    testsupport::runTask(RoomOrderPrintActions(controller).markPendingAllAsSent(table, pendingIds(table)));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return sectionTitles() == QStringList({"Envoyees"}); }));
+    EXPECT_EQ(namesIn("Envoyees").size(), 3);
+    EXPECT_EQ(sectionsReset.size(), 0);
+}
+
 TEST_F(OrderPageTest, LinesAddedOnAnotherDeviceDuringThePrintStayToBeSent)
 {
     const QString tableId = openTableId();
@@ -195,8 +230,8 @@ TEST_F(OrderPageTest, RetriedJobMarksOnlyItsOwnLines)
     withoutLines.sourceLineIds = {};
     setQueuedJobs({withLines, withoutLines}, tableId);
     attach(tableId);
-    EXPECT_EQ(page->sendButtonText(), "Impression a retenter");
-    EXPECT_EQ(page->sendBadgeCount(), 2);
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Impression a retenter");
+    EXPECT_EQ(page->sendMenu()->badgeCount(), 2);
 
     testsupport::runTask(page->runMenuEntry("retry_kitchen_print"));
     EXPECT_EQ(printer->retried, QStringList({"j1", "j2"}));
@@ -302,7 +337,7 @@ TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
     job.status = printing::PrintJobStatus::claimed;
     setCloudJobs({job});
     attach(tableId);
-    EXPECT_EQ(page->sendButtonText(), "En cours");
+    EXPECT_EQ(page->sendMenu()->buttonText(), "En cours");
     testsupport::runTask(page->runMenuEntry("bar"));
     EXPECT_TRUE(messages().contains("Ticket bar deja en cours d'impression."));
     EXPECT_TRUE(printer->roleCalls.isEmpty());
@@ -376,7 +411,7 @@ TEST_F(LineCardTest, QuantityDialogAppliesTheDifferenceOnAGroupedCard)
         answers.answer(c.typed);
         testsupport::runTask(page->runLineQuantity(ids[0]));
         EXPECT_EQ(storedUnits(), c.units) << c.typed.toStdString();
-        ASSERT_TRUE(orderstest::waitUntil([&] { return !page->sections().isEmpty(); }));
+        ASSERT_TRUE(orderstest::waitUntil([&] { return page->sections()->rowCount() > 0; }));
     }
     orderstest::OverlayScript answers(page->overlays());
     answers.then([](OverlayRequest &r) {
@@ -410,7 +445,7 @@ TEST_F(LineCardTest, SwipeDecreasesPendingAndCancelsSentLines)
     testsupport::runTask(RoomOrderPrintActions(controller).markPendingAllAsSent(tableId, pendingIds(tableId)));
     ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("Envoyees") == QStringList({"Reine"}); }));
     answers.answer(true);
-    const QString sentId = page->sections().front().toMap().value("lines").toList().front().toMap().value("id").toString();
+    const QString sentId = page->sections()->linesOf(0)->rows().front().id;
     testsupport::runTask(page->runDecreaseOrDelete(sentId, false));
     EXPECT_EQ(answers.askedProperties[1].value("title"), "Annuler un produit envoye");
     EXPECT_TRUE(messages().contains("Annulation ajoutee dans les corrections a envoyer."));
