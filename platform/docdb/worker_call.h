@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QCoro/QCoroTask>
 #include <QThreadPool>
 
@@ -23,14 +24,18 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> caller)
     {
-        // The dispatcher lives as long as the thread's event loop: a safe receiver even
-        // when whatever started the call is gone by the time the work is done.
-        QObject *home = QAbstractEventDispatcher::instance();
+        // The dispatcher lives as long as the thread's event loop: a receiver that stays
+        // even when whatever started the call is gone by the time the work is done. Watched,
+        // because a store kept past the end of the program may still finish work then:
+        // with no loop left to resume on, the caller is left suspended.
+        QPointer<QObject> home = QAbstractEventDispatcher::instance();
         if (!home)
             home = QCoreApplication::instance();
         m_pool.start([work = std::move(m_work), home, caller] {
             work();
-            QMetaObject::invokeMethod(home, [caller] { caller.resume(); }, Qt::QueuedConnection);
+            if (QCoreApplication::closingDown() || !home)
+                return;
+            QMetaObject::invokeMethod(home.data(), [caller] { caller.resume(); }, Qt::QueuedConnection);
         });
     }
     void await_resume() const noexcept {}
