@@ -53,6 +53,8 @@ public:
 
     const QList<RoomTableState> &tables() const { return m_tables; }
     bool isMounted() const { return m_mounted; }
+    // Sessions whose pending numbers are still being resolved (retries included).
+    int pendingNumberResolutions() const { return int(m_pendingResolutions.size()); }
     docdb::ListenerRegistration listen(TablesListener listener);
 
     // Fail with RoomOrderCreationBlocked when no number could be reserved in time.

@@ -5,6 +5,7 @@
 #include "local_https_server.h"
 
 #include "core/time/fake_clock.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>
@@ -28,6 +29,28 @@ namespace {
 
 const QByteArray package = QByteArray("orvanel package bytes ").repeated(200);
 
+// The test's clock, telling the delay of the last timer started on it.
+class TimersOnClock final : public core::TimerFactory {
+public:
+    explicit TimersOnClock(std::shared_ptr<core::FakeClock> clock) : m_clock(std::move(clock)) {}
+
+    core::Timer singleShot(std::chrono::milliseconds delay, std::function<void()> callback) override
+    {
+        lastDelay = delay;
+        return m_clock->singleShot(delay, std::move(callback));
+    }
+    core::Timer periodic(std::chrono::milliseconds interval, std::function<void()> callback) override
+    {
+        lastDelay = interval;
+        return m_clock->periodic(interval, std::move(callback));
+    }
+
+    std::chrono::milliseconds lastDelay{-1};
+
+private:
+    std::shared_ptr<core::FakeClock> m_clock;
+};
+
 QString sha256Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -38,6 +61,8 @@ protected:
     QTemporaryDir temp;
     LocalHttpsServer server;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>();
+    std::shared_ptr<TimersOnClock> timers = std::make_shared<TimersOnClock>(clock);
+    const std::chrono::milliseconds idle = UpdateDownloadSettings().idleTimeout;
 
     void SetUp() override { ASSERT_TRUE(server.isListening()); }
 
@@ -45,7 +70,7 @@ protected:
     {
         UpdateDownloadSettings download;
         download.tls = server.clientConfiguration();
-        download.timers = clock;
+        download.timers = timers;
         return std::make_shared<IoAppUpdatePlatform>(IoAppUpdatePlatform::Options{
             .temporaryRoot = temp.path(), .hasher = std::move(hasher), .download = download});
     }
@@ -136,8 +161,11 @@ TEST_F(AppUpdateTest, AStalledBodyEndsWhenTheIdleTimerFires)
     };
     auto running = attempt();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.bodyBytesSent > 0; }, 10'000));
-    QTest::qWait(200);
+    // The head is read once the idle timer runs alone: the connect and head timers are gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->lastDelay == idle && clock->pendingTimers() == 1; }, 10'000));
+    testsupport::drainEvents();
     EXPECT_FALSE(done);
+    EXPECT_EQ(clock->pendingTimers(), 1);
     clock->advance(std::chrono::seconds(61));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10'000));
     EXPECT_EQ(service->state().message, QStringLiteral("Impossible de telecharger l'APK cible."));
@@ -158,7 +186,7 @@ TEST_F(AppUpdateTest, OnlyHttpsIsFetchedAndRedirectsStayOnHttps)
         const AppUpdateState state = attempt(release(link, sha256Of(package)), platform());
         EXPECT_EQ(state.message, QStringLiteral("Impossible de telecharger l'APK cible.")) << link.toString().toStdString();
     }
-    QTest::qWait(100);
+    testsupport::drainEvents();
     EXPECT_EQ(plainConnections, 0);
     EXPECT_EQ(server.requests, QStringList{QStringLiteral("/moved.apk")});
     EXPECT_EQ(filesLeft(), QStringList());

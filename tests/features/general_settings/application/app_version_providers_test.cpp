@@ -7,6 +7,7 @@
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/provider_watcher.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
@@ -72,7 +73,7 @@ TEST_F(AppVersionProvidersTest, TheBootstrapTriesANewerReleaseOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors == 1; }, 10'000));
     container.invalidate(appAutoUpdateBootstrapProvider);
     container.read(appAutoUpdateBootstrapProvider);
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_EQ(errors, 1);
     const auto shown = container.read(appUpdateStateProvider);
     ASSERT_TRUE(shown.hasValue());

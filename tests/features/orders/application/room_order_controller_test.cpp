@@ -7,9 +7,9 @@
 #include "features/orders/data/numbering/numbering_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 
-#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -197,19 +197,22 @@ TEST_F(ControllerTest, PendingNumbersAreRetriedOnTheBackOffSchedule)
     controller();
     ASSERT_TRUE(waitUntil([&] { return counterReads() == 1; })) << "the first attempt runs at once";
 
+    // The failed attempt has ended and the next one sleeps on the clock.
+    const auto retryWaits = [&] { return m_clock->pendingTimers() == 1; };
     for (const int delayMs : {350, 900, 2000, 4000, 8000, 10000, 10000}) {
         SCOPED_TRACE(delayMs);
         const int before = counterReads();
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil(retryWaits));
         m_clock->advance(std::chrono::milliseconds(delayMs - 1));
-        QTest::qWait(20);
+        testsupport::drainEvents();
         EXPECT_EQ(counterReads(), before);
+        EXPECT_TRUE(retryWaits());
         m_clock->advance(std::chrono::milliseconds(1));
         ASSERT_TRUE(waitUntil([&] { return counterReads() == before + 1; }));
     }
 
     m_device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::none);
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil(retryWaits));
     m_clock->advance(std::chrono::seconds(10));
     ASSERT_TRUE(waitUntil([&] { return listed(id) && listed(id)->label == QStringLiteral("Table 1"); }));
     const auto stored = runTask(m_device.repository->readTable(id));
@@ -238,7 +241,8 @@ TEST_F(ControllerTest, ResolvesOnlyItsOwnOrUnclaimedSessionsInTheRightNamespace)
         return numbered(QStringLiteral("unclaimed")) && numbered(QStringLiteral("takeaway"))
             && numbered(QStringLiteral("dine_in"));
     }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return controller().pendingNumberResolutions() == 0; }));
+    testsupport::drainEvents();
     EXPECT_FALSE(numbered(QStringLiteral("theirs")));
     EXPECT_EQ(readRaw(counterPath(QStringLiteral("orders::continuous"))).data.value(QStringLiteral("nextValue")),
               docdb::Value(4));

@@ -1,5 +1,7 @@
 #include "conformance_fixture.h"
 
+#include "support/drain_events.h"
+
 #include <QProcess>
 #include <QThread>
 
@@ -11,10 +13,20 @@ using docdb::SnapshotMetadata;
 
 namespace {
 
-// Lets queued deliveries run, for checks that nothing more arrives.
-void settle()
+// For checks that nothing more arrives: returns once a later write is seen confirmed. A store
+// delivers in the order of its commits, so what the earlier writes were to bring has come by
+// then; what that delivery posted runs too.
+void settle(DocumentStore &store)
 {
-    QTest::qWait(150);
+    Recorder<DocumentSnapshot> marker;
+    auto registration = store.listenDocument("settled/marker", ListenOptions{true}, marker.onNext());
+    testsupport::runTask(store.set("settled/marker", Map{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !marker.snapshots.isEmpty() && marker.snapshots.last().exists
+            && !marker.snapshots.last().metadata.hasPendingWrites;
+    }, 20000));
+    registration.remove();
+    testsupport::drainEvents();
 }
 
 } // namespace
@@ -33,7 +45,7 @@ TEST_P(StoreConformance, DocumentListenerGetsAFirstSnapshotThenOnePerChange)
     run(store->update("tables/t1", Map{{"n", Value(2)}}));
     run(store->remove("tables/t1"));
     ASSERT_TRUE(seen.waitFor(3));
-    settle();
+    settle(*store);
     ASSERT_EQ(seen.snapshots.size(), 3);
     EXPECT_EQ(seen.snapshots[1].data["n"], Value(2));
     EXPECT_FALSE(seen.snapshots[2].exists);
@@ -64,7 +76,7 @@ TEST_P(StoreConformance, LocalWritesShowPendingThenConfirmed)
 
     run(store->set("d/1", Map{{"v", Value(1)}}));
     ASSERT_TRUE(withMetadata.waitFor(3));
-    settle();
+    settle(*store);
 
     ASSERT_EQ(withMetadata.snapshots.size(), 3);
     EXPECT_EQ(withMetadata.snapshots[1].metadata, (SnapshotMetadata{true, false}));
@@ -90,7 +102,7 @@ TEST_P(StoreConformance, RemovedListenerNeverCallsBackAgain)
     registration.remove();
     run(std::move(write));
     run(store->set("d/1", Map{{"v", Value(2)}}));
-    settle();
+    settle(*store);
     EXPECT_EQ(seen.snapshots.size(), 1);
 
     // Removal inside the callback itself.
@@ -102,7 +114,7 @@ TEST_P(StoreConformance, RemovedListenerNeverCallsBackAgain)
     });
     ASSERT_TRUE(once.waitFor(1));
     run(store->set("d/2", Map{}));
-    settle();
+    settle(*store);
     EXPECT_EQ(once.snapshots.size(), 1);
 }
 
@@ -130,7 +142,7 @@ TEST_P(StoreConformance, QueryListenerDeliversTheWholeResultEachTime)
     ASSERT_TRUE(withMetadata.waitFor(1));
     run(store->set("other/x", Map{}));
     run(store->set("orders/c", Map{{"open", Value(false)}}));
-    settle();
+    settle(*store);
     EXPECT_EQ(seen.snapshots.size(), 2);
     EXPECT_EQ(withMetadata.snapshots.size(), 1);
     EXPECT_TRUE(seen.errors.isEmpty());
@@ -184,7 +196,7 @@ TEST_P(StoreConformance, QueryListenerSaysWhichDocumentsChanged)
     ASSERT_TRUE(seen.waitFor(++delivered));
     ASSERT_EQ(paths(seen.snapshots.last().changedDocs), QStringList{"orders/b"});
     EXPECT_EQ(seen.snapshots.last().changedDocs[0].data["note"], Value("second"));
-    settle();
+    settle(*store);
     EXPECT_EQ(seen.snapshots.size(), delivered);
     EXPECT_TRUE(seen.errors.isEmpty());
 }
