@@ -15,6 +15,7 @@
 #include "features/printing/application/printer_settings_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "support/document_server_process.h"
+#include "support/drain_events.h"
 #include "tests/core/session/access_fixture.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,10 @@ TEST_F(RemoteAccessFlowTest, AStaffMemberJoinsWorksIsRefusedAdministrationAndLea
                   .data.value(QStringLiteral("role"))
                   .toString(),
               QStringLiteral("staff"));
-    QTest::qWait(100);
+    // Her device is past the refusal once its own read comes back; what that brought has run.
+    runTask(staffDevice->store->getDocument(restaurantPath + QStringLiteral("/staff/") + staffUid,
+                                            docdb::Source::Server));
+    testsupport::drainEvents();
     EXPECT_TRUE(sessionIs(*staffDevice, AppSessionStatus::ready, QStringLiteral("staff")));
 
     // Switched off by the administrator: her session leaves the restaurant at once, and the

@@ -9,6 +9,7 @@
 #include "platform/docdb/remote/remote_link.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/document_server_process.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>
@@ -113,11 +114,13 @@ TEST_P(TwoDevicesTest, ABookingMadeOnOneDeviceIsToldOnTheOther)
     // A's own booking: told once, its confirmation by the store raises nothing more.
     runTask(repository(a).addReservation({{}, "Martin", 4, "", "", dinner.addSecs(1800)}));
     ASSERT_TRUE(waitFor([&] { return agenda.latestSize() == 3; }));
-    runTask(QCoro::sleepFor(std::chrono::milliseconds(300)));
+    // Three contents, and the store's confirmation of A's write as one more list; a read of A
+    // from the server comes back after it, and what it brought has run.
+    ASSERT_TRUE(waitFor([&] { return agenda.lists.size() >= 4; }));
+    runTask(a->getDocument(kCollection + "/web1", docdb::Source::Server));
+    testsupport::drainEvents();
     EXPECT_EQ(agenda.alerts,
               (QStringList{"Notifications : 1 nouvelle réservation", "Notifications : 1 nouvelle réservation"}));
-    // Three contents, and the store's confirmation of A's write as one more list.
-    EXPECT_GE(agenda.lists.size(), 4);
 }
 
 TEST_P(TwoDevicesTest, AnEditKeepsWhatTheOutsideChannelWrote)
