@@ -4,12 +4,29 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 
 namespace testsupport {
 
 void QmlTestEvents::drain() const
 {
     drainEvents();
+}
+
+bool QmlTestEvents::settle(QQuickItem *item) const
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    // A layout pass can post work and that work can ask for another pass; each round ends one.
+    for (int round = 0; round < 100; ++round) {
+        drainEvents();
+        if (!window || !QQuickTest::qIsPolishScheduled(window))
+            return true;
+        if (!QQuickTest::qWaitForPolish(window))
+            return false;
+    }
+    return false;
 }
 
 void exposeTestEvents(QQmlEngine *engine)

@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/qml_test_events.h"
 #include "tests/support/quick_test_main.h"
 
 #include <QtQuickTest>
@@ -29,6 +30,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_container.overrideWithValue(core::documentStoreProvider,
                                       std::shared_ptr<docdb::DocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(

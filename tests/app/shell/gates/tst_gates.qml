@@ -109,7 +109,7 @@ Item {
                 const dialog = createTemporaryObject(reviewDialogComponent, root)
                 dialog.open()
                 tryCompare(dialog, "opened", true, 20000)
-                wait(200)
+                verify(testEvents.settle(dialog.contentItem))
                 faults = Rows.popupFaults(dialog, root)
                 dialog.close()
                 root.width = 800

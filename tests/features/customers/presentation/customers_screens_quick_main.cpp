@@ -1,4 +1,5 @@
 #include "customers_screens_fixture.h"
+#include "support/qml_test_events.h"
 #include "support/quick_test_main.h"
 
 #include <QQmlEngine>
@@ -14,6 +15,8 @@ class CustomersScreensSetup : public QObject {
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         customerstest::exposeCustomerScreens(*engine->rootContext(), m_providers, *this);
     }

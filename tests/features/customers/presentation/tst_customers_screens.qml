@@ -245,7 +245,7 @@ Item {
             if (!popup.opened)
                 popup.open()
             tryVerify(() => popup.opened)
-            wait(200)
+            verify(testEvents.settle(popup.contentItem))
             const faults = Rows.popupFaults(popup, root)
             popup.close()
             tryVerify(() => !popup.visible)
@@ -256,13 +256,13 @@ Item {
             if (screen === "accounts" || screen === "quotes") {
                 const page = createTemporaryObject(screen === "accounts" ? customersComponent : pageComponent, root)
                 tryVerify(() => findText(page, screen === "accounts" ? "Du 12.50 EUR" : "DEV-20250131-4521-0013") !== null)
-                wait(200)
+                verify(testEvents.settle(page))
                 if (screen === "quotes")
                     return Rows.screenFaults(page, root)
                 // Every account listed, the inactive one too.
                 findText(page, "Tous").clicked()
                 tryVerify(() => findText(page, "Ancien client") !== null)
-                wait(200)
+                verify(testEvents.settle(page))
                 return Rows.screenFaults(page, root)
             }
             if (["quoteMenu", "quoteDetails", "quoteDelete"].indexOf(screen) >= 0) {
@@ -298,11 +298,11 @@ Item {
 
             const page = createTemporaryObject(detailComponent, root)
             tryVerify(() => findByName(page, "balanceText") !== null && findByName(page, "balanceText").text === "12.50 EUR")
-            wait(200)
+            verify(testEvents.settle(page))
             if (screen === "detail") {
                 // The tab of the ticket rows, the longest of the five.
                 findByName(page, "detailTabs").currentIndex = 1
-                wait(200)
+                verify(testEvents.settle(page))
                 return Rows.screenFaults(page, root)
             }
             if (screen === "confirm") {
@@ -321,7 +321,7 @@ Item {
             const collection = findByName(page, "collection")
             findByName(page, "collectButton").clicked()
             tryVerify(() => collection.sheet.opened)
-            wait(200)
+            verify(testEvents.settle(collection.sheet.contentItem))
             let faults = []
             if (screen === "collection")
                 faults = Rows.popupFaults(collection.sheet, root)

@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/qml_test_events.h"
 #include "tests/support/quick_test_main.h"
 
 #include <QtQuickTest>
@@ -18,6 +19,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         const orders::RoomTableState session = paymentSheetSession();
         payment::PaymentFlowServices services;

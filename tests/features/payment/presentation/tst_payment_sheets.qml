@@ -200,7 +200,7 @@ Item {
             model.runTile("settle")
             tryVerify(() => popup.opened && popup.kind === "finalization")
             tryVerify(() => findText(popup.contentItem, "Terminer") !== null)
-            wait(200)
+            verify(testEvents.settle(popup.contentItem))
             const faults = Layouts.popupFaults(popup, window)
             verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
             popup.close()
@@ -250,7 +250,7 @@ Item {
             tryVerify(() => dialog.opened)
             sheet.snackBar("Paiement enregistre. Pourboire : 2.50 EUR.", 4000, "")
             tryVerify(() => snack.opened)
-            wait(100)
+            verify(testEvents.settle(snack.contentItem))
             const message = Layouts.rectIn(snack.background, root)
             for (const name of ["printTicket", "shareTicket", "finishTicket"]) {
                 const button = findByName(dialog.contentItem, name)
@@ -278,7 +278,7 @@ Item {
                 sheet.state = { quoteAllowed: false, showQuoteHint: true }
                 sheet.open()
                 tryVerify(() => sheet.opened)
-                wait(200)
+                verify(testEvents.settle(sheet.contentItem))
                 faults = faults.concat(Layouts.popupFaults(sheet, root).map(f => width + ": " + f))
                 const hint = findText(sheet.contentItem, "Le devis reste disponible seulement avant tout envoi cuisine/bar.")
                 verify(hint, "the hint shows")
@@ -335,7 +335,7 @@ Item {
             tryVerify(() => popup.opened)
             if (data.text !== "")
                 tryVerify(() => findText(popup.contentItem, data.text) !== null)
-            wait(50)
+            verify(testEvents.settle(popup.contentItem))
             compare(Layouts.popupFault(popup, window), "")
             verify(popup.height <= 720, popup.height)
             // No empty band with the buttons halfway: no taller than what it holds.

@@ -1,4 +1,5 @@
 #include "agenda_page_fixture.h"
+#include "support/qml_test_events.h"
 #include "support/quick_test_main.h"
 
 #include <QQmlContext>
@@ -19,6 +20,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_fixture = std::make_unique<reservationstest::AgendaPageFixture>();
         engine->rootContext()->setContextProperty(QStringLiteral("agendaScope"), &m_fixture->scope);

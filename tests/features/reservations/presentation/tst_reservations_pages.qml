@@ -164,7 +164,7 @@ Item {
             mouseDrag(days, days.width * 0.2, days.height / 2, days.width * 0.4, 0)
             tryVerify(() => findText(shown, "Mai 2025") !== null, 5000, "and back again")
             mouseDrag(days, days.width / 2, days.height * 0.2, 0, days.height * 0.5)
-            wait(50)
+            testEvents.drain()
             verify(findText(shown, "Mai 2025") !== null, "an upright drag keeps the month")
             verify(findText(shown, "Vendredi 13 juin") !== null, "swiping keeps the selected day")
         }
@@ -344,7 +344,7 @@ Item {
             } else {
                 root.width = data.width
                 const dialog = openDialog(data.dialog)
-                wait(200)
+                verify(testEvents.settle(root))
                 faults = Rows.popupFaults(dialog, root)
                 dialog.close()
                 root.width = 1280
@@ -367,7 +367,7 @@ Item {
             tryVerify(() => findText(page, "Ajouter un champ personnalisé") !== null, 5000)
             const popup = data.dialog === "field" ? page.showCustomFieldDialog(null) : page.showMessageTemplateDialog(null)
             tryVerify(() => popup.opened, 5000, "the dialog opens")
-            wait(200)
+            verify(testEvents.settle(popup.contentItem))
             const faults = Rows.popupFaults(popup, root)
             popup.close()
             root.width = 1280
@@ -434,7 +434,7 @@ Item {
             }
             tryVerify(() => openedPopupOf(owner) !== null, 5000, "the popup opens")
             const popup = openedPopupOf(owner)
-            wait(400)
+            verify(testEvents.settle(popup.contentItem))
             const faults = Rows.popupFaults(popup, root)
             popup.close()
             tryVerify(() => !popup.visible, 5000)

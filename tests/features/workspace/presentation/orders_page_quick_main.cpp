@@ -1,4 +1,5 @@
 #include "orders_page_fixture.h"
+#include "support/qml_test_events.h"
 #include "support/quick_test_main.h"
 
 #include <QQmlContext>
@@ -18,6 +19,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_sample = std::make_unique<workspacetest::OrdersPageFixture>();
         m_sample->turnDrawerAndDiscountsOn();

@@ -155,7 +155,7 @@ Item {
         // The page and its sheets in a window 720 high.
         function test_layout(data) {
             const page = openPage(sampleScope, data.width, 720)
-            wait(300)
+            verify(testEvents.settle(page))
             let faults = []
             if (data.screen === "page") {
                 faults = Rows.screenFaults(page, root)
@@ -169,7 +169,7 @@ Item {
                 page.model.detailSheetRequested("table_4b")
                 const sheet = find(page, "ticketDetailSheet")
                 tryVerify(() => sheet.opened)
-                wait(200)
+                verify(testEvents.settle(sheet.contentItem))
                 if (data.screen === "detail") {
                     faults = Rows.popupFaults(sheet, root)
                 } else {
@@ -177,7 +177,7 @@ Item {
                     verify(discount, "the discount sheet")
                     find(sheet.contentItem, "detailSheetPanel").run("openDiscount")
                     tryVerify(() => discount.opened)
-                    wait(200)
+                    verify(testEvents.settle(discount.contentItem))
                     faults = Rows.popupFaults(discount, root)
                     discount.close()
                 }
