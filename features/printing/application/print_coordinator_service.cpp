@@ -57,9 +57,17 @@ std::optional<PrintJobClaimResult> finishedOrLater(const PrintJob &job, Instant 
     return std::nullopt;
 }
 
-PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message)
+// A device whose claim lapsed while it was stuck must not fail the job another device took
+// over: the job would be free again, and a third attempt would print it a second time.
+bool claimedByAnother(const PrintJob &job, const QString &deviceId)
 {
-    if (isFinished(job))
+    const QString holder = job.claimedBy.value_or(QString()).trimmed();
+    return job.status == PrintJobStatus::claimed && !holder.isEmpty() && holder != deviceId.trimmed();
+}
+
+PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message, const QString &deviceId)
+{
+    if (isFinished(job) || claimedByAnother(job, deviceId))
         return job;
     return job.copyWith(now, {.status = PrintJobStatus::failed,
                               .retryCount = job.retryCount + 1,
@@ -200,16 +208,23 @@ QCoro::Task<PrintJob> PrintCoordinatorService::markPrinted(PrintJob job)
 
 QCoro::Task<PrintJob> PrintCoordinatorService::markFailed(PrintJob job, QString message)
 {
-    auto recorded = record(m_shared, job, [message](const PrintJob &stored, Instant now) {
-        return failedCopy(stored, now, message);
-    });
-    co_return co_await recorded;
+    auto failing = recordFailure(m_shared, job, message);
+    co_return co_await failing;
 }
 
 QCoro::Task<PrintJob> PrintCoordinatorService::markDeliveryUncertain(PrintJob job, QString message)
 {
-    auto recorded = record(m_shared, job, [message](const PrintJob &stored, Instant now) {
-        return failedCopy(stored, now, kDeliveryUncertainPrefix + message);
+    auto failing = recordFailure(m_shared, job, kDeliveryUncertainPrefix + message);
+    co_return co_await failing;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::recordFailure(std::shared_ptr<Shared> shared, PrintJob job,
+                                                             QString message)
+{
+    auto deviceRead = shared->deviceId();
+    const QString deviceId = co_await deviceRead;
+    auto recorded = record(shared, job, [message, deviceId](const PrintJob &stored, Instant now) {
+        return failedCopy(stored, now, message, deviceId);
     });
     co_return co_await recorded;
 }

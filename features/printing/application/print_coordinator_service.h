@@ -40,6 +40,7 @@ public:
     QCoro::Task<PrintJobClaimResult> claimJobIfEligible(PrintJob job);
 
     QCoro::Task<PrintJob> markPrinted(PrintJob job);
+    // Left undone while another device holds the job: its outcome is the one to record.
     QCoro::Task<PrintJob> markFailed(PrintJob job, QString message);
     // As markFailed, with the last error marked so that no automatic retry prints it twice.
     QCoro::Task<PrintJob> markDeliveryUncertain(PrintJob job, QString message);
@@ -73,6 +74,8 @@ private:
                                         QString targetPrinterId, QString type);
     static QCoro::Task<PrintJobClaimResult> claim(std::shared_ptr<Shared> shared, PrintJob job, QString deviceId);
     static QCoro::Task<PrintJob> record(std::shared_ptr<Shared> shared, PrintJob job, Outcome outcome);
+    // Left undone while another device holds the job's claim.
+    static QCoro::Task<PrintJob> recordFailure(std::shared_ptr<Shared> shared, PrintJob job, QString message);
     static std::optional<PrintJobClaimResult> ownershipDecision(const PrintJob &job, const QString &deviceId);
 
     std::shared_ptr<FirestorePrintJobStore> m_store;

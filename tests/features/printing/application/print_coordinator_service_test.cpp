@@ -159,6 +159,34 @@ TEST_F(PrintCoordinatorTest, RecordsOutcomesAndLeavesFinishedJobsAlone)
     EXPECT_EQ(runTask(a.coordinator->markPrinted(other)).status, PrintJobStatus::cancelled);
 }
 
+// A failure from a device whose claim lapsed and was taken over writes nothing, whichever
+// failure it is; once the job is free again, a failure is recorded as usual.
+TEST_F(PrintCoordinatorTest, AFailureLeavesAJobClaimedByAnotherDeviceAlone)
+{
+    using Record = QCoro::Task<PrintJob> (printing::PrintCoordinatorService::*)(PrintJob, QString);
+    for (const Record record : {&printing::PrintCoordinatorService::markFailed,
+                                &printing::PrintCoordinatorService::markDeliveryUncertain}) {
+        const bool plain = record == &printing::PrintCoordinatorService::markFailed;
+        const PrintJob job = schedule(a, plain ? QStringLiteral("lapsed-failed") : QStringLiteral("lapsed-uncertain"));
+        const PrintJob mine = runTask(a.coordinator->claimJobIfEligible(job)).job;
+        m_clock->advance(std::chrono::seconds(46));
+        ASSERT_EQ(runTask(b.coordinator->claimJobIfEligible(job)).disposition, PrintJobClaimDisposition::claimed);
+        a.documents->resetWriteCounts();
+
+        const PrintJob kept = runTask(((*a.coordinator).*record)(mine, QStringLiteral("delai d'envoi depasse")));
+        EXPECT_EQ(kept.status, PrintJobStatus::claimed);
+        EXPECT_EQ(kept.claimedBy, QStringLiteral("B"));
+        EXPECT_EQ(kept.retryCount, 0);
+        EXPECT_EQ(a.documents->writesTo(QStringLiteral("print_jobs")), 0);
+        EXPECT_EQ(runTask(a.coordinator->claimJobIfEligible(job)).disposition,
+                  PrintJobClaimDisposition::alreadyClaimedByPeer);
+
+        const PrintJob own = runTask(((*b.coordinator).*record)(kept, QStringLiteral("refus")));
+        EXPECT_EQ(own.status, PrintJobStatus::failed);
+        EXPECT_EQ(own.retryCount, 1);
+    }
+}
+
 TEST_F(PrintCoordinatorTest, MakeDueNowRemovesTheScheduleEverywhere)
 {
     const printing::Instant tomorrow = inSeconds(86400);
