@@ -95,17 +95,39 @@ QCoro::Task<PrintJob> PrintCoordinatorService::schedulePrintJob(QString idempote
                                                                 QString targetPrinterId, QString type)
 {
     const std::shared_ptr<Shared> shared = m_shared;
-    const QString key = idempotencyKey.trimmed();
-    auto flight = shared->schedules.run(key, [=] {
-        return create(shared, key, orderId, payload, payloadHash, scheduledAt, targetPrinterId, type);
-    });
+    const PrintJob job = newJob(shared, idempotencyKey.trimmed(), orderId, std::move(payload), payloadHash, scheduledAt,
+                                targetPrinterId, type);
+    auto flight = shared->schedules.run(job.idempotencyKey, [=] { return create(shared, job); });
     co_return co_await flight;
 }
 
-QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> shared, QString key, QString orderId,
-                                                      docdb::Map payload, QString payloadHash,
-                                                      std::optional<Instant> scheduledAt, QString targetPrinterId,
-                                                      QString type)
+QCoro::Task<PrintCoordinatorService::OwnSchedule> PrintCoordinatorService::scheduleOwnPrintJob(
+    QString idempotencyKey, QString orderId, docdb::Map payload, QString payloadHash,
+    std::optional<Instant> scheduledAt, QString targetPrinterId, QString type)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto deviceRead = shared->deviceId();
+    const QString deviceId = co_await deviceRead;
+    PrintJob job = newJob(shared, idempotencyKey.trimmed(), orderId, std::move(payload), payloadHash, scheduledAt,
+                          targetPrinterId, type);
+    const bool claiming = job.isDueForPrint(job.createdAt) && !ownershipDecision(job, deviceId);
+    if (claiming) {
+        job.status = PrintJobStatus::claimed;
+        job.claimedBy = deviceId;
+        job.claimedAt = job.createdAt;
+    }
+    auto flight = shared->schedules.run(job.idempotencyKey, [=] { return create(shared, job); });
+    const PrintJob stored = co_await flight;
+    // A claim stamped with this very instant is as fresh as the one just written.
+    const bool claimedHere = claiming && stored.status == PrintJobStatus::claimed
+        && stored.claimedBy == job.claimedBy && stored.claimedAt == job.claimedAt;
+    co_return OwnSchedule{stored, claimedHere};
+}
+
+PrintJob PrintCoordinatorService::newJob(const std::shared_ptr<Shared> &shared, const QString &key,
+                                         const QString &orderId, docdb::Map payload, const QString &payloadHash,
+                                         std::optional<Instant> scheduledAt, const QString &targetPrinterId,
+                                         const QString &type)
 {
     const Instant now = shared->now();
     PrintJob job;
@@ -121,6 +143,11 @@ QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> sh
     job.updatedAt = now;
     job.scheduledAt = scheduledAt;
     job.payload = payload;
+    return job;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> shared, PrintJob job)
+{
     auto created = shared->store->createOrRead(job);
     co_return co_await created;
 }

@@ -72,6 +72,8 @@ TEST_F(PrinterJobQueueTest, SendsATicketOnceAndAnswersTheRepeatAsAlreadyPrinted)
     EXPECT_TRUE(first.success) << first.message.toStdString();
     ASSERT_TRUE(kitchen.waitForPayloads(1));
     EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(1));
+    // Created already claimed, then recorded: two writes of the job.
+    EXPECT_EQ(device.jobs.documents->writesTo(QStringLiteral("print_jobs")), 2);
 
     const PrinterConnectionTestResult again = send(device, 1);
     EXPECT_TRUE(again.success);
