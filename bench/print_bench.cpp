@@ -1,8 +1,9 @@
 // From the order print service's call to the last byte at the printer: one kitchen
 // ticket of a busy table, each a new job (its content differs), through the queue's
-// schedule, claim and record on the embedded store, to a local TCP listener. Reports
-// the 99th percentile besides the mean. BM_EnvoyerWithJobsKept sends a ticket through the
-// queue with 10 and with 2,000 printed jobs kept (the cost must not grow with them);
+// schedule (the job written already claimed) and record on the embedded store, to a
+// local TCP listener. Reports the 99th percentile besides the mean. BM_EnvoyerWithJobsKept
+// sends a ticket through the queue with 10 and with 2,000 printed jobs kept (the cost
+// must not grow with them);
 // ORVANEL_PRINT_BENCH_PRINTS sets its number of prints (100), for counting syncs per
 // print under strace with two numbers. BM_DurableInsertPlusTcpSend is the floor a print
 // is measured against: one durable SQLite insert, then the ticket to the listener.

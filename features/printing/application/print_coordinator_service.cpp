@@ -57,9 +57,17 @@ std::optional<PrintJobClaimResult> finishedOrLater(const PrintJob &job, Instant 
     return std::nullopt;
 }
 
-PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message)
+// A device whose claim lapsed while it was stuck must not fail the job another device took
+// over: the job would be free again, and a third attempt would print it a second time.
+bool claimedByAnother(const PrintJob &job, const QString &deviceId)
 {
-    if (isFinished(job))
+    const QString holder = job.claimedBy.value_or(QString()).trimmed();
+    return job.status == PrintJobStatus::claimed && !holder.isEmpty() && holder != deviceId.trimmed();
+}
+
+PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message, const QString &deviceId)
+{
+    if (isFinished(job) || claimedByAnother(job, deviceId))
         return job;
     return job.copyWith(now, {.status = PrintJobStatus::failed,
                               .retryCount = job.retryCount + 1,
@@ -87,17 +95,39 @@ QCoro::Task<PrintJob> PrintCoordinatorService::schedulePrintJob(QString idempote
                                                                 QString targetPrinterId, QString type)
 {
     const std::shared_ptr<Shared> shared = m_shared;
-    const QString key = idempotencyKey.trimmed();
-    auto flight = shared->schedules.run(key, [=] {
-        return create(shared, key, orderId, payload, payloadHash, scheduledAt, targetPrinterId, type);
-    });
+    const PrintJob job = newJob(shared, idempotencyKey.trimmed(), orderId, std::move(payload), payloadHash, scheduledAt,
+                                targetPrinterId, type);
+    auto flight = shared->schedules.run(job.idempotencyKey, [=] { return create(shared, job); });
     co_return co_await flight;
 }
 
-QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> shared, QString key, QString orderId,
-                                                      docdb::Map payload, QString payloadHash,
-                                                      std::optional<Instant> scheduledAt, QString targetPrinterId,
-                                                      QString type)
+QCoro::Task<PrintCoordinatorService::OwnSchedule> PrintCoordinatorService::scheduleOwnPrintJob(
+    QString idempotencyKey, QString orderId, docdb::Map payload, QString payloadHash,
+    std::optional<Instant> scheduledAt, QString targetPrinterId, QString type)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto deviceRead = shared->deviceId();
+    const QString deviceId = co_await deviceRead;
+    PrintJob job = newJob(shared, idempotencyKey.trimmed(), orderId, std::move(payload), payloadHash, scheduledAt,
+                          targetPrinterId, type);
+    const bool claiming = job.isDueForPrint(job.createdAt) && !ownershipDecision(job, deviceId);
+    if (claiming) {
+        job.status = PrintJobStatus::claimed;
+        job.claimedBy = deviceId;
+        job.claimedAt = job.createdAt;
+    }
+    auto flight = shared->schedules.run(job.idempotencyKey, [=] { return create(shared, job); });
+    const PrintJob stored = co_await flight;
+    // A claim stamped with this very instant is as fresh as the one just written.
+    const bool claimedHere = claiming && stored.status == PrintJobStatus::claimed
+        && stored.claimedBy == job.claimedBy && stored.claimedAt == job.claimedAt;
+    co_return OwnSchedule{stored, claimedHere};
+}
+
+PrintJob PrintCoordinatorService::newJob(const std::shared_ptr<Shared> &shared, const QString &key,
+                                         const QString &orderId, docdb::Map payload, const QString &payloadHash,
+                                         std::optional<Instant> scheduledAt, const QString &targetPrinterId,
+                                         const QString &type)
 {
     const Instant now = shared->now();
     PrintJob job;
@@ -113,6 +143,11 @@ QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> sh
     job.updatedAt = now;
     job.scheduledAt = scheduledAt;
     job.payload = payload;
+    return job;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> shared, PrintJob job)
+{
     auto created = shared->store->createOrRead(job);
     co_return co_await created;
 }
@@ -200,16 +235,23 @@ QCoro::Task<PrintJob> PrintCoordinatorService::markPrinted(PrintJob job)
 
 QCoro::Task<PrintJob> PrintCoordinatorService::markFailed(PrintJob job, QString message)
 {
-    auto recorded = record(m_shared, job, [message](const PrintJob &stored, Instant now) {
-        return failedCopy(stored, now, message);
-    });
-    co_return co_await recorded;
+    auto failing = recordFailure(m_shared, job, message);
+    co_return co_await failing;
 }
 
 QCoro::Task<PrintJob> PrintCoordinatorService::markDeliveryUncertain(PrintJob job, QString message)
 {
-    auto recorded = record(m_shared, job, [message](const PrintJob &stored, Instant now) {
-        return failedCopy(stored, now, kDeliveryUncertainPrefix + message);
+    auto failing = recordFailure(m_shared, job, kDeliveryUncertainPrefix + message);
+    co_return co_await failing;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::recordFailure(std::shared_ptr<Shared> shared, PrintJob job,
+                                                             QString message)
+{
+    auto deviceRead = shared->deviceId();
+    const QString deviceId = co_await deviceRead;
+    auto recorded = record(shared, job, [message, deviceId](const PrintJob &stored, Instant now) {
+        return failedCopy(stored, now, message, deviceId);
     });
     co_return co_await recorded;
 }

@@ -37,9 +37,20 @@ public:
     QCoro::Task<PrintJob> schedulePrintJob(QString idempotencyKey, QString orderId, docdb::Map payload,
                                            QString payloadHash, std::optional<Instant> scheduledAt,
                                            QString targetPrinterId, QString type);
+    // As schedulePrintJob for a job this device prints at once: a new job that is due and
+    // that this device may print is written already claimed by it, which spares the claim's
+    // own write. `claimedHere` says that the returned job holds that fresh claim.
+    struct OwnSchedule {
+        PrintJob job;
+        bool claimedHere = false;
+    };
+    QCoro::Task<OwnSchedule> scheduleOwnPrintJob(QString idempotencyKey, QString orderId, docdb::Map payload,
+                                                 QString payloadHash, std::optional<Instant> scheduledAt,
+                                                 QString targetPrinterId, QString type);
     QCoro::Task<PrintJobClaimResult> claimJobIfEligible(PrintJob job);
 
     QCoro::Task<PrintJob> markPrinted(PrintJob job);
+    // Left undone while another device holds the job: its outcome is the one to record.
     QCoro::Task<PrintJob> markFailed(PrintJob job, QString message);
     // As markFailed, with the last error marked so that no automatic retry prints it twice.
     QCoro::Task<PrintJob> markDeliveryUncertain(PrintJob job, QString message);
@@ -68,11 +79,14 @@ private:
     // to leave the job unchanged.
     using Outcome = std::function<PrintJob(const PrintJob &, Instant now)>;
 
-    static QCoro::Task<PrintJob> create(std::shared_ptr<Shared> shared, QString key, QString orderId,
-                                        docdb::Map payload, QString payloadHash, std::optional<Instant> scheduledAt,
-                                        QString targetPrinterId, QString type);
+    static PrintJob newJob(const std::shared_ptr<Shared> &shared, const QString &key, const QString &orderId,
+                           docdb::Map payload, const QString &payloadHash, std::optional<Instant> scheduledAt,
+                           const QString &targetPrinterId, const QString &type);
+    static QCoro::Task<PrintJob> create(std::shared_ptr<Shared> shared, PrintJob job);
     static QCoro::Task<PrintJobClaimResult> claim(std::shared_ptr<Shared> shared, PrintJob job, QString deviceId);
     static QCoro::Task<PrintJob> record(std::shared_ptr<Shared> shared, PrintJob job, Outcome outcome);
+    // Left undone while another device holds the job's claim.
+    static QCoro::Task<PrintJob> recordFailure(std::shared_ptr<Shared> shared, PrintJob job, QString message);
     static std::optional<PrintJobClaimResult> ownershipDecision(const PrintJob &job, const QString &deviceId);
 
     std::shared_ptr<FirestorePrintJobStore> m_store;

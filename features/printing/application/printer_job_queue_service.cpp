@@ -120,9 +120,18 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
     const QString tableId = options.tableId.value_or(QString()).trimmed();
     const QString key = buildPrintIdempotencyKey(role.storageValue(), tableId, type, idempotencyHash);
 
-    auto scheduling = self->m_c.coordinator->schedulePrintJob(key, tableId, payload, payloadHash, options.scheduledAt,
-                                                             targetPrinterId(config, role), type);
-    const PrintJob job = co_await scheduling;
+    // This device prints the ticket at once: the job is written already claimed when it may.
+    PrintCoordinatorService::OwnSchedule scheduled;
+    if (config.isConfigured()) {
+        auto scheduling = self->m_c.coordinator->scheduleOwnPrintJob(key, tableId, payload, payloadHash,
+                                                                    options.scheduledAt, targetPrinterId(config, role), type);
+        scheduled = co_await scheduling;
+    } else {
+        auto scheduling = self->m_c.coordinator->schedulePrintJob(key, tableId, payload, payloadHash, options.scheduledAt,
+                                                                 targetPrinterId(config, role), type);
+        scheduled.job = co_await scheduling;
+    }
+    const PrintJob job = scheduled.job;
     auto projected = self->syncProjectionForPrintJob(job);
     co_await projected;
 
@@ -133,7 +142,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
                              + scheduleText(job) + QLatin1Char('.'),
                          kScheduledCode, job.retryCount);
     }
-    auto attempt = self->attemptJob(job.printJobId, false);
+    auto attempt = self->attemptJob(job.printJobId, false, scheduled.claimedHere ? std::optional(job) : std::nullopt);
     const PrinterConnectionTestResult outcome = co_await attempt;
     if (outcome.success || isPendingPrintConfirmationResult(outcome))
         co_return outcome;
@@ -146,14 +155,17 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
                      outcome.code, outcome.attempts);
 }
 
-QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJob(QString id, bool automatic)
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJob(QString id, bool automatic,
+                                                                            std::optional<PrintJob> createdClaimed)
 {
     const Self self = shared_from_this();
-    auto flight = self->m_attempts.run(id, [self, id, automatic] { return self->attemptJobInternal(id, automatic); });
+    auto flight = self->m_attempts.run(
+        id, [self, id, automatic, createdClaimed] { return self->attemptJobInternal(id, automatic, createdClaimed); });
     co_return co_await flight;
 }
 
-QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInternal(QString id, bool automatic)
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInternal(QString id, bool automatic,
+                                                                                    std::optional<PrintJob> createdClaimed)
 {
     const Self self = shared_from_this();
     auto started = self->ensureStarted();
@@ -234,10 +246,16 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
         }
     }
 
-    auto claiming = self->m_c.coordinator->claimJobIfEligible(job);
-    const PrintJobClaimResult claim = co_await claiming;
-    auto claimProjected = self->syncProjectionForPrintJob(claim.job);
-    co_await claimProjected;
+    // The claim written with the job still stands: claiming again would cost a write.
+    const bool stillClaimedAsCreated = createdClaimed && job.status == PrintJobStatus::claimed
+        && job.claimedBy == createdClaimed->claimedBy && job.claimedAt == createdClaimed->claimedAt;
+    PrintJobClaimResult claim{PrintJobClaimDisposition::claimed, job, {}};
+    if (!stillClaimedAsCreated) {
+        auto claiming = self->m_c.coordinator->claimJobIfEligible(job);
+        claim = co_await claiming;
+        auto claimProjected = self->syncProjectionForPrintJob(claim.job);
+        co_await claimProjected;
+    }
     if (claim.disposition != PrintJobClaimDisposition::claimed) {
         self->refreshRetrySchedule(claim.disposition == PrintJobClaimDisposition::waitingForHost
                                    || claim.disposition == PrintJobClaimDisposition::alreadyClaimedByPeer);

@@ -95,8 +95,11 @@ private:
     // Enqueue and attempt.
     QCoro::Task<PrinterConnectionTestResult> enqueue(docdb::Value content, bool isDocument, PrinterRole role,
                                                      QString successMessage, PrintRequestOptions options);
-    QCoro::Task<PrinterConnectionTestResult> attemptJob(QString id, bool automatic);
-    QCoro::Task<PrinterConnectionTestResult> attemptJobInternal(QString id, bool automatic);
+    // `createdClaimed`: the job as this device just created it already claimed.
+    QCoro::Task<PrinterConnectionTestResult> attemptJob(QString id, bool automatic,
+                                                        std::optional<PrintJob> createdClaimed = std::nullopt);
+    QCoro::Task<PrinterConnectionTestResult> attemptJobInternal(QString id, bool automatic,
+                                                                std::optional<PrintJob> createdClaimed);
     QCoro::Task<PrinterConnectionTestResult> sendClaimedJob(PrintJob job, PrinterQueuedJob entry, PrinterConfig config,
                                                             bool automatic);
     QCoro::Task<PrinterConnectionTestResult> confirmSentJob(PrintJob job, PrinterQueuedJob entry);

@@ -308,7 +308,9 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
         } catch (...) {
             invalidType = errorTypeName(std::current_exception());
         }
-        if (!invalidType)
+        // A ticket this device sent waits for its record: failing the job would hand it to
+        // another device, which would print it a second time.
+        if (!invalidType || self->hasMarker(sentUnconfirmedPrefix, id))
             continue;
         try {
             auto marking = self->markInvalidQueueJobAsFailed(*invalidType, id, raw, key);

@@ -56,6 +56,68 @@ TEST_F(PrintCoordinatorTest, SchedulingAPrintedKeyReturnsThePrintedJob)
     EXPECT_EQ(runTask(b.coordinator->claimJobIfEligible(again)).disposition, PrintJobClaimDisposition::alreadyPrinted);
 }
 
+// A device that prints a ticket at once creates its job already claimed, in the one write,
+// only when the job is new (or replaces a cancelled one), due, and this device's to print.
+struct OwnScheduleCase {
+    const char *name;
+    // What the key holds before: nothing, "pending" (scheduled by B), "claimedEarlier" (by A,
+    // a minute ago), "cancelled".
+    const char *before;
+    bool scheduledTomorrow;
+    const char *embeddedHost; // nullptr: a network printer
+    bool claimedHere;
+    PrintJobStatus status;
+    int writes;
+};
+
+class OwnSchedule : public PrintCoordinatorTest, public ::testing::WithParamInterface<OwnScheduleCase> {};
+
+TEST_P(OwnSchedule, ClaimsInTheCreatingWriteOnlyANewDueJobOfItsOwn)
+{
+    const OwnScheduleCase &c = GetParam();
+    const QString key = QStringLiteral("own-schedule");
+    const QString before = QString::fromUtf8(c.before);
+    if (before == u"pending") {
+        schedule(b, key);
+    } else if (before == u"claimedEarlier") {
+        runTask(a.coordinator->claimJobIfEligible(schedule(a, key)));
+        m_clock->advance(std::chrono::seconds(60));
+    } else if (before == u"cancelled") {
+        runTask(a.coordinator->cancelJob(schedule(a, key)));
+    }
+    docdb::Map payload{{QStringLiteral("role"), QStringLiteral("cuisine")}};
+    if (c.embeddedHost) {
+        payload.insert(QStringLiteral("connectionType"), QStringLiteral("embedded"));
+        payload.insert(QStringLiteral("hostDeviceId"), QString::fromUtf8(c.embeddedHost));
+    }
+    const std::optional<printing::Instant> at = c.scheduledTomorrow ? std::optional(inSeconds(86400)) : std::nullopt;
+    a.documents->resetWriteCounts();
+
+    const auto scheduled = runTask(a.coordinator->scheduleOwnPrintJob(key, QStringLiteral("T1"), payload, QStringLiteral("h"),
+                                                                      at, QStringLiteral("lan"), QStringLiteral("Ticket Bar")));
+    EXPECT_EQ(scheduled.claimedHere, c.claimedHere);
+    EXPECT_EQ(scheduled.job.status, c.status);
+    EXPECT_EQ(a.documents->writesTo(QStringLiteral("print_jobs")), c.writes);
+    const PrintJob stored = *runTask(b.coordinator->getJob(scheduled.job.printJobId));
+    EXPECT_EQ(stored.toMap(), scheduled.job.toMap());
+    if (c.claimedHere) {
+        EXPECT_EQ(stored.claimedBy, QStringLiteral("A"));
+        EXPECT_EQ(stored.claimedAt, now());
+        EXPECT_NE(runTask(b.coordinator->claimJobIfEligible(stored)).disposition, PrintJobClaimDisposition::claimed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnSchedule,
+    ::testing::Values(OwnScheduleCase{"newDue", "", false, nullptr, true, PrintJobStatus::claimed, 1},
+                      OwnScheduleCase{"embeddedHostedHere", "", false, "A", true, PrintJobStatus::claimed, 1},
+                      OwnScheduleCase{"replacesCancelled", "cancelled", false, nullptr, true, PrintJobStatus::claimed, 1},
+                      OwnScheduleCase{"scheduledLater", "", true, nullptr, false, PrintJobStatus::pending, 1},
+                      OwnScheduleCase{"embeddedHostedElsewhere", "", false, "B", false, PrintJobStatus::pending, 1},
+                      OwnScheduleCase{"storedByAPeer", "pending", false, nullptr, false, PrintJobStatus::pending, 0},
+                      OwnScheduleCase{"ownOlderClaim", "claimedEarlier", false, nullptr, false, PrintJobStatus::claimed, 0}),
+    [](const ::testing::TestParamInfo<OwnScheduleCase> &info) { return std::string(info.param.name); });
+
 struct ClaimCase {
     const char *name;
     const char *connection; // nullptr: no connectionType
@@ -157,6 +219,34 @@ TEST_F(PrintCoordinatorTest, RecordsOutcomesAndLeavesFinishedJobsAlone)
     const PrintJob other = schedule(a, QStringLiteral("other"));
     runTask(a.coordinator->cancelJob(other));
     EXPECT_EQ(runTask(a.coordinator->markPrinted(other)).status, PrintJobStatus::cancelled);
+}
+
+// A failure from a device whose claim lapsed and was taken over writes nothing, whichever
+// failure it is; once the job is free again, a failure is recorded as usual.
+TEST_F(PrintCoordinatorTest, AFailureLeavesAJobClaimedByAnotherDeviceAlone)
+{
+    using Record = QCoro::Task<PrintJob> (printing::PrintCoordinatorService::*)(PrintJob, QString);
+    for (const Record record : {&printing::PrintCoordinatorService::markFailed,
+                                &printing::PrintCoordinatorService::markDeliveryUncertain}) {
+        const bool plain = record == &printing::PrintCoordinatorService::markFailed;
+        const PrintJob job = schedule(a, plain ? QStringLiteral("lapsed-failed") : QStringLiteral("lapsed-uncertain"));
+        const PrintJob mine = runTask(a.coordinator->claimJobIfEligible(job)).job;
+        m_clock->advance(std::chrono::seconds(46));
+        ASSERT_EQ(runTask(b.coordinator->claimJobIfEligible(job)).disposition, PrintJobClaimDisposition::claimed);
+        a.documents->resetWriteCounts();
+
+        const PrintJob kept = runTask(((*a.coordinator).*record)(mine, QStringLiteral("delai d'envoi depasse")));
+        EXPECT_EQ(kept.status, PrintJobStatus::claimed);
+        EXPECT_EQ(kept.claimedBy, QStringLiteral("B"));
+        EXPECT_EQ(kept.retryCount, 0);
+        EXPECT_EQ(a.documents->writesTo(QStringLiteral("print_jobs")), 0);
+        EXPECT_EQ(runTask(a.coordinator->claimJobIfEligible(job)).disposition,
+                  PrintJobClaimDisposition::alreadyClaimedByPeer);
+
+        const PrintJob own = runTask(((*b.coordinator).*record)(kept, QStringLiteral("refus")));
+        EXPECT_EQ(own.status, PrintJobStatus::failed);
+        EXPECT_EQ(own.retryCount, 1);
+    }
 }
 
 TEST_F(PrintCoordinatorTest, MakeDueNowRemovesTheScheduleEverywhere)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -43,10 +44,14 @@ int main(int argc, char **argv)
     printingtest::saveNetworkPrinter(device, printing::PrinterRole::cuisine,
                                      onManualRetry ? quint16(off.port()) : kitchenPort);
 
-    // "after_<status>": once the job's write with that status is committed;
+    // "after_<status>": once the job's write with that status is committed, "after_pending"
+    // once the job is first stored (already claimed when the device prints it at once);
     // "before_<status>": when it is about to be committed.
-    device.jobs.documents->onCommitted([&point, &armed](const QList<docdb::Write> &writes) {
-        if (armed && point == QStringLiteral("after_") + statusOf(writes))
+    bool stored = false;
+    device.jobs.documents->onCommitted([&point, &armed, &stored](const QList<docdb::Write> &writes) {
+        const bool first = !writes.isEmpty() && writes.first().path.contains(QStringLiteral("/print_jobs/"))
+            && !std::exchange(stored, true);
+        if (armed && (point == QStringLiteral("after_") + statusOf(writes) || (first && point == QStringLiteral("after_pending"))))
             die();
     });
     device.jobs.documents->failCommitsWhen([&point, &armed](const QList<docdb::Write> &writes) {

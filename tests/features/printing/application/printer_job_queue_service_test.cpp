@@ -72,6 +72,8 @@ TEST_F(PrinterJobQueueTest, SendsATicketOnceAndAnswersTheRepeatAsAlreadyPrinted)
     EXPECT_TRUE(first.success) << first.message.toStdString();
     ASSERT_TRUE(kitchen.waitForPayloads(1));
     EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(1));
+    // Created already claimed, then recorded: two writes of the job.
+    EXPECT_EQ(device.jobs.documents->writesTo(QStringLiteral("print_jobs")), 2);
 
     const PrinterConnectionTestResult again = send(device, 1);
     EXPECT_TRUE(again.success);
@@ -229,6 +231,54 @@ TEST_F(PrinterJobQueueTest, AClaimLeftByAStoppedDeviceIsPrintedOnceAfterFortyFiv
     advance(std::chrono::milliseconds(3000));
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
     EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(7));
+}
+
+// A device stuck past its claim's 45 seconds (its printer stalled) comes back with a
+// failure while the device that took the job over has printed it and not yet recorded it:
+// the failure must not free the job, or the stuck device's retry prints it a second time.
+TEST_F(PrinterJobQueueTest, ALapsedClaimsFailureLeavesTheJobToTheDeviceThatTookItOver)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice stuck = makeQueueDevice();
+    const QueueDevice other = makeQueueDevice();
+    configureNetworkPrinter(other, PrinterRole::cuisine, kitchen);
+    const auto isPrinted = [](const QList<docdb::Write> &writes) {
+        return !writes.isEmpty() && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
+    };
+    // The device that takes over loses the store right after its bytes went out.
+    other.jobs.documents->failCommitsWhen(isPrinted);
+
+    const PrintJob job = runTask(stuck.jobs.coordinator->schedulePrintJob(
+        QStringLiteral("print::cuisine::::Ticket Cuisine::lapsed"), QString(),
+        {{QStringLiteral("role"), QStringLiteral("cuisine")},
+         {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(8).toBase64())}},
+        QStringLiteral("h"), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+    // The stuck device's attempt: its claim, then nothing until its printer answers.
+    const PrintJob stuckClaim = runTask(stuck.jobs.coordinator->claimJobIfEligible(job)).job;
+    runTask(other.queue->ensureStarted());
+    ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(50000)));
+    ASSERT_TRUE(advanceUntil(
+        [&] { return other.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + job.printJobId); },
+        std::chrono::milliseconds(1000)));
+    // Its retries of the record fail as well, and leave the job its own.
+    advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(this->job(other, job.printJobId)->status, PrintJobStatus::claimed);
+    EXPECT_EQ(this->job(other, job.printJobId)->claimedBy, other.deviceId());
+
+    const PrintJob afterFailure =
+        runTask(stuck.jobs.coordinator->markDeliveryUncertain(stuckClaim, QStringLiteral("delai d'envoi depasse")));
+    EXPECT_EQ(afterFailure.status, PrintJobStatus::claimed);
+    EXPECT_EQ(afterFailure.claimedBy, other.deviceId());
+    EXPECT_EQ(afterFailure.retryCount, 0);
+    const PrinterConnectionTestResult retried = runTask(stuck.queue->retryJob(job.printJobId));
+    EXPECT_EQ(retried.code, QStringLiteral("printer_job_delegated"));
+
+    other.jobs.documents->failCommitsWhen({});
+    ASSERT_TRUE(advanceUntil([&] { return this->job(other, job.printJobId)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(3000)));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(kitchen.connectionCount(), 1);
 }
 
 } // namespace
