@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "core/widgets/base/provider_scope.h"
+#include "core/widgets/kit/map_rows_model.h"
 #include "features/boards/presentation/board_providers.h"
 #include "features/boards/presentation/board_rules.h"
 #include "features/boards/presentation/tables_page_model.h"
@@ -93,6 +94,29 @@ void BM_TablesBoardDerivedValuesOf500SessionsAnd80Jobs(benchmark::State &state)
 }
 BENCHMARK(BM_TablesBoardDerivedValuesOf500SessionsAnd80Jobs)->Unit(benchmark::kMillisecond);
 
+// The column's list given the 500 cells again with one of them changed: what a change
+// costs the list besides drawing that one cell.
+void BM_CellListOf500FollowsOneChangedCell(benchmark::State &state)
+{
+    QVariantList cells;
+    for (int i = 0; i < 500; ++i) {
+        cells.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("table_%1").arg(i)},
+                                 {QStringLiteral("number"), QString::number(i)},
+                                 {QStringLiteral("covers"), QStringLiteral("2 cvt")},
+                                 {QStringLiteral("selected"), false}});
+    }
+    kit::MapRowsModel list({"number", "covers", "selected"});
+    list.setRows(cells);
+    int covers = 2;
+    for (auto _ : state) {
+        QVariantMap changed = cells.at(250).toMap();
+        changed.insert(QStringLiteral("covers"), QString::number(++covers) + QStringLiteral(" cvt"));
+        cells[250] = changed;
+        list.setRows(cells);
+    }
+}
+BENCHMARK(BM_CellListOf500FollowsOneChangedCell)->Unit(benchmark::kMicrosecond);
+
 // One device: its own connection to the shared file, its providers and board model.
 struct BoardDevice {
     std::shared_ptr<docdb::SqliteDocumentStore> documents;
@@ -146,7 +170,7 @@ void BM_ChangeOnASeenOnBsBoard(benchmark::State &state)
     setUp(b, file, QStringLiteral("user-b"));
     boards::TablesPageModel board;
     board.setScope(&b.scope);
-    if (!QTest::qWaitFor([&] { return board.cells().size() == kSessions; }, 60000)) {
+    if (!QTest::qWaitFor([&] { return board.cells()->rowCount() == kSessions; }, 60000)) {
         state.SkipWithError("B's board never listed the 500 sessions");
         return;
     }

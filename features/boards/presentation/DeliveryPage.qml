@@ -102,23 +102,25 @@ Page {
                 width: deliveryModel.wide ? 230 : parent.width
 
                 ListView {
+                    id: deliveryList
                     objectName: "deliveryList"
                     anchors.fill: parent
                     clip: true
                     spacing: 10
                     visible: count > 0
-                    model: deliveryModel.orderRows
+                    model: deliveryModel.orders
                     delegate: Rectangle {
                         id: entry
-                        required property var row
-                        readonly property var modelData: row
+                        // The row's roles: a changed field redraws only itself.
+                        required property var model
+                        readonly property var order: model
                         width: ListView.view.width
                         implicitHeight: entryColumn.implicitHeight + 20
                         radius: 14
-                        color: modelData.selected ? AppTheme.light.deliverySelectedFill : AppTheme.light.surface
-                        border.color: modelData.selected ? AppTheme.light.deliveryAccent : AppTheme.light.deliveryBorder
-                        border.width: modelData.selected ? 2 : 1
-                        MouseArea { anchors.fill: parent; onClicked: deliveryModel.select(entry.modelData.id) }
+                        color: order.selected ? AppTheme.light.deliverySelectedFill : AppTheme.light.surface
+                        border.color: order.selected ? AppTheme.light.deliveryAccent : AppTheme.light.deliveryBorder
+                        border.width: order.selected ? 2 : 1
+                        MouseArea { anchors.fill: parent; onClicked: deliveryModel.select(entry.order.id) }
                         ColumnLayout {
                             id: entryColumn
                             anchors.left: parent.left
@@ -128,14 +130,14 @@ Page {
                             spacing: 4
                             RowLayout {
                                 Layout.fillWidth: true
-                                Label { Layout.fillWidth: true; text: entry.modelData.title; font.weight: Font.Bold; color: AppTheme.light.deliveryAccent; elide: Text.ElideRight }
-                                Rectangle { width: 12; height: 12; radius: 6; color: AppTheme.toneColor(entry.modelData.status) }
+                                Label { Layout.fillWidth: true; text: entry.order.title; font.weight: Font.Bold; color: AppTheme.light.deliveryAccent; elide: Text.ElideRight }
+                                Rectangle { width: 12; height: 12; radius: 6; color: AppTheme.toneColor(entry.order.status) }
                             }
-                            Label { text: entry.modelData.countText; color: AppTheme.light.detailText }
+                            Label { text: entry.order.countText; color: AppTheme.light.detailText }
                             Row {
                                 spacing: 6
                                 Repeater {
-                                    model: entry.modelData.chips
+                                    model: entry.order.chips
                                     Rectangle {
                                         required property var modelData
                                         readonly property color tone: AppTheme.toneColor(modelData.tone)
@@ -156,7 +158,7 @@ Page {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     height: 70
-                    visible: deliveryModel.orders.length === 0
+                    visible: deliveryList.count === 0
                     radius: 14
                     color: AppTheme.light.deliveryFill
                     Label { anchors.centerIn: parent; text: "Aucune livraison" }

@@ -121,14 +121,15 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 10
-                    model: tablesModel.cellRows
+                    model: tablesModel.cells
+                    // Bound to the row's roles, so that a changed field redraws only itself.
                     delegate: TableCell {
-                        required property var row
+                        required property var model
                         width: ListView.view.width
-                        cell: row
+                        cell: model
                         size: tablesModel.cellSize
-                        onTapped: tablesModel.select(row.id)
-                        onDoubleTapped: tablesModel.openSession(row.id)
+                        onTapped: tablesModel.select(model.id)
+                        onDoubleTapped: tablesModel.openSession(model.id)
                     }
                 }
             }

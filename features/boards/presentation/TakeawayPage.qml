@@ -92,14 +92,15 @@ Page {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 10
-                    model: takeawayModel.cellRows
+                    model: takeawayModel.cells
+                    // Bound to the row's roles, so that a changed field redraws only itself.
                     delegate: TakeawayTile {
-                        required property var row
+                        required property var model
                         width: ListView.view.width
-                        cell: row
+                        cell: model
                         size: takeawayModel.cellSize
-                        onTapped: takeawayModel.select(row.id)
-                        onDoubleTapped: takeawayModel.openSession(row.id)
+                        onTapped: takeawayModel.select(model.id)
+                        onDoubleTapped: takeawayModel.openSession(model.id)
                     }
                 }
             }

@@ -79,10 +79,11 @@ void DeliveryPageModel::rebuild()
     }
     m_selectedId = followSelection(m_filtered, m_selectedId);
     m_countLine = deliveryCountLine(deliveryCounts(followed, m_dateFilter, today));
-    m_entries.clear();
+    QList<QVariantMap> entries;
+    entries.reserve(m_filtered.size());
     for (const RoomTableState &order : m_filtered)
-        m_entries.append(entryFor(order));
-    m_orderRows.setRows(m_entries);
+        entries.append(entryFor(order));
+    m_orders.setRows(entries);
     emit boardChanged();
 }
 

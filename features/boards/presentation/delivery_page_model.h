@@ -1,12 +1,11 @@
 #pragma once
 
-#include "board_rows_model.h"
 #include "delivery_rules.h"
 
 #include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/kit/map_rows_model.h"
 #include "platform/state/subscription.h"
 
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,9 +18,8 @@ namespace boards {
 class DeliveryPageModel : public shell::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList orders READ orders NOTIFY boardChanged)
-    // The same entries for the list view, changed in place.
-    Q_PROPERTY(boards::BoardRowsModel *orderRows READ orderRows CONSTANT)
+    // The filtered orders' entries, by order id: a changed order redraws its own entry.
+    Q_PROPERTY(kit::MapRowsModel *orders READ orders CONSTANT)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY boardChanged)
     Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY boardChanged)
     Q_PROPERTY(int dateFilter READ dateFilter WRITE setDateFilter NOTIFY boardChanged)
@@ -37,8 +35,8 @@ public:
 
     using ScopedViewModel::ScopedViewModel;
 
-    QVariantList orders() const { return m_entries; }
-    BoardRowsModel *orderRows() { return &m_orderRows; }
+    kit::MapRowsModel *orders() { return &m_orders; }
+    const kit::MapRowsModel *orders() const { return &m_orders; }
     QString selectedId() const { return m_selectedId.value_or(QString()); }
     int statusFilter() const { return int(m_statusFilter); }
     void setStatusFilter(int filter);
@@ -68,8 +66,8 @@ private:
 
     state::Subscription m_subscription;
     QList<orders::RoomTableState> m_filtered;
-    QVariantList m_entries;
-    BoardRowsModel m_orderRows;
+    // The fields of entryFor.
+    kit::MapRowsModel m_orders{{"title", "countText", "status", "selected", "chips"}};
     QString m_countLine;
     std::optional<QString> m_selectedId;
     DeliveryFilter m_statusFilter = DeliveryFilter::active;

@@ -66,6 +66,11 @@ QVariantMap chip(const QString &icon, const QString &text, const QString &toolti
             {QStringLiteral("tone"), tone}};
 }
 
+SessionBoardModel::SessionBoardModel(const QByteArrayList &cellFields, QObject *parent)
+    : ScopedViewModel(parent), m_cells(cellFields)
+{
+}
+
 void SessionBoardModel::scopeAttached()
 {
     m_subscriptions.clear();
@@ -139,10 +144,10 @@ void SessionBoardModel::rebuild()
     const auto selected = selectedSession();
     QVariantMap preview = selected ? buildPreview(*selected) : QVariantMap{};
     QVariantList summaryChips = summaryChipsFor(m_listed);
-    const bool changed = cells != m_cells || preview != m_preview || summaryChips != m_summaryChips ||
+    const bool changed = cells != m_shownCells || preview != m_preview || summaryChips != m_summaryChips ||
                          m_shownSelection != m_selectedId || m_shownMode != m_previewMode;
-    m_cells = std::move(cells);
-    m_cellRows.setRows(m_cells);
+    m_shownCells = std::move(cells);
+    m_cells.setRows(m_shownCells);
     m_preview = std::move(preview);
     m_summaryChips = std::move(summaryChips);
     m_shownSelection = m_selectedId;

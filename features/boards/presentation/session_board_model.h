@@ -1,10 +1,10 @@
 #pragma once
 
-#include "board_rows_model.h"
 #include "board_rules.h"
 #include "session_board_model_cells.h"
 
 #include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/kit/map_rows_model.h"
 #include "features/printing/application/room_print_service.h"
 #include "platform/state/provider.h"
 #include "platform/state/subscription.h"
@@ -29,9 +29,8 @@ class SessionBoardModel : public shell::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Base of the boards' models")
-    Q_PROPERTY(QVariantList cells READ cells NOTIFY boardChanged)
-    // The same cells for list views, changed in place.
-    Q_PROPERTY(boards::BoardRowsModel *cellRows READ cellRows CONSTANT)
+    // The listed sessions' cells, by session id: a changed session redraws its own cell.
+    Q_PROPERTY(kit::MapRowsModel *cells READ cells CONSTANT)
     Q_PROPERTY(QVariantList summaryChips READ summaryChips NOTIFY boardChanged)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY boardChanged)
     Q_PROPERTY(int previewMode READ previewMode NOTIFY boardChanged)
@@ -45,10 +44,11 @@ public:
     enum PreviewMode { Bar, Cuisine, Caisse };
     Q_ENUM(PreviewMode)
 
-    using ScopedViewModel::ScopedViewModel;
+    // `cellFields`: what the board's cells show, each a role of the cells' model.
+    SessionBoardModel(const QByteArrayList &cellFields, QObject *parent);
 
-    QVariantList cells() const { return m_cells; }
-    BoardRowsModel *cellRows() { return &m_cellRows; }
+    kit::MapRowsModel *cells() { return &m_cells; }
+    const kit::MapRowsModel *cells() const { return &m_cells; }
     QVariantList summaryChips() const { return m_summaryChips; }
     QString selectedId() const { return m_selectedId.value_or(QString()); }
     int previewMode() const { return m_previewMode; }
@@ -119,9 +119,9 @@ private:
     bool m_creating = false;
     qreal m_availableWidth = 0;
     BoardColumn m_column{88, 86};
-    QVariantList m_cells;
+    QVariantList m_shownCells;
     SessionBoardCells m_drawnCells;
-    BoardRowsModel m_cellRows;
+    kit::MapRowsModel m_cells;
     QVariantList m_summaryChips;
     QVariantMap m_preview;
     std::optional<QString> m_shownSelection;

@@ -89,6 +89,12 @@ bool TablesPageModel::sessionsChanged()
     return before != m_conflict;
 }
 
+// The fields of cellFor's cells.
+TablesPageModel::TablesPageModel(QObject *parent)
+    : SessionBoardModel({"number", "tracking", "covers", "bottom", "pending", "selected", "badge", "badgeCount"}, parent)
+{
+}
+
 QVariantMap TablesPageModel::cellFor(const RoomTableState &session, const OrderSyncUiStatus &status,
                                      const std::optional<QString> &suffix, bool selected) const
 {

@@ -24,7 +24,7 @@ class TablesPageModel : public SessionBoardModel {
     Q_PROPERTY(QVariantMap conflict READ conflict NOTIFY boardChanged)
 
 public:
-    using SessionBoardModel::SessionBoardModel;
+    explicit TablesPageModel(QObject *parent = nullptr);
 
     bool totalShown() const { return m_totalShown; }
     QVariantMap conflict() const { return m_conflict; }

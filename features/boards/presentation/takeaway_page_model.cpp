@@ -28,6 +28,14 @@ const state::Provider<QList<RoomTableState>> &TakeawayPageModel::sessionsProvide
     return orders::openTakeawayOrdersProvider;
 }
 
+// The fields of cellFor's tiles.
+TakeawayPageModel::TakeawayPageModel(QObject *parent)
+    : SessionBoardModel({"number", "tracking", "name", "pending", "selected", "badge", "badgeCount",
+                         "scheduleTooltip"},
+                        parent)
+{
+}
+
 QVariantMap TakeawayPageModel::cellFor(const RoomTableState &session, const OrderSyncUiStatus &status,
                                        const std::optional<QString> &suffix, bool selected) const
 {

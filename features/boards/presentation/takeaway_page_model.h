@@ -19,7 +19,7 @@ class TakeawayPageModel : public SessionBoardModel {
     QML_ELEMENT
 
 public:
-    using SessionBoardModel::SessionBoardModel;
+    explicit TakeawayPageModel(QObject *parent = nullptr);
 
     // Creates a takeaway order and opens it; ignored while one is being created.
     Q_INVOKABLE void openNewTakeawayOrder();

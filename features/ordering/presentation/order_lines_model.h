@@ -1,8 +1,9 @@
 #pragma once
 
-#include "keyed_list_model.h"
 #include "order_line_card.h"
 #include "order_page_view.h"
+
+#include "core/widgets/kit/keyed_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -17,7 +18,7 @@ struct OrderLineRow {
 };
 
 // The cards of one section. A changed line redraws its own card only.
-class OrderLinesModel : public KeyedListModel<OrderLineRow, QString> {
+class OrderLinesModel : public kit::KeyedListModel<OrderLineRow, QString> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the order page")
@@ -61,7 +62,7 @@ struct OrderSectionRow {
 };
 
 // The page's sections; a kept section keeps its lines model, so its cards stay drawn.
-class OrderSectionsModel : public KeyedListModel<OrderSectionHeading, QString> {
+class OrderSectionsModel : public kit::KeyedListModel<OrderSectionHeading, QString> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the order page")

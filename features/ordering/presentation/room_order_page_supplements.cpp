@@ -4,7 +4,7 @@
 #include "supplements_sheet_model.h"
 
 #include "features/catalog/application/catalog_providers.h"
-#include "features/orders/application/room_order_actions_core.h"
+#include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/domain/room_order_line_rules.h"
 #include "platform/state/provider_container.h"
@@ -120,9 +120,8 @@ QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
         const RoomOrderController::Change change = [lineId, result, applyQuantity](const RoomTableState &state) {
             return replacedLine(state, lineId, result, applyQuantity);
         };
-        RoomOrderActionsCore core(s.controller);
         try {
-            co_await core.mutateTable(tableId, QStringLiteral("add_manual_line"), change);
+            co_await s.controller->mutateTable(tableId, QStringLiteral("add_manual_line"), change);
         } catch (const LineNoLongerPending &) {
         }
         co_return;

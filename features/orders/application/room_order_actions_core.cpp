@@ -58,21 +58,6 @@ QCoro::Task<std::optional<RoomTableState>> RoomOrderActionsCore::findTable(QStri
     co_return co_await find;
 }
 
-QCoro::Task<RoomTableState> RoomOrderActionsCore::mutateTable(QString tableId, QString actionKey, Change change) const
-{
-    const RoomOrderActionsCore self = *this;
-    auto write = self.m_controller->mutateTable(std::move(tableId), std::move(actionKey), std::move(change));
-    co_return co_await write;
-}
-
-QCoro::Task<RoomTableWriteResult> RoomOrderActionsCore::mutateTableReporting(QString tableId, QString actionKey,
-                                                                            Change change) const
-{
-    const RoomOrderActionsCore self = *this;
-    auto write = self.m_controller->mutateTableReporting(std::move(tableId), std::move(actionKey), std::move(change));
-    co_return co_await write;
-}
-
 QCoro::Task<RoomTableWriteResult> RoomOrderActionsCore::mutateStoredTable(QString tableId, QString actionKey,
                                                                          Change change) const
 {

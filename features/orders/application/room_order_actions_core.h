@@ -13,8 +13,9 @@
 
 namespace orders {
 
-// What the controller's action groups share: the controller's list, its one change
-// path and its guard. A cheap value; keeps the controller alive while an action runs.
+// What the controller's action groups share besides its change path, which they call on
+// the controller itself: finding a session, the stored writes, the guard and the clock.
+// A cheap value; keeps the controller alive while an action runs.
 class RoomOrderActionsCore {
 public:
     using Change = RoomOrderController::Change;
@@ -23,13 +24,9 @@ public:
 
     // This device's list first, else one read of the stored document.
     QCoro::Task<std::optional<RoomTableState>> findTable(QString tableId) const;
-    // The controller's change path: guard, transaction, result shown at once.
-    QCoro::Task<RoomTableState> mutateTable(QString tableId, QString actionKey, Change change) const;
     // A change of the stored session only: a missing document writes nothing and
     // answers "Commande introuvable dans Firestore."; the result is shown at once.
     QCoro::Task<RoomTableWriteResult> mutateStoredTable(QString tableId, QString actionKey, Change change) const;
-    // As mutateTable, telling whether the write guard let the change be written.
-    QCoro::Task<RoomTableWriteResult> mutateTableReporting(QString tableId, QString actionKey, Change change) const;
     QCoro::Task<RoomOrdersSensitiveActionGuardResult> evaluateSensitiveActionSafety(RoomOrdersSensitiveAction action,
                                                                                     QString tableId) const;
     void upsertOptimisticTable(const RoomTableState &state) const;

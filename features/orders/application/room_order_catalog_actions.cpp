@@ -42,7 +42,7 @@ QCoro::Task<QString> RoomOrderCatalogActions::addCatalogItemsBatch(QString table
     RoomOrderActionsCore::Change change = [kept](const RoomTableState &state) {
         return state.copyWith({.lines = Additions::addCatalogItems(state.lines, kept), .isOpen = true, .isClosed = false});
     };
-    auto write = m_core.mutateTableReporting(tableId, action, std::move(change));
+    auto write = m_core.controller().mutateTableReporting(tableId, action, std::move(change));
     const RoomTableWriteResult result = co_await write;
     co_return result.written ? QString() : result.message;
 }
@@ -54,7 +54,7 @@ QCoro::Task<void> RoomOrderCatalogActions::addManualLine(RoomOrderLine line, QSt
         lines.append(line.copyWith({.id = newRoomOrderLineId()}));
         return state.copyWith({.lines = lines, .isOpen = true, .isClosed = false});
     };
-    auto write = m_core.mutateTable(tableId, QStringLiteral("add_manual_line"), std::move(change));
+    auto write = m_core.controller().mutateTable(tableId, QStringLiteral("add_manual_line"), std::move(change));
     co_await write;
 }
 
@@ -66,27 +66,28 @@ QCoro::Task<void> RoomOrderCatalogActions::incrementLine(QString tableId, QStrin
 
 QCoro::Task<void> RoomOrderCatalogActions::addQuantityToLine(QString tableId, QString lineId, qint64 quantity)
 {
-    auto write = m_core.mutateTable(tableId, QStringLiteral("add_quantity_to_line"),
-                                           onLines([lineId, quantity](const auto &lines) {
-                                               return Additions::addQuantityToLine(lines, lineId, quantity);
-                                           }));
+    auto write = m_core.controller().mutateTable(
+        tableId, QStringLiteral("add_quantity_to_line"), onLines([lineId, quantity](const auto &lines) {
+            return Additions::addQuantityToLine(lines, lineId, quantity);
+        }));
     co_await write;
 }
 
 QCoro::Task<void> RoomOrderCatalogActions::removeLine(QString tableId, QString lineId)
 {
-    auto write = m_core.mutateTable(tableId, QStringLiteral("remove_line"), onLines([lineId](const auto &lines) {
-        return Corrections::removeLine(lines, lineId);
-    }));
+    auto write = m_core.controller().mutateTable(
+        tableId, QStringLiteral("remove_line"), onLines([lineId](const auto &lines) {
+            return Corrections::removeLine(lines, lineId);
+        }));
     co_await write;
 }
 
 QCoro::Task<void> RoomOrderCatalogActions::decrementLine(QString tableId, QString lineId)
 {
-    auto write = m_core.mutateTable(tableId, QStringLiteral("decrement_line"),
-                                           onLines([lineId](const auto &lines) {
-                                               return Corrections::decrementLine(lines, lineId);
-                                           }));
+    auto write = m_core.controller().mutateTable(
+        tableId, QStringLiteral("decrement_line"), onLines([lineId](const auto &lines) {
+            return Corrections::decrementLine(lines, lineId);
+        }));
     co_await write;
 }
 
@@ -99,7 +100,7 @@ QCoro::Task<qint64> RoomOrderCatalogActions::cancelSentLine(qint64 quantity, Roo
         *lastRun = cancellation.cancelled;
         return state.copyWith({.lines = cancellation.lines});
     };
-    auto write = m_core.mutateTable(tableId, QStringLiteral("cancel_sent_line"), std::move(change));
+    auto write = m_core.controller().mutateTable(tableId, QStringLiteral("cancel_sent_line"), std::move(change));
     const RoomTableState stored = co_await write;
     // A session found closed by the last attempt was left unwritten, whatever earlier runs counted.
     co_return isClosedRemotely(stored) ? 0 : *lastRun;
@@ -107,16 +108,16 @@ QCoro::Task<qint64> RoomOrderCatalogActions::cancelSentLine(qint64 quantity, Roo
 
 QCoro::Task<void> RoomOrderCatalogActions::setLineQuantity(QString lineId, qint64 quantity, QString tableId)
 {
-    auto write = m_core.mutateTable(tableId, QStringLiteral("set_line_quantity"),
-                                           onLines([lineId, quantity](const auto &lines) {
-                                               return Corrections::setLineQuantity(lines, lineId, quantity);
-                                           }));
+    auto write = m_core.controller().mutateTable(
+        tableId, QStringLiteral("set_line_quantity"), onLines([lineId, quantity](const auto &lines) {
+            return Corrections::setLineQuantity(lines, lineId, quantity);
+        }));
     co_await write;
 }
 
 QCoro::Task<void> RoomOrderCatalogActions::setLineCourse(QString tableId, QString lineId, RoomLineCourse course)
 {
-    auto write = m_core.mutateTable(
+    auto write = m_core.controller().mutateTable(
         tableId, QStringLiteral("set_line_course"), onLines([lineId, course](const auto &lines) {
             return Corrections::updateLine(lines, lineId,
                                            [course](const RoomOrderLine &line) { return line.copyWith({.course = course}); });
@@ -127,10 +128,10 @@ QCoro::Task<void> RoomOrderCatalogActions::setLineCourse(QString tableId, QStrin
 QCoro::Task<void> RoomOrderCatalogActions::setLineNote(QString tableId, QString lineId, QString note,
                                                        std::optional<qint64> applyQuantity)
 {
-    auto write = m_core.mutateTable(tableId, QStringLiteral("set_line_note"),
-                                           onLines([lineId, note, applyQuantity](const auto &lines) {
-                                               return Corrections::setLineNote(lines, lineId, note, applyQuantity);
-                                           }));
+    auto write = m_core.controller().mutateTable(
+        tableId, QStringLiteral("set_line_note"), onLines([lineId, note, applyQuantity](const auto &lines) {
+            return Corrections::setLineNote(lines, lineId, note, applyQuantity);
+        }));
     co_await write;
 }
 
@@ -140,7 +141,7 @@ QCoro::Task<void> RoomOrderCatalogActions::adjustIngredientsOnLine(QList<RoomIng
 {
     if (adjustments.isEmpty() || applyQuantity <= 0)
         co_return;
-    auto write = m_core.mutateTable(
+    auto write = m_core.controller().mutateTable(
         tableId, QStringLiteral("adjust_ingredient_on_line"),
         onLines([adjustments, lineId, applyQuantity](const auto &lines) {
             return Corrections::adjustIngredientsOnLine(lines, lineId, adjustments, applyQuantity);

@@ -64,6 +64,12 @@ public:
     QCoro::Task<RoomTableState> setTableNote(QString tableId, QString note);
     QCoro::Task<RoomTableState> setCovers(QString tableId, qint64 covers);
 
+    // The one change path of a session: guard, transaction, result shown at once. The
+    // controller is kept alive until the write answers.
+    QCoro::Task<RoomTableState> mutateTable(QString tableId, QString actionKey, Change change);
+    // As mutateTable, telling whether the write guard let the change be written.
+    QCoro::Task<RoomTableWriteResult> mutateTableReporting(QString tableId, QString actionKey, Change change);
+
     // Stops the subscription; later results and resolutions are dropped.
     void dispose();
 
@@ -80,8 +86,6 @@ private:
     void replaceTables(QList<RoomTableState> tables);
     void onSnapshot(const QList<RoomTableState> &tables);
 
-    QCoro::Task<RoomTableState> mutateTable(QString tableId, QString actionKey, Change change);
-    QCoro::Task<RoomTableWriteResult> mutateTableReporting(QString tableId, QString actionKey, Change change);
     QCoro::Task<std::optional<RoomTableState>> findTable(QString tableId);
     void upsertOptimisticTable(const RoomTableState &state);
     QCoro::Task<RoomSessionCreationResult> addSessionOnce(OrderSessionKind kind);

@@ -76,7 +76,7 @@ QCoro::Task<QString> RoomOrderDeliveryActions::setDeliveryLineChecked(bool check
             ids.remove(id);
         return withTicks(state, ids, clock->now());
     };
-    auto write = core.mutateTable(tableId, QStringLiteral("toggle_delivery_line"), std::move(change));
+    auto write = core.controller().mutateTable(tableId, QStringLiteral("toggle_delivery_line"), std::move(change));
     co_await write;
     co_return checked ? QStringLiteral("Article marque livre.") : QStringLiteral("Article remis a livrer.");
 }
@@ -93,7 +93,7 @@ QCoro::Task<QString> RoomOrderDeliveryActions::setAllDeliveryLines(bool checked,
     RoomOrderActionsCore::Change change = [clock, checked](const RoomTableState &state) {
         return withTicks(state, checked ? trackableLineIds(state) : QSet<QString>(), clock->now());
     };
-    auto write = core.mutateTable(tableId, QStringLiteral("toggle_delivery_all"), std::move(change));
+    auto write = core.controller().mutateTable(tableId, QStringLiteral("toggle_delivery_all"), std::move(change));
     co_await write;
     co_return checked ? QStringLiteral("Tous les articles sont coches.") : QStringLiteral("Livraison remise a zero.");
 }
@@ -119,7 +119,7 @@ QCoro::Task<QString> RoomOrderDeliveryActions::confirmDelivery(QString tableId)
                                .deliveredByDeviceId = deviceId,
                                .updatedAt = now});
     };
-    auto write = core.mutateTable(tableId, QStringLiteral("confirm_delivery"), std::move(change));
+    auto write = core.controller().mutateTable(tableId, QStringLiteral("confirm_delivery"), std::move(change));
     co_await write;
     co_return QStringLiteral("Livraison confirmee.");
 }

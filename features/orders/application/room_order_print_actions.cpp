@@ -21,7 +21,7 @@ QCoro::Task<void> RoomOrderPrintActions::markPrinted(RoomOrderActionsCore core, 
     RoomOrderActionsCore::Change change = [lineIds, print](const RoomTableState &state) {
         return state.copyWith({.lines = markLinesPrinted(state.lines, print, lineIds)});
     };
-    auto write = core.mutateTable(tableId, actionKey, std::move(change));
+    auto write = core.controller().mutateTable(tableId, actionKey, std::move(change));
     co_await write;
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<void> RoomOrderPrintActions::markSuiteClaimed(QString tableId)
     RoomOrderActionsCore::Change change = [clock](const RoomTableState &state) {
         return state.copyWith({.suiteClaimedAt = clock->now()});
     };
-    auto write = core.mutateTable(tableId, QStringLiteral("mark_suite_claimed"), std::move(change));
+    auto write = core.controller().mutateTable(tableId, QStringLiteral("mark_suite_claimed"), std::move(change));
     co_await write;
 }
 

@@ -84,7 +84,7 @@ QCoro::Task<QString> SessionLifecycleActions::closeTable(QString tableId)
     };
     QString failure;
     try {
-        auto write = core.mutateTable(found->id, QStringLiteral("close_table"), std::move(change));
+        auto write = core.controller().mutateTable(found->id, QStringLiteral("close_table"), std::move(change));
         co_await write;
     } catch (const StateError &error) {
         if (error.message() != kPendingLinesError && error.message() != kPaymentIncompleteError)
@@ -128,8 +128,9 @@ QCoro::Task<QString> SessionLifecycleActions::reopenClosedTable(QString tableId)
         co_return safety.message;
 
     const Clock clock = core.clock();
-    auto write = core.mutateTable(found->id, QStringLiteral("reopen_closed_table"),
-                                  [clock](const RoomTableState &stored) { return reopenedSession(stored, clock->now()); });
+    auto write = core.controller().mutateTable(
+        found->id, QStringLiteral("reopen_closed_table"),
+        [clock](const RoomTableState &stored) { return reopenedSession(stored, clock->now()); });
     co_await write;
     auto findAgain = core.findTable(found->id);
     const std::optional<RoomTableState> after = co_await findAgain;
@@ -150,7 +151,7 @@ SessionLifecycleActions::duplicateAs(OrderSessionKind kind, QString action,
     const std::shared_ptr<RoomOrderController> controller = core.controller().shared_from_this();
     auto create = kind == OrderSessionKind::takeaway ? controller->addTakeawayOrder() : controller->addTable();
     const RoomSessionCreationResult created = co_await create;
-    auto write = core.mutateTableReporting(created.state.id, action, std::move(fill));
+    auto write = core.controller().mutateTableReporting(created.state.id, action, std::move(fill));
     const RoomTableWriteResult filled = co_await write;
     co_return RoomSessionCreationResult{filled.state, filled.written ? QString() : filled.message};
 }
@@ -194,10 +195,9 @@ QCoro::Task<void> SessionLifecycleActions::markConvertedToQuote(QString quoteId,
 {
     const RoomOrderActionsCore core = m_core;
     const Clock clock = core.clock();
-    auto write = core.mutateTable(tableId, QStringLiteral("convert_order_to_quote"),
-                                  [quoteId, clock](const RoomTableState &stored) {
-                                      return convertedToQuote(stored, quoteId, clock->now());
-                                  });
+    auto write = core.controller().mutateTable(
+        tableId, QStringLiteral("convert_order_to_quote"),
+        [quoteId, clock](const RoomTableState &stored) { return convertedToQuote(stored, quoteId, clock->now()); });
     co_await write;
 }
 
@@ -219,7 +219,8 @@ QCoro::Task<QString> SessionLifecycleActions::deleteEmptyTable(QString tableId)
     };
     RoomTableWriteResult result;
     try {
-        auto write = core.mutateTableReporting(found->id, QStringLiteral("cancel_empty_table"), std::move(change));
+        auto write =
+            core.controller().mutateTableReporting(found->id, QStringLiteral("cancel_empty_table"), std::move(change));
         result = co_await write;
     } catch (const StateError &error) {
         if (error.message() != kNotDeletableError)
@@ -243,7 +244,7 @@ QCoro::Task<QString> SessionLifecycleActions::cancelTakeawayOrder(QString tableI
         co_return co_await remove;
     }
     const Clock clock = self.m_core.clock();
-    auto write = self.m_core.mutateTableReporting(
+    auto write = self.m_core.controller().mutateTableReporting(
         found->id, QStringLiteral("cancel_takeaway_order"),
         [clock](const RoomTableState &stored) { return cancelledSession(stored, clock->now()); });
     const RoomTableWriteResult result = co_await write;
@@ -293,23 +294,27 @@ QCoro::Task<QString> SessionLifecycleActions::attachTakeawayToRoomTable(QString 
 QCoro::Task<RoomTableState> SessionLifecycleActions::setCustomerName(QString tableId, QString name)
 {
     const RoomOrderActionsCore core = m_core;
-    auto write = core.mutateTable(tableId, QStringLiteral("set_customer_name"), customerTextChange(name, false));
+    auto write =
+        core.controller().mutateTable(tableId, QStringLiteral("set_customer_name"), customerTextChange(name, false));
     co_return co_await write;
 }
 
 QCoro::Task<RoomTableState> SessionLifecycleActions::setCustomerPhone(QString tableId, QString phone)
 {
     const RoomOrderActionsCore core = m_core;
-    auto write = core.mutateTable(tableId, QStringLiteral("set_customer_phone"), customerTextChange(phone, true));
+    auto write =
+        core.controller().mutateTable(tableId, QStringLiteral("set_customer_phone"), customerTextChange(phone, true));
     co_return co_await write;
 }
 
 QCoro::Task<RoomTableState> SessionLifecycleActions::setDeliveryAt(QString tableId, QDateTime deliveryAt)
 {
     const RoomOrderActionsCore core = m_core;
-    auto write = core.mutateTable(tableId, QStringLiteral("set_delivery_at"), [deliveryAt](const RoomTableState &stored) {
-        return stored.copyWith({.isOpen = true, .deliveryAt = deliveryAt});
-    });
+    auto write = core.controller().mutateTable(
+        tableId, QStringLiteral("set_delivery_at"),
+        [deliveryAt](const RoomTableState &stored) {
+            return stored.copyWith({.isOpen = true, .deliveryAt = deliveryAt});
+        });
     co_return co_await write;
 }
 

@@ -93,34 +93,35 @@ Page {
 
             Repeater {
                 model: queueModel.sections
+                // Bound to the groups' and jobs' roles: a changed job redraws its own tile.
                 delegate: ExpandableSectionCard {
                     id: sectionCard
-                    required property var modelData
+                    required property var model
                     required property int index
                     readonly property string sectionIcon: ["\u23F3", "\u26A0", "\u2705"][index]
                     Layout.fillWidth: true
                     Layout.margins: 16
                     Layout.bottomMargin: 0
-                    title: modelData.title
-                    subtitle: modelData.description
-                    initiallyExpanded: modelData.jobs.length > 0
+                    title: model.title
+                    subtitle: model.description
+                    initiallyExpanded: model.jobCount > 0
 
                     Label {
-                        visible: sectionCard.modelData.jobs.length === 0
-                        text: sectionCard.modelData.emptyText
+                        visible: sectionCard.model.jobCount === 0
+                        text: sectionCard.model.emptyText
                         color: AppTheme.light.secondaryText
                         Layout.margins: 16
                     }
                     Repeater {
-                        model: sectionCard.modelData.jobs
+                        model: sectionCard.model.jobs
                         delegate: PrinterQueuedJobTile {
-                            required property var modelData
+                            required property var model
                             Layout.margins: 16
-                            job: modelData
+                            job: model
                             icon: sectionCard.sectionIcon
-                            canRetry: sectionCard.modelData.canRetry
-                            onRetry: queueModel.retryJob(modelData.id)
-                            onRemove: queueModel.deleteJob(modelData.id)
+                            canRetry: sectionCard.model.canRetry
+                            onRetry: queueModel.retryJob(model.id)
+                            onRemove: queueModel.deleteJob(model.id)
                         }
                     }
                 }

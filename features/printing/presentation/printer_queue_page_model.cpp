@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QVariantMap>
 
+#include <iterator>
+
 namespace printing {
 
 namespace {
@@ -52,6 +54,14 @@ QVariantMap jobTile(const PrinterQueuedJob &job)
 }
 
 } // namespace
+
+PrinterQueuePageModel::PrinterQueuePageModel(QObject *parent)
+    : PrinterPageModel(parent), m_sections({"title", "description", "emptyText", "canRetry", "jobCount", "jobs"})
+{
+    const QByteArrayList jobFields{"title", "subtitle", "facts", "lastMessage"};
+    for (size_t group = 0; group < std::size(sectionTexts); ++group)
+        m_jobs.push_back(std::make_unique<kit::MapRowsModel>(jobFields));
+}
 
 void PrinterQueuePageModel::watchProviders()
 {
@@ -97,25 +107,38 @@ int PrinterQueuePageModel::count(PrinterQueuedJobStatus status) const
     }));
 }
 
-QVariantList PrinterQueuePageModel::sections() const
+void PrinterQueuePageModel::providersChanged()
 {
+    showJobs();
+    PrinterPageModel::providersChanged();
+}
+
+void PrinterQueuePageModel::showJobs()
+{
+    if (loading())
+        return;
     const QList<PrinterQueuedJob> all = jobs();
-    QVariantList list;
-    for (const SectionText &section : sectionTexts) {
-        QVariantList tiles;
+    QList<QVariantMap> sections;
+    for (size_t group = 0; group < std::size(sectionTexts); ++group) {
+        const SectionText &section = sectionTexts[group];
+        QList<QVariantMap> tiles;
         for (const PrinterQueuedJob &job : all) {
             if (job.status == section.status)
                 tiles.append(jobTile(job));
         }
-        list.append(QVariantMap{
-            {QStringLiteral("title"), QStringLiteral("%1 (%2)").arg(queueStatusName(section.status)).arg(tiles.size())},
+        m_jobs[group]->setRows(tiles);
+        const QString name = queueStatusName(section.status);
+        sections.append(QVariantMap{
+            {QStringLiteral("id"), name},
+            {QStringLiteral("title"), QStringLiteral("%1 (%2)").arg(name).arg(tiles.size())},
             {QStringLiteral("description"), QString::fromUtf8(section.description)},
             {QStringLiteral("emptyText"), QString::fromUtf8(section.emptyText)},
             {QStringLiteral("canRetry"), section.canRetry},
-            {QStringLiteral("jobs"), tiles},
+            {QStringLiteral("jobCount"), int(tiles.size())},
+            {QStringLiteral("jobs"), QVariant::fromValue<QObject *>(m_jobs[group].get())},
         });
     }
-    return list;
+    m_sections.setRows(sections);
 }
 
 QCoro::Task<void> PrinterQueuePageModel::act(std::function<QCoro::Task<SettingsActionResult>(QueueService)> action)

@@ -3,6 +3,8 @@
 #include "features/boards/presentation/delivery_detail_model.h"
 #include "features/boards/presentation/delivery_page_model.h"
 
+#include "support/row_changes.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -41,8 +43,8 @@ RoomTableState closedAndPaid(RoomTableState state)
 QStringList ids(const DeliveryPageModel &model)
 {
     QStringList out;
-    for (const QVariant &entry : model.orders())
-        out.append(entry.toMap().value("id").toString());
+    for (const QVariantMap &entry : model.orders()->rows())
+        out.append(entry.value("id").toString());
     return out;
 }
 
@@ -76,11 +78,11 @@ TEST_F(DeliveryModelsTest, FiltersCountsAndSelectionFollowTheOrders)
     tomorrow.deliveryAt = QDateTime(QDate(2026, 3, 15), QTime(19, 0));
     seed(tomorrow);
     auto board = showBoard();
-    ASSERT_TRUE(waitUntil([&] { return board->orders().size() == 2; })) << ids(*board).join(',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return board->orders()->rowCount() == 2; })) << ids(*board).join(',').toStdString();
     EXPECT_EQ(ids(*board), (QStringList{"order_waiting", "order_partial"}));
     EXPECT_EQ(board->countLine(), "2 a suivre • 1 livrees");
     EXPECT_EQ(board->selectedId(), "order_waiting");
-    const QVariantMap partial = board->orders().at(1).toMap();
+    const QVariantMap partial = board->orders()->rows().at(1);
     EXPECT_EQ(partial.value("countText").toString(), "1/3 articles");
     EXPECT_EQ(partial.value("status").toString(), "partial");
 
@@ -94,11 +96,34 @@ TEST_F(DeliveryModelsTest, FiltersCountsAndSelectionFollowTheOrders)
     EXPECT_EQ(ids(*board).size(), 3);
 }
 
+// A ticked line redraws its own order's entry, in the fields it changed.
+TEST_F(DeliveryModelsTest, ATickedLineRedrawsItsOrderOnly)
+{
+    seed(delivery("order_one", {}, 11));
+    seed(delivery("order_two", {"a"}, 12));
+    auto board = showBoard();
+    ASSERT_TRUE(waitUntil([&] { return board->orders()->rowCount() == 2; }));
+    testsupport::RowChanges changes(*board->orders());
+
+    struct Case {
+        QString order;
+        QString line;
+        QString reported;
+    };
+    for (const Case &c : {Case{"order_one", "a", "order_one:countText,status"}, Case{"order_two", "b", "order_two:countText"}}) {
+        auto detail = showDetail(c.order);
+        ASSERT_TRUE(waitUntil([&] { return !detail->detail().isEmpty(); }));
+        detail->toggleLine(c.line, true);
+        EXPECT_EQ(changes.awaitChanges(), QStringList{c.reported}) << c.order.toStdString();
+    }
+    EXPECT_EQ(changes.reshapes(), 0);
+}
+
 TEST_F(DeliveryModelsTest, NarrowWindowsOpenTheSheetOnATap)
 {
     seed(delivery("order_one"));
     auto board = showBoard();
-    ASSERT_TRUE(waitUntil([&] { return board->orders().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return board->orders()->rowCount() == 1; }));
     QSignalSpy sheets(board.get(), &DeliveryPageModel::detailSheetRequested);
     struct Case {
         qreal width;

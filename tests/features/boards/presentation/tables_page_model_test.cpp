@@ -3,6 +3,7 @@
 #include "core/widgets/base/navigator_key.h"
 #include "features/boards/presentation/tables_page_model.h"
 
+#include "support/row_changes.h"
 #include "support/run_task.h"
 #include "tests/support/faulty_document_store.h"
 
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace boardstest;
 using boards::TablesPageModel;
@@ -20,16 +23,16 @@ namespace {
 QStringList cellIds(const TablesPageModel &model)
 {
     QStringList ids;
-    for (const QVariant &cell : model.cells())
-        ids.append(cell.toMap().value("id").toString());
+    for (const QVariantMap &cell : model.cells()->rows())
+        ids.append(cell.value("id").toString());
     return ids;
 }
 
 QVariantMap cellOf(const TablesPageModel &model, const QString &id)
 {
-    for (const QVariant &cell : model.cells()) {
-        if (cell.toMap().value("id").toString() == id)
-            return cell.toMap();
+    for (const QVariantMap &cell : model.cells()->rows()) {
+        if (cell.value("id").toString() == id)
+            return cell;
     }
     return {};
 }
@@ -66,7 +69,7 @@ TEST_F(TablesPageModelTest, EmptyBoardSelectsNothingAndCountsZero)
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
     ASSERT_TRUE(waitUntil([&] { return device.controller()->tables().isEmpty(); }));
-    EXPECT_TRUE(model->cells().isEmpty());
+    EXPECT_TRUE(model->cells()->rows().isEmpty());
     EXPECT_EQ(model->selectedId(), QString());
     EXPECT_TRUE(model->preview().isEmpty());
     QStringList tooltips;
@@ -94,7 +97,7 @@ TEST_F(TablesPageModelTest, SelectionFollowsTheListWhenTheSelectedTableLeaves)
     seed(openedAt(openTable("table_new", 2), 12, 30));
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    ASSERT_TRUE(waitUntil([&] { return model->cells().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 2; }));
     EXPECT_EQ(cellIds(*model), (QStringList{"table_new", "table_old"}));
     EXPECT_EQ(model->selectedId(), "table_new");
 
@@ -105,7 +108,7 @@ TEST_F(TablesPageModelTest, SelectionFollowsTheListWhenTheSelectedTableLeaves)
 
     // Closed on another device: the newest table is selected, the mode stays.
     seed(openedAt(openTable("table_old", 1), 12, 0).copyWith({.isOpen = false, .isClosed = true}));
-    ASSERT_TRUE(waitUntil([&] { return model->cells().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 1; }));
     EXPECT_EQ(model->selectedId(), "table_new");
     EXPECT_EQ(model->previewMode(), TablesPageModel::Bar);
     EXPECT_EQ(model->preview().value("title").toString(), "APERCU BAR");
@@ -121,7 +124,7 @@ TEST_F(TablesPageModelTest, CellShowsNoteOrLabelAndTheDotFollowsPendingLines)
     seed(openedAt(openTable("table_plain", 5), 11, 0));
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    ASSERT_TRUE(waitUntil([&] { return model->cells().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 2; }));
     const QVariantMap cell = cellOf(*model, "table_noted");
     EXPECT_EQ(cell.value("number").toString(), "4");
     EXPECT_EQ(cell.value("covers").toString(), "4 cvt");
@@ -131,6 +134,45 @@ TEST_F(TablesPageModelTest, CellShowsNoteOrLabelAndTheDotFollowsPendingLines)
     EXPECT_EQ(plain.value("bottom").toString(), "Table 5 - 11:00");
     EXPECT_FALSE(plain.value("pending").toBool());
     EXPECT_EQ(model->preview().value("openLabel").toString(), "Ouvrir et envoyer la table");
+}
+
+// The column's list is told of each change by the cells it touches and the fields that
+// changed in them, never by a reset: the view redraws those cells alone.
+TEST_F(TablesPageModelTest, AChangeRedrawsTheCellsItTouchesOnly)
+{
+    seed(openedAt(openTable("table_a", 1), 11, 0));
+    seed(openedAt(openTable("table_b", 2), 11, 30));
+    seed(openedAt(openTable("table_c", 3), 12, 0));
+    BoardDevice device = makeBoardDevice();
+    auto model = showBoard(device);
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 3; }));
+    testsupport::RowChanges changes(*model->cells());
+
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QStringList reported;
+    };
+    const std::vector<Case> cases{
+        {"covers set on this device", [&] { testsupport::runTask(device.controller()->setCovers("table_b", 4)); },
+         {"table_b:covers"}},
+        {"a note written by another device",
+         [&] { seed(openedAt(openTable("table_a", 1), 11, 0).copyWith({.tableNote = QStringLiteral("Terrasse")})); },
+         {"table_a:bottom"}},
+        {"another table selected", [&] { model->select("table_a"); }, {"table_c:selected", "table_a:selected"}},
+        {"a line to send",
+         [&] {
+             const QList<orders::RoomOrderLine> lines{orders::RoomOrderLine{.id = "l1", .printerRoles = {"cuisine"}}};
+             seed(openedAt(openTable("table_c", 3), 12, 0).copyWith({.lines = lines}));
+         },
+         {"table_c:pending"}},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        EXPECT_EQ(changes.awaitChanges(), c.reported) << c.what;
+    }
+    EXPECT_EQ(changes.reshapes(), 0);
+    EXPECT_EQ(cellIds(*model), (QStringList{"table_c", "table_b", "table_a"}));
 }
 
 TEST_F(TablesPageModelTest, PreviewShowsPrintStateAndThePaidWatermark)
@@ -152,7 +194,7 @@ TEST_F(TablesPageModelTest, PreviewShowsPrintStateAndThePaidWatermark)
     BoardDevice device = makeBoardDevice(
         "user-1", {{"table_paid", failing}, {"table_due", due}, {"table_later", scheduledOnly}});
     auto model = showBoard(device);
-    ASSERT_TRUE(waitUntil([&] { return model->cells().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 3; }));
 
     model->select("table_paid");
     EXPECT_EQ(previewTexts(*model, "chips", "text"), QStringList{"1 echec cuisine - 1 echec impression"});

@@ -26,8 +26,8 @@ protected:
     static QStringList numbers(const TablesPageModel &model)
     {
         QStringList shown;
-        for (const QVariant &cell : model.cells())
-            shown.append(cell.toMap().value("number").toString() + "|" + cell.toMap().value("bottom").toString());
+        for (const QVariantMap &cell : model.cells()->rows())
+            shown.append(cell.value("number").toString() + "|" + cell.value("bottom").toString());
         return shown;
     }
 };
@@ -41,8 +41,8 @@ TEST_F(TablesTwoDevicesTest, ATableOpenedOnOneDeviceShowsOnTheOther)
     ASSERT_TRUE(waitUntil([&] { return !m_boardA->creating(); }));
     const QString id = m_boardA->selectedId();
     const auto shownOnB = [&] {
-        return m_boardB->cells().size() == 1 && m_boardB->cells().first().toMap().value("covers") == "3 cvt" &&
-               m_boardB->cells().first().toMap().value("bottom") == "Terrasse";
+        return m_boardB->cells()->rowCount() == 1 && m_boardB->cells()->rows().first().value("covers") == "3 cvt" &&
+               m_boardB->cells()->rows().first().value("bottom") == "Terrasse";
     };
     ASSERT_TRUE(waitUntil(shownOnB)) << numbers(*m_boardB).join(',').toStdString();
     ASSERT_TRUE(waitUntil([&] { return numbers(*m_boardB) == numbers(*m_boardA); }));
@@ -64,7 +64,7 @@ TEST_F(TablesTwoDevicesTest, DuplicateNumbersShowAlikeAndKeepingThemSeparateClea
     m_boardA->keepFirstConflictSeparate();
     ASSERT_TRUE(waitUntil([&] { return !bannerShown(*m_boardA) && !bannerShown(*m_boardB); }));
     ASSERT_TRUE(waitUntil([&] { return !m_a.shownMessages().isEmpty(); }));
-    EXPECT_EQ(m_boardB->cells().size(), 2);
+    EXPECT_EQ(m_boardB->cells()->rowCount(), 2);
 }
 
 TEST_F(TablesTwoDevicesTest, AMergeOnOneDeviceLeavesOneCellOnBoth)
@@ -73,7 +73,7 @@ TEST_F(TablesTwoDevicesTest, AMergeOnOneDeviceLeavesOneCellOnBoth)
     seed(openTable("table_y", 4));
     ASSERT_TRUE(waitUntil([&] { return !m_boardB->conflict().isEmpty() && !m_boardA->conflict().isEmpty(); }));
     m_boardB->mergeFirstConflict();
-    ASSERT_TRUE(waitUntil([&] { return m_boardA->cells().size() == 1 && m_boardB->cells().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return m_boardA->cells()->rowCount() == 1 && m_boardB->cells()->rowCount() == 1; }));
     EXPECT_TRUE(m_boardA->conflict().isEmpty());
     EXPECT_EQ(m_boardA->selectedId(), m_boardB->selectedId());
     ASSERT_TRUE(waitUntil([&] { return !m_b.shownMessages().isEmpty(); }));

@@ -26,18 +26,19 @@ RoomTableState takeaway(const QString &id, qint64 number, int hour, int minute)
 
 QVariantMap tileOf(const TakeawayPageModel &model, const QString &id)
 {
-    for (const QVariant &cell : model.cells()) {
-        if (cell.toMap().value("id").toString() == id)
-            return cell.toMap();
+    for (const QVariantMap &cell : model.cells()->rows()) {
+        if (cell.value("id").toString() == id)
+            return cell;
     }
     return {};
 }
 
-QStringList texts(const QVariantList &entries, const QString &field)
+template <typename Entries>
+QStringList texts(const Entries &entries, const QString &field)
 {
     QStringList out;
-    for (const QVariant &entry : entries)
-        out.append(entry.toMap().value(field).toString());
+    for (const auto &entry : entries)
+        out.append(QVariant(entry).toMap().value(field).toString());
     return out;
 }
 
@@ -57,7 +58,7 @@ TEST_F(TakeawayPageModelTest, EmptyBoardReadsZeroes)
 {
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    EXPECT_TRUE(model->cells().isEmpty());
+    EXPECT_TRUE(model->cells()->rows().isEmpty());
     EXPECT_EQ(model->selectedId(), QString());
     EXPECT_EQ(texts(model->summaryChips(), "text"), (QStringList{"0", "0", "0.00 EUR"}));
     EXPECT_EQ(texts(model->summaryChips(), "tooltip"),
@@ -84,8 +85,8 @@ TEST_F(TakeawayPageModelTest, TilesShowNameOrLabelAndTheirPrintMarks)
     seed(displayOnly);
     BoardDevice device = makeBoardDevice("user-1", {{"takeaway_named", mixed}});
     auto model = showBoard(device);
-    ASSERT_TRUE(waitUntil([&] { return model->cells().size() == 3; }));
-    EXPECT_EQ(texts(model->cells(), "id"), (QStringList{"takeaway_named", "takeaway_waiting", "takeaway_seven"}));
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 3; }));
+    EXPECT_EQ(texts(model->cells()->rows(), "id"), (QStringList{"takeaway_named", "takeaway_waiting", "takeaway_seven"}));
 
     const QVariantMap tile = tileOf(*model, "takeaway_named");
     EXPECT_EQ(tile.value("name").toString(), "Dupont");
@@ -115,7 +116,7 @@ TEST_F(TakeawayPageModelTest, TwoQuickTapsMakeOneOrderWhichOpens)
     EXPECT_EQ(testsupport::runTask(device.device.repository->readTables()).size(), 1);
     ASSERT_EQ(pushes.size(), 1);
     EXPECT_EQ(pushes.first().at(1).toMap().value("tableId").toString(), model->selectedId());
-    ASSERT_TRUE(waitUntil([&] { return model->cells().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 1; }));
 }
 
 TEST_F(TakeawayPageModelTest, RefusedCreationKeepsTheSelectionAndFreesTheTile)

@@ -9,6 +9,7 @@
 #include "features/printing/presentation/printer_ticket_layout_page_model.h"
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/local_printer_listener.h"
+#include "tests/support/row_changes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -118,6 +119,15 @@ TEST(PrinterPageTextTest, PreviewFollowsVisibilityAndKeepsItsBlankLines)
 }
 
 namespace {
+
+// The fixture's clock, at which its sample jobs were dated.
+const QDateTime kFixtureNow(QDate(2026, 3, 14), QTime(12, 0), Qt::LocalTime);
+
+// The jobs' model of one group of the queue page.
+kit::MapRowsModel *jobsOf(const PrinterQueuePageModel &queue, int group)
+{
+    return qobject_cast<kit::MapRowsModel *>(queue.sections()->rows().at(group).value("jobs").value<QObject *>());
+}
 
 class PrinterPageModelsTest : public ::testing::Test {
 protected:
@@ -315,19 +325,51 @@ TEST_F(PrinterPageModelsTest, QueuePageGroupsTheJobs)
     EXPECT_EQ(queue->failedCount(), 1);
     EXPECT_EQ(queue->sentCount(), 1);
     EXPECT_TRUE(queue->canRetryAll());
-    const QVariantMap failed = queue->sections().at(1).toMap();
+    const QVariantMap failed = queue->sections()->rows().at(1);
     EXPECT_EQ(failed.value("title"), "Echecs (1)");
-    const QVariantMap job = failed.value("jobs").toList().at(0).toMap();
+    const QVariantMap job = jobsOf(*queue, 1)->rows().at(0);
     EXPECT_EQ(job.value("subtitle"), "Table 4 - Echecs");
     EXPECT_EQ(job.value("lastMessage"), "Connexion refusee par l'imprimante");
     EXPECT_EQ(job.value("facts").toList().size(), 4);
-    EXPECT_FALSE(queue->sections().at(2).toMap().value("canRetry").toBool());
+    EXPECT_FALSE(queue->sections()->rows().at(2).value("canRetry").toBool());
 
     pages.manager.overrideWithValue(printerQueuedJobsProvider, QList<PrinterQueuedJob>{});
     EXPECT_TRUE(QTest::qWaitFor([&] { return queue->empty(); }, 5000));
     EXPECT_FALSE(queue->canRetryAll());
     EXPECT_FALSE(queue->canClearSent());
-    EXPECT_EQ(queue->sections().at(0).toMap().value("title"), "En attente (0)");
+    EXPECT_EQ(queue->sections()->rows().at(0).value("title"), "En attente (0)");
+}
+
+// A changed job redraws its own tile; a job moving to another group leaves one list and
+// enters the other, and only those two groups' titles change. Nothing is reset.
+TEST_F(PrinterPageModelsTest, QueueChangesReachTheTilesTheyTouchOnly)
+{
+    auto queue = attach(std::make_unique<PrinterQueuePageModel>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->loading(); }, 5000));
+    ASSERT_EQ(queue->sections()->rowCount(), 3);
+    testsupport::RowChanges groups(*queue->sections());
+    testsupport::RowChanges waiting(*jobsOf(*queue, 0));
+    testsupport::RowChanges failed(*jobsOf(*queue, 1));
+    testsupport::RowChanges sent(*jobsOf(*queue, 2));
+    QList<PrinterQueuedJob> jobs = printingtest::PrinterPagesFixture::sampleJobs(kFixtureNow);
+
+    jobs[1].attempts = 3;
+    jobs[1].lastMessage = QStringLiteral("Papier absent");
+    pages.manager.overrideWithValue(printerQueuedJobsProvider, jobs);
+    EXPECT_EQ(failed.awaitChanges(), QStringList{"job-failed:facts,lastMessage"});
+    EXPECT_EQ(groups.takeChanges(), QStringList{});
+    EXPECT_EQ(failed.reshapes() + groups.reshapes(), 0);
+
+    jobs[0].status = PrinterQueuedJobStatus::failed;
+    pages.manager.overrideWithValue(printerQueuedJobsProvider, jobs);
+    EXPECT_EQ(groups.awaitChanges(), (QStringList{"En attente:title,jobCount", "Echecs:title,jobCount"}));
+    EXPECT_EQ(groups.reshapes(), 0);
+    EXPECT_EQ(waiting.reshapes(), 1);
+    EXPECT_EQ(failed.reshapes(), 1);
+    EXPECT_EQ(failed.takeChanges(), QStringList{});
+    EXPECT_EQ(jobsOf(*queue, 1)->rows().at(0).value("id"), "job-waiting");
+    EXPECT_EQ(sent.takeChanges(), QStringList{});
+    EXPECT_EQ(sent.reshapes(), 0);
 }
 
 TEST_F(PrinterPageModelsTest, QueueActionsAnswerWithTheirMessages)

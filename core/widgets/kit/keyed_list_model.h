@@ -2,10 +2,12 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 
+#include <algorithm>
 #include <functional>
 
-namespace orders {
+namespace kit {
 
 // A list model whose rows follow a list by key: rows gone are removed, new ones inserted,
 // moved ones moved, and a kept row that differs reports only itself, with the roles that
@@ -40,8 +42,10 @@ public:
         nextKeys.reserve(next.size());
         for (const auto &row : next)
             nextKeys.append(m_keyOf(row));
+        // A set, so that a board of hundreds of rows is followed in linear time.
+        const QSet<Key> kept(nextKeys.cbegin(), nextKeys.cend());
         for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-            if (nextKeys.contains(m_keyOf(m_rows[i])))
+            if (kept.contains(m_keyOf(m_rows[i])))
                 continue;
             beginRemoveRows({}, int(i), int(i));
             m_rows.removeAt(i);
@@ -93,4 +97,4 @@ private:
     QList<Row> m_rows;
 };
 
-} // namespace orders
+} // namespace kit
