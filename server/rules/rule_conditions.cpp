@@ -161,6 +161,14 @@ bool isPrinterRole(const QString &key)
     return key == u"caisse" || key == u"bar" || key == u"cuisine";
 }
 
+// A role stored before printers were asked for their status has no flag: it reads as false.
+Map withStatusFlag(Map role)
+{
+    if (!role.contains(QStringLiteral("answersStatusRequests")))
+        role.insert(QStringLiteral("answersStatusRequests"), false);
+    return role;
+}
+
 // A device that prints for an embedded role records itself as the role's host.
 bool onlyHostBindingChanged(const Map &before, const Map &after)
 {
@@ -169,7 +177,7 @@ bool onlyHostBindingChanged(const Map &before, const Map &after)
         const docdb::Value now = after.value(key);
         if (!isPrinterRole(key) || !old.isMap() || !now.isMap())
             return false;
-        if (!onlyKeysChanged(old.toMap(), now.toMap(),
+        if (!onlyKeysChanged(withStatusFlag(old.toMap()), withStatusFlag(now.toMap()),
                              {"hostDeviceId", "hostDeviceName", "detectedModel", "detectedSerial", "detectedVersion",
                               "updatedAt"}))
             return false;

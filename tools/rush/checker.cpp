@@ -224,6 +224,9 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
             if (!expected.value(it.key()).contains(role.key()))
                 fail(once, QStringLiteral("%1: imprime sur %2 sans y etre envoye").arg(it.key(), role.key()));
     report.faults[QStringLiteral("ticket repete apres reset")] = duplicatesAfterReset;
+    // Cut short by a reset: a part on paper, never counted as printed; the line needs a whole ticket.
+    report.faults[QStringLiteral("ticket coupe par reset")] =
+        int(std::count_if(evidence.tickets.begin(), evidence.tickets.end(), [](const ReceivedTicket &t) { return t.torn; }));
 
     auto &drained = invariant(report, QStringLiteral("aucune ligne en attente apres vidage"));
     for (auto it = tokenOfLine.begin(); it != tokenOfLine.end(); ++it) {

@@ -40,7 +40,8 @@ struct RunOptions {
 };
 
 const QStringList kAllFaults{QStringLiteral("printer-refuse"), QStringLiteral("printer-stall"),
-                             QStringLiteral("printer-take-all-reset"), QStringLiteral("device-kill")};
+                             QStringLiteral("printer-take-all-reset"), QStringLiteral("printer-reset-mid-ticket"),
+                             QStringLiteral("device-kill")};
 // Faults of the link and the server, on with the document server.
 const QStringList kServerFaults{QStringLiteral("proxy-cut"), QStringLiteral("proxy-lose-answers"),
                                 QStringLiteral("server-kill"), QStringLiteral("postgres-restart")};

@@ -77,13 +77,14 @@ QCoro::Task<void> configurePrinters(DeviceStack &device, const DeviceOptions &op
     const std::pair<printing::PrinterRole, quint16> roles[] = {{printing::PrinterRole::cuisine, options.kitchenPort},
                                                                 {printing::PrinterRole::bar, options.barPort},
                                                                 {printing::PrinterRole::caisse, options.cashPort}};
+    const QString ip = QStringLiteral("127.0.0.1");
     for (const auto &[role, port] : roles) {
-        printing::PrinterConfig config;
-        config.name = role.label();
-        config.ip = QStringLiteral("127.0.0.1");
-        config.port = port;
-        config.enabled = true;
-        co_await device.settings->saveRoleConfig(config, role);
+        co_await device.printer->saveRoleConfig(role, {.name = role.label(), .ip = ip, .port = port});
+        // As the staff do once a printer is set up, not at each restart: the test learns
+        // whether it answers status requests.
+        const printing::PrinterSettings saved = co_await device.settings->fetch();
+        if (!saved.configFor(role).answersStatusRequests)
+            co_await device.printer->testConnection(printing::PrinterConnectionType::lan, ip, port);
     }
 }
 

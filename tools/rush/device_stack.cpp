@@ -57,7 +57,7 @@ DeviceStack::DeviceStack(const StoreLocation &location, const QString &dataDir)
     const auto ids = deviceIds;
     auto coordinator = std::make_shared<printing::PrintCoordinatorService>(
         jobStore, [ids] { return ids->getOrCreateDeviceId(); }, clock);
-    auto printer = std::make_shared<printing::PrinterService>(
+    printer = std::make_shared<printing::PrinterService>(
         settings, std::make_shared<printing::EmbeddedPrinterService>(), deviceIds,
         std::make_shared<printing::PrinterNetworkService>(timers), clock);
     queue = std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{

@@ -5,6 +5,7 @@
 #include "core/time/timer_factory.h"
 #include "features/orders/application/room_order_controller.h"
 #include "features/printing/application/printer_job_queue_service.h"
+#include "features/printing/application/printer_service.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/data/printer_settings_repository.h"
 #include "platform/docdb/document_store.h"
@@ -41,6 +42,7 @@ struct DeviceStack {
     std::shared_ptr<orders::RoomOrdersRepository> repository;
     std::shared_ptr<orders::RoomOrderController> controller;
     std::shared_ptr<printing::PrinterSettingsRepository> settings;
+    std::shared_ptr<printing::PrinterService> printer;
     std::shared_ptr<printing::PrinterJobQueueService> queue;
     std::shared_ptr<printing::RoomPrintService> printService;
 

@@ -8,6 +8,13 @@
 
 namespace rush {
 
+namespace {
+
+// Transmit status (GS r 1): handled after every byte before it, answered with one byte.
+const QByteArray kStatusRequest("\x1d\x72\x01", 3);
+
+} // namespace
+
 RushPrinter::RushPrinter(QString name) : m_name(std::move(name))
 {
     listen();
@@ -87,11 +94,18 @@ void RushPrinter::read(QTcpSocket *socket)
         connection->ticket.lastByteAt = now;
         connection->ticket.bytes += bytes;
     }
-    // A ticket ends with the cut: a printer that resets then has printed it all.
+    // The status request comes last and prints nothing: it is not part of the ticket.
+    const bool asked = connection->ticket.bytes.endsWith(kStatusRequest);
+    if (asked)
+        connection->ticket.bytes.chop(kStatusRequest.size());
+    // A ticket ends with the cut: a printer that resets then has printed it all, and
+    // goes down before answering.
     if (m_mode == Mode::takeAllThenReset && connection->ticket.bytes.contains("\x1dV"))
         finish(socket, false, true);
     else if (socket->state() == QAbstractSocket::UnconnectedState)
         finish(socket, false, false);
+    else if (asked)
+        socket->write(QByteArray(1, '\0'));
 }
 
 void RushPrinter::finish(QTcpSocket *socket, bool torn, bool reset)

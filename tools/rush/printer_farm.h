@@ -24,7 +24,9 @@ struct ReceivedTicket {
     bool torn = false;
 };
 
-// A network printer on a local port that records every byte, and its faults.
+// A network printer on a local port that records every byte, and its faults. A working
+// printer answers a status request sent after a ticket once it has taken the ticket; one
+// that resets never answers.
 class RushPrinter : public QObject {
     Q_OBJECT
 public:

@@ -93,7 +93,7 @@ QCoro::Task<std::optional<QString>> PrinterNetworkService::resolveWifiSourceAddr
 }
 
 QCoro::Task<PrinterNetworkResult> PrinterNetworkService::sendRawBytes(QByteArray bytes, QString ip, int port,
-                                                                      int maxAttempts)
+                                                                      int maxAttempts, bool answersStatusRequests)
 {
     if (auto invalid = validateConnectionInput(ip, port))
         co_return *invalid;
@@ -101,6 +101,9 @@ QCoro::Task<PrinterNetworkResult> PrinterNetworkService::sendRawBytes(QByteArray
         co_return failure(QStringLiteral("empty_payload"), QStringLiteral("Aucune donnee a envoyer a l'imprimante."), 0);
     const QString host = ip.trimmed();
     const QHostAddress address(*parseIpv4(host));
+    const auto printed = [&](int attempt) {
+        return PrinterNetworkResult{true, QStringLiteral("Ticket envoye vers ") + endpoint(host, port), std::nullopt, attempt};
+    };
 
     PrinterNetworkResult latest =
         failure(QStringLiteral("unknown_failure"), QStringLiteral("Echec d'impression reseau."), 0);
@@ -117,13 +120,29 @@ QCoro::Task<PrinterNetworkResult> PrinterNetworkService::sendRawBytes(QByteArray
             if (openError) {
                 latest = failure(QStringLiteral("socket_exception"),
                                  QStringLiteral("Impression impossible : ") + *openError, attempt);
+            } else if (answersStatusRequests) {
+                connected = true;
+                auto confirming = connection.writeAndAwaitReply(bytes + statusRequest, deliveryTimeout);
+                const PrinterTcpConnection::Reply reply = co_await confirming;
+                if (reply.kind == PrinterTcpConnection::Reply::Kind::answered) {
+                    auto closing = connection.writeAndClose(QByteArray(), deliveryTimeout);
+                    co_await closing;
+                    co_return printed(attempt);
+                }
+                if (reply.kind == PrinterTcpConnection::Reply::Kind::closedFirst) {
+                    // The printer went down before reaching the end of the ticket: it printed
+                    // a part at most, so sending it again is right.
+                    connected = false;
+                    latest = failure(QStringLiteral("delivery_interrupted"),
+                                     QStringLiteral("Impression interrompue par l'imprimante : ") + reply.failure,
+                                     attempt);
+                }
             } else {
                 connected = true;
                 auto delivery = connection.writeAndClose(bytes, deliveryTimeout);
                 const auto deliveryError = co_await delivery;
                 if (!deliveryError)
-                    co_return PrinterNetworkResult{true, QStringLiteral("Ticket envoye vers ") + endpoint(host, port),
-                                                   std::nullopt, attempt};
+                    co_return printed(attempt);
             }
         } catch (const std::exception &) {
             latest = failure(QStringLiteral("unknown_print_error"),
@@ -159,14 +178,22 @@ QCoro::Task<PrinterNetworkResult> PrinterNetworkService::testConnection(QString 
                                        source ? std::optional<QHostAddress>(QHostAddress(*source)) : std::nullopt,
                                        testConnectTimeout);
         auto error = co_await opening;
+        std::optional<bool> answers;
         if (!error) {
-            auto closing = connection.writeAndClose(QByteArray(), testConnectTimeout);
-            error = co_await closing;
+            // A status request prints nothing; whether it is answered is learned here. A
+            // connection that ends first tells nothing about it.
+            auto asking = connection.writeAndAwaitReply(statusRequest, testReplyTimeout);
+            const PrinterTcpConnection::Reply reply = co_await asking;
+            if (reply.kind != PrinterTcpConnection::Reply::Kind::closedFirst) {
+                answers = reply.kind == PrinterTcpConnection::Reply::Kind::answered;
+                auto closing = connection.writeAndClose(QByteArray(), testConnectTimeout);
+                error = co_await closing;
+            }
         }
         if (error)
             co_return failure(QStringLiteral("socket_exception"), QStringLiteral("Connexion impossible : ") + *error, 1);
         co_return PrinterNetworkResult{true, QStringLiteral("Connexion reussie vers ") + endpoint(host, port),
-                                       std::nullopt, 1};
+                                       std::nullopt, 1, answers};
     } catch (const std::exception &) {
         co_return failure(QStringLiteral("unknown_test_error"),
                           QStringLiteral("Erreur de test LAN : ") + docdb::userErrorText(std::current_exception()), 1);

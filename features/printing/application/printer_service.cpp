@@ -206,9 +206,9 @@ QCoro::Task<void> PrinterService::triggerEmbeddedBuzzerIfEnabled(PrinterConfig c
 
 QCoro::Task<PrinterConnectionTestResult> PrinterService::sendRawBytes(QByteArray bytes, QString ip, int port,
                                                                       std::optional<QString> successMessage,
-                                                                      int maxAttempts)
+                                                                      int maxAttempts, bool answersStatusRequests)
 {
-    auto sending = m_network->sendRawBytes(bytes, ip, port, maxAttempts);
+    auto sending = m_network->sendRawBytes(bytes, ip, port, maxAttempts, answersStatusRequests);
     const auto sent = co_await sending;
     PrinterConnectionTestResult result{sent.success, sent.message, sent.code, sent.attempts};
     if (sent.success && successMessage)
@@ -223,7 +223,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterService::sendBytesToPrinter(QByt
     const QByteArray withPulse = bytesWithBuzzerPulse(bytes, config);
     if (config.connectionType == PrinterConnectionType::lan) {
         // The queue does its own retrying: one queued attempt is one connection.
-        auto sending = sendRawBytes(withPulse, config.ip, config.port, successMessage, 1);
+        auto sending = sendRawBytes(withPulse, config.ip, config.port, successMessage, 1, config.answersStatusRequests);
         co_return co_await sending;
     }
     auto checking = checkLocalHost(config);

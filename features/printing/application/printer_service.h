@@ -37,10 +37,11 @@ public:
                    std::shared_ptr<PrinterTestTicketBuilder> testTickets = nullptr);
 
     // Raw bytes to an address (cash drawer, settings operations); on success a given
-    // message replaces the transport's.
+    // message replaces the transport's. A printer known to answer status requests
+    // confirms the bytes by its answer.
     QCoro::Task<PrinterConnectionTestResult> sendRawBytes(QByteArray bytes, QString ip, int port,
                                                           std::optional<QString> successMessage = std::nullopt,
-                                                          int maxAttempts = 2);
+                                                          int maxAttempts = 2, bool answersStatusRequests = false);
     // A queued job's bytes, with the buzzer pulse, in one attempt: the queue retries.
     QCoro::Task<PrinterConnectionTestResult> sendBytesToPrinter(QByteArray bytes, PrinterConfig config,
                                                                 PrinterRole role,
@@ -67,12 +68,15 @@ public:
         std::optional<QString> detectedVersion{};
     };
     // Always enables the role. An embedded role is saved only from its host terminal
-    // (or keeps the host it has); otherwise throws and writes nothing.
+    // (or keeps the host it has); otherwise throws and writes nothing. A network role
+    // keeps what its printer was found to answer while its address stays the same.
     QCoro::Task<void> saveRoleConfig(PrinterRole role, RoleConfigInput input);
     // The configuration being edited, saved or not.
     QCoro::Task<PrinterConnectionTestResult> printTestTicket(PrinterConfig config, QString printerName,
                                                              QString roleLabel, QString jobTitle, QString userName,
                                                              QString restaurantName, PrinterRole role);
+    // A network test records in every role printing to that address whether the
+    // printer answered its status request, unless the connection ended before it could tell.
     QCoro::Task<PrinterConnectionTestResult> testConnection(PrinterConnectionType connectionType, QString ip, int port);
     // The pulse alone, no ticket.
     QCoro::Task<PrinterConnectionTestResult> triggerAttachedBuzzer(PrinterConfig config, PrinterRole role);
@@ -103,6 +107,8 @@ private:
     static bool hasLocalEmbeddedHostShortcut(const PrinterConfig &config, const QString &deviceId);
     static PrinterConnectionTestResult embeddedHostRequiredResult(PrinterRole role);
     QCoro::Task<PrinterConfig> embeddedRoleBinding(PrinterRole role, RoleConfigInput input);
+    QCoro::Task<bool> storedAnswersStatusRequests(PrinterRole role, QString ip, int port);
+    QCoro::Task<void> recordStatusAnswers(QString ip, int port, bool answers);
     PrintableTicketDocument buildEmbeddedTestDocument(const QString &paperWidthKey, const QString &restaurantName,
                                                       const QString &roleLabel, const QString &printerName,
                                                       const QString &userName, const QString &jobTitle) const;

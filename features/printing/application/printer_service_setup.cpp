@@ -23,6 +23,12 @@ QString trimmedText(const std::optional<QString> &text)
     return text ? text->trimmed() : QString();
 }
 
+bool printsTo(const PrinterConfig &config, const QString &ip, int port)
+{
+    return config.connectionType == PrinterConnectionType::lan && config.ip.trimmed() == ip.trimmed() &&
+           config.port == port;
+}
+
 } // namespace
 
 QCoro::Task<PrinterConfig> PrinterService::embeddedRoleBinding(PrinterRole role, RoleConfigInput input)
@@ -76,6 +82,8 @@ QCoro::Task<void> PrinterService::saveRoleConfig(PrinterRole role, RoleConfigInp
         config.detectedModel = input.detectedModel;
         config.detectedSerial = input.detectedSerial;
         config.detectedVersion = input.detectedVersion;
+        auto known = storedAnswersStatusRequests(role, input.ip, input.port);
+        config.answersStatusRequests = co_await known;
     }
     config.name = input.name.trimmed();
     config.ip = input.ip.trimmed();
@@ -86,6 +94,35 @@ QCoro::Task<void> PrinterService::saveRoleConfig(PrinterRole role, RoleConfigInp
     config.updatedAt = m_clock->now();
     auto saving = m_settings->saveRoleConfig(config, role);
     co_await saving;
+}
+
+QCoro::Task<bool> PrinterService::storedAnswersStatusRequests(PrinterRole role, QString ip, int port)
+{
+    try {
+        auto fetching = m_settings->fetch();
+        const PrinterConfig stored = (co_await fetching).configFor(role);
+        co_return stored.answersStatusRequests && printsTo(stored, ip, port);
+    } catch (...) {
+        // Unknown: the printer is then treated as one that never answers.
+        co_return false;
+    }
+}
+
+QCoro::Task<void> PrinterService::recordStatusAnswers(QString ip, int port, bool answers)
+{
+    try {
+        auto fetching = m_settings->fetch();
+        const PrinterSettings settings = co_await fetching;
+        for (const PrinterRole role : PrinterRole::values) {
+            const PrinterConfig &config = settings.configFor(role);
+            if (!printsTo(config, ip, port) || config.answersStatusRequests == answers)
+                continue;
+            auto saving = m_settings->saveRoleConfig(config.copyWith(m_clock->now(), {.answersStatusRequests = answers}), role);
+            co_await saving;
+        }
+    } catch (...) {
+        // The test result stands; the next test records it again.
+    }
 }
 
 PrintableTicketDocument PrinterService::buildEmbeddedTestDocument(const QString &paperWidthKey,
@@ -164,6 +201,10 @@ QCoro::Task<PrinterConnectionTestResult> PrinterService::testConnection(PrinterC
     if (connectionType == PrinterConnectionType::lan) {
         auto testing = m_network->testConnection(ip, port);
         const auto tested = co_await testing;
+        if (tested.success && tested.answersStatusRequests) {
+            auto recording = recordStatusAnswers(ip, port, *tested.answersStatusRequests);
+            co_await recording;
+        }
         co_return PrinterConnectionTestResult{tested.success, tested.message, tested.code, tested.attempts};
     }
     auto detection = m_embedded->detectCurrentDevicePrinter();

@@ -126,7 +126,11 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::testPrinter(Printer
                                 [connectionType, ip, port](PrinterService &service) {
                                     return service.testConnection(connectionType, ip.trimmed(), port);
                                 });
-    co_return co_await acting;
+    const SettingsActionResult result = co_await acting;
+    // A network test may have recorded whether the printer answers status requests.
+    if (result.isSuccess && connectionType == PrinterConnectionType::lan)
+        refreshSettingsProviders();
+    co_return result;
 }
 
 PrinterSettingsController::Requester PrinterSettingsController::requester() const

@@ -13,6 +13,8 @@ using Outcome = core::Deferred<std::optional<QString>>;
 
 const QString connectTimeoutText = QStringLiteral("delai de connexion depasse");
 const QString deliveryTimeoutText = QStringLiteral("delai d'envoi depasse");
+const QString noReplyText = QStringLiteral("aucune reponse de l'imprimante");
+const QString closedText = QStringLiteral("connexion fermee par l'imprimante");
 
 Q_LOGGING_CATEGORY(socketDetails, "orvanel.errors")
 
@@ -24,7 +26,7 @@ QString failureText(const QAbstractSocket &socket)
     case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("connexion refusee par l'imprimante");
     case QAbstractSocket::RemoteHostClosedError:
-        return QStringLiteral("connexion fermee par l'imprimante");
+        return closedText;
     case QAbstractSocket::HostNotFoundError:
         return QStringLiteral("imprimante introuvable");
     case QAbstractSocket::SocketAccessError:
@@ -99,6 +101,36 @@ QCoro::Task<std::optional<QString>> PrinterTcpConnection::writeAndClose(QByteArr
         if (socket->state() == QAbstractSocket::UnconnectedState)
             outcome.setValue(std::nullopt);
     }
+    auto result = co_await outcome;
+    socket->disconnect();
+    co_return result;
+}
+
+QCoro::Task<PrinterTcpConnection::Reply> PrinterTcpConnection::writeAndAwaitReply(QByteArray bytes,
+                                                                                  std::chrono::milliseconds timeout)
+{
+    using Kind = Reply::Kind;
+    QTcpSocket *socket = m_socket.get();
+    core::Deferred<Reply> outcome;
+    // A reply already buffered counts even when the close is seen in the same pass.
+    const auto answeredOr = [socket](Reply otherwise) {
+        return socket->bytesAvailable() > 0 ? Reply{Kind::answered, {}} : otherwise;
+    };
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [outcome, socket]() mutable {
+        if (socket->bytesAvailable() > 0)
+            outcome.setValue(Reply{Kind::answered, {}});
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [outcome, answeredOr]() mutable {
+        outcome.setValue(answeredOr({Kind::closedFirst, closedText}));
+    });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
+                     [outcome, socket, answeredOr](QAbstractSocket::SocketError) mutable {
+                         outcome.setValue(answeredOr({Kind::closedFirst, failureText(*socket)}));
+                     });
+    const core::Timer timer =
+        m_timers.singleShot(timeout, [outcome]() mutable { outcome.setValue(Reply{Kind::none, noReplyText}); });
+    if (socket->write(bytes) != bytes.size())
+        outcome.setValue(Reply{Kind::closedFirst, failureText(*socket)});
     auto result = co_await outcome;
     socket->disconnect();
     co_return result;

@@ -31,6 +31,22 @@ public:
     // Hands every byte to the system and closes the connection cleanly.
     QCoro::Task<std::optional<QString>> writeAndClose(QByteArray bytes, std::chrono::milliseconds timeout);
 
+    // How a request that the printer handles after what precedes it was answered.
+    struct Reply {
+        enum class Kind {
+            answered,
+            // The connection ended, or failed, before any byte came back.
+            closedFirst,
+            // Nothing came back before the timer.
+            none,
+        };
+        Kind kind = Kind::none;
+        QString failure{}; // French, when not answered
+    };
+    // Writes the bytes (ending with such a request) and waits for the first byte back.
+    // The connection stays open.
+    QCoro::Task<Reply> writeAndAwaitReply(QByteArray bytes, std::chrono::milliseconds timeout);
+
 private:
     struct SocketDeleter {
         void operator()(QTcpSocket *socket) const;

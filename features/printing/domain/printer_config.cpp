@@ -64,6 +64,7 @@ PrinterConfig PrinterConfig::copyWith(const QDateTime &newUpdatedAt, const Chang
         copy.hostDeviceId = changes.hostDeviceId;
     if (changes.hostDeviceName)
         copy.hostDeviceName = changes.hostDeviceName;
+    copy.answersStatusRequests = changes.answersStatusRequests.value_or(answersStatusRequests);
     return copy;
 }
 
@@ -90,6 +91,7 @@ PrinterConfig PrinterConfig::fromMap(const std::optional<docdb::Map> &map)
     config.hostDeviceId = optionalDetail(*map, QStringLiteral("hostDeviceId"));
     config.hostDeviceName = optionalDetail(*map, QStringLiteral("hostDeviceName"));
     config.enabled = stored::boolean(*map, QStringLiteral("enabled")).value_or(false);
+    config.answersStatusRequests = stored::boolean(*map, QStringLiteral("answersStatusRequests")).value_or(false);
     return config;
 }
 
@@ -111,6 +113,7 @@ docdb::Map PrinterConfig::toMap() const
         {QStringLiteral("hostDeviceId"), optionalText(hostDeviceId)},
         {QStringLiteral("hostDeviceName"), optionalText(hostDeviceName)},
         {QStringLiteral("enabled"), enabled},
+        {QStringLiteral("answersStatusRequests"), answersStatusRequests},
         {QStringLiteral("updatedAt"),
          updatedAt ? docdb::Value(core::toLocalIsoText(updatedAt->toLocalTime())) : docdb::Value()},
     };

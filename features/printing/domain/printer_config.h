@@ -29,6 +29,9 @@ struct PrinterConfig {
     std::optional<QString> hostDeviceName{};
     bool enabled = false;
     std::optional<QDateTime> updatedAt{};
+    // Learned by the connection test: the printer answers a status request sent after a
+    // ticket, so a send can wait for that answer. Unknown (false) until a test showed it.
+    bool answersStatusRequests = false;
 
     // Embedded always; a network printer needs a non-blank IP and a port above 0.
     bool hasConnectionDetails() const;
@@ -44,6 +47,7 @@ struct PrinterConfig {
         std::optional<QString> detectedVersion{};
         std::optional<QString> hostDeviceId{};
         std::optional<QString> hostDeviceName{};
+        std::optional<bool> answersStatusRequests{};
     };
     // The copy always takes updatedAt (callers pass the current time).
     PrinterConfig copyWith(const QDateTime &updatedAt, const Changes &changes) const;
@@ -52,7 +56,7 @@ struct PrinterConfig {
     // No map gives the empty configuration; a wrong kind of value under a known key
     // throws orders::StoredTypeError.
     static PrinterConfig fromMap(const std::optional<docdb::Map> &map);
-    // All thirteen keys, the buzzer under "attachedPeripherals".
+    // All fourteen keys, the buzzer under "attachedPeripherals".
     docdb::Map toMap() const;
 
     friend bool operator==(const PrinterConfig &, const PrinterConfig &) = default;

@@ -160,23 +160,53 @@ TEST_F(PrinterNetworkServiceTest, NoAttemptBelowOne)
     EXPECT_EQ(printer.connectionCount(), 0);
 }
 
-TEST_F(PrinterNetworkServiceTest, TestConnectionOpensAndClosesWithoutWriting)
+struct ConnectionTestCase {
+    const char *name;
+    Behaviour printer;
+    std::optional<bool> answers;
+    bool waitsForTheTimer;
+};
+
+class PrinterConnectionTestTest : public PrinterNetworkServiceTest,
+                                  public ::testing::WithParamInterface<ConnectionTestCase> {};
+
+// The test prints nothing: it sends a status request alone and learns whether it is answered.
+TEST_P(PrinterConnectionTestTest, LearnsWhetherThePrinterAnswersAStatusRequest)
 {
-    LocalPrinterListener printer;
+    const auto &c = GetParam();
+    LocalPrinterListener printer(c.printer);
     TaskRunner<PrinterNetworkResult> test(service.testConnection(QStringLiteral("127.0.0.1 "), printer.port()));
+    if (c.waitsForTheTimer) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::testReplyTimeout); }, 10000));
+        QTest::qWait(50);
+        EXPECT_FALSE(test.isDone());
+        timers->clock->advance(PrinterNetworkService::testReplyTimeout);
+    }
     ASSERT_TRUE(test.waitForDone());
     EXPECT_EQ(test.result(), (PrinterNetworkResult{true, QStringLiteral("Connexion reussie vers 127.0.0.1:%1")
                                                              .arg(printer.port()),
-                                                   std::nullopt, 1}));
-    ASSERT_TRUE(printer.waitForPayloads(1));
-    EXPECT_EQ(printer.receivedPayloads(), QList<QByteArray>{QByteArray()});
+                                                   std::nullopt, 1, c.answers}));
+    if (c.printer != Behaviour::takeAllThenReset) {
+        ASSERT_TRUE(printer.waitForPayloads(1));
+        EXPECT_EQ(printer.receivedPayloads(), QList<QByteArray>{PrinterNetworkService::statusRequest});
+    }
+}
 
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterConnectionTestTest,
+                         ::testing::Values(ConnectionTestCase{"answering", Behaviour::answerStatus, true, false},
+                                           ConnectionTestCase{"silent", Behaviour::record, false, true},
+                                           ConnectionTestCase{"resetting", Behaviour::takeAllThenReset, std::nullopt, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrinterNetworkServiceTest, TestConnectionOfARefusingPrinterFails)
+{
     LocalPrinterListener refusing(Behaviour::refuse);
     TaskRunner<PrinterNetworkResult> refused(service.testConnection(refusing.ip(), refusing.port()));
     ASSERT_TRUE(refused.waitForDone());
     EXPECT_EQ(refused.result().code, QString("socket_exception"));
     EXPECT_EQ(refused.result().message, QStringLiteral("Connexion impossible : connexion refusee par l'imprimante"));
     EXPECT_EQ(refused.result().attempts, 1);
+    EXPECT_EQ(refused.result().answersStatusRequests, std::nullopt);
 }
 
 struct SourceCase {

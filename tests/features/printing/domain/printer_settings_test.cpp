@@ -78,7 +78,10 @@ TEST(PrinterConfigTest, RoundTripWritesAllKeysAndMovesTheLegacyBuzzer)
     EXPECT_EQ(config.updatedAt->time(), QTime(19, 5, 33, 120));
 
     const auto map = config.toMap();
-    EXPECT_EQ(map.size(), 13);
+    EXPECT_EQ(map.size(), 14);
+    // A document written before printers were asked for their status: not known to answer.
+    EXPECT_FALSE(config.answersStatusRequests);
+    EXPECT_EQ(map.value("answersStatusRequests"), docdb::Value(false));
     EXPECT_FALSE(map.contains("buzzer"));
     EXPECT_EQ(docdb::fieldAt(map, "attachedPeripherals.buzzer.pinMode"), docdb::Value("both"));
     EXPECT_EQ(map.value("updatedAt"), docdb::Value("2026-03-14T19:05:33.120"));
@@ -110,6 +113,11 @@ TEST(PrinterConfigTest, CopyWithAlwaysTakesTheDateAndKeepsTheAddress)
     EXPECT_EQ(copy.hostDeviceId, QString("dev-1"));
     EXPECT_EQ(copy.hostDeviceName, QString("Caisse 1"));
     EXPECT_EQ(copy.ip, "10.0.0.9");
+
+    auto answering = copy.copyWith(now, {.answersStatusRequests = true});
+    EXPECT_TRUE(answering.answersStatusRequests);
+    EXPECT_TRUE(answering.copyWith(now, {.enabled = false}).answersStatusRequests);
+    EXPECT_TRUE(PrinterConfig::fromMap(answering.toMap()).answersStatusRequests);
 }
 
 TEST(PrinterBuzzerSettingsTest, NumbersAreClampedOnReadAndCopy)
@@ -148,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongTypeCase{"paperWidth", settingsWithRole("caisse", {{"paperWidth", 80}})},
         WrongTypeCase{"port", settingsWithRole("cuisine", {{"port", "9100"}})},
         WrongTypeCase{"enabled", settingsWithRole("cuisine", {{"enabled", "true"}})},
+        WrongTypeCase{"answersStatusRequests", settingsWithRole("bar", {{"answersStatusRequests", 1}})},
         WrongTypeCase{"pinMode", settingsWithRole("bar", {{"attachedPeripherals",
                                                             docdb::Map{{"buzzer", docdb::Map{{"pinMode", 2}}}}}})},
         WrongTypeCase{"buzzerNumber", settingsWithRole("bar", {{"attachedPeripherals",

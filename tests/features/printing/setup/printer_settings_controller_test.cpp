@@ -1,4 +1,5 @@
 #include "features/printing/application/printer_job_queue_providers.h"
+#include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/printer_service_providers.h"
 #include "features/printing/application/printer_settings_controller.h"
 #include "features/printing/application/printer_settings_providers.h"
@@ -74,14 +75,42 @@ protected:
 
 } // namespace
 
-TEST_F(PrinterSettingsControllerTest, ConnectionTestOpensAndClosesWithoutWriting)
+// The test prints nothing; whether the printer answered its status request is kept on every
+// role printing to that address, and kept by a save that leaves the address as it is.
+TEST_F(PrinterSettingsControllerTest, ConnectionTestLearnsWhetherThePrinterAnswers)
 {
-    LocalPrinterListener printer;
-    const auto result = runTask(controller().testPrinter(PrinterConnectionType::lan, QStringLiteral(" 127.0.0.1 "),
-                                                         printer.port()));
-    EXPECT_EQ(result, SettingsActionResult::success(QStringLiteral("Connexion reussie vers 127.0.0.1:%1").arg(printer.port())));
+    LocalPrinterListener printer(LocalPrinterListener::Behaviour::answerStatus);
+    const auto save = [&](PrinterRole role, int port) {
+        return runTask(controller().savePrinter({.role = role, .roleLabel = role.label(), .name = role.label(),
+                                                 .ip = printer.ip(), .port = port}));
+    };
+    const auto test = [&] {
+        return runTask(controller().testPrinter(PrinterConnectionType::lan, QStringLiteral(" 127.0.0.1 "), printer.port()));
+    };
+    ASSERT_TRUE(save(PrinterRole::cuisine, printer.port()).isSuccess);
+    ASSERT_TRUE(save(PrinterRole::bar, printer.port()).isSuccess);
+    ASSERT_TRUE(save(PrinterRole::caisse, printer.port() + 1).isSuccess);
+    EXPECT_FALSE(stored().cuisine.answersStatusRequests);
+
+    EXPECT_EQ(test(), SettingsActionResult::success(QStringLiteral("Connexion reussie vers 127.0.0.1:%1").arg(printer.port())));
     ASSERT_TRUE(printer.waitForPayloads(1));
-    EXPECT_EQ(printer.receivedPayloads(), QList<QByteArray>{QByteArray()});
+    EXPECT_EQ(printer.receivedPayloads(), QList<QByteArray>{PrinterNetworkService::statusRequest});
+    EXPECT_TRUE(stored().cuisine.answersStatusRequests);
+    EXPECT_TRUE(stored().bar.answersStatusRequests);
+    EXPECT_FALSE(stored().caisse.answersStatusRequests);
+
+    ASSERT_TRUE(save(PrinterRole::cuisine, printer.port()).isSuccess);
+    EXPECT_TRUE(stored().cuisine.answersStatusRequests);
+    ASSERT_TRUE(save(PrinterRole::bar, printer.port() + 1).isSuccess);
+    EXPECT_FALSE(stored().bar.answersStatusRequests);
+
+    // A reset during the test tells nothing; a printer that stays silent is no longer waited for.
+    printer.setBehaviour(LocalPrinterListener::Behaviour::takeAllThenReset);
+    EXPECT_TRUE(test().isSuccess);
+    EXPECT_TRUE(stored().cuisine.answersStatusRequests);
+    printer.setBehaviour(LocalPrinterListener::Behaviour::record);
+    EXPECT_TRUE(test().isSuccess);
+    EXPECT_FALSE(stored().cuisine.answersStatusRequests);
 }
 
 TEST_F(PrinterSettingsControllerTest, TestTicketReachesThePrinterAsTheGoldenTicket)

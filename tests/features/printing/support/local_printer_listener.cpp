@@ -31,6 +31,8 @@ int unacceptedListener(int backlog, int &port)
     return fd;
 }
 
+const QByteArray statusRequest("\x1d\x72\x01", 3);
+
 void resetConnection(QTcpSocket *socket)
 {
     const linger abortive{1, 0};
@@ -78,14 +80,23 @@ void LocalPrinterListener::accept()
         ++m_connectionCount;
         m_peers.append(socket->peerAddress());
         auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+        auto answered = std::make_shared<qsizetype>(0);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer, answered] {
             buffer->append(socket->readAll());
             if (m_behaviour == Behaviour::resetMidWrite && !buffer->isEmpty())
-                resetConnection(socket);
+                return resetConnection(socket);
+            if (m_behaviour == Behaviour::takeAllThenReset && buffer->contains(statusRequest))
+                return resetConnection(socket);
+            if (m_behaviour != Behaviour::answerStatus)
+                return;
+            for (qsizetype from = *answered; (from = buffer->indexOf(statusRequest, from)) >= 0; from += statusRequest.size()) {
+                socket->write(QByteArray(1, '\0'));
+                *answered = from + statusRequest.size();
+            }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
-            if (m_behaviour == Behaviour::record)
+            if (m_behaviour == Behaviour::record || m_behaviour == Behaviour::answerStatus)
                 m_payloads.append(*buffer);
             socket->deleteLater();
         });

@@ -27,6 +27,10 @@ public:
         resetMidWrite,
         // The connection completes but nobody ever reads: a long write never ends.
         neverRead,
+        // As record, and answers each status request (GS r 1) with one byte once it came.
+        answerStatus,
+        // Takes every byte up to the status request, then resets without answering it.
+        takeAllThenReset,
     };
 
     explicit LocalPrinterListener(Behaviour behaviour = Behaviour::record);
@@ -44,6 +48,8 @@ public:
 
     // Runs the event loop until the condition holds (at most 10 s).
     bool waitForPayloads(int count);
+    // For the bytes that arrive from now on (not for refuse, neverComplete, neverRead).
+    void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }
 
 private:
     void accept();
