@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace server::net {
@@ -23,12 +24,12 @@ DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
 
 void DeviceSocket::tell(Kept::Kind kind, const QByteArray &message)
 {
-    if (!m_opened) {
+    if (!m_opened || m_held) {
         m_keptBytes += message.size();
         m_kept.push_back({kind, message});
         // Nobody reads them yet: a device that sends this much before then is cut, and what
         // it sent goes (its end stays to be told).
-        if (m_keptBytes > maxKeptBytes) {
+        if (m_keptBytes > maxKeptBytes || (m_opened && m_kept.size() > maxHeldMessages)) {
             m_kept.clear();
             m_keptBytes = 0;
             m_socket->abort();
@@ -56,6 +57,17 @@ void DeviceSocket::tellKept()
     m_keptBytes = 0;
     for (const Kept &news : kept)
         tell(news.kind, news.message);
+}
+
+void DeviceSocket::hold()
+{
+    if (m_held)
+        return;
+    m_held = true;
+    QTimer::singleShot(std::chrono::milliseconds(m_holdMs.load(std::memory_order_relaxed)), this, [this] {
+        m_held = false;
+        tellKept();
+    });
 }
 
 void DeviceSocket::carryTo(QThread *thread, SocketOutbox &outbox)
@@ -86,6 +98,12 @@ void DeviceSocket::abort()
     hand(Operation::Abort, {}, {});
 }
 
+void DeviceSocket::holdReading(std::chrono::milliseconds pause)
+{
+    m_holdMs.store(pause.count(), std::memory_order_relaxed);
+    hand(Operation::Hold, {}, {});
+}
+
 void DeviceSocket::release()
 {
     hand(Operation::Delete, {}, {});
@@ -111,6 +129,10 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
     }
     if (operation == Operation::Abort) {
         m_socket->abort();
+        return;
+    }
+    if (operation == Operation::Hold) {
+        hold();
         return;
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState)
