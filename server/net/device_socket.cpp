@@ -32,6 +32,8 @@ void DeviceSocket::tell(Kept::Kind kind, const QByteArray &message)
         if (m_keptBytes > maxKeptBytes || (m_opened && m_kept.size() > maxHeldMessages)) {
             m_kept.clear();
             m_keptBytes = 0;
+            // Once opened, its end is told at once rather than after the pause.
+            m_held = false;
             m_socket->abort();
         }
         return;
