@@ -63,13 +63,17 @@ void DeviceSocket::tellKept()
 
 void DeviceSocket::hold()
 {
-    if (m_held)
-        return;
+    // A hold asked while one runs lasts its own pause from now.
+    if (!m_holdEnd) {
+        m_holdEnd = new QTimer(this);
+        m_holdEnd->setSingleShot(true);
+        connect(m_holdEnd, &QTimer::timeout, this, [this] {
+            m_held = false;
+            tellKept();
+        });
+    }
     m_held = true;
-    QTimer::singleShot(std::chrono::milliseconds(m_holdMs.load(std::memory_order_relaxed)), this, [this] {
-        m_held = false;
-        tellKept();
-    });
+    m_holdEnd->start(std::chrono::milliseconds(m_holdMs.load(std::memory_order_relaxed)));
 }
 
 void DeviceSocket::carryTo(QThread *thread, SocketOutbox &outbox)

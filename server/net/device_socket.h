@@ -11,6 +11,7 @@
 #include <vector>
 
 class QTcpSocket;
+class QTimer;
 class QThread;
 class QWebSocket;
 
@@ -94,6 +95,7 @@ private:
     QWebSocket *m_socket;
     bool m_opened = false;
     bool m_held = false;
+    QTimer *m_holdEnd = nullptr; // made on the socket's thread, at the first hold
     std::atomic<qint64> m_holdMs{0}; // of the last holdReading(), read when it is applied
     std::vector<Kept> m_kept;
     qint64 m_keptBytes = 0;
