@@ -130,6 +130,9 @@ ClientSession::~ClientSession()
 
 void ClientSession::receive(const QByteArray &bytes)
 {
+    // Closed or cut from here: nothing it sent since is read.
+    if (!m_connected)
+        return;
     // Only the envelope is read here: the main thread serves every device, and a commit's
     // documents are decoded on the worker that runs it.
     FrameHead head;
@@ -165,7 +168,7 @@ bool ClientSession::answersWaitToBeRead() const
 
 void ClientSession::startNext()
 {
-    while (!m_busy && !m_queue.isEmpty()) {
+    while (!m_busy && !m_slowed && !m_queue.isEmpty()) {
         if (answersWaitToBeRead()) {
             // Resumed once the device has read enough (bytesWritten).
             if (!m_paused) {
@@ -226,6 +229,26 @@ void ClientSession::fail(const Request &request, const docdb::CloudError &error)
     qCDebug(lcRequests) << "refused" << request.id << request.op << error.tag() << error.code();
     sendError(request.id, error);
     m_busy = false;
+    if (error.code() == auth::codes::tooManyRequests)
+        slowDown();
+}
+
+void ClientSession::slowDown()
+{
+    if (!m_connected)
+        return;
+    if (++m_refusalsInARow >= m_context.limits.refusalsBeforeCut) {
+        qWarning("Connexion coupee: l'appareil %s a ete refuse %d fois de suite pour son debit",
+                 qPrintable(m_socket->peerAddress().toString()), m_refusalsInARow);
+        abort();
+        return;
+    }
+    m_slowed = true;
+    m_socket->holdReading(m_context.limits.refusedPause);
+    QTimer::singleShot(m_context.limits.refusedPause, this, [this] {
+        m_slowed = false;
+        startNext();
+    });
 }
 
 void ClientSession::finishAsync()
@@ -293,6 +316,7 @@ DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
     }();
     if (!allowed)
         throw auth::authError(auth::codes::tooManyRequests);
+    m_refusalsInARow = 0;
     return derives ? m_context.passwordPool : m_context.pool;
 }
 
@@ -504,6 +528,9 @@ void ClientSession::close(const QString &reason)
 void ClientSession::abort()
 {
     m_connected = false;
+    // Its waiting requests go with it: none of their answers could reach it.
+    m_queue.clear();
+    m_queuedBytes = 0;
     m_socket->abort();
 }
 

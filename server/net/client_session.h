@@ -94,6 +94,9 @@ private:
     void finish(const Request &request, const QCborValue &ok);
     void finishWithFrame(const QByteArray &frame);
     void fail(const Request &request, const docdb::CloudError &error);
+    // After a request refused for the device's rate: nothing more is read from it for a
+    // while, and a device refused that many times without a request admitted between is cut.
+    void slowDown();
     void finishAsync();
 
     void hello(const Request &request);
@@ -123,6 +126,8 @@ private:
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
     bool m_paused = false; // requests wait for the device to read
+    bool m_slowed = false; // requests wait after a refusal for the device's rate
+    int m_refusalsInARow = 0;
     bool m_greeted = false;
     bool m_sessionEnded = false;
     RateLimit m_signIns;

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 namespace server::net {
@@ -23,14 +24,16 @@ DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
 
 void DeviceSocket::tell(Kept::Kind kind, const QByteArray &message)
 {
-    if (!m_opened) {
+    if (!m_opened || m_held) {
         m_keptBytes += message.size();
         m_kept.push_back({kind, message});
         // Nobody reads them yet: a device that sends this much before then is cut, and what
         // it sent goes (its end stays to be told).
-        if (m_keptBytes > maxKeptBytes) {
+        if (m_keptBytes > maxKeptBytes || (m_opened && m_kept.size() > maxHeldMessages)) {
             m_kept.clear();
             m_keptBytes = 0;
+            // Once opened, its end is told at once rather than after the pause.
+            m_held = false;
             m_socket->abort();
         }
         return;
@@ -56,6 +59,21 @@ void DeviceSocket::tellKept()
     m_keptBytes = 0;
     for (const Kept &news : kept)
         tell(news.kind, news.message);
+}
+
+void DeviceSocket::hold()
+{
+    // A hold asked while one runs lasts its own pause from now.
+    if (!m_holdEnd) {
+        m_holdEnd = new QTimer(this);
+        m_holdEnd->setSingleShot(true);
+        connect(m_holdEnd, &QTimer::timeout, this, [this] {
+            m_held = false;
+            tellKept();
+        });
+    }
+    m_held = true;
+    m_holdEnd->start(std::chrono::milliseconds(m_holdMs.load(std::memory_order_relaxed)));
 }
 
 void DeviceSocket::carryTo(QThread *thread, SocketOutbox &outbox)
@@ -86,6 +104,12 @@ void DeviceSocket::abort()
     hand(Operation::Abort, {}, {});
 }
 
+void DeviceSocket::holdReading(std::chrono::milliseconds pause)
+{
+    m_holdMs.store(pause.count(), std::memory_order_relaxed);
+    hand(Operation::Hold, {}, {});
+}
+
 void DeviceSocket::release()
 {
     hand(Operation::Delete, {}, {});
@@ -111,6 +135,10 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
     }
     if (operation == Operation::Abort) {
         m_socket->abort();
+        return;
+    }
+    if (operation == Operation::Hold) {
+        hold();
         return;
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState)

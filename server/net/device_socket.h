@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
 class QTcpSocket;
+class QTimer;
 class QThread;
 class QWebSocket;
 
@@ -44,6 +46,10 @@ public:
     void abort();
     // Deletes it (and the socket) after the calls made before.
     void release();
+    // What the device sends from now on is kept on the connection thread for `pause`, then
+    // told; beyond maxHeldMessages kept meanwhile, the connection is cut. A device refused for
+    // its rate so costs the main thread nothing while it waits.
+    void holdReading(std::chrono::milliseconds pause);
 
     // Bytes of the frames handed over and not yet seen written to the network (the socket's
     // own count misses what waits encrypted). Counted in frame bytes and seen written in
@@ -58,8 +64,11 @@ public:
 
     // Bytes of messages kept before open() beyond which the connection is cut.
     static constexpr qint64 maxKeptBytes = 64 * 1024 * 1024;
+    // Messages kept while reading is held beyond which the connection is cut: a device that
+    // waits for its answers sends one, a few more are requests sent ahead.
+    static constexpr std::size_t maxHeldMessages = 64;
 
-    enum class Operation { Open, Send, Close, Abort, Delete };
+    enum class Operation { Open, Send, Close, Abort, Hold, Delete };
     // On the socket's thread.
     void apply(Operation operation, const QByteArray &frame, const QString &reason);
 
@@ -79,11 +88,15 @@ private:
     void hand(Operation operation, const QByteArray &frame, const QString &reason);
     void tell(Kept::Kind kind, const QByteArray &message);
     void tellKept();
+    void hold();
     void written(qint64 bytes);
     void drainedTo();
 
     QWebSocket *m_socket;
     bool m_opened = false;
+    bool m_held = false;
+    QTimer *m_holdEnd = nullptr; // made on the socket's thread, at the first hold
+    std::atomic<qint64> m_holdMs{0}; // of the last holdReading(), read when it is applied
     std::vector<Kept> m_kept;
     qint64 m_keptBytes = 0;
     const QHostAddress m_peerAddress;

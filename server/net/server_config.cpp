@@ -36,6 +36,8 @@ const Option options[] = {
     {"--accounts-per-hour-per-address", "ORVANEL_SERVER_ACCOUNTS_PER_HOUR_PER_ADDRESS", true},
     {"--resets-per-hour-per-address", "ORVANEL_SERVER_RESETS_PER_HOUR_PER_ADDRESS", true},
     {"--password-reset-interval-seconds", "ORVANEL_SERVER_PASSWORD_RESET_INTERVAL_SECONDS", true},
+    {"--refused-pause-ms", "ORVANEL_SERVER_REFUSED_PAUSE_MS", true},
+    {"--refusals-before-cut", "ORVANEL_SERVER_REFUSALS_BEFORE_CUT", true},
     // Never from the environment: a variable left behind must not open a real server.
     {"--insecure-open-rules", nullptr, false},
 };
@@ -130,6 +132,8 @@ void readLimits(const QHash<QString, QString> &values, ServerLimits &limits)
     read("--accounts-per-hour-per-address", many, [&](int n) { limits.accountsPerHourPerAddress = n; });
     read("--resets-per-hour-per-address", many, [&](int n) { limits.resetsPerHourPerAddress = n; });
     read("--password-reset-interval-seconds", 86400, [&](int s) { limits.passwordResetInterval = std::chrono::seconds(s); });
+    read("--refused-pause-ms", 3'600'000, [&](int ms) { limits.refusedPause = std::chrono::milliseconds(ms); });
+    read("--refusals-before-cut", many, [&](int n) { limits.refusalsBeforeCut = n; });
 }
 
 void checkSchemaName(const QString &option, const QString &name)
@@ -202,7 +206,7 @@ QString serverUsage()
         "--max-listeners 2000, --hello-timeout-ms 15000, --max-connections-per-address 256,\n"
         "--max-handshakes-per-address 16, --password-threads 2, --password-queue 32, --sign-ins-per-minute-per-address 30,\n"
         "--sign-ins-per-minute-per-connection 10, --accounts-per-hour-per-address 20, --resets-per-hour-per-address 20,\n"
-        "--password-reset-interval-seconds 60.");
+        "--password-reset-interval-seconds 60, --refused-pause-ms 1000, --refusals-before-cut 20.");
 }
 
 } // namespace server::net

@@ -34,6 +34,11 @@ struct ServerLimits {
     int signInsPerMinutePerConnection = 10;
     int accountsPerHourPerAddress = 20;
     int resetsPerHourPerAddress = 20;
+    // A connection refused "too-many-requests" is not read for this long, and one refused this
+    // many times without a request admitted between is cut: each refusal of a flood costs the
+    // server a pause of the flooder rather than the time of the thread that serves every device.
+    std::chrono::milliseconds refusedPause{1000};
+    int refusalsBeforeCut = 20;
     // A password reset of one e-mail address is recorded at most once in this time.
     std::chrono::seconds passwordResetInterval{60};
 };

@@ -131,4 +131,32 @@ TEST_F(KeptNewsTest, BeyondItsBoundTheDeviceIsCutAndOnlyItsEndIsTold)
     EXPECT_EQ(m_heard, QList<QByteArray>{"end"});
 }
 
+TEST_F(KeptNewsTest, WhatComesWhileReadingIsHeldIsToldAfterThePauseInOrder)
+{
+    m_socket->open();
+    m_socket->holdReading(std::chrono::milliseconds(300));
+    m_device.sendBinaryMessage("1");
+    m_device.sendTextMessage(QStringLiteral("t"));
+    m_device.sendBinaryMessage("2");
+    ASSERT_TRUE(waitUntil([&] { return m_heard.size() == 3; }));
+    EXPECT_EQ(m_heard, (QList<QByteArray>{"1", "text", "2"}));
+    // Read at once again after the pause.
+    m_device.sendBinaryMessage("3");
+    ASSERT_TRUE(waitUntil([&] { return m_heard.size() == 4; }));
+    EXPECT_EQ(m_heard.last(), "3");
+}
+
+TEST_F(KeptNewsTest, BeyondTheHeldBoundTheDeviceIsCutAndItsEndIsToldAtOnce)
+{
+    m_socket->open();
+    // Longer than the test: only the cut tells anything.
+    m_socket->holdReading(std::chrono::hours(1));
+    for (std::size_t i = 0; i <= DeviceSocket::maxHeldMessages; ++i)
+        m_device.sendBinaryMessage(QByteArray::number(qulonglong(i)));
+    ASSERT_TRUE(deviceDisconnected()) << "the device was not cut";
+    ASSERT_TRUE(waitUntil([&] { return !m_heard.isEmpty(); })) << "its end was held too";
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(m_heard, QList<QByteArray>{"end"});
+}
+
 } // namespace

@@ -530,4 +530,103 @@ TEST_F(HostileDeviceTest, DerivationsBeyondTheirPoolAndQueueAreRefusedAtOnce)
     EXPECT_EQ(codes.count(QStringLiteral("too-many-requests")), 1) << codes.join(QLatin1Char(' ')).toStdString();
 }
 
+// How a flooder asks again once refused for its rate.
+enum class Pace { WaitsForEachAnswer, SendsAllAhead };
+
+class RefusedFloodTest : public HostileDeviceTest {
+protected:
+    static constexpr int admitted = 2;
+    static constexpr int beforeCut = 5;
+
+    void SetUp() override
+    {
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+        // The server logs each request it starts and each it refuses: its own count.
+        qputenv("QT_LOGGING_RULES", "orvanel.server.requests.debug=true");
+        startServers(false, {QStringLiteral("--sign-ins-per-minute-per-connection"), QString::number(admitted),
+                             QStringLiteral("--refused-pause-ms"), QStringLiteral("100"),
+                             QStringLiteral("--refusals-before-cut"), QString::number(beforeCut)});
+    }
+    void TearDown() override { qunsetenv("QT_LOGGING_RULES"); }
+
+    qsizetype logged(const QString &pattern) const { return m_server->errorOutput().count(QRegularExpression(pattern)); }
+};
+
+class RefusedFloodPaceTest : public RefusedFloodTest, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(RefusedFloodPaceTest, AConnectionRefusedForItsRateIsReadNoFurtherThanItsBoundThenCut)
+{
+    constexpr int sent = 200;
+    RawDevice flooder(m_server->url(), QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(flooder.connectSocket());
+    ASSERT_TRUE(flooder.upgrade());
+    const auto signIn = [&](int id) {
+        flooder.send(id, QStringLiteral("signIn"), credentials(QStringLiteral("nobody%1@example.test").arg(id)));
+    };
+    if (GetParam() == Pace::SendsAllAhead) {
+        for (int id = 1; id <= sent; ++id)
+            signIn(id);
+    }
+    QStringList codes;
+    for (int id = 1; id <= sent; ++id) {
+        if (GetParam() == Pace::WaitsForEachAnswer)
+            signIn(id);
+        const QCborMap answer = flooder.receive(10000);
+        if (answer.isEmpty())
+            break;
+        codes << errorCodeOf(answer);
+    }
+    EXPECT_TRUE(flooder.waitUntilClosed(10000)) << "a connection refused again and again was kept";
+    EXPECT_FALSE(waitForLog(QRegularExpression(QStringLiteral("(refuse %1 fois de suite)").arg(beforeCut)), 10000).isEmpty())
+        << m_server->errorOutput().right(2000).toStdString();
+
+    EXPECT_EQ(logged(QStringLiteral("request \\d+ \"signIn\"")), admitted + beforeCut) << "requests read from the flooder";
+    EXPECT_EQ(logged(QStringLiteral("refused \\d+ \"signIn\".*too-many-requests")), beforeCut);
+    EXPECT_EQ(logged(QStringLiteral("Connexion coupee")), 1);
+    // Each answer that came is the one due; what was still on its way may go with the cut,
+    // not when the flooder waited for each.
+    QStringList due(admitted, QStringLiteral("invalid-credential"));
+    due << QStringList(beforeCut, QStringLiteral("too-many-requests"));
+    if (GetParam() == Pace::SendsAllAhead)
+        due = due.mid(0, codes.size());
+    EXPECT_EQ(codes.join(QLatin1Char(' ')).toStdString(), due.join(QLatin1Char(' ')).toStdString());
+
+    // Another device of the same address is served.
+    RawDevice other(m_server->url(), QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(other.connectSocket());
+    ASSERT_TRUE(other.upgrade());
+    other.send(1, QStringLiteral("hello"), helloArguments(docdb::wire::protocolVersion));
+    EXPECT_TRUE(other.receive().contains(QLatin1String("ok")));
+}
+
+TEST_F(RefusedFloodTest, ASlowedConnectionsOtherRequestsAreAnsweredAndDoNotClearItsRefusals)
+{
+    RawDevice device(m_server->url());
+    ASSERT_TRUE(device.connectSocket());
+    ASSERT_TRUE(device.upgrade());
+    qint64 id = 0;
+    const auto ask = [&](const QString &op, const QCborMap &arguments) {
+        device.send(++id, op, arguments);
+        const QCborMap answer = device.receive(10000);
+        return answer.contains(QLatin1String("ok")) ? QStringLiteral("ok") : errorCodeOf(answer);
+    };
+    QStringList codes;
+    for (int i = 0; i < admitted + beforeCut; ++i) {
+        codes << ask(QStringLiteral("signIn"), credentials(QStringLiteral("someone@example.test")));
+        if (i >= admitted && i + 1 < admitted + beforeCut)
+            codes << ask(QStringLiteral("hello"), helloArguments(docdb::wire::protocolVersion));
+    }
+    QStringList due(admitted, QStringLiteral("invalid-credential"));
+    for (int i = 0; i < beforeCut; ++i)
+        due << QStringLiteral("too-many-requests") << QStringLiteral("ok");
+    due.removeLast();
+    EXPECT_EQ(codes.join(QLatin1Char(' ')).toStdString(), due.join(QLatin1Char(' ')).toStdString());
+    EXPECT_TRUE(device.waitUntilClosed(10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RefusedFloodPaceTest, ::testing::Values(Pace::WaitsForEachAnswer, Pace::SendsAllAhead),
+                         [](const auto &info) {
+                             return info.param == Pace::SendsAllAhead ? std::string("SendsAllAhead") : std::string("WaitsForEachAnswer");
+                         });
+
 } // namespace
