@@ -1,14 +1,15 @@
 #include "frame_head.h"
 
-#include "cbor_walk.h"
-
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/wire/cbor_reader.h"
 
 #include <limits>
 
 namespace server::net {
 
 namespace {
+
+using docdb::wire::CborReader;
 
 // "id" and "op", in one piece or in chunks; longer keys are skipped unread.
 constexpr quint64 maxKeyBytes = 16;
@@ -22,11 +23,11 @@ constexpr quint64 maxKeyBytes = 16;
 
 FrameHead readFrameHead(const QByteArray &frame)
 {
-    CborWalk walk(frame);
-    CborWalk::Head map;
+    CborReader walk(frame);
+    CborReader::Head map;
     if (!walk.head(map))
         malformed(QStringLiteral("not CBOR"));
-    if (map.major != CborWalk::Map)
+    if (map.major != CborReader::Map)
         malformed(QStringLiteral("a frame must be a map"));
     FrameHead head;
     bool seenId = false;
@@ -40,13 +41,13 @@ FrameHead readFrameHead(const QByteArray &frame)
         if (key == "id" && !seenId) {
             seenId = true;
             const uchar *value = walk.position();
-            CborWalk::Head id;
+            CborReader::Head id;
             if (!walk.head(id))
                 break;
             // As a signed 64-bit integer, like every integer of the protocol.
-            if (id.major == CborWalk::Unsigned && id.value <= quint64(std::numeric_limits<qint64>::max())) {
+            if (id.major == CborReader::Unsigned && id.value <= quint64(std::numeric_limits<qint64>::max())) {
                 head.id = id.value;
-            } else if (id.major != CborWalk::Unsigned && id.major != CborWalk::Negative && id.major != CborWalk::Simple) {
+            } else if (id.major != CborReader::Unsigned && id.major != CborReader::Negative && id.major != CborReader::Simple) {
                 walk.rewind(value);
                 walk.skip();
             }

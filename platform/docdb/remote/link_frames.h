@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cbor_skim.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/wire/cbor_reader.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborMap>
@@ -36,12 +36,12 @@ inline QByteArray encodedArguments(const QCborMap &arguments)
 inline QByteArray request(quint64 id, const QString &op, const QByteArray &arguments)
 {
     // An indefinite length (not written by the encoders) reads as no head.
-    const std::optional<skim::Head> map = skim::head(arguments, 0);
-    if (!map || map->major != skim::map)
+    const std::optional<wire::CborReader::Head> map = wire::cbor::head(arguments, 0);
+    if (!map || map->major != wire::CborReader::Map)
         return {};
     QByteArray frame;
     frame.reserve(arguments.size() + op.size() + 32);
-    wire::appendMapHead(frame, map->argument + 2);
+    wire::appendMapHead(frame, map->value + 2);
     frame.append(arguments.constData() + map->size, arguments.size() - map->size);
     wire::appendText(frame, u"id");
     frame.append(QCborValue(qint64(id)).toCbor());
@@ -62,16 +62,16 @@ inline FrameHead head(const QByteArray &bytes)
 {
     FrameHead head;
     bool idSeen = false;
-    const qsizetype after = skim::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value) {
+    const qsizetype after = wire::cbor::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value) {
         if (key == "id" && !idSeen) {
             idSeen = true;
-            const auto number = skim::head(bytes, value);
-            if (number && number->major == skim::unsignedInteger)
-                head.id = number->argument;
+            const auto number = wire::cbor::head(bytes, value);
+            if (number && number->major == wire::CborReader::Unsigned)
+                head.id = number->value;
         }
         head.hasOk = head.hasOk || key == "ok";
         head.hasOther = head.hasOther || key == "push" || key == "error";
-        return skim::end(bytes, value);
+        return wire::cbor::end(bytes, value);
     });
     head.regular = after == bytes.size();
     return head;
