@@ -50,33 +50,6 @@ inline QByteArray request(quint64 id, const QString &op, const QByteArray &argum
     return frame;
 }
 
-// What the link needs of a frame to route it, read without building it.
-struct FrameHead {
-    bool regular = false; // a map of text keys, definite lengths, nothing after it
-    std::optional<quint64> id;
-    bool hasOk = false;
-    bool hasOther = false; // "push" or "error": read whole
-};
-
-inline FrameHead head(const QByteArray &bytes)
-{
-    FrameHead head;
-    bool idSeen = false;
-    const qsizetype after = wire::cbor::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value) {
-        if (key == "id" && !idSeen) {
-            idSeen = true;
-            const auto number = wire::cbor::head(bytes, value);
-            if (number && number->major == wire::CborReader::Unsigned)
-                head.id = number->value;
-        }
-        head.hasOk = head.hasOk || key == "ok";
-        head.hasOther = head.hasOther || key == "push" || key == "error";
-        return wire::cbor::end(bytes, value);
-    });
-    head.regular = after == bytes.size();
-    return head;
-}
-
 // An answer frame holding this "ok" value.
 inline QByteArray answerFrame(const QCborValue &ok)
 {

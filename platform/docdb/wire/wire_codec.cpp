@@ -1,5 +1,7 @@
 #include "wire_codec.h"
 
+#include "malformed_frame.h"
+
 #include "platform/docdb/value_rules.h"
 
 #include <QCborArray>
@@ -13,11 +15,6 @@
 namespace docdb::wire {
 
 namespace {
-
-[[noreturn]] void malformed(const QString &what)
-{
-    throw CloudError::store(codes::invalidArgument, QStringLiteral("Malformed frame: %1.").arg(what));
-}
 
 QCborValue tagged(quint64 tag, const QCborValue &content)
 {
