@@ -1,9 +1,9 @@
 #include "commit_frame.h"
 
-#include "cbor_walk.h"
 #include "stored_json.h"
 
 #include "platform/docdb/value_rules.h"
+#include "platform/docdb/wire/cbor_reader.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QByteArrayView>
@@ -23,7 +23,8 @@ namespace server::net {
 namespace {
 
 namespace tags = docdb::wire::tags;
-using Head = CborWalk::Head;
+using docdb::wire::CborReader;
+using Head = CborReader::Head;
 
 // Field names and short texts repeat through a document and from one commit to the next (each
 // line of an order names the same fields): each thread keeps those it decoded last, so that
@@ -165,7 +166,7 @@ public:
     bool text(QString &out)
     {
         Head item;
-        return head(item) && item.major == CborWalk::Text && textContent(item, out);
+        return head(item) && item.major == CborReader::Text && textContent(item, out);
     }
 
     bool integer(qint64 &out)
@@ -182,7 +183,7 @@ public:
     bool fieldName(QString &out, QByteArrayView *bytesOut = nullptr)
     {
         Head item;
-        if (!head(item) || item.major != CborWalk::Text)
+        if (!head(item) || item.major != CborReader::Text)
             return false;
         const uchar *bytes = m_walk.take(item.value);
         if (!bytes)
@@ -202,7 +203,7 @@ public:
     bool map(docdb::Map &out, int level)
     {
         Head item;
-        return head(item) && item.major == CborWalk::Map && mapContent(item, out, level);
+        return head(item) && item.major == CborReader::Map && mapContent(item, out, level);
     }
 
     bool mapContent(const Head &item, docdb::Map &out, int level)
@@ -248,44 +249,44 @@ public:
         if (!head(item))
             return false;
         switch (item.major) {
-        case CborWalk::Unsigned:
-        case CborWalk::Negative: {
+        case CborReader::Unsigned:
+        case CborReader::Negative: {
             qint64 integer = 0;
             if (!integerContent(item, integer))
                 return false;
             out = docdb::Value(integer);
             return true;
         }
-        case CborWalk::Bytes: {
+        case CborReader::Bytes: {
             const uchar *bytes = m_walk.take(item.value);
             if (!bytes)
                 return false;
             out = docdb::Value(QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(item.value)));
             return true;
         }
-        case CborWalk::Text: {
+        case CborReader::Text: {
             QString text;
             if (!textContent(item, text))
                 return false;
             out = docdb::Value(text);
             return true;
         }
-        case CborWalk::Array: {
+        case CborReader::Array: {
             docdb::Array items;
             if (!arrayContent(item, items, level))
                 return false;
             out = docdb::Value(std::move(items));
             return true;
         }
-        case CborWalk::Map: {
+        case CborReader::Map: {
             docdb::Map fields;
             if (!mapContent(item, fields, level))
                 return false;
             out = docdb::Value(std::move(fields));
             return true;
         }
-        case CborWalk::Tag: return tagged(item.value, out, level);
-        case CborWalk::Simple: return simple(item, out);
+        case CborReader::Tag: return tagged(item.value, out, level);
+        case CborReader::Simple: return simple(item, out);
         }
         return false;
     }
@@ -365,7 +366,7 @@ private:
     // Whether a head is in the shortest form, the only one the server writes.
     static bool shortest(const Head &item)
     {
-        if (item.major == CborWalk::Simple)
+        if (item.major == CborReader::Simple)
             return item.info < 24 || item.info == 27; // 27: a double, always its 8 bytes
         switch (item.info) {
         case 24: return item.value >= 24;
@@ -400,9 +401,9 @@ private:
     static bool integerContent(const Head &item, qint64 &out)
     {
         constexpr auto max = quint64(std::numeric_limits<qint64>::max());
-        if ((item.major != CborWalk::Unsigned && item.major != CborWalk::Negative) || item.value > max)
+        if ((item.major != CborReader::Unsigned && item.major != CborReader::Negative) || item.value > max)
             return false;
-        out = item.major == CborWalk::Unsigned ? qint64(item.value) : -1 - qint64(item.value);
+        out = item.major == CborReader::Unsigned ? qint64(item.value) : -1 - qint64(item.value);
         return true;
     }
 
@@ -437,7 +438,7 @@ private:
         Head content;
         if (!head(content))
             return false;
-        const bool null = content.major == CborWalk::Simple && content.info == 22;
+        const bool null = content.major == CborReader::Simple && content.info == 22;
         // Markers are resolved when stored: only a top-level server timestamp keeps the rest reusable.
         if (m_sent && tag != tags::timestamp && !(tag == tags::serverTimestamp && level == 1))
             m_sent->reusable = false;
@@ -454,19 +455,19 @@ private:
             out = docdb::Value::increment(integer);
             return true;
         }
-        if (tag == tags::increment && content.major == CborWalk::Simple && content.info == 27) {
+        if (tag == tags::increment && content.major == CborReader::Simple && content.info == 27) {
             out = docdb::Value::increment(std::bit_cast<double>(content.value));
             return true;
         }
         docdb::Array items;
-        if (tag == tags::arrayUnion && content.major == CborWalk::Array && arrayContent(content, items, level)) {
+        if (tag == tags::arrayUnion && content.major == CborReader::Array && arrayContent(content, items, level)) {
             out = docdb::Value::arrayUnion(std::move(items));
             return true;
         }
         return false;
     }
 
-    CborWalk m_walk;
+    CborReader m_walk;
     Capture *m_sent = nullptr;
     RecentSets::Fields m_recent; // of the document whose data is being read
     RecentSets::Fields m_seen; // of the data being read, in order
@@ -475,7 +476,7 @@ private:
 bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
 {
     Head map;
-    if (!head(map) || map.major != CborWalk::Map)
+    if (!head(map) || map.major != CborReader::Map)
         return false;
     std::optional<QString> kind;
     std::optional<QString> path;
@@ -537,7 +538,7 @@ bool PlainReader::write(docdb::Write &out, std::optional<SentData> &sent)
 bool PlainReader::precondition(docdb::ReadVersion &out)
 {
     Head map;
-    if (!head(map) || map.major != CborWalk::Map || map.value != 2)
+    if (!head(map) || map.major != CborReader::Map || map.value != 2)
         return false;
     bool seenPath = false;
     bool seenRevision = false;
@@ -564,7 +565,7 @@ template <typename Read>
 bool PlainReader::list(Read read)
 {
     Head array;
-    if (!head(array) || array.major != CborWalk::Array)
+    if (!head(array) || array.major != CborReader::Array)
         return false;
     for (quint64 i = 0; i < array.value; ++i) {
         if (!read())
@@ -579,7 +580,7 @@ std::optional<CommitRequest> decodePlainCommitFrame(const QByteArray &frame, QLi
 {
     PlainReader in(frame);
     Head map;
-    if (!in.head(map) || map.major != CborWalk::Map)
+    if (!in.head(map) || map.major != CborReader::Map)
         return std::nullopt;
     CommitRequest request;
     QList<std::optional<SentData>> sentWrites;

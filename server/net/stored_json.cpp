@@ -1,8 +1,7 @@
 #include "stored_json.h"
 
-#include "cbor_walk.h"
-
 #include "platform/docdb/postgres/json_value_codec.h"
+#include "platform/docdb/wire/cbor_reader.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QByteArrayView>
@@ -18,7 +17,8 @@ namespace server::net {
 
 namespace {
 
-using Head = CborWalk::Head;
+using docdb::wire::CborReader;
+using Head = CborReader::Head;
 namespace tags = docdb::wire::tags;
 
 constexpr QByteArrayView mapTag = "{\"$map\":";
@@ -111,7 +111,7 @@ private:
     bool text(QByteArrayView &out)
     {
         Head item;
-        if (!m_in.head(item) || item.major != CborWalk::Text || item.indefinite)
+        if (!m_in.head(item) || item.major != CborReader::Text || item.indefinite)
             return false;
         const uchar *bytes = m_in.take(item.value);
         if (!bytes)
@@ -128,19 +128,19 @@ private:
             return false;
         bool isPlain = false;
         switch (item.major) {
-        case CborWalk::Unsigned:
-        case CborWalk::Negative:
+        case CborReader::Unsigned:
+        case CborReader::Negative:
             putInteger(item);
             isPlain = true;
             break;
-        case CborWalk::Bytes: {
+        case CborReader::Bytes: {
             const uchar *bytes = m_in.take(item.value);
             if (!bytes)
                 return false;
             putBase64("{\"$bytes\":\"", QByteArrayView(bytes, qsizetype(item.value)));
             break;
         }
-        case CborWalk::Text: {
+        case CborReader::Text: {
             const uchar *bytes = m_in.take(item.value);
             if (!bytes)
                 return false;
@@ -152,7 +152,7 @@ private:
                 putBase64("{\"$text\":\"", utf8);
             break;
         }
-        case CborWalk::Array:
+        case CborReader::Array:
             m_out.put('[');
             for (quint64 i = 0; i < item.value; ++i) {
                 if (i > 0)
@@ -162,21 +162,21 @@ private:
             }
             m_out.put(']');
             break;
-        case CborWalk::Map:
+        case CborReader::Map:
             if (!mapContent(item))
                 return false;
             break;
-        case CborWalk::Tag: {
+        case CborReader::Tag: {
             Head micros;
             if (item.value != tags::timestamp || !m_in.head(micros)
-                || (micros.major != CborWalk::Unsigned && micros.major != CborWalk::Negative))
+                || (micros.major != CborReader::Unsigned && micros.major != CborReader::Negative))
                 return false;
             m_out.put("{\"$time\":");
             putInteger(micros);
             m_out.put('}');
             break;
         }
-        case CborWalk::Simple:
+        case CborReader::Simple:
             switch (item.info) {
             case 20: m_out.put("false"); isPlain = true; break;
             case 21: m_out.put("true"); isPlain = true; break;
@@ -208,7 +208,7 @@ private:
 
     void putInteger(const Head &item)
     {
-        const qint64 n = item.major == CborWalk::Unsigned ? qint64(item.value) : -1 - qint64(item.value);
+        const qint64 n = item.major == CborReader::Unsigned ? qint64(item.value) : -1 - qint64(item.value);
         char *at = m_out.room(24);
         m_out.advance(std::to_chars(at, at + 24, n).ptr);
     }
@@ -240,7 +240,7 @@ public:
     }
 
 private:
-    CborWalk m_in;
+    CborReader m_in;
     JsonOut m_out;
 };
 

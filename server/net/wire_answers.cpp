@@ -2,72 +2,14 @@
 
 #include "platform/docdb/wire/wire_codec.h"
 
-#include <QtEndian>
-
-#include <bit>
-
 namespace server::net {
 
 namespace wire = docdb::wire;
 
 namespace {
 
-void appendText(QByteArray &out, QLatin1StringView text)
-{
-    appendCborHead(out, CborMajor::Text, quint64(text.size()));
-    out.append(text.data(), text.size());
-}
-
-void appendValue(QByteArray &out, const docdb::Value &value);
-
-// A double's 8 bytes as they are, NaN payloads included, as the answers have always carried them.
-void appendDouble(QByteArray &out, double value)
-{
-    const auto big = qToBigEndian(std::bit_cast<quint64>(value));
-    out.append(char(0xfb));
-    out.append(reinterpret_cast<const char *>(&big), sizeof big);
-}
-
-void appendArray(QByteArray &out, const docdb::Array &items)
-{
-    appendCborHead(out, CborMajor::Array, quint64(items.size()));
-    for (const docdb::Value &item : items)
-        appendValue(out, item);
-}
-
-void appendMap(QByteArray &out, const docdb::Map &map)
-{
-    appendCborHead(out, CborMajor::Map, quint64(map.size()));
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        wire::appendText(out, it.key());
-        appendValue(out, it.value());
-    }
-}
-
-// As wire::encodeValue encodes it, written straight into bytes; the codec's own writer for
-// the rest, which writes the same.
-void appendValue(QByteArray &out, const docdb::Value &value)
-{
-    using Type = docdb::Value::Type;
-    switch (value.type()) {
-    case Type::Double: appendDouble(out, value.toDouble()); return;
-    case Type::Array: appendArray(out, *value.asArray()); return;
-    case Type::Map: appendMap(out, *value.asMap()); return;
-    case Type::ArrayUnion:
-        appendCborHead(out, CborMajor::Tag, wire::tags::arrayUnion);
-        appendArray(out, value.asArrayUnion()->elements);
-        return;
-    case Type::Increment:
-        if (const double *by = std::get_if<double>(&value.asIncrement()->by)) {
-            appendCborHead(out, CborMajor::Tag, wire::tags::increment);
-            appendDouble(out, *by);
-            return;
-        }
-        break;
-    default: break;
-    }
-    wire::appendValue(out, value);
-}
+// The answers keep a NaN's payload, as they always have.
+constexpr auto nans = wire::NaNs::asTheyAre;
 
 void appendStoredDocument(QByteArray &out, const StoredDocument &document)
 {
@@ -75,10 +17,10 @@ void appendStoredDocument(QByteArray &out, const StoredDocument &document)
     wire::appendText(out, u"path");
     wire::appendText(out, document.path);
     wire::appendText(out, u"rev");
-    wire::appendValue(out, docdb::Value(document.revision));
+    wire::appendInteger(out, document.revision);
     if (document.data) {
         wire::appendText(out, u"data");
-        appendMap(out, *document.data);
+        wire::appendMap(out, *document.data, nans);
     }
 }
 
@@ -128,16 +70,16 @@ void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document, c
     const QByteArray path = document.path.toUtf8();
     out.reserve(out.size() + sent.cbor.size() + path.size() + 64);
     appendCborHead(out, CborMajor::Map, 3);
-    appendText(out, QLatin1StringView("path"));
+    wire::appendLatin1(out, QLatin1StringView("path"));
     appendCborHead(out, CborMajor::Text, quint64(path.size()));
     out += path;
-    appendText(out, QLatin1StringView("rev"));
+    wire::appendLatin1(out, QLatin1StringView("rev"));
     appendCborHead(out, CborMajor::Unsigned, quint64(document.revision));
-    appendText(out, QLatin1StringView("data"));
+    wire::appendLatin1(out, QLatin1StringView("data"));
     qsizetype copied = 0;
     for (const SentData::Stamp &stamp : sent.stamps) {
         out.append(sent.cbor.constData() + copied, stamp.offset - copied);
-        appendValue(out, *document.data->constFind(stamp.field));
+        wire::appendValue(out, *document.data->constFind(stamp.field), nans);
         copied = stamp.offset + stamp.size;
     }
     out.append(sent.cbor.constData() + copied, sent.cbor.size() - copied);
@@ -161,7 +103,7 @@ QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray
     out.reserve(size);
     appendCborHead(out, CborMajor::Map, quint64(entries.size()));
     for (const auto &[key, value] : entries) {
-        appendText(out, key);
+        wire::appendLatin1(out, key);
         out += value;
     }
     return out;
@@ -170,7 +112,7 @@ QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray
 QByteArray cborOf(const docdb::Value &value)
 {
     QByteArray bytes;
-    appendValue(bytes, value);
+    wire::appendValue(bytes, value, nans);
     return bytes;
 }
 

@@ -1,6 +1,6 @@
 #include "commit_answer.h"
 
-#include "cbor_skim.h"
+#include "platform/docdb/wire/cbor_reader.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -12,25 +12,29 @@ namespace docdb::remote {
 
 namespace {
 
+namespace cbor = wire::cbor;
+using Head = wire::CborReader::Head;
+using Major = wire::CborReader::Major;
+
 // Integers, booleans and null, read from their head alone: what fromCbor would give.
-std::optional<QCborValue> plainScalar(const skim::Head &head)
+std::optional<QCborValue> plainScalar(const Head &head)
 {
     constexpr quint64 largestInteger = quint64(std::numeric_limits<qint64>::max());
     switch (head.major) {
-    case skim::unsignedInteger:
-        if (head.argument <= largestInteger)
-            return QCborValue(qint64(head.argument));
+    case Major::Unsigned:
+        if (head.value <= largestInteger)
+            return QCborValue(qint64(head.value));
         break;
-    case skim::negativeInteger:
-        if (head.argument <= largestInteger)
-            return QCborValue(-1 - qint64(head.argument));
+    case Major::Negative:
+        if (head.value <= largestInteger)
+            return QCborValue(-1 - qint64(head.value));
         break;
-    case skim::simple:
-        if (head.size == 1 && head.argument == 20)
+    case Major::Simple:
+        if (head.size == 1 && head.value == 20)
             return QCborValue(false);
-        if (head.size == 1 && head.argument == 21)
+        if (head.size == 1 && head.value == 21)
             return QCborValue(true);
-        if (head.size == 1 && head.argument == 22)
+        if (head.size == 1 && head.value == 22)
             return QCborValue(nullptr);
         break;
     default: break;
@@ -41,10 +45,10 @@ std::optional<QCborValue> plainScalar(const skim::Head &head)
 // A text in valid UTF-8, or a store timestamp (its tag over a plain integer), read without
 // a stream reader: what fromCbor would give. Where it ends (-1: irregular), or nothing.
 std::optional<std::pair<QCborValue, qsizetype>> plainTextOrTimestamp(const QByteArray &frame, qsizetype begin,
-                                                                     const skim::Head &head)
+                                                                     const Head &head)
 {
-    if (head.major == skim::textString) {
-        const std::optional<QByteArrayView> text = skim::text(frame, begin);
+    if (head.major == Major::Text) {
+        const std::optional<QByteArrayView> text = cbor::text(frame, begin);
         if (!text)
             return std::nullopt;
         // Not UTF-8: the frame is irregular, and the whole decoder refuses it.
@@ -52,13 +56,13 @@ std::optional<std::pair<QCborValue, qsizetype>> plainTextOrTimestamp(const QByte
             return std::pair{QCborValue(), qsizetype(-1)};
         return std::pair{QCborValue(QString::fromUtf8(*text)), begin + head.size + text->size()};
     }
-    if (head.major == skim::tag && head.argument == wire::tags::timestamp) {
+    if (head.major == Major::Tag && head.value == wire::tags::timestamp) {
         const qsizetype at = begin + head.size;
-        const std::optional<skim::Head> inner = skim::head(frame, at);
+        const std::optional<Head> inner = cbor::head(frame, at);
         std::optional<QCborValue> micros = inner ? plainScalar(*inner) : std::nullopt;
         if (!micros || !micros->isInteger())
             return std::nullopt;
-        return std::pair{QCborValue(QCborTag(head.argument), *micros), at + inner->size};
+        return std::pair{QCborValue(QCborTag(head.value), *micros), at + inner->size};
     }
     return std::nullopt;
 }
@@ -66,7 +70,7 @@ std::optional<std::pair<QCborValue, qsizetype>> plainTextOrTimestamp(const QByte
 // The first value under a key wins, as a map lookup finds it. Where the value ends.
 qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsizetype begin)
 {
-    const std::optional<skim::Head> head = skim::head(frame, begin);
+    const std::optional<Head> head = cbor::head(frame, begin);
     std::optional<QCborValue> scalar = head ? plainScalar(*head) : std::nullopt;
     if (head && !scalar) {
         if (auto read = plainTextOrTimestamp(frame, begin, *head)) {
@@ -76,7 +80,7 @@ qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsize
             return read->second;
         }
     }
-    const qsizetype end = scalar ? begin + head->size : skim::end(frame, begin);
+    const qsizetype end = scalar ? begin + head->size : cbor::end(frame, begin);
     if (seen || end < 0)
         return end;
     seen = true;
@@ -87,26 +91,26 @@ qsizetype keepFirst(QCborValue &kept, bool &seen, const QByteArray &frame, qsize
 // Where the document ends; -1 when irregular.
 qsizetype readDocument(const QByteArray &frame, qsizetype begin, CommitAnswer::Document &document)
 {
-    const std::optional<skim::Head> head = skim::head(frame, begin);
+    const std::optional<Head> head = cbor::head(frame, begin);
     qsizetype end = -1;
-    if (!head || head->major != skim::map) {
-        end = skim::end(frame, begin); // not a document: refused when decoded
+    if (!head || head->major != Major::Map) {
+        end = cbor::end(frame, begin); // not a document: refused when decoded
     } else {
         bool pathSeen = false;
         bool revisionSeen = false;
         bool dataSeen = false;
         QCborValue path;
-        end = skim::forEachEntry(frame, begin, [&](QByteArrayView key, qsizetype value) {
+        end = cbor::forEachEntry(frame, begin, [&](QByteArrayView key, qsizetype value) {
             if (key == "path")
                 return keepFirst(path, pathSeen, frame, value);
             if (key == "rev")
                 return keepFirst(document.revision, revisionSeen, frame, value);
             if (key == "data" && !dataSeen) {
                 dataSeen = true;
-                const std::optional<skim::Head> data = skim::head(frame, value);
-                document.dataIsMap = data && data->major == skim::map;
+                const std::optional<Head> data = cbor::head(frame, value);
+                document.dataIsMap = data && data->major == Major::Map;
             }
-            return skim::end(frame, value);
+            return cbor::end(frame, value);
         });
         document.path = path.toString();
     }
@@ -128,14 +132,14 @@ CommitAnswer CommitAnswer::read(const QByteArray &frame)
     bool timeSeen = false;
     bool documentsSeen = false;
     const auto readDocuments = [&](qsizetype value) -> qsizetype {
-        const std::optional<skim::Head> docs = skim::head(frame, value);
-        if (!docs || docs->major != skim::array)
-            return skim::end(frame, value);
+        const std::optional<Head> docs = cbor::head(frame, value);
+        if (!docs || docs->major != Major::Array)
+            return cbor::end(frame, value);
         answer.m_documentsIsArray = true;
-        if (docs->argument > quint64(frame.size() - value))
+        if (docs->value > quint64(frame.size() - value))
             return -1;
         qsizetype at = value + docs->size;
-        for (quint64 i = 0; i < docs->argument && at >= 0; ++i) {
+        for (quint64 i = 0; i < docs->value && at >= 0; ++i) {
             Document document;
             at = readDocument(frame, at, document);
             answer.m_documents.append(std::move(document));
@@ -143,10 +147,10 @@ CommitAnswer CommitAnswer::read(const QByteArray &frame)
         return at;
     };
     const auto readOk = [&](qsizetype value) -> qsizetype {
-        const std::optional<skim::Head> ok = skim::head(frame, value);
-        if (!ok || ok->major != skim::map)
-            return skim::end(frame, value); // read as an empty answer
-        return skim::forEachEntry(frame, value, [&](QByteArrayView key, qsizetype field) {
+        const std::optional<Head> ok = cbor::head(frame, value);
+        if (!ok || ok->major != Major::Map)
+            return cbor::end(frame, value); // read as an empty answer
+        return cbor::forEachEntry(frame, value, [&](QByteArrayView key, qsizetype field) {
             if (key == "applied")
                 return keepFirst(answer.m_applied, appliedSeen, frame, field);
             if (key == "again")
@@ -159,12 +163,12 @@ CommitAnswer CommitAnswer::read(const QByteArray &frame)
                 documentsSeen = true;
                 return readDocuments(field);
             }
-            return skim::end(frame, field);
+            return cbor::end(frame, field);
         });
     };
-    const qsizetype end = skim::forEachEntry(frame, 0, [&](QByteArrayView key, qsizetype value) {
+    const qsizetype end = cbor::forEachEntry(frame, 0, [&](QByteArrayView key, qsizetype value) {
         if (key != "ok" || okSeen)
-            return skim::end(frame, value);
+            return cbor::end(frame, value);
         okSeen = true;
         return readOk(value);
     });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cbor_skim.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/wire/cbor_reader.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborMap>
@@ -36,45 +36,18 @@ inline QByteArray encodedArguments(const QCborMap &arguments)
 inline QByteArray request(quint64 id, const QString &op, const QByteArray &arguments)
 {
     // An indefinite length (not written by the encoders) reads as no head.
-    const std::optional<skim::Head> map = skim::head(arguments, 0);
-    if (!map || map->major != skim::map)
+    const std::optional<wire::CborReader::Head> map = wire::cbor::head(arguments, 0);
+    if (!map || map->major != wire::CborReader::Map)
         return {};
     QByteArray frame;
     frame.reserve(arguments.size() + op.size() + 32);
-    wire::appendMapHead(frame, map->argument + 2);
+    wire::appendMapHead(frame, map->value + 2);
     frame.append(arguments.constData() + map->size, arguments.size() - map->size);
     wire::appendText(frame, u"id");
     frame.append(QCborValue(qint64(id)).toCbor());
     wire::appendText(frame, u"op");
     wire::appendText(frame, op);
     return frame;
-}
-
-// What the link needs of a frame to route it, read without building it.
-struct FrameHead {
-    bool regular = false; // a map of text keys, definite lengths, nothing after it
-    std::optional<quint64> id;
-    bool hasOk = false;
-    bool hasOther = false; // "push" or "error": read whole
-};
-
-inline FrameHead head(const QByteArray &bytes)
-{
-    FrameHead head;
-    bool idSeen = false;
-    const qsizetype after = skim::forEachEntry(bytes, 0, [&](QByteArrayView key, qsizetype value) {
-        if (key == "id" && !idSeen) {
-            idSeen = true;
-            const auto number = skim::head(bytes, value);
-            if (number && number->major == skim::unsignedInteger)
-                head.id = number->argument;
-        }
-        head.hasOk = head.hasOk || key == "ok";
-        head.hasOther = head.hasOther || key == "push" || key == "error";
-        return skim::end(bytes, value);
-    });
-    head.regular = after == bytes.size();
-    return head;
 }
 
 // An answer frame holding this "ok" value.

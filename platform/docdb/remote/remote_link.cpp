@@ -2,6 +2,7 @@
 
 #include "link_frames.h"
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/wire/frame_head.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -337,7 +338,7 @@ private:
     {
         // A plain answer for a caller that reads the frame itself goes as it came: a commit's
         // answer holds a whole order session the caller mostly need not read.
-        const frames::FrameHead head = frames::head(bytes);
+        const wire::FrameHead head = wire::readFrameHead(bytes, wire::FrameReach::whole);
         if (head.regular && head.id && head.hasOk && !head.hasOther) {
             const auto found = m_inFlight.find(*head.id);
             if (found != m_inFlight.end() && found->wantsFrame) {

@@ -1,5 +1,7 @@
 #include "wire_codec.h"
 
+#include "malformed_frame.h"
+
 #include "platform/docdb/value_rules.h"
 
 #include <QCborArray>
@@ -13,11 +15,6 @@
 namespace docdb::wire {
 
 namespace {
-
-[[noreturn]] void malformed(const QString &what)
-{
-    throw CloudError::store(codes::invalidArgument, QStringLiteral("Malformed frame: %1.").arg(what));
-}
 
 QCborValue tagged(quint64 tag, const QCborValue &content)
 {
@@ -181,142 +178,13 @@ Map decodeMap(const QCborValue &cbor, int level)
 
 namespace {
 
-// Major types of CBOR heads.
-enum Major : quint8 { unsignedInteger = 0, negativeInteger = 1, byteString = 2, textString = 3, array = 4, map = 5, tag = 6 };
-
-void appendInteger(QByteArray &out, qint64 value)
-{
-    if (value >= 0)
-        appendHead(out, unsignedInteger, quint64(value));
-    else
-        appendHead(out, negativeInteger, quint64(-1 - value));
-}
-
-void appendDouble(QByteArray &out, double value)
-{
-    // Every NaN is written as the one quiet NaN, as the encoders do.
-    const auto bits = std::bit_cast<quint64>(std::isnan(value) ? std::numeric_limits<double>::quiet_NaN() : value);
-    out.append(char(0xfb));
-    for (int i = 7; i >= 0; --i)
-        out.append(char((bits >> (8 * i)) & 0xff));
-}
-
-void appendNull(QByteArray &out)
-{
-    out.append(char(0xf6));
-}
-
-void appendArray(QByteArray &out, const Array &items)
-{
-    appendHead(out, array, quint64(items.size()));
-    for (const Value &item : items)
-        appendValue(out, item);
-}
-
-// Names of our own, all ASCII: their bytes are their UTF-8.
-void appendLatin1(QByteArray &out, QLatin1StringView text)
-{
-    appendHead(out, textString, quint64(text.size()));
-    out.append(text.data(), text.size());
-}
-
-} // namespace
-
-void appendHead(QByteArray &out, quint8 major, quint64 argument)
-{
-    const char type = char(major << 5);
-    if (argument < 24) {
-        out.append(char(type | char(argument)));
-        return;
-    }
-    const int bytes = argument <= 0xff ? 1 : argument <= 0xffff ? 2 : argument <= 0xffffffffu ? 4 : 8;
-    out.append(char(type | char(bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27)));
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((argument >> (8 * i)) & 0xff));
-}
-
-void appendMapHead(QByteArray &out, quint64 count)
-{
-    appendHead(out, map, count);
-}
-
-void appendText(QByteArray &out, QStringView text)
-{
-    // Most texts are plain ASCII: their bytes are their UTF-16 units.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        appendHead(out, textString, quint64(text.size()));
-        const qsizetype at = out.size();
-        out.resize(at + text.size());
-        char *bytes = out.data() + at;
-        for (const QChar c : text)
-            *bytes++ = char(c.unicode());
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    appendHead(out, textString, quint64(utf8.size()));
-    out.append(utf8);
-}
-
-void appendValue(QByteArray &out, const Value &value)
-{
-    switch (value.type()) {
-    case Value::Type::Null: appendNull(out); return;
-    case Value::Type::Bool: out.append(char(value.toBool() ? 0xf5 : 0xf4)); return;
-    case Value::Type::Integer: appendInteger(out, value.toInteger()); return;
-    case Value::Type::Double: appendDouble(out, value.toDouble()); return;
-    case Value::Type::Timestamp:
-        appendHead(out, tag, tags::timestamp);
-        appendInteger(out, value.toTimestamp().micros);
-        return;
-    case Value::Type::String: appendText(out, *value.asString()); return;
-    case Value::Type::Bytes: {
-        const QByteArray bytes = value.toBytes();
-        appendHead(out, byteString, quint64(bytes.size()));
-        out.append(bytes);
-        return;
-    }
-    case Value::Type::Array: appendArray(out, *value.asArray()); return;
-    case Value::Type::Map: appendMap(out, *value.asMap()); return;
-    case Value::Type::ServerTimestamp:
-        appendHead(out, tag, tags::serverTimestamp);
-        appendNull(out);
-        return;
-    case Value::Type::DeleteField:
-        appendHead(out, tag, tags::deleteField);
-        appendNull(out);
-        return;
-    case Value::Type::ArrayUnion:
-        appendHead(out, tag, tags::arrayUnion);
-        appendArray(out, value.asArrayUnion()->elements);
-        return;
-    case Value::Type::Increment: {
-        appendHead(out, tag, tags::increment);
-        const auto &by = value.asIncrement()->by;
-        if (const qint64 *integer = std::get_if<qint64>(&by))
-            appendInteger(out, *integer);
-        else
-            appendDouble(out, std::get<double>(by));
-        return;
-    }
-    }
-    appendNull(out);
-}
-
-void appendMap(QByteArray &out, const Map &map)
-{
-    appendMapHead(out, quint64(map.size()));
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        appendText(out, it.key());
-        appendValue(out, it.value());
-    }
-}
-
-namespace {
+// The major type of a CBOR array.
+constexpr quint8 arrayMajor = 4;
 
 template <typename AppendField>
 void appendWritesWith(QByteArray &out, const QList<Write> &writes, AppendField appendField)
 {
-    appendHead(out, array, quint64(writes.size()));
+    appendHead(out, arrayMajor, quint64(writes.size()));
     for (const auto &write : writes) {
         const bool withData = write.kind != Write::Kind::Delete;
         appendMapHead(out, withData ? 3 : 2);
@@ -370,7 +238,7 @@ void RecentFieldBytes::append(QByteArray &out, const Value &value)
 
 void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads)
 {
-    appendHead(out, array, quint64(reads.size()));
+    appendHead(out, arrayMajor, quint64(reads.size()));
     for (const auto &read : reads) {
         appendMapHead(out, 2);
         appendLatin1(out, QLatin1StringView("path"));

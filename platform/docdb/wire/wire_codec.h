@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cbor_writer.h"
+
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/query.h"
 #include "platform/docdb/shared_container_facts.h"
@@ -23,25 +25,14 @@ namespace docdb::wire {
 
 inline constexpr int protocolVersion = 1;
 
-// Tags of the values CBOR has no exact type for.
-namespace tags {
-inline constexpr quint64 timestamp = 27000;       // integer: microseconds since the epoch, UTC
-inline constexpr quint64 serverTimestamp = 27001; // null
-inline constexpr quint64 deleteField = 27002;     // null
-inline constexpr quint64 increment = 27003;       // integer or double
-inline constexpr quint64 arrayUnion = 27004;      // array
-} // namespace tags
-
 QCborValue encodeValue(const Value &value);
 // `level`: the nesting of the container holding the value (0 for a document's fields).
 Value decodeValue(const QCborValue &cbor, int level = 0);
 QCborMap encodeMap(const Map &map);
 Map decodeMap(const QCborValue &cbor, int level = 0);
 
-// Appended straight to bytes: the same bytes as encodeValue(value).toCbor(), without
-// building the value's tree first (a whole order session per commit).
-void appendValue(QByteArray &out, const Value &value);
-void appendMap(QByteArray &out, const Map &map);
+// Appended straight to bytes, as the values are (cbor_writer.h): without building a tree of
+// the writes first (a whole order session per commit).
 void appendWrites(QByteArray &out, const QList<Write> &writes);
 
 // The bytes of the large fields of the documents written last, known by the identity of
@@ -62,11 +53,6 @@ private:
 // appendWrites with the top-level fields of each document served by `recent` when it can.
 void appendWrites(QByteArray &out, const QList<Write> &writes, RecentFieldBytes &recent);
 void appendReadVersions(QByteArray &out, const QList<ReadVersion> &reads);
-// A CBOR head of major type `major` (0-7) in its shortest form, as every CBOR encoder of Qt
-// writes it; the head of a map of `count` entries, and a text string, as the encoders write them.
-void appendHead(QByteArray &out, quint8 major, quint64 argument);
-void appendMapHead(QByteArray &out, quint64 count);
-void appendText(QByteArray &out, QStringView text);
 
 QCborMap encodeWrite(const Write &write);
 Write decodeWrite(const QCborValue &cbor);

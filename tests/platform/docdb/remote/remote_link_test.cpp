@@ -61,51 +61,6 @@ TEST(RemoteLinkFrames, ARequestAroundEncodedArgumentsIsTheSameFrame)
     EXPECT_TRUE(frames::request(1, QStringLiteral("get"), QByteArray()).isEmpty());
 }
 
-// A frame the link hands over unread is one the whole decoder takes for a plain answer to
-// the same id: never a push, an error, or a frame it would drop.
-TEST(RemoteLinkFrames, OnlyAPlainAnswerIsHandedOverUnread)
-{
-    namespace frames = docdb::remote::frames;
-    const auto cbor = [](const QCborMap &map) { return QCborValue(map).toCbor(); };
-    const QCborMap error{{QStringLiteral("code"), QStringLiteral("aborted")}};
-    const QCborMap docs{{QStringLiteral("docs"), QCborArray{QCborMap{{QStringLiteral("path"), QStringLiteral("a/b")}}}}};
-    struct Case {
-        const char *what;
-        QByteArray frame;
-        bool handedOver;
-    };
-    const Case cases[] = {
-        {"answer", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}), true},
-        {"ok first", cbor({{QStringLiteral("ok"), docs}, {QStringLiteral("id"), 3}}), true},
-        {"ok not a map", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), 5}}), true},
-        {"conflict", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), QCborMap{{QStringLiteral("conflict"), true}}}}), true},
-        {"id in a longer head", QByteArray::fromHex("a2626964180362" "6f6bf6"), true},
-        {"id twice", QByteArray::fromHex("a3626964036269640462" "6f6bf6"), true},
-        {"push", cbor({{QStringLiteral("push"), QStringLiteral("docs")}, {QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}), false},
-        {"error", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), QCborValue()}, {QStringLiteral("error"), error}}), false},
-        {"error after ok", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}, {QStringLiteral("error"), error}}), false},
-        {"negative id", cbor({{QStringLiteral("id"), -3}, {QStringLiteral("ok"), docs}}), false},
-        {"id as text", cbor({{QStringLiteral("id"), QStringLiteral("3")}, {QStringLiteral("ok"), docs}}), false},
-        {"no ok", cbor({{QStringLiteral("id"), 3}}), false},
-        {"bytes after the map", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}) + QByteArray(1, char(0x01)), false},
-        {"cut short", cbor({{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}).chopped(2), false},
-        {"indefinite map", QByteArray::fromHex("bf62696403626f6bf6ff"), false},
-        {"key not text", QByteArray::fromHex("a36269640362" "6f6bf601f6"), false},
-    };
-    for (const Case &c : cases) {
-        const frames::FrameHead head = frames::head(c.frame);
-        const bool handedOver = head.regular && head.id && head.hasOk && !head.hasOther;
-        EXPECT_EQ(handedOver, c.handedOver) << c.what;
-        if (!handedOver)
-            continue;
-        QCborMap whole;
-        ASSERT_TRUE(frames::parse(c.frame, whole)) << c.what;
-        EXPECT_FALSE(whole.contains(QStringLiteral("push")) || whole.contains(QStringLiteral("error"))) << c.what;
-        EXPECT_TRUE(whole.value(QStringLiteral("id")).isInteger()) << c.what;
-        EXPECT_EQ(quint64(whole.value(QStringLiteral("id")).toInteger()), *head.id) << c.what;
-    }
-}
-
 TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
 {
     FakeDocumentServer server;

@@ -236,6 +236,30 @@ TEST(WireCodec, AppendedUnusualDoublesAndTextsAreTheEncodersBytes)
     }
 }
 
+// The server's answers carry a NaN's bits as they are, wherever the double sits; the rest
+// of the bytes are the encoders'.
+TEST(WireCodec, NaNsWrittenAsTheyAreKeepTheirPayload)
+{
+    const double signalling = std::bit_cast<double>(quint64(0x7ff0000000000001));
+    const QByteArray bits = QByteArray::fromHex("fb7ff0000000000001");
+    const QList<Value> values{
+        Value(signalling),
+        Value::increment(signalling),
+        Value(Array{Value(signalling)}),
+        Value(Map{{QStringLiteral("x"), Value(signalling)}}),
+        Value::arrayUnion({Value(signalling)}),
+    };
+    for (const Value &value : values) {
+        QByteArray kept;
+        wire::appendValue(kept, value, wire::NaNs::asTheyAre);
+        QByteArray quiet;
+        wire::appendValue(quiet, value);
+        EXPECT_TRUE(kept.endsWith(bits)) << kept.toHex().constData();
+        EXPECT_EQ(kept.chopped(bits.size()), quiet.chopped(bits.size())) << kept.toHex().constData();
+        EXPECT_FALSE(quiet.contains(bits)) << quiet.toHex().constData();
+    }
+}
+
 TEST(WireCodec, RefusesMalformedFramesAsInvalidArgument)
 {
     const auto asFrame = [](const QCborValue &v) { return v.toCbor(); };

@@ -1,28 +1,35 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtEndian>
 
 #include <optional>
 
-namespace server::net {
+namespace docdb::wire {
 
-// Walks CBOR items over the frame's bytes without decoding them: a document of a commit is
+// Walks CBOR items over a frame's bytes without decoding them: a document of a commit is
 // stepped over in a few microseconds. Any damage ends the walk (ok() false).
-class CborWalk {
+class CborReader {
 public:
     enum Major : quint8 { Unsigned = 0, Negative = 1, Bytes = 2, Text = 3, Array = 4, Map = 5, Tag = 6, Simple = 7 };
+    // The encoders only write definite lengths: a reader that takes nothing else tells a
+    // frame they wrote from one that needs the whole decoder.
+    enum class Lengths : quint8 { any, definiteOnly };
     // Deeper than any frame the protocol allows: a bound on the walk's recursion.
     static constexpr int maxSkippedNesting = 1024;
 
-    explicit CborWalk(const QByteArray &bytes)
-        : m_at(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_at + bytes.size())
+    explicit CborReader(QByteArrayView bytes, Lengths lengths = Lengths::any, int maxNesting = maxSkippedNesting)
+        : m_begin(reinterpret_cast<const uchar *>(bytes.data())), m_at(m_begin), m_end(m_begin + bytes.size()),
+          m_maxNesting(maxNesting), m_lengths(lengths)
     {
     }
 
     bool ok() const { return m_ok; }
     const uchar *position() const { return m_at; }
     void rewind(const uchar *position) { m_at = position; }
+    // The position as an index into the bytes.
+    qsizetype offset() const { return m_at - m_begin; }
     bool atEnd() const { return m_at >= m_end; }
     qsizetype remaining() const { return m_end - m_at; }
     bool atBreak() const { return m_at < m_end && *m_at == 0xff; }
@@ -31,6 +38,7 @@ public:
     struct Head {
         quint8 major = 0;
         quint8 info = 0;   // the low 5 bits of the first byte
+        quint8 size = 0;   // of the head itself, in bytes
         quint64 value = 0; // the integer, the length of a string, array or map, a float's bits
         bool indefinite = false;
     };
@@ -45,6 +53,7 @@ public:
         const quint8 info = initial & 0x1f;
         out.info = info;
         out.indefinite = false;
+        out.size = 1;
         if (info < 24) {
             out.value = info;
         } else if (info <= 27) {
@@ -58,7 +67,8 @@ public:
             default: out.value = qFromBigEndian<quint64>(m_at); break;
             }
             m_at += size;
-        } else if (info == 31 && out.major >= Bytes && out.major <= Map) {
+            out.size = quint8(1 + size);
+        } else if (info == 31 && out.major >= Bytes && out.major <= Map && m_lengths == Lengths::any) {
             out.indefinite = true;
         } else {
             return fail();
@@ -70,7 +80,7 @@ public:
     bool skip(int depth = 0)
     {
         Head item;
-        if (depth > maxSkippedNesting || !head(item))
+        if (depth > m_maxNesting || !head(item))
             return fail();
         switch (item.major) {
         case Unsigned:
@@ -189,9 +199,84 @@ private:
         return true;
     }
 
+    const uchar *m_begin;
     const uchar *m_at;
     const uchar *m_end;
+    int m_maxNesting;
+    Lengths m_lengths;
     bool m_ok = true;
 };
 
-} // namespace server::net
+// Offsets into CBOR as the encoders write it (definite lengths only), for readers that pick a
+// few fields out of a large frame and hand the rest on as bytes. Anything else (an indefinite
+// length, cut bytes, deep nesting) reads as irregular: -1 or nothing, and the caller falls
+// back to a full decoder.
+namespace cbor {
+
+// Shallower than the server's bound: past it the full decoder judges.
+inline constexpr int maxPlainNesting = 256;
+
+inline CborReader plainReader(QByteArrayView bytes, qsizetype pos)
+{
+    CborReader in(bytes, CborReader::Lengths::definiteOnly, maxPlainNesting);
+    in.rewind(in.position() + pos);
+    return in;
+}
+
+inline std::optional<CborReader::Head> head(QByteArrayView bytes, qsizetype pos)
+{
+    if (pos < 0 || pos >= bytes.size())
+        return std::nullopt;
+    CborReader in = plainReader(bytes, pos);
+    CborReader::Head h;
+    if (!in.head(h))
+        return std::nullopt;
+    return h;
+}
+
+// Where the item at pos ends, with all it holds; -1 when irregular.
+inline qsizetype end(QByteArrayView bytes, qsizetype pos)
+{
+    if (pos < 0 || pos >= bytes.size())
+        return -1;
+    CborReader in = plainReader(bytes, pos);
+    return in.skip() ? in.offset() : -1;
+}
+
+// The UTF-8 bytes of a text string at pos; nothing when it is another item.
+inline std::optional<QByteArrayView> text(QByteArrayView bytes, qsizetype pos)
+{
+    if (pos < 0 || pos >= bytes.size())
+        return std::nullopt;
+    CborReader in = plainReader(bytes, pos);
+    CborReader::Head h;
+    if (!in.head(h) || h.major != CborReader::Text || h.value > quint64(in.remaining()))
+        return std::nullopt;
+    return bytes.sliced(in.offset(), qsizetype(h.value));
+}
+
+// Calls visit(key, valueBegin) for each entry of the map at pos, keys as UTF-8; visit gives
+// back where the value ends (-1: irregular), reading into it or stepping over it with end(),
+// so that each byte is gone through once. The position after the map, or -1 when irregular
+// (a key that is not text included).
+template <typename Visit>
+qsizetype forEachEntry(QByteArrayView bytes, qsizetype pos, Visit visit)
+{
+    const std::optional<CborReader::Head> h = head(bytes, pos);
+    if (!h || h->major != CborReader::Map || h->value > quint64(bytes.size() - pos))
+        return -1;
+    qsizetype at = pos + h->size;
+    for (quint64 i = 0; i < h->value; ++i) {
+        const std::optional<QByteArrayView> key = text(bytes, at);
+        if (!key)
+            return -1;
+        at = visit(*key, qsizetype(key->data() - bytes.data()) + key->size());
+        if (at < 0)
+            return -1;
+    }
+    return at;
+}
+
+} // namespace cbor
+
+} // namespace docdb::wire

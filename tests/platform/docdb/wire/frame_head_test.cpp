@@ -1,6 +1,6 @@
-// The envelope read on the main thread: "id" and "op" wherever they sit in the map, the
-// other values skipped undecoded.
-#include "server/net/frame_head.h"
+// The envelope the server reads on its main thread: "id" and "op" wherever they sit in the
+// map, the other values skipped undecoded; and the whole head a device routes a frame by.
+#include "platform/docdb/wire/frame_head.h"
 
 #include "platform/docdb/cloud_error.h"
 
@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
-using server::net::readFrameHead;
+using docdb::wire::FrameHead;
+using docdb::wire::FrameReach;
 
 namespace {
+
+FrameHead readFrameHead(const QByteArray &frame)
+{
+    return docdb::wire::readFrameHead(frame, FrameReach::envelope);
+}
 
 QByteArray cbor(const QCborValue &value)
 {
@@ -112,6 +118,57 @@ TEST(FrameHead, EveryCutOfAFrameIsAnsweredWithoutReadingPastIt)
         } catch (const docdb::CloudError &error) {
             EXPECT_EQ(error.code(), QStringLiteral("invalid-argument"));
         }
+    }
+}
+
+// A frame a device hands over unread is one the whole decoder takes for a plain answer to
+// the same id: never a push, an error, or a frame it would drop.
+TEST(FrameHead, OnlyAPlainAnswerIsHandedOverUnread)
+{
+    const QCborMap error{{QStringLiteral("code"), QStringLiteral("aborted")}};
+    const QCborMap docs{{QStringLiteral("docs"), QCborArray{QCborMap{{QStringLiteral("path"), QStringLiteral("a/b")}}}}};
+    QCborValue deep = QCborArray{};
+    for (int level = 0; level < 300; ++level)
+        deep = QCborArray{deep};
+    struct Case {
+        const char *what;
+        QByteArray frame;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"answer", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}), true},
+        {"ok first", cbor(QCborMap{{QStringLiteral("ok"), docs}, {QStringLiteral("id"), 3}}), true},
+        {"ok not a map", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), 5}}), true},
+        {"conflict", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), QCborMap{{QStringLiteral("conflict"), true}}}}), true},
+        {"id in a longer head", QByteArray::fromHex("a2626964180362" "6f6bf6"), true},
+        {"id twice", QByteArray::fromHex("a3626964036269640462" "6f6bf6"), true},
+        {"push", cbor(QCborMap{{QStringLiteral("push"), QStringLiteral("docs")}, {QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}), false},
+        {"error", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), QCborValue()}, {QStringLiteral("error"), error}}), false},
+        {"error after ok", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}, {QStringLiteral("error"), error}}), false},
+        {"negative id", cbor(QCborMap{{QStringLiteral("id"), -3}, {QStringLiteral("ok"), docs}}), false},
+        {"id as text", cbor(QCborMap{{QStringLiteral("id"), QStringLiteral("3")}, {QStringLiteral("ok"), docs}}), false},
+        {"no ok", cbor(QCborMap{{QStringLiteral("id"), 3}}), false},
+        {"bytes after the map", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}) + QByteArray(1, char(0x01)), false},
+        {"cut short", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), docs}}).chopped(2), false},
+        {"indefinite map", QByteArray::fromHex("bf62696403626f6bf6ff"), false},
+        {"indefinite value", QByteArray::fromHex("a262696403626f6b9f01ff"), false},
+        {"key not text", QByteArray::fromHex("a36269640362" "6f6bf601f6"), false},
+        {"nested deeper than the encoders go", cbor(QCborMap{{QStringLiteral("id"), 3}, {QStringLiteral("ok"), deep}}), false},
+        {"not a map", cbor(QCborArray{3, docs}), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case &c : cases) {
+        const FrameHead head = docdb::wire::readFrameHead(c.frame, FrameReach::whole);
+        const bool handedOver = head.regular && head.id && head.hasOk && !head.hasOther;
+        EXPECT_EQ(handedOver, c.handedOver) << c.what;
+        if (!handedOver)
+            continue;
+        QCborParserError parsed;
+        const QCborMap whole = QCborValue::fromCbor(c.frame, &parsed).toMap();
+        ASSERT_EQ(parsed.error, QCborError::NoError) << c.what;
+        EXPECT_FALSE(whole.contains(QStringLiteral("push")) || whole.contains(QStringLiteral("error"))) << c.what;
+        EXPECT_TRUE(whole.value(QStringLiteral("id")).isInteger()) << c.what;
+        EXPECT_EQ(quint64(whole.value(QStringLiteral("id")).toInteger()), *head.id) << c.what;
     }
 }
 
