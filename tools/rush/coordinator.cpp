@@ -1,6 +1,7 @@
 #include "coordinator.h"
 
 #include "checker.h"
+#include "deliberate_fault.h"
 #include "device_stack.h"
 #include "ledger.h"
 #include "printer_farm.h"
@@ -302,6 +303,8 @@ int runCoordinator(const QStringList &arguments)
     evidence.tickets = kitchen.tickets() + bar.tickets();
     writeTickets(evidence.tickets + cash.tickets(), QDir(work).filePath(QStringLiteral("tickets.jsonl")));
     checkEvening(evidence, report);
+    if (const QString fault = deliberateFaultName(); !fault.isEmpty())
+        std::cout << "Panne volontaire compilee: " << fault.toStdString() << std::endl;
     std::cout << report.table().toStdString() << std::flush;
     std::cout << (report.holds() ? "Tous les invariants tiennent." : "Des invariants sont violes.") << std::endl;
     return report.holds() ? 0 : 1;
