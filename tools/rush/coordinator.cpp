@@ -91,6 +91,21 @@ void waitFor(int millis)
     loop.exec();
 }
 
+// Waits up to `millis` for the printers to take one more ticket.
+void waitForNextTicket(const QList<RushPrinter *> &printers, int millis)
+{
+    const auto taken = [&printers] {
+        qsizetype count = 0;
+        for (const RushPrinter *printer : printers)
+            count += printer->tickets().size();
+        return count;
+    };
+    const qsizetype before = taken();
+    const qint64 end = nowMillis() + millis;
+    while (taken() == before && nowMillis() < end)
+        waitFor(2);
+}
+
 // One device process and the restarts of it on the same data folder.
 class DeviceProcess {
 public:
@@ -236,6 +251,9 @@ int runCoordinator(const QStringList &arguments)
             waitFor(300 + lasting / 4);
             device.start();
         } else if (fault == QLatin1String("proxy-cut") && proxy) {
+            // Just as a ticket comes out, while its device records the print: a cut at a
+            // random moment almost never lands there.
+            waitForNextTicket({&kitchen, &bar, &cash}, lasting);
             proxy->cutAll();
             faultJournal.append({{QStringLiteral("fault"), fault}});
         } else if (fault == QLatin1String("proxy-lose-answers") && proxy) {
