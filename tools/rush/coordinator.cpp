@@ -1,6 +1,7 @@
 #include "coordinator.h"
 
 #include "checker.h"
+#include "deliberate_fault.h"
 #include "device_stack.h"
 #include "ledger.h"
 #include "printer_farm.h"
@@ -89,6 +90,21 @@ void waitFor(int millis)
     QEventLoop loop;
     QTimer::singleShot(millis, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Waits up to `millis` for the printers to take one more ticket.
+void waitForNextTicket(const QList<RushPrinter *> &printers, int millis)
+{
+    const auto taken = [&printers] {
+        qsizetype count = 0;
+        for (const RushPrinter *printer : printers)
+            count += printer->tickets().size();
+        return count;
+    };
+    const qsizetype before = taken();
+    const qint64 end = nowMillis() + millis;
+    while (taken() == before && nowMillis() < end)
+        waitFor(2);
 }
 
 // One device process and the restarts of it on the same data folder.
@@ -236,6 +252,9 @@ int runCoordinator(const QStringList &arguments)
             waitFor(300 + lasting / 4);
             device.start();
         } else if (fault == QLatin1String("proxy-cut") && proxy) {
+            // Just as a ticket comes out, while its device records the print: a cut at a
+            // random moment almost never lands there.
+            waitForNextTicket({&kitchen, &bar, &cash}, lasting);
             proxy->cutAll();
             faultJournal.append({{QStringLiteral("fault"), fault}});
         } else if (fault == QLatin1String("proxy-lose-answers") && proxy) {
@@ -303,6 +322,8 @@ int runCoordinator(const QStringList &arguments)
     evidence.tickets = kitchen.tickets() + bar.tickets();
     writeTickets(evidence.tickets + cash.tickets(), QDir(work).filePath(QStringLiteral("tickets.jsonl")));
     checkEvening(evidence, report);
+    if (const QString fault = deliberateFaultName(); !fault.isEmpty())
+        std::cout << "Panne volontaire compilee: " << fault.toStdString() << std::endl;
     std::cout << report.table().toStdString() << std::flush;
     std::cout << (report.holds() ? "Tous les invariants tiennent." : "Des invariants sont violes.") << std::endl;
     return report.holds() ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "device_stack.h"
 
+#include "deliberate_fault.h"
+
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/application/room_sessions_access.h"
 #include "features/orders/data/firestore_room_orders_store.h"
@@ -35,7 +37,7 @@ std::shared_ptr<docdb::DocumentStore> openStore(const StoreLocation &location, c
 
 DeviceStack::DeviceStack(const StoreLocation &location, const QString &dataDir)
 {
-    documents = openStore(location, dataDir);
+    documents = withDeliberateStoreFault(openStore(location, dataDir));
     boxes = std::make_shared<kvstore::SqliteKeyValueStore>(dataDir);
     deviceIds = std::make_shared<core::LocalDeviceIdStore>(boxes);
     deviceId = testsupport::runTask(deviceIds->getOrCreateDeviceId());
@@ -66,7 +68,7 @@ DeviceStack::DeviceStack(const StoreLocation &location, const QString &dataDir)
         .deviceIds = deviceIds,
         .orders = std::make_shared<orders::RoomSessionsAccess>(repository),
         .coordinator = coordinator,
-        .boxes = boxes,
+        .boxes = withDeliberateBoxFault(boxes),
         .clock = clock,
         .timers = timers,
     });

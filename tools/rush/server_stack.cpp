@@ -23,7 +23,8 @@ quint16 freePort()
 
 } // namespace
 
-ServerStack::ServerStack(QString workDir) : m_work(std::move(workDir))
+// PostgreSQL works from its data folder: a relative socket folder would not be found there.
+ServerStack::ServerStack(const QString &workDir) : m_work(QDir(workDir).absolutePath())
 {
     m_pgBin = QStringLiteral("/usr/lib/postgresql/15/bin");
     m_pgData = QDir(m_work).filePath(QStringLiteral("pgdata"));

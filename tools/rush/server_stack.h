@@ -12,7 +12,7 @@ namespace rush {
 // fixed loopback port so that restarts come back where the devices look.
 class ServerStack {
 public:
-    explicit ServerStack(QString workDir);
+    explicit ServerStack(const QString &workDir);
     ~ServerStack();
 
     // Empty on success, else why not.
