@@ -6,7 +6,9 @@
 // ORVANEL_PRINT_BENCH_PRINTS sets its number of prints (100), for counting syncs per
 // print under strace with two numbers. BM_EnvoyerThroughPrintServiceWithJobsKept sends a
 // table's dishes through the order print service, which first looks for other tickets
-// carrying them, with 10 and 2,000 printed tickets kept. BM_DurableInsertPlusTcpSend is the floor a print
+// carrying them, with 10 and 2,000 printed tickets kept. BM_OrderSyncStatusWithJobsKept
+// times one job's change until the orders' print statuses show it, with 10 and 2,000 jobs
+// kept. BM_DurableInsertPlusTcpSend is the floor a print
 // is measured against: one durable SQLite insert, then the ticket to the listener.
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
@@ -14,12 +16,16 @@
 #include "features/orders/application/room_sessions_access.h"
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
+#include "core/session/session_providers.h"
 #include "features/printing/application/embedded_printer_service.h"
+#include "features/printing/application/order_sync_status_providers.h"
+#include "features/printing/application/print_coordinator_providers.h"
 #include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/sqlite_key_value_store.h"
+#include "platform/state/provider_container.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -27,7 +33,9 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -249,6 +257,66 @@ void BM_EnvoyerThroughPrintServiceWithJobsKept(benchmark::State &state)
     reportPercentiles(state, std::move(millis));
 }
 
+void BM_OrderSyncStatusWithJobsKept(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)), true);
+    state::ProviderContainer container;
+    container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(bench.clock));
+    container.overrideWithValue(printing::printCoordinatorServiceProvider, bench.coordinator);
+    // The failed jobs of table_12 the statuses must show, and whether they do.
+    int expected = 0;
+    bool shown = false;
+    bool loaded = false;
+    QEventLoop waiting;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    auto subscription = container.listen(
+        printing::orderSyncStatusByOrderProvider,
+        [&](const QMap<QString, printing::OrderSyncUiStatus> &all) {
+            if (expected > 0 && all.value(QStringLiteral("table_12")).failedCount == expected) {
+                shown = true;
+                waiting.quit();
+            }
+        },
+        true);
+    auto loading = container.listen(
+        printing::syncPrintJobsStreamProvider,
+        [&loaded](const state::AsyncValue<QList<printing::PrintJob>> &jobs) { loaded = jobs.valueOrNull() != nullptr; },
+        true);
+    if (!QTest::qWaitFor([&loaded] { return loaded; }, 20000)) {
+        state.SkipWithError("the statuses never loaded");
+        return;
+    }
+    const printing::FirestorePrintJobStore &store = *bench.coordinator->store();
+    std::vector<double> millis;
+    int failed = 0;
+    for (auto _ : state) {
+        printing::PrintJob job;
+        job.printJobId = QStringLiteral("failing-%1").arg(failed++);
+        job.orderId = QStringLiteral("table_12");
+        job.status = printing::PrintJobStatus::failed;
+        job.createdAt = job.updatedAt = printing::Instant{bench.clock->nowMicros()};
+        job.payload = {{QStringLiteral("role"), QStringLiteral("cuisine")}};
+        expected = std::min(failed, printing::kOrderSyncJobWindow);
+        shown = false;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        testsupport::runTask(bench.documents->set(store.jobPath(job.printJobId), store.canonicalMap(job)));
+        if (!shown) {
+            giveUp.start(10000);
+            waiting.exec();
+            giveUp.stop();
+        }
+        if (!shown) {
+            state.SkipWithError("the failed job never showed");
+            break;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, std::move(millis));
+}
+
 void BM_DurableInsertPlusTcpSend(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -305,6 +373,11 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(benchPrints());
     benchmark::RegisterBenchmark("BM_EnvoyerThroughPrintServiceWithJobsKept", BM_EnvoyerThroughPrintServiceWithJobsKept)
+        ->Arg(10)
+        ->Arg(2000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(benchPrints());
+    benchmark::RegisterBenchmark("BM_OrderSyncStatusWithJobsKept", BM_OrderSyncStatusWithJobsKept)
         ->Arg(10)
         ->Arg(2000)
         ->Unit(benchmark::kMillisecond)

@@ -259,6 +259,11 @@ QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readJobsCarryingLines(QStr
     co_return co_await read;
 }
 
+state::Stream<FirestorePrintJobStore::JobChanges> PrintCoordinatorService::watchJobChanges() const
+{
+    return m_store->watchJobChanges();
+}
+
 state::Stream<QList<PrintJob>> PrintCoordinatorService::watchJobs() const
 {
     return m_store->watchJobs();

@@ -160,6 +160,25 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchChangedJobs() const
     });
 }
 
+state::Stream<FirestorePrintJobStore::JobChanges> FirestorePrintJobStore::watchJobChanges() const
+{
+    const FirestorePrintJobStore self = *this;
+    const auto decode = [self](const docdb::QuerySnapshot &snapshot) {
+        JobChanges changes;
+        changes.changed.reserve(snapshot.changedDocs.size());
+        for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
+            changes.changed.append({doc.id(), self.fromSnapshot(doc)});
+        for (const QString &path : snapshot.leftPaths) {
+            const QString id = path.section(QLatin1Char('/'), -1);
+            self.m_decoder->forget(id);
+            self.m_withoutLineIds->forget(id);
+            changes.removedIds.append(id);
+        }
+        return changes;
+    };
+    return core::watchQuery(m_store, docdb::Query{collectionPath()}, decode, docdb::ListenOptions{});
+}
+
 QCoro::Task<std::optional<PrintJob>> FirestorePrintJobStore::readStored(docdb::Transaction &tx,
                                                                         FirestorePrintJobStore self, QString id)
 {

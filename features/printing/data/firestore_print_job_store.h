@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace core {
 class Clock;
@@ -51,6 +52,16 @@ public:
     // sorted like readJobs: the cost of a change does not grow with the jobs kept. Jobs
     // removed from the collection are not reported, nor is an empty collection.
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
+
+    // One change of the jobs' data: the jobs that entered or changed, by document id, and
+    // the ids of the documents gone.
+    struct JobChanges {
+        QList<std::pair<QString, PrintJob>> changed;
+        QStringList removedIds;
+    };
+    // At each change of the jobs' data, every job first (none for an empty collection): the
+    // cost of a change does not grow with the jobs kept.
+    state::Stream<JobChanges> watchJobChanges() const;
 
     // The stored job unless it is missing or cancelled; then the given job, written.
     QCoro::Task<PrintJob> createOrRead(PrintJob job);
