@@ -5,7 +5,11 @@
 // sends a ticket through the queue with 10 and with 2,000 printed jobs kept (the cost
 // must not grow with them);
 // ORVANEL_PRINT_BENCH_PRINTS sets its number of prints (100), for counting syncs per
-// print under strace with two numbers. BM_DurableInsertPlusTcpSend is the floor a print
+// print under strace with two numbers. BM_EnvoyerThroughPrintServiceWithJobsKept sends a
+// table's dishes through the order print service, which first looks for other tickets
+// carrying them, with 10 and 2,000 printed tickets kept. BM_OrderSyncStatusWithJobsKept
+// times one job's change until the orders' print statuses show it, with 10 and 2,000 jobs
+// kept. BM_DurableInsertPlusTcpSend is the floor a print
 // is measured against: one durable SQLite insert, then the ticket to the listener.
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
@@ -13,12 +17,16 @@
 #include "features/orders/application/room_sessions_access.h"
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
+#include "core/session/session_providers.h"
 #include "features/printing/application/embedded_printer_service.h"
+#include "features/printing/application/order_sync_status_providers.h"
+#include "features/printing/application/print_coordinator_providers.h"
 #include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/sqlite_key_value_store.h"
+#include "platform/state/provider_container.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -26,7 +34,9 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -94,17 +104,19 @@ struct Bench {
     printingtest::LocalPrinterListener kitchen;
     std::shared_ptr<printing::PrinterJobQueueService> queue;
     std::shared_ptr<printing::RoomPrintService> service;
+    std::shared_ptr<printing::PrintCoordinatorService> coordinator;
 
-    explicit Bench(int keptJobs = 0)
+    // With `keptTicketsCarryLines`, the kept jobs are tickets naming the order lines they carried.
+    explicit Bench(int keptJobs = 0, bool keptTicketsCarryLines = false)
     {
         auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
             documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
         auto repository = std::make_shared<orders::RoomOrdersRepository>(
             orderStore, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
         auto store = std::make_shared<printing::FirestorePrintJobStore>(documents, kRestaurant, clock);
-        keepPrintedJobs(*store, keptJobs);
+        keepPrintedJobs(*store, keptJobs, keptTicketsCarryLines);
         const auto ids = deviceIds;
-        auto coordinator = std::make_shared<printing::PrintCoordinatorService>(
+        coordinator = std::make_shared<printing::PrintCoordinatorService>(
             store, [ids] { return ids->getOrCreateDeviceId(); }, clock);
         auto printer = std::make_shared<printing::PrinterService>(
             settings, std::make_shared<printing::EmbeddedPrinterService>(), deviceIds,
@@ -138,7 +150,7 @@ struct Bench {
     ~Bench() { testsupport::runTask(queue->dispose()); }
 
     // Printed kitchen tickets of the last hours, as a busy restaurant keeps them.
-    void keepPrintedJobs(const printing::FirestorePrintJobStore &store, int count)
+    void keepPrintedJobs(const printing::FirestorePrintJobStore &store, int count, bool carryLines = false)
     {
         docdb::WriteBatch batch;
         const printing::Instant now{clock->nowMicros()};
@@ -154,6 +166,12 @@ struct Bench {
             job.payload = {{QStringLiteral("role"), QStringLiteral("cuisine")},
                            {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(-1 - i).toBase64())},
                            {QStringLiteral("successMessage"), QStringLiteral("Envoye.")}};
+            if (carryLines) {
+                docdb::Array lineIds;
+                for (int line = 0; line < 8; ++line)
+                    lineIds.append(QStringLiteral("kept-line-%1-%2").arg(i).arg(line));
+                job.payload.insert(QStringLiteral("sourceLineIds"), lineIds);
+            }
             batch.set(store.jobPath(job.printJobId), store.canonicalMap(job));
         }
         if (!batch.isEmpty())
@@ -194,6 +212,105 @@ void BM_EnvoyerWithJobsKept(benchmark::State &state)
             bench.queue->enqueueAndSend(ticketBytes(sent++), PrinterRole::cuisine, QStringLiteral("Envoye.")));
         if (!result.success || !bench.kitchen.waitForPayloads(sent)) {
             state.SkipWithError("the ticket did not reach the printer");
+            break;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, std::move(millis));
+}
+
+void BM_EnvoyerThroughPrintServiceWithJobsKept(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)), true);
+    // As the program builds it: the queue's coordinator looks for the tickets carrying the lines.
+    const auto service = std::make_shared<printing::RoomPrintService>(printing::RoomPrintService::Collaborators{
+        .queue = bench.queue,
+        .settings = bench.settings,
+        .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+        .includeConstituents = [] { return false; },
+        .clock = bench.clock,
+        .printActions = nullptr,
+        .coordinator = bench.coordinator,
+    });
+    // The first sends make what is made once.
+    int round = 0;
+    for (; round < 3; ++round) {
+        const RoomTableState table = busyTable(round);
+        testsupport::runTask(service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+    }
+    if (!bench.kitchen.waitForPayloads(round)) {
+        state.SkipWithError("the first tickets did not reach the printer");
+        return;
+    }
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const RoomTableState table = busyTable(round++);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const printing::RoomPrintRoleResult result =
+            testsupport::runTask(service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+        if (!result.success || !bench.kitchen.waitForPayloads(round)) {
+            state.SkipWithError("the ticket did not reach the printer");
+            break;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportPercentiles(state, std::move(millis));
+}
+
+void BM_OrderSyncStatusWithJobsKept(benchmark::State &state)
+{
+    Bench bench(int(state.range(0)), true);
+    state::ProviderContainer container;
+    container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(bench.clock));
+    container.overrideWithValue(printing::printCoordinatorServiceProvider, bench.coordinator);
+    // The failed jobs of table_12 the statuses must show, and whether they do.
+    int expected = 0;
+    bool shown = false;
+    bool loaded = false;
+    QEventLoop waiting;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    auto subscription = container.listen(
+        printing::orderSyncStatusByOrderProvider,
+        [&](const QMap<QString, printing::OrderSyncUiStatus> &all) {
+            if (expected > 0 && all.value(QStringLiteral("table_12")).failedCount == expected) {
+                shown = true;
+                waiting.quit();
+            }
+        },
+        true);
+    auto loading = container.listen(
+        printing::syncPrintJobsStreamProvider,
+        [&loaded](const state::AsyncValue<QList<printing::PrintJob>> &jobs) { loaded = jobs.valueOrNull() != nullptr; },
+        true);
+    if (!QTest::qWaitFor([&loaded] { return loaded; }, 20000)) {
+        state.SkipWithError("the statuses never loaded");
+        return;
+    }
+    const printing::FirestorePrintJobStore &store = *bench.coordinator->store();
+    std::vector<double> millis;
+    int failed = 0;
+    for (auto _ : state) {
+        printing::PrintJob job;
+        job.printJobId = QStringLiteral("failing-%1").arg(failed++);
+        job.orderId = QStringLiteral("table_12");
+        job.status = printing::PrintJobStatus::failed;
+        job.createdAt = job.updatedAt = printing::Instant{bench.clock->nowMicros()};
+        job.payload = {{QStringLiteral("role"), QStringLiteral("cuisine")}};
+        expected = std::min(failed, printing::kOrderSyncJobWindow);
+        shown = false;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        testsupport::runTask(bench.documents->set(store.jobPath(job.printJobId), store.canonicalMap(job)));
+        if (!shown) {
+            giveUp.start(10000);
+            waiting.exec();
+            giveUp.stop();
+        }
+        if (!shown) {
+            state.SkipWithError("the failed job never showed");
             break;
         }
         millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
@@ -252,6 +369,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_EnvoyerWithJobsKept", BM_EnvoyerWithJobsKept)
+        ->Arg(10)
+        ->Arg(2000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(benchPrints());
+    benchmark::RegisterBenchmark("BM_EnvoyerThroughPrintServiceWithJobsKept", BM_EnvoyerThroughPrintServiceWithJobsKept)
+        ->Arg(10)
+        ->Arg(2000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(benchPrints());
+    benchmark::RegisterBenchmark("BM_OrderSyncStatusWithJobsKept", BM_OrderSyncStatusWithJobsKept)
         ->Arg(10)
         ->Arg(2000)
         ->Unit(benchmark::kMillisecond)

@@ -6,14 +6,23 @@
 #include "core/time/clock.h"
 #include "platform/state/provider_container.h"
 
+#include <memory>
+
 namespace printing {
 
 const state::StreamProvider<QList<PrintJob>> syncPrintJobsStreamProvider(
     QStringLiteral("syncPrintJobsStreamProvider"), [](state::Ref &ref) {
-        const state::Stream<QList<PrintJob>> jobs = ref.watch(printCoordinatorServiceProvider)->watchJobs();
-        return state::Stream<QList<PrintJob>>([jobs](state::StreamSink<QList<PrintJob>> sink) {
-            return jobs.listen([sink](const QList<PrintJob> &all) { sink.add(all.mid(0, kOrderSyncJobWindow)); },
-                               [sink](std::exception_ptr error) { sink.addError(error); });
+        // Kept from the jobs that change: a busy day's jobs are not decoded and sorted again
+        // at each change of one of them.
+        const auto changes = ref.watch(printCoordinatorServiceProvider)->watchJobChanges();
+        return state::Stream<QList<PrintJob>>([changes](state::StreamSink<QList<PrintJob>> sink) {
+            auto recent = std::make_shared<RecentPrintJobs>();
+            return changes.listen(
+                [sink, recent](const FirestorePrintJobStore::JobChanges &change) {
+                    recent->apply(change.changed, change.removedIds);
+                    sink.add(recent->latest(kOrderSyncJobWindow));
+                },
+                [sink](std::exception_ptr error) { sink.addError(error); });
         });
     });
 

@@ -295,6 +295,17 @@ QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readJobs()
     co_return co_await read;
 }
 
+QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readJobsCarryingLines(QStringList lineIds)
+{
+    auto read = m_store->readJobsCarryingLines(std::move(lineIds));
+    co_return co_await read;
+}
+
+state::Stream<FirestorePrintJobStore::JobChanges> PrintCoordinatorService::watchJobChanges() const
+{
+    return m_store->watchJobChanges();
+}
+
 state::Stream<QList<PrintJob>> PrintCoordinatorService::watchJobs() const
 {
     return m_store->watchJobs();

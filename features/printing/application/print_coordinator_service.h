@@ -60,7 +60,11 @@ public:
 
     QCoro::Task<std::optional<PrintJob>> getJob(QString id);
     QCoro::Task<QList<PrintJob>> readJobs();
+    // The jobs whose ticket carries any of the order lines, read from the store.
+    QCoro::Task<QList<PrintJob>> readJobsCarryingLines(QStringList lineIds);
     state::Stream<QList<PrintJob>> watchJobs() const;
+    // The jobs that entered or changed, by document id, and those gone, at each change.
+    state::Stream<FirestorePrintJobStore::JobChanges> watchJobChanges() const;
     // Only the jobs that entered or changed at each change (every job first).
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
 

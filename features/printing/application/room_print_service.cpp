@@ -254,13 +254,14 @@ QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOther
         co_return carried;
     const QStringList all = lineIdsOf(lines);
     // Read from the store, not from this device's mirror: the ticket of a table merged
-    // while it waited may print on another device at any moment.
-    auto reading = self->m_c.coordinator->readJobs();
+    // while it waited may print on another device at any moment. Only the tickets carrying
+    // these lines are read, however many jobs the restaurant keeps.
+    auto reading = self->m_c.coordinator->readJobsCarryingLines(wanted);
     const QList<PrintJob> jobs = co_await reading;
     for (PrintJob job : jobs) {
         if (job.status == PrintJobStatus::cancelled || queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
             continue;
-        const QStringList carriedIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
+        const QStringList carriedIds = job.sourceLineIds();
         QStringList overlap;
         for (const QString &id : carriedIds)
             if (wanted.contains(id))

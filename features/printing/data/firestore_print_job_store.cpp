@@ -5,6 +5,7 @@
 #include "platform/docdb/document_path.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace printing {
 
@@ -43,6 +44,7 @@ PrintJob FirestorePrintJobStore::fromSnapshot(const docdb::DocumentSnapshot &sna
     docdb::Map data = snapshot.data;
     if (!data.contains(QStringLiteral("printJobId")))
         data.insert(QStringLiteral("printJobId"), snapshot.id());
+    m_withoutLineIds->saw(snapshot.id(), snapshot.data);
     return m_decoder->decode(snapshot.id(), data, now());
 }
 
@@ -56,6 +58,7 @@ QList<PrintJob> FirestorePrintJobStore::fromCollection(const docdb::QuerySnapsho
         ids.insert(doc.id());
     }
     m_decoder->keepOnly(ids);
+    m_withoutLineIds->sawCollection(ids);
     return sorted(std::move(jobs));
 }
 
@@ -87,6 +90,44 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobs()
     co_return self.fromCollection(snapshot);
 }
 
+QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobsCarryingLines(QStringList lineIds)
+{
+    FirestorePrintJobStore self = *this;
+    QSet<QString> wanted;
+    for (const QString &id : std::as_const(lineIds)) {
+        if (!id.trimmed().isEmpty())
+            wanted.insert(id.trimmed());
+    }
+    if (wanted.isEmpty())
+        co_return QList<PrintJob>();
+    if (!self.m_withoutLineIds->knowsTheCollection()) {
+        auto reading = self.readJobs();
+        co_await reading;
+    }
+    // Every query is under way before the first answer is awaited.
+    std::vector<QCoro::Task<docdb::QuerySnapshot>> queries;
+    queries.reserve(std::size_t(wanted.size()));
+    for (const QString &id : std::as_const(wanted)) {
+        const docdb::Query query =
+            docdb::Query{self.collectionPath()}.where(kPrintJobLineIdsField, docdb::FilterOp::ArrayContains, id);
+        queries.push_back(self.m_store->getQuery(query));
+    }
+    QHash<QString, PrintJob> found;
+    for (QCoro::Task<docdb::QuerySnapshot> &query : queries) {
+        const docdb::QuerySnapshot snapshot = co_await query;
+        for (const docdb::DocumentSnapshot &doc : snapshot.docs)
+            found.insert(doc.id(), self.fromSnapshot(doc));
+    }
+    for (const QString &id : self.m_withoutLineIds->carryingAny(wanted)) {
+        if (found.contains(id))
+            continue;
+        auto reading = self.getJob(id);
+        if (const std::optional<PrintJob> job = co_await reading)
+            found.insert(id, *job);
+    }
+    co_return sorted(found.values());
+}
+
 state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchJobs() const
 {
     const FirestorePrintJobStore self = *this;
@@ -102,8 +143,10 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchChangedJobs() const
         jobs.reserve(snapshot.changedDocs.size());
         for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
             jobs.append(self.fromSnapshot(doc));
-        for (const QString &path : snapshot.leftPaths)
+        for (const QString &path : snapshot.leftPaths) {
             self.m_decoder->forget(path.section(QLatin1Char('/'), -1));
+            self.m_withoutLineIds->forget(path.section(QLatin1Char('/'), -1));
+        }
         return sorted(std::move(jobs));
     };
     const auto changes = core::watchQuery(m_store, docdb::Query{collectionPath()}, decode, docdb::ListenOptions{});
@@ -115,6 +158,25 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchChangedJobs() const
             },
             [sink](std::exception_ptr error) { sink.addError(error); });
     });
+}
+
+state::Stream<FirestorePrintJobStore::JobChanges> FirestorePrintJobStore::watchJobChanges() const
+{
+    const FirestorePrintJobStore self = *this;
+    const auto decode = [self](const docdb::QuerySnapshot &snapshot) {
+        JobChanges changes;
+        changes.changed.reserve(snapshot.changedDocs.size());
+        for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
+            changes.changed.append({doc.id(), self.fromSnapshot(doc)});
+        for (const QString &path : snapshot.leftPaths) {
+            const QString id = path.section(QLatin1Char('/'), -1);
+            self.m_decoder->forget(id);
+            self.m_withoutLineIds->forget(id);
+            changes.removedIds.append(id);
+        }
+        return changes;
+    };
+    return core::watchQuery(m_store, docdb::Query{collectionPath()}, decode, docdb::ListenOptions{});
 }
 
 QCoro::Task<std::optional<PrintJob>> FirestorePrintJobStore::readStored(docdb::Transaction &tx,

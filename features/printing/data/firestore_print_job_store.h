@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/printing/data/jobs_without_line_ids.h"
 #include "features/printing/data/print_job_decoder.h"
 #include "features/printing/domain/print_job.h"
 #include "platform/docdb/document_store.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace core {
 class Clock;
@@ -39,12 +41,27 @@ public:
     QCoro::Task<std::optional<PrintJob>> getJob(QString id);
     // Every job, most recently updated first.
     QCoro::Task<QList<PrintJob>> readJobs();
+    // The jobs whose ticket carries any of the order lines, sorted like readJobs: one query
+    // per line on the stored line ids, so the cost follows the lines, not the jobs kept. Jobs
+    // an earlier program stored without them are found through one read of the whole
+    // collection, made by the first call unless a whole read came first.
+    QCoro::Task<QList<PrintJob>> readJobsCarryingLines(QStringList lineIds);
     // Every job at each change, metadata changes included, sorted like readJobs.
     state::Stream<QList<PrintJob>> watchJobs() const;
     // The jobs that entered or changed, at each change of their data (every job first),
     // sorted like readJobs: the cost of a change does not grow with the jobs kept. Jobs
     // removed from the collection are not reported, nor is an empty collection.
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
+
+    // One change of the jobs' data: the jobs that entered or changed, by document id, and
+    // the ids of the documents gone.
+    struct JobChanges {
+        QList<std::pair<QString, PrintJob>> changed;
+        QStringList removedIds;
+    };
+    // At each change of the jobs' data, every job first (none for an empty collection): the
+    // cost of a change does not grow with the jobs kept.
+    state::Stream<JobChanges> watchJobChanges() const;
 
     // The stored job unless it is missing or cancelled; then the given job, written.
     QCoro::Task<PrintJob> createOrRead(PrintJob job);
@@ -77,6 +94,7 @@ private:
     std::shared_ptr<const core::Clock> m_clock;
     // Shared by the copies, on the thread of the store's callbacks.
     std::shared_ptr<PrintJobDecoder> m_decoder = std::make_shared<PrintJobDecoder>();
+    std::shared_ptr<JobsWithoutLineIds> m_withoutLineIds = std::make_shared<JobsWithoutLineIds>();
 };
 
 } // namespace printing

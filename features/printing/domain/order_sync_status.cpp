@@ -1,5 +1,7 @@
 #include "order_sync_status.h"
 
+#include <algorithm>
+
 namespace printing {
 
 size_t qHash(const OrderSyncUiStatus &status, size_t seed)
@@ -62,6 +64,32 @@ QMap<QString, OrderSyncUiStatus> buildOrderSyncStatuses(const QList<PrintJob> &j
         statuses.insert(orderId, status);
     }
     return statuses;
+}
+
+void RecentPrintJobs::apply(const QList<std::pair<QString, PrintJob>> &changed, const QStringList &removedIds)
+{
+    const auto drop = [this](const QString &id) {
+        if (const auto found = m_jobs.constFind(id); found != m_jobs.cend()) {
+            m_order.erase(Key{found->updatedAt.micros, id});
+            m_jobs.erase(found);
+        }
+    };
+    for (const QString &id : removedIds)
+        drop(id);
+    for (const auto &[id, job] : changed) {
+        drop(id);
+        m_jobs.insert(id, job);
+        m_order.insert(Key{job.updatedAt.micros, id});
+    }
+}
+
+QList<PrintJob> RecentPrintJobs::latest(int count) const
+{
+    QList<PrintJob> jobs;
+    jobs.reserve(std::min<qsizetype>(count, m_jobs.size()));
+    for (auto it = m_order.cbegin(); it != m_order.cend() && jobs.size() < count; ++it)
+        jobs.append(m_jobs.value(it->id));
+    return jobs;
 }
 
 } // namespace printing

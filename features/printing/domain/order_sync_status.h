@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace printing {
 
@@ -37,6 +39,28 @@ size_t qHash(const OrderSyncUiStatus &status, size_t seed = 0);
 // The role a job prints for: its payload's exact role text, else a role named in its type
 // or target printer, else none.
 std::optional<PrinterRole> printJobRole(const PrintJob &job);
+
+// The most recently updated jobs, kept from the jobs that change: a change costs what
+// changed, not the jobs kept. In the order of a read of every job: latest change first,
+// then by document id.
+class RecentPrintJobs {
+public:
+    // Jobs by document id: those that entered or changed, and those gone.
+    void apply(const QList<std::pair<QString, PrintJob>> &changed, const QStringList &removedIds);
+    QList<PrintJob> latest(int count) const;
+
+private:
+    struct Key {
+        qint64 updatedAtMicros;
+        QString id;
+        friend bool operator<(const Key &a, const Key &b)
+        {
+            return a.updatedAtMicros != b.updatedAtMicros ? a.updatedAtMicros > b.updatedAtMicros : a.id < b.id;
+        }
+    };
+    QHash<QString, PrintJob> m_jobs;
+    std::set<Key> m_order;
+};
 
 // The status of every order that has a job in the list, seen at `now`.
 QMap<QString, OrderSyncUiStatus> buildOrderSyncStatuses(const QList<PrintJob> &jobs, Instant now);

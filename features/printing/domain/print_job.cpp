@@ -1,5 +1,7 @@
 #include "print_job.h"
 
+#include "printer_queued_job.h"
+
 #include <array>
 #include <cmath>
 
@@ -71,8 +73,16 @@ bool PrintJob::isScheduledForFuture(Instant now) const
     return schedule && *schedule > now;
 }
 
+QStringList PrintJob::sourceLineIds() const
+{
+    return readSourceLineIds(payload.value(QStringLiteral("sourceLineIds")));
+}
+
 docdb::Map PrintJob::toMap() const
 {
+    docdb::Array lineIds;
+    for (const QString &id : sourceLineIds())
+        lineIds.append(id);
     return docdb::Map{
         {QStringLiteral("printJobId"), printJobId},
         {QStringLiteral("orderId"), orderId},
@@ -92,6 +102,7 @@ docdb::Map PrintJob::toMap() const
         {QStringLiteral("lastError"), textValue(lastError)},
         {QStringLiteral("sourceOpId"), textValue(sourceOpId)},
         {QStringLiteral("payload"), payload},
+        {kPrintJobLineIdsField, lineIds},
     };
 }
 

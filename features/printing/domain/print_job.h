@@ -5,6 +5,7 @@
 #include "platform/docdb/value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -67,7 +68,11 @@ struct PrintJob {
     // Due at the scheduled instant itself.
     bool isDueForPrint(Instant now) const;
     bool isScheduledForFuture(Instant now) const;
+    // The order lines the ticket carries, as its payload names them: trimmed, distinct, sorted.
+    QStringList sourceLineIds() const;
 
+    // The payload's line ids are also written at the top level (kPrintJobLineIdsField), where
+    // a query on one line finds its tickets without reading every job.
     docdb::Map toMap() const;
     // Unreadable or missing creation and change times read as `now`.
     static PrintJob fromMap(const docdb::Map &map, Instant now);
@@ -76,6 +81,10 @@ struct PrintJob {
 
     friend bool operator==(const PrintJob &, const PrintJob &) = default;
 };
+
+// The top-level field of a stored job naming the order lines it carries; jobs written by an
+// earlier program lack it.
+inline const QString kPrintJobLineIdsField = QStringLiteral("sourceLineIds");
 
 // The last error of a job whose ticket may have printed; it stops automatic retries.
 inline const QString kDeliveryUncertainMarker = QStringLiteral("delivery_uncertain");

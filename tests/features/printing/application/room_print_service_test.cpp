@@ -157,6 +157,14 @@ protected:
             },
             std::chrono::milliseconds(6000));
     }
+    // The waiting ticket as an earlier program stored it: no line ids at the top level.
+    void storeAsEarlierProgram(const QString &jobId)
+    {
+        const QString path = device.jobs.store->jobPath(jobId);
+        docdb::Map data = runTask(device.jobs.documents->getDocument(path, docdb::Source::Server)).data;
+        ASSERT_TRUE(data.remove(printing::kPrintJobLineIdsField));
+        runTask(device.jobs.documents->set(path, data));
+    }
     RoomLineSendStatus statusOnDestination()
     {
         const auto table = runTask(device.orders->readTable(destination.id));
@@ -239,6 +247,23 @@ TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketIsPrintingIsNotSentAgainMean
     EXPECT_EQ(again.code, QStringLiteral("printer_lines_being_printed"));
     EXPECT_TRUE(again.sentLineIds.isEmpty());
     EXPECT_EQ(jobs(device).size(), 1);
+}
+
+// Tickets stored before jobs named their lines at the top level are found all the same.
+TEST_F(MergedWhileWaitingTest, AWaitingTicketStoredByAnEarlierProgramIsStillWithdrawn)
+{
+    const QueueDevice other = makeQueueDevice();
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(other, PrinterRole::cuisine, kitchen);
+    const QString waitingId = jobs(device).first().printJobId;
+    storeAsEarlierProgram(waitingId);
+
+    const printing::RoomPrintRoleResult sent =
+        runTask(printService(other)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_TRUE(sent.success) << sent.message.toStdString();
+    EXPECT_EQ(runTask(device.jobs.coordinator->getJob(waitingId))->status, PrintJobStatus::cancelled);
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
 }
 
 TEST_F(RoomPrintServiceTest, ResendingLaterIsTheSameJobEvenWithAWrappedDateLine)

@@ -140,5 +140,114 @@ TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged
     registration.remove();
 }
 
+PrintJob jobCarrying(const QString &id, printing::Instant now, const QStringList &lineIds)
+{
+    PrintJob job = networkJob(id, now);
+    docdb::Array ids;
+    for (const QString &lineId : lineIds)
+        ids.append(lineId);
+    job.payload.insert(QStringLiteral("sourceLineIds"), ids);
+    return job;
+}
+
+QStringList idsOf(const QList<PrintJob> &jobs)
+{
+    QStringList ids;
+    for (const PrintJob &job : jobs)
+        ids << job.printJobId;
+    ids.sort();
+    return ids;
+}
+
+// What a read of every job finds, job by job; the bounded read must answer the same.
+QStringList carryingAnyOf(const QList<PrintJob> &jobs, const QStringList &lineIds)
+{
+    QList<PrintJob> found;
+    for (const PrintJob &job : jobs) {
+        const QStringList carried = job.sourceLineIds();
+        if (std::any_of(lineIds.cbegin(), lineIds.cend(), [&](const QString &id) { return carried.contains(id.trimmed()); }))
+            found.append(job);
+    }
+    return idsOf(found);
+}
+
+class JobsCarryingLinesTest : public FirestorePrintJobStoreTest {
+protected:
+    // A job as an earlier program stored it: no line ids at the top level.
+    void storeAsEarlierProgram(const PrintJob &job)
+    {
+        docdb::Map data = a.store->canonicalMap(job);
+        data.remove(printing::kPrintJobLineIdsField);
+        runTask(a.documents->set(path(job.printJobId), data));
+    }
+};
+
+TEST_F(JobsCarryingLinesTest, FindsWhatAReadOfEveryJobFindsEarlierProgramsJobsIncluded)
+{
+    runTask(a.store->createOrRead(jobCarrying(QStringLiteral("new-L1"), now(), {QStringLiteral("L1"), QStringLiteral("L9")})));
+    runTask(a.store->createOrRead(jobCarrying(QStringLiteral("new-L2L3"), now(), {QStringLiteral("L2"), QStringLiteral("L3")})));
+    runTask(a.store->createOrRead(jobCarrying(QStringLiteral("new-other"), now(), {QStringLiteral("L7")})));
+    runTask(a.store->createOrRead(networkJob(QStringLiteral("new-none"), now())));
+    PrintJob cancelled = jobCarrying(QStringLiteral("new-cancelled"), now(), {QStringLiteral("L3")});
+    cancelled.status = PrintJobStatus::cancelled;
+    runTask(a.store->createOrRead(cancelled));
+    storeAsEarlierProgram(jobCarrying(QStringLiteral("old-L2"), now(), {QStringLiteral("L2")}));
+    storeAsEarlierProgram(jobCarrying(QStringLiteral("old-other"), now(), {QStringLiteral("L8")}));
+    storeAsEarlierProgram(networkJob(QStringLiteral("old-none"), now()));
+    ASSERT_FALSE(raw(QStringLiteral("old-L2")).data.contains(printing::kPrintJobLineIdsField));
+
+    const QList<PrintJob> every = runTask(b.store->readJobs());
+    const QList<QStringList> asked{
+        {QStringLiteral("L1")},
+        {QStringLiteral(" L2 "), QStringLiteral("L3"), QStringLiteral("L3")},
+        {QStringLiteral("L8"), QStringLiteral("L4")},
+        {QStringLiteral("L4"), QString()},
+        {},
+    };
+    // The first device has never read the whole collection, the second just did.
+    for (const JobsDevice *device : {&a, &b}) {
+        for (const QStringList &lines : asked) {
+            const QList<PrintJob> found = runTask(device->store->readJobsCarryingLines(lines));
+            EXPECT_EQ(idsOf(found), carryingAnyOf(every, lines)) << device->deviceId.toStdString() << " " << lines.join(',').toStdString();
+            EXPECT_TRUE(std::is_sorted(found.cbegin(), found.cend(),
+                                       [](const PrintJob &x, const PrintJob &y) { return x.updatedAt > y.updatedAt; }));
+        }
+    }
+    EXPECT_EQ(idsOf(runTask(a.store->readJobsCarryingLines({QStringLiteral("L2")}))),
+              (QStringList{QStringLiteral("new-L2L3"), QStringLiteral("old-L2")}));
+}
+
+TEST_F(JobsCarryingLinesTest, AnEarlierProgramsJobIsFoundAsItChanges)
+{
+    const PrintJob old = jobCarrying(QStringLiteral("old"), now(), {QStringLiteral("L1")});
+    storeAsEarlierProgram(old);
+    ASSERT_EQ(runTask(b.store->readJobsCarryingLines({QStringLiteral("L1")})).size(), 1);
+
+    // Rewritten by this program, it carries the field: found once, as it is now.
+    m_clock->advance(std::chrono::seconds(1));
+    runTask(a.store->mutate(old, [this](const PrintJob &job) {
+        return job.copyWith(now(), {.status = PrintJobStatus::printed, .printedAt = now()});
+    }));
+    QList<PrintJob> found = runTask(b.store->readJobsCarryingLines({QStringLiteral("L1")}));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().status, PrintJobStatus::printed);
+
+    // Written again by an earlier program on another device: the store learns it from the
+    // change it watches, without reading every job again.
+    PrintJob watched;
+    auto registration = b.store->watchChangedJobs().listen([&](const QList<PrintJob> &jobs) {
+        for (const PrintJob &job : jobs)
+            if (job.printJobId == QStringLiteral("old"))
+                watched = job;
+    });
+    m_clock->advance(std::chrono::seconds(1));
+    storeAsEarlierProgram(found.first().copyWith(now(), {.status = PrintJobStatus::cancelled}));
+    ASSERT_TRUE(waitUntil([&] { return watched.status == PrintJobStatus::cancelled; }));
+    found = runTask(b.store->readJobsCarryingLines({QStringLiteral("L1")}));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().status, PrintJobStatus::cancelled);
+    registration.remove();
+}
+
 } // namespace
 } // namespace printingtest

@@ -51,6 +51,40 @@ TEST(PrintJob, MapFormRoundTripsAndWritesThePayloadScheduleAtTopLevel)
     EXPECT_TRUE(read.isScheduledForFuture(kNow));
 }
 
+// The top-level copy is what a query on one line reads: it must follow the payload exactly.
+TEST(PrintJob, MapFormCopiesThePayloadsLineIdsToTheTopLevel)
+{
+    struct Case {
+        const char *name;
+        docdb::Value payloadIds;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"absent", docdb::Value(), {}},
+        {"notAList", docdb::Value(QStringLiteral("L1")), {}},
+        {"trimmedDistinctSorted",
+         docdb::Value(docdb::Array{QStringLiteral(" L2"), QStringLiteral("L1"), QStringLiteral("L2 "), QString(), 7}),
+         {QStringLiteral("7"), QStringLiteral("L1"), QStringLiteral("L2")}},
+    };
+    for (const Case &c : cases) {
+        PrintJob job = jobCreatedAt(kNow);
+        job.payload = {{QStringLiteral("role"), QStringLiteral("cuisine")}};
+        if (!c.payloadIds.isNull())
+            job.payload.insert(QStringLiteral("sourceLineIds"), c.payloadIds);
+        docdb::Array expected;
+        for (const QString &id : c.expected)
+            expected.append(id);
+
+        const docdb::Map map = job.toMap();
+        EXPECT_EQ(job.sourceLineIds(), c.expected) << c.name;
+        EXPECT_EQ(map.value(printing::kPrintJobLineIdsField), docdb::Value(expected)) << c.name;
+        // Read back, a job keeps its payload as it was: the copy is never read in its place.
+        const PrintJob read = PrintJob::fromMap(map, Instant{0});
+        EXPECT_EQ(read, job) << c.name;
+        EXPECT_EQ(read.toMap(), map) << c.name;
+    }
+}
+
 TEST(PrintJob, ReadsLeniently)
 {
     const docdb::Map map{{QStringLiteral("status"), QStringLiteral("claimed ")},

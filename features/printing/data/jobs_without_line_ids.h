@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/docdb/value.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace printing {
+
+// The stored jobs that carry order lines but lack the top-level line ids (written by an
+// earlier program): a query on the line ids cannot find them. They are learnt from one read
+// of the whole collection, then kept current by every job the store decodes.
+class JobsWithoutLineIds {
+public:
+    // Whether a read of the whole collection went through this memory.
+    bool knowsTheCollection() const { return m_knowsCollection; }
+    // After a read of the whole collection: the jobs not in `ids` are gone.
+    void sawCollection(const QSet<QString> &ids);
+
+    // A job's stored document, as read now.
+    void saw(const QString &id, const docdb::Map &data);
+    void forget(const QString &id) { m_lineIds.remove(id); }
+
+    // The ids of the remembered jobs that carry any of the lines.
+    QStringList carryingAny(const QSet<QString> &lineIds) const;
+
+private:
+    bool m_knowsCollection = false;
+    QHash<QString, QStringList> m_lineIds;
+};
+
+} // namespace printing
