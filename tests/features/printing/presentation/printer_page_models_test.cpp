@@ -207,7 +207,8 @@ TEST_F(PrinterPageModelsTest, RolePageDrivesTheControllerAgainstALocalPrinter)
     page->printTest();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Ticket de test envoye vers 127.0.0.1:%1").arg(printer.port())));
     ASSERT_TRUE(printer.waitForPayloads(2));
-    EXPECT_EQ(printer.receivedPayloads().at(0), QByteArray());
+    // The connection test asks for the status alone: it prints nothing.
+    EXPECT_EQ(printer.receivedPayloads().at(0), QByteArray("\x1Dr\x01", 3));
     EXPECT_TRUE(printingtest::decodeEscPos(printer.receivedPayloads().at(1))
                     .listing()
                     .contains(QStringLiteral("TEXT \"NOM IMPRIMANTE : IMPRIMANTE CUISINE\"")));
