@@ -179,24 +179,31 @@ struct Bench {
     }
 };
 
-void BM_PrintKitchenTicketToLastByte(benchmark::State &state)
+// Times "Envoyer" of one busy table after another to the last byte at the kitchen printer;
+// `round` tickets have already reached it.
+void timeKitchenSends(benchmark::State &state, printing::RoomPrintService &service,
+                      printingtest::LocalPrinterListener &kitchen, int round)
 {
-    Bench bench;
     std::vector<double> millis;
-    int round = 0;
     for (auto _ : state) {
         const RoomTableState table = busyTable(round++);
         QElapsedTimer elapsed;
         elapsed.start();
         const printing::RoomPrintRoleResult result =
-            testsupport::runTask(bench.service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
-        if (!result.success || !bench.kitchen.waitForPayloads(round)) {
+            testsupport::runTask(service.printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+        if (!result.success || !kitchen.waitForPayloads(round)) {
             state.SkipWithError("the ticket did not reach the printer");
             break;
         }
         millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
     }
     reportPercentiles(state, std::move(millis));
+}
+
+void BM_PrintKitchenTicketToLastByte(benchmark::State &state)
+{
+    Bench bench;
+    timeKitchenSends(state, *bench.service, bench.kitchen, 0);
 }
 BENCHMARK(BM_PrintKitchenTicketToLastByte)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -242,20 +249,7 @@ void BM_EnvoyerThroughPrintServiceWithJobsKept(benchmark::State &state)
         state.SkipWithError("the first tickets did not reach the printer");
         return;
     }
-    std::vector<double> millis;
-    for (auto _ : state) {
-        const RoomTableState table = busyTable(round++);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const printing::RoomPrintRoleResult result =
-            testsupport::runTask(service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
-        if (!result.success || !bench.kitchen.waitForPayloads(round)) {
-            state.SkipWithError("the ticket did not reach the printer");
-            break;
-        }
-        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
-    }
-    reportPercentiles(state, std::move(millis));
+    timeKitchenSends(state, *service, bench.kitchen, round);
 }
 
 void BM_OrderSyncStatusWithJobsKept(benchmark::State &state)
