@@ -155,15 +155,18 @@ int runDevice(const QStringList &arguments)
     const QList<QJsonObject> earlier = Ledger::read(ledgerPath);
     Ledger ledger(ledgerPath);
     DeviceStack device(options.store, options.dataDir);
-    testsupport::runTask(device.queue->ensureStarted());
     QString customer;
-    for (int attempt = 0; customer.isEmpty(); ++attempt) {
+    while (customer.isEmpty()) {
         try {
+            // Restarted while the server is out of reach: started again, like the rest.
+            testsupport::runTask(device.queue->ensureStarted());
             testsupport::runTask(configurePrinters(device, options));
             customer = testsupport::runTask(customerAccount(device, options));
         } catch (const std::exception &error) {
             std::cerr << "device " << options.index << ": start: " << error.what() << std::endl;
-            if (attempt > 50)
+            // The server may be down for a while (killed, its database restarted): the device
+            // waits for it as a real one would, until the run ends.
+            if (nowMillis() >= options.until + qint64(options.drainSeconds) * 1000)
                 return 2;
             pause(200);
         }

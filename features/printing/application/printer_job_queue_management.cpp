@@ -220,6 +220,7 @@ QCoro::Task<void> PrinterJobQueueService::dispose()
     const Self self = shared_from_this();
     self->m_disposed = true;
     self->m_retryTimer.cancel();
+    self->m_startRetryTimer.cancel();
     self->m_debounceTimer.cancel();
     self->m_waitingJobs.clear();
     self->m_attempts = core::SingleFlight<QString, PrinterConnectionTestResult>();

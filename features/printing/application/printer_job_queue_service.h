@@ -125,6 +125,9 @@ private:
 
     // Background work.
     QCoro::Task<void> initialize();
+    // Runs initialize() and settles `start`; a failed start is forgotten and tried again.
+    QCoro::Task<void> startOrForget(core::Deferred<void> start);
+    QCoro::Task<void> startInBackground();
     // Jobs that changed, merged with those still waiting for the debounced synchronisation.
     void scheduleProjectedJobsSync(const QList<PrintJob> &changed);
     QCoro::Task<void> flushProjectedJobsSync();
@@ -166,6 +169,8 @@ private:
     core::Timer m_retryTimer;
     bool m_retryRunning = false;
     docdb::ListenerRegistration m_subscription;
+    bool m_watchingJobs = false;
+    core::Timer m_startRetryTimer;
     core::Timer m_debounceTimer;
     QHash<QString, PrintJob> m_waitingJobs;
     bool m_syncRunning = false;

@@ -48,28 +48,77 @@ QString errorTypeName(const std::exception_ptr &error)
 QCoro::Task<void> PrinterJobQueueService::ensureStarted()
 {
     const Self self = shared_from_this();
-    if (!self->m_start) {
-        self->m_start.emplace();
-        auto initializing = self->initialize();
-        auto settling = core::settleWhenDone(std::move(initializing), *self->m_start);
+    if (self->m_start) {
+        const core::Deferred<void> start = *self->m_start;
+        co_await start;
+        co_return;
     }
-    const core::Deferred<void> start = *self->m_start;
+    // Kept before the start runs: a start failing at once forgets m_start before returning.
+    const core::Deferred<void> start = self->m_start.emplace();
+    auto starting = self->startOrForget(start);
     co_await start;
+}
+
+QCoro::Task<void> PrinterJobQueueService::startOrForget(core::Deferred<void> start)
+{
+    const Self self = shared_from_this();
+    std::exception_ptr failure;
+    try {
+        auto initializing = self->initialize();
+        co_await initializing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        start.setValue();
+        co_return;
+    }
+    // The store out of reach at start (a device restarted while its server is down) must not
+    // leave the queue unstarted for good: the next use starts it again, and so does a timer,
+    // for the tickets already waiting.
+    qWarning() << "Print queue start failed:" << describe(failure);
+    self->m_start.reset();
+    if (!self->m_disposed) {
+        const std::weak_ptr<PrinterJobQueueService> weak = self;
+        self->m_startRetryTimer = self->m_c.timers->singleShot(retryDelay, [weak] {
+            if (const Self queue = weak.lock()) {
+                auto starting = queue->startInBackground();
+            }
+        });
+    }
+    start.setError(failure);
+}
+
+QCoro::Task<void> PrinterJobQueueService::startInBackground()
+{
+    const Self self = shared_from_this();
+    try {
+        auto starting = self->ensureStarted();
+        co_await starting;
+    } catch (...) {
+        // Told by startOrForget, which tries again.
+    }
 }
 
 QCoro::Task<void> PrinterJobQueueService::initialize()
 {
     const Self self = shared_from_this();
-    auto opening = self->m_c.boxes->openBox(boxName);
-    self->m_box = co_await opening;
-    self->watchBoxChanges();
-    const std::weak_ptr<PrinterJobQueueService> weak = self;
-    self->m_subscription = self->m_c.coordinator->watchChangedJobs().listen(
-        [weak](const QList<PrintJob> &changed) {
-            if (const Self queue = weak.lock())
-                queue->scheduleProjectedJobsSync(changed);
-        },
-        [](std::exception_ptr error) { qWarning() << "Print job stream failed:" << describe(error); });
+    // A start tried again after a failure keeps what the failed one already set up.
+    if (!self->m_box) {
+        auto opening = self->m_c.boxes->openBox(boxName);
+        self->m_box = co_await opening;
+        self->watchBoxChanges();
+    }
+    if (!self->m_watchingJobs) {
+        const std::weak_ptr<PrinterJobQueueService> weak = self;
+        self->m_subscription = self->m_c.coordinator->watchChangedJobs().listen(
+            [weak](const QList<PrintJob> &changed) {
+                if (const Self queue = weak.lock())
+                    queue->scheduleProjectedJobsSync(changed);
+            },
+            [](std::exception_ptr error) { qWarning() << "Print job stream failed:" << describe(error); });
+        self->m_watchingJobs = true;
+    }
     auto reading = self->m_c.coordinator->readJobs();
     const QList<PrintJob> jobs = co_await reading;
     auto synchronizing = self->synchronizeProjectedJobs(jobs);

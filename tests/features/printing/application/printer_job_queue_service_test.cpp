@@ -233,6 +233,34 @@ TEST_F(PrinterJobQueueTest, AClaimLeftByAStoppedDeviceIsPrintedOnceAfterFortyFiv
     EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(7));
 }
 
+// A device restarted while its store is out of reach: its queue's failed start must not stay
+// its answer for good, and the tickets already waiting print once the store answers.
+TEST_F(PrinterJobQueueTest, AQueueWhoseStartFailedStartsAgainAndPrintsWhatWaits)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const PrintJob waiting = runTask(device.jobs.coordinator->schedulePrintJob(
+        QStringLiteral("print::cuisine::::Ticket Cuisine::waiting"), QString(),
+        {{QStringLiteral("role"), QStringLiteral("cuisine")},
+         {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(9).toBase64())}},
+        QStringLiteral("h"), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+
+    device.jobs.documents->failDefaultReadsWith = QStringLiteral("unavailable");
+    EXPECT_ANY_THROW(runTask(device.queue->ensureStarted()));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.connectionCount(), 0);
+
+    device.jobs.documents->failDefaultReadsWith.reset();
+    ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(5000)));
+    EXPECT_NO_THROW(runTask(device.queue->ensureStarted()));
+    ASSERT_TRUE(advanceUntil([&] { return job(device, waiting.printJobId)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(3000)));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(9));
+}
+
 // A device stuck past its claim's 45 seconds (its printer stalled) comes back with a
 // failure while the device that took the job over has printed it and not yet recorded it:
 // the failure must not free the job, or the stuck device's retry prints it a second time.
