@@ -42,6 +42,14 @@ void RawDevice::sendUpgradeRequest()
     m_socket.flush();
 }
 
+bool RawDevice::waitForUpgradeAnswer(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_socket.bytesAvailable() == 0 && !deadline.hasExpired() && m_socket.state() == QAbstractSocket::ConnectedState)
+        m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    return m_socket.bytesAvailable() > 0;
+}
+
 bool RawDevice::readUpgradeAnswer(int timeoutMs)
 {
     QByteArray answer;

@@ -24,6 +24,9 @@ public:
     // The two halves of upgrade(), for frames sent before the answer.
     void sendUpgradeRequest();
     bool readUpgradeAnswer(int timeoutMs = 10000);
+    // Until the first bytes of the upgrade answer are here, none read: the server has taken the
+    // upgrade request.
+    bool waitForUpgradeAnswer(int timeoutMs = 10000);
     // Sends {"id", "op", ...arguments} as one masked binary frame.
     void send(qint64 id, const QString &op, QCborMap arguments = {});
     struct Frame {
