@@ -55,6 +55,8 @@ public:
     bool isMounted() const { return m_mounted; }
     // Sessions whose pending numbers are still being resolved (retries included).
     int pendingNumberResolutions() const { return int(m_pendingResolutions.size()); }
+    // A creation of this kind runs; its callers resume as soon as it ends.
+    bool isCreating(OrderSessionKind kind) const { return m_pendingCreations.isInFlight(kind); }
     docdb::ListenerRegistration listen(TablesListener listener);
 
     // Fail with RoomOrderCreationBlocked when no number could be reserved in time.

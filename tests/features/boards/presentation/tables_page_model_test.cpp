@@ -3,12 +3,12 @@
 #include "core/widgets/base/navigator_key.h"
 #include "features/boards/presentation/tables_page_model.h"
 
+#include "support/drain_events.h"
 #include "support/row_changes.h"
 #include "support/run_task.h"
 #include "tests/support/faulty_document_store.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -277,10 +277,13 @@ TEST_F(TablesPageModelTest, BoardLeftDuringCreationSkipsCoversNoteAndPage)
     ASSERT_TRUE(model->beginNewTable());
     model->openNewTable(6, QStringLiteral("VIP"));
     model.reset();
-    ASSERT_TRUE(waitUntil([&] { return device.controller()->tables().size() == 1; }));
-    QTest::qWait(200);
-    const RoomTableState stored = *testsupport::runTask(
-        device.device.store->readTable(device.controller()->tables().first().id));
+    // The flow goes on as the creation ends: a covers or note write would have read the table by now.
+    ASSERT_TRUE(waitUntil([&] { return !device.controller()->isCreating(orders::OrderSessionKind::room); }));
+    testsupport::drainEvents();
+    ASSERT_EQ(device.controller()->tables().size(), 1);
+    const QString id = device.controller()->tables().first().id;
+    EXPECT_EQ(device.device.documents->readsUnder(device.device.store->tablePath(id)), 0);
+    const RoomTableState stored = *testsupport::runTask(device.device.store->readTable(id));
     EXPECT_EQ(stored.covers, 0);
     EXPECT_EQ(stored.tableNote, std::nullopt);
     EXPECT_EQ(pushes.size(), 0);

@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
+#include "tests/support/qml_test_events.h"
 #include "tests/support/quick_test_main.h"
 
 #include <QtQuickTest>
@@ -18,6 +19,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         testsupport::QmlWarningCounter::install(engine);
+        testsupport::exposeTestEvents(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_scene = std::make_unique<boardstest::BoardScene>();
         m_scene->expose(*engine);

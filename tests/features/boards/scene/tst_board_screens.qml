@@ -16,17 +16,23 @@ Item {
     TestCase {
         name: "BoardScreens"
 
-        // The layout check over these screens, wide and narrow.
+        // The layout check over these screens, wide and narrow, once each shows the scene's orders.
         function test_layout_data() {
             const rows = []
             for (const width of [1280, 700])
-                for (const [name, component] of [["tables", tablesComponent], ["takeaway", takeawayComponent], ["delivery", deliveryComponent]])
-                    rows.push({ tag: name + " " + width, width: width, component: component })
+                for (const [name, component, list, count] of [["tables", tablesComponent, "tableList", 4],
+                                                              ["takeaway", takeawayComponent, "takeawayList", 1],
+                                                              ["delivery", deliveryComponent, "deliveryList", 1]])
+                    rows.push({ tag: name + " " + width, width: width, component: component, list: list, count: count })
             return rows
         }
 
         function test_layout(data) {
-            compare(Layout.pageFaults(this, data.component, root, data.width).join("\n"), "")
+            const ready = page => {
+                const list = findChild(page, data.list)
+                return list !== null && list.count === data.count && testEvents.settle(page)
+            }
+            compare(Layout.pageFaults(this, data.component, root, data.width, ready).join("\n"), "")
         }
         when: windowShown
 

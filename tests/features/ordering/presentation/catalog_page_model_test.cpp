@@ -2,9 +2,9 @@
 
 #include "features/ordering/presentation/catalog_picker_memory.h"
 #include "features/ordering/presentation/room_order_catalog_page_model.h"
+#include "support/drain_events.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 using namespace orders;
 
@@ -209,7 +209,8 @@ TEST_F(CatalogPickerTest, CancelledPriceKeepsSelectionsAndRemembersEarlierOnes)
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
     picker->submit();
     ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
-    QTest::qWait(50);
+    testsupport::drainEvents();
+    EXPECT_EQ(picker->overlays()->current(), nullptr) << "the dismissal was heard";
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(picker->pendingSelectedUnitsCount(), 3);
     const auto recents = container.read(recentRoomCatalogEntriesProvider)->value();
@@ -223,12 +224,16 @@ TEST_F(CatalogPickerTest, LeavingWithSelectionsAsksFirst)
     picker->setEntryQuantity(refOf("Reine"), 1);
     orderstest::OverlayScript script(picker->overlays());
     script.answer("stay").answer("add");
+    QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
     EXPECT_FALSE(picker->requestClose());
     ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
-    QTest::qWait(20);
     EXPECT_EQ(script.askedProperties[0].value("text"),
               "Vous avez 1 article selectionne. Voulez-vous l'ajouter maintenant, ou annuler le retour ?");
-    QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
+    // "stay" keeps the page and its selection.
+    testsupport::drainEvents();
+    EXPECT_EQ(picker->overlays()->current(), nullptr);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(picker->pendingSelectedUnitsCount(), 1);
     EXPECT_FALSE(picker->requestClose());
     ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("1 article ajoute."); }));

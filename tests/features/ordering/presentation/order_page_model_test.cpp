@@ -7,10 +7,10 @@
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/payment/application/payment_flow_entry.h"
+#include "support/drain_events.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QTest>
 
 using namespace orders;
 
@@ -674,6 +674,7 @@ TEST_F(OrderPageTest, ASessionClosedOnThisDeviceClosesThePage)
     EXPECT_EQ(testsupport::runTask(SessionLifecycleActions(controller).closeTable(tableId)),
               "Table cloturee et deplacee vers Caisse.");
     ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
-    QTest::qWait(50);
+    // The stream's copy of the close came before its answer: whatever it set off is queued here.
+    testsupport::drainEvents();
     EXPECT_EQ(closed.count(), 1);
 }

@@ -245,7 +245,7 @@ Item {
             area.forceActiveFocus()
             keyClick(Qt.Key_Z)
             tryVerify(() => findText(dialog, "Ajouter au dictionnaire") !== null, 5000)
-            wait(50)
+            verify(testEvents.settle(dialog.contentItem))
             compare(validate.mapToItem(null, 0, 0).y, before)
             dialog.close()
         }
@@ -262,7 +262,7 @@ Item {
             let faults = []
             for (const width of [wide, 700]) {
                 window.width = width
-                wait(200)
+                verify(testEvents.settle(overlay.contentItem))
                 faults = faults.concat(Rows.popupFaults(overlay, overlay.parent).map(f => width + ": " + f))
             }
             window.width = wide

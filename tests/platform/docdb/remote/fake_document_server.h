@@ -59,6 +59,8 @@ public:
     }
 
     Handler handler = [](const QCborMap &) { return Answer{QCborValue(QCborValue::Null), {}, false}; };
+    // Called with each request once its answer is written to the socket.
+    std::function<void(const QCborMap &request)> answered;
     QList<QCborMap> requests; // every request heard, in order
     int connections = 0;
 
@@ -78,6 +80,10 @@ private:
         else
             frame.insert(QStringLiteral("ok"), answer.ok);
         socket->sendBinaryMessage(QCborValue(frame).toCbor());
+        if (answered) {
+            socket->flush();
+            answered(request);
+        }
     }
 
     QWebSocketServer m_server;

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QStandardPaths>
@@ -299,7 +300,15 @@ public:
         m_context.moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
-            &m_context, [this] { m_server = std::make_unique<FakeDocumentServer>(); }, Qt::BlockingQueuedConnection);
+            &m_context,
+            [this] {
+                m_server = std::make_unique<FakeDocumentServer>();
+                m_server->answered = [this](const QCborMap &request) {
+                    if (request.value(QStringLiteral("op")).toString() == QStringLiteral("get"))
+                        m_answeredGets.release();
+                };
+            },
+            Qt::BlockingQueuedConnection);
         m_url = m_server->url();
     }
     ~ServerOnItsOwnThread()
@@ -309,8 +318,11 @@ public:
         m_thread.wait();
     }
     QUrl url() const { return m_url; }
+    // Blocks the calling thread until the server has written its answer to one more "get".
+    bool waitForAnsweredGet() { return m_answeredGets.tryAcquire(1, 10000); }
 
 private:
+    QSemaphore m_answeredGets;
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<FakeDocumentServer> m_server;
@@ -328,7 +340,9 @@ TEST(RemoteLink, AnswersWaitingWhileItsThreadWasHeldUpAreNotTakenForSilence)
     QSignalSpy disconnected(&link, &RemoteLink::disconnected);
     for (int round = 0; round < 3; ++round) {
         auto calling = link.call(QStringLiteral("get"));
+        // Held up past the timeout, and until the answer waits on the socket however slow the server's thread.
         QThread::msleep(700);
+        ASSERT_TRUE(server.waitForAnsweredGet());
         EXPECT_EQ(errorCode([&] { runTask(std::move(calling)); }), QString()) << round;
     }
     EXPECT_EQ(disconnected.count(), 0);

@@ -71,6 +71,7 @@ protected:
     {
         counter.reset();
         terminal.reset();
+        terminalLink.reset();
         proxy.reset();
         server.reset();
     }
@@ -78,18 +79,27 @@ protected:
     std::unique_ptr<RemoteDocumentStore> open(const QUrl &url, const QString &device,
                                               std::chrono::milliseconds responseTimeout = std::chrono::seconds(15))
     {
-        docdb::remote::LinkOptions link;
-        link.url = url;
-        link.responseTimeout = responseTimeout;
-        docdb::remote::RemoteStoreOptions options;
-        options.link = std::make_shared<docdb::remote::RemoteLink>(link);
-        options.serverUrl = server->url();
-        options.cacheFolder = cacheDir.filePath(device);
-        return std::make_unique<RemoteDocumentStore>(options);
+        return openOn(linkTo(url, responseTimeout), device);
     }
     std::unique_ptr<RemoteDocumentStore> openTerminal(std::chrono::milliseconds responseTimeout = std::chrono::seconds(15))
     {
-        return open(proxy->url(), QStringLiteral("terminal"), responseTimeout);
+        terminalLink = linkTo(proxy->url(), responseTimeout);
+        return openOn(terminalLink, QStringLiteral("terminal"));
+    }
+    static std::shared_ptr<docdb::remote::RemoteLink> linkTo(const QUrl &url, std::chrono::milliseconds responseTimeout)
+    {
+        docdb::remote::LinkOptions link;
+        link.url = url;
+        link.responseTimeout = responseTimeout;
+        return std::make_shared<docdb::remote::RemoteLink>(link);
+    }
+    std::unique_ptr<RemoteDocumentStore> openOn(std::shared_ptr<docdb::remote::RemoteLink> link, const QString &device)
+    {
+        docdb::remote::RemoteStoreOptions options;
+        options.link = std::move(link);
+        options.serverUrl = server->url();
+        options.cacheFolder = cacheDir.filePath(device);
+        return std::make_unique<RemoteDocumentStore>(options);
     }
     QString terminalCacheFile()
     {
@@ -109,6 +119,7 @@ protected:
     std::optional<LinkProxy> proxy;
     std::unique_ptr<RemoteDocumentStore> counter;
     std::unique_ptr<RemoteDocumentStore> terminal;
+    std::shared_ptr<docdb::remote::RemoteLink> terminalLink;
 };
 
 TEST_F(DevicesOnTheServer, ACutOffDeviceWorksFromItsCacheThenBothConverge)
@@ -402,7 +413,7 @@ void DevicesOnTheServer::checkCommitsApplyOnce(const QStringList &ops, int incre
             else
                 failed << mark;
             // Offline now: the next one waits for the device to reach the server again.
-            QTest::qWait(300);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return terminalLink->isConnected(); }, 20000));
         }
     }
 
