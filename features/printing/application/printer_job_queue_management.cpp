@@ -45,7 +45,7 @@ QCoro::Task<QList<PrinterQueuedJob>> PrinterJobQueueService::readJobs()
     const Self self = shared_from_this();
     auto started = self->ensureStarted();
     co_await started;
-    co_return self->snapshotJobs();
+    co_return self->m_box->snapshot();
 }
 
 QCoro::Task<QList<PrinterQueuedJob>> PrinterJobQueueService::readJobsForTable(QString tableId)
@@ -81,11 +81,11 @@ state::Stream<QList<PrinterQueuedJob>> PrinterJobQueueService::watchJobs()
         if (const Self queue = weak.lock()) {
             auto snapshot = [weak] {
                 const Self locked = weak.lock();
-                return locked ? locked->snapshotJobs() : JobList();
+                return locked ? locked->m_box->snapshot() : JobList();
             };
             auto box = [weak]() -> kvstore::Box * {
                 const Self locked = weak.lock();
-                return locked ? locked->m_box.get() : nullptr;
+                return locked ? locked->m_box->store() : nullptr;
             };
             auto watching = startWatching(queue, sink, connection, closed, snapshot, box);
         }
@@ -115,7 +115,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::printScheduledJ
             continue;
         auto making = self->m_c.coordinator->makeDueNow(*job);
         const PrintJob due = co_await making;
-        auto projecting = self->syncProjectionForPrintJob(due);
+        auto projecting = self->m_projection->project(due);
         co_await projecting;
         auto attempt = self->attemptJob(due.printJobId, false);
         last = co_await attempt;
@@ -156,10 +156,10 @@ QCoro::Task<int> PrinterJobQueueService::cancelScheduledJobsForTable(QString tab
             continue;
         auto cancelling = self->m_c.coordinator->cancelJob(*job);
         co_await cancelling;
-        auto removing = self->removeKey(entry.id);
+        auto removing = self->m_box->removeKey(entry.id);
         co_await removing;
     }
-    self->refreshRetrySchedule();
+    self->m_retries->refresh();
     co_return int(scheduled.size());
 }
 
@@ -177,9 +177,9 @@ QCoro::Task<void> PrinterJobQueueService::deleteJob(QString jobId)
     auto reading = self->m_c.coordinator->getJob(jobId);
     const std::optional<PrintJob> job = co_await reading;
     if (job && job->status == PrintJobStatus::printed) {
-        auto hiding = self->putMarker(hiddenSentPrefix, jobId, kvstore::Persistence::durable);
+        auto hiding = self->m_box->putMarker(hiddenSentPrefix, jobId, kvstore::Persistence::durable);
         co_await hiding;
-        auto removing = self->removeKey(jobId);
+        auto removing = self->m_box->removeKey(jobId);
         co_await removing;
         co_return;
     }
@@ -187,9 +187,9 @@ QCoro::Task<void> PrinterJobQueueService::deleteJob(QString jobId)
         auto cancelling = self->m_c.coordinator->cancelJob(*job);
         co_await cancelling;
     }
-    auto removing = self->removeKey(jobId);
+    auto removing = self->m_box->removeKey(jobId);
     co_await removing;
-    self->refreshRetrySchedule();
+    self->m_retries->refresh();
 }
 
 QCoro::Task<int> PrinterJobQueueService::clearSentJobs()
@@ -202,7 +202,7 @@ QCoro::Task<int> PrinterJobQueueService::clearSentJobs()
         if (job.status == PrinterQueuedJobStatus::sent)
             ids.append(job.id);
     }
-    if (ids.isEmpty() || !self->m_box)
+    if (ids.isEmpty() || !self->m_box->isOpen())
         co_return 0;
     const QString hiddenAt = toLocalIsoText(self->now());
     QVariantMap markers;
@@ -219,16 +219,12 @@ QCoro::Task<void> PrinterJobQueueService::dispose()
 {
     const Self self = shared_from_this();
     self->m_disposed = true;
-    self->m_retryTimer.cancel();
+    self->m_retries->stop();
     self->m_startRetryTimer.cancel();
-    self->m_debounceTimer.cancel();
-    self->m_waitingJobs.clear();
+    self->m_sync->stop();
     self->m_attempts = core::SingleFlight<QString, PrinterConnectionTestResult>();
-    self->m_subscription.remove();
-    QObject::disconnect(self->m_boxChanges);
-    self->m_box.reset();
-    self->m_decoded.clear();
-    self->m_projected.clear();
+    self->m_box->close();
+    self->m_projection->clear();
     co_return;
 }
 

@@ -43,7 +43,21 @@ const QString kCoveredMessage = QStringLiteral("Ticket non imprime : ses lignes 
 
 } // namespace
 
-PrinterJobQueueService::PrinterJobQueueService(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+PrinterJobQueueService::PrinterJobQueueService(Collaborators collaborators)
+    : m_c(std::move(collaborators)),
+      m_box(std::make_shared<PrinterJobQueueBox>(m_c.clock)),
+      m_projection(std::make_shared<PrinterJobQueueProjection>(m_box, m_c.orders, m_c.clock)),
+      m_retries(std::make_shared<PrinterJobQueueRetrySchedule>(m_box, m_c.clock, m_c.timers)),
+      m_sync(std::make_shared<PrinterJobQueueSync>(PrinterJobQueueSync::Parts{
+          .box = m_box,
+          .projection = m_projection,
+          .retries = m_retries,
+          .coordinator = m_c.coordinator,
+          .clock = m_c.clock,
+          .timers = m_c.timers,
+      }))
+{
+}
 
 PrinterJobQueueService::~PrinterJobQueueService() = default;
 
@@ -132,11 +146,11 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
         scheduled.job = co_await scheduling;
     }
     const PrintJob job = scheduled.job;
-    auto projected = self->syncProjectionForPrintJob(job);
+    auto projected = self->m_projection->project(job);
     co_await projected;
 
     if (job.isScheduledForFuture(self->now())) {
-        self->refreshRetrySchedule();
+        self->m_retries->refresh();
         co_return result(false,
                          QStringLiteral("Impression ") + role.label() + QStringLiteral(" programmee pour ")
                              + scheduleText(job) + QLatin1Char('.'),
@@ -146,7 +160,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
     const PrinterConnectionTestResult outcome = co_await attempt;
     if (outcome.success || isPendingPrintConfirmationResult(outcome))
         co_return outcome;
-    self->refreshRetrySchedule();
+    self->m_retries->refresh();
     co_return result(false,
                      QStringLiteral("Impression indisponible pour ") + role.label()
                          + QStringLiteral(". Ticket conserve dans la file d'impression et sera reessaye "
@@ -176,14 +190,14 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
         co_return result(false, QStringLiteral("Ticket d'impression introuvable dans la file locale."),
                          QStringLiteral("printer_queue_job_not_found"), 0);
     const PrintJob job = *found;
-    auto projected = self->syncProjectionForPrintJob(job);
+    auto projected = self->m_projection->project(job);
     co_await projected;
 
     const auto alreadyPrinted = [&job] {
         return result(true, job.lastError.value_or(QStringLiteral("Ticket deja imprime.")), std::nullopt,
                       job.retryCount);
     };
-    const std::optional<PrinterQueuedJob> entry = self->entryFor(job.printJobId);
+    const std::optional<PrinterQueuedJob> entry = self->m_box->entryFor(job.printJobId);
     if (!entry) {
         // Printed long ago or cancelled: the projection keeps no entry for it.
         if (job.status == PrintJobStatus::printed)
@@ -197,28 +211,28 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
     if (!job.payload.value(QStringLiteral("document")).isNull() && !entry->document) {
         auto failing = self->m_c.coordinator->markFailed(job, kInvalidDocumentMessage);
         const PrintJob recorded = co_await failing;
-        auto reprojected = self->syncProjectionForPrintJob(recorded);
+        auto reprojected = self->m_projection->project(recorded);
         co_await reprojected;
         co_return result(false, kInvalidDocumentMessage, QStringLiteral("printer_queue_invalid_payload"),
                          recorded.retryCount);
     }
     if (!job.isDueForPrint(self->now())) {
-        self->refreshRetrySchedule();
+        self->m_retries->refresh();
         co_return result(false, QStringLiteral("Impression programmee pour ") + scheduleText(job) + QLatin1Char('.'),
                          kScheduledCode, job.retryCount);
     }
     if (job.status == PrintJobStatus::printed || job.status == PrintJobStatus::cancelled) {
-        auto forgotten = self->removeKey(sentUnconfirmedPrefix + job.printJobId);
+        auto forgotten = self->m_box->removeKey(sentUnconfirmedPrefix + job.printJobId);
         co_await forgotten;
         if (job.status == PrintJobStatus::printed)
             co_return alreadyPrinted();
         co_return result(false, QStringLiteral("Ticket d'impression annule."), kCancelledCode, job.retryCount);
     }
-    if (self->hasMarker(sentUnconfirmedPrefix, job.printJobId)) {
+    if (self->m_box->hasMarker(sentUnconfirmedPrefix, job.printJobId)) {
         auto confirming = self->confirmSentJob(job, *entry);
         co_return co_await confirming;
     }
-    if (self->isCoveredByLaterPrintedTicket(job)) {
+    if (self->m_box->isCoveredByLaterPrintedTicket(job)) {
         const Instant at = self->now();
         auto cancelling = self->m_c.coordinator->store()->mutate(job, [at](const PrintJob &stored) {
             if (stored.status == PrintJobStatus::printed)
@@ -226,7 +240,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
             return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = kCoveredMessage});
         });
         const PrintJob recorded = co_await cancelling;
-        auto reprojected = self->syncProjectionForPrintJob(recorded);
+        auto reprojected = self->m_projection->project(recorded);
         co_await reprojected;
         co_return result(false, kCoveredMessage, kCancelledCode, recorded.retryCount);
     }
@@ -253,12 +267,12 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
     if (!stillClaimedAsCreated) {
         auto claiming = self->m_c.coordinator->claimJobIfEligible(job);
         claim = co_await claiming;
-        auto claimProjected = self->syncProjectionForPrintJob(claim.job);
+        auto claimProjected = self->m_projection->project(claim.job);
         co_await claimProjected;
     }
     if (claim.disposition != PrintJobClaimDisposition::claimed) {
-        self->refreshRetrySchedule(claim.disposition == PrintJobClaimDisposition::waitingForHost
-                                   || claim.disposition == PrintJobClaimDisposition::alreadyClaimedByPeer);
+        self->m_retries->refresh(claim.disposition == PrintJobClaimDisposition::waitingForHost
+                                 || claim.disposition == PrintJobClaimDisposition::alreadyClaimedByPeer);
         const bool printed = claim.disposition == PrintJobClaimDisposition::alreadyPrinted;
         const bool cancelled = claim.disposition == PrintJobClaimDisposition::cancelled;
         co_return result(printed, claim.message, cancelled ? kCancelledCode : kDelegatedCode, claim.job.retryCount);
@@ -277,7 +291,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::recordNotConfig
         message += QStringLiteral(" Reessai automatique suspendu.");
     auto failing = self->m_c.coordinator->markFailed(job, message);
     const PrintJob recorded = co_await failing;
-    auto projected = self->syncProjectionForPrintJob(recorded);
+    auto projected = self->m_projection->project(recorded);
     co_await projected;
     co_return result(false, message, QStringLiteral("printer_queue_role_not_configured"), recorded.retryCount);
 }
@@ -298,7 +312,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(
     }
     if (sent.success) {
         // The one write of a print that must survive a power cut: the printer has the ticket.
-        auto marking = self->putMarker(sentUnconfirmedPrefix, job.printJobId, kvstore::Persistence::durable);
+        auto marking = self->m_box->putMarker(sentUnconfirmedPrefix, job.printJobId, kvstore::Persistence::durable);
         co_await marking;
         auto confirming = self->confirmSentJob(job, entry);
         const PrinterConnectionTestResult confirmed = co_await confirming;
@@ -315,9 +329,9 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(
     auto recording = uncertain ? self->m_c.coordinator->markDeliveryUncertain(job, text)
                                : self->m_c.coordinator->markFailed(job, text);
     const PrintJob recorded = co_await recording;
-    auto projected = self->syncProjectionForPrintJob(recorded);
+    auto projected = self->m_projection->project(recorded);
     co_await projected;
-    self->refreshRetrySchedule();
+    self->m_retries->refresh();
     co_return result(false, uncertain ? text : sent.message, sent.code, recorded.retryCount);
 }
 
@@ -331,14 +345,14 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::confirmSentJob(
     } catch (...) {
         // The ticket is out; only the record is missing. The marker stays so that the
         // next attempt records it without sending again.
-        self->refreshRetrySchedule(true);
+        self->m_retries->refresh(true);
         throw;
     }
-    auto projected = self->syncProjectionForPrintJob(*recorded);
+    auto projected = self->m_projection->project(*recorded);
     co_await projected;
-    auto forgotten = self->removeKey(sentUnconfirmedPrefix + job.printJobId);
+    auto forgotten = self->m_box->removeKey(sentUnconfirmedPrefix + job.printJobId);
     co_await forgotten;
-    self->refreshRetrySchedule();
+    self->m_retries->refresh();
     co_return result(true, entry.successMessage.value_or(QStringLiteral("Ticket imprime.")), std::nullopt,
                      recorded->retryCount);
 }

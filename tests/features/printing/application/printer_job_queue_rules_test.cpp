@@ -126,9 +126,17 @@ TEST_F(QueueRulesTest, SnapshotsAreProjectedOnce150MillisecondsAfterTheLast)
     const QueueDevice device = makeQueueDevice();
     const JobsDevice other = makeDevice(QStringLiteral("other"));
     runTask(device.queue->ensureStarted());
+    // Each change of another connection is reported on its own: the device's store tells the
+    // queue and this listener in the same pass.
+    QSet<QString> reported;
+    auto registration = device.jobs.store->watchChangedJobs().listen([&](const QList<PrintJob> &jobs) {
+        for (const PrintJob &job : jobs)
+            reported.insert(job.printJobId);
+    });
     for (int i = 0; i < 10; ++i) {
-        runTask(other.store->createOrRead(networkJob(QStringLiteral("burst%1").arg(i), now())));
-        QTest::qWait(60); // the store reports each change of another connection
+        const QString id = QStringLiteral("burst%1").arg(i);
+        runTask(other.store->createOrRead(networkJob(id, now())));
+        ASSERT_TRUE(waitUntil([&] { return reported.contains(id); }));
     }
     settle();
     m_clock->advance(std::chrono::milliseconds(149));

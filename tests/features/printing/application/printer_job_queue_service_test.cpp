@@ -185,10 +185,8 @@ TEST_F(PrinterJobQueueTest, TwoDevicesSendingTheSameHundredTicketsPrintEachOnce)
     auto fromA = sendTickets(a.queue, tickets, &done);
     auto fromB = sendTickets(b.queue, tickets, &done);
     // Retry passes keep running on both devices meanwhile.
-    while (done < 2) {
-        m_clock->advance(std::chrono::milliseconds(200));
-        settle();
-    }
+    while (done < 2)
+        step(std::chrono::milliseconds(200));
     advance(std::chrono::milliseconds(3000));
     ASSERT_TRUE(kitchen.waitForPayloads(tickets));
     settle();

@@ -1,5 +1,6 @@
 #include "features/printing/application/printer_network_service.h"
 
+#include "support/drain_events.h"
 #include "tests/features/printing/support/fake_time.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 #include "tests/features/printing/support/task_runner.h"
@@ -121,7 +122,7 @@ TEST_F(PrinterNetworkServiceTest, AWriteThatNeverEndsIsUncertainAfterTheDelivery
     const QByteArray ticket(32 * 1024 * 1024, 'A');
     TaskRunner<PrinterNetworkResult> running(service.sendRawBytes(ticket, printer.ip(), printer.port(), 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::deliveryTimeout); }, 10000));
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_FALSE(running.isDone());
     timers->clock->advance(PrinterNetworkService::deliveryTimeout);
     ASSERT_TRUE(running.waitForDone());
@@ -136,7 +137,7 @@ TEST_F(PrinterNetworkServiceTest, AConnectionThatNeverCompletesFailsByTheTimer)
     TaskRunner<PrinterNetworkResult> running(service.sendRawBytes("x", printer.ip(), printer.port(), 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(5000ms); }, 10000));
     timers->clock->advance(4999ms);
-    QTest::qWait(50);
+    testsupport::drainEvents();
     EXPECT_FALSE(running.isDone());
     timers->clock->advance(1ms);
     ASSERT_TRUE(running.waitForDone());
@@ -156,7 +157,7 @@ TEST_F(PrinterNetworkServiceTest, NoAttemptBelowOne)
 {
     LocalPrinterListener printer;
     EXPECT_EQ(send("x", printer.ip(), printer.port(), 0), failure("unknown_failure", "Echec d'impression reseau.", 0));
-    QTest::qWait(20);
+    testsupport::drainEvents();
     EXPECT_EQ(printer.connectionCount(), 0);
 }
 
@@ -178,7 +179,7 @@ TEST_P(PrinterConnectionTestTest, LearnsWhetherThePrinterAnswersAStatusRequest)
     TaskRunner<PrinterNetworkResult> test(service.testConnection(QStringLiteral("127.0.0.1 "), printer.port()));
     if (c.waitsForTheTimer) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::testReplyTimeout); }, 10000));
-        QTest::qWait(50);
+        testsupport::drainEvents();
         EXPECT_FALSE(test.isDone());
         timers->clock->advance(PrinterNetworkService::testReplyTimeout);
     }

@@ -1,6 +1,7 @@
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 
 #include "features/printing/application/printer_network_service.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 #include "tests/features/printing/support/task_runner.h"
 
@@ -51,7 +52,9 @@ TEST_P(PrinterStatusReplyTest, TheQueueRecordsWhatThePrinterConfirmed)
     TaskRunner<PrinterConnectionTestResult> sending(
         device.queue->enqueueAndSend(kTableTicket, PrinterRole::cuisine, QStringLiteral("Envoye.")));
     if (c.recorded == Recorded::uncertain) {
-        QTest::qWait(300);
+        // The ticket is out: only the printer's answer or the delivery timer can end the send.
+        ASSERT_TRUE(waitUntil([&] { return kitchen.connectionCount() == 1; }));
+        testsupport::drainEvents();
         EXPECT_FALSE(sending.isDone());
         advance(PrinterNetworkService::deliveryTimeout);
     }

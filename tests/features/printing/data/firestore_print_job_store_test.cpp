@@ -129,14 +129,16 @@ TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged
     EXPECT_EQ(deliveries[1], QStringList{"w2"});
     EXPECT_EQ(last[0].status, PrintJobStatus::printed);
 
-    // A new job, then one removed: the new one alone, then nothing to report.
+    // A new job, then one removed and one written unchanged: the new one alone, then nothing
+    // to report before the next new job.
     runTask(a.store->createOrRead(networkJob(QStringLiteral("w0"), now())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 3; }, 10000));
     EXPECT_EQ(deliveries[2], QStringList{"w0"});
     runTask(a.documents->remove(path(QStringLiteral("w3"))));
     runTask(a.store->mutate(w2, [](const PrintJob &job) { return job; }));
-    QTest::qWait(200);
-    EXPECT_EQ(deliveries.size(), 3);
+    runTask(a.store->createOrRead(networkJob(QStringLiteral("w4"), now())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() >= 4; }, 10000));
+    EXPECT_EQ(deliveries.mid(3), QList<QStringList>{QStringList{"w4"}});
     registration.remove();
 }
 

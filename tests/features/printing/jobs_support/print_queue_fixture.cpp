@@ -4,6 +4,7 @@
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/printer_network_service.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -102,11 +103,9 @@ void PrintQueueFixture::configureEmbeddedPrinter(const QueueDevice &device, prin
 
 void PrintQueueFixture::advance(std::chrono::milliseconds by)
 {
-    const std::chrono::milliseconds step(50);
-    for (std::chrono::milliseconds moved(0); moved < by; moved += step) {
-        m_clock->advance(std::min(step, by - moved));
-        settle();
-    }
+    const std::chrono::milliseconds stepSize(50);
+    for (std::chrono::milliseconds moved(0); moved < by; moved += stepSize)
+        step(std::min(stepSize, by - moved));
 }
 
 bool PrintQueueFixture::reachedBefore(const std::function<bool()> &condition, std::chrono::milliseconds limit)
@@ -114,8 +113,7 @@ bool PrintQueueFixture::reachedBefore(const std::function<bool()> &condition, st
     for (std::chrono::milliseconds moved(0); moved <= limit; moved += std::chrono::milliseconds(50)) {
         if (condition())
             return true;
-        m_clock->advance(std::chrono::milliseconds(50));
-        settle();
+        step(std::chrono::milliseconds(50));
     }
     return condition();
 }
@@ -129,12 +127,18 @@ bool PrintQueueFixture::advanceUntil(const std::function<bool()> &condition, std
     return QTest::qWaitFor(condition, 20000);
 }
 
-void PrintQueueFixture::settle()
+void PrintQueueFixture::step(std::chrono::milliseconds by)
 {
+    m_clock->advance(by);
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QTest::qWait(2);
     }
+}
+
+void PrintQueueFixture::settle()
+{
+    testsupport::drainEvents();
 }
 
 } // namespace printingtest

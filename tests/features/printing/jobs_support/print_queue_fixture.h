@@ -46,6 +46,10 @@ protected:
     void configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role, const QString &hostDeviceId);
     // Moves the fake clock in small steps, letting the event loop run between them.
     void advance(std::chrono::milliseconds by);
+    // Moves the fake clock once, then gives the stores' threads a moment of real time: fake
+    // time running ahead of their work would lapse claims a device is still printing under.
+    void step(std::chrono::milliseconds by);
+    // Runs the event loop until it finds nothing to do.
     void settle();
     // Advances in steps of 50 ms until the condition holds; false when it still does not hold
     // once `limit` is reached and what was started by then has had time to finish.

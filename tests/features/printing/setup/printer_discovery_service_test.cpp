@@ -109,10 +109,13 @@ TEST(PrinterDiscoveryTest, FindsListeningHostsInOrderWithAtMost32ProbesOpen)
     EXPECT_EQ(log->probed.at(254), "192.168.1.1:9100");
     EXPECT_EQ(log->probed.last(), "192.168.1.254:9100");
     EXPECT_EQ(log->peakOpen, PrinterDiscoveryService::maxProbesAtOnce);
-    // Probes only connect: the listeners received no byte.
+    // Probes only connect: the listeners received no byte by the time each probe closed.
     EXPECT_GE(first.connectionCount(), 1);
     EXPECT_GE(second.connectionCount(), 1);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return first.receivedPayloads().size() == first.connectionCount()
+            && second.receivedPayloads().size() == second.connectionCount();
+    }, 10000));
     for (const QByteArray &payload : first.receivedPayloads() + second.receivedPayloads())
         EXPECT_TRUE(payload.isEmpty());
 }

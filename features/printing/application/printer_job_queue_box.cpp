@@ -1,0 +1,210 @@
+#include "printer_job_queue_box.h"
+
+#include "features/printing/domain/box_value.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace printing {
+
+namespace {
+
+// Stands for an unreadable date in a decoded entry: it reads as now each time.
+constexpr Instant kUndated{std::numeric_limits<qint64>::min()};
+
+} // namespace
+
+PrinterJobQueueBox::PrinterJobQueueBox(std::shared_ptr<const core::Clock> clock) : m_clock(std::move(clock)) {}
+
+PrinterJobQueueBox::~PrinterJobQueueBox()
+{
+    QObject::disconnect(m_changes);
+}
+
+Instant PrinterJobQueueBox::now() const
+{
+    return Instant{m_clock->nowMicros()};
+}
+
+void PrinterJobQueueBox::open(std::shared_ptr<kvstore::Box> box)
+{
+    close();
+    m_box = std::move(box);
+    m_changes = QObject::connect(m_box.get(), &kvstore::Box::changed, m_box.get(),
+                                 [this](const QString &key) { reindexKey(key); });
+    for (const QString &key : m_box->keys())
+        reindexKey(key);
+}
+
+void PrinterJobQueueBox::close()
+{
+    QObject::disconnect(m_changes);
+    m_box.reset();
+    m_decoded.clear();
+}
+
+bool PrinterJobQueueBox::isMarkerKey(const QString &key)
+{
+    return key.startsWith(hiddenSentPrefix) || key.startsWith(reconciledPrefix) || key.startsWith(sentUnconfirmedPrefix);
+}
+
+bool PrinterJobQueueBox::containsKey(const QString &key) const
+{
+    return m_box && m_box->containsKey(key);
+}
+
+QVariant PrinterJobQueueBox::get(const QString &key) const
+{
+    return m_box ? m_box->get(key) : QVariant();
+}
+
+const PrinterJobQueueBox::DecodedKey &PrinterJobQueueBox::decodedKey(const QString &key) const
+{
+    auto found = m_decoded.find(key);
+    if (found != m_decoded.end())
+        return *found;
+    DecodedKey decoded;
+    const QVariant value = get(key);
+    if (value.typeId() == QMetaType::QVariantMap)
+        decoded.entry = PrinterQueuedJob::fromMap(fromBoxMap(value.toMap()), key, kUndated);
+    else if (value.typeId() == QMetaType::QString)
+        decoded.markerWrittenAt = parseIsoInstant(value.toString());
+    return *m_decoded.insert(key, decoded);
+}
+
+std::optional<PrinterQueuedJob> PrinterJobQueueBox::entryFor(const QString &key) const
+{
+    if (!m_box)
+        return std::nullopt;
+    std::optional<PrinterQueuedJob> entry = decodedKey(key).entry;
+    if (entry && (entry->createdAt == kUndated || entry->updatedAt == kUndated)) {
+        const Instant current = now();
+        if (entry->createdAt == kUndated)
+            entry->createdAt = current;
+        if (entry->updatedAt == kUndated)
+            entry->updatedAt = current;
+    }
+    return entry;
+}
+
+void PrinterJobQueueBox::reindexKey(const QString &key)
+{
+    m_decoded.remove(key);
+    m_unsentKeys.remove(key);
+    for (const QString &line : m_linesOfSentKey.take(key)) {
+        const auto holders = m_sentKeysByLine.find(line);
+        if (holders == m_sentKeysByLine.end())
+            continue;
+        holders->remove(key);
+        if (holders->isEmpty())
+            m_sentKeysByLine.erase(holders);
+    }
+    if (!m_box || isMarkerKey(key) || !m_box->containsKey(key))
+        return;
+    const std::optional<PrinterQueuedJob> &entry = decodedKey(key).entry;
+    if (!entry)
+        return;
+    if (entry->status != PrinterQueuedJobStatus::sent) {
+        m_unsentKeys.insert(key);
+    } else if (!entry->sourceLineIds.isEmpty()) {
+        m_linesOfSentKey.insert(key, entry->sourceLineIds);
+        for (const QString &line : entry->sourceLineIds)
+            m_sentKeysByLine[line].insert(key);
+    }
+}
+
+QList<PrinterQueuedJob> PrinterJobQueueBox::snapshot() const
+{
+    QList<PrinterQueuedJob> entries;
+    if (!m_box)
+        return entries;
+    for (const QString &key : m_box->keys()) {
+        if (auto entry = entryFor(key))
+            entries.append(std::move(*entry));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const PrinterQueuedJob &a, const PrinterQueuedJob &b) {
+        if (a.status.rank() != b.status.rank())
+            return a.status.rank() < b.status.rank();
+        return a.updatedAt > b.updatedAt;
+    });
+    return entries;
+}
+
+bool PrinterJobQueueBox::hasMarker(const QString &prefix, const QString &id) const
+{
+    return m_box && m_box->containsKey(prefix + id.trimmed());
+}
+
+QStringList PrinterJobQueueBox::expiredKeys(Instant current) const
+{
+    QStringList expired;
+    if (!m_box)
+        return expired;
+    const qint64 printedCutOff = current.micros - sentRetentionMicros;
+    const qint64 markerCutOff = current.micros - markerRetentionMicros;
+    for (const QString &key : m_box->keys()) {
+        if (isMarkerKey(key)) {
+            const std::optional<Instant> written = decodedKey(key).markerWrittenAt;
+            if (!written || written->micros < markerCutOff)
+                expired.append(key);
+        } else if (const auto entry = entryFor(key)) {
+            if (entry->status == PrinterQueuedJobStatus::sent && entry->updatedAt.micros <= printedCutOff)
+                expired.append(key);
+        }
+    }
+    return expired;
+}
+
+bool PrinterJobQueueBox::isCoveredByLaterPrintedTicket(const PrintJob &job) const
+{
+    const PrinterRole role = queuedRoleFromValue(job.payload.value(QStringLiteral("role")));
+    const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
+    if (role == PrinterRole::caisse || lineIds.isEmpty())
+        return false;
+    return std::all_of(lineIds.cbegin(), lineIds.cend(), [&](const QString &line) {
+        const QSet<QString> holders = m_sentKeysByLine.value(line);
+        return std::any_of(holders.cbegin(), holders.cend(), [&](const QString &key) {
+            const std::optional<PrinterQueuedJob> other = entryFor(key);
+            return other && other->id != job.printJobId && other->role == role
+                && other->status == PrinterQueuedJobStatus::sent && other->createdAt.micros > job.createdAt.micros;
+        });
+    });
+}
+
+// The writes hold the box themselves: closing the queue while one runs lets it finish.
+QCoro::Task<void> PrinterJobQueueBox::write(QVariantMap puts, QStringList removals, kvstore::Persistence persistence)
+{
+    const std::shared_ptr<kvstore::Box> box = m_box;
+    if (!box)
+        co_return;
+    auto writing = box->write(puts, removals, persistence);
+    co_await writing;
+}
+
+QCoro::Task<void> PrinterJobQueueBox::put(QString key, QVariantMap value)
+{
+    const std::shared_ptr<kvstore::Box> box = m_box;
+    if (!box)
+        co_return;
+    auto writing = box->put(key, value);
+    co_await writing;
+}
+
+QCoro::Task<void> PrinterJobQueueBox::putMarker(QString prefix, QString id, kvstore::Persistence persistence)
+{
+    const QString trimmed = id.trimmed();
+    if (!m_box || trimmed.isEmpty())
+        co_return;
+    auto writing = write({{prefix + trimmed, toLocalIsoText(now())}}, {}, persistence);
+    co_await writing;
+}
+
+QCoro::Task<void> PrinterJobQueueBox::removeKey(QString key)
+{
+    if (!containsKey(key))
+        co_return;
+    auto removing = write({}, {key}, kvstore::Persistence::survivesProcessCrash);
+    co_await removing;
+}
+
+} // namespace printing

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/printing/domain/print_job.h"
+#include "features/printing/domain/printer_queued_job.h"
+
+#include "core/time/clock.h"
+#include "platform/kvstore/key_value_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace printing {
+
+// The device's mirror of the print jobs, the box "printer_jobs_v1": an entry under each
+// job's id and markers under prefixed keys. Each key is decoded once per change of it and
+// indexed, so that passes over the queue look up instead of walking every kept job.
+class PrinterJobQueueBox {
+public:
+    static inline const QString name = QStringLiteral("printer_jobs_v1");
+    static inline const QString hiddenSentPrefix = QStringLiteral("hidden_sent_job::");
+    static inline const QString reconciledPrefix = QStringLiteral("reconciled_printed_job::");
+    // Written once the printer took a job's bytes, removed once the print is recorded:
+    // a lost confirmation is recorded again instead of printing twice.
+    static inline const QString sentUnconfirmedPrefix = QStringLiteral("sent_unconfirmed_job::");
+
+    static constexpr qint64 sentRetentionMicros = 48 * kMicrosPerHour;
+    static constexpr qint64 markerRetentionMicros = 14 * 24 * kMicrosPerHour;
+
+    explicit PrinterJobQueueBox(std::shared_ptr<const core::Clock> clock);
+    ~PrinterJobQueueBox();
+    PrinterJobQueueBox(const PrinterJobQueueBox &) = delete;
+    PrinterJobQueueBox &operator=(const PrinterJobQueueBox &) = delete;
+
+    // Follows the box's changes; until then, and once closed, the queue reads as empty and
+    // writes are dropped.
+    void open(std::shared_ptr<kvstore::Box> box);
+    void close();
+    bool isOpen() const { return bool(m_box); }
+    // For watchers of its changes, which are told after the indexes are up to date.
+    kvstore::Box *store() const { return m_box.get(); }
+
+    bool containsKey(const QString &key) const;
+    QVariant get(const QString &key) const;
+    // The entry under a key, unreadable dates read as now.
+    std::optional<PrinterQueuedJob> entryFor(const QString &key) const;
+    // Every entry, waiting ones first, then the most recently updated.
+    QList<PrinterQueuedJob> snapshot() const;
+    // The entries not yet sent, the only ones a retry pass looks at.
+    const QSet<QString> &unsentKeys() const { return m_unsentKeys; }
+    bool hasMarker(const QString &prefix, const QString &id) const;
+    // Sent entries and markers past their retention.
+    QStringList expiredKeys(Instant now) const;
+    // Every order line of a waiting production ticket is already on a later ticket of the
+    // same role that printed: a table merged while the ticket waited, then sent from the
+    // table it joined. Printing it would send the dishes twice.
+    bool isCoveredByLaterPrintedTicket(const PrintJob &job) const;
+
+    QCoro::Task<void> write(QVariantMap puts, QStringList removals, kvstore::Persistence persistence);
+    QCoro::Task<void> put(QString key, QVariantMap value);
+    QCoro::Task<void> putMarker(QString prefix, QString id, kvstore::Persistence persistence);
+    // What the box holds is a mirror of the cloud jobs, rebuilt from them at start: removals
+    // need not survive a power cut.
+    QCoro::Task<void> removeKey(QString key);
+
+private:
+    struct DecodedKey {
+        std::optional<PrinterQueuedJob> entry;
+        std::optional<Instant> markerWrittenAt;
+    };
+    const DecodedKey &decodedKey(const QString &key) const;
+    // Brings the key's decoded value and its place in the indexes below up to date.
+    void reindexKey(const QString &key);
+    static bool isMarkerKey(const QString &key);
+    Instant now() const;
+
+    std::shared_ptr<const core::Clock> m_clock;
+    std::shared_ptr<kvstore::Box> m_box;
+    QMetaObject::Connection m_changes;
+    // Passes compare instants instead of reading local date texts again.
+    mutable QHash<QString, DecodedKey> m_decoded;
+    QSet<QString> m_unsentKeys;
+    // The order lines of the sent entries.
+    QHash<QString, QSet<QString>> m_sentKeysByLine;
+    QHash<QString, QStringList> m_linesOfSentKey;
+};
+
+} // namespace printing

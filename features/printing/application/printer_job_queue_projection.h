@@ -1,0 +1,45 @@
+#pragma once
+
+#include "printer_job_queue_box.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+
+#include <memory>
+
+namespace orders {
+class RoomSessionsAccess;
+}
+
+namespace printing {
+
+// Keeps each shared print job's entry in the box as the job was last read, and marks the
+// order lines of a printed job as sent, once.
+class PrinterJobQueueProjection : public std::enable_shared_from_this<PrinterJobQueueProjection> {
+public:
+    PrinterJobQueueProjection(std::shared_ptr<PrinterJobQueueBox> box, std::shared_ptr<orders::RoomSessionsAccess> orders,
+                              std::shared_ptr<const core::Clock> clock);
+
+    // The job's entry is the one last projected from this very job.
+    bool isProjected(const PrintJob &job) const;
+    QCoro::Task<void> project(PrintJob job);
+    // The entries were removed from the box.
+    void forget(const QStringList &keys);
+    void clear();
+
+private:
+    using Self = std::shared_ptr<PrinterJobQueueProjection>;
+
+    // True when the job's reconciled marker is to be written (not when the order is not
+    // found: it is tried again).
+    QCoro::Task<bool> markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role);
+    Instant now() const;
+
+    std::shared_ptr<PrinterJobQueueBox> m_box;
+    std::shared_ptr<orders::RoomSessionsAccess> m_orders;
+    std::shared_ptr<const core::Clock> m_clock;
+    // The job each entry was last projected from: an unchanged job costs no encoding.
+    QHash<QString, PrintJob> m_projected;
+};
+
+} // namespace printing

@@ -1,0 +1,77 @@
+#include "printer_job_queue_retry_schedule.h"
+
+namespace printing {
+
+PrinterJobQueueRetrySchedule::PrinterJobQueueRetrySchedule(std::shared_ptr<PrinterJobQueueBox> box,
+                                                           std::shared_ptr<const core::Clock> clock,
+                                                           std::shared_ptr<core::TimerFactory> timers)
+    : m_box(std::move(box)), m_clock(std::move(clock)), m_timers(std::move(timers))
+{
+}
+
+Instant PrinterJobQueueRetrySchedule::now() const
+{
+    return Instant{m_clock->nowMicros()};
+}
+
+void PrinterJobQueueRetrySchedule::setPass(std::function<void()> pass)
+{
+    m_pass = std::move(pass);
+}
+
+void PrinterJobQueueRetrySchedule::stop()
+{
+    m_stopped = true;
+    m_timer.cancel();
+}
+
+bool PrinterJobQueueRetrySchedule::isRetryable(const PrinterQueuedJob &entry) const
+{
+    // A claim still held is no failure: a device killed while printing a manual retry of a
+    // ticket past its automatic attempts must resume it once restarted (or a peer take it
+    // once the claim lapses), else it stays claimed and blocks its table for good.
+    const bool claimHeld = entry.status == PrinterQueuedJobStatus::pending && entry.deviceId.has_value();
+    return (claimHeld || entry.attempts < maxAutomaticAttempts) && shouldAutoRetryPrintJob(entry.asPrintJob(), now());
+}
+
+void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
+{
+    m_timer.cancel();
+    if (m_stopped || !m_box->isOpen() || !m_pass)
+        return;
+    bool retryable = false;
+    std::optional<Instant> earliest;
+    const Instant current = now();
+    for (const QString &key : m_box->unsentKeys()) {
+        const std::optional<PrinterQueuedJob> found = m_box->entryFor(key);
+        if (!found)
+            continue;
+        const PrinterQueuedJob &entry = *found;
+        if (isRetryable(entry)) {
+            retryable = true;
+            break;
+        }
+        if (entry.status == PrinterQueuedJobStatus::pending && entry.attempts < maxAutomaticAttempts
+            && entry.scheduledAt && *entry.scheduledAt > current && (!earliest || *entry.scheduledAt < *earliest))
+            earliest = entry.scheduledAt;
+    }
+    std::chrono::milliseconds delay;
+    if (retryable) {
+        delay = runSoon ? shortRetryDelay : retryDelay;
+    } else if (earliest) {
+        // Rounded up so that the pass finds the job due.
+        const qint64 micros = earliest->micros - current.micros;
+        delay = micros <= 0 ? shortRetryDelay : std::chrono::milliseconds((micros + 999) / 1000);
+    } else {
+        return;
+    }
+    // The handle is ours: the timer dies with the schedule. Dropping the fired handle may
+    // free this callback, so nothing of it is read after that.
+    m_timer = m_timers->singleShot(delay, [this] {
+        PrinterJobQueueRetrySchedule *const schedule = this;
+        schedule->m_timer = core::Timer();
+        schedule->m_pass();
+    });
+}
+
+} // namespace printing
