@@ -57,6 +57,19 @@ struct PrintedTokens {
     QHash<QString, QHash<QString, int>> resetAfterTaking;
 };
 
+// A device killed in the moment between a printer taking a ticket and the device recording
+// it cannot know the ticket is out: once its claim lapses (45 s), the job is printed again.
+// Each kill within that moment after one of the copies excuses one more copy.
+int killsRightAfter(const QList<qint64> &copies, const QList<qint64> &kills)
+{
+    constexpr qint64 recordWindowMs = 3000;
+    int excused = 0;
+    for (const qint64 kill : kills)
+        if (std::any_of(copies.begin(), copies.end(), [kill](qint64 at) { return kill >= at && kill - at <= recordWindowMs; }))
+            ++excused;
+    return excused;
+}
+
 PrintedTokens readTickets(const QList<ReceivedTicket> &tickets, RushReport::Invariant &whole)
 {
     static const QRegularExpression token(QStringLiteral("k\\d+n\\d+z"));
@@ -192,6 +205,7 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
 
     auto &once = invariant(report, QStringLiteral("ligne envoyee sur un seul ticket"));
     int duplicatesAfterReset = 0;
+    int duplicatesAfterKill = 0;
     QHash<QString, QHash<QString, int>> expected;
     QHash<QString, QStringList> kinds;
     for (auto it = linesById.begin(); it != linesById.end(); ++it) {
@@ -208,8 +222,11 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
             ++once.checked;
             const int found = int(printed.complete.value(it.key()).value(role.key()).size());
             const int resets = printed.resetAfterTaking.value(it.key()).value(role.key());
+            const int kills = killsRightAfter(printed.complete.value(it.key()).value(role.key()), evidence.deviceKills);
             if (found > role.value() && found - role.value() <= resets)
                 duplicatesAfterReset += found - role.value();
+            else if (found > role.value() && found - role.value() <= resets + kills)
+                duplicatesAfterKill += found - role.value();
             else if (found != role.value())
                 fail(once, QStringLiteral("%1: %2 ticket(s) %3 au lieu de %4 (lignes type/etat: %5)")
                                .arg(it.key())
@@ -224,6 +241,7 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
             if (!expected.value(it.key()).contains(role.key()))
                 fail(once, QStringLiteral("%1: imprime sur %2 sans y etre envoye").arg(it.key(), role.key()));
     report.faults[QStringLiteral("ticket repete apres reset")] = duplicatesAfterReset;
+    report.faults[QStringLiteral("ticket repete apres arret")] = duplicatesAfterKill;
     // Cut short by a reset: a part on paper, never counted as printed; the line needs a whole ticket.
     report.faults[QStringLiteral("ticket coupe par reset")] =
         int(std::count_if(evidence.tickets.begin(), evidence.tickets.end(), [](const ReceivedTicket &t) { return t.torn; }));
@@ -239,6 +257,7 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
 
     auto &paid = invariant(report, QStringLiteral("session close: paiements = total a payer"));
     QHash<QString, int> storedPayments;
+    int overpaidAfterCancellation = 0;
     for (const RoomTableState &session : evidence.stored) {
         for (const auto &payment : session.payments)
             ++storedPayments[payment.id];
@@ -248,9 +267,19 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
         double sum = 0.0;
         for (const auto &payment : session.payments)
             sum += payment.sanitizedAmount();
-        if (std::abs(sum - session.payableTotal()) > 0.011)
+        // A payment is capped at what remains, so only a line cancelled after it can leave a
+        // session paid beyond its total; such a session closes (the excess is the guest's due).
+        double cancelled = 0.0;
+        for (const auto &line : session.lines)
+            if (line.lineType == orders::RoomOrderLineType::productCancellation)
+                cancelled += std::abs(line.total());
+        const double excess = sum - session.payableTotal();
+        if (excess > 0.011 && excess <= cancelled + 0.011)
+            ++overpaidAfterCancellation;
+        else if (std::abs(excess) > 0.011)
             fail(paid, QStringLiteral("%1: paye %2, a payer %3").arg(session.id).arg(sum, 0, 'f', 2).arg(session.payableTotal(), 0, 'f', 2));
     }
+    report.faults[QStringLiteral("trop percu apres annulation")] = overpaidAfterCancellation;
     for (const QString &table : closedByLedger) {
         const RoomTableState *session = sessions.value(table);
         if (!session || !session->isClosed)

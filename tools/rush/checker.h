@@ -35,6 +35,8 @@ struct RushEvidence {
     QList<QList<QJsonObject>> caches;
     QList<orders::RoomTableState> stored;
     QList<ReceivedTicket> tickets;
+    // When devices were killed (milliseconds since the epoch).
+    QList<qint64> deviceKills;
 };
 
 // The invariants of an evening, checked once faults stopped and queues drained.

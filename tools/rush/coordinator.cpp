@@ -225,6 +225,7 @@ int runCoordinator(const QStringList &arguments)
     }
 
     RushReport report;
+    QList<qint64> deviceKills;
     Ledger faultJournal(QDir(work).filePath(QStringLiteral("faults.jsonl")));
     QRandomGenerator faults(options.seed);
     // Faults come one after another, each lasting a few seconds, and stop with the service.
@@ -248,6 +249,7 @@ int runCoordinator(const QStringList &arguments)
             if (!device.running())
                 continue;
             device.killHard();
+            deviceKills.append(nowMillis());
             faultJournal.append({{QStringLiteral("fault"), fault}, {QStringLiteral("device"), device.index()}});
             waitFor(300 + lasting / 4);
             device.start();
@@ -320,6 +322,7 @@ int runCoordinator(const QStringList &arguments)
         evidence.stored = testsupport::runTask(sessions.readTables());
     }
     evidence.tickets = kitchen.tickets() + bar.tickets();
+    evidence.deviceKills = deviceKills;
     writeTickets(evidence.tickets + cash.tickets(), QDir(work).filePath(QStringLiteral("tickets.jsonl")));
     checkEvening(evidence, report);
     if (const QString fault = deliberateFaultName(); !fault.isEmpty())
