@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/docdb/cloud_error.h"
+
 #include <QString>
 
 #include <cstdlib>
@@ -35,6 +37,20 @@ inline QString failureTypeName(const std::exception_ptr &error)
         return name;
     } catch (...) {
         return QStringLiteral("unknown");
+    }
+}
+
+// The store could not be reached or could not say whether a write went through: a fault of
+// the link, not of the entry being attempted.
+inline bool isStoreOutOfReach(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const docdb::CloudError &e) {
+        return e.code() == docdb::codes::unavailable || e.code() == docdb::codes::unknown
+            || e.code() == docdb::codes::deadlineExceeded;
+    } catch (...) {
+        return false;
     }
 }
 

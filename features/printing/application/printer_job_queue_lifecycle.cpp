@@ -142,7 +142,12 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
             auto attempt = self->attemptJob(id, true);
             co_await attempt;
         } catch (...) {
-            invalidType = failureTypeName(std::current_exception());
+            // The store out of reach says nothing of the entry: the next pass tries it again,
+            // where failing it as invalid would spend one of its automatic attempts.
+            if (isStoreOutOfReach(std::current_exception()))
+                qWarning() << "Print queue entry left for the next pass:" << describeFailure(std::current_exception());
+            else
+                invalidType = failureTypeName(std::current_exception());
         }
         // A ticket this device sent waits for its record: failing the job would hand it to
         // another device, which would print it a second time.

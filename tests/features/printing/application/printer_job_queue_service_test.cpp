@@ -259,6 +259,35 @@ TEST_F(PrinterJobQueueTest, AQueueWhoseStartFailedStartsAgainAndPrintsWhatWaits)
     EXPECT_EQ(kitchen.receivedPayloads().first(), ticketBytes(9));
 }
 
+// A store out of reach while a pass attempts a ticket is no fault of the ticket: it is not
+// failed as an invalid payload (three such passes would end its automatic retries), and it
+// prints once the store answers.
+TEST_F(PrinterJobQueueTest, AStoreOutOfReachDuringAnAttemptDoesNotFailTheTicketAsInvalid)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    int claimsToFail = 1;
+    device.jobs.documents->failCommitsWhen([&claimsToFail](const QList<docdb::Write> &writes) {
+        const bool claims = !writes.isEmpty()
+            && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("claimed");
+        return claims && claimsToFail-- > 0;
+    });
+    const PrintJob waiting = runTask(device.jobs.coordinator->schedulePrintJob(
+        QStringLiteral("print::cuisine::::Ticket Cuisine::unreachable"), QString(),
+        {{QStringLiteral("role"), QStringLiteral("cuisine")},
+         {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(11).toBase64())}},
+        QStringLiteral("h"), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+    runTask(device.queue->ensureStarted());
+
+    ASSERT_TRUE(advanceUntil([&] { return job(device, waiting.printJobId)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(10000)));
+    EXPECT_LT(claimsToFail, 1) << "the claim never failed: nothing was tried";
+    EXPECT_FALSE(job(device, waiting.printJobId)->lastError.contains(QStringLiteral("invalide")));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+}
+
 // A device stuck past its claim's 45 seconds (its printer stalled) comes back with a
 // failure while the device that took the job over has printed it and not yet recorded it:
 // the failure must not free the job, or the stuck device's retry prints it a second time.
