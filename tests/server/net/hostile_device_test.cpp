@@ -203,6 +203,10 @@ TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
     layOutBigDocument({});
     auto slow = signedInNonReader();
     slow->send(3, QStringLiteral("listen"), listenArguments(1, big));
+    // Its sign-in answered and its listener registered before the edits, or they would come
+    // as one snapshot rather than as pushes.
+    ASSERT_FALSE(waitForLog(QRegularExpression(QStringLiteral("(request 3 \"listen\")"))).isEmpty())
+        << m_server->errorOutput().toStdString();
     // A push of 256 KB per edit: 20 MB in all, beyond the cut and what the network buffers.
     for (int edit = 0; edit < 80 && !m_server->errorOutput().contains(QStringLiteral("Connexion coupee")); ++edit)
         layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}, {QStringLiteral("edit"), docdb::Value(qint64(edit))}});
@@ -494,14 +498,17 @@ TEST_F(HostileDeviceTest, SignInsAreBoundedPerConnectionAndPerAddress)
                          QStringLiteral("--sign-ins-per-minute-per-address"), QStringLiteral("5")});
     const QString tooMany = QStringLiteral("too-many-requests");
     const QString wrong = QStringLiteral("invalid-credential");
+    // Malformed addresses count as sign-ins but derive nothing: the five are made well within
+    // the 12 s in which the address earns a sixth, however slow the machine derives.
+    const QString malformed = QStringLiteral("invalid-email");
     auto first = client(*m_server);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(signInCode(*first, QStringLiteral("nobody%1@example.test").arg(i)), wrong) << i;
+        EXPECT_EQ(signInCode(*first, QStringLiteral("nobody%1").arg(i)), malformed) << i;
     EXPECT_EQ(signInCode(*first, QStringLiteral("nobody9@example.test")), tooMany) << "a fourth on one connection";
 
     auto second = client(*m_server);
     for (int i = 3; i < 5; ++i)
-        EXPECT_EQ(signInCode(*second, QStringLiteral("nobody%1@example.test").arg(i)), wrong) << i;
+        EXPECT_EQ(signInCode(*second, QStringLiteral("nobody%1").arg(i)), malformed) << i;
     EXPECT_EQ(signInCode(*second, QStringLiteral("nobody8@example.test")), tooMany) << "a sixth from one address";
 
     // Another address signs in meanwhile.
