@@ -7,6 +7,7 @@
 #include "core/session/session_errors.h"
 #include "core/time/clock.h"
 #include "platform/docdb/document_path.h"
+#include "platform/docdb/field_readers.h"
 
 #include <algorithm>
 
@@ -114,8 +115,8 @@ QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
     if (username.isEmpty() && email.contains(QLatin1Char('@')))
         username = email.section(QLatin1Char('@'), 0, 0);
     const QString provider =
-        memberfields::text(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("google"));
-    const bool emailVerified = memberfields::isTrue(snapshot.data, QStringLiteral("emailVerified"));
+        docdb::fields::optionalText(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("google"));
+    const bool emailVerified = docdb::fields::isTrue(snapshot.data, QStringLiteral("emailVerified"));
     const QString inviteCode = request.inviteCode.trimmed();
     if (!inviteCode.isEmpty())
         co_await requireInviteOfThisRestaurant(inviteCode);
@@ -209,7 +210,7 @@ QCoro::Task<QString> AuthRepository::restaurantDisplayName()
 {
     const auto restaurant = co_await m_store.getDocument(activeRestaurantDoc());
     for (const QString &key : restaurantNameKeys()) {
-        const QString name = memberfields::text(restaurant.data, key).value_or(QString()).trimmed();
+        const QString name = docdb::fields::optionalText(restaurant.data, key).value_or(QString()).trimmed();
         if (!name.isEmpty())
             co_return name;
     }

@@ -22,7 +22,7 @@ CatalogCategory CatalogCategory::fromMap(const QString &id, const docdb::Map &ma
     c.pieceSalePrefix = optionalText(map, QStringLiteral("pieceSalePrefix"));
     c.displayOrder = integer(map, QStringLiteral("displayOrder"), 0);
     c.hasCustomOrder = isTrue(map, QStringLiteral("hasCustomOrder"));
-    c.active = isNotFalse(map, QStringLiteral("active"));
+    c.active = trueUnlessFalse(map, QStringLiteral("active"));
     c.isDeleted = isTrue(map, QStringLiteral("isDeleted"));
     c.createdAt = date(map, QStringLiteral("createdAt"));
     c.updatedAt = date(map, QStringLiteral("updatedAt"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/docdb/value.h"
+#include "platform/docdb/field_readers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,10 +13,11 @@
 // holding another type throw CatalogReadError.
 namespace catalog::fields {
 
-QString text(const docdb::Map &map, const QString &key);
-std::optional<QString> optionalText(const docdb::Map &map, const QString &key);
-bool isTrue(const docdb::Map &map, const QString &key);
-bool isNotFalse(const docdb::Map &map, const QString &key);
+using docdb::fields::isTrue;
+using docdb::fields::optionalText;
+using docdb::fields::text;
+using docdb::fields::trueUnlessFalse;
+
 double number(const docdb::Map &map, const QString &key, double fallback);
 std::optional<double> optionalNumber(const docdb::Map &map, const QString &key);
 int integer(const docdb::Map &map, const QString &key, int fallback);

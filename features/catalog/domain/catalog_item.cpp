@@ -18,8 +18,8 @@ CatalogItem CatalogItem::fromMap(const QString &id, const docdb::Map &map)
     item.vatOnSite = number(map, QStringLiteral("vatOnSite"), CatalogVatOption::defaultRate);
     item.vatTakeaway = number(map, QStringLiteral("vatTakeaway"), CatalogVatOption::defaultRate);
     item.printerRoles = textList(map, QStringLiteral("printerRoles"));
-    item.inheritsCategoryVat = isNotFalse(map, QStringLiteral("inheritsCategoryVat"));
-    item.inheritsCategoryPrinters = isNotFalse(map, QStringLiteral("inheritsCategoryPrinters"));
+    item.inheritsCategoryVat = trueUnlessFalse(map, QStringLiteral("inheritsCategoryVat"));
+    item.inheritsCategoryPrinters = trueUnlessFalse(map, QStringLiteral("inheritsCategoryPrinters"));
     item.isDraftWithoutPrice = isTrue(map, QStringLiteral("isDraftWithoutPrice"));
     item.excludeFromSupplementsDivision = isTrue(map, QStringLiteral("excludeFromSupplementsDivision"));
     item.requiresMandatorySupplement = isTrue(map, QStringLiteral("requiresMandatorySupplement"));
@@ -30,7 +30,7 @@ CatalogItem CatalogItem::fromMap(const QString &id, const docdb::Map &map)
     }
     item.displayOrder = integer(map, QStringLiteral("displayOrder"), 0);
     item.hasCustomOrder = isTrue(map, QStringLiteral("hasCustomOrder"));
-    item.active = isNotFalse(map, QStringLiteral("active"));
+    item.active = trueUnlessFalse(map, QStringLiteral("active"));
     item.isDeleted = isTrue(map, QStringLiteral("isDeleted"));
     item.createdAt = date(map, QStringLiteral("createdAt"));
     item.updatedAt = date(map, QStringLiteral("updatedAt"));

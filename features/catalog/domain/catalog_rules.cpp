@@ -38,11 +38,11 @@ CatalogRules CatalogRules::fromMap(const std::optional<docdb::Map> &map)
     r.minimumSupplementPrice = number(pricing, QStringLiteral("minimumSupplementPrice"), defaults.minimumSupplementPrice);
     r.forceCategoryVatInheritance = isTrue(inheritance, QStringLiteral("forceCategoryVatInheritance"));
     r.forceCategoryPrinterInheritance = isTrue(inheritance, QStringLiteral("forceCategoryPrinterInheritance"));
-    r.articleConstitutionEnabled = isNotFalse(composition, QStringLiteral("articleConstitutionEnabled"));
+    r.articleConstitutionEnabled = trueUnlessFalse(composition, QStringLiteral("articleConstitutionEnabled"));
     r.printConstituentsOnProductionTickets = isTrue(composition, QStringLiteral("printConstituentsOnProductionTickets"));
-    r.mandatorySupplementsEnabled = isNotFalse(composition, QStringLiteral("mandatorySupplementsEnabled"));
-    r.pieceSaleOrderingEnabled = isNotFalse(pieceSale, QStringLiteral("pieceSaleOrderingEnabled"));
-    r.autoClosePaidOrdersToCashRegister = isNotFalse(orderFlow, QStringLiteral("autoClosePaidOrdersToCashRegister"));
+    r.mandatorySupplementsEnabled = trueUnlessFalse(composition, QStringLiteral("mandatorySupplementsEnabled"));
+    r.pieceSaleOrderingEnabled = trueUnlessFalse(pieceSale, QStringLiteral("pieceSaleOrderingEnabled"));
+    r.autoClosePaidOrdersToCashRegister = trueUnlessFalse(orderFlow, QStringLiteral("autoClosePaidOrdersToCashRegister"));
     return r;
 }
 

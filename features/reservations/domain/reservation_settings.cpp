@@ -1,12 +1,15 @@
 #include "reservation_settings.h"
 
-#include "stored_flags.h"
-
 #include "core/format/iso_date_time.h"
+#include "platform/docdb/field_readers.h"
 
 #include <stdexcept>
 
 namespace reservations {
+
+using docdb::fields::isTrue;
+using docdb::fields::text;
+using docdb::fields::trueUnlessFalse;
 
 namespace {
 
@@ -33,11 +36,6 @@ docdb::Array mapEntries(const docdb::Map &map, const QString &key)
     return maps;
 }
 
-QString textOr(const docdb::Map &map, const QString &key, const QString &fallback)
-{
-    return map.contains(key) && !map.value(key).isNull() ? map.value(key).toText() : fallback;
-}
-
 template <typename T>
 void take(T &field, const std::optional<T> &change)
 {
@@ -55,16 +53,16 @@ ReservationSettings ReservationSettings::fromMap(const docdb::Map &map)
     const docdb::Map notifications = subMap(map, QStringLiteral("notifications"));
     const docdb::Map kitchen = subMap(map, QStringLiteral("kitchenPrint"));
     ReservationSettings s;
-    s.displayPhone = onUnlessFalse(map, QStringLiteral("displayPhone"));
-    s.displayReservationSource = onlyWhenTrue(map, QStringLiteral("displayReservationSource"));
-    s.showCustomFields = onUnlessFalse(map, QStringLiteral("showCustomFields"));
+    s.displayPhone = trueUnlessFalse(map, QStringLiteral("displayPhone"));
+    s.displayReservationSource = isTrue(map, QStringLiteral("displayReservationSource"));
+    s.showCustomFields = trueUnlessFalse(map, QStringLiteral("showCustomFields"));
     for (const auto &entry : mapEntries(map, QStringLiteral("customFields")))
         s.customFields.append(ReservationCustomField::fromMap(entry.toMap()));
-    s.enableCallButton = onlyWhenTrue(actions, QStringLiteral("call"));
-    s.enableSmsButton = onlyWhenTrue(actions, QStringLiteral("sms"));
-    s.enableBackButton = onlyWhenTrue(actions, QStringLiteral("back"));
-    s.enableEditButton = onlyWhenTrue(actions, QStringLiteral("edit"));
-    s.autoMessagesEnabled = onUnlessFalse(map, QStringLiteral("autoMessagesEnabled"));
+    s.enableCallButton = isTrue(actions, QStringLiteral("call"));
+    s.enableSmsButton = isTrue(actions, QStringLiteral("sms"));
+    s.enableBackButton = isTrue(actions, QStringLiteral("back"));
+    s.enableEditButton = isTrue(actions, QStringLiteral("edit"));
+    s.autoMessagesEnabled = trueUnlessFalse(map, QStringLiteral("autoMessagesEnabled"));
     const docdb::Value storedTemplates = map.value(QStringLiteral("messageTemplates"));
     if (!(storedTemplates.isArray() && storedTemplates.toArray().isEmpty())) {
         const docdb::Array templates = mapEntries(map, QStringLiteral("messageTemplates"));
@@ -74,16 +72,16 @@ ReservationSettings ReservationSettings::fromMap(const docdb::Map &map)
                 s.messageTemplates.append(ReservationMessageTemplate::fromMap(entry.toMap()));
         }
     }
-    s.pushNotificationsEnabled = onUnlessFalse(notifications, QStringLiteral("push"));
-    s.notificationSoundEnabled = onUnlessFalse(notifications, QStringLiteral("sound"));
-    s.notificationVibrationEnabled = onUnlessFalse(notifications, QStringLiteral("vibration"));
-    s.notifyOnCreate = onUnlessFalse(notifications, QStringLiteral("onCreate"));
-    s.notifyOnUpdate = onUnlessFalse(notifications, QStringLiteral("onUpdate"));
-    s.notifyOnCancel = onUnlessFalse(notifications, QStringLiteral("onCancel"));
-    s.kitchenAutoPrintMidiEnabled = onUnlessFalse(kitchen, QStringLiteral("autoMidiEnabled"));
-    s.kitchenAutoPrintMidiTime = textOr(kitchen, QStringLiteral("autoMidiTime"), QStringLiteral("11:30"));
-    s.kitchenAutoPrintSoirEnabled = onUnlessFalse(kitchen, QStringLiteral("autoSoirEnabled"));
-    s.kitchenAutoPrintSoirTime = textOr(kitchen, QStringLiteral("autoSoirTime"), QStringLiteral("18:00"));
+    s.pushNotificationsEnabled = trueUnlessFalse(notifications, QStringLiteral("push"));
+    s.notificationSoundEnabled = trueUnlessFalse(notifications, QStringLiteral("sound"));
+    s.notificationVibrationEnabled = trueUnlessFalse(notifications, QStringLiteral("vibration"));
+    s.notifyOnCreate = trueUnlessFalse(notifications, QStringLiteral("onCreate"));
+    s.notifyOnUpdate = trueUnlessFalse(notifications, QStringLiteral("onUpdate"));
+    s.notifyOnCancel = trueUnlessFalse(notifications, QStringLiteral("onCancel"));
+    s.kitchenAutoPrintMidiEnabled = trueUnlessFalse(kitchen, QStringLiteral("autoMidiEnabled"));
+    s.kitchenAutoPrintMidiTime = text(kitchen, QStringLiteral("autoMidiTime"), QStringLiteral("11:30"));
+    s.kitchenAutoPrintSoirEnabled = trueUnlessFalse(kitchen, QStringLiteral("autoSoirEnabled"));
+    s.kitchenAutoPrintSoirTime = text(kitchen, QStringLiteral("autoSoirTime"), QStringLiteral("18:00"));
     return s;
 }
 
