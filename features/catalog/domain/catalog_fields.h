@@ -31,18 +31,4 @@ docdb::Value optionalValue(const std::optional<QString> &text);
 docdb::Value optionalValue(const std::optional<double> &number);
 docdb::Array textListValue(const QStringList &texts);
 
-// copyWith: a change that is given replaces the field.
-template <typename T>
-void take(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
-template <typename T>
-void take(std::optional<T> &field, const std::optional<T> &change)
-{
-    if (change)
-        field = change;
-}
-
 } // namespace catalog::fields

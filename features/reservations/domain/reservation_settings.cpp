@@ -1,5 +1,6 @@
 #include "reservation_settings.h"
 
+#include "core/format/copy_fields.h"
 #include "core/format/iso_date_time.h"
 #include "platform/docdb/field_readers.h"
 
@@ -34,13 +35,6 @@ docdb::Array mapEntries(const docdb::Map &map, const QString &key)
             maps.append(entry);
     }
     return maps;
-}
-
-template <typename T>
-void take(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
 }
 
 } // namespace
@@ -123,27 +117,28 @@ docdb::Map ReservationSettings::toMap(const QDateTime &localNow) const
 
 ReservationSettings ReservationSettings::copyWith(const Changes &c) const
 {
+    using core::copying::assignIfGiven;
     ReservationSettings s = *this;
-    take(s.displayPhone, c.displayPhone);
-    take(s.displayReservationSource, c.displayReservationSource);
-    take(s.showCustomFields, c.showCustomFields);
-    take(s.customFields, c.customFields);
-    take(s.enableCallButton, c.enableCallButton);
-    take(s.enableSmsButton, c.enableSmsButton);
-    take(s.enableBackButton, c.enableBackButton);
-    take(s.enableEditButton, c.enableEditButton);
-    take(s.autoMessagesEnabled, c.autoMessagesEnabled);
-    take(s.messageTemplates, c.messageTemplates);
-    take(s.pushNotificationsEnabled, c.pushNotificationsEnabled);
-    take(s.notificationSoundEnabled, c.notificationSoundEnabled);
-    take(s.notificationVibrationEnabled, c.notificationVibrationEnabled);
-    take(s.notifyOnCreate, c.notifyOnCreate);
-    take(s.notifyOnUpdate, c.notifyOnUpdate);
-    take(s.notifyOnCancel, c.notifyOnCancel);
-    take(s.kitchenAutoPrintMidiEnabled, c.kitchenAutoPrintMidiEnabled);
-    take(s.kitchenAutoPrintMidiTime, c.kitchenAutoPrintMidiTime);
-    take(s.kitchenAutoPrintSoirEnabled, c.kitchenAutoPrintSoirEnabled);
-    take(s.kitchenAutoPrintSoirTime, c.kitchenAutoPrintSoirTime);
+    assignIfGiven(s.displayPhone, c.displayPhone);
+    assignIfGiven(s.displayReservationSource, c.displayReservationSource);
+    assignIfGiven(s.showCustomFields, c.showCustomFields);
+    assignIfGiven(s.customFields, c.customFields);
+    assignIfGiven(s.enableCallButton, c.enableCallButton);
+    assignIfGiven(s.enableSmsButton, c.enableSmsButton);
+    assignIfGiven(s.enableBackButton, c.enableBackButton);
+    assignIfGiven(s.enableEditButton, c.enableEditButton);
+    assignIfGiven(s.autoMessagesEnabled, c.autoMessagesEnabled);
+    assignIfGiven(s.messageTemplates, c.messageTemplates);
+    assignIfGiven(s.pushNotificationsEnabled, c.pushNotificationsEnabled);
+    assignIfGiven(s.notificationSoundEnabled, c.notificationSoundEnabled);
+    assignIfGiven(s.notificationVibrationEnabled, c.notificationVibrationEnabled);
+    assignIfGiven(s.notifyOnCreate, c.notifyOnCreate);
+    assignIfGiven(s.notifyOnUpdate, c.notifyOnUpdate);
+    assignIfGiven(s.notifyOnCancel, c.notifyOnCancel);
+    assignIfGiven(s.kitchenAutoPrintMidiEnabled, c.kitchenAutoPrintMidiEnabled);
+    assignIfGiven(s.kitchenAutoPrintMidiTime, c.kitchenAutoPrintMidiTime);
+    assignIfGiven(s.kitchenAutoPrintSoirEnabled, c.kitchenAutoPrintSoirEnabled);
+    assignIfGiven(s.kitchenAutoPrintSoirTime, c.kitchenAutoPrintSoirTime);
     return s;
 }
 
