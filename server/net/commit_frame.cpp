@@ -2,6 +2,7 @@
 
 #include "stored_json.h"
 
+#include "platform/docdb/postgres/cbor_value_json.h"
 #include "platform/docdb/value_rules.h"
 #include "platform/docdb/wire/cbor_reader.h"
 #include "platform/docdb/wire/wire_codec.h"
@@ -337,8 +338,8 @@ private:
             m_sent->reusable = reusableBefore && field->reusable;
             // Its stored JSON, for as long as the same bytes come again.
             if (field->reusable && field->value.type() != docdb::Value::Type::ServerTimestamp) {
-                if (const auto json = valueJson(QByteArrayView(field->cbor).sliced(field->valueStart), field->plain))
-                    field->member = memberJson(name, *json);
+                if (const auto json = docdb::cborValueJson(QByteArrayView(field->cbor).sliced(field->valueStart), field->plain))
+                    field->member = docdb::jsonMember(name, *json);
             }
             known = std::move(field);
         }

@@ -2,26 +2,9 @@
 
 namespace server::rules::fields {
 
-QString text(const docdb::Map &map, const char *key)
-{
-    return map.value(QString::fromLatin1(key)).toText();
-}
-
 bool has(const docdb::Map &map, const char *key)
 {
     return map.contains(QString::fromLatin1(key));
-}
-
-bool trueUnlessFalse(const docdb::Map &map, const char *key)
-{
-    const docdb::Value value = map.value(QString::fromLatin1(key));
-    return !(value.isBool() && !value.toBool());
-}
-
-bool isTrue(const docdb::Map &map, const char *key)
-{
-    const docdb::Value value = map.value(QString::fromLatin1(key));
-    return value.isBool() && value.toBool();
 }
 
 std::optional<QDateTime> dateTime(const docdb::Map &map, const char *key)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/docdb/value.h"
+#include "platform/docdb/field_readers.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -8,15 +8,16 @@
 
 #include <optional>
 
-// Lenient readers of stored keys, as the application reads them: a text key takes the text
-// form of any value, a flag is false only when stored as the boolean false.
+// Stored keys read as the application reads them (docdb::fields), and the comparisons of the rules.
 namespace server::rules::fields {
 
-QString text(const docdb::Map &map, const char *key);
+using docdb::fields::isTrue;
+using docdb::fields::text;
+using docdb::fields::trueUnlessFalse;
+
 bool has(const docdb::Map &map, const char *key);
-bool trueUnlessFalse(const docdb::Map &map, const char *key);
-bool isTrue(const docdb::Map &map, const char *key);
-// A store timestamp, or an ISO-8601 text (local time when it has no zone); nullopt otherwise.
+// A store timestamp, or an ISO-8601 text as Qt reads it (local time when it has no zone);
+// nullopt otherwise.
 std::optional<QDateTime> dateTime(const docdb::Map &map, const char *key);
 
 // Equal values, numbers compared by value (a count written as 2 or 2.0 is the same).

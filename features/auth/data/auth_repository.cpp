@@ -8,6 +8,7 @@
 #include "core/session/session_errors.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
+#include "platform/docdb/field_readers.h"
 
 #include <chrono>
 
@@ -23,7 +24,7 @@ std::optional<QString> presentText(const docdb::DocumentSnapshot &snapshot, cons
 {
     if (!snapshot.exists)
         return std::nullopt;
-    return memberfields::text(snapshot.data, key);
+    return docdb::fields::optionalText(snapshot.data, key);
 }
 
 QString emailLocalPart(const QString &email)
@@ -135,7 +136,7 @@ QCoro::Task<void> AuthRepository::writeProfile(AuthUser user, ProfileOverrides o
     const QString displayName = user.displayName.value_or(QString());
     const auto userDoc = co_await m_store.getDocument(paths::userDoc(user.uid));
     const QString storedActive =
-        memberfields::text(userDoc.data, QStringLiteral("activeRestaurantId")).value_or(QString()).trimmed();
+        docdb::fields::optionalText(userDoc.data, QStringLiteral("activeRestaurantId")).value_or(QString()).trimmed();
 
     Map account;
     account.insert(QStringLiteral("uid"), user.uid);
@@ -250,22 +251,22 @@ AppUserProfile AuthRepository::profileFromStaffMap(const std::optional<Map> &map
 {
     const Map data = map.value_or(Map{});
     const auto text = [&data](const char *key) {
-        return memberfields::text(data, QString::fromLatin1(key)).value_or(QString());
+        return docdb::fields::optionalText(data, QString::fromLatin1(key)).value_or(QString());
     };
     const QString fallbackEmail = userFallback ? userFallback->email.value_or(QString()) : QString();
     const QString fallbackName = userFallback ? userFallback->displayName.value_or(QString()) : QString();
     AppUserProfile profile;
     profile.uid = uid;
-    profile.email = memberfields::text(data, QStringLiteral("email")).value_or(fallbackEmail);
-    profile.displayName = memberfields::text(data, QStringLiteral("displayName")).value_or(fallbackName);
+    profile.email = docdb::fields::optionalText(data, QStringLiteral("email")).value_or(fallbackEmail);
+    profile.displayName = docdb::fields::optionalText(data, QStringLiteral("displayName")).value_or(fallbackName);
     profile.username = text("username");
     profile.phone = text("phone");
     profile.jobTitle = text("jobTitle");
     profile.provider = text("provider");
     profile.role = core::normalizeRole(text("role"));
     profile.restaurantId = m_restaurantId;
-    profile.active = memberfields::trueUnlessFalse(data, QStringLiteral("active"));
-    profile.emailVerified = memberfields::isTrue(data, QStringLiteral("emailVerified"))
+    profile.active = docdb::fields::trueUnlessFalse(data, QStringLiteral("active"));
+    profile.emailVerified = docdb::fields::isTrue(data, QStringLiteral("emailVerified"))
         || (userFallback && userFallback->emailVerified);
     profile.createdAt = stringDate(data.value(QStringLiteral("createdAt")));
     profile.updatedAt = stringDate(data.value(QStringLiteral("updatedAt")));

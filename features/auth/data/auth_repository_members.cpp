@@ -2,11 +2,13 @@
 
 #include "core/session/access_paths.h"
 #include "core/session/cache_fallback_read.h"
+#include "core/session/document_watch.h"
 #include "core/session/role.h"
 #include "core/session/serial_stream.h"
 #include "core/session/session_errors.h"
 #include "core/time/clock.h"
 #include "platform/docdb/document_path.h"
+#include "platform/docdb/field_readers.h"
 
 #include <algorithm>
 
@@ -114,8 +116,8 @@ QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
     if (username.isEmpty() && email.contains(QLatin1Char('@')))
         username = email.section(QLatin1Char('@'), 0, 0);
     const QString provider =
-        memberfields::text(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("google"));
-    const bool emailVerified = memberfields::isTrue(snapshot.data, QStringLiteral("emailVerified"));
+        docdb::fields::optionalText(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("google"));
+    const bool emailVerified = docdb::fields::isTrue(snapshot.data, QStringLiteral("emailVerified"));
     const QString inviteCode = request.inviteCode.trimmed();
     if (!inviteCode.isEmpty())
         co_await requireInviteOfThisRestaurant(inviteCode);
@@ -209,7 +211,7 @@ QCoro::Task<QString> AuthRepository::restaurantDisplayName()
 {
     const auto restaurant = co_await m_store.getDocument(activeRestaurantDoc());
     for (const QString &key : restaurantNameKeys()) {
-        const QString name = memberfields::text(restaurant.data, key).value_or(QString()).trimmed();
+        const QString name = docdb::fields::optionalText(restaurant.data, key).value_or(QString()).trimmed();
         if (!name.isEmpty())
             co_return name;
     }
@@ -320,22 +322,20 @@ state::Stream<QList<RestaurantAccessRequest>> AuthRepository::watchAccessRequest
         return state::Stream<Requests>::value({});
     const docdb::Query query = inCollection(activeRestaurantDoc() + QStringLiteral("/access_requests"));
     auto self = shared_from_this();
-    return state::Stream<Requests>([self, query](state::StreamSink<Requests> sink) {
-        return self->m_store.listenQuery(
-            query, {},
-            [self, sink](const docdb::QuerySnapshot &snapshot) {
-                Requests requests;
-                for (const auto &doc : snapshot.docs)
-                    requests.append(RestaurantAccessRequest::fromSnapshot(doc, self->m_restaurantId));
-                std::stable_sort(requests.begin(), requests.end(), [](const auto &a, const auto &b) {
-                    const int rankA = statusRank(a.status);
-                    const int rankB = statusRank(b.status);
-                    return rankA != rankB ? rankA < rankB : orEpoch(a.createdAt) > orEpoch(b.createdAt);
-                });
-                sink.add(requests);
-            },
-            [sink](const docdb::CloudError &error) { sink.addError(error); });
-    });
+    return core::watchQuery(
+        m_storeHandle, query,
+        [self](const docdb::QuerySnapshot &snapshot) {
+            Requests requests;
+            for (const auto &doc : snapshot.docs)
+                requests.append(RestaurantAccessRequest::fromSnapshot(doc, self->m_restaurantId));
+            std::stable_sort(requests.begin(), requests.end(), [](const auto &a, const auto &b) {
+                const int rankA = statusRank(a.status);
+                const int rankB = statusRank(b.status);
+                return rankA != rankB ? rankA < rankB : orEpoch(a.createdAt) > orEpoch(b.createdAt);
+            });
+            return requests;
+        },
+        docdb::ListenOptions{});
 }
 
 state::Stream<QList<RestaurantInvite>> AuthRepository::watchRestaurantInvites()
@@ -346,23 +346,21 @@ state::Stream<QList<RestaurantInvite>> AuthRepository::watchRestaurantInvites()
     const docdb::Query query = inCollection(QStringLiteral("restaurant_invites")).where(
         QStringLiteral("restaurantId"), docdb::FilterOp::Equal, m_restaurantId);
     auto self = shared_from_this();
-    return state::Stream<Invites>([self, query](state::StreamSink<Invites> sink) {
-        return self->m_store.listenQuery(
-            query, {},
-            [self, sink](const docdb::QuerySnapshot &snapshot) {
-                const QDateTime now = self->m_clock.now();
-                Invites invites;
-                for (const auto &doc : snapshot.docs)
-                    invites.append(RestaurantInvite::fromSnapshot(doc));
-                std::stable_sort(invites.begin(), invites.end(), [&now](const auto &a, const auto &b) {
-                    const bool activeA = a.isActive(now);
-                    const bool activeB = b.isActive(now);
-                    return activeA != activeB ? activeA : orEpoch(a.createdAt) > orEpoch(b.createdAt);
-                });
-                sink.add(invites);
-            },
-            [sink](const docdb::CloudError &error) { sink.addError(error); });
-    });
+    return core::watchQuery(
+        m_storeHandle, query,
+        [self](const docdb::QuerySnapshot &snapshot) {
+            const QDateTime now = self->m_clock.now();
+            Invites invites;
+            for (const auto &doc : snapshot.docs)
+                invites.append(RestaurantInvite::fromSnapshot(doc));
+            std::stable_sort(invites.begin(), invites.end(), [&now](const auto &a, const auto &b) {
+                const bool activeA = a.isActive(now);
+                const bool activeB = b.isActive(now);
+                return activeA != activeB ? activeA : orEpoch(a.createdAt) > orEpoch(b.createdAt);
+            });
+            return invites;
+        },
+        docdb::ListenOptions{});
 }
 
 } // namespace auth

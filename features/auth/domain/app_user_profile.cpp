@@ -1,38 +1,15 @@
 #include "app_user_profile.h"
 
 #include "core/format/iso_date_time.h"
+#include "platform/docdb/field_readers.h"
 
 namespace auth {
-
-namespace memberfields {
-
-std::optional<QString> text(const docdb::Map &map, const QString &key)
-{
-    const auto it = map.constFind(key);
-    if (it == map.constEnd() || it->isNull())
-        return std::nullopt;
-    return it->toText();
-}
-
-bool trueUnlessFalse(const docdb::Map &map, const QString &key)
-{
-    const auto it = map.constFind(key);
-    return !(it != map.constEnd() && it->isBool() && !it->toBool());
-}
-
-bool isTrue(const docdb::Map &map, const QString &key)
-{
-    const auto it = map.constFind(key);
-    return it != map.constEnd() && it->isBool() && it->toBool();
-}
-
-} // namespace memberfields
 
 AppUserProfile AppUserProfile::fromMap(const std::optional<docdb::Map> &map, const QString &uid, const QDateTime &now)
 {
     const docdb::Map data = map.value_or(docdb::Map{});
     const auto textOr = [&data](const char *key, const QString &fallback) {
-        return memberfields::text(data, QString::fromLatin1(key)).value_or(fallback);
+        return docdb::fields::optionalText(data, QString::fromLatin1(key)).value_or(fallback);
     };
     const QString nowText = core::toLocalIsoText(now);
     AppUserProfile profile;
@@ -45,8 +22,8 @@ AppUserProfile AppUserProfile::fromMap(const std::optional<docdb::Map> &map, con
     profile.provider = textOr("provider", {});
     profile.role = textOr("role", QStringLiteral("staff"));
     profile.restaurantId = textOr("restaurantId", {});
-    profile.active = memberfields::trueUnlessFalse(data, QStringLiteral("active"));
-    profile.emailVerified = memberfields::isTrue(data, QStringLiteral("emailVerified"));
+    profile.active = docdb::fields::trueUnlessFalse(data, QStringLiteral("active"));
+    profile.emailVerified = docdb::fields::isTrue(data, QStringLiteral("emailVerified"));
     profile.createdAt = textOr("createdAt", nowText);
     profile.updatedAt = textOr("updatedAt", nowText);
     return profile;

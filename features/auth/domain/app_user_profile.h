@@ -39,14 +39,4 @@ struct AppUserProfile {
     friend bool operator==(const AppUserProfile &, const AppUserProfile &) = default;
 };
 
-// Shared lenient readers of member documents.
-namespace memberfields {
-// The text form of a stored value; nullopt when the key is missing or null.
-std::optional<QString> text(const docdb::Map &map, const QString &key);
-// True unless the stored value is the boolean false.
-bool trueUnlessFalse(const docdb::Map &map, const QString &key);
-// True only when the stored value is the boolean true.
-bool isTrue(const docdb::Map &map, const QString &key);
-} // namespace memberfields
-
 } // namespace auth

@@ -1,7 +1,7 @@
 #include "restaurant_access_request.h"
 
-#include "app_user_profile.h"
 #include "core/format/iso_date_time.h"
+#include "platform/docdb/field_readers.h"
 
 namespace auth {
 
@@ -10,7 +10,7 @@ RestaurantAccessRequest RestaurantAccessRequest::fromSnapshot(const docdb::Docum
 {
     const docdb::Map &data = snapshot.data;
     const auto textOr = [&data](const char *key, const QString &fallback) {
-        return memberfields::text(data, QString::fromLatin1(key)).value_or(fallback);
+        return docdb::fields::optionalText(data, QString::fromLatin1(key)).value_or(fallback);
     };
     RestaurantAccessRequest request;
     request.userId = textOr("userId", snapshot.id());

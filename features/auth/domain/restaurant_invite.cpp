@@ -1,7 +1,7 @@
 #include "restaurant_invite.h"
 
-#include "app_user_profile.h"
 #include "core/format/iso_date_time.h"
+#include "platform/docdb/field_readers.h"
 
 #include <QRandomGenerator>
 
@@ -11,11 +11,11 @@ RestaurantInvite RestaurantInvite::fromSnapshot(const docdb::DocumentSnapshot &s
 {
     const docdb::Map &data = snapshot.data;
     RestaurantInvite invite;
-    invite.inviteCode = memberfields::text(data, QStringLiteral("inviteCode")).value_or(snapshot.id());
-    invite.restaurantId = memberfields::text(data, QStringLiteral("restaurantId")).value_or(QString());
-    invite.restaurantName = memberfields::text(data, QStringLiteral("restaurantName")).value_or(QString());
-    invite.status = memberfields::text(data, QStringLiteral("status")).value_or(QStringLiteral("active"));
-    invite.createdBy = memberfields::text(data, QStringLiteral("createdBy")).value_or(QString());
+    invite.inviteCode = docdb::fields::optionalText(data, QStringLiteral("inviteCode")).value_or(snapshot.id());
+    invite.restaurantId = docdb::fields::optionalText(data, QStringLiteral("restaurantId")).value_or(QString());
+    invite.restaurantName = docdb::fields::optionalText(data, QStringLiteral("restaurantName")).value_or(QString());
+    invite.status = docdb::fields::optionalText(data, QStringLiteral("status")).value_or(QStringLiteral("active"));
+    invite.createdBy = docdb::fields::optionalText(data, QStringLiteral("createdBy")).value_or(QString());
     invite.createdAt = core::readLenientDateTime(data.value(QStringLiteral("createdAt")));
     invite.expiresAt = core::readLenientDateTime(data.value(QStringLiteral("expiresAt")));
     return invite;

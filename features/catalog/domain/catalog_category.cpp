@@ -1,6 +1,7 @@
 #include "catalog_category.h"
 
 #include "catalog_fields.h"
+#include "core/format/copy_fields.h"
 
 namespace catalog {
 
@@ -22,7 +23,7 @@ CatalogCategory CatalogCategory::fromMap(const QString &id, const docdb::Map &ma
     c.pieceSalePrefix = optionalText(map, QStringLiteral("pieceSalePrefix"));
     c.displayOrder = integer(map, QStringLiteral("displayOrder"), 0);
     c.hasCustomOrder = isTrue(map, QStringLiteral("hasCustomOrder"));
-    c.active = isNotFalse(map, QStringLiteral("active"));
+    c.active = trueUnlessFalse(map, QStringLiteral("active"));
     c.isDeleted = isTrue(map, QStringLiteral("isDeleted"));
     c.createdAt = date(map, QStringLiteral("createdAt"));
     c.updatedAt = date(map, QStringLiteral("updatedAt"));
@@ -59,26 +60,26 @@ docdb::Map CatalogCategory::toMap() const
 
 CatalogCategory CatalogCategory::copyWith(const Changes &changes) const
 {
-    using fields::take;
+    using core::copying::assignIfGiven;
     CatalogCategory c = *this;
-    take(c.id, changes.id);
-    take(c.name, changes.name);
-    take(c.vatOnSite, changes.vatOnSite);
-    take(c.vatTakeaway, changes.vatTakeaway);
-    take(c.printerRoles, changes.printerRoles);
-    take(c.allowsNoPrinter, changes.allowsNoPrinter);
-    take(c.isSupplementCategory, changes.isSupplementCategory);
-    take(c.isDivisibleInSupplements, changes.isDivisibleInSupplements);
-    take(c.pieceSaleEnabled, changes.pieceSaleEnabled);
-    take(c.divisibilityQuantity, changes.divisibilityQuantity);
-    take(c.displayOrder, changes.displayOrder);
-    take(c.hasCustomOrder, changes.hasCustomOrder);
-    take(c.active, changes.active);
-    take(c.isDeleted, changes.isDeleted);
-    take(c.categoryPrefix, changes.categoryPrefix);
-    take(c.pieceSalePrefix, changes.pieceSalePrefix);
-    take(c.createdAt, changes.createdAt);
-    take(c.updatedAt, changes.updatedAt);
+    assignIfGiven(c.id, changes.id);
+    assignIfGiven(c.name, changes.name);
+    assignIfGiven(c.vatOnSite, changes.vatOnSite);
+    assignIfGiven(c.vatTakeaway, changes.vatTakeaway);
+    assignIfGiven(c.printerRoles, changes.printerRoles);
+    assignIfGiven(c.allowsNoPrinter, changes.allowsNoPrinter);
+    assignIfGiven(c.isSupplementCategory, changes.isSupplementCategory);
+    assignIfGiven(c.isDivisibleInSupplements, changes.isDivisibleInSupplements);
+    assignIfGiven(c.pieceSaleEnabled, changes.pieceSaleEnabled);
+    assignIfGiven(c.divisibilityQuantity, changes.divisibilityQuantity);
+    assignIfGiven(c.displayOrder, changes.displayOrder);
+    assignIfGiven(c.hasCustomOrder, changes.hasCustomOrder);
+    assignIfGiven(c.active, changes.active);
+    assignIfGiven(c.isDeleted, changes.isDeleted);
+    assignIfGiven(c.categoryPrefix, changes.categoryPrefix);
+    assignIfGiven(c.pieceSalePrefix, changes.pieceSalePrefix);
+    assignIfGiven(c.createdAt, changes.createdAt);
+    assignIfGiven(c.updatedAt, changes.updatedAt);
     if (changes.clearDeletedAt)
         c.deletedAt.reset();
     if (changes.clearDeletedBy)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/docdb/value.h"
+#include "platform/docdb/field_readers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,10 +13,11 @@
 // holding another type throw CatalogReadError.
 namespace catalog::fields {
 
-QString text(const docdb::Map &map, const QString &key);
-std::optional<QString> optionalText(const docdb::Map &map, const QString &key);
-bool isTrue(const docdb::Map &map, const QString &key);
-bool isNotFalse(const docdb::Map &map, const QString &key);
+using docdb::fields::isTrue;
+using docdb::fields::optionalText;
+using docdb::fields::text;
+using docdb::fields::trueUnlessFalse;
+
 double number(const docdb::Map &map, const QString &key, double fallback);
 std::optional<double> optionalNumber(const docdb::Map &map, const QString &key);
 int integer(const docdb::Map &map, const QString &key, int fallback);
@@ -29,19 +30,5 @@ docdb::Value dateValue(const std::optional<QDateTime> &date);
 docdb::Value optionalValue(const std::optional<QString> &text);
 docdb::Value optionalValue(const std::optional<double> &number);
 docdb::Array textListValue(const QStringList &texts);
-
-// copyWith: a change that is given replaces the field.
-template <typename T>
-void take(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
-template <typename T>
-void take(std::optional<T> &field, const std::optional<T> &change)
-{
-    if (change)
-        field = change;
-}
 
 } // namespace catalog::fields

@@ -1,6 +1,7 @@
 #include "catalog_item.h"
 
 #include "catalog_fields.h"
+#include "core/format/copy_fields.h"
 
 namespace catalog {
 
@@ -18,8 +19,8 @@ CatalogItem CatalogItem::fromMap(const QString &id, const docdb::Map &map)
     item.vatOnSite = number(map, QStringLiteral("vatOnSite"), CatalogVatOption::defaultRate);
     item.vatTakeaway = number(map, QStringLiteral("vatTakeaway"), CatalogVatOption::defaultRate);
     item.printerRoles = textList(map, QStringLiteral("printerRoles"));
-    item.inheritsCategoryVat = isNotFalse(map, QStringLiteral("inheritsCategoryVat"));
-    item.inheritsCategoryPrinters = isNotFalse(map, QStringLiteral("inheritsCategoryPrinters"));
+    item.inheritsCategoryVat = trueUnlessFalse(map, QStringLiteral("inheritsCategoryVat"));
+    item.inheritsCategoryPrinters = trueUnlessFalse(map, QStringLiteral("inheritsCategoryPrinters"));
     item.isDraftWithoutPrice = isTrue(map, QStringLiteral("isDraftWithoutPrice"));
     item.excludeFromSupplementsDivision = isTrue(map, QStringLiteral("excludeFromSupplementsDivision"));
     item.requiresMandatorySupplement = isTrue(map, QStringLiteral("requiresMandatorySupplement"));
@@ -30,7 +31,7 @@ CatalogItem CatalogItem::fromMap(const QString &id, const docdb::Map &map)
     }
     item.displayOrder = integer(map, QStringLiteral("displayOrder"), 0);
     item.hasCustomOrder = isTrue(map, QStringLiteral("hasCustomOrder"));
-    item.active = isNotFalse(map, QStringLiteral("active"));
+    item.active = trueUnlessFalse(map, QStringLiteral("active"));
     item.isDeleted = isTrue(map, QStringLiteral("isDeleted"));
     item.createdAt = date(map, QStringLiteral("createdAt"));
     item.updatedAt = date(map, QStringLiteral("updatedAt"));
@@ -74,30 +75,30 @@ docdb::Map CatalogItem::toMap() const
 
 CatalogItem CatalogItem::copyWith(const Changes &changes) const
 {
-    using fields::take;
+    using core::copying::assignIfGiven;
     CatalogItem item = *this;
-    take(item.id, changes.id);
-    take(item.categoryId, changes.categoryId);
-    take(item.name, changes.name);
-    take(item.priceMode, changes.priceMode);
-    take(item.priceOnSite, changes.priceOnSite);
-    take(item.priceTakeaway, changes.priceTakeaway);
-    take(item.vatOnSite, changes.vatOnSite);
-    take(item.vatTakeaway, changes.vatTakeaway);
-    take(item.printerRoles, changes.printerRoles);
-    take(item.inheritsCategoryVat, changes.inheritsCategoryVat);
-    take(item.inheritsCategoryPrinters, changes.inheritsCategoryPrinters);
-    take(item.isDraftWithoutPrice, changes.isDraftWithoutPrice);
-    take(item.excludeFromSupplementsDivision, changes.excludeFromSupplementsDivision);
-    take(item.requiresMandatorySupplement, changes.requiresMandatorySupplement);
-    take(item.requiredSupplementCategoryId, changes.requiredSupplementCategoryId);
-    take(item.constituents, changes.constituents);
-    take(item.displayOrder, changes.displayOrder);
-    take(item.hasCustomOrder, changes.hasCustomOrder);
-    take(item.active, changes.active);
-    take(item.isDeleted, changes.isDeleted);
-    take(item.createdAt, changes.createdAt);
-    take(item.updatedAt, changes.updatedAt);
+    assignIfGiven(item.id, changes.id);
+    assignIfGiven(item.categoryId, changes.categoryId);
+    assignIfGiven(item.name, changes.name);
+    assignIfGiven(item.priceMode, changes.priceMode);
+    assignIfGiven(item.priceOnSite, changes.priceOnSite);
+    assignIfGiven(item.priceTakeaway, changes.priceTakeaway);
+    assignIfGiven(item.vatOnSite, changes.vatOnSite);
+    assignIfGiven(item.vatTakeaway, changes.vatTakeaway);
+    assignIfGiven(item.printerRoles, changes.printerRoles);
+    assignIfGiven(item.inheritsCategoryVat, changes.inheritsCategoryVat);
+    assignIfGiven(item.inheritsCategoryPrinters, changes.inheritsCategoryPrinters);
+    assignIfGiven(item.isDraftWithoutPrice, changes.isDraftWithoutPrice);
+    assignIfGiven(item.excludeFromSupplementsDivision, changes.excludeFromSupplementsDivision);
+    assignIfGiven(item.requiresMandatorySupplement, changes.requiresMandatorySupplement);
+    assignIfGiven(item.requiredSupplementCategoryId, changes.requiredSupplementCategoryId);
+    assignIfGiven(item.constituents, changes.constituents);
+    assignIfGiven(item.displayOrder, changes.displayOrder);
+    assignIfGiven(item.hasCustomOrder, changes.hasCustomOrder);
+    assignIfGiven(item.active, changes.active);
+    assignIfGiven(item.isDeleted, changes.isDeleted);
+    assignIfGiven(item.createdAt, changes.createdAt);
+    assignIfGiven(item.updatedAt, changes.updatedAt);
     if (changes.clearPriceOnSite)
         item.priceOnSite.reset();
     if (changes.clearPriceTakeaway)

@@ -1,6 +1,7 @@
 #include "catalog_rules.h"
 
 #include "catalog_fields.h"
+#include "core/format/copy_fields.h"
 
 namespace catalog {
 
@@ -38,11 +39,11 @@ CatalogRules CatalogRules::fromMap(const std::optional<docdb::Map> &map)
     r.minimumSupplementPrice = number(pricing, QStringLiteral("minimumSupplementPrice"), defaults.minimumSupplementPrice);
     r.forceCategoryVatInheritance = isTrue(inheritance, QStringLiteral("forceCategoryVatInheritance"));
     r.forceCategoryPrinterInheritance = isTrue(inheritance, QStringLiteral("forceCategoryPrinterInheritance"));
-    r.articleConstitutionEnabled = isNotFalse(composition, QStringLiteral("articleConstitutionEnabled"));
+    r.articleConstitutionEnabled = trueUnlessFalse(composition, QStringLiteral("articleConstitutionEnabled"));
     r.printConstituentsOnProductionTickets = isTrue(composition, QStringLiteral("printConstituentsOnProductionTickets"));
-    r.mandatorySupplementsEnabled = isNotFalse(composition, QStringLiteral("mandatorySupplementsEnabled"));
-    r.pieceSaleOrderingEnabled = isNotFalse(pieceSale, QStringLiteral("pieceSaleOrderingEnabled"));
-    r.autoClosePaidOrdersToCashRegister = isNotFalse(orderFlow, QStringLiteral("autoClosePaidOrdersToCashRegister"));
+    r.mandatorySupplementsEnabled = trueUnlessFalse(composition, QStringLiteral("mandatorySupplementsEnabled"));
+    r.pieceSaleOrderingEnabled = trueUnlessFalse(pieceSale, QStringLiteral("pieceSaleOrderingEnabled"));
+    r.autoClosePaidOrdersToCashRegister = trueUnlessFalse(orderFlow, QStringLiteral("autoClosePaidOrdersToCashRegister"));
     return r;
 }
 
@@ -77,20 +78,20 @@ docdb::Map CatalogRules::toMap(const QDateTime &updatedAt) const
 
 CatalogRules CatalogRules::copyWith(const Changes &changes) const
 {
-    using fields::take;
+    using core::copying::assignIfGiven;
     CatalogRules r = *this;
-    take(r.samePriceOnSiteAndTakeaway, changes.samePriceOnSiteAndTakeaway);
-    take(r.sameVatOnSiteAndTakeaway, changes.sameVatOnSiteAndTakeaway);
-    take(r.priceRequiredToSaveItem, changes.priceRequiredToSaveItem);
-    take(r.minimumSupplementPriceEnabled, changes.minimumSupplementPriceEnabled);
-    take(r.minimumSupplementPrice, changes.minimumSupplementPrice);
-    take(r.forceCategoryVatInheritance, changes.forceCategoryVatInheritance);
-    take(r.forceCategoryPrinterInheritance, changes.forceCategoryPrinterInheritance);
-    take(r.articleConstitutionEnabled, changes.articleConstitutionEnabled);
-    take(r.printConstituentsOnProductionTickets, changes.printConstituentsOnProductionTickets);
-    take(r.mandatorySupplementsEnabled, changes.mandatorySupplementsEnabled);
-    take(r.pieceSaleOrderingEnabled, changes.pieceSaleOrderingEnabled);
-    take(r.autoClosePaidOrdersToCashRegister, changes.autoClosePaidOrdersToCashRegister);
+    assignIfGiven(r.samePriceOnSiteAndTakeaway, changes.samePriceOnSiteAndTakeaway);
+    assignIfGiven(r.sameVatOnSiteAndTakeaway, changes.sameVatOnSiteAndTakeaway);
+    assignIfGiven(r.priceRequiredToSaveItem, changes.priceRequiredToSaveItem);
+    assignIfGiven(r.minimumSupplementPriceEnabled, changes.minimumSupplementPriceEnabled);
+    assignIfGiven(r.minimumSupplementPrice, changes.minimumSupplementPrice);
+    assignIfGiven(r.forceCategoryVatInheritance, changes.forceCategoryVatInheritance);
+    assignIfGiven(r.forceCategoryPrinterInheritance, changes.forceCategoryPrinterInheritance);
+    assignIfGiven(r.articleConstitutionEnabled, changes.articleConstitutionEnabled);
+    assignIfGiven(r.printConstituentsOnProductionTickets, changes.printConstituentsOnProductionTickets);
+    assignIfGiven(r.mandatorySupplementsEnabled, changes.mandatorySupplementsEnabled);
+    assignIfGiven(r.pieceSaleOrderingEnabled, changes.pieceSaleOrderingEnabled);
+    assignIfGiven(r.autoClosePaidOrdersToCashRegister, changes.autoClosePaidOrdersToCashRegister);
     return r;
 }
 

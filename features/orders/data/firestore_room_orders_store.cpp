@@ -5,6 +5,7 @@
 #include "store_errors.h"
 
 #include "core/format/iso_date_time.h"
+#include "core/session/document_watch.h"
 #include "core/time/clock.h"
 #include "features/orders/data/numbering/order_number_namespaces.h"
 #include "features/orders/domain/room_table_sorting.h"
@@ -292,24 +293,15 @@ state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchRecentlyClos
 
 state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchListed(docdb::Query query, Listed listed) const
 {
-    const std::shared_ptr<docdb::DocumentStore> store = m_store;
-    return state::Stream<QList<RoomTableState>>([store, query, listed](state::StreamSink<QList<RoomTableState>> sink) {
-        // One cache per listener: each snapshot usually differs from the last by one document.
-        auto decoded = std::make_shared<RoomTableDecodeCache>(&fromSnapshot);
-        return store->listenQuery(
-            query, docdb::ListenOptions{},
-            [sink, decoded, listed](const docdb::QuerySnapshot &snapshot) {
-                QList<RoomTableState> tables;
-                try {
-                    tables = listed(decoded->decode(snapshot.docs));
-                } catch (...) {
-                    sink.addError(std::current_exception());
-                    return;
-                }
-                sink.add(tables);
-            },
-            [sink](const docdb::CloudError &error) { sink.addError(error); });
-    });
+    // Each snapshot usually differs from the last by one document. The listeners of this stream
+    // share the cache: they see the same documents, and it decodes again whatever differs.
+    auto decoded = std::make_shared<RoomTableDecodeCache>(&fromSnapshot);
+    return core::watchQuery(
+        m_store, std::move(query),
+        [decoded, listed = std::move(listed)](const docdb::QuerySnapshot &snapshot) {
+            return listed(decoded->decode(snapshot.docs));
+        },
+        docdb::ListenOptions{});
 }
 
 } // namespace orders

@@ -1,11 +1,11 @@
 #include "room_order_line.h"
 
-#include "features/orders/domain/copy_fields.h"
+#include "core/format/copy_fields.h"
 #include "features/orders/domain/stored_fields.h"
 
 namespace orders {
 
-using copying::assignIfGiven;
+using core::copying::assignIfGiven;
 
 namespace {
 
@@ -109,7 +109,7 @@ RoomOrderLine RoomOrderLine::copyWith(const Changes &changes) const
     assignIfGiven(copy.ingredientAdjustments, changes.ingredientAdjustments);
     assignIfGiven(copy.course, changes.course);
     assignIfGiven(copy.lineType, changes.lineType);
-    copying::assignOrClear(copy.note, changes.note, changes.clearNote);
+    core::copying::assignOrClear(copy.note, changes.note, changes.clearNote);
     return copy;
 }
 

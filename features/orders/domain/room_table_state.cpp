@@ -1,14 +1,14 @@
 #include "room_table_state.h"
 
-#include "features/orders/domain/copy_fields.h"
+#include "core/format/copy_fields.h"
 #include "features/orders/domain/stored_fields.h"
 
 #include <map>
 
 namespace orders {
 
-using copying::assignIfGiven;
-using copying::assignOrClear;
+using core::copying::assignIfGiven;
+using core::copying::assignOrClear;
 
 namespace {
 

@@ -3,44 +3,20 @@
 #include "core/format/iso_date_time.h"
 #include "features/orders/domain/stored_type_error.h"
 
-#include <cmath>
-
 namespace orders::stored {
 
-const docdb::Value *find(const docdb::Map &map, const QString &key)
+namespace {
+
+void wrongKind(const QString &key, docdb::fields::Expected)
 {
-    const auto it = map.constFind(key);
-    if (it == map.cend() || it->isNull())
-        return nullptr;
-    return &*it;
+    throw StoredTypeError(key);
 }
 
-QString text(const docdb::Map &map, const QString &key, const QString &fallback)
-{
-    const auto *value = find(map, key);
-    return value ? value->toText() : fallback;
-}
-
-std::optional<QString> optionalText(const docdb::Map &map, const QString &key)
-{
-    const auto *value = find(map, key);
-    if (!value)
-        return std::nullopt;
-    return value->toText();
-}
+} // namespace
 
 qint64 integer(const docdb::Map &map, const QString &key, qint64 fallback)
 {
-    const auto *value = find(map, key);
-    if (!value)
-        return fallback;
-    if (value->isInteger())
-        return value->toInteger();
-    // NaN, infinities and values beyond 64 bits have no integral part to hold.
-    const double d = value->isDouble() ? std::trunc(value->toDouble()) : std::nan("");
-    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-        return static_cast<qint64>(d);
-    throw StoredTypeError(key);
+    return docdb::fields::optionalInteger<qint64>(map, key, &wrongKind).value_or(fallback);
 }
 
 double number(const docdb::Map &map, const QString &key, double fallback)
@@ -50,22 +26,12 @@ double number(const docdb::Map &map, const QString &key, double fallback)
 
 std::optional<double> optionalNumber(const docdb::Map &map, const QString &key)
 {
-    const auto *value = find(map, key);
-    if (!value)
-        return std::nullopt;
-    if (auto n = value->asNumber())
-        return n;
-    throw StoredTypeError(key);
+    return docdb::fields::optionalNumber(map, key, &wrongKind);
 }
 
 docdb::Array list(const docdb::Map &map, const QString &key)
 {
-    const auto *value = find(map, key);
-    if (!value)
-        return {};
-    if (!value->isArray())
-        throw StoredTypeError(key);
-    return value->toArray();
+    return docdb::fields::list(map, key, &wrongKind);
 }
 
 // The stored array is shared with the document: read through a const list, else it is copied.
@@ -83,18 +49,7 @@ QList<docdb::Map> mapEntries(const docdb::Map &map, const QString &key)
 
 QStringList texts(const docdb::Map &map, const QString &key)
 {
-    const docdb::Array entries = list(map, key);
-    QStringList result;
-    result.reserve(entries.size());
-    for (const auto &entry : entries)
-        result.append(entry.toText());
-    return result;
-}
-
-bool isTrue(const docdb::Map &map, const QString &key)
-{
-    const auto *value = find(map, key);
-    return value && value->isBool() && value->toBool();
+    return docdb::fields::texts(map, key, &wrongKind);
 }
 
 std::optional<QDateTime> date(const docdb::Map &map, const QString &key)

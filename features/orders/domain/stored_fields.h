@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/docdb/value.h"
+#include "platform/docdb/field_readers.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,11 +13,10 @@
 // A null value counts as absent everywhere.
 namespace orders::stored {
 
-// The value under key, or nullptr when the key is absent or null.
-const docdb::Value *find(const docdb::Map &map, const QString &key);
-
-QString text(const docdb::Map &map, const QString &key, const QString &fallback = {});
-std::optional<QString> optionalText(const docdb::Map &map, const QString &key);
+using docdb::fields::find;
+using docdb::fields::isTrue;
+using docdb::fields::optionalText;
+using docdb::fields::text;
 
 // Any number's integral part; another kind of value throws StoredTypeError.
 qint64 integer(const docdb::Map &map, const QString &key, qint64 fallback);
@@ -31,9 +30,6 @@ docdb::Array list(const docdb::Map &map, const QString &key);
 QList<docdb::Map> mapEntries(const docdb::Map &map, const QString &key);
 // The text form of each entry of a list.
 QStringList texts(const docdb::Map &map, const QString &key);
-
-// True only for the boolean true.
-bool isTrue(const docdb::Map &map, const QString &key);
 
 // A store timestamp or ISO-8601 text; anything else is absent.
 std::optional<QDateTime> date(const docdb::Map &map, const QString &key);

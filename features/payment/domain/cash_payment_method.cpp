@@ -1,6 +1,6 @@
 #include "cash_payment_method.h"
 
-#include "features/orders/domain/copy_fields.h"
+#include "core/format/copy_fields.h"
 #include "features/orders/domain/stored_fields.h"
 
 #include <QRegularExpression>
@@ -10,10 +10,10 @@ namespace payment {
 CashPaymentMethod CashPaymentMethod::copyWith(const Changes &changes) const
 {
     CashPaymentMethod copy = *this;
-    orders::copying::assignIfGiven(copy.key, changes.key);
-    orders::copying::assignIfGiven(copy.label, changes.label);
-    orders::copying::assignIfGiven(copy.enabled, changes.enabled);
-    orders::copying::assignIfGiven(copy.isSystem, changes.isSystem);
+    core::copying::assignIfGiven(copy.key, changes.key);
+    core::copying::assignIfGiven(copy.label, changes.label);
+    core::copying::assignIfGiven(copy.enabled, changes.enabled);
+    core::copying::assignIfGiven(copy.isSystem, changes.isSystem);
     return copy;
 }
 

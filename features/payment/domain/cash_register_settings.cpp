@@ -1,6 +1,6 @@
 #include "cash_register_settings.h"
 
-#include "features/orders/domain/copy_fields.h"
+#include "core/format/copy_fields.h"
 #include "features/orders/domain/stored_fields.h"
 
 #include <QHash>
@@ -32,7 +32,7 @@ const CashRegisterSettings &CashRegisterSettings::defaults()
 
 CashRegisterSettings CashRegisterSettings::copyWith(const Changes &changes) const
 {
-    using orders::copying::assignIfGiven;
+    using core::copying::assignIfGiven;
     CashRegisterSettings copy = *this;
     assignIfGiven(copy.paymentMethods, changes.paymentMethods);
     assignIfGiven(copy.discountsEnabled, changes.discountsEnabled);

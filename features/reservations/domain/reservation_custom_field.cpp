@@ -1,16 +1,18 @@
 #include "reservation_custom_field.h"
 
-#include "stored_flags.h"
+#include "platform/docdb/field_readers.h"
 
 namespace reservations {
+
+using docdb::fields::trueUnlessFalse;
 
 ReservationCustomField ReservationCustomField::fromMap(const docdb::Map &map)
 {
     return {
         .id = map.value(QStringLiteral("id")).toText(),
         .label = map.value(QStringLiteral("label")).toText(),
-        .visible = onUnlessFalse(map, QStringLiteral("visible")),
-        .createdByUser = onUnlessFalse(map, QStringLiteral("createdByUser")),
+        .visible = trueUnlessFalse(map, QStringLiteral("visible")),
+        .createdByUser = trueUnlessFalse(map, QStringLiteral("createdByUser")),
     };
 }
 

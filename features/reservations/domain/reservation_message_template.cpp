@@ -1,8 +1,11 @@
 #include "reservation_message_template.h"
 
-#include "stored_flags.h"
+#include "platform/docdb/field_readers.h"
 
 namespace reservations {
+
+using docdb::fields::isTrue;
+using docdb::fields::trueUnlessFalse;
 
 ReservationMessageTemplate ReservationMessageTemplate::fromMap(const docdb::Map &map)
 {
@@ -10,8 +13,8 @@ ReservationMessageTemplate ReservationMessageTemplate::fromMap(const docdb::Map 
         .id = map.value(QStringLiteral("id")).toText(),
         .title = map.value(QStringLiteral("title")).toText(),
         .message = map.value(QStringLiteral("message")).toText(),
-        .enabled = onUnlessFalse(map, QStringLiteral("enabled")),
-        .system = onlyWhenTrue(map, QStringLiteral("system")),
+        .enabled = trueUnlessFalse(map, QStringLiteral("enabled")),
+        .system = isTrue(map, QStringLiteral("system")),
     };
 }
 

@@ -1,12 +1,16 @@
 #include "reservation_settings.h"
 
-#include "stored_flags.h"
-
+#include "core/format/copy_fields.h"
 #include "core/format/iso_date_time.h"
+#include "platform/docdb/field_readers.h"
 
 #include <stdexcept>
 
 namespace reservations {
+
+using docdb::fields::isTrue;
+using docdb::fields::text;
+using docdb::fields::trueUnlessFalse;
 
 namespace {
 
@@ -33,18 +37,6 @@ docdb::Array mapEntries(const docdb::Map &map, const QString &key)
     return maps;
 }
 
-QString textOr(const docdb::Map &map, const QString &key, const QString &fallback)
-{
-    return map.contains(key) && !map.value(key).isNull() ? map.value(key).toText() : fallback;
-}
-
-template <typename T>
-void take(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
-
 } // namespace
 
 ReservationSettings ReservationSettings::fromMap(const docdb::Map &map)
@@ -55,16 +47,16 @@ ReservationSettings ReservationSettings::fromMap(const docdb::Map &map)
     const docdb::Map notifications = subMap(map, QStringLiteral("notifications"));
     const docdb::Map kitchen = subMap(map, QStringLiteral("kitchenPrint"));
     ReservationSettings s;
-    s.displayPhone = onUnlessFalse(map, QStringLiteral("displayPhone"));
-    s.displayReservationSource = onlyWhenTrue(map, QStringLiteral("displayReservationSource"));
-    s.showCustomFields = onUnlessFalse(map, QStringLiteral("showCustomFields"));
+    s.displayPhone = trueUnlessFalse(map, QStringLiteral("displayPhone"));
+    s.displayReservationSource = isTrue(map, QStringLiteral("displayReservationSource"));
+    s.showCustomFields = trueUnlessFalse(map, QStringLiteral("showCustomFields"));
     for (const auto &entry : mapEntries(map, QStringLiteral("customFields")))
         s.customFields.append(ReservationCustomField::fromMap(entry.toMap()));
-    s.enableCallButton = onlyWhenTrue(actions, QStringLiteral("call"));
-    s.enableSmsButton = onlyWhenTrue(actions, QStringLiteral("sms"));
-    s.enableBackButton = onlyWhenTrue(actions, QStringLiteral("back"));
-    s.enableEditButton = onlyWhenTrue(actions, QStringLiteral("edit"));
-    s.autoMessagesEnabled = onUnlessFalse(map, QStringLiteral("autoMessagesEnabled"));
+    s.enableCallButton = isTrue(actions, QStringLiteral("call"));
+    s.enableSmsButton = isTrue(actions, QStringLiteral("sms"));
+    s.enableBackButton = isTrue(actions, QStringLiteral("back"));
+    s.enableEditButton = isTrue(actions, QStringLiteral("edit"));
+    s.autoMessagesEnabled = trueUnlessFalse(map, QStringLiteral("autoMessagesEnabled"));
     const docdb::Value storedTemplates = map.value(QStringLiteral("messageTemplates"));
     if (!(storedTemplates.isArray() && storedTemplates.toArray().isEmpty())) {
         const docdb::Array templates = mapEntries(map, QStringLiteral("messageTemplates"));
@@ -74,16 +66,16 @@ ReservationSettings ReservationSettings::fromMap(const docdb::Map &map)
                 s.messageTemplates.append(ReservationMessageTemplate::fromMap(entry.toMap()));
         }
     }
-    s.pushNotificationsEnabled = onUnlessFalse(notifications, QStringLiteral("push"));
-    s.notificationSoundEnabled = onUnlessFalse(notifications, QStringLiteral("sound"));
-    s.notificationVibrationEnabled = onUnlessFalse(notifications, QStringLiteral("vibration"));
-    s.notifyOnCreate = onUnlessFalse(notifications, QStringLiteral("onCreate"));
-    s.notifyOnUpdate = onUnlessFalse(notifications, QStringLiteral("onUpdate"));
-    s.notifyOnCancel = onUnlessFalse(notifications, QStringLiteral("onCancel"));
-    s.kitchenAutoPrintMidiEnabled = onUnlessFalse(kitchen, QStringLiteral("autoMidiEnabled"));
-    s.kitchenAutoPrintMidiTime = textOr(kitchen, QStringLiteral("autoMidiTime"), QStringLiteral("11:30"));
-    s.kitchenAutoPrintSoirEnabled = onUnlessFalse(kitchen, QStringLiteral("autoSoirEnabled"));
-    s.kitchenAutoPrintSoirTime = textOr(kitchen, QStringLiteral("autoSoirTime"), QStringLiteral("18:00"));
+    s.pushNotificationsEnabled = trueUnlessFalse(notifications, QStringLiteral("push"));
+    s.notificationSoundEnabled = trueUnlessFalse(notifications, QStringLiteral("sound"));
+    s.notificationVibrationEnabled = trueUnlessFalse(notifications, QStringLiteral("vibration"));
+    s.notifyOnCreate = trueUnlessFalse(notifications, QStringLiteral("onCreate"));
+    s.notifyOnUpdate = trueUnlessFalse(notifications, QStringLiteral("onUpdate"));
+    s.notifyOnCancel = trueUnlessFalse(notifications, QStringLiteral("onCancel"));
+    s.kitchenAutoPrintMidiEnabled = trueUnlessFalse(kitchen, QStringLiteral("autoMidiEnabled"));
+    s.kitchenAutoPrintMidiTime = text(kitchen, QStringLiteral("autoMidiTime"), QStringLiteral("11:30"));
+    s.kitchenAutoPrintSoirEnabled = trueUnlessFalse(kitchen, QStringLiteral("autoSoirEnabled"));
+    s.kitchenAutoPrintSoirTime = text(kitchen, QStringLiteral("autoSoirTime"), QStringLiteral("18:00"));
     return s;
 }
 
@@ -125,27 +117,28 @@ docdb::Map ReservationSettings::toMap(const QDateTime &localNow) const
 
 ReservationSettings ReservationSettings::copyWith(const Changes &c) const
 {
+    using core::copying::assignIfGiven;
     ReservationSettings s = *this;
-    take(s.displayPhone, c.displayPhone);
-    take(s.displayReservationSource, c.displayReservationSource);
-    take(s.showCustomFields, c.showCustomFields);
-    take(s.customFields, c.customFields);
-    take(s.enableCallButton, c.enableCallButton);
-    take(s.enableSmsButton, c.enableSmsButton);
-    take(s.enableBackButton, c.enableBackButton);
-    take(s.enableEditButton, c.enableEditButton);
-    take(s.autoMessagesEnabled, c.autoMessagesEnabled);
-    take(s.messageTemplates, c.messageTemplates);
-    take(s.pushNotificationsEnabled, c.pushNotificationsEnabled);
-    take(s.notificationSoundEnabled, c.notificationSoundEnabled);
-    take(s.notificationVibrationEnabled, c.notificationVibrationEnabled);
-    take(s.notifyOnCreate, c.notifyOnCreate);
-    take(s.notifyOnUpdate, c.notifyOnUpdate);
-    take(s.notifyOnCancel, c.notifyOnCancel);
-    take(s.kitchenAutoPrintMidiEnabled, c.kitchenAutoPrintMidiEnabled);
-    take(s.kitchenAutoPrintMidiTime, c.kitchenAutoPrintMidiTime);
-    take(s.kitchenAutoPrintSoirEnabled, c.kitchenAutoPrintSoirEnabled);
-    take(s.kitchenAutoPrintSoirTime, c.kitchenAutoPrintSoirTime);
+    assignIfGiven(s.displayPhone, c.displayPhone);
+    assignIfGiven(s.displayReservationSource, c.displayReservationSource);
+    assignIfGiven(s.showCustomFields, c.showCustomFields);
+    assignIfGiven(s.customFields, c.customFields);
+    assignIfGiven(s.enableCallButton, c.enableCallButton);
+    assignIfGiven(s.enableSmsButton, c.enableSmsButton);
+    assignIfGiven(s.enableBackButton, c.enableBackButton);
+    assignIfGiven(s.enableEditButton, c.enableEditButton);
+    assignIfGiven(s.autoMessagesEnabled, c.autoMessagesEnabled);
+    assignIfGiven(s.messageTemplates, c.messageTemplates);
+    assignIfGiven(s.pushNotificationsEnabled, c.pushNotificationsEnabled);
+    assignIfGiven(s.notificationSoundEnabled, c.notificationSoundEnabled);
+    assignIfGiven(s.notificationVibrationEnabled, c.notificationVibrationEnabled);
+    assignIfGiven(s.notifyOnCreate, c.notifyOnCreate);
+    assignIfGiven(s.notifyOnUpdate, c.notifyOnUpdate);
+    assignIfGiven(s.notifyOnCancel, c.notifyOnCancel);
+    assignIfGiven(s.kitchenAutoPrintMidiEnabled, c.kitchenAutoPrintMidiEnabled);
+    assignIfGiven(s.kitchenAutoPrintMidiTime, c.kitchenAutoPrintMidiTime);
+    assignIfGiven(s.kitchenAutoPrintSoirEnabled, c.kitchenAutoPrintSoirEnabled);
+    assignIfGiven(s.kitchenAutoPrintSoirTime, c.kitchenAutoPrintSoirTime);
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "stored_numbers.h"
 
+#include "core/format/copy_fields.h"
 #include "core/format/iso_date_time.h"
 
 #include <QDateTime>
@@ -48,13 +49,6 @@ const std::array textFields = {
     ORVANEL_TEXT_FIELD(managerContactName, E),
 };
 #undef ORVANEL_TEXT_FIELD
-
-template <typename T>
-void applyChange(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
 
 docdb::Map normalised(const docdb::Map &map)
 {
@@ -222,15 +216,16 @@ docdb::Map RestaurantProfile::toMap() const
 
 RestaurantProfile RestaurantProfile::copyWith(const Changes &changes) const
 {
+    using core::copying::assignIfGiven;
     Profile copy = *this;
     for (const auto &field : textFields)
-        applyChange(copy.*field.member, changes.*field.change);
-    applyChange(copy.nextInvoiceNumber, changes.nextInvoiceNumber);
-    applyChange(copy.enabledSalesModes, changes.enabledSalesModes);
-    applyChange(copy.defaultVatOnSite, changes.defaultVatOnSite);
-    applyChange(copy.defaultVatTakeaway, changes.defaultVatTakeaway);
-    applyChange(copy.capacity, changes.capacity);
-    applyChange(copy.openingHours, changes.openingHours);
+        assignIfGiven(copy.*field.member, changes.*field.change);
+    assignIfGiven(copy.nextInvoiceNumber, changes.nextInvoiceNumber);
+    assignIfGiven(copy.enabledSalesModes, changes.enabledSalesModes);
+    assignIfGiven(copy.defaultVatOnSite, changes.defaultVatOnSite);
+    assignIfGiven(copy.defaultVatTakeaway, changes.defaultVatTakeaway);
+    assignIfGiven(copy.capacity, changes.capacity);
+    assignIfGiven(copy.openingHours, changes.openingHours);
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/orders/data/room_orders_normalization.h"
 #include "features/orders/data/store_errors.h"
+#include "features/orders/domain/stored_type_error.h"
 #include "support/run_task.h"
 
 #include <QRegularExpression>
@@ -407,6 +408,40 @@ TEST_F(StoreTest, WatchesListOpenOrRecentlyClosedSessionsSortedAndReadTablesList
         });
     ASSERT_TRUE(waitUntil([&] { return closedIds.has_value(); }));
     EXPECT_EQ(*closedIds, QStringList{QStringLiteral("table_closed")});
+}
+
+TEST_F(StoreTest, AnUnreadableSessionReachesTheWatchAsItsErrorAndTheNextSnapshotsStillCome)
+{
+    write(QStringLiteral("set_covers"), openTable(QStringLiteral("table_1")));
+    QList<QStringList> emitted;
+    QStringList errors;
+    const auto registration = m_device.store->watchTables().listen(
+        [&emitted](const QList<RoomTableState> &tables) {
+            QStringList ids;
+            for (const RoomTableState &table : tables)
+                ids << table.id;
+            emitted << ids;
+        },
+        [&errors](const std::exception_ptr &error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const orders::StoredTypeError &unreadable) {
+                errors << unreadable.key();
+            } catch (...) {
+                errors << QStringLiteral("another error");
+            }
+        });
+    ASSERT_TRUE(waitUntil([&] { return emitted.size() == 1; }));
+
+    runTask(m_device.documents->update(tablePath(QStringLiteral("table_1")),
+                                       {{QStringLiteral("lines"), docdb::Value(QStringLiteral("illisible"))}}));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("lines")});
+
+    runTask(m_device.documents->update(tablePath(QStringLiteral("table_1")),
+                                       {{QStringLiteral("lines"), docdb::Value(docdb::Array{})}}));
+    ASSERT_TRUE(waitUntil([&] { return emitted.size() == 2; }));
+    EXPECT_EQ(emitted.last(), QStringList{QStringLiteral("table_1")});
 }
 
 TEST(DeviceSessionIdTest, UidOrAnonymousThenAFreshUuid)

@@ -2,14 +2,22 @@
 
 #include <optional>
 
-// Field rules of the copy operations: a value not given keeps the field; a clear flag wins.
-namespace orders::copying {
+// Field rules of the value types' copyWith: a value not given keeps the field; a clear flag wins.
+namespace core::copying {
 
 template <typename T>
 void assignIfGiven(T &field, const std::optional<T> &value)
 {
     if (value)
         field = *value;
+}
+
+// An optional field takes the given value as it is.
+template <typename T>
+void assignIfGiven(std::optional<T> &field, const std::optional<T> &value)
+{
+    if (value)
+        field = value;
 }
 
 template <typename T>
@@ -21,4 +29,4 @@ void assignOrClear(std::optional<T> &field, const std::optional<T> &value, bool 
         field = value;
 }
 
-} // namespace orders::copying
+} // namespace core::copying
