@@ -278,12 +278,18 @@ TEST_F(PrinterJobQueueTest, AStoreOutOfReachDuringAnAttemptDoesNotFailTheTicketA
         {{QStringLiteral("role"), QStringLiteral("cuisine")},
          {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(11).toBase64())}},
         QStringLiteral("h"), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+    QStringList failures;
+    device.jobs.documents->onCommitted([&failures](const QList<docdb::Write> &writes) {
+        for (const docdb::Write &write : writes)
+            if (write.data.value(QStringLiteral("status")).toString() == QStringLiteral("failed"))
+                failures.append(write.data.value(QStringLiteral("lastError")).toString());
+    });
     runTask(device.queue->ensureStarted());
 
     ASSERT_TRUE(advanceUntil([&] { return job(device, waiting.printJobId)->status == PrintJobStatus::printed; },
                              std::chrono::milliseconds(10000)));
     EXPECT_LT(claimsToFail, 1) << "the claim never failed: nothing was tried";
-    EXPECT_FALSE(job(device, waiting.printJobId)->lastError.contains(QStringLiteral("invalide")));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('|')).toStdString();
     advance(std::chrono::milliseconds(3000));
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
 }
