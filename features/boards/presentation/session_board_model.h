@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board_rules.h"
-#include "session_board_model_cells.h"
+#include "session_board_cells.h"
 
 #include "core/widgets/base/scoped_view_model.h"
 #include "core/widgets/kit/map_rows_model.h"

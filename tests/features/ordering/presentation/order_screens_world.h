@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/catalog/application/catalog_providers.h"
-#include "features/ordering/presentation/ingredient_adjustments.h"
+#include "features/ordering/presentation/ingredient_sheet_model.h"
 #include "features/ordering/presentation/overlay_request.h"
 #include "features/ordering/presentation/supplements_sheet_model.h"
 #include "features/orders/application/room_order_catalog_actions.h"
