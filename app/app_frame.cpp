@@ -5,7 +5,7 @@
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/catalog/application/catalog_printers.h"
 #include "features/customers/application/quote_creation_entry.h"
 #include "features/customers/application/quotes_providers.h"
@@ -132,7 +132,7 @@ void AppFrame::createProviderContainer()
         };
     });
     restoreKeptSignIn(authService);
-    auto *scope = new shell::ProviderScope(*m_providers, this);
+    auto *scope = new view_model::ProviderScope(*m_providers, this);
     if (QQuickItem *root = m_window.rootObject())
         root->setProperty("scope", QVariant::fromValue(static_cast<QObject *>(scope)));
 }

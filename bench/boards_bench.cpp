@@ -6,8 +6,8 @@
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/map_rows_model.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/boards/presentation/board_providers.h"
 #include "features/boards/presentation/board_rules.h"
 #include "features/boards/presentation/tables_page_model.h"
@@ -121,7 +121,7 @@ BENCHMARK(BM_CellListOf500FollowsOneChangedCell)->Unit(benchmark::kMicrosecond);
 struct BoardDevice {
     std::shared_ptr<docdb::SqliteDocumentStore> documents;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 void setUp(BoardDevice &device, const QString &file, const QString &uid)

@@ -5,7 +5,7 @@
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/time/clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "tests/support/run_task.h"
@@ -33,7 +33,7 @@ struct Device {
     std::shared_ptr<docdb::SqliteDocumentStore> documents;
     std::shared_ptr<payment::CustomerAccountsRepository> repository;
     state::ProviderContainer providers;
-    shell::ProviderScope scope{providers};
+    view_model::ProviderScope scope{providers};
 };
 
 // 500 accounts, each with a debit of 100 and a credit of 5: every card shows "Du 95.00 EUR".

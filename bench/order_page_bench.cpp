@@ -17,7 +17,7 @@
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 
@@ -68,7 +68,7 @@ RoomTableState session(int lines, int pending)
 struct Bench : benchfixtures::OrderBenchDevice {
     std::shared_ptr<orderstest::RecordingPrintPort> printer = std::make_shared<orderstest::RecordingPrintPort>();
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 
     Bench()
     {

@@ -6,7 +6,7 @@
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/orders/application/room_table_duplicate_providers.h"
@@ -92,7 +92,7 @@ struct Device {
     std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
     std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 const StoredHistory &historyOf(int stored)

@@ -11,22 +11,23 @@ namespace shell {
 
 AppScaffoldModel::AppScaffoldModel(QObject *parent) : ScopedViewModel(parent)
 {
-    setRouter(appRouter());
+    setRouter(navigation::appRouter());
 }
 
 AppScaffoldModel::~AppScaffoldModel() = default;
 
-void AppScaffoldModel::setRouter(AppRouter &router)
+void AppScaffoldModel::setRouter(navigation::AppRouter &router)
 {
     disconnect(m_routerConnection);
     m_router = &router;
-    m_routerConnection = connect(m_router, &AppRouter::locationChanged, this, &AppScaffoldModel::locationChanged);
+    m_routerConnection =
+        connect(m_router, &navigation::AppRouter::locationChanged, this, &AppScaffoldModel::locationChanged);
     emit locationChanged();
 }
 
 QString AppScaffoldModel::orderTableId() const
 {
-    if (m_router->current().route != AppRoute::orders)
+    if (m_router->current().route != navigation::AppRoute::orders)
         return {};
     return QUrlQuery(QUrl(m_router->location(), QUrl::TolerantMode)).queryItemValue(QStringLiteral("tableId"),
                                                                                     QUrl::FullyDecoded);
@@ -35,19 +36,19 @@ QString AppScaffoldModel::orderTableId() const
 AppScaffoldModel::Page AppScaffoldModel::page() const
 {
     switch (m_router->current().route) {
-    case AppRoute::reservations:
+    case navigation::AppRoute::reservations:
         return Reservations;
-    case AppRoute::tables:
+    case navigation::AppRoute::tables:
         return Tables;
-    case AppRoute::takeaway:
+    case navigation::AppRoute::takeaway:
         return Takeaway;
-    case AppRoute::delivery:
+    case navigation::AppRoute::delivery:
         return Delivery;
-    case AppRoute::orders:
+    case navigation::AppRoute::orders:
         return Orders;
-    case AppRoute::settings:
+    case navigation::AppRoute::settings:
         return Settings;
-    case AppRoute::unknown:
+    case navigation::AppRoute::unknown:
         break;
     }
     return NotFound;
@@ -55,7 +56,7 @@ AppScaffoldModel::Page AppScaffoldModel::page() const
 
 void AppScaffoldModel::selectTab(int index)
 {
-    const QString location = AppRouter::locationForTab(index);
+    const QString location = navigation::AppRouter::locationForTab(index);
     if (!location.isEmpty())
         m_router->go(location);
 }

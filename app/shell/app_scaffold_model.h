@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/widgets/base/app_router.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/navigation/app_router.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 
 #include <QPointer>
 #include "platform/state/provider_watcher.h"
@@ -14,7 +14,7 @@ namespace shell {
 
 // The tab shell: which tab the router's location selects, which page it shows, and the
 // pending-lines dot of "Salle".
-class AppScaffoldModel : public ScopedViewModel {
+class AppScaffoldModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY locationChanged)
@@ -32,9 +32,9 @@ public:
     // The process's router unless another is given (tests).
     explicit AppScaffoldModel(QObject *parent = nullptr);
     ~AppScaffoldModel() override;
-    void setRouter(AppRouter &router);
+    void setRouter(navigation::AppRouter &router);
 
-    int currentIndex() const { return AppRouter::indexFromLocation(m_router->location()); }
+    int currentIndex() const { return navigation::AppRouter::indexFromLocation(m_router->location()); }
     Page page() const;
     QString reservationId() const { return m_router->current().reservationId.value_or(QString()); }
     QString location() const { return m_router->location(); }
@@ -54,7 +54,7 @@ protected:
 private:
     void readPendingDot();
 
-    QPointer<AppRouter> m_router;
+    QPointer<navigation::AppRouter> m_router;
     QMetaObject::Connection m_routerConnection;
     std::unique_ptr<state::ProviderWatcher> m_pendingWatcher;
     bool m_showPendingDot = false;

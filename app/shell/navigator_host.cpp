@@ -1,6 +1,6 @@
 #include "navigator_host.h"
 
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 
 namespace shell {
 
@@ -12,9 +12,9 @@ void NavigatorHost::setNavigator(Navigator navigator)
     disconnect(m_connection);
     disconnect(m_popConnection);
     if (navigator != None) {
-        auto &key = navigator == Root ? appRootNavigatorKey() : appShellNavigatorKey();
-        m_connection = connect(&key, &NavigatorKey::pushRequested, this, &NavigatorHost::pushRequested);
-        m_popConnection = connect(&key, &NavigatorKey::popRequested, this, &NavigatorHost::popRequested);
+        auto &key = navigator == Root ? navigation::appRootNavigatorKey() : navigation::appShellNavigatorKey();
+        m_connection = connect(&key, &navigation::NavigatorKey::pushRequested, this, &NavigatorHost::pushRequested);
+        m_popConnection = connect(&key, &navigation::NavigatorKey::popRequested, this, &NavigatorHost::popRequested);
     }
     emit navigatorChanged();
 }

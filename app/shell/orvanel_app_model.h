@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/app_session.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/application/authorization_service.h"
 #include "platform/state/async_value.h"
 
@@ -14,7 +14,7 @@
 namespace shell {
 
 // Turns the session into the one screen the root view shows.
-class OrvanelAppModel : public ScopedViewModel {
+class OrvanelAppModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)

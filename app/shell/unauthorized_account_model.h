@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 
 #include "platform/state/provider_watcher.h"
 
@@ -12,7 +12,7 @@
 namespace shell {
 
 // The reason and the checks shown to a signed-in account that may not use the application.
-class UnauthorizedAccountModel : public ScopedViewModel {
+class UnauthorizedAccountModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString reason READ reason NOTIFY changed)

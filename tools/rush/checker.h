@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printer_farm.h"
+#include "rush_printer.h"
 
 #include "features/orders/domain/room_table_state.h"
 

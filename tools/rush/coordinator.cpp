@@ -4,7 +4,7 @@
 #include "deliberate_fault.h"
 #include "device_stack.h"
 #include "ledger.h"
-#include "printer_farm.h"
+#include "rush_printer.h"
 #include "server_proxy.h"
 #include "server_stack.h"
 

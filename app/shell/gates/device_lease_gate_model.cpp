@@ -28,7 +28,7 @@ QCoro::Task<void> releaseDetached(std::shared_ptr<core::UserDeviceSessionService
 
 } // namespace
 
-DeviceLeaseGateModel::DeviceLeaseGateModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+DeviceLeaseGateModel::DeviceLeaseGateModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 DeviceLeaseGateModel::~DeviceLeaseGateModel()
 {

@@ -3,7 +3,7 @@
 #include "core/device/user_device_session_service.h"
 #include "core/session/app_session.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/docdb/listener_registration.h"
 #include "platform/state/subscription.h"
 
@@ -19,7 +19,7 @@ namespace gates {
 // Lets the routed content through only while this device holds the account's device
 // lease: takes it on arrival, renews it every 30 s, watches it, and otherwise shows a
 // status page from which the account can be taken back or signed out of.
-class DeviceLeaseGateModel : public shell::ScopedViewModel {
+class DeviceLeaseGateModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Page page READ page NOTIFY stateChanged)

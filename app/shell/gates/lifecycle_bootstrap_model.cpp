@@ -4,7 +4,7 @@
 
 #include "core/notifications/notification_providers.h"
 #include "core/session/session_providers.h"
-#include "core/widgets/base/app_router.h"
+#include "core/widgets/navigation/app_router.h"
 #include "platform/keepawake/keep_awake_provider.h"
 
 #include <QGuiApplication>
@@ -25,7 +25,7 @@ QCoro::Task<void> releaseScreen(std::shared_ptr<keepawake::KeepAwake> keepAwake)
 
 } // namespace
 
-LifecycleBootstrapModel::LifecycleBootstrapModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+LifecycleBootstrapModel::LifecycleBootstrapModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 LifecycleBootstrapModel::~LifecycleBootstrapModel()
 {
@@ -138,7 +138,7 @@ QCoro::Task<void> LifecycleBootstrapModel::initializePush()
         auto &providers = *container();
         auto service = std::make_shared<notifications::PushNotificationService>(
             providers.read(notifications::pushMessagingProvider), providers.read(core::documentStoreProvider),
-            [](const QString &location) { shell::appRouter().go(location); });
+            [](const QString &location) { navigation::appRouter().go(location); });
         co_await service->initialize(m_restaurantId, m_userId);
         if (self) {
             m_pushInitialized = true;

@@ -2,7 +2,7 @@
 
 #include "core/notifications/push_notification_service.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/keepawake/keep_awake.h"
 #include "platform/state/subscription.h"
 
@@ -19,7 +19,7 @@ namespace gates {
 // in the foreground; 1.2 s after the first frame the print-job queue starts when printers
 // are configured (or as soon as a role becomes usable later), and after 4.5 s the device registers for push notifications. Every
 // failure is swallowed and nothing is retried.
-class LifecycleBootstrapModel : public shell::ScopedViewModel {
+class LifecycleBootstrapModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString restaurantId READ restaurantId WRITE setRestaurantId NOTIFY sessionChanged)

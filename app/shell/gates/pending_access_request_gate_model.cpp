@@ -6,7 +6,7 @@
 
 namespace gates {
 
-PendingAccessRequestGateModel::PendingAccessRequestGateModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+PendingAccessRequestGateModel::PendingAccessRequestGateModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 void PendingAccessRequestGateModel::scopeAttached()
 {

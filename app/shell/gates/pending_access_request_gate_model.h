@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/domain/restaurant_access_request.h"
 #include "features/users/presentation/users/access_request_review_model.h"
 #include "platform/state/async_value.h"
@@ -14,7 +14,7 @@ namespace gates {
 
 // Asks an administrator to review each new access request: on every change of the
 // restaurant's requests, the first pending one not yet prompted by this gate opens a review.
-class PendingAccessRequestGateModel : public shell::ScopedViewModel {
+class PendingAccessRequestGateModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(users::AccessRequestReviewModel *review READ review NOTIFY reviewChanged)

@@ -1,8 +1,8 @@
 #include "page_kit.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/navigator_key.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/navigation/navigator_key.h"
+#include "core/widgets/view_model/provider_scope.h"
 
 #include <QQmlEngine>
 
@@ -31,12 +31,12 @@ void showSettingsActionResultWithMessenger(SnackBarMessenger &messenger, const c
 
 void pushSettingsPage(const QVariant &page, const QVariantMap &properties)
 {
-    shell::appRootNavigatorKey().push(page, properties);
+    navigation::appRootNavigatorKey().push(page, properties);
 }
 
 SnackBarMessenger *messengerOf(QObject *scope)
 {
-    auto *providers = qobject_cast<shell::ProviderScope *>(scope);
+    auto *providers = qobject_cast<view_model::ProviderScope *>(scope);
     if (!providers)
         return nullptr;
     auto *messenger = providers->container().read(snackBarMessengerProvider).get();

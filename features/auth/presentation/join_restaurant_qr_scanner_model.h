@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/camera/barcode_scanner.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +13,7 @@ namespace auth {
 
 // The invitation scanner page: the camera it starts once the page is drawn, and the first
 // capture that holds an invitation code, which closes the page.
-class JoinRestaurantQrScannerModel : public shell::ScopedViewModel {
+class JoinRestaurantQrScannerModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -8,7 +8,7 @@
 namespace auth {
 
 // The account pages' view models: the provider scope and the page's snack bar.
-class PageModelBase : public shell::ScopedViewModel {
+class PageModelBase : public view_model::ScopedViewModel {
     Q_OBJECT
 
 public:

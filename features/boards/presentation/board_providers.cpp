@@ -1,6 +1,6 @@
 #include "board_providers.h"
 
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "features/printing/application/room_print_service_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -20,9 +20,9 @@ const state::Provider<PreviewDocumentBuilder> boardPreviewDocumentsProvider(
 void openRoomOrderPage(QObject *scope, const QString &tableId)
 {
     // The page reads its providers from the scope of the board that opened it.
-    shell::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml")),
-                                      {{QStringLiteral("scope"), QVariant::fromValue(scope)},
-                                       {QStringLiteral("tableId"), tableId}});
+    navigation::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml")),
+                                           {{QStringLiteral("scope"), QVariant::fromValue(scope)},
+                                            {QStringLiteral("tableId"), tableId}});
 }
 
 } // namespace boards

@@ -2,7 +2,7 @@
 
 #include "delivery_rules.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QVariantMap>
@@ -15,7 +15,7 @@ namespace boards {
 // The delivery detail of one order: its state, the tick of every line to hand over and
 // the confirmation. It follows the live order, and keeps the last copy it saw once the
 // live list no longer holds it.
-class DeliveryDetailModel : public shell::ScopedViewModel {
+class DeliveryDetailModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString orderId READ orderId WRITE setOrderId NOTIFY orderIdChanged)

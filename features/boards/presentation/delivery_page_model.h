@@ -2,8 +2,8 @@
 
 #include "delivery_rules.h"
 
-#include "core/widgets/base/scoped_view_model.h"
 #include "core/widgets/kit/map_rows_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QVariantMap>
@@ -15,7 +15,7 @@ namespace boards {
 
 // The delivery board: the takeaway orders to hand over, filtered by state and day, the
 // header counts, the selection and the split between list and detail.
-class DeliveryPageModel : public shell::ScopedViewModel {
+class DeliveryPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     // The filtered orders' entries, by order id: a changed order redraws its own entry.

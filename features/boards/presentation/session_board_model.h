@@ -1,10 +1,10 @@
 #pragma once
 
 #include "board_rules.h"
-#include "session_board_model_cells.h"
+#include "session_board_cells.h"
 
-#include "core/widgets/base/scoped_view_model.h"
 #include "core/widgets/kit/map_rows_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/printing/application/room_print_service.h"
 #include "platform/state/provider.h"
 #include "platform/state/subscription.h"
@@ -25,7 +25,7 @@ namespace boards {
 // What the tables and takeaway boards share: the listed sessions newest first, the
 // selection that follows them, the preview of the selected session in the chosen mode,
 // the column sizes and opening a session's order page.
-class SessionBoardModel : public shell::ScopedViewModel {
+class SessionBoardModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Base of the boards' models")

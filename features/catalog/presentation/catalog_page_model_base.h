@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/subscription.h"
 
@@ -22,7 +22,7 @@ namespace catalog {
 
 // The catalog pages' view models: the provider scope, the providers they follow and
 // the snack bar of their results.
-class CatalogPageModelBase : public shell::ScopedViewModel {
+class CatalogPageModelBase : public view_model::ScopedViewModel {
     Q_OBJECT
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
 

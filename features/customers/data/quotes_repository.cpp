@@ -1,6 +1,6 @@
 #include "quotes_repository.h"
 
-#include "features/customers/data/quote_errors.h"
+#include "features/customers/data/quote_state_error.h"
 #include "features/customers/domain/quote_building.h"
 #include "features/customers/domain/quote_numbering.h"
 #include "features/orders/domain/quote_rules.h"

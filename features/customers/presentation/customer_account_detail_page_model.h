@@ -6,7 +6,7 @@
 #include "features/orders/domain/customer_account_movement.h"
 #include "features/orders/domain/room_table_state.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"
 #include "platform/state/subscription.h"
 
@@ -21,7 +21,7 @@ namespace customers {
 
 // One customer account: its figures, tickets, payments and journal, and its actions.
 // The page follows the stored customer document, so an edit starts from the latest values.
-class CustomerAccountDetailPageModel : public shell::ScopedViewModel {
+class CustomerAccountDetailPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString customerId READ customerId WRITE setCustomerId NOTIFY accountChanged)

@@ -4,7 +4,7 @@
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"
 #include "platform/state/subscription.h"
 
@@ -21,7 +21,7 @@ namespace customers {
 
 // "Clients": the restaurant's accounts with their live balances, searched and filtered.
 // Each shown account has its own movements listener; it stops when the account leaves the list.
-class CustomerAccountsPageModel : public shell::ScopedViewModel {
+class CustomerAccountsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     // "loading", "error" or "list".

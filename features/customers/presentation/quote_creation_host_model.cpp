@@ -8,7 +8,7 @@
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/widgets/kit/page_kit.h"
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "platform/state/provider_container.h"
 
 #include <QCoro/QCoroSignal>
@@ -58,7 +58,7 @@ public:
             emit m_model->messageRequested(message);
     }
 
-    void closePage() override { shell::appRootNavigatorKey().maybePop(); }
+    void closePage() override { navigation::appRootNavigatorKey().maybePop(); }
 
 private:
     QPointer<QuoteCreationHostModel> m_model;

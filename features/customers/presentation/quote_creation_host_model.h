@@ -4,7 +4,7 @@
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/plugins/url_launcher_plugin.h"
 
 #include <QMetaObject>
@@ -18,7 +18,7 @@ namespace customers {
 
 // Placed once in the window: runs a quote creation when another screen asks through
 // quoteCreationEntryProvider, and hands its draft dialog and export sheet to QML.
-class QuoteCreationHostModel : public shell::ScopedViewModel {
+class QuoteCreationHostModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
 

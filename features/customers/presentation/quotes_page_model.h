@@ -6,7 +6,7 @@
 #include "features/orders/domain/quote_document.h"
 #include "features/restaurant/domain/restaurant_profile.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/plugins/url_launcher_plugin.h"
 #include "platform/state/async_value.h"
 #include "platform/state/subscription.h"
@@ -21,7 +21,7 @@
 namespace customers {
 
 // The quotes page: the restaurant's quotes newest first, each with its menu.
-class QuotesPageModel : public shell::ScopedViewModel {
+class QuotesPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     // "loading", "error", "empty" or "list".

@@ -2,7 +2,7 @@
 
 #include "features/general_settings/application/cash_register_draft.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QVariantList>
@@ -16,7 +16,7 @@ namespace general_settings {
 // The cash-register settings page: a working copy taken from the first stored settings,
 // changed by every control, written whole by "Enregistrer". Later stored settings do not
 // reach the open page.
-class CashRegisterSettingsPageModel : public shell::ScopedViewModel {
+class CashRegisterSettingsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)

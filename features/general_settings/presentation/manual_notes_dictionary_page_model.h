@@ -2,7 +2,7 @@
 
 #include "features/general_settings/application/manual_notes_editor.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QStringList>
@@ -14,7 +14,7 @@
 namespace general_settings {
 
 // The manual notes dictionary: the stored list, and each change saved at once.
-class ManualNotesDictionaryPageModel : public shell::ScopedViewModel {
+class ManualNotesDictionaryPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/catalog/domain/catalog_rules.h"
-#include "core/widgets/base/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +14,7 @@ namespace general_settings {
 
 // The order-rule pages: live counters over the order sessions and the one rule edited here,
 // whether a paid order goes to the cash register by itself.
-class OrderRulesPageModel : public shell::ScopedViewModel {
+class OrderRulesPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString openTablesText READ openTablesText NOTIFY changed)

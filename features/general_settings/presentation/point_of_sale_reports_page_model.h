@@ -2,7 +2,7 @@
 
 #include "features/general_settings/application/report_finalization_guard_service.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -14,7 +14,7 @@ namespace general_settings {
 
 // The reports dashboard: live counts of the service, and the finalisation check, run when
 // the page opens and again on demand.
-class PointOfSaleReportsPageModel : public shell::ScopedViewModel {
+class PointOfSaleReportsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString openTablesText READ openTablesText NOTIFY changed)

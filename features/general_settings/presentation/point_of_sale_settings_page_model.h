@@ -12,7 +12,7 @@ std::vector<SettingsTile> pointOfSaleTiles();
 std::vector<SettingsTile> ruleHubTiles(const QString &hub);
 
 // A rule hub; reachable only through the point-of-sale hub, so it checks no right itself.
-class RuleHubModel : public shell::ScopedViewModel {
+class RuleHubModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString hub READ hub WRITE setHub NOTIFY hubChanged)
@@ -34,7 +34,7 @@ private:
 };
 
 // The point-of-sale hub, open to those who manage the catalog.
-class PointOfSaleSettingsPageModel : public shell::ScopedViewModel {
+class PointOfSaleSettingsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canManageCatalog READ canManageCatalog NOTIFY changed)

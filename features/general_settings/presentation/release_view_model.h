@@ -3,7 +3,7 @@
 #include "features/general_settings/domain/app_update_state.h"
 #include "features/general_settings/domain/app_version_status.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/subscription.h"
 
@@ -13,7 +13,7 @@ namespace general_settings {
 
 // Base of the version pages: the version status, the published release and the automatic
 // update's state, followed live, and the opening of the release's download link.
-class ReleaseViewModel : public shell::ScopedViewModel {
+class ReleaseViewModel : public view_model::ScopedViewModel {
     Q_OBJECT
     Q_PROPERTY(bool requiresUpdate READ requiresUpdate NOTIFY changed)
     Q_PROPERTY(QString currentLabel READ currentLabel NOTIFY changed)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/provider_watcher.h"
 
 #include <QVariantList>
@@ -41,7 +41,7 @@ std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights);
 QVariantList tilesToVariant(const std::vector<SettingsTile> &tiles);
 
 // The entry to every settings page, rebuilt whenever a right changes.
-class SettingsHubModel : public shell::ScopedViewModel {
+class SettingsHubModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)

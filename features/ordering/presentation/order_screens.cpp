@@ -1,6 +1,6 @@
 #include "order_screens.h"
 
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -9,15 +9,15 @@ namespace orders {
 
 void pushRoomOrderPage(QObject *scope, const QString &tableId)
 {
-    shell::appRootNavigatorKey().push(QVariant(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml"))),
-                                      {{QStringLiteral("scope"), QVariant::fromValue(scope)},
-                                       {QStringLiteral("tableId"), tableId}});
+    navigation::appRootNavigatorKey().push(
+        QVariant(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml"))),
+        {{QStringLiteral("scope"), QVariant::fromValue(scope)}, {QStringLiteral("tableId"), tableId}});
 }
 
 void OrderScreens::openCatalogPage(const QVariantMap &properties) const
 {
-    shell::appRootNavigatorKey().push(QVariant(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderCatalogPage.qml"))),
-                                      properties);
+    navigation::appRootNavigatorKey().push(
+        QVariant(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderCatalogPage.qml"))), properties);
 }
 
 } // namespace orders

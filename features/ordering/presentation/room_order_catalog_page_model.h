@@ -4,7 +4,7 @@
 #include "catalog_picker_rules.h"
 #include "overlay_request.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/catalog/domain/catalog_rules.h"
 #include "features/orders/domain/room_catalog_item_addition_request.h"
 #include "platform/state/subscription.h"
@@ -36,7 +36,7 @@ enum class PendingSelectionExitChoice { add, stay };
 
 // The article picker of one session: browsing by category or search, the recent
 // articles, and the pending selections handed to the order controller in one batch.
-class RoomOrderCatalogPageModel : public shell::ScopedViewModel {
+class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY changed)

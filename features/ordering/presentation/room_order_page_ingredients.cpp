@@ -1,6 +1,6 @@
 #include "room_order_page_model.h"
 
-#include "ingredient_adjustments.h"
+#include "ingredient_sheet_model.h"
 
 #include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_catalog_actions.h"

@@ -7,7 +7,7 @@
 #include "order_session_bar.h"
 #include "overlay_request.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/orders/application/room_order_controller.h"
 #include "platform/state/subscription.h"
 
@@ -37,7 +37,7 @@ struct ProductionPrintScheduleChoice {
 // The order page of one session: its header, its lines in sections, sending to
 // production, the print menu and the end of the order. Every change goes through the
 // order controller; a change made while production tickets are scheduled rebuilds them.
-class RoomOrderPageModel : public shell::ScopedViewModel {
+class RoomOrderPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY tableIdChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 
 #include <QMetaObject>
 #include <QVariantMap>
@@ -10,7 +10,7 @@ namespace payment {
 
 // Placed once in the window: opens the end-of-order sheet and the payment sheet when
 // another screen asks through paymentFlowEntryProvider.
-class PaymentFlowHostModel : public shell::ScopedViewModel {
+class PaymentFlowHostModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
 

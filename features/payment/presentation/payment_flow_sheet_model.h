@@ -3,7 +3,7 @@
 #include "features/payment/application/payment_flow_core.h"
 #include "features/payment/presentation/dialog_reply.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ namespace payment {
 // the payment core, and asks QML for each dialog through dialogRequested; QML
 // answers with answer() or dismiss(). Closing the sheet answers every pending
 // dialog as dismissed and stops the flow.
-class PaymentFlowSheetModel : public shell::ScopedViewModel {
+class PaymentFlowSheetModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY sessionChanged)

@@ -3,7 +3,7 @@
 #include "core/actions/settings_action_result.h"
 #include "features/printing/domain/printer_settings.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/subscription.h"
 
@@ -17,7 +17,7 @@ namespace printing {
 
 // Base of the printer pages' view models: follows providers, reads the live printer
 // settings, and shows action results while the page is still there.
-class PrinterPageModel : public shell::ScopedViewModel {
+class PrinterPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
 
 public:

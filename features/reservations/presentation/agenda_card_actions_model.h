@@ -3,7 +3,7 @@
 #include "features/reservations/application/agenda_platform.h"
 #include "features/reservations/domain/reservation.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QVariantMap>
@@ -15,7 +15,7 @@ namespace reservations {
 
 // What the agenda's cards and header do: status changes, calls and messages through the
 // URL launcher with the clipboard as fall-back, and the share of the day.
-class AgendaCardActionsModel : public shell::ScopedViewModel {
+class AgendaCardActionsModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -2,7 +2,7 @@
 
 #include "features/reservations/domain/reservation_calendar_month.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QDate>
@@ -16,7 +16,7 @@ namespace reservations {
 
 // The month calendar of the reservations: 42 cells from Sunday, the selected day's summary
 // and the navigation. Also the grid of the form's date picker.
-class ReservationCalendarModel : public shell::ScopedViewModel {
+class ReservationCalendarModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QDate selectedDay READ selectedDay WRITE setSelectedDay NOTIFY changed)

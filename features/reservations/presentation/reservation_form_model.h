@@ -3,7 +3,7 @@
 #include "features/reservations/domain/reservation.h"
 #include "features/reservations/domain/reservation_custom_field.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +18,7 @@ namespace reservations {
 
 // The form shared by the add and edit dialogs: what is typed, the custom fields the settings
 // show, the checks, the question about a closed day or hours, and one write at a time.
-class ReservationFormModel : public shell::ScopedViewModel {
+class ReservationFormModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     // Empty: a new reservation on initialDay. Otherwise the reservation to change.

@@ -3,7 +3,7 @@
 #include "features/reservations/domain/reservation_settings.h"
 
 #include "core/actions/settings_action_result.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +18,7 @@ namespace reservations {
 
 // The reservation settings page: every control writes at once through the settings
 // controller and shows its result; the page shows what the settings stream delivers.
-class ReservationSettingsPageModel : public shell::ScopedViewModel {
+class ReservationSettingsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)

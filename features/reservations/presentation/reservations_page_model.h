@@ -5,7 +5,7 @@
 #include "features/reservations/domain/reservation_day_summary.h"
 #include "features/reservations/domain/reservation_ui_settings.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QVariantList>
@@ -18,7 +18,7 @@ namespace reservations {
 
 // The agenda page: the day, its status filter and search, the sections of cards, the empty
 // and error views, and the change alerts told in the snack bar.
-class ReservationsPageModel : public shell::ScopedViewModel {
+class ReservationsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString reservationId READ reservationId WRITE setReservationId NOTIFY reservationIdChanged)

@@ -2,7 +2,7 @@
 
 #include "restaurant_profile_form.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -17,7 +17,7 @@ namespace restaurant {
 
 // The restaurant settings form: filled once from the first profile shown, edited in place,
 // saved whole on "Enregistrer". Later profiles do not reset what is typed.
-class RestaurantSettingsPageModel : public shell::ScopedViewModel {
+class RestaurantSettingsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)

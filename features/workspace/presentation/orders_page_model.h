@@ -2,7 +2,7 @@
 
 #include "tickets_list_model.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/workspace/application/orders_page_controller.h"
 #include "features/workspace/application/ticket_actions.h"
 
@@ -17,7 +17,7 @@ namespace workspace {
 
 // The orders page for QML: the controller's state as texts and lists, its edits and the
 // actions on a ticket. Messages go to the application's snack bar.
-class OrdersPageModel : public shell::ScopedViewModel {
+class OrdersPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)

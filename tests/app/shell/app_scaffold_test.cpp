@@ -1,6 +1,6 @@
 #include "app/shell/app_scaffold_model.h"
-#include "core/widgets/base/provider_scope.h"
 #include "app/shell/pending_lines_provider.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/orders/application/room_order_providers.h"
 
 #include <QSignalSpy>
@@ -60,8 +60,8 @@ protected:
     }
 
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
-    shell::AppRouter router;
+    view_model::ProviderScope scope{container};
+    navigation::AppRouter router;
     AppScaffoldModel model;
 };
 

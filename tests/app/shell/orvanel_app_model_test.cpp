@@ -2,7 +2,7 @@
 
 #include "core/session/session_providers.h"
 #include "features/general_settings/application/app_version_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "app/shell/orvanel_app_model.h"
 #include "app/shell/unauthorized_account_model.h"
 #include "features/auth/application/auth_providers.h"

@@ -3,8 +3,8 @@
 #include "tests/core/session/access_fixture.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/view_model/provider_scope.h"
 
 namespace testsupport {
 
@@ -33,7 +33,7 @@ protected:
 
     std::shared_ptr<Device> device;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 } // namespace testsupport

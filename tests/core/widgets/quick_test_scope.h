@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 
 #include <QQmlEngine>
 
@@ -13,7 +13,7 @@ namespace testsupport {
 inline void registerTestScope(const std::function<void(state::ProviderContainer &)> &overrides)
 {
     static auto *container = new state::ProviderContainer();
-    static auto *scope = new shell::ProviderScope(*container);
+    static auto *scope = new view_model::ProviderScope(*container);
     static const bool once = [&] {
         overrides(*container);
         qmlRegisterSingletonInstance("Orvanel.TestScope", 1, 0, "TestScope", scope);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/domain/app_user_profile.h"
 #include "platform/state/subscription.h"
 
@@ -17,7 +17,7 @@ namespace users {
 class MyAccountController;
 
 // The signed-in user's account page: identity, own staff profile, password reset, sign-out.
-class MyAccountPageModel : public shell::ScopedViewModel {
+class MyAccountPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY bodyChanged)

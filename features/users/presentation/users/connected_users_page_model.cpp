@@ -49,7 +49,7 @@ QString headerIfAny(const QString &title, qsizetype count)
 
 } // namespace
 
-ConnectedUsersPageModel::ConnectedUsersPageModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+ConnectedUsersPageModel::ConnectedUsersPageModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 template <typename T>
 void ConnectedUsersPageModel::take(Followed<T> &followed, const state::AsyncValue<T> &next, bool keepValueOnError)

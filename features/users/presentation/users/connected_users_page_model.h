@@ -2,7 +2,7 @@
 
 #include "invite_qr_dialog_model.h"
 
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/domain/app_user_profile.h"
 #include "features/auth/domain/restaurant_access_request.h"
 #include "features/auth/domain/restaurant_invite.h"
@@ -22,7 +22,7 @@ namespace users {
 
 // "Utilisateurs connectes": pending access requests, active invitations and every staff
 // account of the restaurant, for administrators.
-class ConnectedUsersPageModel : public shell::ScopedViewModel {
+class ConnectedUsersPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     // "loading", "error", "denied" or "ready".

@@ -16,7 +16,7 @@ const QStringList roleValues{QStringLiteral("admin"), QStringLiteral("manager"),
 
 } // namespace
 
-UserPermissionsPageModel::UserPermissionsPageModel(QObject *parent) : shell::ScopedViewModel(parent) {}
+UserPermissionsPageModel::UserPermissionsPageModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 auth::AppUserProfile UserPermissionsPageModel::profileFromVariant(const QVariantMap &map)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
-#include "core/widgets/base/scoped_view_model.h"
+#include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/domain/app_user_profile.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +12,7 @@
 namespace users {
 
 // "Permissions utilisateur": one account's details, its role and its active flag.
-class UserPermissionsPageModel : public shell::ScopedViewModel {
+class UserPermissionsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     // The account as listed when its card was tapped (keys of ConnectedUsersPageModel::profileToVariant).

@@ -4,7 +4,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include <memory>
@@ -43,7 +43,7 @@ inline core::AppSession readySession(const QString &uid, const QString &restaura
 struct GateDevice {
     std::shared_ptr<Device> device;
     std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
-    std::unique_ptr<shell::ProviderScope> scope = std::make_unique<shell::ProviderScope>(*container);
+    std::unique_ptr<view_model::ProviderScope> scope = std::make_unique<view_model::ProviderScope>(*container);
     SessionSource session;
 
     // store: the device's own connection to the database (transactions need the real store).

@@ -1,6 +1,6 @@
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/users/presentation/users/access_request_review_model.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -61,7 +61,7 @@ public slots:
 private:
     QTemporaryDir m_dir;
     state::ProviderContainer m_container;
-    shell::ProviderScope m_scope{m_container};
+    view_model::ProviderScope m_scope{m_container};
     users::AccessRequestReviewModel *m_review = nullptr;
 };
 

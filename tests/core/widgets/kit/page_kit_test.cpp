@@ -1,7 +1,7 @@
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/navigator_key.h"
 #include "core/widgets/kit/expandable_section_state.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/navigation/navigator_key.h"
 
 #include <QSignalSpy>
 
@@ -90,15 +90,15 @@ TEST(ExpandableSectionStateTest, TakesTheFlagOnceThenOnlyTheUsersToggles)
 
 TEST(PushSettingsPageTest, PushesOnTheRootNavigator)
 {
-    QSignalSpy rootPushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
-    QSignalSpy shellPushes(&shell::appShellNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy rootPushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
+    QSignalSpy shellPushes(&navigation::appShellNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     const QVariantMap properties{{QStringLiteral("restaurantId"), QStringLiteral("r1")}};
     kit::pushSettingsPage(QStringLiteral("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml"), properties);
     ASSERT_EQ(rootPushes.count(), 1);
     EXPECT_EQ(rootPushes.first().at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/Catalog/CatalogSettingsPage.qml"));
     EXPECT_EQ(rootPushes.first().at(1).toMap(), properties);
     EXPECT_EQ(shellPushes.count(), 0);
-    EXPECT_EQ(shell::appRootNavigatorKey().debugLabel(), QStringLiteral("appRootNavigator"));
+    EXPECT_EQ(navigation::appRootNavigatorKey().debugLabel(), QStringLiteral("appRootNavigator"));
 }
 
 } // namespace

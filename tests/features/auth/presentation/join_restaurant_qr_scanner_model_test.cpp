@@ -1,6 +1,6 @@
 #include "features/auth/presentation/join_restaurant_qr_scanner_model.h"
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/domain/invitation/invitation_qr_payload.h"
 #include "platform/camera/barcode_scanner_provider.h"
 #include "platform/camera/fake_barcode_scanner.h"
@@ -42,7 +42,7 @@ protected:
 
     std::shared_ptr<camera::FakeBarcodeScannerFactory> factory = std::make_shared<camera::FakeBarcodeScannerFactory>();
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
     std::unique_ptr<JoinRestaurantQrScannerModel> model;
     std::shared_ptr<camera::FakeBarcodeScanner> scanner;
 };

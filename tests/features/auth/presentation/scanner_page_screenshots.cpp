@@ -6,7 +6,7 @@
 #include "support/screenshot_window.h"
 
 #include "core/qr/qr_matrix.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/domain/invitation/invitation_qr_payload.h"
 #include "platform/camera/barcode_scanner_provider.h"
 #include "platform/camera/fake_barcode_scanner.h"
@@ -46,7 +46,7 @@ QImage cameraPicture()
     return picture;
 }
 
-bool render(QQmlEngine &engine, shell::ProviderScope &scope, const QString &file)
+bool render(QQmlEngine &engine, view_model::ProviderScope &scope, const QString &file)
 {
     engine.rootContext()->setContextProperty(QStringLiteral("pageScope"), &scope);
     return testsupport::renderWindowToFile(engine,
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 
     state::ProviderContainer systemCamera;
-    shell::ProviderScope systemScope(systemCamera);
+    view_model::ProviderScope systemScope(systemCamera);
     bool ok = render(engine, systemScope, folder + QStringLiteral("/qr_scanner_no_camera.png"));
 
     auto fakeCamera = std::make_shared<camera::FakeBarcodeScannerFactory>();
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     state::ProviderContainer fakeProviders;
     fakeProviders.overrideWithValue(camera::barcodeScannerFactoryProvider,
                                     std::shared_ptr<camera::BarcodeScannerFactory>(fakeCamera));
-    shell::ProviderScope fakeScope(fakeProviders);
+    view_model::ProviderScope fakeScope(fakeProviders);
     ok = render(engine, fakeScope, folder + QStringLiteral("/qr_scanner_preview.png")) && ok;
     return ok ? 0 : 1;
 }

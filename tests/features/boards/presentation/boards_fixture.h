@@ -3,7 +3,7 @@
 #include "features/orders/data/support/orders_fixture.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
 #include "core/widgets/kit/snack_bar_messenger.h"
 #include "features/boards/presentation/board_providers.h"
@@ -50,7 +50,7 @@ inline printing::RoomTicketDocument fixtureDocument(printing::RoomTicketPreviewM
 struct BoardDevice {
     Device device;
     std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
-    std::unique_ptr<shell::ProviderScope> scope = std::make_unique<shell::ProviderScope>(*container);
+    std::unique_ptr<view_model::ProviderScope> scope = std::make_unique<view_model::ProviderScope>(*container);
 
     std::shared_ptr<orders::RoomOrderController> controller()
     {

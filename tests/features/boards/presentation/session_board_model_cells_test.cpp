@@ -1,4 +1,4 @@
-#include "features/boards/presentation/session_board_model_cells.h"
+#include "features/boards/presentation/session_board_cells.h"
 
 #include <gtest/gtest.h>
 

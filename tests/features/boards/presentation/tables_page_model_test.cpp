@@ -1,6 +1,6 @@
 #include "boards_fixture.h"
 
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "features/boards/presentation/tables_page_model.h"
 
 #include "support/drain_events.h"
@@ -220,7 +220,7 @@ TEST_F(TablesPageModelTest, NewTableGetsCoversAndNoteThenItsPageOpens)
 {
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     ASSERT_TRUE(model->beginNewTable());
     EXPECT_FALSE(model->beginNewTable()) << "one new table at a time";
     model->openNewTable(4, QStringLiteral(" Terrasse "));
@@ -259,7 +259,7 @@ TEST_F(TablesPageModelTest, BlockedCreationShowsTheMessageAndFreesTheButton)
     device.device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::hang,
                                                  QStringLiteral("sync_counters"));
     auto model = showBoard(device);
-    QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     ASSERT_TRUE(model->beginNewTable());
     model->openNewTable(2, QString());
     m_clock->advance(std::chrono::seconds(8));
@@ -273,7 +273,7 @@ TEST_F(TablesPageModelTest, BoardLeftDuringCreationSkipsCoversNoteAndPage)
 {
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     ASSERT_TRUE(model->beginNewTable());
     model->openNewTable(6, QStringLiteral("VIP"));
     model.reset();

@@ -1,6 +1,6 @@
 #include "boards_fixture.h"
 
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "features/boards/presentation/takeaway_page_model.h"
 #include "support/run_task.h"
 #include "tests/support/faulty_document_store.h"
@@ -109,7 +109,7 @@ TEST_F(TakeawayPageModelTest, TwoQuickTapsMakeOneOrderWhichOpens)
 {
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     model->openNewTakeawayOrder();
     model->openNewTakeawayOrder();
     ASSERT_TRUE(waitUntil([&] { return !model->creating(); }));

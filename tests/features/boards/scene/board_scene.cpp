@@ -90,7 +90,7 @@ printing::RoomTicketDocument sceneDocument(printing::RoomTicketPreviewMode mode,
 
 BoardScene::BoardScene()
     : m_container(std::make_unique<state::ProviderContainer>()),
-      m_scope(std::make_unique<shell::ProviderScope>(*m_container))
+      m_scope(std::make_unique<view_model::ProviderScope>(*m_container))
 {
     const QString database = m_dir.filePath(QStringLiteral("boards.sqlite"));
     auto local = std::make_shared<kvstore::FileKeyValueStore>(m_dir.filePath(QStringLiteral("boxes")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include <QTemporaryDir>
@@ -21,14 +21,14 @@ public:
 
     // Makes the provider scope reachable in QML as `testScope`.
     void expose(QQmlEngine &engine);
-    shell::ProviderScope &scope() { return *m_scope; }
+    view_model::ProviderScope &scope() { return *m_scope; }
 
 private:
     void seed();
 
     QTemporaryDir m_dir;
     std::unique_ptr<state::ProviderContainer> m_container;
-    std::unique_ptr<shell::ProviderScope> m_scope;
+    std::unique_ptr<view_model::ProviderScope> m_scope;
 };
 
 } // namespace boardstest

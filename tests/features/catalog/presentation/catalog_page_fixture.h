@@ -7,7 +7,7 @@
 #include "features/printing/application/catalog_printers_binding.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include "support/run_task.h"
@@ -24,7 +24,7 @@ class CatalogPageTest : public ::testing::Test {
 protected:
     testsupport::TestStore test;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 
     void SetUp() override { provideTo(container); }
 

@@ -141,7 +141,7 @@ TEST_F(CatalogSettingsPageTest, AnActionOutlivesItsClosedPageAndProviders)
     const auto a = addCategory({.name = "A"});
     auto providers = std::make_unique<state::ProviderContainer>();
     provideTo(*providers);
-    auto closingScope = std::make_unique<shell::ProviderScope>(*providers);
+    auto closingScope = std::make_unique<view_model::ProviderScope>(*providers);
     auto closing = std::make_unique<CatalogSettingsPageModel>();
     closing->setScope(closingScope.get());
     ASSERT_TRUE(waitFor([&] { return !closing->loading(); }));

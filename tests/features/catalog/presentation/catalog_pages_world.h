@@ -6,7 +6,7 @@
 #include "features/printing/application/catalog_printers_binding.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 
@@ -50,7 +50,7 @@ struct CatalogPagesWorld {
 
     QTemporaryDir dir;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
     QString seededCategoryId;
 };
 

@@ -1,4 +1,4 @@
-#include "features/customers/data/quote_errors.h"
+#include "features/customers/data/quote_state_error.h"
 #include "features/customers/data/quotes_repository.h"
 #include "features/orders/domain/room_table_state_labels.h"
 #include "features/orders/domain/stored_type_error.h"

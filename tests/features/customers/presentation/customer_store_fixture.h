@@ -4,7 +4,7 @@
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 #include "support/test_store.h"
 
@@ -33,7 +33,7 @@ struct CustomerStoreFixture {
     std::shared_ptr<payment::CustomerAccountsRepository> repository =
         std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 // The place of the method with this key among those a "method" dialog offers; -1 when absent.

@@ -8,7 +8,7 @@
 #include "features/payment/application/customer_accounts_providers.h"
 #include "tests/features/customers/support/quote_samples.h"
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include <QQmlContext>
@@ -77,7 +77,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     listed.payments = {{.id = QStringLiteral("p1"), .amount = 12.5, .methodKey = QStringLiteral("account"),
                         .methodLabel = QStringLiteral("Sur le compte")}};
     providers.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{listed});
-    auto *scope = new shell::ProviderScope(providers, &owner);
+    auto *scope = new view_model::ProviderScope(providers, &owner);
     context.setContextProperty(QStringLiteral("managerScope"), scope);
 }
 

@@ -3,7 +3,7 @@
 #include "features/customers/presentation/quote_export_sheet_model.h"
 
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
@@ -223,7 +223,7 @@ TEST(QuoteCreationHostModelTest, TheDraftDialogThenTheExportSheetAndTheOrderPage
     host.useServices(services, storeAs("k"), &launcher, QString());
 
     QSignalSpy messages(&host, &QuoteCreationHostModel::messageRequested);
-    QSignalSpy popped(&shell::appRootNavigatorKey(), &shell::NavigatorKey::popRequested);
+    QSignalSpy popped(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::popRequested);
     QPointer<QuoteExportSheetModel> sheet;
     QObject::connect(&host, &QuoteCreationHostModel::draftDialogRequested, &host, [](QuoteDraftDialogModel *dialog) {
         EXPECT_TRUE(dialog->canChooseCustomer());

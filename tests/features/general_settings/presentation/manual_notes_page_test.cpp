@@ -1,8 +1,8 @@
 #include "features/general_settings/presentation/manual_notes_dictionary_page_model.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/orders/application/manual_notes_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -26,7 +26,7 @@ protected:
     std::shared_ptr<docdb::SqliteDocumentStore> store =
         std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("store.sqlite")));
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
     ManualNotesDictionaryPageModel page;
 
     void SetUp() override

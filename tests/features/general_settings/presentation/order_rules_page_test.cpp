@@ -4,8 +4,8 @@
 #include "signed_in_scope.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/navigator_key.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -127,7 +127,7 @@ TEST(OrderRulesPageTest, RuleHubsLeadToTheirPages)
         RuleHubModel hub;
         hub.setScope(&user.scope);
         hub.setHub(QString::fromLatin1(c.hub));
-        QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+        QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
         hub.open(QString::fromLatin1(c.row));
         ASSERT_EQ(pushes.count(), 1) << c.row;
         EXPECT_EQ(pushes.at(0).at(0).toString(), QString::fromLatin1(c.page));

@@ -1,6 +1,6 @@
 #include "features/general_settings/presentation/point_of_sale_reports_page_model.h"
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/orders/application/room_order_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
@@ -39,7 +39,7 @@ TEST(ReportsPageTest, TheVerdictChangesOnlyWhenCheckedAgainWhileTheSummaryFollow
 {
     auto sessions = std::make_shared<Sessions>();
     state::ProviderContainer container;
-    shell::ProviderScope scope(container);
+    view_model::ProviderScope scope(container);
     container.overrideWithValue(reportFinalizationGuardServiceProvider,
                                 std::make_shared<ReportFinalizationGuardService>([sessions] { return readFrom(sessions); }));
     container.overrideWithValue(orders::roomTablesProvider, QList<RoomTableState>{openTable(0)});

@@ -52,7 +52,7 @@ public slots:
 
 private:
     using SignedIn = generalsettingstest::SignedInScope;
-    static shell::ProviderScope &signedIn(std::unique_ptr<SignedIn> &holder, const char *role)
+    static view_model::ProviderScope &signedIn(std::unique_ptr<SignedIn> &holder, const char *role)
     {
         holder = std::make_unique<SignedIn>(QString::fromLatin1(role));
         return holder->scope;

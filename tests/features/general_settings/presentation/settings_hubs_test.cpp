@@ -3,8 +3,8 @@
 
 #include "signed_in_scope.h"
 
-#include "core/widgets/base/navigator_key.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/navigation/navigator_key.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -106,7 +106,7 @@ TEST(SettingsHubTest, AllowedRowsOpenTheirPageAndRefusedRowsNothing)
         SignedIn user(QString::fromLatin1(c.role));
         SettingsHubModel hub;
         hub.setScope(&user.scope);
-        QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+        QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
         hub.open(QString::fromLatin1(c.row));
         const QString expected = QString::fromLatin1(c.page);
         SCOPED_TRACE(std::string(c.role) + " " + c.row);
@@ -134,7 +134,7 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
                                    QStringLiteral("Clients"), QStringLiteral("Devis"), QStringLiteral("Regles"),
                                    QStringLiteral("Rapports")}));
 
-    QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     page.open(QStringLiteral("tickets"));
     page.open(QStringLiteral("customers"), {{QStringLiteral("customerForm"), QStringLiteral("form")}});
     page.open(QStringLiteral("rules"));

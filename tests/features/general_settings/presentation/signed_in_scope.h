@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -25,7 +25,7 @@ struct SignedInScope {
         container.overrideWithValue(auth::currentUserProfileProvider, profileWithRole(role));
     }
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 } // namespace generalsettingstest

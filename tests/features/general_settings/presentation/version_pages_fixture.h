@@ -7,7 +7,7 @@
 
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/printing/application/network_health_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -88,7 +88,7 @@ public:
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>();
     RecordingUrlLauncher launcher;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 } // namespace generalsettingstest

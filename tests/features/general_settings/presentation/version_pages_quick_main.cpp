@@ -41,7 +41,7 @@ public slots:
 private:
     using NotesScope = generalsettingstest::SignedInScope;
     // The notes page over an embedded store, signed in with a role.
-    shell::ProviderScope &notesScope(std::unique_ptr<NotesScope> &holder, const char *role)
+    view_model::ProviderScope &notesScope(std::unique_ptr<NotesScope> &holder, const char *role)
     {
         holder = std::make_unique<NotesScope>(QString::fromLatin1(role));
         holder->container.overrideWithValue(core::documentStoreProvider,
@@ -52,7 +52,7 @@ private:
     }
 
     // One open table with a cover and nothing sent yet.
-    shell::ProviderScope &reportsScope()
+    view_model::ProviderScope &reportsScope()
     {
         m_reports = std::make_unique<NotesScope>(QString());
         orders::RoomTableState table;

@@ -11,7 +11,7 @@
 #include "recording_print_port.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include <QTimer>
@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<orders::RoomOrderController> controller = makeController(device);
     std::shared_ptr<RecordingPrintPort> printer = std::make_shared<RecordingPrintPort>();
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 
     OrderPageFixture()
     {

@@ -627,7 +627,7 @@ TEST_F(SupplementsTest, SentLineGetsACorrection)
     EXPECT_EQ(state->lines[1].quantity, 2);
 }
 
-#include "features/ordering/presentation/ingredient_adjustments.h"
+#include "features/ordering/presentation/ingredient_sheet_model.h"
 
 TEST_F(OrderPageTest, IngredientRemovedOnPartOfALine)
 {

@@ -417,7 +417,7 @@ TEST(LineSupplements, CorrectionsOfASentLine)
     EXPECT_EQ(copies[1].selectedSupplements, QList<RoomSelectedSupplement>({b}));
 }
 
-#include "features/ordering/presentation/ingredient_adjustments.h"
+#include "features/ordering/presentation/ingredient_sheet_model.h"
 
 TEST(Ingredients, CandidatesAndSheet)
 {

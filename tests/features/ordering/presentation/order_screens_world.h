@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/catalog/application/catalog_providers.h"
-#include "features/ordering/presentation/ingredient_adjustments.h"
+#include "features/ordering/presentation/ingredient_sheet_model.h"
 #include "features/ordering/presentation/overlay_request.h"
 #include "features/ordering/presentation/supplements_sheet_model.h"
 #include "features/orders/application/room_order_catalog_actions.h"
@@ -20,7 +20,7 @@
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 
@@ -92,7 +92,7 @@ public:
 
     std::shared_ptr<orders::RoomOrderController> controller;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
     std::shared_ptr<RecordingPrintPort> printer = std::make_shared<RecordingPrintPort>();
     // An empty table, a table and a takeaway with lines in every section.
     QString tableId;

@@ -8,7 +8,7 @@
 
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/ordering/presentation/room_order_page_model.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/room_order_providers.h"
@@ -101,7 +101,7 @@ protected:
     orderstest::DeviceOrders m_cashier;
     orderstest::DeviceOrders m_waiter;
     state::ProviderContainer m_container;
-    shell::ProviderScope m_scope{m_container};
+    view_model::ProviderScope m_scope{m_container};
     std::unique_ptr<RoomOrderPageModel> m_page = std::make_unique<RoomOrderPageModel>();
 };
 

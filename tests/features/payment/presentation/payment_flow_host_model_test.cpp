@@ -3,7 +3,7 @@
 
 #include "features/orders/application/room_order_providers.h"
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include <QSignalSpy>
@@ -38,7 +38,7 @@ TEST(PaymentFlowHostModelTest, OpensTheSheetsOtherScreensAskForAndTellsWhenAQuot
     QStringList quotesAsked;
     container.overrideWithValue(quoteCreationRequestProvider,
                                 [&quotesAsked](const QString &tableId) { quotesAsked << tableId; });
-    shell::ProviderScope scope(container);
+    view_model::ProviderScope scope(container);
     PaymentFlowHostModel host;
     host.setScope(&scope);
 

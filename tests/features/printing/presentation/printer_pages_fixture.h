@@ -3,7 +3,7 @@
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/printing/application/printer_settings_providers.h"
@@ -37,8 +37,8 @@ public:
 
     state::ProviderContainer manager;
     state::ProviderContainer staff;
-    shell::ProviderScope managerScope{manager};
-    shell::ProviderScope staffScope{staff};
+    view_model::ProviderScope managerScope{manager};
+    view_model::ProviderScope staffScope{staff};
 
     static QList<printing::PrinterQueuedJob> sampleJobs(const QDateTime &now)
     {

@@ -6,7 +6,7 @@
 
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
@@ -89,7 +89,7 @@ protected:
     FailingShare share;
     QString copied;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
     AgendaCardActionsModel actions;
 };
 

@@ -6,7 +6,7 @@
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -60,7 +60,7 @@ public:
     }
 
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 
 private:
     std::shared_ptr<core::FakeClock> m_clock =

@@ -4,7 +4,7 @@
 
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
@@ -84,7 +84,7 @@ protected:
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 6, 13), QTime(9, 0), Qt::LocalTime));
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 TEST_F(ReservationFormModelTest, ChecksTheFormInOrderAndWritesNothingWhenInvalid)

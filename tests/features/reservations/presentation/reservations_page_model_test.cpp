@@ -4,7 +4,7 @@
 
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
@@ -45,7 +45,7 @@ TEST(ReservationsPageModelTest, AFailedReadShowsWhyInFrench)
         container.overrideWith(reservationsStreamProvider, [error = row.error](state::Ref &) {
             return state::Stream<QList<Reservation>>::error(std::make_exception_ptr(error));
         });
-        shell::ProviderScope scope{container};
+        view_model::ProviderScope scope{container};
         ReservationsPageModel page;
         page.setScope(&scope);
         QTRY_VERIFY_WITH_TIMEOUT(!page.errorMessage().isEmpty(), 5000);

@@ -5,8 +5,8 @@
 #include "tests/support/faulty_document_store.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -60,7 +60,7 @@ protected:
         std::make_shared<docdb::SqliteDocumentStore>(m_dir.filePath(QStringLiteral("store.sqlite")));
     std::shared_ptr<testsupport::FaultyDocumentStore> m_store = std::make_shared<testsupport::FaultyDocumentStore>(m_sqlite);
     state::ProviderContainer m_container;
-    shell::ProviderScope m_scope{m_container};
+    view_model::ProviderScope m_scope{m_container};
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "support/controller_fixture.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
 #include "core/widgets/kit/snack_bar_messenger.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/printing/application/room_print_service_providers.h"
 
 #include <QTemporaryDir>
@@ -103,7 +103,7 @@ public:
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 14), QTime(22, 0), Qt::LocalTime));
     std::shared_ptr<kvstore::FileKeyValueStore> boxes;
     state::ProviderContainer container;
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
 };
 
 } // namespace workspacetest

@@ -1,8 +1,8 @@
 #include "tests/features/users/application/account_fixture.h"
 #include "tests/support/drain_events.h"
 
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/users/presentation/account/my_account_page_model.h"
 #include "platform/auth/auth_error.h"
 
@@ -48,7 +48,7 @@ TEST(MyAccountBodyTest, ShowsLoadingTheLoadFailureOrNoUser)
     for (const auto &c : cases) {
         state::ProviderContainer container;
         container.overrideWith(auth::currentUserProfileProvider, [stream = c.stream](state::Ref &) { return stream; });
-        shell::ProviderScope scope(container);
+        view_model::ProviderScope scope(container);
         MyAccountPageModel model;
         model.setScope(&scope);
         EXPECT_EQ(model.loading(), c.loading) << c.message.toStdString();
@@ -98,7 +98,7 @@ protected:
         return profile && profile->displayName == displayName;
     }
 
-    shell::ProviderScope scope{container};
+    view_model::ProviderScope scope{container};
     std::unique_ptr<MyAccountPageModel> model;
 };
 

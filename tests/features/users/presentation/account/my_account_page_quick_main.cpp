@@ -1,6 +1,6 @@
 #include "features/auth/application/auth_providers.h"
 
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
 #include <QQmlContext>
@@ -41,8 +41,8 @@ public slots:
 private:
     state::ProviderContainer m_signedIn;
     state::ProviderContainer m_nobody;
-    shell::ProviderScope m_signedInScope{m_signedIn};
-    shell::ProviderScope m_nobodyScope{m_nobody};
+    view_model::ProviderScope m_signedInScope{m_signedIn};
+    view_model::ProviderScope m_nobodyScope{m_nobody};
 };
 
 ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(settings_account_pages, MyAccountPageSetup)

@@ -1,7 +1,7 @@
 #include "users_page_fixture.h"
 #include "tests/support/drain_events.h"
 
-#include "core/widgets/base/navigator_key.h"
+#include "core/widgets/navigation/navigator_key.h"
 #include "features/auth/domain/invitation/invitation_qr_payload.h"
 #include "features/users/presentation/users/connected_users_page_model.h"
 
@@ -277,7 +277,7 @@ TEST_F(ConnectedUsersPageTest, TappingAnAccountPushesItsPermissionsWithTheAdminU
     const auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return page->activeUsers().size() == 2; }));
 
-    QSignalSpy pushes(&shell::appRootNavigatorKey(), &shell::NavigatorKey::pushRequested);
+    QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     page->openUser(QStringLiteral("u-bob"));
     ASSERT_EQ(pushes.size(), 1);
     EXPECT_EQ(pushes[0][0].toUrl(), QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Users/UserPermissionsPage.qml")));

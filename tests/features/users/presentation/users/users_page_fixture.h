@@ -3,8 +3,8 @@
 #include "tests/core/session/access_fixture.h"
 
 #include "core/session/session_providers.h"
-#include "core/widgets/base/provider_scope.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/users/presentation/users/clipboard.h"
 #include "platform/state/provider_container.h"
@@ -54,7 +54,7 @@ protected:
         container->overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(device->clock));
         container->overrideWithValue(users::clipboardProvider,
                                      std::shared_ptr<users::Clipboard>(clipboard));
-        scope = std::make_unique<shell::ProviderScope>(*container);
+        scope = std::make_unique<view_model::ProviderScope>(*container);
         keepSession = container->listen(core::appSessionProvider, [](const auto &) {});
         ASSERT_TRUE(testsupport::waitUntil([&] {
             const auto session = container->read(core::appSessionProvider);
@@ -87,7 +87,7 @@ protected:
     auth::AuthUser me;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
     std::unique_ptr<state::ProviderContainer> container;
-    std::unique_ptr<shell::ProviderScope> scope;
+    std::unique_ptr<view_model::ProviderScope> scope;
     state::Subscription keepSession;
 };
 

@@ -1,6 +1,6 @@
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
-#include "core/widgets/base/provider_scope.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/users/presentation/users/connected_users_page_model.h"
 #include "platform/auth/sqlite_auth_service.h"
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<kvstore::FileKeyValueStore> m_local;
     std::shared_ptr<auth::SqliteAuthService> m_auth;
     state::ProviderContainer m_container;
-    shell::ProviderScope m_scope{m_container};
+    view_model::ProviderScope m_scope{m_container};
     state::Subscription m_keepSession;
 };
 

@@ -1,6 +1,6 @@
 #include "scoped_view_model.h"
 
-namespace shell {
+namespace view_model {
 
 void ScopedViewModel::setScope(QObject *scope)
 {
@@ -13,4 +13,4 @@ void ScopedViewModel::setScope(QObject *scope)
         scopeAttached();
 }
 
-} // namespace shell
+} // namespace view_model

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-namespace shell {
+namespace navigation {
 
 // Names one navigator of the routed application. The navigator (a StackView) listens to
 // pushRequested, so code without a view at hand can open a page on it.
@@ -37,4 +37,4 @@ NavigatorKey &appRootNavigatorKey();
 // The shell route's navigator, where the tab screens live.
 NavigatorKey &appShellNavigatorKey();
 
-} // namespace shell
+} // namespace navigation

@@ -1,12 +1,12 @@
-#include "core/widgets/base/app_router.h"
+#include "core/widgets/navigation/app_router.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using shell::AppLocation;
-using shell::AppRoute;
-using shell::AppRouter;
+using navigation::AppLocation;
+using navigation::AppRoute;
+using navigation::AppRouter;
 
 struct ParseCase {
     const char *location;

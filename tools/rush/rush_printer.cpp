@@ -1,4 +1,4 @@
-#include "printer_farm.h"
+#include "rush_printer.h"
 
 #include "ledger.h"
 

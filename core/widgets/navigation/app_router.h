@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace shell {
+namespace navigation {
 
 enum class AppRoute { reservations, tables, takeaway, delivery, orders, settings, unknown };
 
@@ -50,4 +50,4 @@ private:
 // Created on first use and kept for the life of the process.
 AppRouter &appRouter();
 
-} // namespace shell
+} // namespace navigation

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace shell {
+namespace navigation {
 
 NavigatorKey::NavigatorKey(QString debugLabel, QObject *parent) : QObject(parent), m_debugLabel(std::move(debugLabel))
 {
@@ -30,4 +30,4 @@ void NavigatorKey::maybePop()
     emit popRequested();
 }
 
-} // namespace shell
+} // namespace navigation

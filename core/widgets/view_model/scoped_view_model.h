@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace shell {
+namespace view_model {
 
 // Base of the screens' view models: they receive the provider scope from their page.
 class ScopedViewModel : public QObject {
@@ -31,4 +31,4 @@ private:
     QPointer<ProviderScope> m_scope;
 };
 
-} // namespace shell
+} // namespace view_model

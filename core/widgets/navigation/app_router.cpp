@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace shell {
+namespace navigation {
 namespace {
 
 struct RoutePath {
@@ -105,4 +105,4 @@ AppRouter &appRouter()
     return *router;
 }
 
-} // namespace shell
+} // namespace navigation

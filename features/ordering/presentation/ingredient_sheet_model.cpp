@@ -1,4 +1,4 @@
-#include "ingredient_adjustments.h"
+#include "ingredient_sheet_model.h"
 
 #include <QSet>
 

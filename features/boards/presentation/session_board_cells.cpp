@@ -1,4 +1,4 @@
-#include "session_board_model_cells.h"
+#include "session_board_cells.h"
 
 namespace boards {
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-namespace shell {
+namespace view_model {
 
 // Hands the application's provider container to the view models of the screens; the
 // container outlives every screen.
@@ -23,4 +23,4 @@ private:
     state::ProviderContainer &m_container;
 };
 
-} // namespace shell
+} // namespace view_model
