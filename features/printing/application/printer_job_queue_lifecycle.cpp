@@ -95,6 +95,10 @@ QCoro::Task<void> PrinterJobQueueService::runRetryPass()
         co_await pass;
     } catch (...) {
         qWarning() << "Print queue retry pass failed:" << describeFailure(std::current_exception());
+        // The timer forgot itself when it fired: without a next pass, a ticket waiting here (or
+        // sent and not yet recorded) would wait for some other change to wake the queue.
+        if (!m_disposed && m_retries)
+            m_retries->refresh(false);
     }
 }
 

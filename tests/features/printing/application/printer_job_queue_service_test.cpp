@@ -294,6 +294,31 @@ TEST_F(PrinterJobQueueTest, AStoreOutOfReachDuringAnAttemptDoesNotFailTheTicketA
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
 }
 
+// A pass that fails at its start (the store out of reach) schedules the next one: the ticket
+// waiting here prints once the store answers, with no other change to wake the queue.
+TEST_F(PrinterJobQueueTest, AFailedPassIsFollowedByAnotherOnceTheStoreAnswers)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    runTask(device.queue->ensureStarted());
+    device.jobs.documents->failDefaultReadsWith = QStringLiteral("unavailable");
+    const PrintJob waiting = runTask(device.jobs.coordinator->schedulePrintJob(
+        QStringLiteral("print::cuisine::::Ticket Cuisine::pass"), QString(),
+        {{QStringLiteral("role"), QStringLiteral("cuisine")},
+         {QStringLiteral("bytesBase64"), QString::fromLatin1(ticketBytes(12).toBase64())}},
+        QStringLiteral("h"), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+    advance(std::chrono::milliseconds(5000));
+    EXPECT_EQ(kitchen.connectionCount(), 0);
+
+    device.jobs.documents->failDefaultReadsWith.reset();
+    ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(5000)));
+    ASSERT_TRUE(advanceUntil([&] { return job(device, waiting.printJobId)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(3000)));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+}
+
 // A device stuck past its claim's 45 seconds (its printer stalled) comes back with a
 // failure while the device that took the job over has printed it and not yet recorded it:
 // the failure must not free the job, or the stuck device's retry prints it a second time.
