@@ -13,15 +13,6 @@ namespace printing {
 QCoro::Task<void> PrinterJobQueueService::ensureStarted()
 {
     const Self self = shared_from_this();
-    if (!self->m_box->isOpen()) {
-        // The retry timer is only set while the box is open, so always after this.
-        const std::weak_ptr<PrinterJobQueueService> weak = self;
-        self->m_retries->setPass([weak] {
-            if (const Self queue = weak.lock()) {
-                auto pass = queue->runRetryPass();
-            }
-        });
-    }
     if (self->m_start) {
         const core::Deferred<void> start = *self->m_start;
         co_await start;
@@ -79,6 +70,13 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
     const Self self = shared_from_this();
     // A start tried again after a failure keeps what the failed one already set up.
     if (!self->m_box->isOpen()) {
+        // The retry timer is only set while the box is open, so always after this.
+        const std::weak_ptr<PrinterJobQueueService> weak = self;
+        self->m_retries->setPass([weak] {
+            if (const Self queue = weak.lock()) {
+                auto pass = queue->runRetryPass();
+            }
+        });
         auto opening = self->m_c.boxes->openBox(boxName);
         self->m_box->open(co_await opening);
     }
