@@ -86,15 +86,15 @@ SqliteEngine::SqliteEngine(const QString &filePath, Emit emitter)
         throw CloudError::store(codes::unavailable, message);
     }
     try {
-        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+        // Another process may be bringing an older file up to date (up to about 20 s for
+        // 200,000 orders, once) or recovering it after a crash: opening waits for it
+        // instead of failing.
+        sqlite3_busy_timeout(m_db, schemaBusyTimeoutMs);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
         // Room for the pages of a few thousand documents: the 2 MB default sends an answer
         // of a few hundred orders back to the file for every one of them.
         exec("PRAGMA cache_size=-8192");
-        // Another process may be bringing an older file up to date (up to about 20 s for
-        // 200,000 orders, once): opening waits for it instead of failing.
-        sqlite3_busy_timeout(m_db, schemaBusyTimeoutMs);
         createSchema();
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
         m_selectMeta = std::make_unique<SqliteStatement>(

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 using namespace docdb;
 
 using testsupport::rawQuery;
@@ -55,6 +57,34 @@ TEST(SqliteDocumentStore, UnopenableFileIsReportedUnavailable)
     } catch (const CloudError &error) {
         EXPECT_EQ(error.code(), codes::unavailable);
     }
+}
+
+TEST(SqliteDocumentStore, OpeningWaitsForAnotherProcessHoldingTheFileLongerThanAWrite)
+{
+    // A device restarted after a kill meets the file held by another's recovery or upgrade:
+    // it waits as for the schema instead of failing after a write's five seconds.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.db");
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE held(x); BEGIN EXCLUSIVE; INSERT INTO held VALUES (1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    QString failure;
+    try {
+        SqliteDocumentStore store(file);
+        testsupport::runTask(store.set("d/1", Map{{"v", Value(1)}}));
+    } catch (const CloudError &error) {
+        failure = error.message();
+    }
+    release.join();
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_EQ(rawQuery(file, "PRAGMA journal_mode").toStdString(), "wal");
 }
 
 TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListenerButOnlyDropsOutOfQueries)
