@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 #include <iostream>
 
 namespace rush {
@@ -154,14 +156,18 @@ int runDevice(const QStringList &arguments)
     const QString ledgerPath = QDir(options.dataDir).filePath(QStringLiteral("ledger.jsonl"));
     const QList<QJsonObject> earlier = Ledger::read(ledgerPath);
     Ledger ledger(ledgerPath);
-    DeviceStack device(options.store, options.dataDir);
+    // Opened inside the start loop: after a kill the shared file may be held a while by the
+    // others' recovery, and the device waits for it as it waits for the server.
+    std::unique_ptr<DeviceStack> opened;
     QString customer;
     while (customer.isEmpty()) {
         try {
+            if (!opened)
+                opened = std::make_unique<DeviceStack>(options.store, options.dataDir);
             // Restarted while the server is out of reach: started again, like the rest.
-            testsupport::runTask(device.queue->ensureStarted());
-            testsupport::runTask(configurePrinters(device, options));
-            customer = testsupport::runTask(customerAccount(device, options));
+            testsupport::runTask(opened->queue->ensureStarted());
+            testsupport::runTask(configurePrinters(*opened, options));
+            customer = testsupport::runTask(customerAccount(*opened, options));
         } catch (const std::exception &error) {
             std::cerr << "device " << options.index << ": start: " << error.what() << std::endl;
             // The server may be down for a while (killed, its database restarted): the device
@@ -171,6 +177,7 @@ int runDevice(const QStringList &arguments)
             pause(200);
         }
     }
+    DeviceStack &device = *opened;
     // Each start draws its own actions: a restarted device does not replay its last ones.
     Waiter waiter(device, ledger, options.index, options.seed * 1000003u + quint64(earlier.size()), customer,
                   options.merges);
