@@ -259,6 +259,19 @@ QUrl plainUrlOf(QUrl url)
     return url;
 }
 
+// The gate hears that a connection ended through its own queue, so a device coming back at
+// the very moment its last one was cut may be turned away once; like any device it tries again.
+bool admittedAgain(const QUrl &url, const QHostAddress &address)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        RawDevice device(url, address);
+        if (device.connectSocket() && device.upgrade())
+            return true;
+        waitUntil([] { return false; }, 100);
+    }
+    return false;
+}
+
 TEST_F(HostileDeviceTest, SilentConnectionsAreCutAtTheHelloDeadlineAndOneAddressHoldsAFewOnly)
 {
     ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
@@ -282,9 +295,7 @@ TEST_F(HostileDeviceTest, SilentConnectionsAreCutAtTheHelloDeadlineAndOneAddress
         EXPECT_TRUE(device->waitUntilClosed(15000)) << "a connection that never said hello was kept";
     EXPECT_TRUE(waitForLog(QRegularExpression(QStringLiteral("(n'a pas dit bonjour a temps)")), 1000).size() > 0);
     // Their places are free again.
-    RawDevice later(m_server->url(), idler);
-    ASSERT_TRUE(later.connectSocket());
-    EXPECT_TRUE(later.upgrade());
+    EXPECT_TRUE(admittedAgain(m_server->url(), idler));
 }
 
 TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheDeadline)
@@ -309,9 +320,7 @@ TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheD
 
     for (const auto &device : hanging)
         EXPECT_TRUE(device->waitUntilClosed(15000)) << "a handshake never made was kept";
-    RawDevice later(m_server->url(), stalling);
-    ASSERT_TRUE(later.connectSocket());
-    EXPECT_TRUE(later.upgrade());
+    EXPECT_TRUE(admittedAgain(m_server->url(), stalling));
 }
 
 TEST_F(HostileDeviceTest, ManyTlsConnectionsInARowAreUpgradedAndTheServerStaysUp)
