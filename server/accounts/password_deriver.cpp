@@ -103,40 +103,40 @@ std::optional<QByteArray> PasswordDeriver::exchange(const Request &request)
     }
     if (m_pid == 0 && !startChild())
         return std::nullopt;
+    bool derived = false;
+    QByteArray answer;
+    if (const char *fault = sendAndRead(request, derived, answer)) {
+        qCWarning(derivationLog).nospace() << "Derivation des mots de passe : " << fault
+                                           << ", le processus est remplace a la prochaine demande";
+        endChild(true);
+        return std::nullopt;
+    }
+    if (!derived)
+        return std::nullopt;
+    return answer;
+}
+
+const char *PasswordDeriver::sendAndRead(const Request &request, bool &derived, QByteArray &answer)
+{
     std::uint8_t status = 0;
     std::uint32_t size = 0;
     errno = 0;
-    const bool exchanged = writeFully(m_socket, request.bytes.data(), request.bytes.size())
-        && readFully(m_socket, &status, sizeof status) && readFully(m_socket, &size, sizeof size);
-    const bool wellFormed = exchanged
-        && (status == statusFailed ? size == 0
-                                   : status == statusOk
-                                   && (request.answerBytes ? size == request.answerBytes : size > 0 && size < maxHashTextBytes));
-    QByteArray answer;
-    if (wellFormed && status == statusOk) {
-        answer.resize(qsizetype(size));
-        if (!readFully(m_socket, answer.data(), size)) {
-            qCWarning(derivationLog) << "Derivation des mots de passe : reponse coupee, le processus est remplace";
-            endChild(true);
-            return std::nullopt;
-        }
-    }
-    if (!wellFormed) {
-        qCWarning(derivationLog).nospace() << "Derivation des mots de passe : processus perdu ou reponse invalide ("
-                                           << (exchanged ? "reponse invalide" : errno != 0 ? std::strerror(errno) : "fin de sa sortie")
-                                           << "), il est remplace a la prochaine demande";
-        endChild(true);
-        return std::nullopt;
-    }
+    if (!writeFully(m_socket, request.bytes.data(), request.bytes.size()) || !readFully(m_socket, &status, sizeof status)
+        || !readFully(m_socket, &size, sizeof size))
+        return errno != 0 ? std::strerror(errno) : "processus termine";
     if (status == statusFailed)
-        return std::nullopt;
+        return size == 0 ? nullptr : "echec annonce avec des donnees";
+    const bool expectedSize = request.answerBytes ? size == request.answerBytes : size > 0 && size < maxHashTextBytes;
+    if (status != statusOk || !expectedSize)
+        return "reponse invalide";
+    answer.resize(qsizetype(size));
+    if (!readFully(m_socket, answer.data(), size))
+        return "reponse coupee";
     // A hash text is one NUL-free line of libsodium's form.
-    if (request.answerBytes == 0 && (!answer.startsWith("$argon2id$") || answer.contains('\0'))) {
-        qCWarning(derivationLog) << "Derivation des mots de passe : texte de hachage invalide, le processus est remplace";
-        endChild(true);
-        return std::nullopt;
-    }
-    return answer;
+    if (request.answerBytes == 0 && (!answer.startsWith("$argon2id$") || answer.contains('\0')))
+        return "texte de hachage invalide";
+    derived = true;
+    return nullptr;
 }
 
 bool PasswordDeriver::startChild()

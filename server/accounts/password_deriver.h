@@ -39,6 +39,8 @@ public:
 private:
     struct Request;
     std::optional<QByteArray> exchange(const Request &request);
+    // What went wrong with the child, or null when it answered (`derived` or not).
+    const char *sendAndRead(const Request &request, bool &derived, QByteArray &answer);
     bool startChild();
     void endChild(bool kill);
 
