@@ -1,6 +1,7 @@
 #include "account_directory.h"
 
 #include "accounts_schema.h"
+#include "derivation_frames.h"
 #include "password_verifier.h"
 
 #include "platform/auth/auth_error.h"
@@ -82,8 +83,8 @@ struct AccountDirectory::SignInAttempt {
     SignedInAccount account;
 };
 
-AccountDirectory::AccountDirectory(docdb::PgConnection &connection, QString authSchema)
-    : m_connection(connection), m_authSchema(std::move(authSchema))
+AccountDirectory::AccountDirectory(docdb::PgConnection &connection, QString authSchema, QStringList derivationCommand)
+    : m_connection(connection), m_authSchema(std::move(authSchema)), m_deriver(std::move(derivationCommand))
 {
     PgConnection::checkIdentifier(m_authSchema);
 }
@@ -109,7 +110,7 @@ void AccountDirectory::ensureSchema()
 {
     const QByteArray script = accountsSchemaScript(m_authSchema);
     // Made now rather than at the first unknown address, whose answer would otherwise take longer.
-    unknownAccountVerifier();
+    unknownAccountVerifier(m_deriver);
     guarded([&] {
         m_connection.transaction([&] {
             // Servers starting together would otherwise race on CREATE ... IF NOT EXISTS.
@@ -142,7 +143,7 @@ AccountDirectory::SignInAttempt AccountDirectory::attemptSignIn(const QString &e
         sql("SELECT uid, email, display_name, email_verified, password_hash FROM @.accounts WHERE email = $1"), {address});
     const bool known = rows.rows() == 1;
     // An unknown address costs the same derivation as a wrong password.
-    const bool matches = verifierMatches(known ? rows.bytes(0, 4).toByteArray() : unknownAccountVerifier(), password);
+    const bool matches = verifierMatches(m_deriver, known ? rows.bytes(0, 4).toByteArray() : unknownAccountVerifier(m_deriver), password);
     if (!known || !matches) {
         m_connection.exec(sql("INSERT INTO @.sign_in_failures (email) VALUES ($1)"), {address});
         return attempt;
@@ -195,8 +196,11 @@ SignedInAccount AccountDirectory::createAccount(const QString &email, const QStr
     const QString address = auth::checkedEmail(email);
     if (!auth::isStrongEnoughPassword(password))
         throw auth::authError(auth::codes::weakPassword);
+    if (std::size_t(password.toUtf8().size()) > derivation::maxPasswordBytes)
+        throw auth::authError(auth::codes::weakPassword, QStringLiteral("Le mot de passe est trop long (%1 octets au plus).")
+                                                             .arg(derivation::maxPasswordBytes));
     // Derived before the transaction: it holds no lock meanwhile.
-    const QByteArray verifier = passwordVerifier(password);
+    const QByteArray verifier = passwordVerifier(m_deriver, password);
     return guarded([&] {
         return m_connection.transaction([&] {
             SignedInAccount created;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "password_deriver.h"
+
 #include "platform/auth/auth_user.h"
 
 #include <QByteArray>
@@ -23,12 +25,15 @@ struct SignedInAccount {
 };
 
 // The accounts, touched only by the server's database role. The password reaches the server
-// over TLS; the server derives the Argon2id hash and compares. Used by one thread at a time
-// over a connection it does not own. Failures are docdb::CloudError with auth::authErrorTag
-// and the codes of platform/auth/auth_error.h.
+// over TLS; the server derives the Argon2id hash (in a child process of its own, started at
+// the first derivation) and compares. Used by one thread at a time over a connection it does
+// not own. Failures are docdb::CloudError with auth::authErrorTag and the codes of
+// platform/auth/auth_error.h.
 class AccountDirectory {
 public:
-    AccountDirectory(docdb::PgConnection &connection, QString authSchema);
+    // `derivationCommand`: the program deriving passwords and its arguments.
+    AccountDirectory(docdb::PgConnection &connection, QString authSchema,
+                     QStringList derivationCommand = PasswordDeriver::ownCommand());
 
     // Creates or upgrades the account tables; safe to run from several servers at once.
     void ensureSchema();
@@ -69,6 +74,7 @@ private:
 
     docdb::PgConnection &m_connection;
     QString m_authSchema;
+    PasswordDeriver m_deriver;
 };
 
 } // namespace server

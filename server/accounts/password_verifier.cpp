@@ -1,7 +1,9 @@
 #include "password_verifier.h"
 
+#include "derivation_frames.h"
+#include "password_deriver.h"
+
 #include "platform/auth/auth_error.h"
-#include "platform/auth/password_hash.h"
 #include "platform/auth/sodium_ready.h"
 
 #include <QCryptographicHash>
@@ -13,8 +15,6 @@ namespace server {
 
 namespace {
 
-// The hash length of libsodium's crypto_pwhash_str texts.
-constexpr size_t derivedHashBytes = 32;
 constexpr qsizetype digestHexLength = 64;
 
 QByteArray parametersAndSalt(const QByteArray &text)
@@ -28,9 +28,17 @@ QByteArray withDigest(const QByteArray &derivedHash)
         + QCryptographicHash::hash(derivedHash, QCryptographicHash::Sha256).toHex();
 }
 
+QByteArray freshHash(PasswordDeriver &deriver, const QByteArray &password)
+{
+    std::optional<QByteArray> hash = deriver.newHash(password);
+    if (!hash)
+        throw auth::authError(auth::codes::internal, QStringLiteral("Memoire insuffisante pour proteger le mot de passe."));
+    return *hash;
+}
+
 // The derived hash text of the password for "$argon2id$v=19$m=..,t=..,p=1$<salt>", or empty
 // when the parameters are not libsodium's.
-QByteArray derivedHash(const QByteArray &parameters, const QString &password)
+QByteArray derivedHash(PasswordDeriver &deriver, const QByteArray &parameters, const QByteArray &password)
 {
     static const QRegularExpression form(
         QStringLiteral("^\\$argon2id\\$v=19\\$m=(\\d{1,9}),t=(\\d{1,9}),p=1\\$([A-Za-z0-9+/]{22})$"));
@@ -49,29 +57,30 @@ QByteArray derivedHash(const QByteArray &parameters, const QString &password)
         || memoryKiB > crypto_pwhash_MEMLIMIT_MAX / 1024 || passes < crypto_pwhash_OPSLIMIT_MIN
         || passes > crypto_pwhash_OPSLIMIT_MAX)
         return {};
-    auth::ensureSodium();
-    const QByteArray utf8 = password.toUtf8();
-    unsigned char hash[derivedHashBytes];
-    if (crypto_pwhash(hash, sizeof hash, utf8.constData(), quint64(utf8.size()), salt, passes, size_t(memoryKiB * 1024),
-                      crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+    std::optional<QByteArray> hash =
+        deriver.derive(passes, memoryKiB * 1024, QByteArray(reinterpret_cast<const char *>(salt), sizeof salt), password);
+    if (!hash)
         throw auth::authError(auth::codes::internal, QStringLiteral("Memoire insuffisante pour verifier le mot de passe."));
-    char encoded[sodium_base64_ENCODED_LEN(sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
-    sodium_bin2base64(encoded, sizeof encoded, hash, sizeof hash, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
-    sodium_memzero(hash, sizeof hash);
+    char encoded[sodium_base64_ENCODED_LEN(derivation::hashBytes, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)];
+    sodium_bin2base64(encoded, sizeof encoded, reinterpret_cast<const unsigned char *>(hash->constData()),
+                      size_t(hash->size()), sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+    sodium_memzero(hash->data(), size_t(hash->size()));
     return parameters + '$' + QByteArray(encoded);
 }
 
 } // namespace
 
-QByteArray passwordVerifier(const QString &password)
+QByteArray passwordVerifier(PasswordDeriver &deriver, const QString &password)
 {
-    return withDigest(auth::hashPassword(password));
+    return withDigest(freshHash(deriver, password.toUtf8()));
 }
 
-bool verifierMatches(const QByteArray &verifier, const QString &password)
+bool verifierMatches(PasswordDeriver &deriver, const QByteArray &verifier, const QString &password)
 {
-    const QByteArray derived = derivedHash(parametersAndSalt(verifier), password);
+    const QByteArray utf8 = password.toUtf8();
+    if (std::size_t(utf8.size()) > derivation::maxPasswordBytes)
+        return false;
+    const QByteArray derived = derivedHash(deriver, parametersAndSalt(verifier), utf8);
     if (derived.isEmpty())
         return false;
     const QByteArray expected = withDigest(derived);
@@ -79,9 +88,18 @@ bool verifierMatches(const QByteArray &verifier, const QString &password)
         && sodium_memcmp(expected.constData(), verifier.constData(), size_t(verifier.size())) == 0;
 }
 
-const QByteArray &unknownAccountVerifier()
+const QByteArray &unknownAccountVerifier(PasswordDeriver &deriver)
 {
-    static const QByteArray verifier = withDigest(auth::unknownAccountHash());
+    static const QByteArray verifier = [&deriver] {
+        auth::ensureSodium();
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        QByteArray password = QByteArray(reinterpret_cast<const char *>(random), sizeof random).toBase64();
+        sodium_memzero(random, sizeof random);
+        QByteArray hash = withDigest(freshHash(deriver, password));
+        sodium_memzero(password.data(), size_t(password.size()));
+        return hash;
+    }();
     return verifier;
 }
 

@@ -1,6 +1,8 @@
 #include "release_publication.h"
 #include "termination_signals.h"
 
+#include "server/accounts/derivation_child.h"
+#include "server/accounts/derivation_frames.h"
 #include "server/net/document_server.h"
 #include "server/net/server_config.h"
 
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +58,9 @@ int publishRelease(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // The server's own child deriving passwords: nothing of the server starts in it.
+    if (argc == 2 && std::strcmp(argv[1], server::derivation::childArgument) == 0)
+        return server::servePasswordDerivations();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanel_server"));
     const QStringList arguments = application.arguments().mid(1);

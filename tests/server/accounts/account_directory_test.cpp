@@ -1,4 +1,5 @@
 #include "server/accounts/account_directory.h"
+#include "server/accounts/derivation_frames.h"
 
 #include "tests/platform/docdb/postgres/pg_test_schema.h"
 
@@ -29,6 +30,12 @@ namespace {
 const QString chefEmail = QStringLiteral("chef@bistro.fr");
 const QString chefPassword = QStringLiteral("Tr3s-Secret!");
 
+// The server's binary derives for the directories here as it does in the server.
+QStringList derivationCommand()
+{
+    return {QStringLiteral(ORVANEL_SERVER_BIN), QString::fromLatin1(server::derivation::childArgument)};
+}
+
 // The code of the account error fn throws, or "" when it succeeds.
 QString failureCode(const std::function<void()> &fn)
 {
@@ -50,7 +57,7 @@ protected:
             GTEST_SKIP() << "ORVANEL_TEST_PG_URL is not set: no PostgreSQL server";
         schema.emplace(QStringLiteral("acc"));
         connection = std::make_unique<docdb::PgConnection>(pgtest::serverUrl(), QString());
-        directory = std::make_unique<AccountDirectory>(*connection, schema->name());
+        directory = std::make_unique<AccountDirectory>(*connection, schema->name(), derivationCommand());
         directory->ensureSchema();
     }
 
@@ -62,7 +69,7 @@ protected:
     Peer peer() const
     {
         Peer p{std::make_unique<docdb::PgConnection>(pgtest::serverUrl(), QString()), nullptr};
-        p.directory = std::make_unique<AccountDirectory>(*p.connection, schema->name());
+        p.directory = std::make_unique<AccountDirectory>(*p.connection, schema->name(), derivationCommand());
         return p;
     }
 
@@ -134,9 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
         CredentialCase{"malformedAddress", Operation::signIn, QStringLiteral("pas une adresse"), chefPassword,
                        auth::codes::invalidEmail, 0},
         CredentialCase{"emptyPassword", Operation::signIn, chefEmail, QString(), auth::codes::invalidCredential, 1},
+        // Beyond what the deriving child takes: a failure like any other, nothing derived.
+        CredentialCase{"overlongPassword", Operation::signIn, chefEmail, QString(4097, QLatin1Char('x')),
+                       auth::codes::invalidCredential, 1},
         CredentialCase{"newAccount", Operation::createAccount, QStringLiteral("Serveur@Bistro.fr"), chefPassword, {}, 0},
         CredentialCase{"weakPassword", Operation::createAccount, QStringLiteral("serveur@bistro.fr"),
                        QStringLiteral("abc"), auth::codes::weakPassword, 0},
+        CredentialCase{"overlongNewPassword", Operation::createAccount, QStringLiteral("serveur@bistro.fr"),
+                       QString(4097, QLatin1Char('x')), auth::codes::weakPassword, 0},
         CredentialCase{"duplicateAddress", Operation::createAccount, QStringLiteral(" CHEF@bistro.fr"),
                        QStringLiteral("Autre-Secret1"), auth::codes::emailAlreadyInUse, 0},
         CredentialCase{"malformedNewAddress", Operation::createAccount, QStringLiteral("chef@bistro"), chefPassword,
@@ -314,7 +326,7 @@ TEST_F(AccountDirectoryTest, ServersStartingTogetherAllEnsureTheSchema)
     for (int i = 0; i < servers; ++i) {
         threads.emplace_back([&] {
             docdb::PgConnection own(pgtest::serverUrl(), QString());
-            AccountDirectory accounts(own, fresh.name());
+            AccountDirectory accounts(own, fresh.name(), derivationCommand());
             start.arrive_and_wait();
             if (!failureCode([&] { accounts.ensureSchema(); }).isEmpty())
                 ++failed;
@@ -324,7 +336,7 @@ TEST_F(AccountDirectoryTest, ServersStartingTogetherAllEnsureTheSchema)
         thread.join();
     EXPECT_EQ(failed.load(), 0);
     docdb::PgConnection own(pgtest::serverUrl(), QString());
-    AccountDirectory accounts(own, fresh.name());
+    AccountDirectory accounts(own, fresh.name(), derivationCommand());
     EXPECT_EQ(accounts.createAccount(chefEmail, chefPassword).user.email, chefEmail);
 }
 
