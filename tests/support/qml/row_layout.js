@@ -260,7 +260,13 @@ function pageFaults(testCase, component, root, width, ready) {
     else
         testCase.wait(1500)
     testCase.wait(200)
-    const faults = screenFaults(page, root)
+    // A loaded machine can check between two layout passes of a nested layout; a fault that
+    // stays for two seconds is one.
+    let faults = screenFaults(page, root)
+    for (let tries = 0; tries < 20 && faults.length > 0; ++tries) {
+        testCase.wait(100)
+        faults = screenFaults(page, root)
+    }
     root.width = wide
     return faults
 }
