@@ -377,6 +377,10 @@ void ClientSession::listen(const Request &request)
         since = wire::requireInteger(request.arguments, "since"_L1);
 
     const quint64 id = quint64(listenId);
+    // Started after the connection went (queued behind work that ended since): the registry
+    // has already forgotten this session, and a listener added now would outlive it.
+    if (!m_connected)
+        throw docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("Connexion fermee."));
     if (!m_listens.contains(id) && m_listens.size() >= m_context.limits.maxListenersPerConnection)
         throw docdb::CloudError::store(docdb::codes::unavailable,
                                        QStringLiteral("Trop d'ecoutes ouvertes sur cette connexion (%1 au plus).")
