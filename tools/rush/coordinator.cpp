@@ -22,7 +22,10 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace rush {
 
@@ -170,10 +173,34 @@ void writeTickets(const QList<ReceivedTicket> &tickets, const QString &path)
                         {QStringLiteral("text"), ticketText(ticket.bytes).value_or(QString::fromLatin1(ticket.bytes.toBase64()))}});
 }
 
+// A run ended from outside says so before it goes: a long run that vanished without a word
+// gives no verdict and no clue.
+void sayWhichSignalEnded(int signal)
+{
+    char message[64] = "orvanel_rush: arrete par le signal ";
+    std::size_t length = std::strlen(message);
+    if (signal >= 10)
+        message[length++] = char('0' + signal / 10);
+    message[length++] = char('0' + signal % 10);
+    message[length++] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, length);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void reportEndingSignals()
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        std::signal(signal, sayWhichSignalEnded);
+}
+
 } // namespace
 
 int runCoordinator(const QStringList &arguments)
 {
+    // Every line as it is written: a run cut short keeps what it said.
+    std::cout << std::unitbuf;
+    reportEndingSignals();
     const RunOptions options = parseRun(arguments);
     QTemporaryDir temporary;
     const QString work = options.workDir.isEmpty() ? temporary.path() : options.workDir;

@@ -20,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using server::net::ChangeFanout;
 using server::net::DatabaseWorkerPool;
@@ -174,19 +177,28 @@ TEST_F(ChangeFanoutTest, ALogPrunedBeforeItWasReadEmptiesTheRuleCache)
     EXPECT_FALSE(m_fanout->ruleCache().find(staffRecord));
 }
 
-// Devices connected to this process's sessions, over a local socket.
+// Devices connected to this process's sessions, over a local socket. A session whose
+// connection goes leaves the registry and is deleted later, as in the server.
 class InProcessSessions {
 public:
     explicit InProcessSessions(server::net::ServerContext context)
-        : m_server(QStringLiteral("test"), QWebSocketServer::NonSecureMode)
+        : m_server(QStringLiteral("test"), QWebSocketServer::NonSecureMode), m_listeners(&context.listeners)
     {
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this, context] {
-            while (QWebSocket *socket = m_server.nextPendingConnection())
-                m_sessions.append(new server::net::ClientSession(new server::net::DeviceSocket(socket, nullptr), context,
-                                                                QDeadlineTimer::Forever, &m_server));
+            while (QWebSocket *socket = m_server.nextPendingConnection()) {
+                auto *session = new server::net::ClientSession(new server::net::DeviceSocket(socket, nullptr), context,
+                                                               QDeadlineTimer::Forever, &m_server);
+                m_sessions.append(session);
+                m_sockets.append(socket);
+                QObject::connect(session, &server::net::ClientSession::closed, [this](server::net::ClientSession *closed) {
+                    m_listeners->removeSession(closed);
+                    m_sockets.removeAt(m_sessions.indexOf(closed));
+                    m_sessions.removeOne(closed);
+                    closed->deleteLater();
+                });
+            }
         });
         m_server.listen(QHostAddress::LocalHost, 0);
-        m_listeners = &context.listeners;
     }
     ~InProcessSessions()
     {
@@ -196,10 +208,14 @@ public:
         qDeleteAll(m_sessions);
     }
     QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
+    qsizetype count() const { return m_sessions.size(); }
+    // The server's end of the first connection, to cut it as a failing network does.
+    QWebSocket *firstSocket() const { return m_sockets.value(0); }
 
 private:
     QWebSocketServer m_server;
     QList<server::net::ClientSession *> m_sessions;
+    QList<QWebSocket *> m_sockets;
     server::net::ListenerRegistry *m_listeners = nullptr;
 };
 
@@ -213,7 +229,7 @@ protected:
     std::unique_ptr<servertest::WireTestClient> orderListener()
     {
         EXPECT_TRUE(fannedOutTo(commit(storetest::set(order, counter(1)))));
-        m_sessions = std::make_unique<InProcessSessions>(server::net::ServerContext{*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits});
+        m_sessions = std::make_unique<InProcessSessions>(context());
         auto device = std::make_unique<servertest::WireTestClient>();
         EXPECT_TRUE(device->open(m_sessions->url()));
         device->ok(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));
@@ -238,6 +254,11 @@ protected:
     }
     static docdb::Map counter(qint64 n) { return docdb::Map{{QStringLiteral("n"), docdb::Value(n)}}; }
     static QByteArray counterJson(qint64 n) { return "{\"n\": " + QByteArray::number(n) + "}"; }
+
+    server::net::ServerContext context()
+    {
+        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits};
+    }
 
     const QString order = QStringLiteral("orders/o1");
     std::unique_ptr<InProcessSessions> m_sessions;
@@ -283,6 +304,48 @@ TEST_F(ChangeFanoutOneWorkerTest, AnOrderWrittenAgainWhileEachRoundIsJudgedStill
         for (const docdb::wire::WireDocument &document : documents)
             EXPECT_EQ(document.data, counter(n + 1));
     }
+}
+
+TEST_F(ChangeFanoutOneWorkerTest, AListenStartedAfterItsConnectionWentLeavesNoListenerBehind)
+{
+    commit(storetest::set(staffRecord, memberActive(true)));
+    m_sessions = std::make_unique<InProcessSessions>(context());
+    servertest::WireTestClient device;
+    ASSERT_TRUE(device.open(m_sessions->url()));
+
+    // The only worker held: the device's read waits for it, its listen waits behind the read.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_pool->run<bool>(
+        m_fanout.get(),
+        [released](server::net::DatabaseWorker &) {
+            released.wait();
+            return true;
+        },
+        [](server::net::WorkOutcome<bool>) {});
+    device.post(QStringLiteral("get"), servertest::pathArguments(order));
+    device.post(QStringLiteral("listen"), servertest::listenArguments(1, order));
+    ASSERT_TRUE(waitUntil([&] { return m_pool->load() == 2; }));
+    // The listen frame may be read a pass of the event loop after the read's.
+    waitUntil([] { return false; }, 300);
+
+    // The read's answer is on its way to the main thread when the connection is cut: the
+    // session hears of the cut first, and its listen starts from the answer after.
+    release.set_value();
+    const QDeadlineTimer deadline(20000);
+    while (m_pool->load() > 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(m_pool->load(), 0);
+    m_sessions->firstSocket()->abort();
+    ASSERT_EQ(m_sessions->count(), 0);
+
+    // The read's answer, then what it starts, then the session's deletion.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return m_pool->isIdle(); }));
+    QCoreApplication::processEvents();
+    // A listener left in the registry would have the next change pushed to a deleted session.
+    EXPECT_EQ(m_listeners.size(), 0);
 }
 
 } // namespace

@@ -38,12 +38,18 @@ bool WireTestClient::open(const QUrl &url)
 
 QCborMap WireTestClient::call(const QString &op, QCborMap arguments)
 {
+    const qint64 id = post(op, std::move(arguments));
+    const auto answer = takeAnswer([id](const QCborMap &frame) { return frame.value(QLatin1String("id")).toInteger(-1) == id; });
+    return answer.value_or(QCborMap{});
+}
+
+qint64 WireTestClient::post(const QString &op, QCborMap arguments)
+{
     const qint64 id = m_nextId++;
     arguments.insert(QLatin1String("id"), id);
     arguments.insert(QLatin1String("op"), op);
     m_socket.sendBinaryMessage(docdb::wire::toFrame(arguments));
-    const auto answer = takeAnswer([id](const QCborMap &frame) { return frame.value(QLatin1String("id")).toInteger(-1) == id; });
-    return answer.value_or(QCborMap{});
+    return id;
 }
 
 void WireTestClient::sendAndDrop(const QString &op, QCborMap arguments)

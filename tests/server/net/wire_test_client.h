@@ -27,6 +27,8 @@ public:
     QCborMap call(const QString &op, QCborMap arguments = {});
     // The "ok" value of an answer; a GoogleTest failure when it is an error.
     QCborValue ok(const QString &op, QCborMap arguments = {});
+    // Sends a request without waiting for its answer; returns its id.
+    qint64 post(const QString &op, QCborMap arguments = {});
     // Sends a request and closes the connection at once, before any answer.
     void sendAndDrop(const QString &op, QCborMap arguments);
     // Sends bytes as one binary message and waits for the next frame that is not a push.
