@@ -306,46 +306,79 @@ TEST_F(ChangeFanoutOneWorkerTest, AnOrderWrittenAgainWhileEachRoundIsJudgedStill
     }
 }
 
-TEST_F(ChangeFanoutOneWorkerTest, AListenStartedAfterItsConnectionWentLeavesNoListenerBehind)
+// A device whose connection is cut while its requests wait behind a read: the read's answer
+// is on its way to the main thread when the session hears of the cut.
+class CutBehindAReadTest : public ChangeFanoutOneWorkerTest {
+protected:
+    void SetUp() override
+    {
+        ChangeFanoutOneWorkerTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_sessions = std::make_unique<InProcessSessions>(context());
+        ASSERT_TRUE(m_device.open(m_sessions->url()));
+    }
+
+    // The only worker held: the device's read waits for it, `then` waits behind the read.
+    void sendBehindAHeldRead(const QString &op, const QCborMap &arguments)
+    {
+        m_pool->run<bool>(
+            m_fanout.get(),
+            [released = m_released](server::net::DatabaseWorker &) {
+                released.wait();
+                return true;
+            },
+            [](server::net::WorkOutcome<bool>) {});
+        m_device.post(QStringLiteral("get"), servertest::pathArguments(order));
+        m_device.post(op, arguments);
+        ASSERT_TRUE(waitUntil([&] { return m_pool->load() == 2; }));
+        // The second frame may be read a pass of the event loop after the first.
+        waitUntil([] { return false; }, 300);
+    }
+
+    // The read ends and its answer is posted to the main thread; then the connection is cut,
+    // and the events run in that order.
+    void cutOnceTheReadIsAnswered()
+    {
+        m_release.set_value();
+        const QDeadlineTimer deadline(20000);
+        while (m_pool->load() > 0 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(m_pool->load(), 0);
+        m_sessions->firstSocket()->abort();
+        ASSERT_EQ(m_sessions->count(), 0);
+
+        // The read's answer, then what it starts, then the session's deletion.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(waitUntil([&] { return m_pool->load() == 0; }));
+        QCoreApplication::processEvents();
+    }
+
+    servertest::WireTestClient m_device;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+};
+
+TEST_F(CutBehindAReadTest, AListenStartedAfterItsConnectionWentLeavesNoListenerBehind)
 {
     commit(storetest::set(staffRecord, memberActive(true)));
-    m_sessions = std::make_unique<InProcessSessions>(context());
-    servertest::WireTestClient device;
-    ASSERT_TRUE(device.open(m_sessions->url()));
-
-    // The only worker held: the device's read waits for it, its listen waits behind the read.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    m_pool->run<bool>(
-        m_fanout.get(),
-        [released](server::net::DatabaseWorker &) {
-            released.wait();
-            return true;
-        },
-        [](server::net::WorkOutcome<bool>) {});
-    device.post(QStringLiteral("get"), servertest::pathArguments(order));
-    device.post(QStringLiteral("listen"), servertest::listenArguments(1, order));
-    ASSERT_TRUE(waitUntil([&] { return m_pool->load() == 2; }));
-    // The listen frame may be read a pass of the event loop after the read's.
-    waitUntil([] { return false; }, 300);
-
-    // The read's answer is on its way to the main thread when the connection is cut: the
-    // session hears of the cut first, and its listen starts from the answer after.
-    release.set_value();
-    const QDeadlineTimer deadline(20000);
-    while (m_pool->load() > 0 && !deadline.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(m_pool->load(), 0);
-    m_sessions->firstSocket()->abort();
-    ASSERT_EQ(m_sessions->count(), 0);
-
-    // The read's answer, then what it starts, then the session's deletion.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(waitUntil([&] { return m_pool->isIdle(); }));
-    QCoreApplication::processEvents();
+    sendBehindAHeldRead(QStringLiteral("listen"), servertest::listenArguments(1, order));
+    cutOnceTheReadIsAnswered();
     // A listener left in the registry would have the next change pushed to a deleted session.
     EXPECT_EQ(m_listeners.size(), 0);
+}
+
+TEST_F(CutBehindAReadTest, ACommitSentBeforeTheCutIsStillApplied)
+{
+    // The device learns nothing of it: it counts on what it sent being applied, or refused
+    // when it sends the commit again under the same id.
+    const QString table = QStringLiteral("orders/o2");
+    sendBehindAHeldRead(QStringLiteral("commit"), servertest::setArguments(table, counter(7)));
+    cutOnceTheReadIsAnswered();
+    const QList<server::StoredDocument> stored = m_writer->database.read({table});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().data, counter(7));
 }
 
 } // namespace
