@@ -397,8 +397,11 @@ void ClientSession::listen(const Request &request)
         [this, request, id](WorkOutcome<ListenAnswer> outcome) {
             const auto state = m_listens.find(id);
             if (state == m_listens.end()) {
-                // Ended while it was read (access checked again): the device was told.
                 fail(request, permissionDenied());
+            } else if (state->endedBeforeAnswer) {
+                const docdb::CloudError error = *state->endedBeforeAnswer;
+                m_listens.erase(state);
+                fail(request, error);
             } else if (outcome.error) {
                 m_context.listeners.remove(this, id);
                 m_listens.erase(state);
@@ -425,7 +428,7 @@ void ClientSession::unlisten(const Request &request)
 void ClientSession::pushChanges(quint64 listenId, const QList<PushedChange> &changes)
 {
     const auto state = m_listens.find(listenId);
-    if (state == m_listens.end() || changes.isEmpty())
+    if (state == m_listens.end() || state->endedBeforeAnswer || changes.isEmpty())
         return;
     if (!state->answered) {
         state->waiting.append(changes);
@@ -454,8 +457,17 @@ void ClientSession::endSession()
 void ClientSession::endListen(quint64 listenId, const docdb::CloudError &error)
 {
     m_context.listeners.remove(this, listenId);
-    if (m_listens.remove(listenId) == 0)
+    const auto state = m_listens.find(listenId);
+    if (state == m_listens.end() || state->endedBeforeAnswer)
         return;
+    if (!state->answered) {
+        // Access judged again while the listen's first read runs: the device hears it once, in
+        // the answer to its listen, rather than as a push for a listener it does not have yet.
+        state->endedBeforeAnswer = error;
+        state->waiting.clear();
+        return;
+    }
+    m_listens.erase(state);
     QCborMap frame;
     frame.insert("push"_L1, QStringLiteral("listenError"));
     frame.insert("listen"_L1, qint64(listenId));

@@ -84,6 +84,8 @@ private:
         bool answered = false;
         qint64 sequence = 0;             // changes up to this one are in the answer
         QList<PushedChange> waiting;     // pushed before the answer went out
+        // Ended while its first read ran: the answer tells the device, no push before it.
+        std::optional<docdb::CloudError> endedBeforeAnswer;
     };
 
     void receive(const QByteArray &bytes);

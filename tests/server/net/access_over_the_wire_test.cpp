@@ -104,6 +104,8 @@ TEST_F(AccessOverTheWireTest, AMemberReachesHerRestaurantOnlyUntilSwitchedOff)
     layOut(QStringLiteral("restaurants/r1/room_orders/o3"), order(QStringLiteral("T3")));
     const auto pushed = ana->nextPush();
     ASSERT_TRUE(pushed);
+    ASSERT_EQ(pushed->value(QLatin1String("push")).toString(), QStringLiteral("docs"))
+        << pushed->toCborValue().toDiagnosticNotation().toStdString();
     EXPECT_EQ(documentsOf(*pushed).value(0).path, QStringLiteral("restaurants/r1/room_orders/o3"));
 
     // ... until she is switched off: the listener ends, and so do her reads.

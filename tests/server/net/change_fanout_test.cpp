@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -67,8 +68,28 @@ public:
     bool allowsCommit(const std::optional<server::rules::Caller> &) const override { return true; }
     bool affectsAccess(const QString &path) const override { return path.contains(QStringLiteral("/staff/")); }
 
+    // The next judgement waits until `released` is ready: a read held in its middle.
+    void holdNextJudgement(std::shared_future<void> released)
+    {
+        m_released = std::move(released);
+        m_armed = true;
+    }
+    bool holding() const { return m_holding; }
+
 private:
-    static bool staffActive(server::rules::RuleLookup &lookup) { return lookup.document(staffRecord) == memberActive(true); }
+    bool staffActive(server::rules::RuleLookup &lookup) const
+    {
+        if (m_armed.exchange(false)) {
+            m_holding = true;
+            m_released.wait();
+            m_holding = false;
+        }
+        return lookup.document(staffRecord) == memberActive(true);
+    }
+
+    mutable std::atomic<bool> m_armed{false};
+    mutable std::atomic<bool> m_holding{false};
+    std::shared_future<void> m_released;
 };
 
 class ChangeFanoutTest : public ::testing::Test {
@@ -90,6 +111,11 @@ protected:
         // The pool first: its jobs use the fan-out's rule cache.
         m_pool.reset();
         m_fanout.reset();
+    }
+
+    server::net::ServerContext context()
+    {
+        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits};
     }
 
     qint64 commit(const docdb::Write &write)
@@ -255,11 +281,6 @@ protected:
     static docdb::Map counter(qint64 n) { return docdb::Map{{QStringLiteral("n"), docdb::Value(n)}}; }
     static QByteArray counterJson(qint64 n) { return "{\"n\": " + QByteArray::number(n) + "}"; }
 
-    server::net::ServerContext context()
-    {
-        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits};
-    }
-
     const QString order = QStringLiteral("orders/o1");
     std::unique_ptr<InProcessSessions> m_sessions;
 };
@@ -379,6 +400,28 @@ TEST_F(CutBehindAReadTest, ACommitSentBeforeTheCutIsStillApplied)
     const QList<server::StoredDocument> stored = m_writer->database.read({table});
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().data, counter(7));
+}
+
+// Two workers: the fan-out judges a listener again while its first read runs on the other.
+TEST_F(ChangeFanoutTest, AListenRefusedWhileItsFirstReadRunsIsToldOnceByItsAnswer)
+{
+    commit(storetest::set(staffRecord, memberActive(true)));
+    InProcessSessions sessions(context());
+    servertest::WireTestClient device;
+    ASSERT_TRUE(device.open(sessions.url()));
+
+    std::promise<void> release;
+    m_policy.holdNextJudgement(release.get_future().share());
+    const qint64 listen = device.post(QStringLiteral("listen"), servertest::listenQueryArguments(1, docdb::Query{QStringLiteral("orders")}));
+    ASSERT_TRUE(waitUntil([&] { return m_policy.holding(); }));
+    // Switched off meanwhile: the fan-out judges the listener again and ends it.
+    ASSERT_TRUE(fannedOutTo(commit(storetest::set(staffRecord, memberActive(false)))));
+    ASSERT_TRUE(waitUntil([&] { return m_listeners.size() == 0; }));
+    release.set_value();
+
+    EXPECT_EQ(servertest::errorCodeOf(device.answerTo(listen)), QStringLiteral("permission-denied"));
+    // Pushes come before the answer on the same connection: none of them for this listen.
+    EXPECT_FALSE(device.nextPush(0)) << "a listener the device never had was ended by a push";
 }
 
 } // namespace

@@ -38,7 +38,11 @@ bool WireTestClient::open(const QUrl &url)
 
 QCborMap WireTestClient::call(const QString &op, QCborMap arguments)
 {
-    const qint64 id = post(op, std::move(arguments));
+    return answerTo(post(op, std::move(arguments)));
+}
+
+QCborMap WireTestClient::answerTo(qint64 id)
+{
     const auto answer = takeAnswer([id](const QCborMap &frame) { return frame.value(QLatin1String("id")).toInteger(-1) == id; });
     return answer.value_or(QCborMap{});
 }

@@ -29,6 +29,8 @@ public:
     QCborValue ok(const QString &op, QCborMap arguments = {});
     // Sends a request without waiting for its answer; returns its id.
     qint64 post(const QString &op, QCborMap arguments = {});
+    // Waits for the frame answering that request; empty when none came.
+    QCborMap answerTo(qint64 id);
     // Sends a request and closes the connection at once, before any answer.
     void sendAndDrop(const QString &op, QCborMap arguments);
     // Sends bytes as one binary message and waits for the next frame that is not a push.
