@@ -4,7 +4,11 @@
 
 #include <QTcpSocket>
 
+#include <QThread>
+
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace rush {
 
@@ -22,6 +26,7 @@ RushPrinter::RushPrinter(QString name) : m_name(std::move(name))
 
 RushPrinter::~RushPrinter()
 {
+    releasePort();
     for (const Connection &connection : m_open)
         connection.socket->deleteLater();
 }
@@ -29,10 +34,35 @@ RushPrinter::~RushPrinter()
 void RushPrinter::listen()
 {
     m_server = std::make_unique<QTcpServer>();
-    if (!m_server->listen(QHostAddress::LocalHost, m_port))
-        qFatal("printer %s: cannot listen on %d", qPrintable(m_name), m_port);
+    // A port just released may be taken by a connection for a moment: tried again for a while.
+    for (int attempt = 0; !m_server->listen(QHostAddress::LocalHost, m_port); ++attempt) {
+        if (attempt == 50)
+            qFatal("printer %s: cannot listen on %d", qPrintable(m_name), m_port);
+        QThread::msleep(100);
+    }
     m_port = m_server->serverPort();
     connect(m_server.get(), &QTcpServer::newConnection, this, &RushPrinter::accept);
+}
+
+void RushPrinter::holdPort()
+{
+    releasePort();
+    m_portHolder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int reuse = 1;
+    ::setsockopt(m_portHolder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_portHolder, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        qWarning("printer %s: port %d not held while refusing", qPrintable(m_name), m_port);
+}
+
+void RushPrinter::releasePort()
+{
+    if (m_portHolder >= 0)
+        ::close(m_portHolder);
+    m_portHolder = -1;
 }
 
 void RushPrinter::setMode(Mode mode)
@@ -42,7 +72,9 @@ void RushPrinter::setMode(Mode mode)
     if (mode == Mode::refusing) {
         // Nothing listens on the port: connections are refused.
         m_server.reset();
+        holdPort();
     } else if (before == Mode::refusing) {
+        releasePort();
         listen();
     }
     if (before == Mode::stalled && mode != Mode::stalled) {

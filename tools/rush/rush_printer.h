@@ -45,6 +45,10 @@ public:
 
 private:
     void listen();
+    // While refusing, the port stays bound without listening: connections to it are refused,
+    // and no other socket of the machine is given it meanwhile.
+    void holdPort();
+    void releasePort();
     void accept();
     void read(QTcpSocket *socket);
     void finish(QTcpSocket *socket, bool torn, bool reset);
@@ -59,6 +63,7 @@ private:
     quint16 m_port = 0;
     Mode m_mode = Mode::working;
     std::unique_ptr<QTcpServer> m_server;
+    int m_portHolder = -1;
     QList<Connection> m_open;
     QList<ReceivedTicket> m_tickets;
 };
