@@ -397,6 +397,7 @@ void ClientSession::listen(const Request &request)
         [this, request, id](WorkOutcome<ListenAnswer> outcome) {
             const auto state = m_listens.find(id);
             if (state == m_listens.end()) {
+                // Forgotten meanwhile: nothing to answer but a refusal.
                 fail(request, permissionDenied());
             } else if (state->endedBeforeAnswer) {
                 const docdb::CloudError error = *state->endedBeforeAnswer;

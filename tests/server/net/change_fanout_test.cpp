@@ -214,12 +214,10 @@ public:
             while (QWebSocket *socket = m_server.nextPendingConnection()) {
                 auto *session = new server::net::ClientSession(new server::net::DeviceSocket(socket, nullptr), context,
                                                                QDeadlineTimer::Forever, &m_server);
-                m_sessions.append(session);
-                m_sockets.append(socket);
+                m_connections.append({session, socket});
                 QObject::connect(session, &server::net::ClientSession::closed, [this](server::net::ClientSession *closed) {
                     m_listeners->removeSession(closed);
-                    m_sockets.removeAt(m_sessions.indexOf(closed));
-                    m_sessions.removeOne(closed);
+                    m_connections.removeIf([closed](const Connection &each) { return each.session == closed; });
                     closed->deleteLater();
                 });
             }
@@ -229,19 +227,23 @@ public:
     ~InProcessSessions()
     {
         // Out of the registry first: a fan-out round still running skips them.
-        for (server::net::ClientSession *session : m_sessions)
-            m_listeners->removeSession(session);
-        qDeleteAll(m_sessions);
+        for (const Connection &connection : m_connections)
+            m_listeners->removeSession(connection.session);
+        for (const Connection &connection : m_connections)
+            delete connection.session;
     }
     QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
-    qsizetype count() const { return m_sessions.size(); }
+    qsizetype count() const { return m_connections.size(); }
     // The server's end of the first connection, to cut it as a failing network does.
-    QWebSocket *firstSocket() const { return m_sockets.value(0); }
+    QWebSocket *firstSocket() const { return m_connections.isEmpty() ? nullptr : m_connections.first().socket; }
 
 private:
+    struct Connection {
+        server::net::ClientSession *session;
+        QWebSocket *socket;
+    };
     QWebSocketServer m_server;
-    QList<server::net::ClientSession *> m_sessions;
-    QList<QWebSocket *> m_sockets;
+    QList<Connection> m_connections;
     server::net::ListenerRegistry *m_listeners = nullptr;
 };
 
@@ -340,7 +342,7 @@ protected:
         ASSERT_TRUE(m_device.open(m_sessions->url()));
     }
 
-    // The only worker held: the device's read waits for it, `then` waits behind the read.
+    // The only worker held: the device's read waits for it, the second request behind the read.
     void sendBehindAHeldRead(const QString &op, const QCborMap &arguments)
     {
         m_pool->run<bool>(
