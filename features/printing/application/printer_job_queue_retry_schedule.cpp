@@ -36,9 +36,10 @@ bool PrinterJobQueueRetrySchedule::isRetryable(const PrinterQueuedJob &entry) co
 
 void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
 {
-    m_timer.cancel();
-    if (m_stopped || !m_box->isOpen() || !m_pass)
+    if (m_stopped || !m_box->isOpen() || !m_pass) {
+        m_timer.cancel();
         return;
+    }
     bool retryable = false;
     std::optional<Instant> earliest;
     const Instant current = now();
@@ -63,12 +64,18 @@ void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
         const qint64 micros = earliest->micros - current.micros;
         delay = micros <= 0 ? shortRetryDelay : std::chrono::milliseconds((micros + 999) / 1000);
     } else {
+        m_timer.cancel();
         return;
     }
+    const Instant due{current.micros + qint64(delay.count()) * 1000};
+    if (m_timer.isActive() && m_dueAt && m_dueAt->micros <= due.micros)
+        return;
+    m_dueAt = due;
     // The handle is ours: the timer dies with the schedule. Dropping the fired handle may
     // free this callback, so nothing of it is read after that.
     m_timer = m_timers->singleShot(delay, [this] {
         PrinterJobQueueRetrySchedule *const schedule = this;
+        schedule->m_dueAt.reset();
         schedule->m_timer = core::Timer();
         schedule->m_pass();
     });

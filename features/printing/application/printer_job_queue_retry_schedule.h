@@ -7,11 +7,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace printing {
 
 // Keeps one timer set for the next retry pass: soon while an entry may be retried, at the
-// earliest scheduled ticket otherwise, none when nothing waits.
+// earliest scheduled ticket otherwise, none when nothing waits. A refresh never puts off a
+// pass already due sooner: on a busy device refreshes come faster than the delay.
 class PrinterJobQueueRetrySchedule {
 public:
     static constexpr std::chrono::milliseconds shortRetryDelay{200};
@@ -35,6 +37,7 @@ private:
     std::shared_ptr<core::TimerFactory> m_timers;
     std::function<void()> m_pass;
     core::Timer m_timer;
+    std::optional<Instant> m_dueAt;
     bool m_stopped = false;
 };
 

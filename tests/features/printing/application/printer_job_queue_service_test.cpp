@@ -60,6 +60,16 @@ protected:
         return runTask(device.jobs.coordinator->getJob(id));
     }
     QList<printing::PrinterQueuedJob> entries(const QueueDevice &device) { return runTask(device.queue->readJobs()); }
+    // Sends ticket n while the store refuses to record it as printed; the store stays so.
+    QString sendWithItsRecordRefused(const QueueDevice &device, int n)
+    {
+        device.jobs.documents->failCommitsWhen([](const QList<docdb::Write> &writes) {
+            return !writes.isEmpty()
+                && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
+        });
+        EXPECT_THROW(send(device, n), docdb::CloudError);
+        return entries(device).first().id;
+    }
 };
 
 TEST_F(PrinterJobQueueTest, SendsATicketOnceAndAnswersTheRepeatAsAlreadyPrinted)
@@ -146,13 +156,8 @@ TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWithoutPrintingAgain)
     LocalPrinterListener kitchen;
     const QueueDevice device = makeQueueDevice();
     configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
-    device.jobs.documents->failCommitsWhen([](const QList<docdb::Write> &writes) {
-        return !writes.isEmpty() && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
-    });
-
-    EXPECT_THROW(send(device, 3), docdb::CloudError);
+    const QString id = sendWithItsRecordRefused(device, 3);
     ASSERT_TRUE(kitchen.waitForPayloads(1));
-    const QString id = entries(device).first().id;
     EXPECT_TRUE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
 
     // Still unreachable at the next attempt: nothing is sent, the record is tried again.
@@ -169,6 +174,28 @@ TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWithoutPrintingAgain)
     EXPECT_EQ(kitchen.connectionCount(), 1);
     EXPECT_FALSE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
     EXPECT_EQ(entries(device).first().status, PrinterQueuedJobStatus::sent);
+}
+
+TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWhileOtherTicketsKeepPrinting)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const QString id = sendWithItsRecordRefused(device, 3);
+    device.jobs.documents->failCommitsWhen({});
+
+    // A busy evening: a ticket a second, each printed and recorded. The record left behind
+    // must not wait for a quiet moment, or a peer takes the job over once its claim lapses
+    // and prints it a second time.
+    for (int n = 10; n < 14; ++n) {
+        EXPECT_TRUE(send(device, n).success);
+        advance(std::chrono::milliseconds(1000));
+    }
+    EXPECT_EQ(job(device, id)->status, PrintJobStatus::printed);
+    EXPECT_FALSE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
+    ASSERT_TRUE(kitchen.waitForPayloads(5));
+    settle();
+    EXPECT_EQ(kitchen.receivedPayloads().count(ticketBytes(3)), 1);
 }
 
 TEST_F(PrinterJobQueueTest, TwoDevicesSendingTheSameHundredTicketsPrintEachOnce)
