@@ -130,6 +130,12 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
         std::rethrow_exception(failure);
     }
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    // Tickets already on paper wait only for their record, and a claim lapsing first hands
+    // them to a peer that prints them again: recorded before anything else, as the link may
+    // break again after a few writes.
+    std::stable_partition(keys.begin(), keys.end(), [&self](const auto &key) {
+        return self->m_box->hasMarker(sentUnconfirmedPrefix, key.first);
+    });
 
     for (const auto &[key, createdAt] : keys) {
         if (self->m_disposed || !self->m_box->isOpen())

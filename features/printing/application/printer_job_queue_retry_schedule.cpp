@@ -67,15 +67,18 @@ void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
         m_timer.cancel();
         return;
     }
+    // A pass set at least as far out stays where it is: on a busy device refreshes come faster
+    // than the delay and would put it off for good. A soon pass is still put back to the full
+    // delay, so that a ticket that just failed is not tried again at once.
     const Instant due{current.micros + qint64(delay.count()) * 1000};
-    if (m_timer.isActive() && m_dueAt && m_dueAt->micros <= due.micros)
+    if (m_timer.isActive() && m_armed && m_armed->due.micros <= due.micros && m_armed->delay >= delay)
         return;
-    m_dueAt = due;
+    m_armed = Armed{due, delay};
     // The handle is ours: the timer dies with the schedule. Dropping the fired handle may
     // free this callback, so nothing of it is read after that.
     m_timer = m_timers->singleShot(delay, [this] {
         PrinterJobQueueRetrySchedule *const schedule = this;
-        schedule->m_dueAt.reset();
+        schedule->m_armed.reset();
         schedule->m_timer = core::Timer();
         schedule->m_pass();
     });

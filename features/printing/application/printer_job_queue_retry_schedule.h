@@ -12,8 +12,7 @@
 namespace printing {
 
 // Keeps one timer set for the next retry pass: soon while an entry may be retried, at the
-// earliest scheduled ticket otherwise, none when nothing waits. A refresh never puts off a
-// pass already due sooner: on a busy device refreshes come faster than the delay.
+// earliest scheduled ticket otherwise, none when nothing waits.
 class PrinterJobQueueRetrySchedule {
 public:
     static constexpr std::chrono::milliseconds shortRetryDelay{200};
@@ -36,8 +35,12 @@ private:
     std::shared_ptr<const core::Clock> m_clock;
     std::shared_ptr<core::TimerFactory> m_timers;
     std::function<void()> m_pass;
+    struct Armed {
+        Instant due;
+        std::chrono::milliseconds delay;
+    };
     core::Timer m_timer;
-    std::optional<Instant> m_dueAt;
+    std::optional<Armed> m_armed;
     bool m_stopped = false;
 };
 

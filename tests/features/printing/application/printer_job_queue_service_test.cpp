@@ -198,6 +198,27 @@ TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWhileOtherTicketsKeepPrin
     EXPECT_EQ(kitchen.receivedPayloads().count(ticketBytes(3)), 1);
 }
 
+TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedBeforeOlderTicketsAreRetried)
+{
+    LocalPrinterListener refusingBar(LocalPrinterListener::Behaviour::refuse);
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::bar, refusingBar);
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    EXPECT_FALSE(send(device, 1, PrinterRole::bar).success);
+    advance(std::chrono::milliseconds(100));
+    const QString id = sendWithItsRecordRefused(device, 3);
+
+    // The link back for a single write before it breaks again.
+    int writesLeft = 1;
+    device.jobs.documents->failCommitsWhen([&writesLeft](const QList<docdb::Write> &) { return writesLeft-- <= 0; });
+    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(3000)));
+    device.jobs.documents->failCommitsWhen({});
+    settle();
+    EXPECT_EQ(kitchen.receivedPayloads().count(ticketBytes(3)), 1);
+}
+
 TEST_F(PrinterJobQueueTest, TwoDevicesSendingTheSameHundredTicketsPrintEachOnce)
 {
     LocalPrinterListener kitchen;
