@@ -66,6 +66,11 @@ Instant PrinterJobQueueService::now() const
     return Instant{m_c.clock->nowMicros()};
 }
 
+bool PrinterJobQueueService::isOnPaperUnrecorded(const QString &jobId) const
+{
+    return m_box->isOpen() && m_box->hasMarker(sentUnconfirmedPrefix, jobId);
+}
+
 bool PrinterJobQueueService::isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result)
 {
     return result.code == kDelegatedCode || result.code == kScheduledCode;

@@ -87,6 +87,10 @@ public:
     QCoro::Task<int> clearSentJobs();
     QCoro::Task<void> dispose();
 
+    // This device's printer took the ticket and the store has not recorded it yet: its lines
+    // are on paper whatever the store still says of the job's claim.
+    bool isOnPaperUnrecorded(const QString &jobId) const;
+
     // "delegated" and "scheduled" mean the ticket waits rather than failed.
     static bool isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result);
 

@@ -270,7 +270,9 @@ QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOther
             continue;
         const bool supersedable = job.orderId.trimmed() != tableId
             && std::all_of(carriedIds.cbegin(), carriedIds.cend(), [&all](const QString &id) { return all.contains(id); });
-        if (supersedable && job.status != PrintJobStatus::printed) {
+        // Its claim may have lapsed while the link was down; this device knows better.
+        const bool onPaperHere = self->m_c.queue && self->m_c.queue->isOnPaperUnrecorded(job.printJobId);
+        if (supersedable && job.status != PrintJobStatus::printed && !onPaperHere) {
             // The waiting ticket of a table merged into this one: withdrawn in the store's
             // transaction, so it can no longer be claimed, unless a printer already has it.
             auto withdrawing = self->m_c.coordinator->store()->mutate(job, [now = self->m_c.clock->nowMicros()](const PrintJob &stored) {
@@ -282,7 +284,7 @@ QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOther
             });
             job = co_await withdrawing;
         }
-        if (job.status == PrintJobStatus::printed)
+        if (job.status == PrintJobStatus::printed || onPaperHere)
             carried.printed.append(overlap);
         else if (job.status == PrintJobStatus::claimed)
             carried.printing.append(overlap);

@@ -249,6 +249,32 @@ TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketIsPrintingIsNotSentAgainMean
     EXPECT_EQ(jobs(device).size(), 1);
 }
 
+// The waiting ticket printed here while the store could not record it, and its claim lapsed
+// meanwhile: sent again from the table it joined, the dish is known to be on paper.
+TEST_F(MergedWhileWaitingTest, ADishThisDevicePrintedButCouldNotRecordIsNotPrintedAgain)
+{
+    LocalPrinterListener kitchen;
+    const QString waitingId = jobs(device).first().printJobId;
+    device.jobs.documents->failCommitsWhen([waitingId](const QList<docdb::Write> &writes) {
+        return !writes.isEmpty() && writes.first().path.endsWith(waitingId)
+            && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
+    });
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(6000)));
+    m_clock->advance(std::chrono::seconds(50));
+    settle();
+
+    const printing::RoomPrintRoleResult again =
+        runTask(printService(device)->printKitchenOrBar(lines, PrinterRole::cuisine, destination));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    EXPECT_EQ(again.sentLineIds, QStringList{QStringLiteral("D1")});
+    EXPECT_NE(jobs(device).first().status, PrintJobStatus::cancelled);
+    device.jobs.documents->failCommitsWhen({});
+    EXPECT_TRUE(waitingTicketReaches(PrintJobStatus::printed));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+    EXPECT_EQ(jobs(device).size(), 1);
+}
+
 // Tickets stored before jobs named their lines at the top level are found all the same.
 TEST_F(MergedWhileWaitingTest, AWaitingTicketStoredByAnEarlierProgramIsStillWithdrawn)
 {
