@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -26,6 +27,8 @@ Q_LOGGING_CATEGORY(lcRemote, "orvanel.docdb.remote")
 
 // Connections a transaction waits for after its commit's answer was lost.
 constexpr int lostAnswerReconnects = 3;
+// A listen the server could not answer while the connection held is asked again after this.
+constexpr std::chrono::milliseconds kListenAgainDelay{500};
 
 QString cacheFile(const RemoteStoreOptions &options)
 {
@@ -756,6 +759,15 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
         // Offline: from the cache until the next connection listens again.
         if (!registered)
             postToWorker(registerIt);
+        // Still connected: the server could not read (its database restarting), or the link
+        // came back while this listen was lost with the old connection. No new connection
+        // will ask again, so this listener does, or it would hear nothing more.
+        if (online())
+            QTimer::singleShot(kListenAgainDelay, m_context.get(), [this, id] {
+                const auto again = m_followed.constFind(id);
+                if (again != m_followed.cend() && !again->listening && online())
+                    listenOnServer(id);
+            });
         co_return;
     }
     found->listening = true;
