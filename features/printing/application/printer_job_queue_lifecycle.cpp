@@ -134,7 +134,7 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     // them to a peer that prints them again: recorded before anything else, as the link may
     // break again after a few writes.
     std::stable_partition(keys.begin(), keys.end(), [&self](const auto &key) {
-        return self->m_box->hasMarker(sentUnconfirmedPrefix, key.first);
+        return self->isOnPaperUnrecorded(key.first);
     });
 
     for (const auto &[key, createdAt] : keys) {
@@ -159,7 +159,7 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
         }
         // A ticket this device sent waits for its record: failing the job would hand it to
         // another device, which would print it a second time.
-        if (!invalidType || self->m_box->hasMarker(sentUnconfirmedPrefix, id))
+        if (!invalidType || self->isOnPaperUnrecorded(id))
             continue;
         try {
             auto marking = self->markInvalidQueueJobAsFailed(*invalidType, id, raw, key);

@@ -68,7 +68,7 @@ Instant PrinterJobQueueService::now() const
 
 bool PrinterJobQueueService::isOnPaperUnrecorded(const QString &jobId) const
 {
-    return m_box->isOpen() && m_box->hasMarker(sentUnconfirmedPrefix, jobId);
+    return m_box->hasMarker(sentUnconfirmedPrefix, jobId);
 }
 
 bool PrinterJobQueueService::isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result)
@@ -233,7 +233,7 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
             co_return alreadyPrinted();
         co_return result(false, QStringLiteral("Ticket d'impression annule."), kCancelledCode, job.retryCount);
     }
-    if (self->m_box->hasMarker(sentUnconfirmedPrefix, job.printJobId)) {
+    if (self->isOnPaperUnrecorded(job.printJobId)) {
         auto confirming = self->confirmSentJob(job, *entry);
         co_return co_await confirming;
     }

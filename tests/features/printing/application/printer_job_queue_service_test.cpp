@@ -63,10 +63,7 @@ protected:
     // Sends ticket n while the store refuses to record it as printed; the store stays so.
     QString sendWithItsRecordRefused(const QueueDevice &device, int n)
     {
-        device.jobs.documents->failCommitsWhen([](const QList<docdb::Write> &writes) {
-            return !writes.isEmpty()
-                && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
-        });
+        refusePrintedRecords(device);
         EXPECT_THROW(send(device, n), docdb::CloudError);
         return entries(device).first().id;
     }
@@ -376,11 +373,8 @@ TEST_F(PrinterJobQueueTest, ALapsedClaimsFailureLeavesTheJobToTheDeviceThatTookI
     const QueueDevice stuck = makeQueueDevice();
     const QueueDevice other = makeQueueDevice();
     configureNetworkPrinter(other, PrinterRole::cuisine, kitchen);
-    const auto isPrinted = [](const QList<docdb::Write> &writes) {
-        return !writes.isEmpty() && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
-    };
     // The device that takes over loses the store right after its bytes went out.
-    other.jobs.documents->failCommitsWhen(isPrinted);
+    refusePrintedRecords(other);
 
     const PrintJob job = runTask(stuck.jobs.coordinator->schedulePrintJob(
         QStringLiteral("print::cuisine::::Ticket Cuisine::lapsed"), QString(),

@@ -254,11 +254,7 @@ TEST_F(MergedWhileWaitingTest, ADishTheWaitingTicketIsPrintingIsNotSentAgainMean
 TEST_F(MergedWhileWaitingTest, ADishThisDevicePrintedButCouldNotRecordIsNotPrintedAgain)
 {
     LocalPrinterListener kitchen;
-    const QString waitingId = jobs(device).first().printJobId;
-    device.jobs.documents->failCommitsWhen([waitingId](const QList<docdb::Write> &writes) {
-        return !writes.isEmpty() && writes.first().path.endsWith(waitingId)
-            && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
-    });
+    refusePrintedRecords(device, jobs(device).first().printJobId);
     configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
     ASSERT_TRUE(advanceUntil([&] { return kitchen.receivedPayloads().size() == 1; }, std::chrono::milliseconds(6000)));
     m_clock->advance(std::chrono::seconds(50));

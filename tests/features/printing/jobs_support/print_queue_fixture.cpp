@@ -90,6 +90,14 @@ void PrintQueueFixture::configureNetworkPrinter(const QueueDevice &device, print
     saveNetworkPrinter(device, role, quint16(listener.port()));
 }
 
+void PrintQueueFixture::refusePrintedRecords(const QueueDevice &device, const QString &jobId)
+{
+    device.jobs.documents->failCommitsWhen([jobId](const QList<docdb::Write> &writes) {
+        return !writes.isEmpty() && writes.first().path.endsWith(jobId)
+            && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
+    });
+}
+
 void PrintQueueFixture::configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role,
                                                  const QString &hostDeviceId)
 {

@@ -44,6 +44,9 @@ protected:
     // Saves an enabled network printer for the role at the listener's address.
     void configureNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, const LocalPrinterListener &listener);
     void configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role, const QString &hostDeviceId);
+    // The device's store refuses, as unreachable, every write recording a job as printed (only
+    // that job's, when named) until the test lifts it with failCommitsWhen({}).
+    void refusePrintedRecords(const QueueDevice &device, const QString &jobId = {});
     // Moves the fake clock in small steps, letting the event loop run between them.
     void advance(std::chrono::milliseconds by);
     // Moves the fake clock once, then gives the stores' threads a moment of real time: fake
