@@ -111,8 +111,9 @@ TEST_F(PrinterJobQueueTest, KeepsAFailedTicketAndRetriesItUntilThreeFailures)
     const QString id = entries(device).first().id;
     EXPECT_EQ(job(device, id)->status, PrintJobStatus::failed);
 
-    // 1.5 s after the failure, or 150 ms later when the snapshot of the failure re-planned the timer.
-    EXPECT_FALSE(reachedBefore([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1450)));
+    // 1.5 s after the failure: the clock is checked up to 1.45 s, the last step short of the
+    // timer (a step onto 1.5 s fires it, and a fast machine finishes the retry within it).
+    EXPECT_FALSE(reachedBefore([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(1400)));
     EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 2; }, std::chrono::milliseconds(500)));
     EXPECT_TRUE(advanceUntil([&] { return job(device, id)->retryCount == 3; }, std::chrono::milliseconds(2000)));
     EXPECT_TRUE(job(device, id)->lastError->endsWith(QStringLiteral(" Reessai automatique suspendu apres 3 tentatives.")));
