@@ -111,6 +111,10 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     try {
         auto started = self->ensureStarted();
         co_await started;
+        // Before the read of every job, which takes seconds on a busy evening and may not
+        // outlast a shaky link: a claim lapsing meanwhile hands the ticket to a peer.
+        auto recording = self->recordTicketsOnPaper();
+        co_await recording;
         auto synchronizing = self->m_sync->synchronizeAll();
         co_await synchronizing;
         if (self->m_box->isOpen()) {
@@ -170,6 +174,30 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     }
     self->m_retries->refresh(false);
     self->m_retryRunning = false;
+}
+
+QCoro::Task<void> PrinterJobQueueService::recordTicketsOnPaper()
+{
+    const Self self = shared_from_this();
+    if (!self->m_box->isOpen())
+        co_return;
+    QList<std::pair<QString, Instant>> onPaper;
+    for (const QString &key : self->m_box->unsentKeys()) {
+        const std::optional<PrinterQueuedJob> entry = self->m_box->entryFor(key);
+        if (entry && self->isOnPaperUnrecorded(entry->id))
+            onPaper.append({entry->id, entry->createdAt});
+    }
+    std::stable_sort(onPaper.begin(), onPaper.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    for (const auto &[id, createdAt] : onPaper) {
+        if (self->m_disposed || !self->m_box->isOpen())
+            break;
+        try {
+            auto attempt = self->attemptJob(id, true);
+            co_await attempt;
+        } catch (...) {
+            qWarning() << "Print queue entry left for the next pass:" << describeFailure(std::current_exception());
+        }
+    }
 }
 
 QCoro::Task<void> PrinterJobQueueService::markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw,

@@ -116,6 +116,7 @@ private:
     QCoro::Task<void> startOrForget(core::Deferred<void> start);
     QCoro::Task<void> startInBackground();
     QCoro::Task<void> runRetryPass();
+    QCoro::Task<void> recordTicketsOnPaper();
     QCoro::Task<void> markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw, QString boxKey);
 
     Instant now() const;

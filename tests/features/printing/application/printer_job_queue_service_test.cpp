@@ -60,6 +60,15 @@ protected:
         return runTask(device.jobs.coordinator->getJob(id));
     }
     QList<printing::PrinterQueuedJob> entries(const QueueDevice &device) { return runTask(device.queue->readJobs()); }
+    // The record once refused made at last, and ticket n on paper once.
+    void expectRecordedAndPrintedOnce(const QueueDevice &device, const QString &id, const LocalPrinterListener &printer,
+                                      int n)
+    {
+        EXPECT_EQ(job(device, id)->status, PrintJobStatus::printed);
+        EXPECT_FALSE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
+        settle();
+        EXPECT_EQ(printer.receivedPayloads().count(ticketBytes(n)), 1);
+    }
     // Sends ticket n while the store refuses to record it as printed; the store stays so.
     QString sendWithItsRecordRefused(const QueueDevice &device, int n)
     {
@@ -189,11 +198,8 @@ TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWhileOtherTicketsKeepPrin
         EXPECT_TRUE(send(device, n).success);
         advance(std::chrono::milliseconds(1000));
     }
-    EXPECT_EQ(job(device, id)->status, PrintJobStatus::printed);
-    EXPECT_FALSE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + id));
     ASSERT_TRUE(kitchen.waitForPayloads(5));
-    settle();
-    EXPECT_EQ(kitchen.receivedPayloads().count(ticketBytes(3)), 1);
+    expectRecordedAndPrintedOnce(device, id, kitchen, 3);
 }
 
 TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedBeforeOlderTicketsAreRetried)
@@ -215,6 +221,23 @@ TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedBeforeOlderTicketsAreRetr
     device.jobs.documents->failCommitsWhen({});
     settle();
     EXPECT_EQ(kitchen.receivedPayloads().count(ticketBytes(3)), 1);
+}
+
+TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWhileTheReadOfEveryJobKeepsFailing)
+{
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const QString id = sendWithItsRecordRefused(device, 3);
+
+    // Writes go through again, but the long read of every job breaks each time.
+    device.jobs.documents->failCommitsWhen({});
+    device.jobs.documents->failReads(QStringLiteral("restaurants/%1/print_jobs").arg(kRestaurantId),
+                                     docdb::Source::Default,
+                                     docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("coupure")), 1000);
+    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(3000)));
+    expectRecordedAndPrintedOnce(device, id, kitchen, 3);
 }
 
 TEST_F(PrinterJobQueueTest, TwoDevicesSendingTheSameHundredTicketsPrintEachOnce)
