@@ -19,6 +19,7 @@ const QString kChargedToAccount = QStringLiteral("Ticket cloture sur compte clie
 const QString kAccountPartRefusal = QStringLiteral("Impossible : une part de ce ticket est sur un compte client.");
 const QString kAccountPaymentPresent = QStringLiteral("customer_account_payment_present");
 const QString kInvalidAccountAmount = QStringLiteral("Montant de compte client invalide.");
+const QString kAlreadyPaid = QStringLiteral("Cette commande est deja reglee.");
 
 QString newUuid()
 {
@@ -90,10 +91,15 @@ QCoro::Task<QString> PaymentActions::recordPayment(QString tableId, QList<RoomPa
     // The id and the time are drawn by each run of the change: the last run is the one stored.
     const std::shared_ptr<const core::Clock> clock = core.clock();
     RoomOrderActionsCore::Change change = [=](const RoomTableState &stored) {
+        const double charged = std::min(sanitized, stored.remainingTotal());
+        // Paid meanwhile (on another device, or by a payment whose answer was lost): an entry
+        // of nothing is not kept, and answering it as recorded would hide the money taken.
+        if (!(charged > kMoneyTolerance) && tip <= 0.0)
+            throw StateError(kAlreadyPaid);
         const QDateTime now = clock->now();
         RoomPaymentEntry entry;
         entry.id = newUuid();
-        entry.amount = std::min(sanitized, stored.remainingTotal());
+        entry.amount = charged;
         entry.receivedAmount = receivedAmount;
         entry.changeDue = changeDue;
         entry.tipAmount = tip;
@@ -103,8 +109,15 @@ QCoro::Task<QString> PaymentActions::recordPayment(QString tableId, QList<RoomPa
         entry.lineAllocations = lineAllocations;
         return withPaymentEntry(stored, entry, method, now);
     };
-    auto write = core.mutateStoredTable(found->id, QStringLiteral("record_payment"), std::move(change));
-    const RoomTableWriteResult result = co_await write;
+    RoomTableWriteResult result;
+    try {
+        auto write = core.mutateStoredTable(found->id, QStringLiteral("record_payment"), std::move(change));
+        result = co_await write;
+    } catch (const StateError &error) {
+        if (error.message() != kAlreadyPaid)
+            throw;
+        co_return kAlreadyPaid;
+    }
     if (!result.written)
         co_return result.message;
 

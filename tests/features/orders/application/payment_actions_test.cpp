@@ -115,6 +115,24 @@ TEST_F(PaymentActionsTest, RecordsAmountsLoweredToWhatRemainsAndAnswersByOutcome
     EXPECT_FALSE(stored("table_1").has_value());
 }
 
+TEST_F(PaymentActionsTest, APaymentOnATicketPaidMeanwhileIsAnsweredAsSuchAndWritesNothing)
+{
+    seed(tableWithTotal("table_paid", 20));
+    ASSERT_EQ(pay("table_paid", 20), "Paiement complet enregistre.");
+    // Another device's view, or a retry after an answer lost on the way.
+    EXPECT_EQ(pay("table_paid", 15, 0, "card", "Carte"), "Cette commande est deja reglee.");
+    auto state = stored("table_paid");
+    EXPECT_EQ(state->revision, 1);
+    EXPECT_EQ(state->payments.size(), 1);
+
+    // A tip still has something to record.
+    EXPECT_EQ(pay("table_paid", 15, 2, "card", "Carte"), "Paiement enregistre. Pourboire : 2.00 EUR.");
+    state = stored("table_paid");
+    ASSERT_EQ(state->payments.size(), 2);
+    EXPECT_DOUBLE_EQ(state->payments.last().amount, 0.0);
+    EXPECT_DOUBLE_EQ(state->payments.last().tipAmount, 2.0);
+}
+
 TEST_F(PaymentActionsTest, SeveralMethodsAreMixedAndTheLastCentPays)
 {
     seed(tableWithTotal("table_mixed", 20));
@@ -360,6 +378,7 @@ TEST_F(PaymentActionsTest, TwoDevicesPayingOneTicketNeverExceedItsTotal)
     EXPECT_LE(paid, 50.0 + 1e-9);
     const int written = 4 * perWorker - failed;
     EXPECT_DOUBLE_EQ(state->paidTotal(), std::min(50.0, 7.0 * written)) << failed << " payments gave up on contention";
-    // Every payment that did not give up was written, those after the last cent as entries of 0.
-    EXPECT_EQ(state->revision, 4 * perWorker - failed);
+    // Every payment that did not give up and found something left was written; the later
+    // ones wrote nothing.
+    EXPECT_EQ(state->revision, std::min(8, written));
 }
