@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orders {
 
@@ -22,6 +23,7 @@ public:
     explicit RoomSessionsAccess(std::shared_ptr<RoomOrdersRepository> repository);
 
     QCoro::Task<QList<RoomTableState>> readTables();
+    QCoro::Task<std::optional<RoomTableState>> readTable(QString tableId);
     QCoro::Task<RoomTableState> updateTable(QString actionKey, QString tableId, Change change);
 
 private:

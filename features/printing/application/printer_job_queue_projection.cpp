@@ -111,21 +111,19 @@ QCoro::Task<bool> PrinterJobQueueProjection::markPrintedSourceLinesAsSent(PrintJ
     const QString orderId = job.orderId.trimmed();
     const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
     if (role != PrinterRole::caisse && !orderId.isEmpty() && !lineIds.isEmpty()) {
-        auto reading = self->m_orders->readTables();
-        const QList<orders::RoomTableState> tables = co_await reading;
-        const auto find = [&tables](const QString &id) {
-            return std::find_if(tables.cbegin(), tables.cend(),
-                                [&id](const orders::RoomTableState &table) { return table.id == id; });
-        };
-        auto order = find(orderId);
+        // The job's order alone: reading every order for each printed ticket costs more with
+        // every evening kept.
+        auto reading = self->m_orders->readTable(orderId);
+        std::optional<orders::RoomTableState> order = co_await reading;
         // A table merged while its ticket waited: its lines are on the table it joined.
-        for (int hop = 0; hop < 8 && order != tables.cend() && order->mergedIntoTableId; ++hop) {
-            const auto holder = find(*order->mergedIntoTableId);
-            if (holder == tables.cend())
+        for (int hop = 0; hop < 8 && order && order->mergedIntoTableId; ++hop) {
+            auto readingHolder = self->m_orders->readTable(*order->mergedIntoTableId);
+            std::optional<orders::RoomTableState> holder = co_await readingHolder;
+            if (!holder)
                 break;
-            order = holder;
+            order = std::move(holder);
         }
-        if (order == tables.cend())
+        if (!order)
             co_return false;
         const QString holderId = order->id;
         const bool anyQualifies = std::any_of(order->lines.cbegin(), order->lines.cend(), [&](const auto &line) {

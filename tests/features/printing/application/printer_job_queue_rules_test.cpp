@@ -202,8 +202,15 @@ TEST_F(QueueRulesTest, OldPrintedJobsNeitherComeBackNorReconcileAgain)
 
     const PrintJob old = storeJob(device, printedJob(QStringLiteral("0ld0000000000001"), ago(48 * kHour)));
     const PrintJob recent = storeJob(device, printedJob(QStringLiteral("4ecen70000000002"), ago(47 * kHour)));
+    const QString orders = QStringLiteral("restaurants/%1/room_orders").arg(kRestaurantId);
+    const auto readsOfEveryOrder = [&] {
+        return device.jobs.documents->readsUnder(orders) - device.jobs.documents->readsUnder(orders + QLatin1Char('/'));
+    };
+    const int before = readsOfEveryOrder();
     runTask(device.queue->ensureStarted());
     runTask(device.queue->processPendingJobs());
+    // A printed ticket reads its own order, never every order of every evening kept.
+    EXPECT_EQ(readsOfEveryOrder(), before);
 
     const auto box = device.box();
     EXPECT_FALSE(box->containsKey(old.printJobId));
