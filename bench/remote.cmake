@@ -13,3 +13,8 @@ if(TARGET docdb_remote AND TARGET orvanel_test_server)
     target_link_libraries(remote_bench PRIVATE remote_delay_proxy load_protocol docdb_remote orvanel_test_server orders_data
         core_time docdb_postgres benchmark::benchmark Qt6::Core)
 endif()
+
+if(TARGET docdb_remote)
+    add_executable(remote_engine_bench ${CMAKE_CURRENT_LIST_DIR}/remote_engine_bench.cpp)
+    target_link_libraries(remote_engine_bench PRIVATE docdb_remote docdb_cache benchmark::benchmark Qt6::Core)
+endif()

@@ -45,7 +45,7 @@ void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, b
     }
     if (online && !m_online) {
         m_online = true;
-        notifyAll();
+        notifyAll(changed);
         return;
     }
     notify(changed);
@@ -200,13 +200,13 @@ void RemoteEngine::dequeue(const LocalCache::PendingBatch &batch)
 void RemoteEngine::addDocumentListener(quint64 id, const QString &path)
 {
     m_documentListeners.insert(id, path);
-    evaluateListener(id, shownWrites());
+    evaluateListener(id, shownWrites(), {});
 }
 
 void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
 {
-    m_queryListeners.insert(id, std::make_shared<QueryMatcher>(matcher));
-    evaluateListener(id, shownWrites());
+    m_queryListeners.insert(id, QueryListener{std::make_shared<QueryMatcher>(matcher), {}});
+    evaluateListener(id, shownWrites(), {});
 }
 
 void RemoteEngine::removeListener(quint64 id)
@@ -215,12 +215,12 @@ void RemoteEngine::removeListener(quint64 id)
     m_queryListeners.remove(id);
 }
 
-void RemoteEngine::notifyAll()
+void RemoteEngine::notifyAll(const QSet<QString> &changed)
 {
     const Overlay shown = shownWrites();
     const QList<quint64> ids = m_documentListeners.keys() + m_queryListeners.keys();
     for (quint64 id : ids)
-        evaluateListener(id, shown);
+        evaluateListener(id, shown, changed);
 }
 
 void RemoteEngine::notify(const QSet<QString> &paths)
@@ -236,21 +236,23 @@ void RemoteEngine::notify(const QSet<QString> &paths)
             affected.append(it.key());
     }
     for (auto it = m_queryListeners.cbegin(); it != m_queryListeners.cend(); ++it) {
-        if (collections.contains(it.value()->query().collectionPath))
+        if (collections.contains(it.value().matcher->query().collectionPath))
             affected.append(it.key());
     }
     const Overlay shown = shownWrites();
     for (quint64 id : affected)
-        evaluateListener(id, shown);
+        evaluateListener(id, shown, paths);
 }
 
-void RemoteEngine::evaluateListener(quint64 id, const Overlay &shown)
+void RemoteEngine::evaluateListener(quint64 id, const Overlay &shown, const QSet<QString> &changed)
 {
     try {
-        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend())
+        if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
             m_emit(ListenerEvent{id, evaluateDocument(doc.value(), shown)});
-        else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend())
-            m_emit(ListenerEvent{id, evaluateQuery(*query.value(), shown)});
+        } else if (auto query = m_queryListeners.find(id); query != m_queryListeners.end()) {
+            QuerySnapshot answer = evaluateQuery(*query->matcher, shown, &query.value(), changed);
+            m_emit(ListenerEvent{id, std::move(answer)});
+        }
     } catch (const CloudError &error) {
         removeListener(id);
         m_emit(ListenerEvent{id, error});
@@ -274,7 +276,8 @@ DocumentSnapshot RemoteEngine::evaluateDocument(const QString &path, const Overl
     return snapshot;
 }
 
-QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay &shown)
+QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Overlay &shown, QueryListener *listener,
+                                          const QSet<QString> &changed)
 {
     const QString &collectionPath = matcher.query().collectionPath;
     Overlay replaced;
@@ -284,10 +287,23 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
     }
     const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
     QuerySnapshot snapshot;
-    snapshot.docs = answerQuery(matcher, kept, replaced, [this](const QString &path) {
+    snapshot.docs = answerQuery(matcher, kept, replaced, [&](const QString &path) -> std::optional<Map> {
+        if (listener && !changed.contains(path)) {
+            if (auto answered = listener->answered.constFind(path); answered != listener->answered.cend())
+                return *answered;
+        }
         const auto known = m_cache.document(path);
         return known ? *known : std::nullopt;
     });
+    if (listener) {
+        QHash<QString, Map> answered;
+        answered.reserve(snapshot.docs.size());
+        for (const DocumentSnapshot &doc : std::as_const(snapshot.docs)) {
+            if (!replaced.contains(doc.path))
+                answered.insert(doc.path, doc.data);
+        }
+        listener->answered = std::move(answered);
+    }
     snapshot.metadata.hasPendingWrites = std::any_of(snapshot.docs.cbegin(), snapshot.docs.cend(), [&](const DocumentSnapshot &d) {
         return replaced.contains(d.path) || m_pendingPaths.contains(d.path);
     });

@@ -58,6 +58,12 @@ private:
         QString commitId;
         Overlay documents;
     };
+    struct QueryListener {
+        std::shared_ptr<QueryMatcher> matcher;
+        // Its last answer's documents as the cache held them, read again only once changed:
+        // a listened collection of thousands of print jobs is not read whole at each change.
+        QHash<QString, Map> answered;
+    };
 
     void loadPending();
     void put(const QString &path, const std::optional<Map> &data, std::optional<qint64> seq);
@@ -65,10 +71,12 @@ private:
     // Every write on its way, the later over the earlier.
     Overlay shownWrites() const;
     void notify(const QSet<QString> &paths);
-    void notifyAll();
-    void evaluateListener(quint64 id, const Overlay &shown);
+    // `changed`: the documents stored anew since the listeners last heard.
+    void notifyAll(const QSet<QString> &changed = {});
+    void evaluateListener(quint64 id, const Overlay &shown, const QSet<QString> &changed);
     DocumentSnapshot evaluateDocument(const QString &path, const Overlay &shown);
-    QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay &shown);
+    QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay &shown, QueryListener *listener = nullptr,
+                                const QSet<QString> &changed = {});
 
     LocalCache m_cache;
     Emit m_emit;
@@ -78,7 +86,7 @@ private:
     QList<Shown> m_shown;
     QHash<QString, qint64> m_knownSequence;
     QHash<quint64, QString> m_documentListeners;
-    QHash<quint64, std::shared_ptr<QueryMatcher>> m_queryListeners;
+    QHash<quint64, QueryListener> m_queryListeners;
 };
 
 } // namespace docdb::remote

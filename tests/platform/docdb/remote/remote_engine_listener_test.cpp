@@ -1,0 +1,97 @@
+#include "platform/docdb/remote/remote_engine.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using docdb::Map;
+using docdb::QueryMatcher;
+using docdb::QuerySnapshot;
+using docdb::Write;
+using docdb::remote::RemoteEngine;
+
+namespace {
+
+const QString kJobs = QStringLiteral("restaurants/r/print_jobs");
+
+QString job(int n)
+{
+    return kJobs + QStringLiteral("/j%1").arg(n);
+}
+
+docdb::wire::WireDocument stored(int n, const QString &status, qint64 revision = 1)
+{
+    return {job(n), revision, Map{{QStringLiteral("status"), status}, {QStringLiteral("n"), n}}};
+}
+
+QStringList described(const QuerySnapshot &snapshot)
+{
+    QStringList out;
+    for (const auto &doc : snapshot.docs)
+        out.append(doc.path + QLatin1Char('=') + doc.data.value(QStringLiteral("status")).toString());
+    out.sort();
+    return out;
+}
+
+// A listener's answers, after any change, are what the cache answers afresh.
+class RemoteEngineListenerTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    QHash<quint64, QuerySnapshot> m_heard;
+    RemoteEngine m_engine{m_dir.filePath(QStringLiteral("cache.sqlite3")), [this](docdb::ListenerEvent event) {
+                              if (const auto *query = std::get_if<QuerySnapshot>(&event.payload))
+                                  m_heard.insert(event.listenerId, *query);
+                          }};
+    const QueryMatcher m_all{docdb::Query{kJobs}};
+    const QueryMatcher m_waiting{
+        docdb::Query{kJobs}.where(QStringLiteral("status"), docdb::FilterOp::Equal, QStringLiteral("pending"))};
+
+    void expectListenersAgreeWithTheCache(const char *step)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(described(m_heard.value(1)), described(m_engine.query(m_all)));
+        EXPECT_EQ(described(m_heard.value(2)), described(m_engine.query(m_waiting)));
+    }
+};
+
+TEST_F(RemoteEngineListenerTest, AnswersFollowEveryKindOfChange)
+{
+    m_engine.storeFromServer({stored(1, "pending"), stored(2, "pending"), stored(3, "printed")}, true, 1);
+    m_engine.addQueryListener(1, m_all);
+    m_engine.addQueryListener(2, m_waiting);
+    ASSERT_EQ(m_heard.value(1).docs.size(), 3);
+
+    const struct Step {
+        const char *name;
+        std::function<void(RemoteEngine &)> change;
+    } steps[] = {
+        {"changed on the server", [](RemoteEngine &e) { e.storeFromServer({stored(1, "printed", 2)}, true, 2); }},
+        {"deleted on the server", [](RemoteEngine &e) { e.storeFromServer({{job(3), 3, std::nullopt}}, true, 3); }},
+        {"new on the server", [](RemoteEngine &e) { e.storeFromServer({stored(4, "pending")}, true, 4); }},
+        {"a write shown",
+         [](RemoteEngine &e) {
+             e.showPending(QStringLiteral("c1"), {Write{Write::Kind::Set, job(2), Map{{QStringLiteral("status"), QStringLiteral("claimed")}}}});
+         }},
+        {"the write withdrawn", [](RemoteEngine &e) { e.withdrawPending(QStringLiteral("c1")); }},
+        {"a write settled",
+         [](RemoteEngine &e) {
+             e.showPending(QStringLiteral("c2"), {Write{Write::Kind::Set, job(4), Map{{QStringLiteral("status"), QStringLiteral("claimed")}}}});
+             e.settlePending(QStringLiteral("c2"), {stored(4, "claimed", 5)}, 5);
+         }},
+        {"a write queued offline",
+         [](RemoteEngine &e) {
+             e.setOnline(false);
+             e.enqueue(QStringLiteral("c3"), {Write{Write::Kind::Set, job(2), Map{{QStringLiteral("status"), QStringLiteral("failed")}}}});
+         }},
+        {"back online with a change", [](RemoteEngine &e) { e.storeFromServer({stored(5, "pending")}, true, 6); }},
+    };
+    for (const Step &step : steps) {
+        step.change(m_engine);
+        expectListenersAgreeWithTheCache(step.name);
+    }
+    EXPECT_EQ(described(m_heard.value(2)), (QStringList{job(5) + QStringLiteral("=pending")}));
+}
+
+} // namespace
