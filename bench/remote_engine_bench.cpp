@@ -21,29 +21,61 @@ docdb::wire::WireDocument printJob(int n, int revision)
                        {QStringLiteral("payload"), payload}}};
 }
 
-void BM_RemoteEngineHearsOneJobChange(benchmark::State &state)
-{
-    const int jobs = int(state.range(0));
+// A device's store holding `count` print jobs, with a listener of them all.
+struct ListenedJobs {
+    explicit ListenedJobs(int count)
+        : engine(dir.filePath(QStringLiteral("cache.sqlite3")), [this](docdb::ListenerEvent event) {
+              ++events;
+              if (const auto *query = std::get_if<docdb::QuerySnapshot>(&event.payload))
+                  heard = query->docs.size();
+          })
+    {
+        for (int n = 0; n < count; ++n)
+            all.append(printJob(n, 1));
+        engine.storeFromServer(all, true, 1);
+        engine.addQueryListener(1, docdb::QueryMatcher(docdb::Query{kJobs}));
+    }
+    // The next change: job `seq` modulo the count, at revision `seq`.
+    docdb::wire::WireDocument change(qint64 seq)
+    {
+        const int n = int(seq % all.size());
+        all[n] = printJob(n, int(seq));
+        return all[n];
+    }
+
     QTemporaryDir dir;
     qsizetype heard = 0;
-    docdb::remote::RemoteEngine engine(dir.filePath(QStringLiteral("cache.sqlite3")), [&heard](docdb::ListenerEvent event) {
-        if (const auto *query = std::get_if<docdb::QuerySnapshot>(&event.payload))
-            heard = query->docs.size();
-    });
+    int events = 0;
+    docdb::remote::RemoteEngine engine;
     QList<docdb::wire::WireDocument> all;
-    for (int n = 0; n < jobs; ++n)
-        all.append(printJob(n, 1));
-    engine.storeFromServer(all, true, 1);
-    engine.addQueryListener(1, docdb::QueryMatcher(docdb::Query{kJobs}));
+};
+
+void BM_RemoteEngineHearsOneJobChange(benchmark::State &state)
+{
+    ListenedJobs jobs(int(state.range(0)));
     qint64 seq = 2;
     for (auto _ : state) {
-        engine.storeFromServer({printJob(int(seq % jobs), int(seq))}, true, seq);
+        jobs.engine.storeFromServer({jobs.change(seq)}, true, seq);
         ++seq;
     }
-    if (heard != jobs)
+    if (jobs.heard != state.range(0))
         state.SkipWithError("the listener did not hear every job");
 }
 BENCHMARK(BM_RemoteEngineHearsOneJobChange)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A retry pass reads every job from the server again; one of them changed since.
+void BM_RemoteEngineStoresAReadOfEveryJob(benchmark::State &state)
+{
+    ListenedJobs jobs(int(state.range(0)));
+    qint64 seq = 2;
+    for (auto _ : state) {
+        jobs.change(seq);
+        jobs.engine.storeFromServer(jobs.all, true, seq);
+        ++seq;
+    }
+    state.counters["events"] = jobs.events;
+}
+BENCHMARK(BM_RemoteEngineStoresAReadOfEveryJob)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

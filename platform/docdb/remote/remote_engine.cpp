@@ -23,25 +23,38 @@ void RemoteEngine::loadPending()
     }
 }
 
-void RemoteEngine::put(const QString &path, const std::optional<Map> &data, std::optional<qint64> seq)
+bool RemoteEngine::put(const wire::WireDocument &document, std::optional<qint64> seq)
 {
+    const QString &path = document.path;
     if (seq) {
         const auto known = m_knownSequence.constFind(path);
         if (known != m_knownSequence.cend() && *known > *seq)
-            return;
+            return false;
         m_knownSequence.insert(path, *seq);
     }
     // A document with writes still queued keeps the device's own view until they are sent.
-    if (!m_pendingPaths.contains(path))
-        m_cache.put(path, data);
+    if (m_pendingPaths.contains(path))
+        return false;
+    const bool knownRevision = document.revision > 0;
+    if (knownRevision) {
+        const auto stored = m_storedRevision.constFind(path);
+        if (stored != m_storedRevision.cend() && *stored == document.revision)
+            return false;
+    }
+    m_cache.put(path, document.data);
+    if (knownRevision)
+        m_storedRevision.insert(path, document.revision);
+    else
+        m_storedRevision.remove(path);
+    return true;
 }
 
 void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, bool online, std::optional<qint64> seq)
 {
     QSet<QString> changed;
     for (const auto &document : documents) {
-        put(document.path, document.data, seq);
-        changed.insert(document.path);
+        if (put(document, seq))
+            changed.insert(document.path);
     }
     if (online && !m_online) {
         m_online = true;
@@ -136,8 +149,8 @@ void RemoteEngine::settlePending(const QString &commitId, const QList<wire::Wire
 {
     QSet<QString> changed = forgetShown(commitId);
     for (const auto &document : documents) {
-        put(document.path, document.data, seq);
-        changed.insert(document.path);
+        if (put(document, seq))
+            changed.insert(document.path);
     }
     notify(changed);
 }
@@ -181,8 +194,11 @@ void RemoteEngine::enqueue(const QString &commitId, const QList<Write> &writes)
     }
     m_cache.enqueue(commitId, writes, known);
     ++m_pendingBatches;
-    for (const auto &w : writes)
+    for (const auto &w : writes) {
         ++m_pendingPaths[w.path];
+        // The cache now holds the device's view: the server's revision, even unchanged, replaces it.
+        m_storedRevision.remove(w.path);
+    }
     forgetShown(commitId);
     notify(QSet<QString>(views.keyBegin(), views.keyEnd()));
 }

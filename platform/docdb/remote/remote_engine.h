@@ -66,7 +66,8 @@ private:
     };
 
     void loadPending();
-    void put(const QString &path, const std::optional<Map> &data, std::optional<qint64> seq);
+    // Whether the cache now holds something new for the document.
+    bool put(const wire::WireDocument &document, std::optional<qint64> seq);
     QSet<QString> forgetShown(const QString &commitId);
     // Every write on its way, the later over the earlier.
     Overlay shownWrites() const;
@@ -85,6 +86,9 @@ private:
     QHash<QString, int> m_pendingPaths;
     QList<Shown> m_shown;
     QHash<QString, qint64> m_knownSequence;
+    // The server's revision each document was last stored at: the same revision again (a read
+    // of every print job, at each retry pass) is neither written nor heard again.
+    QHash<QString, qint64> m_storedRevision;
     QHash<quint64, QString> m_documentListeners;
     QHash<quint64, QueryListener> m_queryListeners;
 };

@@ -40,7 +40,9 @@ class RemoteEngineListenerTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
     QHash<quint64, QuerySnapshot> m_heard;
+    int m_events = 0;
     RemoteEngine m_engine{m_dir.filePath(QStringLiteral("cache.sqlite3")), [this](docdb::ListenerEvent event) {
+                              ++m_events;
                               if (const auto *query = std::get_if<QuerySnapshot>(&event.payload))
                                   m_heard.insert(event.listenerId, *query);
                           }};
@@ -92,6 +94,28 @@ TEST_F(RemoteEngineListenerTest, AnswersFollowEveryKindOfChange)
         expectListenersAgreeWithTheCache(step.name);
     }
     EXPECT_EQ(described(m_heard.value(2)), (QStringList{job(5) + QStringLiteral("=pending")}));
+}
+
+TEST_F(RemoteEngineListenerTest, TheSameRevisionAgainIsNotHeardButStillReplacesTheDevicesOwnView)
+{
+    m_engine.storeFromServer({stored(1, "pending"), stored(2, "pending")}, true, 1);
+    m_engine.addQueryListener(1, m_all);
+    m_engine.addQueryListener(2, m_waiting);
+
+    // Every job read again, none changed (a retry pass): nothing to hear.
+    const int before = m_events;
+    m_engine.storeFromServer({stored(1, "pending"), stored(2, "pending")}, true, 2);
+    EXPECT_EQ(m_events, before);
+
+    // A write queued offline and then refused: the server's revision, the same as before,
+    // must still replace the device's view of it.
+    m_engine.setOnline(false);
+    m_engine.enqueue(QStringLiteral("c1"), {Write{Write::Kind::Set, job(2), Map{{QStringLiteral("status"), QStringLiteral("failed")}}}});
+    ASSERT_EQ(m_engine.pending().size(), 1);
+    m_engine.dequeue(m_engine.pending().first());
+    m_engine.storeFromServer({stored(2, "pending")}, true, 3);
+    expectListenersAgreeWithTheCache("after the refused write");
+    EXPECT_EQ(described(m_heard.value(2)), (QStringList{job(1) + QStringLiteral("=pending"), job(2) + QStringLiteral("=pending")}));
 }
 
 } // namespace
