@@ -373,28 +373,32 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
 
 // Documents the cache holds for a query but the server's answer left out: each read again,
 // so that the cache forgets what no longer matches. Rare: only what changed unseen.
-QCoro::Task<void> RemoteDocumentStore::readAgain(QStringList paths)
+QCoro::Task<bool> RemoteDocumentStore::readAgain(QStringList paths)
 {
     const std::weak_ptr<int> alive = m_lifetime;
     QList<wire::WireDocument> documents;
+    bool allRead = true;
     for (const QString &path : std::as_const(paths)) {
         try {
             const QCborValue answer = co_await m_link->call(QStringLiteral("get"), pathArgument(path));
             documents.append(wire::decodeDocument(answer));
         } catch (const CloudError &error) {
-            if (error.code() == codes::unavailable)
+            if (error.code() == codes::unavailable) {
+                allRead = false;
                 break;
+            }
             qCWarning(lcRemote, "%s", qPrintable(error.toText()));
         }
         if (alive.expired())
-            co_return;
+            co_return false;
     }
     if (documents.isEmpty())
-        co_return;
+        co_return allRead;
     m_remembered.remember(documents);
     auto work = [documents, up = online()](RemoteEngine &engine) { engine.storeFromServer(documents, up, std::nullopt); };
     auto stored = onWorker(std::move(work));
     co_await stored;
+    co_return allRead;
 }
 
 QCoro::Task<std::variant<CommitAnswer, CloudError>> RemoteDocumentStore::sendCommit(QByteArray arguments)
@@ -716,7 +720,7 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
         arguments.insert(QStringLiteral("query"), wire::encodeQuery(found->matcher->query()));
     else
         arguments.insert(QStringLiteral("path"), found->path);
-    if (found->seq >= 0)
+    if (found->seq >= 0 && !found->reconcile)
         arguments.insert(QStringLiteral("since"), found->seq);
 
     std::optional<CloudError> failure;
@@ -783,8 +787,12 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     auto storing = onWorker(std::move(store));
     const QStringList stale = co_await storing;
     auto again = readAgain(stale);
-    co_await again;
-    if (alive.expired() || registered || !m_followed.contains(id))
+    const bool allRead = co_await again;
+    if (alive.expired())
+        co_return;
+    if (const auto still = m_followed.find(id); still != m_followed.end())
+        still->reconcile = !allRead;
+    if (registered || !m_followed.contains(id))
         co_return;
     postToWorker(registerIt);
 }

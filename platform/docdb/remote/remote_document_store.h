@@ -78,6 +78,10 @@ private:
         bool registered = false;  // the engine evaluates it
         bool listening = false;   // the server holds it on the current connection
         bool asking = false;      // a listen request is on its way
+        // The next listen asks for everything again: documents the last complete answer
+        // left out could not all be read again, and a listen since its sequence never
+        // names them.
+        bool reconcile = false;
     };
 
     // The server's documents: remembered for transactions, and written to the local cache
@@ -100,7 +104,8 @@ private:
     void follow(quint64 id, Followed followed);
     void unfollow(quint64 id);
     QCoro::Task<void> listenOnServer(quint64 id);
-    QCoro::Task<void> readAgain(QStringList paths);
+    // Whether every path was read (the link may break before the last).
+    QCoro::Task<bool> readAgain(QStringList paths);
     void onConnected();
     void onDisconnected();
     void onPush(const QCborMap &frame);
