@@ -26,21 +26,23 @@ void RemoteEngine::loadPending()
 bool RemoteEngine::put(const wire::WireDocument &document, std::optional<qint64> seq)
 {
     const QString &path = document.path;
-    if (seq) {
+    const bool knownRevision = document.revision > 0;
+    const auto stored = m_storedRevision.constFind(path);
+    if (knownRevision && stored != m_storedRevision.cend()) {
+        // One document's revisions order its versions whichever way they came: a read answered
+        // before a change already stored is older, and the same revision again is nothing new.
+        if (*stored >= document.revision)
+            return false;
+    } else if (seq) {
         const auto known = m_knownSequence.constFind(path);
         if (known != m_knownSequence.cend() && *known > *seq)
             return false;
-        m_knownSequence.insert(path, *seq);
     }
+    if (seq)
+        m_knownSequence.insert(path, std::max(*seq, m_knownSequence.value(path, *seq)));
     // A document with writes still queued keeps the device's own view until they are sent.
     if (m_pendingPaths.contains(path))
         return false;
-    const bool knownRevision = document.revision > 0;
-    if (knownRevision) {
-        const auto stored = m_storedRevision.constFind(path);
-        if (stored != m_storedRevision.cend() && *stored == document.revision)
-            return false;
-    }
     m_cache.put(path, document.data);
     if (knownRevision)
         m_storedRevision.insert(path, document.revision);

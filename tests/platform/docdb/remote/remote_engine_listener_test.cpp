@@ -118,4 +118,17 @@ TEST_F(RemoteEngineListenerTest, TheSameRevisionAgainIsNotHeardButStillReplacesT
     EXPECT_EQ(described(m_heard.value(2)), (QStringList{job(1) + QStringLiteral("=pending"), job(2) + QStringLiteral("=pending")}));
 }
 
+// A read answered just before another device's change can reach the device after the push
+// of that change: it must not bring the older version back.
+TEST_F(RemoteEngineListenerTest, AReadAnsweredBeforeAChangeAlreadyStoredLeavesTheNewerVersion)
+{
+    m_engine.storeFromServer({stored(1, "pending")}, true, 1);
+    m_engine.addQueryListener(1, m_all);
+    m_engine.addQueryListener(2, m_waiting);
+    m_engine.storeFromServer({stored(1, "printed", 2)}, true, 7);
+    m_engine.storeFromServer({stored(1, "pending", 1)}, true, std::nullopt);
+    expectListenersAgreeWithTheCache("after the late read");
+    EXPECT_EQ(described(m_heard.value(1)), (QStringList{job(1) + QStringLiteral("=printed")}));
+}
+
 } // namespace
