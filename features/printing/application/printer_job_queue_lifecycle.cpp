@@ -81,6 +81,10 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
         self->m_box->open(co_await opening);
     }
     self->m_sync->watch();
+    // A device restarted with tickets on paper and unrecorded: their claims lapse while the
+    // first read of every job runs (seconds on a busy evening, and it may fail at once).
+    auto recording = self->recordTicketsOnPaper(true);
+    co_await recording;
     auto synchronizing = self->m_sync->synchronizeAll();
     co_await synchronizing;
     self->m_retries->refresh(true);
@@ -176,7 +180,7 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     self->m_retryRunning = false;
 }
 
-QCoro::Task<void> PrinterJobQueueService::recordTicketsOnPaper()
+QCoro::Task<void> PrinterJobQueueService::recordTicketsOnPaper(bool whileStarting)
 {
     const Self self = shared_from_this();
     if (!self->m_box->isOpen())
@@ -192,7 +196,8 @@ QCoro::Task<void> PrinterJobQueueService::recordTicketsOnPaper()
         if (self->m_disposed || !self->m_box->isOpen())
             break;
         try {
-            auto attempt = self->attemptJob(id, true);
+            // While starting, a flight of the same job may be waiting for this very start.
+            auto attempt = whileStarting ? self->attemptStartedJob(id, true, std::nullopt) : self->attemptJob(id, true);
             co_await attempt;
         } catch (...) {
             qWarning() << "Print queue entry left for the next pass:" << describeFailure(std::current_exception());

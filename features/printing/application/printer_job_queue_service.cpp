@@ -189,6 +189,14 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
     const Self self = shared_from_this();
     auto started = self->ensureStarted();
     co_await started;
+    auto attempt = self->attemptStartedJob(id, automatic, createdClaimed);
+    co_return co_await attempt;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptStartedJob(QString id, bool automatic,
+                                                                                   std::optional<PrintJob> createdClaimed)
+{
+    const Self self = shared_from_this();
     auto read = self->m_c.coordinator->getJob(id);
     const std::optional<PrintJob> found = co_await read;
     if (!found)

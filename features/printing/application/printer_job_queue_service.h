@@ -105,6 +105,9 @@ private:
                                                         std::optional<PrintJob> createdClaimed = std::nullopt);
     QCoro::Task<PrinterConnectionTestResult> attemptJobInternal(QString id, bool automatic,
                                                                 std::optional<PrintJob> createdClaimed);
+    // The attempt itself, once the queue has started (or while it starts).
+    QCoro::Task<PrinterConnectionTestResult> attemptStartedJob(QString id, bool automatic,
+                                                               std::optional<PrintJob> createdClaimed);
     QCoro::Task<PrinterConnectionTestResult> sendClaimedJob(PrintJob job, PrinterQueuedJob entry, PrinterConfig config,
                                                             bool automatic);
     QCoro::Task<PrinterConnectionTestResult> confirmSentJob(PrintJob job, PrinterQueuedJob entry);
@@ -116,7 +119,8 @@ private:
     QCoro::Task<void> startOrForget(core::Deferred<void> start);
     QCoro::Task<void> startInBackground();
     QCoro::Task<void> runRetryPass();
-    QCoro::Task<void> recordTicketsOnPaper();
+    // `whileStarting`: called by initialize(), where an attempt must not wait for the start.
+    QCoro::Task<void> recordTicketsOnPaper(bool whileStarting = false);
     QCoro::Task<void> markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw, QString boxKey);
 
     Instant now() const;

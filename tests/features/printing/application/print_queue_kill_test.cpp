@@ -61,6 +61,30 @@ INSTANTIATE_TEST_SUITE_P(KillPoints, PrintQueueKillTest,
                          ::testing::Values("after_pending", "after_claimed", "before_printed", "after_printed",
                                            "retry_after_claimed", "retry_before_printed"));
 
+// A device killed with a ticket on paper and unrecorded records it as it starts again, before
+// the read of every job: that read may keep failing on a shaky link until the claim lapses and
+// a peer prints the ticket a second time.
+TEST_F(PrintQueueKillFixture, ATicketOnPaperIsRecordedAtRestartWhileTheReadOfEveryJobKeepsFailing)
+{
+    LocalPrinterListener kitchen;
+    QTemporaryDir dataDir;
+    ASSERT_NO_FATAL_FAILURE(killChildAt(dataDir.path(), kitchen, "before_printed"));
+
+    const QueueDevice device = restartQueueDevice(dataDir.path());
+    const QList<PrintJob> jobs = runTask(device.jobs.coordinator->readJobs());
+    ASSERT_EQ(jobs.size(), 1);
+    ASSERT_EQ(jobs.first().status, PrintJobStatus::claimed);
+    device.jobs.documents->failReads(QStringLiteral("restaurants/%1/print_jobs").arg(kRestaurantId),
+                                     docdb::Source::Default,
+                                     docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("coupure")), 1000);
+    EXPECT_ANY_THROW(runTask(device.queue->ensureStarted()));
+
+    EXPECT_EQ(runTask(device.jobs.coordinator->getJob(jobs.first().printJobId))->status, PrintJobStatus::printed);
+    EXPECT_FALSE(device.box()->containsKey(QStringLiteral("sent_unconfirmed_job::") + jobs.first().printJobId));
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
+}
+
 // The claim of a device killed during a manual retry lapses: another device prints the
 // ticket, whatever attempts it had spent.
 TEST_F(PrintQueueKillFixture, AnotherDevicePrintsTheTicketOfADeviceKilledDuringAManualRetry)
