@@ -274,6 +274,29 @@ void BM_ServerOpenOrdersQuery(benchmark::State &state)
 }
 BENCHMARK(BM_ServerOpenOrdersQuery)->Unit(benchmark::kMicrosecond);
 
+// A whole collection read again and again, as each device's print queue reads every job of
+// the restaurant at each pass: 1,000 and 6,000 documents of about 2 KB, unchanged between reads.
+void BM_ServerWholeCollectionQuery(benchmark::State &state)
+{
+    if (skipWithoutServer(state))
+        return;
+    BenchDatabase db;
+    const int count = int(state.range(0));
+    for (int start = 0; start < count; start += 500) {
+        QList<Write> writes;
+        for (int i = start; i < std::min(count, start + 500); ++i)
+            writes.append(Write{Write::Kind::Set, QStringLiteral("print_jobs/j%1").arg(i), benchfixtures::orderDocument()});
+        db.commit(writes);
+    }
+    db.analyze();
+    const Query all{QStringLiteral("print_jobs")};
+    for (auto _ : state) {
+        if (db->query(all).size() != count)
+            state.SkipWithError("wrong answer");
+    }
+}
+BENCHMARK(BM_ServerWholeCollectionQuery)->Arg(1000)->Arg(6000)->Unit(benchmark::kMillisecond);
+
 // An order of 36 lines, about 6 KB stored, as a busy table's session.
 Map largeOrder()
 {

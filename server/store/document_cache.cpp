@@ -4,16 +4,12 @@
 
 namespace server {
 
-namespace {
-
 // A decoded document takes about eight times its JSON text (map nodes, UTF-16 text, values),
 // as measured on an order.
-qsizetype estimatedBytes(const QString &path, qsizetype jsonBytes)
+qsizetype DocumentCache::estimatedBytes(qsizetype pathChars, qsizetype jsonBytes)
 {
-    return 128 + path.size() * 2 * 2 + jsonBytes * 8;
+    return 128 + pathChars * 2 * 2 + jsonBytes * 8;
 }
-
-} // namespace
 
 DocumentCache::DocumentCache(qsizetype capacityBytes) : m_capacity(capacityBytes) {}
 
@@ -44,7 +40,7 @@ std::optional<StoredRow> DocumentCache::find(const QString &path)
 
 void DocumentCache::store(const QString &path, const StoredRow &row, qsizetype jsonBytes)
 {
-    const qsizetype bytes = estimatedBytes(path, jsonBytes);
+    const qsizetype bytes = estimatedBytes(path.size(), jsonBytes);
     const std::lock_guard lock(m_mutex);
     if (const auto found = m_index.constFind(path); found != m_index.cend()) {
         if ((*found)->row.revision > row.revision)

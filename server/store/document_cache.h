@@ -24,6 +24,8 @@ public:
     // that a table dropped and made again, or another database, never shares entries.
     static std::shared_ptr<DocumentCache> shared(const QString &identity);
     static constexpr qsizetype defaultCapacityBytes = 32 * 1024 * 1024;
+    // The memory a document of that path and JSON size takes once decoded, as counted here.
+    static qsizetype estimatedBytes(qsizetype pathChars, qsizetype jsonBytes);
 
     std::optional<StoredRow> find(const QString &path);
     // `jsonBytes`: the size of the document in its stored JSON form, from which its memory is
@@ -36,6 +38,7 @@ public:
 
     // The estimated memory of the entries, never above the capacity.
     qsizetype usedBytes() const;
+    qsizetype capacityBytes() const { return m_capacity; }
     qsizetype size() const;
 
 private:

@@ -311,14 +311,33 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     QHash<QString, qint64> revisions;
     QList<docdb::DocumentSnapshot> matching;
     DocumentCache *documents = cache();
+    // An answer larger than a share of the cache (a restaurant's every print job) is not kept:
+    // it would push out the documents commits are planned from, then itself, before any read
+    // of it came again.
+    bool keepsAnswer = documents != nullptr;
+    if (keepsAnswer) {
+        qsizetype answerBytes = 0;
+        for (int i = 0; i < result.rows(); ++i)
+            answerBytes += DocumentCache::estimatedBytes(result.bytes(i, 0).size(), result.bytes(i, 2).size());
+        keepsAnswer = answerBytes <= documents->capacityBytes() / 4;
+    }
     for (int i = 0; i < result.rows(); ++i) {
         const QString path = result.text(i, 0);
-        auto data = decodeOrSkip(path, result.bytes(i, 2));
-        if (data && documents)
-            documents->store(path, StoredRow{result.int64(i, 1), data}, result.bytes(i, 2).size());
+        const qint64 revision = result.int64(i, 1);
+        // The data of a revision never changes: a document known at its revision is not decoded.
+        std::optional<docdb::Map> data;
+        const std::optional<StoredRow> known = documents ? documents->find(path) : std::nullopt;
+        if (known && known->revision == revision && known->data) {
+            data = known->data;
+        } else {
+            data = decodeOrSkip(path, result.bytes(i, 2));
+            // An older copy kept is replaced whatever the answer's size: that pushes nothing out.
+            if (data && (keepsAnswer || known))
+                documents->store(path, StoredRow{revision, data}, result.bytes(i, 2).size());
+        }
         if (!data || !matcher.matches(*data))
             continue;
-        revisions.insert(path, result.int64(i, 1));
+        revisions.insert(path, revision);
         matching.append(docdb::DocumentSnapshot{path, true, std::move(*data), {}});
     }
     matcher.orderAndLimit(matching);

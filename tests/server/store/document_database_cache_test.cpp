@@ -44,3 +44,27 @@ TEST_F(DocumentDatabaseTest, ACommitWhoseTransactionFailsLeavesNoRevisionInTheCa
     EXPECT_EQ(after.data->value(QStringLiteral("w")), Value(qint64(1)));
     EXPECT_FALSE(after.data->contains(QStringLiteral("failAtCommit")));
 }
+
+// A read of a whole collection larger than the cache (a restaurant's every print job) must not
+// push out what commits are planned from; what the cache holds at the revision read is
+// answered without decoding the stored text again.
+TEST_F(DocumentDatabaseTest, AQueryLargerThanTheCacheLeavesWhatItHeld)
+{
+    const QString known = QStringLiteral("orders/known");
+    commit({set(known, Map{{QStringLiteral("v"), Value(qint64(1))}})});
+    // About 40 MB once decoded, more than the whole cache.
+    admin().exec(QByteArray("INSERT INTO " + table("documents") + " (path, collection, doc_id, revision, data)"
+                            " SELECT 'jobs/j' || g, 'jobs', 'j' || g, 1, jsonb_build_object('p', repeat('x', 5000))"
+                            " FROM generate_series(1, 1000) g")
+                     .constData());
+    EXPECT_EQ(db().query(docdb::Query{QStringLiteral("jobs")}).size(), 1000);
+    EXPECT_EQ(db().changedDocuments({server::ChangeHead{1, known, 1, true}}).readFromDatabase, 0)
+        << "the committed document was pushed out";
+
+    // Behind this server's back at the same revision: the cache's copy is the one answered.
+    admin().exec(QByteArray("UPDATE " + table("documents") + " SET data = '{\"v\": 99}' WHERE path = 'orders/known'")
+                     .constData());
+    const QList<server::StoredDocument> orders = db().query(docdb::Query{QStringLiteral("orders")});
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders.first().data, (Map{{QStringLiteral("v"), Value(qint64(1))}}));
+}
