@@ -38,7 +38,10 @@ public:
 
     // The estimated memory of the entries, never above the capacity.
     qsizetype usedBytes() const;
-    qsizetype capacityBytes() const { return m_capacity; }
+    // Whether a read answering documents of that estimated memory in all should be kept: one
+    // larger than a share of the cache (a restaurant's every print job) would push out the
+    // documents commits are planned from, then itself, before any read of it came again.
+    bool keepsAnswerOf(qsizetype answerBytes) const { return answerBytes <= m_capacity / 4; }
     qsizetype size() const;
 
 private:

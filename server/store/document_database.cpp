@@ -311,15 +311,12 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     QHash<QString, qint64> revisions;
     QList<docdb::DocumentSnapshot> matching;
     DocumentCache *documents = cache();
-    // An answer larger than a share of the cache (a restaurant's every print job) is not kept:
-    // it would push out the documents commits are planned from, then itself, before any read
-    // of it came again.
     bool keepsAnswer = documents != nullptr;
     if (keepsAnswer) {
         qsizetype answerBytes = 0;
         for (int i = 0; i < result.rows(); ++i)
             answerBytes += DocumentCache::estimatedBytes(result.bytes(i, 0).size(), result.bytes(i, 2).size());
-        keepsAnswer = answerBytes <= documents->capacityBytes() / 4;
+        keepsAnswer = documents->keepsAnswerOf(answerBytes);
     }
     for (int i = 0; i < result.rows(); ++i) {
         const QString path = result.text(i, 0);
