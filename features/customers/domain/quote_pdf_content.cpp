@@ -1,6 +1,7 @@
 #include "quote_pdf_content.h"
 
 #include "features/customers/domain/quote_pdf_text.h"
+#include "features/restaurant/domain/restaurant_display_name.h"
 
 #include <algorithm>
 
@@ -156,7 +157,7 @@ void QuotePdfContent::addTotals(QuotePdfContent &content, const QuoteDocument &q
 QuotePdfContent QuotePdfContent::build(const QuoteDocument &quote, const RestaurantProfile &profile)
 {
     QuotePdfContent content;
-    content.restaurantName = firstNotBlank({profile.tradeName, profile.name}, QStringLiteral("Orvanel"));
+    content.restaurantName = restaurant::restaurantDisplayName(profile);
     content.identityLines = identityOf(profile);
     content.quoteNumber = quote.quoteNumber;
     content.issuedLine = QStringLiteral("Date: ") + dateText(quote.issuedAt);

@@ -1,4 +1,5 @@
 #include "features/restaurant/domain/restaurant_profile.h"
+#include "features/restaurant/domain/restaurant_display_name.h"
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,21 @@ TEST(OpeningHoursCopy, ClearFlagsWinOverTimesGivenBeside)
     };
     for (const auto &c : cases)
         EXPECT_EQ(tuesday.copyWith(c.changes), c.expected) << c.what;
+}
+
+TEST(RestaurantDisplayName, TradeNameThenNameThenTheProduct)
+{
+    struct Case {
+        const char *tradeName;
+        const char *name;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Le Bistrot du Port", "SARL Port", "Le Bistrot du Port"},
+        {"  ", " Chez Lea ", "Chez Lea"},
+        {"", "", "Orvanel"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(restaurantDisplayName(QString::fromUtf8(c.tradeName), QString::fromUtf8(c.name)), c.expected)
+            << c.tradeName << " / " << c.name;
 }
