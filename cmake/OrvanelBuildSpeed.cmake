@@ -15,10 +15,8 @@ set(ORVANEL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
 # Targets whose sources cannot share one translation unit (same names in file-local scopes).
 set(ORVANEL_UNITY_CLASHES
-    orders_domain                                       # kPart in two sources
     docdb_conformance_test docdb_conformance_peer       # one backend registration per source
-    orders_data orders_application printing_domain printing_application
-    orders_domain_test orders_application_test orders_actions_test printing_domain_test ordering_presentation)
+    orders_domain_test orders_application_test orders_actions_test printing_domain_test)
 
 set(ORVANEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
@@ -78,25 +76,61 @@ function(orvanel_reached_libraries target out)
     set(${out} ${reached} PARENT_SCOPE)
 endfunction()
 
+# One precompiled header per set of headers and kind of code (a library is compiled with
+# -fPIC, a program with -fPIE, and g++ refuses a header made for the other): a small owner
+# target compiles it once, and every target of that set reuses it.
 function(orvanel_precompile_headers target)
     orvanel_reached_libraries(${target} reached)
     if(NOT "Qt6::Core" IN_LIST reached)
         return()
     endif()
     set(headers ${ORVANEL_PCH_DIR}/orvanel_pch_std.h ${ORVANEL_PCH_DIR}/orvanel_pch_qtcore.h)
+    set(libs Qt6::Core)
+    set(key core)
     if("QCoro6::Core" IN_LIST reached)
         list(APPEND headers ${ORVANEL_PCH_DIR}/orvanel_pch_qcoro.h)
+        list(APPEND libs QCoro6::Core)
+        string(APPEND key _qcoro)
     endif()
     if("Qt6::Quick" IN_LIST reached)
         list(APPEND headers ${ORVANEL_PCH_DIR}/orvanel_pch_qtquick.h)
+        list(APPEND libs Qt6::Quick)
+        string(APPEND key _quick)
     endif()
     if("GTest::gtest" IN_LIST reached OR "GTest::GTest" IN_LIST reached)
         list(APPEND headers ${ORVANEL_PCH_DIR}/orvanel_pch_gtest.h)
+        list(APPEND libs GTest::gtest)
+        string(APPEND key _gtest)
     endif()
     if("GTest::gmock" IN_LIST reached)
         list(APPEND headers ${ORVANEL_PCH_DIR}/orvanel_pch_gmock.h)
+        list(APPEND libs GTest::gmock)
+        string(APPEND key _gmock)
     endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        string(APPEND key _program)
+    endif()
+    set(owner orvanel_pch_${key})
+    if(NOT TARGET ${owner})
+        if(type STREQUAL "EXECUTABLE")
+            add_executable(${owner} EXCLUDE_FROM_ALL ${ORVANEL_PCH_DIR}/orvanel_pch_program.cpp)
+        else()
+            add_library(${owner} OBJECT EXCLUDE_FROM_ALL ${ORVANEL_PCH_DIR}/orvanel_pch_owner.cpp)
+        endif()
+        target_link_libraries(${owner} PRIVATE ${libs})
+        target_precompile_headers(${owner} PRIVATE ${headers})
+        # Its own objects are never used; what matters is that they compile like the targets
+        # that reuse its header.
+        get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+        set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ${pic})
+        orvanel_pch_warning_options(${owner})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    orvanel_pch_warning_options(${target})
+endfunction()
+
+function(orvanel_pch_warning_options target)
     # Code of the standard library inlined from a precompiled header is no longer silenced as
     # a system header's: g++ 12's known false alarms there stay warnings.
     if(ORVANEL_WERROR)

@@ -8,7 +8,7 @@ namespace orders {
 
 namespace {
 
-const QString kTicketNotFound = QStringLiteral("Ticket introuvable.");
+const QString kDiscountTicketNotFound = QStringLiteral("Ticket introuvable.");
 
 } // namespace
 
@@ -20,7 +20,7 @@ QCoro::Task<QString> DiscountActions::applyDiscountAmount(QString tableId, std::
     auto find = core.findTable(tableId);
     const std::optional<RoomTableState> found = co_await find;
     if (!found)
-        co_return kTicketNotFound;
+        co_return kDiscountTicketNotFound;
     const double discount = std::min(sanitizedAmount(amount), found->total());
     const QString trimmed = label.value_or(QString()).trimmed();
     const QString discountLabel = trimmed.isEmpty() ? QStringLiteral("Remise montant") : trimmed;
@@ -50,7 +50,7 @@ QCoro::Task<QString> DiscountActions::applyDiscountPercent(QString tableId, doub
     auto find = self.m_core.findTable(tableId);
     const std::optional<RoomTableState> found = co_await find;
     if (!found)
-        co_return kTicketNotFound;
+        co_return kDiscountTicketNotFound;
     const double sanitized = sanitizedAmount(percent);
     const double kept = sanitized > maxPercent ? maxPercent : sanitized;
     const double amount = found->total() * kept / 100.0;

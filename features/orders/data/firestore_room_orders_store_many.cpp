@@ -11,13 +11,13 @@ namespace orders {
 
 namespace {
 
-const QString kMustNotBeEmpty = QStringLiteral("Must not be empty.");
+const QString kIdMustNotBeEmpty = QStringLiteral("Must not be empty.");
 
 QString checkedId(const QString &id, const QString &name)
 {
     const QString trimmed = id.trimmed();
     if (trimmed.isEmpty())
-        throw ArgumentError(name, kMustNotBeEmpty, id);
+        throw ArgumentError(name, kIdMustNotBeEmpty, id);
     return trimmed;
 }
 
@@ -30,7 +30,7 @@ QStringList checkedDistinctIds(const QStringList &ids)
             distinct.append(trimmed);
     }
     if (distinct.isEmpty())
-        throw ArgumentError(QStringLiteral("tableId"), kMustNotBeEmpty);
+        throw ArgumentError(QStringLiteral("tableId"), kIdMustNotBeEmpty);
     return distinct;
 }
 

@@ -2,15 +2,13 @@
 
 #include "features/orders/domain/room_order_line_keys.h"
 #include "features/orders/domain/room_order_line_rules.h"
+#include "core/format/optional_text.h"
 
 namespace orders {
 
 namespace {
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
-{
-    return text ? text->trimmed() : QString();
-}
+using core::trimmedOrEmpty;
 
 bool isPending(const RoomOrderLine &line)
 {

@@ -10,11 +10,11 @@ namespace orders {
 
 namespace {
 
-const QString kPart = QStringLiteral("::");
+const QString kDisplayKeySeparator = QStringLiteral("::");
 
 QString supplementGroupKey(const RoomSelectedSupplement &s, double price)
 {
-    return s.categoryId + kPart + s.itemId + kPart + s.displayNameWithPrefix() + kPart + stored::fixed(price, 2);
+    return s.categoryId + kDisplayKeySeparator + s.itemId + kDisplayKeySeparator + s.displayNameWithPrefix() + kDisplayKeySeparator + stored::fixed(price, 2);
 }
 
 // Groups in order of first appearance; the first supplement of a group names and prices it.
@@ -106,9 +106,9 @@ QList<RoomGroupedIngredientAdjustmentDisplay> RoomOrderLine::groupedIngredientAd
     QHash<QString, qsizetype> indexByKey;
     for (const auto &a : ingredientAdjustments) {
         const auto &r = a.replacement;
-        QString key = a.removed.categoryId + kPart + a.removed.itemId + kPart + a.removed.displayNameWithPrefix() + kPart;
+        QString key = a.removed.categoryId + kDisplayKeySeparator + a.removed.itemId + kDisplayKeySeparator + a.removed.displayNameWithPrefix() + kDisplayKeySeparator;
         if (r)
-            key += r->categoryId + kPart + r->itemId + kPart + r->displayNameWithPrefix();
+            key += r->categoryId + kDisplayKeySeparator + r->itemId + kDisplayKeySeparator + r->displayNameWithPrefix();
         const auto found = indexByKey.constFind(key);
         if (found == indexByKey.cend()) {
             indexByKey.insert(key, groups.size());

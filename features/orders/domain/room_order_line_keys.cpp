@@ -1,6 +1,7 @@
 #include "room_order_line_keys.h"
 
 #include "features/orders/domain/stored_fields.h"
+#include "core/format/optional_text.h"
 
 #include <QStringList>
 
@@ -8,7 +9,7 @@ namespace orders {
 
 namespace {
 
-const QString kPart = QStringLiteral("::");
+const QString kKeySeparator = QStringLiteral("::");
 
 QString sortedJoin(QStringList texts, const QString &separator)
 {
@@ -16,10 +17,7 @@ QString sortedJoin(QStringList texts, const QString &separator)
     return texts.join(separator);
 }
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
-{
-    return text ? text->trimmed() : QString();
-}
+using core::trimmedOrEmpty;
 
 } // namespace
 
@@ -31,7 +29,7 @@ QString canonicalizeSupplements(const QList<RoomSelectedSupplement> &supplements
         texts.append(QStringList{s.categoryId, s.itemId, s.displayNameWithPrefix(),
                                  s.includedInBasePrice ? QStringLiteral("1") : QStringLiteral("0"),
                                  stored::fixed(price, 4)}
-                         .join(kPart));
+                         .join(kKeySeparator));
     }
     return sortedJoin(texts, QStringLiteral("|"));
 }
@@ -44,7 +42,7 @@ QString canonicalizeIngredientAdjustments(const QList<RoomIngredientAdjustment> 
         texts.append(QStringList{a.removed.categoryId, a.removed.itemId, a.removed.displayNameWithPrefix(),
                                  r ? r->categoryId : QString(), r ? r->itemId : QString(),
                                  r ? r->displayNameWithPrefix() : QString()}
-                         .join(kPart));
+                         .join(kKeySeparator));
     }
     return sortedJoin(texts, QStringLiteral("|"));
 }
@@ -53,7 +51,7 @@ QString roomOrderLineKey(const RoomOrderLine &line, const QString &typeText)
 {
     QStringList constituents;
     for (const auto &c : line.constituents)
-        constituents.append(c.categoryId + kPart + c.itemId + kPart + c.name);
+        constituents.append(c.categoryId + kKeySeparator + c.itemId + kKeySeparator + c.name);
 
     const QStringList parts{
         line.itemId,

@@ -1,15 +1,13 @@
 #include "room_selected_supplement.h"
 
 #include "features/orders/domain/stored_fields.h"
+#include "core/format/optional_text.h"
 
 namespace orders {
 
 namespace {
 
-QString trimmedPrefix(const std::optional<QString> &prefix)
-{
-    return prefix ? prefix->trimmed() : QString();
-}
+using core::trimmedOrEmpty;
 
 // The name already begins with the prefix and one blank, whatever the case.
 bool nameCarriesPrefix(const QString &name, const QString &prefix)
@@ -45,7 +43,7 @@ RoomSelectedSupplement RoomSelectedSupplement::fromMap(const docdb::Map &map)
 
 QString RoomSelectedSupplement::displayNameWithPrefix() const
 {
-    const QString prefix = trimmedPrefix(categoryPrefix);
+    const QString prefix = trimmedOrEmpty(categoryPrefix);
     if (prefix.isEmpty() || nameCarriesPrefix(name, prefix))
         return name;
     return prefix + QLatin1Char(' ') + name;
@@ -53,7 +51,7 @@ QString RoomSelectedSupplement::displayNameWithPrefix() const
 
 QString RoomSelectedSupplement::displayNameWithoutPrefix() const
 {
-    const QString prefix = trimmedPrefix(categoryPrefix);
+    const QString prefix = trimmedOrEmpty(categoryPrefix);
     if (prefix.isEmpty() || !nameCarriesPrefix(name, prefix))
         return name;
     QString rest = name.mid(prefix.size() + 1);

@@ -1,5 +1,6 @@
 #include "features/orders/domain/room_order_line_display.h"
 #include "features/orders/domain/room_table_state.h"
+#include "core/format/optional_text.h"
 
 #include <algorithm>
 
@@ -24,10 +25,7 @@ DeliveryCount countDelivery(const QList<RoomOrderLine> &lines, const QSet<QStrin
     return count;
 }
 
-bool hasText(const std::optional<QString> &text)
-{
-    return text && !text->trimmed().isEmpty();
-}
+using core::hasText;
 
 } // namespace
 

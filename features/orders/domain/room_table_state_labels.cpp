@@ -1,4 +1,5 @@
 #include "room_table_state_labels.h"
+#include "core/format/optional_text.h"
 
 namespace orders {
 
@@ -6,10 +7,7 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" - ");
 
-bool hasText(const std::optional<QString> &text)
-{
-    return text && !text->trimmed().isEmpty();
-}
+using core::hasText;
 
 bool isTakeaway(const RoomTableState &state)
 {

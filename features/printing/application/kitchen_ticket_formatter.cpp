@@ -1,4 +1,5 @@
 #include "kitchen_ticket_formatter.h"
+#include "core/format/optional_text.h"
 
 #include <QMap>
 
@@ -24,10 +25,7 @@ QString takeawayHeader(const RoomTableState &state)
     return QStringLiteral("A EMPORTER EN ATTENTE");
 }
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
-{
-    return text ? text->trimmed() : QString();
-}
+using core::trimmedOrEmpty;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "printer_service.h"
+#include "core/format/optional_text.h"
 
 #include <algorithm>
 
@@ -6,10 +7,7 @@ namespace printing {
 
 namespace {
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
-{
-    return text ? text->trimmed() : QString();
-}
+using core::trimmedOrEmpty;
 
 // The first value whose trimmed form is not empty, trimmed; else "".
 QString firstNonEmpty(std::initializer_list<QString> values)

@@ -75,7 +75,7 @@ QStringList lineIdsOf(const QList<RoomOrderLine> &lines)
     return ids;
 }
 
-std::optional<QString> takeawayHeader(const RoomTableState &session)
+std::optional<QString> takeawayPrimaryHeader(const RoomTableState &session)
 {
     if (session.sessionKind != orders::OrderSessionKind::takeaway)
         return std::nullopt;
@@ -139,7 +139,7 @@ std::vector<RoomPrintService::ProductionDocument> RoomPrintService::buildProduct
     const OrderTicketOptions barOptions{.includeConstituents = constituents,
                                         .includeHeaderLabel = !takeaway,
                                         .includeTakeawayFooterDateTime = false,
-                                        .primaryHeader = takeawayHeader(session)};
+                                        .primaryHeader = takeawayPrimaryHeader(session)};
 
     std::vector<ProductionDocument> documents;
     for (const LineGroup &group : kGroups) {

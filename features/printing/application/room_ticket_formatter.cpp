@@ -4,6 +4,7 @@
 #include "features/printing/application/thermal_printer_codec.h"
 
 #include "features/orders/domain/room_order_line_display.h"
+#include "core/format/optional_text.h"
 
 #include <QMap>
 
@@ -33,10 +34,7 @@ QString countPart(int count)
     return count >= 2 ? QString::number(count) + QStringLiteral(" - ") : QString();
 }
 
-QString trimmedOrEmpty(const std::optional<QString> &text)
-{
-    return text ? text->trimmed() : QString();
-}
+using core::trimmedOrEmpty;
 
 QString vatRateText(double rate)
 {

@@ -17,7 +17,7 @@ std::optional<QString> trimmedText(const docdb::Value &value)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-docdb::Value textValue(const std::optional<QString> &text)
+docdb::Value optionalText(const std::optional<QString> &text)
 {
     return text ? docdb::Value(*text) : docdb::Value();
 }
@@ -113,18 +113,18 @@ docdb::Map PrinterQueuedJob::toMap() const
         {QStringLiteral("role"), role.storageValue()},
         {QStringLiteral("bytesBase64"), bytesBase64},
         {QStringLiteral("document"), document ? docdb::Value(document->toMap()) : docdb::Value()},
-        {QStringLiteral("deviceId"), textValue(deviceId)},
-        {QStringLiteral("tableId"), textValue(tableId)},
-        {QStringLiteral("ticketLabel"), textValue(ticketLabel)},
-        {QStringLiteral("ticketKind"), textValue(ticketKind)},
+        {QStringLiteral("deviceId"), optionalText(deviceId)},
+        {QStringLiteral("tableId"), optionalText(tableId)},
+        {QStringLiteral("ticketLabel"), optionalText(ticketLabel)},
+        {QStringLiteral("ticketKind"), optionalText(ticketKind)},
         {QStringLiteral("createdAt"), toLocalIsoText(createdAt)},
         {QStringLiteral("updatedAt"), toLocalIsoText(updatedAt)},
         {QStringLiteral("scheduledAt"), isoValue(scheduledAt)},
         {QStringLiteral("attempts"), attempts},
         {QStringLiteral("status"), status.storageKey()},
         {QStringLiteral("sourceLineIds"), lineIds},
-        {QStringLiteral("successMessage"), textValue(successMessage)},
-        {QStringLiteral("lastMessage"), textValue(lastMessage)},
+        {QStringLiteral("successMessage"), optionalText(successMessage)},
+        {QStringLiteral("lastMessage"), optionalText(lastMessage)},
     };
 }
 
@@ -164,7 +164,7 @@ PrinterQueuedJob PrinterQueuedJob::fromPrintJob(const PrintJob &job, Instant now
         {QStringLiteral("role"), job.payload.value(QStringLiteral("role"))},
         {QStringLiteral("bytesBase64"), job.payload.value(QStringLiteral("bytesBase64"))},
         {QStringLiteral("document"), job.payload.value(QStringLiteral("document"))},
-        {QStringLiteral("deviceId"), textValue(job.claimedBy)},
+        {QStringLiteral("deviceId"), optionalText(job.claimedBy)},
         {QStringLiteral("sourceLineIds"), job.payload.value(QStringLiteral("sourceLineIds"))},
     };
     for (const QString &key : {QStringLiteral("tableId"), QStringLiteral("ticketLabel"), QStringLiteral("ticketKind"),

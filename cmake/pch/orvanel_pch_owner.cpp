@@ -1,0 +1,1 @@
+// Compiles nothing of its own: the target that owns a shared precompiled header.
