@@ -3,7 +3,8 @@
 
 open_reset_link.py LINK WEAK_PASSWORD NEW_PASSWORD SCREENSHOT_DIR
 Types a weak password first (the page must refuse it), then the new one twice, then opens
-the link again (the page must say it has been used). Saves a screenshot of each page.
+the link again (the page must say it has been used) and one cut short (unknown). Saves a
+screenshot of each page.
 Exit 0 when every page said what it should; otherwise prints why and exits 1.
 """
 import os
@@ -61,6 +62,11 @@ def main():
         if driver.find_element(By.TAG_NAME, "h1").text != "Lien deja utilise":
             fail("a used link opened again: " + driver.page_source[:500])
         driver.save_screenshot(os.path.join(shots, "password_reset_link_used.png"))
+        # A link cut short in the mail: no token is that.
+        driver.get(link[:-5])
+        if driver.find_element(By.TAG_NAME, "h1").text != "Lien inconnu":
+            fail("a made-up link opened: " + driver.page_source[:500])
+        driver.save_screenshot(os.path.join(shots, "password_reset_link_unknown.png"))
         if driver.get_cookies():
             fail("the page set cookies: %r" % driver.get_cookies())
     finally:
