@@ -14,9 +14,8 @@
 namespace host {
 namespace {
 
-BackendPlugins embeddedBackend(const QString &filePath, const HostConfig &config)
+BackendPlugins embeddedBackend(const QString &absolute, const HostConfig &config)
 {
-    const QString absolute = QFileInfo(filePath).absoluteFilePath();
     BackendPlugins backend;
     backend.database = std::make_unique<plugins::EmbeddedDatabasePlugin>(absolute);
     backend.authentication = std::make_unique<plugins::EmbeddedAuthenticationPlugin>(absolute, config.dataDir);
@@ -58,11 +57,11 @@ BackendPlugins remoteBackend(const QString &address, const HostConfig &config)
 
 } // namespace
 
-BackendPlugins createBackendPlugins(const HostConfig &config)
+std::optional<QString> embeddedDatabaseFile(const HostConfig &config)
 {
     const QString address = config.databaseAddress;
     if (address.isEmpty())
-        return embeddedBackend(QDir(config.appDataDir).filePath(QStringLiteral("orvanel.sqlite")), config);
+        return QFileInfo(QDir(config.appDataDir).filePath(QStringLiteral("orvanel.sqlite"))).absoluteFilePath();
 
     const QString sqlitePrefix = QStringLiteral("sqlite:");
     if (address.startsWith(sqlitePrefix, Qt::CaseInsensitive)) {
@@ -71,14 +70,20 @@ BackendPlugins createBackendPlugins(const HostConfig &config)
             path = path.mid(2);
         if (path.isEmpty())
             throw HostConfigError(QStringLiteral("ORVANEL_DATABASE: chemin du fichier SQLite manquant."));
-        return embeddedBackend(path, config);
+        return QFileInfo(path).absoluteFilePath();
     }
+    if (address.indexOf(QStringLiteral("://")) < 0)
+        return QFileInfo(address).absoluteFilePath();
+    return std::nullopt;
+}
 
-    const qsizetype schemeEnd = address.indexOf(QStringLiteral("://"));
-    if (schemeEnd < 0)
-        return embeddedBackend(address, config);
+BackendPlugins createBackendPlugins(const HostConfig &config)
+{
+    if (const std::optional<QString> file = embeddedDatabaseFile(config))
+        return embeddedBackend(*file, config);
 
-    const QString scheme = address.left(schemeEnd).toLower();
+    const QString address = config.databaseAddress;
+    const QString scheme = address.left(address.indexOf(QStringLiteral("://"))).toLower();
     if (scheme == QStringLiteral("wss") || scheme == QStringLiteral("ws"))
         return remoteBackend(address, config);
     if (scheme == QStringLiteral("postgresql") || scheme == QStringLiteral("postgres"))

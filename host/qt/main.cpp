@@ -1,5 +1,6 @@
 #include "host/core/engine_project.h"
 #include "host/qt/host_config.h"
+#include "host/qt/password_reset_command.h"
 #include "host/qt/plugin_setup.h"
 #include "host/qt/qt_host.h"
 #include "host/qt/qt_view_controller.h"
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +41,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
 #endif
+    // The owner's command on a machine without a display: no window, no engine.
+    if (argc >= 2 && std::strcmp(argv[1], host::passwordResetOption) == 0) {
+        QCoreApplication command(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("orvanel_pos"));
+        const host::HostConfig config = host::readHostConfig(
+            QProcessEnvironment::systemEnvironment(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QTextStream out(stderr);
+        return host::runPasswordResetCommand(command.arguments().mid(1), config, &host::readPasswordFromTerminal, out);
+    }
     QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanel_pos"));
 

@@ -15,6 +15,8 @@ docdb::CloudError authError(const QString &code)
         {codes::tooManyRequests,
          QStringLiteral("Trop de tentatives de connexion pour cette adresse. Reessayez dans 15 minutes.")},
         {codes::noCurrentUser, QStringLiteral("Aucun utilisateur connecte.")},
+        {codes::mailNotConfigured,
+         QStringLiteral("L'envoi de mails n'est pas configure sur ce serveur : demandez a l'administrateur.")},
     };
     return authError(code, messages.value(code, QStringLiteral("Erreur d authentification.")));
 }

@@ -19,6 +19,8 @@ inline const QString invalidEmail = QStringLiteral("invalid-email");
 inline const QString tooManyRequests = QStringLiteral("too-many-requests");
 inline const QString noCurrentUser = QStringLiteral("no-current-user");
 inline const QString internal = QStringLiteral("internal-error");
+// No mail relay: a password reset or an address check cannot be sent.
+inline const QString mailNotConfigured = QStringLiteral("mail-not-configured");
 } // namespace codes
 
 // The error for a code, with its French message.

@@ -188,15 +188,11 @@ QCoro::Task<void> SqliteAuthService::sendEmailVerification()
 
 QCoro::Task<void> SqliteAuthService::sendPasswordResetEmail(QString email)
 {
-    const QString normalized = checkedEmail(email);
-    const QDateTime now = m_clock();
-    const auto record = [normalized, now](SqliteAuthDatabase &db) {
-        if (const auto account = db.findByEmail(normalized))
-            db.insertOutbox(OutboxMessage::passwordReset, normalized, account->user.uid, now);
-        return true;
-    };
-    auto recording = onWorker(record);
-    co_await recording;
+    checkedEmail(email);
+    // One machine has no mail relay: its owner resets a password with the program's
+    // --reset-password command. Known and unknown addresses get this same answer.
+    throw authError(codes::mailNotConfigured);
+    co_return;
 }
 
 QCoro::Task<void> SqliteAuthService::resetPassword(QString email, QString newPassword)

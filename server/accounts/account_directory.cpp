@@ -191,14 +191,19 @@ SignedInAccount AccountDirectory::signIn(const QString &email, const QString &pa
     throw auth::authError(auth::codes::invalidCredential);
 }
 
-SignedInAccount AccountDirectory::createAccount(const QString &email, const QString &password)
+void AccountDirectory::checkNewPassword(const QString &password)
 {
-    const QString address = auth::checkedEmail(email);
     if (!auth::isStrongEnoughPassword(password))
         throw auth::authError(auth::codes::weakPassword);
     if (std::size_t(password.toUtf8().size()) > derivation::maxPasswordBytes)
         throw auth::authError(auth::codes::weakPassword, QStringLiteral("Le mot de passe est trop long (%1 octets au plus).")
                                                              .arg(derivation::maxPasswordBytes));
+}
+
+SignedInAccount AccountDirectory::createAccount(const QString &email, const QString &password)
+{
+    const QString address = auth::checkedEmail(email);
+    checkNewPassword(password);
     // Derived before the transaction: it holds no lock meanwhile.
     const QByteArray verifier = passwordVerifier(m_deriver, password);
     return guarded([&] {
@@ -320,6 +325,91 @@ void AccountDirectory::requestPasswordReset(const QString &email, std::chrono::s
                               "INSERT INTO @.outbox (kind, email, uid) SELECT $2, a.email, a.uid FROM @.accounts a "
                               "JOIN taken t ON t.email = a.email"),
                           {address.toUtf8(), auth::OutboxMessage::passwordReset.toUtf8(), within});
+    });
+}
+
+MailLink AccountDirectory::mailLink(const QString &kind, const QByteArray &tokenHash)
+{
+    MailLink link;
+    if (tokenHash.isEmpty())
+        return link;
+    const PgResult rows = guarded([&] {
+        return m_connection.exec(sql("SELECT t.used_at IS NOT NULL, t.expires_at <= clock_timestamp(), a.email "
+                                     "FROM @.mail_tokens t JOIN @.accounts a ON a.uid = t.uid "
+                                     "WHERE t.token_hash = $1::bytea AND t.kind = $2"),
+                                 {byteaParam(tokenHash), kind.toUtf8()});
+    });
+    if (rows.rows() != 1)
+        return link;
+    if (rows.bytes(0, 0) == "t")
+        link.state = LinkState::Used;
+    else if (rows.bytes(0, 1) == "t")
+        link.state = LinkState::Expired;
+    else {
+        link.state = LinkState::Valid;
+        link.email = rows.text(0, 2);
+    }
+    return link;
+}
+
+std::optional<QString> AccountDirectory::spendLink(const QString &kind, const QByteArray &tokenHash, LinkState &state)
+{
+    // Locked: two pages sent at once with the same link spend it once.
+    const PgResult rows = m_connection.exec(
+        sql("SELECT uid, used_at IS NOT NULL, expires_at <= clock_timestamp() FROM @.mail_tokens "
+            "WHERE token_hash = $1::bytea AND kind = $2 FOR UPDATE"),
+        {byteaParam(tokenHash), kind.toUtf8()});
+    if (rows.rows() != 1) {
+        state = LinkState::Unknown;
+        return std::nullopt;
+    }
+    if (rows.bytes(0, 1) == "t" || rows.bytes(0, 2) == "t") {
+        state = rows.bytes(0, 1) == "t" ? LinkState::Used : LinkState::Expired;
+        return std::nullopt;
+    }
+    state = LinkState::Valid;
+    const QString uid = rows.text(0, 0);
+    // Every link of that kind sent to the account goes with it: an older mail opens nothing more.
+    m_connection.exec(sql("UPDATE @.mail_tokens SET used_at = clock_timestamp() WHERE uid = $1 AND kind = $2 AND used_at IS NULL"),
+                      {uid.toUtf8(), kind.toUtf8()});
+    return uid;
+}
+
+LinkState AccountDirectory::resetPasswordByLink(const QByteArray &tokenHash, const QString &password)
+{
+    if (tokenHash.isEmpty())
+        return LinkState::Unknown;
+    checkNewPassword(password);
+    // Derived before the transaction: it holds no lock meanwhile.
+    const QByteArray verifier = passwordVerifier(m_deriver, password);
+    return guarded([&] {
+        return m_connection.transaction([&] {
+            LinkState state = LinkState::Unknown;
+            const std::optional<QString> uid = spendLink(mail_links::passwordReset, tokenHash, state);
+            if (!uid)
+                return state;
+            const PgResult account = m_connection.exec(sql("UPDATE @.accounts SET password_hash = $2 WHERE uid = $1 RETURNING email"),
+                                                       {uid->toUtf8(), verifier});
+            // Rings every server, which ends these sessions on every connection that carries them.
+            m_connection.exec(sql("DELETE FROM @.sessions WHERE uid = $1"), {uid->toUtf8()});
+            if (account.rows() == 1)
+                m_connection.exec(sql("DELETE FROM @.sign_in_failures WHERE email = $1"), {account.bytes(0, 0).toByteArray()});
+            return state;
+        });
+    });
+}
+
+LinkState AccountDirectory::verifyEmailByLink(const QByteArray &tokenHash)
+{
+    if (tokenHash.isEmpty())
+        return LinkState::Unknown;
+    return guarded([&] {
+        return m_connection.transaction([&] {
+            LinkState state = LinkState::Unknown;
+            if (const std::optional<QString> uid = spendLink(mail_links::verifyEmail, tokenHash, state))
+                m_connection.exec(sql("UPDATE @.accounts SET email_verified = true WHERE uid = $1"), {uid->toUtf8()});
+            return state;
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail_links.h"
 #include "password_deriver.h"
 
 #include "platform/auth/auth_user.h"
@@ -61,6 +62,16 @@ public:
     // within it record nothing.
     void requestPasswordReset(const QString &email, std::chrono::seconds interval = std::chrono::seconds(60));
 
+    // The links of the mails sent (server/mail): `tokenHash` as mail_links::tokenHash makes it.
+    MailLink mailLink(const QString &kind, const QByteArray &tokenHash);
+    // Sets the password of the link's account, ends every session of that account (the
+    // servers end them on every connection) and spends this link and the account's other
+    // reset links. Valid when done; otherwise what the link was, and nothing changes.
+    // Throws "weak-password" for a password the app would refuse.
+    LinkState resetPasswordByLink(const QByteArray &tokenHash, const QString &password);
+    // Marks the link's address verified and spends the link.
+    LinkState verifyEmailByLink(const QByteArray &tokenHash);
+
 private:
     struct SignInAttempt;
 
@@ -71,6 +82,9 @@ private:
     SignInAttempt attemptSignIn(const QString &email, const QString &password);
     QString openSession(const QString &uid);
     std::optional<auth::AuthUser> sessionAccount(const QString &secret);
+    // In a transaction: marks the link used when it is valid; its account's uid then.
+    std::optional<QString> spendLink(const QString &kind, const QByteArray &tokenHash, LinkState &state);
+    void checkNewPassword(const QString &password);
 
     docdb::PgConnection &m_connection;
     QString m_authSchema;

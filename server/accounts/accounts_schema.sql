@@ -28,7 +28,9 @@ CREATE TABLE IF NOT EXISTS sign_in_failures (
     failed_at timestamptz NOT NULL DEFAULT clock_timestamp()
 );
 CREATE INDEX IF NOT EXISTS sign_in_failures_by_email ON sign_in_failures (email, failed_at);
--- Mail requests: read by an administrator, never by a device.
+-- Mail requests, sent through the relay by the servers' senders, never read by a device.
+-- A mail is marked sent once the relay has taken it; until then a sender holds its row locked
+-- while it talks to the relay, so that a sender that dies leaves it to the next one.
 CREATE TABLE IF NOT EXISTS outbox (
     id bigserial PRIMARY KEY,
     kind text NOT NULL,
@@ -36,6 +38,21 @@ CREATE TABLE IF NOT EXISTS outbox (
     uid text NOT NULL,
     requested_at timestamptz NOT NULL DEFAULT clock_timestamp()
 );
+ALTER TABLE outbox ADD COLUMN IF NOT EXISTS attempts integer NOT NULL DEFAULT 0;
+ALTER TABLE outbox ADD COLUMN IF NOT EXISTS next_attempt_at timestamptz NOT NULL DEFAULT '-infinity';
+ALTER TABLE outbox ADD COLUMN IF NOT EXISTS sent_at timestamptz;
+ALTER TABLE outbox ADD COLUMN IF NOT EXISTS given_up_at timestamptz;
+ALTER TABLE outbox ADD COLUMN IF NOT EXISTS last_error text;
+CREATE INDEX IF NOT EXISTS outbox_pending ON outbox (next_attempt_at) WHERE sent_at IS NULL AND given_up_at IS NULL;
+-- The links of the mails sent: a SHA-256 of each random token, never the token itself.
+CREATE TABLE IF NOT EXISTS mail_tokens (
+    token_hash bytea PRIMARY KEY,
+    kind text NOT NULL,
+    uid text NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,
+    expires_at timestamptz NOT NULL,
+    used_at timestamptz
+);
+CREATE INDEX IF NOT EXISTS mail_tokens_by_uid ON mail_tokens (uid, kind);
 -- The last password reset asked for each address, known or not: at most one per interval.
 CREATE TABLE IF NOT EXISTS reset_requests (
     email text PRIMARY KEY,
@@ -105,4 +122,13 @@ BEGIN
 END $$;
 CREATE OR REPLACE TRIGGER sessions_ended AFTER DELETE ON sessions
     REFERENCING OLD TABLE AS ended FOR EACH STATEMENT EXECUTE FUNCTION sessions_ended();
+-- A mail request rings the servers' senders.
+CREATE OR REPLACE FUNCTION outbox_added() RETURNS trigger
+LANGUAGE plpgsql SET search_path = :"auth_schema", pg_temp AS $$
+BEGIN
+    PERFORM pg_notify(TG_TABLE_SCHEMA || '_outbox', '');
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER outbox_added AFTER INSERT ON outbox
+    FOR EACH STATEMENT EXECUTE FUNCTION outbox_added();
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA :"auth_schema" FROM PUBLIC;

@@ -6,6 +6,7 @@
 
 #include "platform/auth/auth_error.h"
 #include "platform/auth/auth_user_wire.h"
+#include "platform/auth/credential_rules.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 namespace server::net {
@@ -27,8 +28,8 @@ QString text(const QCborMap &request, const char *field)
 
 } // namespace
 
-AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret, std::chrono::seconds resetInterval)
-    : m_accounts(accounts), m_secret(std::move(secret)), m_resetInterval(resetInterval)
+AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret, std::chrono::seconds resetInterval, bool mails)
+    : m_accounts(accounts), m_secret(std::move(secret)), m_resetInterval(resetInterval), m_mails(mails)
 {
 }
 
@@ -71,7 +72,11 @@ AccountAnswer AccountOperations::run(const QString &op, const QCborMap &request)
         return {};
     }
     // sendPasswordReset
-    m_accounts.requestPasswordReset(text(request, "email"), m_resetInterval);
+    const QString email = auth::checkedEmail(text(request, "email"));
+    // Known and unknown addresses alike: nothing would ever leave.
+    if (!m_mails)
+        throw auth::authError(auth::codes::mailNotConfigured);
+    m_accounts.requestPasswordReset(email, m_resetInterval);
     return {};
 }
 

@@ -37,8 +37,9 @@ struct AccountAnswer {
 class AccountOperations {
 public:
     // `secret`: the session bound to the connection (empty: signed out).
+    // `mails`: a relay sends the account mails; without one a password reset is refused.
     AccountOperations(AccountDirectory &accounts, QString secret,
-                      std::chrono::seconds resetInterval = std::chrono::seconds(60));
+                      std::chrono::seconds resetInterval = std::chrono::seconds(60), bool mails = true);
 
     static bool handles(const QString &op);
     AccountAnswer run(const QString &op, const QCborMap &request);
@@ -53,6 +54,7 @@ private:
     AccountDirectory &m_accounts;
     QString m_secret;
     std::chrono::seconds m_resetInterval;
+    bool m_mails;
 };
 
 } // namespace server::net

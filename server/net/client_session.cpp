@@ -324,8 +324,9 @@ void ClientSession::accountRequest(const Request &request)
 {
     admitAccountRequest(request.op).run<AccountAnswer>(
         this,
-        [request, secret = m_secret, resetInterval = m_context.limits.passwordResetInterval](DatabaseWorker &worker) {
-            return AccountOperations(worker.accounts, secret, resetInterval).run(request.op, request.arguments);
+        [request, secret = m_secret, resetInterval = m_context.limits.passwordResetInterval,
+         mails = m_context.accountMails](DatabaseWorker &worker) {
+            return AccountOperations(worker.accounts, secret, resetInterval, mails).run(request.op, request.arguments);
         },
         [this, request](WorkOutcome<AccountAnswer> outcome) {
             if (outcome.error) {

@@ -4,6 +4,8 @@
 #include "connection_threads.h"
 #include "device_socket.h"
 
+#include "server/mail/account_pages.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -42,6 +44,16 @@ struct UnopenedSocket {
     }
     DeviceSocket *socket;
 };
+
+bool isWebSocketUpgrade(const QByteArray &head)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade")
+            return line.mid(colon + 1).toLower().contains("websocket");
+    }
+    return false;
+}
 
 } // namespace
 
@@ -98,8 +110,9 @@ private:
 };
 
 ConnectionDoor::ConnectionDoor(std::optional<QSslConfiguration> tls, std::chrono::milliseconds upgradeTimeout,
-                               ConnectionThreads &connectionThreads, QObject *receiver, Arrive arrive)
+                               ConnectionThreads &connectionThreads, QObject *receiver, Arrive arrive, PageArrive pageArrive)
     : m_tls(std::move(tls)), m_connectionThreads(connectionThreads), m_receiver(receiver), m_arrive(std::move(arrive)),
+      m_pageArrive(std::move(pageArrive)),
       m_upgrader(new QWebSocketServer(QStringLiteral("orvanel_server"), QWebSocketServer::NonSecureMode, this))
 {
     m_upgrader->setHandshakeTimeout(upgradeTimeout);
@@ -149,6 +162,51 @@ void ConnectionDoor::countUntilEnd(QTcpSocket *socket, const QString &address)
 }
 
 void ConnectionDoor::upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
+{
+    if (m_pageArrive)
+        sortOut(socket, helloDeadline);
+    else
+        handUpgrade(socket, helloDeadline);
+}
+
+void ConnectionDoor::sortOut(QTcpSocket *socket, QDeadlineTimer helloDeadline)
+{
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    timer->start(std::max<qint64>(0, helloDeadline.remainingTime()));
+    connect(socket, &QAbstractSocket::disconnected, timer, [socket] { socket->deleteLater(); });
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    const auto look = [this, socket, helloDeadline, timer, watch] {
+        // Peeked, not read: whoever takes the socket reads the request whole.
+        const QByteArray head = socket->peek(mail::maxPageHeadBytes + 4);
+        const qsizetype end = head.indexOf("\r\n\r\n");
+        if (end < 0 && head.size() <= mail::maxPageHeadBytes)
+            return;
+        QObject::disconnect(*watch);
+        delete timer;
+        if (isWebSocketUpgrade(head.left(end)))
+            handUpgrade(socket, helloDeadline);
+        else
+            handPage(socket);
+    };
+    *watch = connect(socket, &QIODevice::readyRead, this, look);
+    // What came with the end of the TLS handshake was read before: no readyRead comes for it.
+    if (socket->bytesAvailable() > 0)
+        look();
+}
+
+void ConnectionDoor::handPage(QTcpSocket *socket)
+{
+    socket->setParent(nullptr);
+    socket->moveToThread(m_receiver->thread());
+    QMetaObject::invokeMethod(m_receiver, [arrive = m_pageArrive, socket] { arrive(socket); }, Qt::QueuedConnection);
+}
+
+void ConnectionDoor::handUpgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
 {
     const QString key = peerKey(*socket);
     m_arrivals.insert(key, {helloDeadline, socket});

@@ -32,11 +32,15 @@ public:
     // and keeping what it hears until opened; the callee takes it. A socket whose call never
     // comes (`receiver` gone first) is released.
     using Arrive = std::function<void(DeviceSocket *socket, QDeadlineTimer helloDeadline)>;
+    // Called on `receiver`'s thread with a connection whose first request is no WebSocket
+    // upgrade (a browser opening a mail's link), moved to that thread, its request unread.
+    using PageArrive = std::function<void(QTcpSocket *socket)>;
 
     // `tls`: none for plain WebSockets. `upgradeTimeout`: the WebSocket handshake's, from the
     // moment it may start.
+    // `pageArrive`: none when the server serves no pages (every connection is a device's).
     ConnectionDoor(std::optional<QSslConfiguration> tls, std::chrono::milliseconds upgradeTimeout,
-                   ConnectionThreads &connectionThreads, QObject *receiver, Arrive arrive);
+                   ConnectionThreads &connectionThreads, QObject *receiver, Arrive arrive, PageArrive pageArrive = {});
     ~ConnectionDoor() override;
 
     // On its thread: a connection accepted from `address`, to be upgraded by `helloDeadline`.
@@ -52,6 +56,10 @@ private:
     class Handshake;
     void countUntilEnd(QTcpSocket *socket, const QString &address);
     void upgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline);
+    // Waits for the head of the first request: a device's upgrade, or a browser's page.
+    void sortOut(QTcpSocket *socket, QDeadlineTimer helloDeadline);
+    void handUpgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline);
+    void handPage(QTcpSocket *socket);
     void takeUpgraded();
     void carry(DeviceSocket *socket, QDeadlineTimer helloDeadline);
 
@@ -59,6 +67,7 @@ private:
     ConnectionThreads &m_connectionThreads;
     QObject *m_receiver;
     Arrive m_arrive;
+    PageArrive m_pageArrive;
     QWebSocketServer *m_upgrader;
     // A connection handed to the WebSocket server, until it comes out upgraded.
     struct Arrival {

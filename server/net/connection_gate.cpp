@@ -26,7 +26,7 @@ QHostAddress peerOf(qintptr descriptor)
 } // namespace
 
 ConnectionGate::ConnectionGate(const ServerLimits &limits, std::optional<QSslConfiguration> tls,
-                               ConnectionThreads &connectionThreads, QObject *parent)
+                               ConnectionThreads &connectionThreads, bool servesPages, QObject *parent)
     : QTcpServer(parent), m_limits(limits), m_secure(tls.has_value())
 {
     for (int i = 0; i < doorCount; ++i) {
@@ -35,7 +35,11 @@ ConnectionGate::ConnectionGate(const ServerLimits &limits, std::optional<QSslCon
         auto *door = new ConnectionDoor(tls, limits.helloTimeout, connectionThreads, this,
                                         [this](DeviceSocket *socket, QDeadlineTimer helloDeadline) {
                                             emit arrived(socket, helloDeadline);
-                                        });
+                                        },
+                                        servesPages ? ConnectionDoor::PageArrive([this](QTcpSocket *socket) {
+                                            emit pageRequested(socket);
+                                        })
+                                                    : ConnectionDoor::PageArrive());
         connect(door, &ConnectionDoor::handshakeEnded, this, &ConnectionGate::handshakeEnded);
         connect(door, &ConnectionDoor::connectionEnded, this, &ConnectionGate::connectionEnded);
         door->moveToThread(thread);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QThread;
+class QTcpSocket;
 
 namespace server::net {
 
@@ -26,12 +27,15 @@ class DeviceSocket;
 class ConnectionGate : public QTcpServer {
     Q_OBJECT
     Q_MOC_INCLUDE("server/net/device_socket.h")
+    Q_MOC_INCLUDE(<QTcpSocket>)
 
 public:
     // `tls`: none for plain WebSockets (loopback only). The upgraded sockets go to
     // `connectionThreads`.
+    // `servesPages`: a connection whose first request is no WebSocket upgrade goes to
+    // pageRequested (a browser opening a mail's link).
     ConnectionGate(const ServerLimits &limits, std::optional<QSslConfiguration> tls, ConnectionThreads &connectionThreads,
-                   QObject *parent = nullptr);
+                   bool servesPages = false, QObject *parent = nullptr);
     // Drops the connections still on their way in.
     ~ConnectionGate() override;
 
@@ -45,6 +49,8 @@ signals:
     // A connection upgraded to a WebSocket, on the main thread; `helloDeadline` counts from its
     // arrival. The receiver takes the socket (already on its connection thread) and opens it.
     void arrived(DeviceSocket *socket, QDeadlineTimer helloDeadline);
+    // A browser's connection, on the main thread now, its request unread; the receiver takes it.
+    void pageRequested(QTcpSocket *socket);
 
 protected:
     void incomingConnection(qintptr descriptor) override;

@@ -10,9 +10,11 @@
 #include "connection_threads.h"
 #include "database_worker_pool.h"
 #include "listener_registry.h"
+#include "page_exchange.h"
 #include "session_holders.h"
 
 #include "server/accounts/account_directory.h"
+#include "server/mail/outbox_sender.h"
 #include "server/store/document_database.h"
 
 #include "platform/docdb/postgres/pg_notification_listener.h"
@@ -77,6 +79,7 @@ DocumentServer::DocumentServer(ServerConfig config, QObject *parent)
 
 DocumentServer::~DocumentServer()
 {
+    m_mailSender.reset();
     // The doorbell's thread calls into the fan-out: it stops first.
     m_doorbell.reset();
     m_sessionsBell.reset();
@@ -119,13 +122,15 @@ void DocumentServer::start()
     // sockets it serves: spread over a few threads, not the main thread's alone.
     m_connectionThreads = std::make_unique<ConnectionThreads>(std::clamp(QThread::idealThreadCount(), 2, connectionThreadsMax));
     // The gate takes the connections; its doors make the TLS and WebSocket handshakes.
-    m_gate = new ConnectionGate(m_config.limits, tls, *m_connectionThreads, this);
+    m_gate = new ConnectionGate(m_config.limits, tls, *m_connectionThreads, m_config.mail.enabled(), this);
     m_sessionsParent = new QObject(this);
     m_sessionsBell = std::make_unique<docdb::PgNotificationListener>(
         m_config.databaseUrl, sessionsChannel, [this](docdb::PgNotificationListener::Event) {
             QMetaObject::invokeMethod(this, &DocumentServer::checkSessions, Qt::QueuedConnection);
         });
     listen();
+    if (m_config.mail.enabled())
+        m_mailSender = std::make_unique<mail::OutboxSender>(m_config.databaseUrl, m_config.authSchema, m_config.mail);
 
     auto *pruneTimer = new QTimer(this);
     connect(pruneTimer, &QTimer::timeout, this, &DocumentServer::pruneChangeLog);
@@ -183,6 +188,7 @@ void DocumentServer::listen()
 {
     m_gate->setMaxPendingConnections(1024);
     connect(m_gate, &ConnectionGate::arrived, this, &DocumentServer::serve);
+    connect(m_gate, &ConnectionGate::pageRequested, this, &DocumentServer::servePage);
     connect(m_gate, &QTcpServer::acceptError, this, [](QAbstractSocket::SocketError error) {
         qWarning("Connexion refusee par le systeme (erreur %d)", int(error));
     });
@@ -206,7 +212,8 @@ quint16 DocumentServer::port() const
 void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
 {
     auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits,
-                                                            *m_sessions, *m_passwordPool, *m_accountLimits},
+                                                            *m_sessions, *m_passwordPool, *m_accountLimits,
+                                                            m_config.mail.enabled()},
                                       helloDeadline, m_sessionsParent);
     connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
         m_listeners->removeSession(closed);
@@ -215,6 +222,17 @@ void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
     // Upgraded while the server was stopping: closed as the others were.
     if (m_shuttingDown)
         session->close(QStringLiteral("Arret du serveur"));
+}
+
+void DocumentServer::servePage(QTcpSocket *socket)
+{
+    if (m_shuttingDown) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    new PageExchange(socket, *m_pool, *m_passwordPool, m_config.limits.passwordThreads + m_config.limits.passwordQueue,
+                     m_sessionsParent);
 }
 
 void DocumentServer::shutDown(std::chrono::milliseconds grace)

@@ -8,8 +8,14 @@
 #include <chrono>
 #include <memory>
 
+class QTcpSocket;
+
 namespace docdb {
 class PgNotificationListener;
+}
+
+namespace server::mail {
+class OutboxSender;
 }
 
 namespace server::net {
@@ -58,6 +64,7 @@ private:
     qint64 prepareDatabase(QByteArray &notifyChannel, QByteArray &sessionsChannel);
     void listen();
     void serve(DeviceSocket *socket, QDeadlineTimer helloDeadline);
+    void servePage(QTcpSocket *socket);
     void pruneChangeLog();
     // Ends, on every connection, the sessions the database no longer keeps.
     void checkSessions();
@@ -76,6 +83,8 @@ private:
     std::unique_ptr<docdb::PgNotificationListener> m_doorbell;
     std::unique_ptr<SessionHolders> m_sessions;
     std::unique_ptr<docdb::PgNotificationListener> m_sessionsBell;
+    // Sends the account mails; none without a relay.
+    std::unique_ptr<mail::OutboxSender> m_mailSender;
     bool m_checkingSessions = false;
     bool m_checkSessionsAgain = false;
     ConnectionGate *m_gate = nullptr;

@@ -38,6 +38,13 @@ const Option options[] = {
     {"--password-reset-interval-seconds", "ORVANEL_SERVER_PASSWORD_RESET_INTERVAL_SECONDS", true},
     {"--refused-pause-ms", "ORVANEL_SERVER_REFUSED_PAUSE_MS", true},
     {"--refusals-before-cut", "ORVANEL_SERVER_REFUSALS_BEFORE_CUT", true},
+    {"--smtp-url", "ORVANEL_SERVER_SMTP_URL", true},
+    {"--mail-from", "ORVANEL_SERVER_MAIL_FROM", true},
+    {"--smtp-user", "ORVANEL_SERVER_SMTP_USER", true},
+    // The password itself only from a file or ORVANEL_SERVER_SMTP_PASSWORD, never an argument.
+    {"--smtp-password-file", "ORVANEL_SERVER_SMTP_PASSWORD_FILE", true},
+    {"--public-url", "ORVANEL_SERVER_PUBLIC_URL", true},
+    {"--mail-retry-seconds", "ORVANEL_SERVER_MAIL_RETRY_SECONDS", true},
     // Never from the environment: a variable left behind must not open a real server.
     {"--insecure-open-rules", nullptr, false},
 };
@@ -191,6 +198,11 @@ ServerConfig readServerConfig(const QStringList &arguments, const QProcessEnviro
     readLimits(values, config.limits);
     config.openRules = values.contains(QStringLiteral("--insecure-open-rules"));
     checkSecurity(config);
+    try {
+        config.mail = mail::readMailSettings(values, environment, config.isSecure());
+    } catch (const mail::MailSettingsError &error) {
+        throw ServerConfigError(error.message());
+    }
     return config;
 }
 
@@ -206,7 +218,11 @@ QString serverUsage()
         "--max-listeners 2000, --hello-timeout-ms 15000, --max-connections-per-address 256,\n"
         "--max-handshakes-per-address 16, --password-threads 2, --password-queue 32, --sign-ins-per-minute-per-address 30,\n"
         "--sign-ins-per-minute-per-connection 10, --accounts-per-hour-per-address 20, --resets-per-hour-per-address 20,\n"
-        "--password-reset-interval-seconds 60, --refused-pause-ms 1000, --refusals-before-cut 20.");
+        "--password-reset-interval-seconds 60, --refused-pause-ms 1000, --refusals-before-cut 20.\n"
+        "Mails des comptes (reinitialisation du mot de passe, verification d'adresse), sinon desactives:\n"
+        "  --smtp-url smtps://relais:465 (ou smtp://relais:587, STARTTLS exige hors boucle locale) --mail-from ADRESSE\n"
+        "  --public-url https://serveur:port (l'adresse de ce serveur pour les navigateurs) [--smtp-user NOM]\n"
+        "  [--smtp-password-file FICHIER] (ou ORVANEL_SERVER_SMTP_PASSWORD) [--mail-retry-seconds 30].");
 }
 
 } // namespace server::net

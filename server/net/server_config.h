@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/mail/mail_settings.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QProcessEnvironment>
@@ -55,6 +57,8 @@ struct ServerConfig {
     int poolSize = 8;
     std::chrono::hours changeRetention{168};
     ServerLimits limits;
+    // The account mails: off without a relay.
+    mail::MailSettings mail;
     // Tests only: every request allowed, on a plain loopback listener only.
     bool openRules = false;
 

@@ -21,6 +21,8 @@ struct ServerContext {
     // Password derivations (sign-in, account creation) run there, apart from the requests.
     DatabaseWorkerPool &passwordPool;
     AccountLimits &accountLimits;
+    // A mail relay is set: password resets and address checks are sent.
+    bool accountMails = false;
 };
 
 } // namespace server::net

@@ -81,6 +81,12 @@ int main(int argc, char **argv)
     }
     printLine(stderr, QStringLiteral("Base de donnees: %1 (schemas %2, %3)")
                           .arg(config.redactedDatabaseUrl(), config.schema, config.authSchema));
+    if (config.mail.enabled())
+        printLine(stderr, QStringLiteral("Mails des comptes: relais %1, expediteur %2, liens %3")
+                              .arg(config.mail.relayText(), config.mail.mailFrom, config.mail.publicUrl.toString()));
+    else
+        printLine(stderr, QStringLiteral("Mails des comptes desactives (pas de --smtp-url): les reinitialisations de mot de "
+                                         "passe sont refusees avec un message qui le dit."));
     if (config.openRules)
         printLine(stderr, QStringLiteral("ATTENTION: --insecure-open-rules, toutes les requetes sont permises (tests)."));
 

@@ -59,6 +59,8 @@ public:
     // What the server wrote on its standard error so far.
     QString errorOutput();
     bool isRunning() const;
+    // The server's process id while it runs (a test kills it at a moment of its choosing).
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     void stop();
     // Sends SIGTERM (or another signal) and waits for the server to end (both steps below).
     int terminate(int signalNumber = SIGTERM);

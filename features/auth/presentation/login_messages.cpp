@@ -19,7 +19,7 @@ struct Row {
 };
 
 // Tested in order, case-sensitive.
-const std::array<Row, 12> rows{{
+const std::array<Row, 13> rows{{
     {QStringLiteral("wrong-password"), wrongCredentials},
     {QStringLiteral("invalid-credential"), wrongCredentials},
     {QStringLiteral("user-not-found"), QStringLiteral("Aucun compte trouve avec ce mail.")},
@@ -34,6 +34,9 @@ const std::array<Row, 12> rows{{
     {QStringLiteral("permission-denied"), firestoreDenied},
     {QStringLiteral("permission denied"), firestoreDenied},
     {QStringLiteral("too-many-requests"), QStringLiteral("Trop de tentatives. Reessayez plus tard.")},
+    // A server without a mail relay, or the embedded store: said as it is, not as a connection failure.
+    {QStringLiteral("mail-not-configured"),
+     QStringLiteral("L'envoi de mails n'est pas configure sur ce serveur : demandez a l'administrateur.")},
 }};
 
 } // namespace

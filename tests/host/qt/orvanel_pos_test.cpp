@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/auth/password_hash.h"
+#include "platform/auth/sqlite_auth_database.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,13 +34,14 @@ protected:
     QString program() const { return path(QStringLiteral("bin/orvanel_pos")); }
     QString besideProgram() const { return path(QStringLiteral("bin/data/app.so")); }
 
-    ProgramRun runProgram(const QStringList &arguments, const QString &standInMode = {})
+    ProgramRun runProgram(const QStringList &arguments, const QString &standInMode = {}, const QByteArray &input = {},
+                          const QString &database = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("ORVANEL_DATABASE"), path(QStringLiteral("pos.sqlite")));
+        environment.insert(QStringLiteral("ORVANEL_DATABASE"), database.isEmpty() ? path(QStringLiteral("pos.sqlite")) : database);
         environment.insert(QStringLiteral("ORVANEL_DATA_DIR"), path(QStringLiteral("local")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("xdg")));
         if (!standInMode.isEmpty())
@@ -46,6 +50,8 @@ protected:
         process.setWorkingDirectory(path(QStringLiteral("elsewhere")));
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program(), arguments);
+        process.write(input);
+        process.closeWriteChannel();
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
@@ -88,6 +94,59 @@ TEST_F(OrvanelPosProgram, NeverLoadsALibraryFromTheWorkingFolder)
         << result.output.toStdString();
     EXPECT_TRUE(result.output.contains(QStringLiteral("Bibliotheque de l'application introuvable")))
         << result.output.toStdString();
+}
+
+TEST_F(OrvanelPosProgram, ResetsAPasswordOfTheEmbeddedStoreAskedTwiceAndEndsItsSessions)
+{
+    const QString database = path(QStringLiteral("pos.sqlite"));
+    const QByteArray session = QByteArray(32, 's');
+    {
+        auth::SqliteAuthDatabase accounts(database);
+        auth::AccountRecord chef;
+        chef.user.uid = QStringLiteral("chef-uid");
+        chef.user.email = QStringLiteral("chef@bistro.fr");
+        chef.passwordHash = auth::hashPassword(QStringLiteral("ancien-secret"));
+        accounts.insertAccount(chef, QDateTime::currentDateTimeUtc());
+        accounts.replaceSession({}, session, chef.user.uid, QDateTime::currentDateTimeUtc());
+    }
+    const QString command = QStringLiteral("--reset-password");
+    const struct {
+        QStringList arguments;
+        QByteArray typed;
+        int exitCode;
+        const char *says;
+    } refusals[] = {
+        {{command, QStringLiteral("chef@bistro.fr")}, "nouveau-1\nnouveau-2\n", 1, "pas identiques"},
+        {{command, QStringLiteral("chef@bistro.fr")}, "abc\nabc\n", 1, "au moins 6 caracteres"},
+        {{command, QStringLiteral("chef@bistro.fr")}, "", 1, "aucun mot de passe"},
+        {{command, QStringLiteral("inconnu@bistro.fr")}, "nouveau-1\nnouveau-1\n", 1, "Aucun compte"},
+        // Never a password on the command line.
+        {{command, QStringLiteral("chef@bistro.fr"), QStringLiteral("nouveau-1")}, "", 2, "Usage"},
+    };
+    for (const auto &refusal : refusals) {
+        const ProgramRun run = runProgram(refusal.arguments, {}, refusal.typed);
+        EXPECT_EQ(run.exitCode, refusal.exitCode) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(refusal.says))) << run.output.toStdString();
+    }
+    const ProgramRun remote = runProgram({command, QStringLiteral("chef@bistro.fr")}, {}, "nouveau-1\nnouveau-1\n",
+                                         QStringLiteral("wss://caisse.bistro.fr:8443"));
+    EXPECT_EQ(remote.exitCode, 2) << remote.output.toStdString();
+    EXPECT_TRUE(remote.output.contains(QStringLiteral("serveur de documents"))) << remote.output.toStdString();
+    {
+        auth::SqliteAuthDatabase accounts(database);
+        EXPECT_TRUE(auth::verifyPassword(accounts.findByEmail(QStringLiteral("chef@bistro.fr"))->passwordHash,
+                                         QStringLiteral("ancien-secret")));
+        EXPECT_TRUE(accounts.sessionUid(session).has_value());
+    }
+
+    const ProgramRun done = runProgram({command, QStringLiteral(" Chef@Bistro.fr")}, {}, "nouveau-1\nnouveau-1\n");
+    EXPECT_EQ(done.exitCode, 0) << done.output.toStdString();
+    EXPECT_FALSE(done.output.contains(QStringLiteral("nouveau-1"))) << "the password was shown";
+    EXPECT_FALSE(done.output.contains(QStringLiteral("window "))) << "a command opens no window";
+    auth::SqliteAuthDatabase accounts(database);
+    EXPECT_TRUE(auth::verifyPassword(accounts.findByEmail(QStringLiteral("chef@bistro.fr"))->passwordHash,
+                                     QStringLiteral("nouveau-1")));
+    EXPECT_FALSE(accounts.sessionUid(session).has_value()) << "the session of the old password stays";
 }
 
 } // namespace

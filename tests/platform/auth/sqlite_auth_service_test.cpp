@@ -279,7 +279,7 @@ TEST_F(SqliteAuthServiceTest, UnreadableKeptSessionIsReportedNotDropped)
     EXPECT_EQ(box.readAll(), QByteArray("\xff not a box"));
 }
 
-TEST_F(SqliteAuthServiceTest, MailRequestsGoToTheOutbox)
+TEST_F(SqliteAuthServiceTest, AddressChecksGoToTheOutboxAndResetsSayNoMailLeaves)
 {
     EXPECT_EQ(failureCode(service->sendEmailVerification()), auth::codes::noCurrentUser);
     const AuthUser chef = createChef();
@@ -287,15 +287,17 @@ TEST_F(SqliteAuthServiceTest, MailRequestsGoToTheOutbox)
     runTask(service->sendEmailVerification());
     runTask(service->signOut());
     now = now.addSecs(90);
-    runTask(service->sendPasswordResetEmail(QStringLiteral(" CHEF@Bistro.fr ")));
-    // Same answer for an unknown address, and nothing recorded.
-    runTask(service->sendPasswordResetEmail(QStringLiteral("inconnu@bistro.fr")));
+    // No relay on one machine: a reset is refused as such, the same for an unknown address,
+    // and nothing is queued for nobody to read.
+    EXPECT_EQ(failureCode(service->sendPasswordResetEmail(QStringLiteral(" CHEF@Bistro.fr "))),
+              auth::codes::mailNotConfigured);
+    EXPECT_EQ(failureCode(service->sendPasswordResetEmail(QStringLiteral("inconnu@bistro.fr"))),
+              auth::codes::mailNotConfigured);
     EXPECT_EQ(failureCode(service->sendPasswordResetEmail(QStringLiteral("pas-une-adresse"))),
               auth::codes::invalidEmail);
 
     const QList<OutboxMessage> expected{
         {1, OutboxMessage::verifyEmail, chefEmail, chef.uid, verifiedAt},
-        {2, OutboxMessage::passwordReset, chefEmail, chef.uid, now},
     };
     EXPECT_EQ(runTask(service->readOutbox()), expected);
 }

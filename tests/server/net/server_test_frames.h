@@ -6,6 +6,9 @@
 #include <QCborMap>
 #include <QUuid>
 
+#include <initializer_list>
+#include <utility>
+
 namespace servertest {
 
 // Request arguments as a device builds them.
@@ -22,6 +25,15 @@ inline QCborMap commitArguments(const QList<docdb::Write> &writes, const QList<d
 inline QCborMap setArguments(const QString &path, const docdb::Map &data)
 {
     return commitArguments({docdb::Write{docdb::Write::Kind::Set, path, data}});
+}
+
+// Request arguments of text fields: {{"email", ...}, {"password", ...}}.
+inline QCborMap textArguments(std::initializer_list<std::pair<const char *, QString>> fields)
+{
+    QCborMap arguments;
+    for (const auto &[name, value] : fields)
+        arguments.insert(QLatin1String(name), value);
+    return arguments;
 }
 
 inline QCborMap pathArguments(const QString &path)

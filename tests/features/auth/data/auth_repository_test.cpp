@@ -100,11 +100,14 @@ TEST_F(AuthRepositoryTest, RegistrationSetsTheNameRecordsTheAccountAndAsksForVer
     ASSERT_EQ(outbox.size(), 1);
     EXPECT_EQ(outbox[0].kind, auth::OutboxMessage::verifyEmail);
 
-    runTask(repo->sendPasswordResetEmail(QStringLiteral("  ANA@example.fr ")));
-    const auto mails = runTask(device->auth->readOutbox());
-    ASSERT_EQ(mails.size(), 2);
-    EXPECT_EQ(mails[1].kind, auth::OutboxMessage::passwordReset);
-    EXPECT_EQ(mails[1].email, QStringLiteral("ana@example.fr"));
+    // The embedded store sends no mail and says so; nothing is queued for nobody to read.
+    try {
+        runTask(repo->sendPasswordResetEmail(QStringLiteral("  ANA@example.fr ")));
+        ADD_FAILURE() << "a reset without a mail relay must fail";
+    } catch (const docdb::CloudError &error) {
+        EXPECT_EQ(error.code(), auth::codes::mailNotConfigured);
+    }
+    EXPECT_EQ(runTask(device->auth->readOutbox()).size(), 1);
 }
 
 TEST_F(AuthRepositoryTest, ProfileStepIsRetriedOnceAfterAPermissionRefusal)

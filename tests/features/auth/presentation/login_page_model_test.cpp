@@ -161,13 +161,14 @@ TEST_F(LoginPageTest, CreatesTheAccountWithItsProfileAndReportsATakenAddress)
     EXPECT_EQ(shownMessages().last(), QStringLiteral("Un compte existe deja avec ce mail."));
 }
 
-TEST_F(LoginPageTest, PasswordResetNeedsAnAddressAndQueuesTheMail)
+TEST_F(LoginPageTest, PasswordResetNeedsAnAddressAndSaysWhenNoMailCanLeave)
 {
     QSignalSpy busy(model.get(), &LoginPageModel::busyChanged);
     model->resetPassword();
     EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Saisissez votre mail avant de demander la reinitialisation.")});
     EXPECT_EQ(busy.count(), 0);
 
+    // The embedded store has no mail relay: the page says so rather than "envoye".
     signUp(*device, QStringLiteral("lea@example.fr"));
     testsupport::runTask(device->auth->signOut());
     const int before = testsupport::runTask(device->auth->readOutbox()).size();
@@ -175,8 +176,9 @@ TEST_F(LoginPageTest, PasswordResetNeedsAnAddressAndQueuesTheMail)
     model->resetPassword();
     ASSERT_TRUE(waitUntil([&] { return busy.count() == 2; })) << "busy, then no longer";
     EXPECT_FALSE(model->busy());
-    EXPECT_EQ(shownMessages().last(), QStringLiteral("Mail de reinitialisation envoye."));
-    EXPECT_EQ(testsupport::runTask(device->auth->readOutbox()).size(), before + 1);
+    EXPECT_EQ(shownMessages().last(),
+              QStringLiteral("L'envoi de mails n'est pas configure sur ce serveur : demandez a l'administrateur."));
+    EXPECT_EQ(testsupport::runTask(device->auth->readOutbox()).size(), before);
 }
 
 TEST_F(LoginPageTest, AResultArrivingAfterThePageClosedShowsNothing)

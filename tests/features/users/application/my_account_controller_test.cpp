@@ -96,15 +96,12 @@ TEST_F(MyAccountControllerTest, FailuresReadErreurAndTheErrorText)
     EXPECT_EQ(signedOutSave.message, QStringLiteral("Erreur : ") + core::notSignedInError().message());
 }
 
-TEST_F(MyAccountControllerTest, ResetMailGoesToTheGivenAddress)
+TEST_F(MyAccountControllerTest, ResetWithoutAMailRelaySaysSoRatherThanSent)
 {
     const auto result = runTask(controller().sendResetEmail(QStringLiteral("lea@example.fr")));
-    EXPECT_TRUE(result.isSuccess);
-    EXPECT_EQ(result.message, QStringLiteral("Mail de réinitialisation envoyé."));
-    const auto outbox = runTask(device->auth->readOutbox());
-    ASSERT_EQ(outbox.size(), 1);
-    EXPECT_EQ(outbox.first().kind, auth::OutboxMessage::passwordReset);
-    EXPECT_EQ(outbox.first().email, QStringLiteral("lea@example.fr"));
+    EXPECT_FALSE(result.isSuccess);
+    EXPECT_EQ(result.message,
+              QStringLiteral("Erreur : L'envoi de mails n'est pas configure sur ce serveur : demandez a l'administrateur."));
 }
 
 // Records every build of the restaurant-scoped providers that exist, in order.

@@ -133,7 +133,9 @@ TEST_F(RemoteAuthTest, AccountsAreCreatedSignedInAndKeptAcrossARestartOfTheDevic
     runTask(first->auth->updateDisplayName(QStringLiteral("Chef Léa")));
     EXPECT_EQ(first->auth->currentUser()->displayName, QStringLiteral("Chef Léa"));
     runTask(first->auth->sendEmailVerification());
-    runTask(first->auth->sendPasswordResetEmail(QStringLiteral("nobody@bistro.fr")));
+    // This server has no mail relay: a reset says so rather than answering sent.
+    EXPECT_EQ(failureCode(first->auth->sendPasswordResetEmail(QStringLiteral("nobody@bistro.fr"))),
+              auth::codes::mailNotConfigured);
     // Devices never read the mail requests.
     EXPECT_EQ(failureCode(first->auth->readOutbox()), auth::codes::internal);
 
