@@ -39,6 +39,19 @@ Item {
             return null
         }
 
+        // The item showing a text among everything drawn under item, whatever its nesting.
+        function findDrawn(item, text) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.text === text && child.visible)
+                    return child
+                const below = findDrawn(child, text)
+                if (below)
+                    return below
+            }
+            return null
+        }
+
         function findObject(item, name) {
             if (!item)
                 return null
@@ -104,6 +117,35 @@ Item {
             verify(findText(Overlay.overlay, "L’heure choisie est en dehors des horaires définis. Voulez-vous quand même confirmer cette réservation ?") !== null)
             mouseClick(findText(Overlay.overlay, "Annuler"))
             verify(dialog.opened, "a refused question keeps the form")
+        }
+
+        function test_timePickerTurnsWithTheKeysTheWheelAndAClick() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            mouseClick(findObject(shown, "timeButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir l'heure") !== null, 5000, "time picker")
+            const hours = findObject(Overlay.overlay, "hoursWheel")
+            const minutes = findObject(Overlay.overlay, "minutesWheel")
+            tryVerify(() => hours.activeFocus, 5000, "the hours take the keyboard")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(hours.currentIndex, 21)
+            keyClick(Qt.Key_Right)
+            verify(minutes.activeFocus, "right goes to the minutes")
+            keyClick(Qt.Key_Up)
+            compare(minutes.currentIndex, 29)
+            mouseWheel(minutes, minutes.width / 2, minutes.height / 2, 0, -120)
+            tryCompare(minutes, "currentIndex", 30)
+            mouseWheel(hours, hours.width / 2, hours.height / 2, 0, 240)
+            tryCompare(hours, "currentIndex", 19)
+            // The value drawn just below the middle one, once the wheel has come to rest.
+            tryVerify(() => !hours.moving, 5000)
+            const below = findDrawn(hours.contentItem, "20")
+            verify(below, "20 is drawn")
+            mouseClick(below)
+            tryCompare(hours, "currentIndex", 20)
+            mouseClick(findText(Overlay.overlay, "Valider"))
+            tryVerify(() => findText(shown, "🕒 20:30") !== null, 5000, "20:30 chosen")
         }
 
         function test_datePickerIsTheMonthGrid() {
