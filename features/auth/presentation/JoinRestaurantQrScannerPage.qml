@@ -168,6 +168,8 @@ Page {
     // Only a guide for the eye: codes are read anywhere in the picture.
     Rectangle {
         objectName: "aimingFrame"
+        // Nothing to aim at without a picture.
+        visible: scannerModel.cameraError === ""
         anchors.centerIn: parent
         width: 260
         height: 260
