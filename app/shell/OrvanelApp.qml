@@ -77,9 +77,10 @@ Item {
     Rectangle {
         objectName: "serverOutOfReach"
         visible: appModel.serverOutOfReach
+        // Above the tab bar, where it hides no title.
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 6
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: AppTheme.light.navigationBarHeight + 18
         z: 10
         width: outOfReachRow.implicitWidth + 20
         height: 26
