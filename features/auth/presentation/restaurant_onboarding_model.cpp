@@ -111,7 +111,7 @@ QCoro::Task<void> RestaurantOnboardingModel::runCreate(std::shared_ptr<core::App
     try {
         co_await service->createRestaurant(std::move(restaurant));
         // Named as its owner typed it: its id means nothing to anyone.
-        message = QStringLiteral("Restaurant cree : ") + name + QStringLiteral(". Session active en cours de mise a jour.");
+        message = QStringLiteral("Restaurant cree: ") + name + QStringLiteral(". Session active en cours de mise a jour.");
     } catch (...) {
         message = QStringLiteral("Creation impossible: ") + state::describeError(std::current_exception()).text;
     }

@@ -43,7 +43,7 @@ TEST_F(OnboardingPageTest, CreatesARestaurantAndReportsARefusedName)
     model->createRestaurant(QStringLiteral(" Chez Lea "), QString(), QString(), QString(), QString());
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
     EXPECT_EQ(shownMessages().last(),
-              QStringLiteral("Restaurant cree : Chez Lea. Session active en cours de mise a jour."));
+              QStringLiteral("Restaurant cree: Chez Lea. Session active en cours de mise a jour."));
     docdb::Query restaurants;
     restaurants.collectionPath = QStringLiteral("restaurants");
     const auto created = testsupport::runTask(m_database->getQuery(restaurants));
