@@ -13,7 +13,13 @@
 #include "features/payment/application/payment_flow_entry.h"
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/catalog_printers_binding.h"
+#include "features/orders/application/manual_notes_providers.h"
+#include "features/payment/application/cash_register_settings_providers.h"
+#include "features/printing/application/printer_job_queue_providers.h"
+#include "features/printing/application/printer_settings_providers.h"
 #include "features/reservations/application/agenda_platform.h"
+#include "features/reservations/application/reservations_providers.h"
+#include "features/users/application/my_account_controller.h"
 #include "platform/camera/barcode_scanner_provider.h"
 #include "platform/camera/plugin_scanner_factory.h"
 #include "platform/auth/auth_service.h"
@@ -100,6 +106,22 @@ bool AppFrame::start()
     return true;
 }
 
+namespace {
+
+// What the areas above the account page keep of the restaurant, dropped at sign-out.
+void invalidateRestaurantScopedAbove(state::ProviderContainer &container)
+{
+    container.invalidate(payment::cashRegisterSettingsStreamProvider);
+    container.invalidate(orders::manualNotesDictionaryStreamProvider);
+    container.invalidate(printing::printerJobQueueBootstrapProvider);
+    container.invalidate(printing::printerJobQueueShouldBootstrapProvider);
+    container.invalidate(printing::printerSettingsStreamProvider);
+    container.invalidate(reservations::reservationSettingsStreamProvider);
+    container.invalidate(reservations::reservationsStreamProvider);
+}
+
+} // namespace
+
 void AppFrame::installErrorHooks()
 {
     // Errors of the QML engine itself are logged by the engine and never reach this handler.
@@ -131,6 +153,8 @@ void AppFrame::createProviderContainer()
             entry->createQuoteFromOrder(tableId);
         };
     });
+    m_providers->overrideWithValue(users::signOutInvalidationsProvider,
+                                   users::SignOutInvalidations(invalidateRestaurantScopedAbove));
     restoreKeptSignIn(authService);
     auto *scope = new view_model::ProviderScope(*m_providers, this);
     if (QQuickItem *root = m_window.rootObject())

@@ -72,6 +72,42 @@ Item {
         messenger: PageKit.messenger(orvanelApp.scope)
     }
 
+    // Quiet and lasting while the server cannot be reached: the device works from its cache
+    // and sends what waits as soon as the server is back.
+    Rectangle {
+        objectName: "serverOutOfReach"
+        visible: appModel.serverOutOfReach
+        // Above the tab bar, where it hides no title.
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: AppTheme.light.navigationBarHeight + 18
+        z: 10
+        width: outOfReachRow.implicitWidth + 20
+        height: 26
+        radius: 13
+        color: "#FFF4E5"
+        border.color: "#F0B46A"
+        opacity: 0.95
+
+        Row {
+            id: outOfReachRow
+            anchors.centerIn: parent
+            spacing: 6
+            Text {
+                text: "\u25CC"
+                color: "#A15C07"
+                font.pixelSize: 13
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                text: "Hors ligne : le serveur est injoignable, les modifications partiront a son retour"
+                color: "#7A4505"
+                font.pixelSize: 12
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
     Component {
         id: loadingComponent
         Item {

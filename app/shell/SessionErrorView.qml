@@ -25,7 +25,7 @@ Item {
         }
         Label {
             visible: sessionError.offersSignOut
-            text: "Cette erreur vient souvent d une session Firebase expiree. Reconnectez le compte pour regenerer le token."
+            text: "Cette erreur vient souvent d une session expiree. Reconnectez le compte pour ouvrir une nouvelle session."
             color: AppTheme.light.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

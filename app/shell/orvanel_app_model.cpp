@@ -1,5 +1,6 @@
 #include "orvanel_app_model.h"
 
+#include "core/session/server_reach_provider.h"
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/general_settings/application/app_update_providers.h"
@@ -37,7 +38,35 @@ void OrvanelAppModel::scopeAttached()
     m_authorizationWatcher = std::make_unique<state::ProviderWatcher>(*container(), auth::authorizationServiceProvider);
     connect(m_sessionWatcher.get(), &state::ProviderWatcher::changed, this, &OrvanelAppModel::recompute);
     connect(m_authorizationWatcher.get(), &state::ProviderWatcher::changed, this, &OrvanelAppModel::recompute);
+    m_timers = container()->read(core::timerFactoryProvider);
+    m_reachSubscription = container()->listen(
+        core::serverReachProvider,
+        [this](const state::AsyncValue<bool> &reached) {
+            if (reached.hasValue())
+                onServerReach(reached.value());
+        },
+        true);
     recompute();
+}
+
+void OrvanelAppModel::onServerReach(bool reached)
+{
+    if (reached) {
+        m_outOfReachTimer.cancel();
+        setServerOutOfReach(false);
+        return;
+    }
+    if (m_serverOutOfReach || m_outOfReachTimer.isActive())
+        return;
+    m_outOfReachTimer = m_timers->singleShot(outOfReachDelay, [this] { setServerOutOfReach(true); });
+}
+
+void OrvanelAppModel::setServerOutOfReach(bool outOfReach)
+{
+    if (outOfReach == m_serverOutOfReach)
+        return;
+    m_serverOutOfReach = outOfReach;
+    emit serverOutOfReachChanged();
 }
 
 void OrvanelAppModel::recompute()
@@ -48,7 +77,7 @@ void OrvanelAppModel::recompute()
     const auto session = providers->read(core::appSessionProvider);
     const Screen screen = decide(session);
     const QString errorText =
-        screen == SessionError ? QStringLiteral("Erreur Firebase/Auth : ") + session.errorText() : QString();
+        screen == SessionError ? QStringLiteral("Erreur de connexion au serveur : ") + session.errorText() : QString();
     const bool offersSignOut = screen == SessionError && isPermissionError(session.errorDetail());
     if (const auto *value = session.valueOrNull(); value && !(*value == m_session)) {
         m_session = *value;

@@ -5,7 +5,11 @@
 #include "features/auth/application/authorization_service.h"
 #include "platform/state/async_value.h"
 
+#include "core/time/timer_factory.h"
 #include "platform/state/provider_watcher.h"
+#include "platform/state/subscription.h"
+
+#include <chrono>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -22,6 +26,9 @@ class OrvanelAppModel : public view_model::ScopedViewModel {
     Q_PROPERTY(bool offersSignOut READ offersSignOut NOTIFY screenChanged)
     Q_PROPERTY(QString restaurantId READ restaurantId NOTIFY sessionChanged)
     Q_PROPERTY(QString userId READ userId NOTIFY sessionChanged)
+    // The device has not reached its server for a few seconds: its reads come from its cache
+    // and its writes wait in its queue.
+    Q_PROPERTY(bool serverOutOfReach READ serverOutOfReach NOTIFY serverOutOfReachChanged)
 
 public:
     enum Screen { Loading, SessionError, Login, Onboarding, Unauthorized, UpdateRequired, Application };
@@ -31,13 +38,18 @@ public:
     ~OrvanelAppModel() override;
 
     Screen screen() const { return m_screen; }
-    // "Erreur Firebase/Auth : " and the error's text form, on the error screen.
+    // "Erreur de connexion au serveur : " and the error's text, on the error screen.
     QString errorText() const { return m_errorText; }
     // The error spells a permission refusal: the error screen offers to sign out.
     bool offersSignOut() const { return m_offersSignOut; }
     // The session's values as they stand (not trimmed), for the gates of the routed application.
     QString restaurantId() const { return m_session.activeRestaurantId; }
     QString userId() const { return m_session.uid; }
+    bool serverOutOfReach() const { return m_serverOutOfReach; }
+
+    // A connection lost for less than this (a restart of the server, the first connection at
+    // start) shows nothing.
+    static constexpr std::chrono::seconds outOfReachDelay{4};
 
     Q_INVOKABLE void signOut();
 
@@ -47,6 +59,7 @@ public:
 signals:
     void screenChanged();
     void sessionChanged();
+    void serverOutOfReachChanged();
 
 protected:
     void scopeAttached() override;
@@ -55,6 +68,8 @@ private:
     void recompute();
     Screen decide(const state::AsyncValue<core::AppSession> &session);
     void setVersionWatched(bool watched);
+    void onServerReach(bool reached);
+    void setServerOutOfReach(bool outOfReach);
 
     Screen m_screen = Loading;
     QString m_errorText;
@@ -64,6 +79,10 @@ private:
     std::unique_ptr<state::ProviderWatcher> m_authorizationWatcher;
     std::unique_ptr<state::ProviderWatcher> m_versionWatcher;
     std::unique_ptr<state::ProviderWatcher> m_autoUpdateWatcher;
+    state::Subscription m_reachSubscription;
+    std::shared_ptr<core::TimerFactory> m_timers;
+    core::Timer m_outOfReachTimer;
+    bool m_serverOutOfReach = false;
 };
 
 // Signs the current account out; a failure goes to the process's error hook, not to the screen.

@@ -37,6 +37,8 @@ struct UserDeviceSessionResult {
     QString sessionId; // this run's id
     std::optional<UserDeviceSessionLease> lease; // the other device's lease, with blocked only
     QString message;   // empty with allowed
+    // Unavailable because the server could not be reached: nothing was said against this device.
+    bool serverUnreachable = false;
 };
 
 } // namespace core

@@ -109,6 +109,10 @@ QCoro::Task<UserDeviceSessionResult> UserDeviceSessionService::writeLease(AppSes
         } else {
             result.decision = UserDeviceSessionDecision::allowed;
         }
+    } catch (const docdb::CloudError &error) {
+        result.serverUnreachable = error.code() == docdb::codes::unavailable
+            || error.code() == docdb::codes::deadlineExceeded;
+        result.message = docdb::userErrorText(std::current_exception());
     } catch (const std::exception &) {
         result.message = docdb::userErrorText(std::current_exception());
     }

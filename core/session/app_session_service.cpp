@@ -75,6 +75,29 @@ QStringList nonBlankProviderIds(const auth::AuthUser &user)
     return ids;
 }
 
+// What sign-up asked, kept on the user document until a restaurant takes the account in.
+struct SignUpProfile {
+    QString username;
+    QString phone;
+    QString jobTitle;
+};
+
+SignUpProfile signUpProfile(const std::optional<docdb::DocumentSnapshot> &userDoc)
+{
+    if (!userDoc || !userDoc->exists)
+        return {};
+    const Map &data = userDoc->data;
+    return {trimmedText(data, QStringLiteral("username")), trimmedText(data, QStringLiteral("phone")),
+            trimmedText(data, QStringLiteral("jobTitle"))};
+}
+
+// The sign-in method the account uses ("password" for every account of this system).
+QString signInProvider(const auth::AuthUser &user)
+{
+    const QStringList ids = nonBlankProviderIds(user);
+    return ids.isEmpty() ? QStringLiteral("password") : ids.first();
+}
+
 // The keys every writer of the user document uses to record the account.
 Map accountKeys(const auth::AuthUser &user)
 {
@@ -88,12 +111,15 @@ Map accountKeys(const auth::AuthUser &user)
 }
 
 docdb::WriteBatch restaurantCreationBatch(const QString &id, const RestaurantCreation &restaurant,
-                                          const auth::AuthUser &user, const QString &nowText)
+                                          const auth::AuthUser &user, const SignUpProfile &profile,
+                                          const QString &nowText)
 {
     const QString currency = restaurant.currency.trimmed();
     const QString timezone = restaurant.timezone.trimmed();
     const QString email = user.email.value_or(QString());
     const QString displayName = user.displayName.value_or(QString());
+    const QString username = profile.username.isEmpty() ? displayName : profile.username;
+    const QString provider = signInProvider(user);
     const Value serverTime = Value::serverTimestamp();
     docdb::WriteBatch batch;
     batch.merge(accesspaths::restaurantDoc(id),
@@ -113,6 +139,10 @@ docdb::WriteBatch restaurantCreationBatch(const QString &id, const RestaurantCre
                     {QStringLiteral("uid"), user.uid},
                     {QStringLiteral("email"), email},
                     {QStringLiteral("displayName"), displayName},
+                    {QStringLiteral("username"), username},
+                    {QStringLiteral("phone"), profile.phone},
+                    {QStringLiteral("jobTitle"), profile.jobTitle},
+                    {QStringLiteral("provider"), provider},
                     {QStringLiteral("role"), QStringLiteral("admin")},
                     {QStringLiteral("active"), true},
                     {QStringLiteral("restaurantId"), id},
@@ -124,8 +154,10 @@ docdb::WriteBatch restaurantCreationBatch(const QString &id, const RestaurantCre
                     {QStringLiteral("uid"), user.uid},
                     {QStringLiteral("email"), email},
                     {QStringLiteral("displayName"), displayName},
-                    {QStringLiteral("username"), displayName},
-                    {QStringLiteral("provider"), QStringLiteral("google")},
+                    {QStringLiteral("username"), username},
+                    {QStringLiteral("phone"), profile.phone},
+                    {QStringLiteral("jobTitle"), profile.jobTitle},
+                    {QStringLiteral("provider"), provider},
                     {QStringLiteral("role"), QStringLiteral("admin")},
                     {QStringLiteral("restaurantId"), id},
                     {QStringLiteral("active"), true},
@@ -468,7 +500,9 @@ QCoro::Task<QString> AppSessionService::createRestaurant(RestaurantCreation rest
     if (restaurant.name.trimmed().isEmpty())
         throw accessError(docdb::codes::invalidArgument, QStringLiteral("Le nom du restaurant est obligatoire."));
     const QString id = docdb::paths::autoId();
-    const docdb::WriteBatch batch = restaurantCreationBatch(id, restaurant, user, toLocalIsoText(m_clock.now()));
+    const auto userDoc = co_await readKnownWithCacheFallback(m_store, accesspaths::userDoc(user.uid));
+    const docdb::WriteBatch batch =
+        restaurantCreationBatch(id, restaurant, user, signUpProfile(userDoc), toLocalIsoText(m_clock.now()));
     co_await m_store.commit(batch);
     co_await refreshSession();
     co_return id;
@@ -485,7 +519,16 @@ QCoro::Task<QString> AppSessionService::requestJoinRestaurant(QString input)
     if (!invite)
         throw accessError(docdb::codes::notFound, QStringLiteral("Code QR invitation introuvable ou invalide."));
 
-    const Map request = joinRequestKeys(*invite, user, joinInput);
+    const auto userDoc = co_await readKnownWithCacheFallback(m_store, accesspaths::userDoc(user.uid));
+    const SignUpProfile profile = signUpProfile(userDoc);
+    ResolvedJoinInvite filed = *invite;
+    if (filed.phone.isEmpty())
+        filed.phone = profile.phone;
+    if (filed.jobTitle.isEmpty())
+        filed.jobTitle = profile.jobTitle;
+    Map request = joinRequestKeys(filed, user, joinInput);
+    if (!profile.username.isEmpty())
+        request.insert(QStringLiteral("username"), profile.username);
     co_await m_store.merge(accesspaths::accessRequestDoc(invite->restaurantId, user.uid), request);
 
     const Map account = accountKeys(user);
@@ -511,7 +554,7 @@ docdb::Map AppSessionService::joinRequestKeys(const ResolvedJoinInvite &invite, 
         {QStringLiteral("inviteCode"), invite.inviteCode},
         {QStringLiteral("physicalPresenceRequired"), true},
         {QStringLiteral("requiresAdminRoleAssignment"), true},
-        {QStringLiteral("provider"), user.providerIds.isEmpty() ? QStringLiteral("google") : user.providerIds.first()},
+        {QStringLiteral("provider"), signInProvider(user)},
         {QStringLiteral("emailVerified"), user.emailVerified},
         {QStringLiteral("createdAt"), Value::serverTimestamp()},
         {QStringLiteral("updatedAt"), Value::serverTimestamp()},
@@ -557,7 +600,7 @@ AppSessionService::resolveInviteFromJoinInput(QString input, auth::AuthUser user
     const QString invitedEmail = trimmedText(data, QStringLiteral("email")).toLower();
     if (!invitedEmail.isEmpty() && invitedEmail != user.email.value_or(QString()).trimmed().toLower())
         throw accessError(docdb::codes::permissionDenied,
-                          QStringLiteral("Ce code invitation est reserve a un autre compte Google."));
+                          QStringLiteral("Ce code invitation est reserve a un autre compte."));
 
     ResolvedJoinInvite invite;
     invite.inviteCode = code;

@@ -1,9 +1,11 @@
 #include "session_providers.h"
 
 #include "access_paths.h"
+#include "server_reach_provider.h"
 
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
+#include "platform/docdb/server_reach.h"
 #include "platform/state/provider_container.h"
 
 #include <stdexcept>
@@ -36,6 +38,16 @@ const state::Provider<std::shared_ptr<const Clock>> clockProvider(
 const state::Provider<std::shared_ptr<TimerFactory>> timerFactoryProvider(
     QStringLiteral("timerFactoryProvider"),
     [](state::Ref &) -> std::shared_ptr<TimerFactory> { return std::make_shared<SystemTimerFactory>(); });
+
+const state::StreamProvider<bool> serverReachProvider(QStringLiteral("serverReachProvider"), [](state::Ref &ref) {
+    const auto store = ref.watch(documentStoreProvider);
+    return state::Stream<bool>([store](state::StreamSink<bool> sink) {
+        if (auto *reach = dynamic_cast<docdb::ServerReach *>(store.get()))
+            return reach->listenServerReach([sink](bool reached) { sink.add(reached); });
+        sink.add(true);
+        return docdb::ListenerRegistration();
+    });
+});
 
 const state::Provider<std::shared_ptr<AppSessionService>> appSessionServiceProvider(
     QStringLiteral("appSessionServiceProvider"), [](state::Ref &ref) {

@@ -3,6 +3,7 @@
 #include "host/core/main_window.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -21,7 +22,13 @@ QtHost::~QtHost()
 
 bool QtHost::open()
 {
-    const PixelSize size = mainWindowFrame.size;
+    // On a screen no larger than the window, the window keeps to the screen.
+    WindowFrame frame = mainWindowFrame;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        frame = fitWithin(frame, {{area.x(), area.y()}, {area.width(), area.height()}});
+    }
+    const PixelSize size = frame.size;
     m_controller = m_library.createQtViewController(size.width, size.height, m_project);
     QtViewController &controller = *m_controller;
     if (!controller.engine() || !controller.view()) {
@@ -34,7 +41,7 @@ bool QtHost::open()
     // Qt sizes in logical pixels and follows each screen's DPI itself.
     QQuickView &window = *controller.window();
     window.setTitle(QString::fromUtf16(mainWindowTitle));
-    window.setPosition(mainWindowFrame.origin.x, mainWindowFrame.origin.y);
+    window.setPosition(frame.origin.x, frame.origin.y);
     QObject::connect(&window, &QWindow::visibleChanged, &window, [this](bool visible) {
         if (!visible)
             m_lifeCycle.destroyed();

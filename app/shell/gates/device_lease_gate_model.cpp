@@ -1,6 +1,7 @@
 #include "device_lease_gate_model.h"
 
 #include "core/device/device_providers.h"
+#include "core/session/server_reach_provider.h"
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
 
@@ -50,6 +51,14 @@ void DeviceLeaseGateModel::scopeAttached()
                 setSession(session.value());
         },
         true);
+    m_reachSubscription = providers.listen(
+        core::serverReachProvider,
+        [this](const state::AsyncValue<bool> &reached) {
+            // Back in reach: a device let in on its kept session asks for the lease at once.
+            if (reached.hasValue() && reached.value() && startedOffline())
+                refreshLease(true, true);
+        },
+        false);
 }
 
 QString DeviceLeaseGateModel::sessionScope(const core::AppSession &session)
@@ -108,7 +117,10 @@ QCoro::Task<void> DeviceLeaseGateModel::refreshLease(bool silent, bool takeoverE
         refreshLease(false, true);
         co_return;
     }
-    // A heartbeat that cannot reach the store never locks a device that holds the lease.
+    // A heartbeat that cannot reach the store never locks a device that holds the lease, nor
+    // one let in while the server was away.
+    if (silent && result.decision == Decision::unavailable && result.serverUnreachable && letsThrough())
+        co_return;
     if (silent && result.decision == Decision::unavailable && m_current && m_current->decision == Decision::allowed)
         co_return;
 
@@ -116,6 +128,12 @@ QCoro::Task<void> DeviceLeaseGateModel::refreshLease(bool silent, bool takeoverE
     if (result.decision == Decision::allowed) {
         startHeartbeat();
         startWatch();
+    } else if (startedOffline()) {
+        // Only the server may refuse this device: until it answers, it works from its cache
+        // and asks again on every heartbeat and as soon as the server is back.
+        m_watch.remove();
+        m_heartbeat = m_timers->periodic(core::UserDeviceSessionService::renewInterval,
+                                         [this] { refreshLease(true, true); });
     } else {
         stopHeartbeatAndWatch();
     }
@@ -171,9 +189,19 @@ void DeviceLeaseGateModel::onLease(const std::optional<core::UserDeviceSessionLe
     emit stateChanged();
 }
 
+bool DeviceLeaseGateModel::startedOffline() const
+{
+    return m_current && m_current->decision == Decision::unavailable && m_current->serverUnreachable;
+}
+
+bool DeviceLeaseGateModel::letsThrough() const
+{
+    return (m_current && m_current->decision == Decision::allowed) || startedOffline();
+}
+
 DeviceLeaseGateModel::Page DeviceLeaseGateModel::page() const
 {
-    if (m_current && m_current->decision == Decision::allowed)
+    if (letsThrough())
         return Content;
     if (!m_current || m_busy)
         return Checking;
@@ -204,7 +232,7 @@ QString DeviceLeaseGateModel::message() const
         return QStringLiteral("Ce compte est deja actif sur un autre appareil. Ferme l autre session ou attends "
                               "environ deux minutes, puis reessaie.");
     case Unavailable:
-        return QStringLiteral("Firestore ne peut pas confirmer que cet appareil est autorise. Pour eviter deux "
+        return QStringLiteral("Le serveur ne peut pas confirmer que cet appareil est autorise. Pour eviter deux "
                               "caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.");
     case Content:
         break;

@@ -18,7 +18,8 @@ namespace gates {
 
 // Lets the routed content through only while this device holds the account's device
 // lease: takes it on arrival, renews it every 30 s, watches it, and otherwise shows a
-// status page from which the account can be taken back or signed out of.
+// status page from which the account can be taken back or signed out of. A device that
+// cannot reach the server works on its kept session meanwhile and asks again by itself.
 class DeviceLeaseGateModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -71,11 +72,15 @@ private:
     void startWatch();
     void stopHeartbeatAndWatch();
     void onLease(const std::optional<core::UserDeviceSessionLease> &lease);
+    // No answer yet because the server could not be reached.
+    bool startedOffline() const;
+    bool letsThrough() const;
 
     std::shared_ptr<core::UserDeviceSessionService> m_service;
     std::shared_ptr<core::TimerFactory> m_timers;
     std::shared_ptr<const core::Clock> m_clock;
     state::Subscription m_sessionSubscription;
+    state::Subscription m_reachSubscription;
     std::optional<core::AppSession> m_session;
     std::optional<core::UserDeviceSessionResult> m_current;
     bool m_busy = false;

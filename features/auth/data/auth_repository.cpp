@@ -145,6 +145,13 @@ QCoro::Task<void> AuthRepository::writeProfile(AuthUser user, ProfileOverrides o
     account.insert(QStringLiteral("provider"), QStringLiteral("password"));
     account.insert(QStringLiteral("updatedAt"), Value::serverTimestamp());
     account.insert(QStringLiteral("createdAt"), Value::serverTimestamp());
+    // What sign-up asked is kept with the account until a restaurant takes the member in.
+    if (overrides.username)
+        account.insert(QStringLiteral("username"), *overrides.username);
+    if (overrides.phone)
+        account.insert(QStringLiteral("phone"), *overrides.phone);
+    if (overrides.jobTitle)
+        account.insert(QStringLiteral("jobTitle"), *overrides.jobTitle);
     if (!storedActive.isEmpty())
         account.insert(paths::activeRestaurantLink(storedActive));
     co_await m_store.merge(paths::userDoc(user.uid), account);

@@ -112,11 +112,15 @@ QCoro::Task<void> AuthRepository::approveAccessRequest(AccessApproval approval)
     const QString displayName = nonBlankOr(approval.displayName, request.displayName);
     const QString phone = nonBlankOr(approval.phone, request.phone);
     const QString jobTitle = nonBlankOr(approval.jobTitle, request.jobTitle);
-    QString username = displayName;
+    // The user name the requester chose at sign-up, when the request carries one.
+    QString username =
+        docdb::fields::optionalText(snapshot.data, QStringLiteral("username")).value_or(QString()).trimmed();
+    if (username.isEmpty())
+        username = displayName;
     if (username.isEmpty() && email.contains(QLatin1Char('@')))
         username = email.section(QLatin1Char('@'), 0, 0);
     const QString provider =
-        docdb::fields::optionalText(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("google"));
+        docdb::fields::optionalText(snapshot.data, QStringLiteral("provider")).value_or(QStringLiteral("password"));
     const bool emailVerified = docdb::fields::isTrue(snapshot.data, QStringLiteral("emailVerified"));
     const QString inviteCode = request.inviteCode.trimmed();
     if (!inviteCode.isEmpty())

@@ -13,6 +13,8 @@ Page {
     property var scope
     // The page is done: the invitation code read, or an empty text for no result.
     signal closed(string inviteCode)
+    // "Saisir le code a la main": the page closes, and the code is typed instead.
+    signal manualEntryRequested()
 
     title: "Scanner invitation"
     background: Rectangle { color: "black" }
@@ -166,6 +168,8 @@ Page {
     // Only a guide for the eye: codes are read anywhere in the picture.
     Rectangle {
         objectName: "aimingFrame"
+        // Nothing to aim at without a picture.
+        visible: scannerModel.cameraError === ""
         anchors.centerIn: parent
         width: 260
         height: 260
@@ -184,6 +188,9 @@ Page {
         highlighted: true
         glyph: "\u2328"
         text: "Saisir le code a la main"
-        onClicked: scannerPage.closed("")
+        onClicked: {
+            scannerPage.manualEntryRequested()
+            scannerPage.closed("")
+        }
     }
 }

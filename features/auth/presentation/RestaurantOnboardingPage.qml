@@ -147,6 +147,7 @@ Page {
         id: scannerPopup
         objectName: "scannerPopup"
         property string result: ""
+        property bool typeInstead: false
         parent: Overlay.overlay
         x: 0
         y: 0
@@ -156,14 +157,22 @@ Page {
         modal: true
         closePolicy: Popup.CloseOnEscape
         background: Rectangle { color: "black" }
-        onAboutToShow: result = ""
-        onClosed: onboardingModel.finishScan(result)
+        onAboutToShow: {
+            result = ""
+            typeInstead = false
+        }
+        onClosed: {
+            onboardingModel.finishScan(result)
+            if (typeInstead)
+                joinDialog.open()
+        }
 
         Loader {
             anchors.fill: parent
             active: scannerPopup.visible
             sourceComponent: JoinRestaurantQrScannerPage {
                 scope: onboardingPage.scope
+                onManualEntryRequested: scannerPopup.typeInstead = true
                 onClosed: inviteCode => {
                     scannerPopup.result = inviteCode
                     scannerPopup.close()
@@ -174,11 +183,15 @@ Page {
 
     Dialog {
         id: joinDialog
+        objectName: "joinDialog"
         title: "Rejoindre un restaurant"
         modal: true
+        focus: true
         anchors.centerIn: parent
         width: Math.min(480, onboardingPage.width - 32)
         onAboutToShow: codeField.text = ""
+        // What is typed goes to the code at once.
+        onOpened: codeField.forceActiveFocus()
         onAccepted: onboardingModel.requestJoinRestaurantWithInput(codeField.text)
         footer: DialogButtonBox {
             Button { text: "Annuler"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
@@ -186,7 +199,13 @@ Page {
         }
         ColumnLayout {
             anchors.fill: parent
-            TextField { id: codeField; placeholderText: "Code QR invitation"; Layout.fillWidth: true }
+            TextField {
+                id: codeField
+                objectName: "joinCodeField"
+                placeholderText: "Code QR invitation"
+                Layout.fillWidth: true
+                onAccepted: joinDialog.accept()
+            }
             Label {
                 text: "Demande le QR a un admin present."
                 color: AppTheme.light.secondaryText

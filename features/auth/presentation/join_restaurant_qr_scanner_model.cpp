@@ -20,7 +20,14 @@ QString JoinRestaurantQrScannerModel::cameraError() const
 
 QString JoinRestaurantQrScannerModel::cameraErrorText() const
 {
-    return QStringLiteral("Camera indisponible: ") + cameraError();
+    const QString error = cameraError();
+    if (error == QLatin1String("noCamera"))
+        return QStringLiteral("Camera indisponible : aucune camera sur cet appareil. Saisissez le code a la main.");
+    if (error == QLatin1String("permissionDenied"))
+        return QStringLiteral("Camera indisponible : l acces a la camera est refuse sur cet appareil.");
+    if (error == QLatin1String("cameraFailed"))
+        return QStringLiteral("Camera indisponible : la camera n a pas pu demarrer.");
+    return QStringLiteral("Camera indisponible.");
 }
 
 void JoinRestaurantQrScannerModel::setPreview(QObject *preview)

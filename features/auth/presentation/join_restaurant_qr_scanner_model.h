@@ -30,6 +30,7 @@ public:
     bool handled() const { return m_handled; }
     // The scanner's short error name; empty while the camera is fine.
     QString cameraError() const;
+    // The error in French words, never its short name.
     QString cameraErrorText() const;
     QObject *preview() const { return m_preview; }
     void setPreview(QObject *preview);

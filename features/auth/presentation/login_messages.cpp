@@ -7,11 +7,11 @@ namespace {
 
 const QString wrongCredentials = QStringLiteral("Mail ou mot de passe incorrect.");
 const QString googleNetwork = QStringLiteral(
-    "Connexion Google impossible (erreur reseau Google Play Services). Verifiez Internet, date/heure automatiques, "
+    "Connexion au serveur impossible (erreur reseau). Verifiez Internet, date/heure automatiques, "
     "puis reessayez sur un autre reseau (partage 4G).");
 const QString firestoreDenied = QStringLiteral(
-    "Acces Firestore refuse temporairement. Reessayez une fois. Si le probleme persiste, deconnectez puis "
-    "reconnectez votre compte Google.");
+    "Acces refuse temporairement par le serveur. Reessayez une fois. Si le probleme persiste, deconnectez puis "
+    "reconnectez votre compte.");
 
 struct Row {
     QString pattern;

@@ -107,10 +107,11 @@ QCoro::Task<void> RestaurantOnboardingModel::runCreate(std::shared_ptr<core::App
 {
     QPointer<RestaurantOnboardingModel> self(this);
     QString message;
+    const QString name = restaurant.name.trimmed();
     try {
-        const QString restaurantId = co_await service->createRestaurant(std::move(restaurant));
-        message = QStringLiteral("Restaurant cree: ") + restaurantId
-            + QStringLiteral(". Session active en cours de mise a jour.");
+        co_await service->createRestaurant(std::move(restaurant));
+        // Named as its owner typed it: its id means nothing to anyone.
+        message = QStringLiteral("Restaurant cree: ") + name + QStringLiteral(". Session active en cours de mise a jour.");
     } catch (...) {
         message = QStringLiteral("Creation impossible: ") + state::describeError(std::current_exception()).text;
     }

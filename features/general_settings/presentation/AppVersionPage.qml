@@ -62,11 +62,11 @@ Page {
                 Layout.bottomMargin: 0
                 title: "Release globale"
                 subtitle: versionModel.releaseState === "loading" ? "Chargement de la politique de version commune..."
-                        : versionModel.releaseState === "error" ? "Impossible de lire la release commune depuis Firestore."
+                        : versionModel.releaseState === "error" ? "Impossible de lire la release commune depuis le serveur."
                         : "Cette politique de version est partagee par toute l'application, quel que soit le restaurant."
                 InfoTile {
                     visible: versionModel.releaseState === "loading"
-                    title: "Lecture Firestore en cours..."
+                    title: "Lecture du serveur en cours..."
                 }
                 InfoTile {
                     visible: versionModel.releaseState === "error"

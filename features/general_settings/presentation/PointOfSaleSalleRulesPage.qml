@@ -11,9 +11,9 @@ OrderRulesPageFrame {
     SectionCard {
         Layout.fillWidth: true
         title: "Salle"
-        subtitle: "Ce bloc resume les comportements actifs de la salle et de la synchronisation Firebase."
-        InfoTile { glyph: "\u25A6"; title: "Ouverture de table"; subtitle: "Role : ouvrir une table avec numerotation locale et consolidation Firestore." }
-        InfoTile { glyph: "\u21C4"; title: "Synchronisation salle"; subtitle: "Role : lire et modifier les commandes directement dans la projection canonique Firestore." }
+        subtitle: "Ce bloc resume les comportements actifs de la salle et de la synchronisation avec le serveur."
+        InfoTile { glyph: "\u25A6"; title: "Ouverture de table"; subtitle: "Role : ouvrir une table avec numerotation locale et consolidation sur le serveur." }
+        InfoTile { glyph: "\u21C4"; title: "Synchronisation salle"; subtitle: "Role : lire et modifier les commandes directement dans la projection canonique du serveur." }
         InfoTile { glyph: "\u2713"; title: "Cloture de table"; subtitle: "Role : renvoyer automatiquement vers la salle apres cloture si la table est bien fermee." }
     }
     AutoCloseRuleCard { rulesModel: sallePage.rulesModel }

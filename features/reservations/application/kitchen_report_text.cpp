@@ -1,6 +1,7 @@
 #include "kitchen_report_text.h"
 
 #include "features/printing/application/thermal_printer_codec.h"
+#include "features/restaurant/domain/restaurant_display_name.h"
 
 namespace reservations::kitchenreport {
 
@@ -116,7 +117,7 @@ ReportHeader ReportHeader::withFallbacks() const
     return {orFallback(printerName, QStringLiteral("Imprimante Cuisine")),
             orFallback(requesterName, QStringLiteral("Utilisateur inconnu")),
             orFallback(restaurantAddress, QStringLiteral("Adresse non renseignee")),
-            orFallback(restaurantName, QStringLiteral("Orvanel")),
+            restaurant::restaurantDisplayName(QString(), restaurantName),
             orFallback(restaurantPhone, QStringLiteral("Telephone non renseigne"))};
 }
 

@@ -28,14 +28,14 @@ QString timeLabel(const Reservation &reservation)
     return reservation.reservedAt.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
-QString interpolate(const QString &text, const Reservation &reservation)
+QString interpolate(const QString &text, const Reservation &reservation, const QString &restaurantName)
 {
     QString result = text;
     result.replace(QStringLiteral("{nom}"), customerLabel(reservation));
     result.replace(QStringLiteral("{date}"), dateLabel(reservation));
     result.replace(QStringLiteral("{heure}"), timeLabel(reservation));
     result.replace(QStringLiteral("{personnes}"), QString::number(reservation.guests));
-    result.replace(QStringLiteral("{restaurant}"), QStringLiteral("Orvanel"));
+    result.replace(QStringLiteral("{restaurant}"), restaurantName);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
+#include "features/restaurant/domain/restaurant_display_name.h"
 #include "platform/state/provider_container.h"
 
 namespace reservations {
@@ -13,13 +14,14 @@ namespace {
 // The header of a kitchen report, from what is loaded now.
 KitchenReportRequest kitchenReportHeader(state::ProviderContainer &container)
 {
-    KitchenReportRequest request{QStringLiteral("Utilisateur"), QString(), QStringLiteral("Orvanel"), QString()};
+    KitchenReportRequest request{QStringLiteral("Utilisateur"), QString(), restaurant::restaurantDisplayName({}, {}),
+                                 QString()};
     const auto staff = container.read(auth::currentUserProfileProvider);
     if (const auto *profile = staff.valueOrNull(); profile && *profile)
         request.requesterName = (*profile)->displayName;
     const auto restaurant = container.read(restaurant::restaurantProfileStreamProvider);
     if (const auto *profile = restaurant.valueOrNull()) {
-        request.restaurantName = profile->name;
+        request.restaurantName = restaurant::restaurantDisplayName(*profile);
         request.restaurantAddress = profile->address;
         request.restaurantPhone = profile->phone;
     }
@@ -104,6 +106,13 @@ const state::Provider<std::shared_ptr<const ReservationsNotificationService>> re
 
 const state::Provider<std::shared_ptr<const ReservationsShareService>> reservationsShareServiceProvider(
     QStringLiteral("reservationsShareServiceProvider"),
-    [](state::Ref &) { return std::make_shared<const ReservationsShareService>(); });
+    [](state::Ref &ref) { return std::make_shared<const ReservationsShareService>(ref.watch(restaurantNameForCustomersProvider)); });
+
+const state::Provider<QString> restaurantNameForCustomersProvider(
+    QStringLiteral("restaurantNameForCustomersProvider"), [](state::Ref &ref) {
+        const auto profile = ref.watch(restaurant::restaurantProfileStreamProvider);
+        const auto *loaded = profile.valueOrNull();
+        return loaded ? restaurant::restaurantDisplayName(*loaded) : restaurant::restaurantDisplayName({}, {});
+    });
 
 } // namespace reservations

@@ -31,5 +31,7 @@ extern const state::Provider<std::shared_ptr<const KitchenPrintService>> kitchen
 extern const state::Provider<std::shared_ptr<const ReservationsNotificationService>>
     reservationsNotificationServiceProvider;
 extern const state::Provider<std::shared_ptr<const ReservationsShareService>> reservationsShareServiceProvider;
+// The name customers know the restaurant by (trade name, then name), as far as its profile is loaded.
+extern const state::Provider<QString> restaurantNameForCustomersProvider;
 
 } // namespace reservations

@@ -22,13 +22,13 @@ QString statusWord(ReservationStatus status)
 
 QString ReservationsShareService::buildShareSubject(const QDate &day) const
 {
-    return QStringLiteral("Orvanel - Réservations du ") + frenchDayLabel(day);
+    return m_restaurantName + QStringLiteral(" - Réservations du ") + frenchDayLabel(day);
 }
 
 QString ReservationsShareService::buildDayReservationsShareText(const QList<Reservation> &reservations,
                                                                 const QDate &day) const
 {
-    QStringList lines{QStringLiteral("Orvanel — Réservations du ") + frenchDayLabel(day), QString()};
+    QStringList lines{m_restaurantName + QStringLiteral(" — Réservations du ") + frenchDayLabel(day), QString()};
     for (const auto &r : sortReservationsChronologically(reservations)) {
         const QString name = r.customerName.trimmed();
         QString line = QStringLiteral("• ") + r.reservedAt.toLocalTime().toString(QStringLiteral("HH:mm")) + kDash

@@ -3,41 +3,134 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
 
-// A service of the day, or the search results: its title, its subtitle and its cards.
-ColumnLayout {
+// A service of the day, or the search results: a white bordered block with its title, its
+// subtitle, its count, a status chip and a covers chip, then its cards.
+Rectangle {
     id: agendaSection
 
     property var section: ({})
     property bool showDate: false
+    // Search results: slightly tighter.
+    property bool compact: showDate
     property var actions
     signal editRequested(string reservationId)
 
-    spacing: 8
+    readonly property var cards: section.cards || []
 
-    Label {
-        text: agendaSection.section.title || ""
-        font.bold: true
-        font.pixelSize: 18
-        color: AppTheme.light.text
+    implicitHeight: sectionColumn.implicitHeight + 2 * sectionColumn.anchors.margins
+    radius: 16
+    color: "white"
+    border.color: "#E3E6EA"
+
+    component InfoChip: Rectangle {
+        property string icon
+        property string label
+        implicitWidth: chipRow.implicitWidth + 16
+        implicitHeight: 26
+        radius: 13
+        color: "#F3F5F7"
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 4
+            Text { text: icon; font.pixelSize: 13; color: AppTheme.light.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: label; font.pixelSize: 13; color: AppTheme.light.text; anchors.verticalCenter: parent.verticalCenter }
+        }
     }
-    Label {
-        text: agendaSection.section.subtitle || ""
-        color: AppTheme.light.secondaryText
-    }
-    Label {
-        visible: (agendaSection.section.cards || []).length === 0
-        text: "Aucune réservation pour ce service."
-        color: AppTheme.light.secondaryText
-    }
-    Repeater {
-        model: agendaSection.section.cards || []
-        delegate: AgendaReservationCard {
-            required property var modelData
+
+    ColumnLayout {
+        id: sectionColumn
+        anchors.fill: parent
+        anchors.margins: agendaSection.compact ? 10 : 12
+        spacing: agendaSection.compact ? 8 : 10
+
+        RowLayout {
             Layout.fillWidth: true
-            card: modelData
-            showDate: agendaSection.showDate
-            actions: agendaSection.actions
-            onEditRequested: agendaSection.editRequested(card.id)
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label {
+                    Layout.fillWidth: true
+                    text: agendaSection.section.title || ""
+                    font.bold: true
+                    font.pixelSize: 18
+                    elide: Text.ElideRight
+                    color: AppTheme.light.text
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: agendaSection.section.subtitle || ""
+                    elide: Text.ElideRight
+                    color: AppTheme.light.secondaryText
+                }
+            }
+            Rectangle {
+                objectName: "sectionCount"
+                readonly property int count: agendaSection.section.count || 0
+                implicitWidth: Math.max(30, countText.implicitWidth + 14)
+                implicitHeight: 26
+                radius: 13
+                color: "#EAF5EC"
+                Text {
+                    id: countText
+                    anchors.centerIn: parent
+                    text: parent.count
+                    font.bold: true
+                    color: "#0F5C2E"
+                }
+            }
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            InfoChip {
+                objectName: "sectionStatusChip"
+                icon: agendaSection.section.statusIcon || ""
+                label: agendaSection.section.statusChip || ""
+            }
+            InfoChip {
+                objectName: "sectionCoversChip"
+                icon: "\uD83D\uDC65"
+                label: agendaSection.section.coversChip || ""
+            }
+        }
+        Rectangle {
+            visible: agendaSection.cards.length === 0
+            Layout.fillWidth: true
+            implicitHeight: emptyColumn.implicitHeight + 20
+            radius: 12
+            color: "#F5F6F8"
+            ColumnLayout {
+                id: emptyColumn
+                anchors.centerIn: parent
+                width: parent.width - 20
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Aucune réservation"
+                    font.bold: true
+                    color: AppTheme.light.text
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "Cette section est vide pour le filtre actuel."
+                    color: AppTheme.light.secondaryText
+                }
+            }
+        }
+        Repeater {
+            model: agendaSection.cards
+            delegate: AgendaReservationCard {
+                required property var modelData
+                Layout.fillWidth: true
+                card: modelData
+                showDate: agendaSection.showDate
+                actions: agendaSection.actions
+                onEditRequested: agendaSection.editRequested(card.id)
+            }
         }
     }
 }

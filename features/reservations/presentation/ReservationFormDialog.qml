@@ -54,6 +54,7 @@ Dialog {
 
     TimePicker24 {
         id: timePicker
+        openedAbove: formDialog
         onTimeChosen: (hour, minute) => form.setTime(hour, minute)
     }
 

@@ -60,6 +60,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)
         visible: !agendaModel.loading && agendaModel.errorMessage !== ""
+        Label { text: "\u26A0"; font.pixelSize: 34; color: AppTheme.light.error }
         Label { text: "Accès ou chargement impossible"; font.bold: true; color: AppTheme.light.error }
         Label { Layout.fillWidth: true; text: agendaModel.errorMessage; wrapMode: Text.Wrap }
         Label { Layout.fillWidth: true; text: agendaModel.errorDetail; wrapMode: Text.Wrap; color: AppTheme.light.secondaryText }
@@ -69,6 +70,14 @@ Page {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)
         visible: !agendaModel.loading && agendaModel.errorMessage === "" && agendaModel.sections.length === 0
+        Label {
+            objectName: "agendaEmptyIcon"
+            Layout.alignment: Qt.AlignHCenter
+            // Search without a match, or a day without a reservation under the filter.
+            text: agendaModel.searchActive ? "\u2298" : "\uD83D\uDCC5"
+            font.pixelSize: 34
+            color: AppTheme.light.secondaryText
+        }
         Label {
             objectName: "agendaEmptyTitle"
             Layout.alignment: Qt.AlignHCenter
@@ -104,6 +113,34 @@ Page {
                 line: agendaModel.bannerLine
                 onClearRequested: agendaModel.clearHighlight()
                 onOpenRequested: reservationsPage.editReservation(agendaModel.bannerReservationId)
+            }
+            Rectangle {
+                objectName: "searchSummaryCard"
+                visible: agendaModel.searchActive
+                Layout.fillWidth: true
+                implicitHeight: summaryRow.implicitHeight + 20
+                radius: 14
+                color: "#F1F7F2"
+                border.color: "#CFE3D4"
+                RowLayout {
+                    id: summaryRow
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 10
+                    Label { text: "⌕"; font.pixelSize: 22; color: "#0F5C2E" }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label { text: "Recherche active"; font.bold: true; color: "#0F5C2E" }
+                        Label {
+                            objectName: "searchSummaryLine"
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            text: agendaModel.searchSummary
+                            color: AppTheme.light.text
+                        }
+                    }
+                }
             }
             Repeater {
                 model: agendaModel.sections

@@ -120,14 +120,16 @@ void AgendaCardActionsModel::sendTemplate(const QString &reservationId, int temp
     const auto offered = offeredTemplates(ui.valueOrNull() ? *ui.valueOrNull() : ReservationUiSettings::defaults());
     if (templateIndex < 0 || templateIndex >= offered.size())
         return;
-    deliver(*reservation, contactlinks::interpolate(offered[templateIndex].message, *reservation));
+    deliver(*reservation, contactlinks::interpolate(offered[templateIndex].message, *reservation,
+                                                    container()->read(restaurantNameForCustomersProvider)));
 }
 
 QString AgendaCardActionsModel::customMessagePrefill(const QString &reservationId) const
 {
     const auto reservation = find(reservationId);
     const QString name = reservation ? contactlinks::customerLabel(*reservation) : QStringLiteral("Client");
-    return QStringLiteral("Bonjour ") + name + QStringLiteral(",\n\nConcernant votre réservation chez Orvanel : ");
+    return QStringLiteral("Bonjour ") + name + QStringLiteral(",\n\nConcernant votre réservation chez ")
+        + container()->read(restaurantNameForCustomersProvider) + QStringLiteral(" : ");
 }
 
 void AgendaCardActionsModel::sendCustomMessage(const QString &reservationId, const QString &text)

@@ -153,8 +153,8 @@ void ReservationSettingsPageModel::setKitchenTime(bool midi, int hour, int minut
 
 QString ReservationSettingsPageModel::newIdentifier() const
 {
-    const QDateTime now = container()->read(core::clockProvider)->now();
-    return QString::number(now.toMSecsSinceEpoch() * 1000);
+    // Microseconds: two records made within one millisecond still get two ids.
+    return QString::number(container()->read(core::clockProvider)->nowMicros());
 }
 
 bool ReservationSettingsPageModel::submitCustomField(const QString &fieldId, const QString &label, bool visible)

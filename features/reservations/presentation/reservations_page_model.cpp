@@ -5,6 +5,8 @@
 #include "features/reservations/application/reservation_contact_links.h"
 #include "features/reservations/application/reservations_providers.h"
 
+#include "core/session/session_providers.h"
+#include "core/time/clock.h"
 #include "core/widgets/kit/page_kit.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
@@ -73,13 +75,48 @@ QVariantMap card(const Reservation &r, const ReservationUiSettings &settings, co
     };
 }
 
+// The section's status chip: from its first reservation, the status filter making them all alike.
+QString sectionStatusChip(const QList<Reservation> &list)
+{
+    const auto count = list.size();
+    if (list.isEmpty())
+        return QStringLiteral("0 réservation");
+    switch (list.first().status) {
+    case ReservationStatus::planned: return QString::number(count) + QStringLiteral(" en attente");
+    case ReservationStatus::arrived: return QString::number(count) + QStringLiteral(" arrivée") + plural(count);
+    case ReservationStatus::cancelled: return QString::number(count) + QStringLiteral(" annulée") + plural(count);
+    }
+    return QString::number(count) + QStringLiteral(" réservation") + plural(count);
+}
+
+QString sectionStatusIcon(const QList<Reservation> &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("\U0001F4DD");
+    switch (list.first().status) {
+    case ReservationStatus::planned: return QStringLiteral("\u23F2");
+    case ReservationStatus::arrived: return QStringLiteral("\u2714");
+    case ReservationStatus::cancelled: return QStringLiteral("\u2716");
+    }
+    return QString();
+}
+
 QVariantMap section(const QString &title, const QString &subtitle, const QList<Reservation> &list,
                     const ReservationUiSettings &settings, const QString &highlighted)
 {
     QVariantList cards;
-    for (const auto &r : list)
+    int covers = 0;
+    for (const auto &r : list) {
         cards.append(card(r, settings, highlighted));
-    return {{QStringLiteral("title"), title}, {QStringLiteral("subtitle"), subtitle}, {QStringLiteral("cards"), cards}};
+        covers += r.guests;
+    }
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("subtitle"), subtitle},
+            {QStringLiteral("count"), int(list.size())},
+            {QStringLiteral("statusChip"), sectionStatusChip(list)},
+            {QStringLiteral("statusIcon"), sectionStatusIcon(list)},
+            {QStringLiteral("coversChip"), QString::number(covers) + QStringLiteral(" couvert") + plural(covers)},
+            {QStringLiteral("cards"), cards}};
 }
 
 } // namespace
@@ -239,6 +276,44 @@ QString ReservationsPageModel::coversText() const
         .arg(summary.dinnerCovers);
 }
 
+QString ReservationsPageModel::dayHint() const
+{
+    const QDateTime now = container() ? container()->read(core::clockProvider)->now() : QDateTime::currentDateTime();
+    return state().selectedDay == now.toLocalTime().date() ? QStringLiteral("Aujourd'hui - swipe gauche/droite")
+                                                           : QStringLiteral("Swipe gauche/droite");
+}
+
+QVariantList ReservationsPageModel::metrics() const
+{
+    const ReservationDaySummary summary = daySummary().value_or(ReservationDaySummary{});
+    const auto item = [](const char *label, int value, const char *icon, const char *color) {
+        return QVariantMap{{QStringLiteral("label"), QString::fromUtf8(label)},
+                           {QStringLiteral("value"), QString::number(value)},
+                           {QStringLiteral("icon"), QString::fromUtf8(icon)},
+                           {QStringLiteral("color"), QString::fromLatin1(color)}};
+    };
+    return {item("Reservations en attente", summary.plannedCount, "\u23F2", "#B7791F"),
+            item("Couverts en attente", summary.plannedCovers, "\U0001F465", "#1E2430"),
+            item("Couverts du midi", summary.lunchCovers, "\u2600", "#0F5C2E"),
+            item("Couverts du soir", summary.dinnerCovers, "\u263E", "#345C9C")};
+}
+
+QString ReservationsPageModel::searchSummary() const
+{
+    const auto data = agendaData();
+    if (!data || !data->isSearchActive())
+        return {};
+    const auto count = data->searchResults.size();
+    return QLatin1Char('"') + state().searchQuery.trimmed() + QStringLiteral("\" - ") + QString::number(count)
+        + QStringLiteral(" résultat") + plural(count);
+}
+
+bool ReservationsPageModel::canShare() const
+{
+    const auto summary = daySummary();
+    return summary && !summary->reservations.isEmpty();
+}
+
 bool ReservationsPageModel::loading() const
 {
     return !container() || container()->read(reservationAgendaDataProvider).isLoading();
@@ -330,6 +405,11 @@ void ReservationsPageModel::setStatusFilter(int filter)
 void ReservationsPageModel::setSearchQuery(const QString &text)
 {
     container()->read(reservationsViewControllerProvider)->setSearchQuery(text);
+}
+
+void ReservationsPageModel::clearSearch()
+{
+    container()->read(reservationsViewControllerProvider)->clearSearch();
 }
 
 void ReservationsPageModel::clearHighlight()

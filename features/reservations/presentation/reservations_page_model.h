@@ -31,6 +31,15 @@ class ReservationsPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(int arrivedCount READ arrivedCount NOTIFY changed)
     Q_PROPERTY(int cancelledCount READ cancelledCount NOTIFY changed)
     Q_PROPERTY(QString coversText READ coversText NOTIFY changed)
+    // "Aujourd'hui - swipe gauche/droite" on today, "Swipe gauche/droite" on another day.
+    Q_PROPERTY(QString dayHint READ dayHint NOTIFY changed)
+    // The four day figures, planned reservations only: [{label, value, icon, color}]; the
+    // label is the tooltip and accessibility name, not shown.
+    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY changed)
+    // The day holds a reservation, whatever its status.
+    Q_PROPERTY(bool canShare READ canShare NOTIFY changed)
+    // "\"q\" - N résultat(s)" while a search shows results.
+    Q_PROPERTY(QString searchSummary READ searchSummary NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY changed)
@@ -57,6 +66,10 @@ public:
     int arrivedCount() const;
     int cancelledCount() const;
     QString coversText() const;
+    QString dayHint() const;
+    QVariantList metrics() const;
+    bool canShare() const;
+    QString searchSummary() const;
     bool loading() const;
     QString errorMessage() const;
     QString errorDetail() const;
@@ -71,6 +84,7 @@ public:
     Q_INVOKABLE void nextDay();
     Q_INVOKABLE void setStatusFilter(int filter);
     Q_INVOKABLE void setSearchQuery(const QString &text);
+    Q_INVOKABLE void clearSearch();
     Q_INVOKABLE void clearHighlight();
     // A horizontal drag ended at this speed (logical pixels per second).
     Q_INVOKABLE void dragEnded(double velocity);

@@ -63,6 +63,14 @@ Dialog {
                     }
                 }
             }
+            Label {
+                objectName: "hoursError"
+                visible: hoursModel.errorText !== ""
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: hoursModel.errorText
+                color: AppTheme.light.error
+            }
         }
     }
 
@@ -76,6 +84,7 @@ Dialog {
             objectName: "saveHoursButton"
             text: "Enregistrer"
             highlighted: true
+            enabled: hoursModel.errorText === ""
             onClicked: {
                 hoursDialog.saved(hoursModel.openingHours)
                 hoursDialog.close()

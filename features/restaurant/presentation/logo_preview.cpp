@@ -13,6 +13,9 @@ LogoPreview::LogoPreview(QQuickItem *parent) : QQuickPaintedItem(parent)
         setStatus(image.isNull() ? QStringLiteral("unavailable") : QStringLiteral("ready"));
         update();
     });
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(typingPauseMs);
+    connect(&m_typingPause, &QTimer::timeout, this, [this] { m_loader.load(m_link); });
 }
 
 void LogoPreview::setLink(const QString &link)
@@ -23,13 +26,14 @@ void LogoPreview::setLink(const QString &link)
     emit linkChanged();
     m_image = QImage();
     update();
+    m_loader.cancel();
     if (link.trimmed().isEmpty()) {
-        m_loader.cancel();
+        m_typingPause.stop();
         setStatus(QStringLiteral("empty"));
         return;
     }
     setStatus(QStringLiteral("loading"));
-    m_loader.load(link);
+    m_typingPause.start();
 }
 
 void LogoPreview::setStatus(const QString &status)

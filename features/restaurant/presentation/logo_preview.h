@@ -4,11 +4,13 @@
 
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace restaurant {
 
-// The picture of the logo link as typed, fitted inside the item.
+// The picture of the logo link as typed, fitted inside the item. The link is fetched once
+// typing has paused, not at every keystroke.
 class LogoPreview : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +20,8 @@ class LogoPreview : public QQuickPaintedItem {
 
 public:
     explicit LogoPreview(QQuickItem *parent = nullptr);
+
+    static constexpr int typingPauseMs = 500;
 
     QString link() const { return m_link; }
     void setLink(const QString &link);
@@ -33,6 +37,7 @@ private:
     void setStatus(const QString &status);
 
     LogoPreviewLoader m_loader;
+    QTimer m_typingPause;
     QString m_link;
     QString m_status = QStringLiteral("empty");
     QImage m_image;

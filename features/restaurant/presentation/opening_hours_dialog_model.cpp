@@ -1,5 +1,6 @@
 #include "opening_hours_dialog_model.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace restaurant {
@@ -48,6 +49,24 @@ RestaurantOpeningHours OpeningHoursDialogModel::editedDay() const
         day.dinnerEnd = m_dinnerEnd.trimmed();
     }
     return day;
+}
+
+QString OpeningHoursDialogModel::errorText() const
+{
+    if (!m_isOpen)
+        return {};
+    static const QRegularExpression timeOfDay(QStringLiteral("^([01]?[0-9]|2[0-3]):[0-5][0-9]$"));
+    const std::pair<const char *, const QString *> times[] = {{"Début service midi", &m_lunchStart},
+                                                              {"Fin service midi", &m_lunchEnd},
+                                                              {"Début service soir", &m_dinnerStart},
+                                                              {"Fin service soir", &m_dinnerEnd}};
+    for (const auto &[label, text] : times) {
+        const QString typed = text->trimmed();
+        if (!typed.isEmpty() && !timeOfDay.match(typed).hasMatch())
+            return QStringLiteral("%1 : heure invalide \"%2\". Saisissez une heure entre 00:00 et 23:59 (HH:MM).")
+                .arg(QString::fromUtf8(label), typed);
+    }
+    return {};
 }
 
 QString OpeningHoursDialogModel::title() const

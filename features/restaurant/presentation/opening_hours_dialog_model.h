@@ -9,8 +9,8 @@
 namespace restaurant {
 
 // The editing state of one weekday's opening hours. The four times keep their texts while
-// the day is switched off, so that they come back when it is switched on again; nothing is
-// checked, and an emptied time stays an empty text.
+// the day is switched off, so that they come back when it is switched on again; an emptied
+// time stays an empty text, and a typed one must be a time of day (errorText says which not).
 class OpeningHoursDialogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +22,8 @@ class OpeningHoursDialogModel : public QObject {
     Q_PROPERTY(QString lunchEnd MEMBER m_lunchEnd NOTIFY changed)
     Q_PROPERTY(QString dinnerStart MEMBER m_dinnerStart NOTIFY changed)
     Q_PROPERTY(QString dinnerEnd MEMBER m_dinnerEnd NOTIFY changed)
+    // Empty when the day can be saved; otherwise why not, in French.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -33,6 +35,7 @@ public:
     QVariantMap openingHoursMap() const { return toVariantMap(editedDay()); }
     void setOpeningHoursMap(const QVariantMap &map) { setOpeningHours(fromVariantMap(map)); }
     QString title() const;
+    QString errorText() const;
 
     // "Lundi" to "Dimanche" for days 1 to 7, "Jour" for any other number.
     static QString dayName(int day);

@@ -23,6 +23,10 @@ const state::Provider<std::shared_ptr<MyAccountController>> myAccountControllerP
     QStringLiteral("myAccountControllerProvider"),
     [](state::Ref &ref) { return std::make_shared<MyAccountController>(ref.container()); });
 
+const state::Provider<SignOutInvalidations> signOutInvalidationsProvider(
+    QStringLiteral("signOutInvalidationsProvider"),
+    [](state::Ref &) -> SignOutInvalidations { return [](state::ProviderContainer &) {}; });
+
 int MyAccountController::perceivedLength(const QString &text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -96,12 +100,9 @@ void MyAccountController::invalidateRestaurantScopedProviders()
 {
     m_container.invalidate(catalog::catalogCategoriesStreamProvider);
     m_container.invalidate(catalog::catalogRulesStreamProvider);
-    // cashRegisterSettingsStreamProvider joins here once the cash register settings exist.
     m_container.invalidate(auth::currentUserProfileProvider);
-    // manualNotesDictionaryStreamProvider joins here once the manual notes exist.
-    // printerJobQueueBootstrapProvider, printerJobQueueShouldBootstrapProvider and
-    // printerSettingsStreamProvider join here once printing exists.
-    // reservationSettingsStreamProvider and reservationsStreamProvider join here once reservations exist.
+    const SignOutInvalidations above = m_container.read(signOutInvalidationsProvider);
+    above(m_container);
     m_container.invalidate(restaurant::restaurantProfileStreamProvider);
     m_container.invalidate(auth::staffUsersStreamProvider);
 }

@@ -47,4 +47,9 @@ private:
 // Lives as long as the application's container.
 extern const state::Provider<std::shared_ptr<MyAccountController>> myAccountControllerProvider;
 
+// Drops, at sign-out, what the areas above this one keep of the restaurant (reservations and
+// their settings, the cash register, the manual notes, printing); the application binds it.
+using SignOutInvalidations = std::function<void(state::ProviderContainer &)>;
+extern const state::Provider<SignOutInvalidations> signOutInvalidationsProvider;
+
 } // namespace users

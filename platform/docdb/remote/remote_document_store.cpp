@@ -282,6 +282,15 @@ bool RemoteDocumentStore::online() const
     return m_link->isConnected();
 }
 
+ListenerRegistration RemoteDocumentStore::listenServerReach(std::function<void(bool)> onChange)
+{
+    auto receiver = std::make_shared<QObject>();
+    QObject::connect(m_link.get(), &RemoteLink::connected, receiver.get(), [onChange] { onChange(true); });
+    QObject::connect(m_link.get(), &RemoteLink::disconnected, receiver.get(), [onChange] { onChange(false); });
+    onChange(online());
+    return ListenerRegistration([receiver]() mutable { receiver.reset(); });
+}
+
 QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &path, Source source)
 {
     const QString documentPath = path;

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/query_matcher.h"
+#include "platform/docdb/server_reach.h"
 #include "platform/docdb/shared_container_facts.h"
 #include "platform/docdb/store_listeners.h"
 #include "commit_answer.h"
@@ -42,7 +43,7 @@ struct RemoteStoreOptions {
 // "unavailable". A transaction is its reads (with revisions), then one commit with
 // preconditions; when its answer is lost, the commit is sent again under the same id on
 // the next connections, and the transaction fails with "unknown" when no answer comes.
-class RemoteDocumentStore final : public DocumentStore {
+class RemoteDocumentStore final : public DocumentStore, public ServerReach {
 public:
     // Throws CloudError "unavailable" when the cache cannot be opened. An unreachable
     // server is not an error: the store starts offline.
@@ -60,6 +61,9 @@ public:
                                         ErrorListener onError = {}) override;
     ListenerRegistration listenQuery(const Query &query, const ListenOptions &options, QueryListener onNext,
                                      ErrorListener onError = {}) override;
+
+    // Follows the link: reached once a connection is ready, not reached when it breaks.
+    ListenerRegistration listenServerReach(std::function<void(bool)> onChange) override;
 
     // Writes queued while offline and not yet sent.
     QCoro::Task<int> pendingWriteCount();

@@ -1,5 +1,6 @@
 #include "tests/core/widgets/page_fixture.h"
 
+#include "core/session/server_reach_provider.h"
 #include "core/session/session_providers.h"
 #include "features/general_settings/application/app_version_providers.h"
 #include "core/widgets/view_model/provider_scope.h"
@@ -67,6 +68,42 @@ TEST_F(RootViewTest, GatesFollowTheSessionFromSignedOutToTheApplicationAndBack)
     model.signOut();
     ASSERT_TRUE(waitUntil([&] { return model.screen() == OrvanelAppModel::Login; }));
     EXPECT_TRUE(signOutCompleted());
+}
+
+TEST_F(RootViewTest, AServerOutOfReachForSomeSecondsIsShownUntilItIsBack)
+{
+    using namespace std::chrono_literals;
+    // The store's reach as a remote store tells it.
+    auto sinks = std::make_shared<std::vector<state::StreamSink<bool>>>();
+    container.overrideWith(core::serverReachProvider, [sinks](state::Ref &) {
+        return state::Stream<bool>([sinks](state::StreamSink<bool> sink) {
+            sinks->push_back(sink);
+            sink.add(true);
+            return docdb::ListenerRegistration();
+        });
+    });
+    const auto reach = [sinks](bool reached) {
+        for (const auto &sink : *sinks)
+            sink.add(reached);
+    };
+    OrvanelAppModel model;
+    model.setScope(&scope);
+    EXPECT_FALSE(model.serverOutOfReach());
+
+    reach(false);
+    device->clock->advance(3s);
+    EXPECT_FALSE(model.serverOutOfReach()) << "a short break shows nothing";
+    reach(true);
+    device->clock->advance(5s);
+    EXPECT_FALSE(model.serverOutOfReach());
+
+    reach(false);
+    device->clock->advance(4s);
+    EXPECT_TRUE(model.serverOutOfReach());
+    device->clock->advance(60s);
+    EXPECT_TRUE(model.serverOutOfReach()) << "it lasts";
+    reach(true);
+    EXPECT_FALSE(model.serverOutOfReach());
 }
 
 TEST_F(RootViewTest, UpdateGateBlocksOnlyANewerPublishedBuild)
@@ -181,7 +218,7 @@ TEST_F(RootViewTest, FailedSessionShowsItsErrorAndOffersSignOutForPermissionRefu
         container.overrideWith(core::appSessionProvider, [error](state::Ref &) {
             return state::Stream<core::AppSession>::error(std::make_exception_ptr(error));
         });
-        const QString expected = QStringLiteral("Erreur Firebase/Auth : ") + docdb::frenchErrorText(error.code());
+        const QString expected = QStringLiteral("Erreur de connexion au serveur : ") + docdb::frenchErrorText(error.code());
         ASSERT_TRUE(waitUntil([&] { return model.errorText() == expected; })) << code;
         EXPECT_EQ(model.screen(), OrvanelAppModel::SessionError);
         EXPECT_EQ(model.offersSignOut(), offered) << code;

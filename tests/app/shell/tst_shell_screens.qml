@@ -14,7 +14,7 @@ Item {
     Component { id: appComponent; OrvanelApp { anchors.fill: parent; scope: TestScope } }
     Component { id: unauthorizedComponent; UnauthorizedAccountPage { anchors.fill: parent; scope: TestScope } }
     Component { id: errorComponent; SessionErrorView { anchors.fill: parent } }
-    Component { id: signOutErrorComponent; SessionErrorView { anchors.fill: parent; offersSignOut: true; errorText: "Erreur Firebase/Auth : [x/unavailable] y" } }
+    Component { id: signOutErrorComponent; SessionErrorView { anchors.fill: parent; offersSignOut: true; errorText: "Erreur de connexion au serveur : [x/unavailable] y" } }
     Component { id: routedComponent; RoutedApplication { anchors.fill: parent; scope: TestScope; restaurantId: "r1"; userId: "u-1" } }
     Component { id: scaffoldComponent; AppScaffold { anchors.fill: parent; scope: TestScope } }
     Component { id: settingsComponent; SettingsPage { anchors.fill: parent; scope: TestScope } }
@@ -68,8 +68,8 @@ Item {
         }
 
         function test_sessionErrorOffersSignOutOnlyWhenAsked() {
-            const view = createTemporaryObject(errorComponent, root, { errorText: "Erreur Firebase/Auth : [x/unavailable] y" })
-            verify(findText(view, "Erreur Firebase/Auth : [x/unavailable] y"))
+            const view = createTemporaryObject(errorComponent, root, { errorText: "Erreur de connexion au serveur : [x/unavailable] y" })
+            verify(findText(view, "Erreur de connexion au serveur : [x/unavailable] y"))
             compare(findText(view, "Se deconnecter et relancer"), null)
             view.offersSignOut = true
             verify(findText(view, "Se deconnecter et relancer"))

@@ -281,7 +281,7 @@ TEST_F(AppSessionServiceTest, CreatingARestaurantWritesItsFourDocumentsAtOnce)
     EXPECT_TRUE(staff.value(QStringLiteral("joinedAt")).isTimestamp());
     const Map mirror = read(QStringLiteral("restaurants/%1/staff_users/%2").arg(id, user.uid));
     EXPECT_EQ(mirror.value(QStringLiteral("username")).toString(), QStringLiteral("Ana"));
-    EXPECT_EQ(mirror.value(QStringLiteral("provider")).toString(), QStringLiteral("google"));
+    EXPECT_EQ(mirror.value(QStringLiteral("provider")).toString(), QStringLiteral("password"));
     EXPECT_EQ(mirror.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-12-14T15:00:00.000"));
     const Map userDoc = read(QStringLiteral("users/") + user.uid);
     EXPECT_EQ(userDoc.value(QStringLiteral("activeRestaurantId")).toString(), id);
@@ -341,7 +341,7 @@ TEST_F(AppSessionServiceTest, JoiningChecksTheInvitationBeforeFilingARequest)
          QStringLiteral("Chez Zelto")},
         {"reserved for another account", QStringLiteral("ZLT-ABCD2345"),
          with({{QStringLiteral("email"), QStringLiteral("other@example.fr")}}),
-         QStringLiteral("[orvanel/permission-denied] Ce code invitation est reserve a un autre compte Google.")},
+         QStringLiteral("[orvanel/permission-denied] Ce code invitation est reserve a un autre compte.")},
         {"reserved for this account in another case", QStringLiteral("ZLT-ABCD2345"),
          with({{QStringLiteral("email"), QStringLiteral(" Joiner@Example.FR ")}}), QStringLiteral("Chez Zelto")},
         {"no restaurant", QStringLiteral("ZLT-ABCD2345"), Map{{QStringLiteral("restaurantId"), QStringLiteral(" ")}},

@@ -62,7 +62,7 @@ Page {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
                     color: AppTheme.light.text
-                    text: "Structure: l admin genere un QR temporaire sur son appareil. Le nouvel utilisateur, physiquement present, se connecte avec Google puis scanne le QR pour envoyer sa demande. L admin choisit ensuite le role avant de l ajouter au restaurant."
+                    text: "Structure: l admin genere un QR temporaire sur son appareil. Le nouvel utilisateur, physiquement present, se connecte a son compte puis scanne le QR pour envoyer sa demande. L admin choisit ensuite le role avant de l ajouter au restaurant."
                 }
                 Label {
                     Layout.fillWidth: true
@@ -75,7 +75,7 @@ Page {
             SectionCard {
                 Layout.fillWidth: true
                 title: "Faire rejoindre un utilisateur present"
-                subtitle: "Genere un QR temporaire. La personne doit etre physiquement presente et scanner ce QR avec son compte Google connecte."
+                subtitle: "Genere un QR temporaire. La personne doit etre physiquement presente et scanner ce QR avec son compte connecte."
 
                 Button {
                     text: "Generer QR"
@@ -113,7 +113,7 @@ Page {
             UsersInfoCard {
                 visible: usersModel.noUsers
                 title: "Aucun utilisateur rattache"
-                text: "Creez une invitation pour permettre a un compte Google de rejoindre ce restaurant."
+                text: "Creez une invitation pour permettre a un compte de rejoindre ce restaurant."
             }
 
             UsersSectionHeader { text: usersModel.activeUsersHeader }

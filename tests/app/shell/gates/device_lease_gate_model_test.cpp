@@ -109,7 +109,7 @@ TEST_F(DeviceLeaseGateTest, AnIncompleteSessionShowsTheUnavailablePageWithTheRea
     auto gate = gateOn(*tablet);
     ASSERT_TRUE(shows(*gate, DeviceLeaseGateModel::Unavailable));
     EXPECT_EQ(gate->title(), "Verification impossible");
-    EXPECT_EQ(gate->message(), "Firestore ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses "
+    EXPECT_EQ(gate->message(), "Le serveur ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses "
                                "avec le meme compte, l acces est bloque jusqu a la prochaine verification.");
     EXPECT_EQ(gate->details(), QStringList({"Session restaurant incomplete."}));
     EXPECT_EQ(gate->primaryLabel(), "Reessayer");

@@ -63,7 +63,7 @@ Item {
         function test_leaseGateHoldsTheContentBackBehindItsStatusPage() {
             const gate = createTemporaryObject(leaseGateComponent, root)
             tryVerify(() => findText(gate, "Verification impossible") !== null, 20000)
-            verify(findText(gate, "Firestore ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.") !== null)
+            verify(findText(gate, "Le serveur ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.") !== null)
             verify(findText(gate, "Session restaurant incomplete.") !== null)
             verify(findText(gate, "\u21BB  Reessayer") !== null)
             verify(findText(gate, "\u21AA  Se deconnecter") !== null)

@@ -32,6 +32,22 @@ protected:
         return session.hasValue() && session.value().status == status && session.value().role == role;
     }
 
+    // The signed-in member as "Mon compte" shows her: username, phone, job, sign-in method.
+    static QStringList profileOf(state::ProviderContainer &container)
+    {
+        const auto keep = container.listen(auth::currentUserProfileProvider, [](const auto &) {});
+        QStringList shown;
+        waitUntil([&] {
+            const auto profile = container.read(auth::currentUserProfileProvider);
+            if (!profile.hasValue() || !profile.value())
+                return false;
+            const auth::AppUserProfile &member = *profile.value();
+            shown = {member.username, member.phone, member.jobTitle, member.provider};
+            return true;
+        });
+        return shown;
+    }
+
     static bool profileLoaded(state::ProviderContainer &container)
     {
         return container.read(auth::currentUserProfileProvider).hasValue();
@@ -142,14 +158,15 @@ TEST_F(AccessFlowTest, ControllerReportsOutcomesAndRefreshesOnlyAfterSuccess)
     EXPECT_TRUE(waitUntil([&] { return staffNotifications > settled; })) << "a success refreshes the member list";
 }
 
-TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJoins)
+TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJoinsKeepingWhatSignUpAsked)
 {
     auto ownerDevice = newDevice();
     auto owner = containerFor(*ownerDevice);
     const auto keepOwnerSession = owner->listen(core::appSessionProvider, [](const auto &) {});
     runTask(owner->read(auth::authRepositoryProvider)
                 ->registerWithEmail({.displayName = QStringLiteral("Ana"), .email = QStringLiteral("ana@example.fr"),
-                                     .jobTitle = {}, .password = password, .phone = {}, .username = {}}));
+                                     .jobTitle = QStringLiteral("Gerante"), .password = password,
+                                     .phone = QStringLiteral("0612345678"), .username = QStringLiteral("ana")}));
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*owner, AppSessionStatus::noRestaurantSelected); }));
 
     const QString restaurantId = runTask(owner->read(core::appSessionServiceProvider)
@@ -159,6 +176,12 @@ TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJo
     const auto ownerSession = owner->read(core::appSessionProvider).value();
     EXPECT_EQ(ownerSession.activeRestaurantId, restaurantId);
     EXPECT_TRUE(owner->read(auth::authorizationServiceProvider).canAccessSession(ownerSession));
+    // "Mon compte" shows what sign-up asked, and the account signs in with its password.
+    EXPECT_EQ(profileOf(*owner), (QStringList{"ana", "0612345678", "Gerante", "password"}));
+    EXPECT_EQ(read(QStringLiteral("restaurants/%1/staff_users/%2").arg(restaurantId, ownerSession.uid))
+                  .value(QStringLiteral("provider"))
+                  .toString(),
+              QStringLiteral("password"));
 
     auth::UserManagementController &ownerController = *owner->read(auth::userManagementControllerProvider);
     const auto invite = runTask(ownerController.createPhysicalJoinInvite());
@@ -169,8 +192,8 @@ TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJo
     const auto keepStaffSession = staff->listen(core::appSessionProvider, [](const auto &) {});
     runTask(staff->read(auth::authRepositoryProvider)
                 ->registerWithEmail({.displayName = QStringLiteral("Leo"), .email = QStringLiteral("leo@example.fr"),
-                                     .jobTitle = QStringLiteral("Serveur"), .password = password, .phone = {},
-                                     .username = {}}));
+                                     .jobTitle = QStringLiteral("Serveur"), .password = password,
+                                     .phone = QStringLiteral("0698765432"), .username = QStringLiteral("leo")}));
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*staff, AppSessionStatus::noRestaurantSelected); }));
     EXPECT_EQ(runTask(staff->read(core::appSessionServiceProvider)->requestJoinRestaurant(invite.inviteCode.toLower())),
               QStringLiteral("Chez Ana"));
@@ -182,9 +205,16 @@ TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJo
         const auto requests = owner->read(auth::restaurantAccessRequestsStreamProvider);
         return requests.hasValue() && requests.value().size() == 1 && requests.value()[0].isPending();
     }));
-    const QString staffUid = owner->read(auth::restaurantAccessRequestsStreamProvider).value()[0].userId;
-    const auto approved = runTask(ownerController.approveAccessRequest(
-        {.displayName = {}, .jobTitle = {}, .phone = {}, .role = QStringLiteral("staff"), .userId = staffUid}));
+    const auth::RestaurantAccessRequest request = owner->read(auth::restaurantAccessRequestsStreamProvider).value()[0];
+    const QString staffUid = request.userId;
+    // The approval dialog starts from what the joining account gave at sign-up.
+    EXPECT_EQ(request.phone, QStringLiteral("0698765432"));
+    EXPECT_EQ(request.jobTitle, QStringLiteral("Serveur"));
+    const auto approved = runTask(ownerController.approveAccessRequest({.displayName = {},
+                                                                        .jobTitle = QStringLiteral("Chef de rang"),
+                                                                        .phone = {},
+                                                                        .role = QStringLiteral("staff"),
+                                                                        .userId = staffUid}));
     EXPECT_EQ(approved, core::SettingsActionResult::success(QStringLiteral("Utilisateur ajoute au restaurant.")));
 
     runTask(staffDevice->auth->getIdToken(true));
@@ -192,6 +222,8 @@ TEST_F(AccessFlowTest, NewOwnerCreatesARestaurantAndApprovesASecondAccountThatJo
     const auto staffSession = staff->read(core::appSessionProvider).value();
     EXPECT_EQ(staffSession.activeRestaurantId, restaurantId);
     EXPECT_TRUE(staff->read(auth::authorizationServiceProvider).canAccessSession(staffSession));
+    EXPECT_EQ(profileOf(*staff), (QStringList{"leo", "0698765432", "Chef de rang", "password"}))
+        << "the job set at approval is the one shown";
     EXPECT_EQ(read(QStringLiteral("restaurant_invites/") + invite.inviteCode).value(QStringLiteral("status")).toString(),
               QStringLiteral("used"));
 }

@@ -116,7 +116,7 @@ TEST_F(ScannerPageTest, ACameraErrorShowsItsNameAndRelaunchStartsTheCameraAgain)
     model->firstFrameDrawn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->starting(); }));
     EXPECT_EQ(model->cameraError(), QStringLiteral("permissionDenied"));
-    EXPECT_EQ(model->cameraErrorText(), QStringLiteral("Camera indisponible: permissionDenied"));
+    EXPECT_EQ(model->cameraErrorText(), QStringLiteral("Camera indisponible : l acces a la camera est refuse sur cet appareil."));
     EXPECT_FALSE(errorChanges.isEmpty());
 
     scanner->setStartFailure(QString());
@@ -127,7 +127,7 @@ TEST_F(ScannerPageTest, ACameraErrorShowsItsNameAndRelaunchStartsTheCameraAgain)
 
     // A camera that fails while it runs shows the error view too.
     scanner->fail(QStringLiteral("cameraFailed"));
-    EXPECT_EQ(model->cameraErrorText(), QStringLiteral("Camera indisponible: cameraFailed"));
+    EXPECT_EQ(model->cameraErrorText(), QStringLiteral("Camera indisponible : la camera n a pas pu demarrer."));
     model->relaunchCamera();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->starting(); }));
     EXPECT_EQ(scanner->startCount(), 3);

@@ -14,11 +14,11 @@ TEST(LoginMessagesTest, FriendlyErrorTakesTheFirstRowWhosePatternOccurs)
 {
     const QString wrong = QStringLiteral("Mail ou mot de passe incorrect.");
     const QString network = QStringLiteral(
-        "Connexion Google impossible (erreur reseau Google Play Services). Verifiez Internet, date/heure "
+        "Connexion au serveur impossible (erreur reseau). Verifiez Internet, date/heure "
         "automatiques, puis reessayez sur un autre reseau (partage 4G).");
     const QString firestore = QStringLiteral(
-        "Acces Firestore refuse temporairement. Reessayez une fois. Si le probleme persiste, deconnectez puis "
-        "reconnectez votre compte Google.");
+        "Acces refuse temporairement par le serveur. Reessayez une fois. Si le probleme persiste, deconnectez puis "
+        "reconnectez votre compte.");
     const std::pair<const char *, QString> cases[] = {
         {"[firebase_auth/wrong-password] Mot de passe incorrect.", wrong},
         {"[firebase_auth/invalid-credential] x", wrong},

@@ -40,15 +40,15 @@ TEST_F(OnboardingPageTest, CreatesARestaurantAndReportsARefusedName)
     ASSERT_EQ(shownMessages().size(), 1);
     EXPECT_EQ(shownMessages().first(), QStringLiteral("Creation impossible: Le nom du restaurant est obligatoire."));
 
-    model->createRestaurant(QStringLiteral("Chez Lea"), QString(), QString(), QString(), QString());
+    model->createRestaurant(QStringLiteral(" Chez Lea "), QString(), QString(), QString(), QString());
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }));
-    const QString created = shownMessages().last();
-    ASSERT_TRUE(created.startsWith(QStringLiteral("Restaurant cree: "))) << created.toStdString();
-    const QString restaurantId = created.mid(17).section(QLatin1Char('.'), 0, 0);
-    EXPECT_EQ(created, QStringLiteral("Restaurant cree: ") + restaurantId
-                           + QStringLiteral(". Session active en cours de mise a jour."));
-    EXPECT_EQ(read(QStringLiteral("restaurants/") + restaurantId).value(QStringLiteral("currency")).toText(),
-              QStringLiteral("EUR"));
+    EXPECT_EQ(shownMessages().last(),
+              QStringLiteral("Restaurant cree: Chez Lea. Session active en cours de mise a jour."));
+    docdb::Query restaurants;
+    restaurants.collectionPath = QStringLiteral("restaurants");
+    const auto created = testsupport::runTask(m_database->getQuery(restaurants));
+    ASSERT_EQ(created.docs.size(), 1);
+    EXPECT_EQ(created.docs.first().data.value(QStringLiteral("currency")).toText(), QStringLiteral("EUR"));
 }
 
 TEST_F(OnboardingPageTest, JoinSendsTheTypedCodeTrimmedAndUpperCased)

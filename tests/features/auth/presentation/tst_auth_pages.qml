@@ -125,14 +125,14 @@ Item {
             compare(frame.height, 260)
             compare(frame.enabled, false)
 
-            tryVerify(() => findText(page, "Camera indisponible: noCamera") !== null, 10000)
+            tryVerify(() => findText(page, "Camera indisponible : aucune camera sur cet appareil. Saisissez le code a la main.") !== null, 10000)
             verify(findChild(page, "cameraErrorView").visible)
             verify(!findChild(page, "cameraPreview").visible)
             tryVerify(() => !findChild(page, "startingIndicator").visible, 10000)
 
             mouseClick(findChild(page, "relaunchButton"))
             tryVerify(() => !findChild(page, "startingIndicator").visible, 10000)
-            verify(findText(page, "Camera indisponible: noCamera"))
+            verify(findText(page, "Camera indisponible : aucune camera sur cet appareil. Saisissez le code a la main."))
             compare(scannerClosed.count, 0)
 
             mouseClick(findChild(page, "manualEntryButton"))
@@ -149,12 +149,38 @@ Item {
             tryVerify(() => popup.opened, 5000)
             compare(scanButton.text, "Scan en cours...")
             verify(!findChild(page, "joinButton").enabled)
-            tryVerify(() => findText(popup.contentItem, "Camera indisponible: noCamera") !== null, 10000)
+            tryVerify(() => findText(popup.contentItem, "Camera indisponible : aucune camera sur cet appareil. Saisissez le code a la main.") !== null, 10000)
 
             mouseClick(findChild(popup.contentItem, "backButton"))
             tryVerify(() => !popup.visible, 5000)
             compare(scanButton.text, "Scanner le QR invitation")
             verify(findChild(page, "joinButton").enabled)
+        }
+
+        function test_typingTheCodeInsteadOpensTheJoinDialogReadyForTheCode() {
+            const page = createTemporaryObject(onboardingComponent, root)
+            mouseClick(findChild(page, "scanButton"))
+            const popup = findChild(page, "scannerPopup")
+            tryVerify(() => popup.opened, 5000)
+            mouseClick(findChild(popup.contentItem, "manualEntryButton"))
+            tryVerify(() => !popup.visible, 5000)
+            const dialog = findChild(page, "joinDialog")
+            tryVerify(() => dialog.opened, 5000)
+            const field = findChild(dialog.contentItem, "joinCodeField")
+            tryVerify(() => field.activeFocus, 5000)
+            for (const typed of "AB12")
+                keyClick(typed)
+            compare(field.text, "AB12")
+            dialog.reject()
+        }
+
+        function test_theJoinDialogTakesTheKeyboardWhenItOpens() {
+            const page = createTemporaryObject(onboardingComponent, root)
+            mouseClick(findChild(page, "joinButton"))
+            const dialog = findChild(page, "joinDialog")
+            tryVerify(() => dialog.opened, 5000)
+            tryVerify(() => findChild(dialog.contentItem, "joinCodeField").activeFocus, 5000)
+            dialog.reject()
         }
     }
 }

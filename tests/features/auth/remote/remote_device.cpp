@@ -14,11 +14,12 @@ QCoro::Task<docdb::DocumentSnapshot> SelfPromotingStore::getDocument(const QStri
     co_return snapshot;
 }
 
-RemoteDevice::RemoteDevice(const QUrl &serverUrl, std::shared_ptr<const core::Clock> clock)
-    : link(std::make_shared<docdb::remote::RemoteLink>(docdb::remote::LinkOptions{serverUrl, {}})),
-      local(std::make_shared<kvstore::FileKeyValueStore>(folder.filePath(QStringLiteral("boxes")))),
+RemoteDevice::RemoteDevice(const QUrl &serverUrl, std::shared_ptr<const core::Clock> clock, const QString &dataFolder)
+    : dataPath(dataFolder.isEmpty() ? folder.path() : dataFolder),
+      link(std::make_shared<docdb::remote::RemoteLink>(docdb::remote::LinkOptions{serverUrl, {}})),
+      local(std::make_shared<kvstore::FileKeyValueStore>(dataPath + QStringLiteral("/boxes"))),
       store(std::make_shared<SelfPromotingStore>(std::make_shared<docdb::remote::RemoteDocumentStore>(
-          docdb::remote::RemoteStoreOptions{link, serverUrl, folder.filePath(QStringLiteral("cache"))}))),
+          docdb::remote::RemoteStoreOptions{link, serverUrl, dataPath + QStringLiteral("/cache")}))),
       auth(std::make_shared<auth::RemoteAuthService>(link, *local)),
       container(std::make_unique<state::ProviderContainer>())
 {

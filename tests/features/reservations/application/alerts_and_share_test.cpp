@@ -108,7 +108,7 @@ TEST(ReservationAlerts, AnUnreadableTimeReadAtAnotherMomentIsNoChange)
 
 TEST(ReservationShareText, ListsTheDayInTimeOrder)
 {
-    const ReservationsShareService service;
+    const ReservationsShareService service(QStringLiteral("Orvanel"));
     const QDate friday(2025, 6, 13);
     auto at = [&](QTime time, const QString &name, int guests, const QString &phone, ReservationStatus status) {
         Reservation r;

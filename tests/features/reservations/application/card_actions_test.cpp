@@ -93,9 +93,9 @@ TEST(ReservationCardActions, SendsTheExactTextAsTheSmsBody)
 TEST(ReservationCardActions, FillsTheTemplatePlaceholders)
 {
     const auto confirmation = ReservationMessageTemplate::defaults().value(0).message;
-    EXPECT_EQ(contactlinks::interpolate(confirmation, friday("  ", "")),
-              "Bonjour Client, nous vous confirmons avec plaisir votre réservation chez Orvanel pour le vendredi 13 "
-              "juin à 19:30.");
-    EXPECT_EQ(contactlinks::interpolate("{personnes} pers {nom}{nom} {inconnu}", friday("Léa", "")),
+    EXPECT_EQ(contactlinks::interpolate(confirmation, friday("  ", ""), "Le Bistrot du Port"),
+              "Bonjour Client, nous vous confirmons avec plaisir votre réservation chez Le Bistrot du Port pour le "
+              "vendredi 13 juin à 19:30.");
+    EXPECT_EQ(contactlinks::interpolate("{personnes} pers {nom}{nom} {inconnu}", friday("Léa", ""), "X"),
               "4 pers LéaLéa {inconnu}");
 }

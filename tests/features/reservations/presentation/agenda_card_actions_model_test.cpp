@@ -3,6 +3,7 @@
 
 #include "features/reservations/application/agenda_platform.h"
 #include "features/reservations/application/reservations_providers.h"
+#include "features/restaurant/application/restaurant_profile_providers.h"
 
 #include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
@@ -62,6 +63,10 @@ protected:
                                                                              std::nullopt, clock));
         container.overrideWithValue(reservationsStreamProvider, stored());
         container.overrideWithValue(reservationSettingsStreamProvider, ReservationSettings::defaults());
+        restaurant::RestaurantProfile bistro;
+        bistro.name = QStringLiteral("SARL Quai Sud");
+        bistro.tradeName = QStringLiteral("Le Bistrot du Port");
+        container.overrideWithValue(restaurant::restaurantProfileStreamProvider, bistro);
         container.overrideWithValue(core::urlLauncherProvider,
                                     static_cast<plugins::UrlLauncherPlugin *>(&launcher));
         container.overrideWithValue(reservationsSharePluginProvider, static_cast<plugins::SharePlugin *>(&share));
@@ -139,7 +144,17 @@ TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDay)
 {
     actions.shareDay();
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Erreur partage. Texte copié. ("))) << lastMessage().toStdString();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("Orvanel — Réservations du Vendredi 13 juin")));
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Le Bistrot du Port — Réservations du Vendredi 13 juin")));
+}
+
+TEST_F(AgendaCardActionsModelTest, CustomersAreToldTheRestaurantsTradeName)
+{
+    launcher.opens = false;
+    actions.sendTemplate(QStringLiteral("r1"), 0);
+    EXPECT_EQ(copied, "Bonjour Dupont, nous vous confirmons avec plaisir votre réservation chez Le Bistrot du Port pour "
+                      "le vendredi 13 juin à 19:30.");
+    EXPECT_EQ(actions.customMessagePrefill(QStringLiteral("r1")),
+              "Bonjour Dupont,\n\nConcernant votre réservation chez Le Bistrot du Port : ");
 }
 
 TEST_F(AgendaCardActionsModelTest, BackFromTheShareSheetTheMessageOnScreenGoes)

@@ -1,6 +1,7 @@
 // Renders the agenda, its calendar and add dialogs and the settings page over the test fixture
 // and writes their PNG files into the folder given as the first argument: xvfb-run -a reservations_screenshots <folder>.
 #include "agenda_page_fixture.h"
+#include "features/reservations/application/agenda_providers.h"
 #include "support/screenshot_display.h"
 #include "support/screenshot_window.h"
 
@@ -50,5 +51,10 @@ int main(int argc, char **argv)
     for (const auto &shot : shots)
         ok = testsupport::renderWindowToFile(engine, imports + shot.qml, folder + QLatin1Char('/') + QString::fromUtf8(shot.file))
             && ok;
+    // The same agenda while a search runs over every day.
+    agenda.container.read(reservations::reservationsViewControllerProvider)->setSearchQuery(QStringLiteral("mar"));
+    ok = testsupport::renderWindowToFile(engine, imports + agendaWindow.arg(1280).arg(720),
+                                         folder + QStringLiteral("/reservations_agenda_search_1280x720.png"))
+        && ok;
     return ok ? 0 : 1;
 }

@@ -97,13 +97,15 @@ TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
 {
     EXPECT_FALSE(page.submitCustomField({}, QStringLiteral("   "), true));
     EXPECT_FALSE(page.submitMessageTemplate({}, QStringLiteral("Rappel"), QStringLiteral("  "), true));
+    clock->advance(std::chrono::microseconds(123));
     EXPECT_TRUE(page.submitCustomField({}, QStringLiteral("  Occasion "), false));
     QTRY_COMPARE_WITH_TIMEOUT(stored().customFields.size(), 3, 5000);
     const auto added = stored().customFields.last();
     EXPECT_EQ(added.label, "Occasion");
     EXPECT_FALSE(added.visible);
     EXPECT_TRUE(added.createdByUser);
-    EXPECT_EQ(added.id, QString::number(clock->now().toMSecsSinceEpoch() * 1000)) << "microseconds since 1970";
+    EXPECT_EQ(added.id, QString::number(clock->nowMicros())) << "microseconds since 1970";
+    EXPECT_FALSE(added.id.endsWith(QStringLiteral("000"))) << "not milliseconds written as microseconds";
 
     const auto system = shown.messageTemplates.first();
     ASSERT_TRUE(system.system);

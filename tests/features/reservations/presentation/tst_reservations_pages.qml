@@ -39,6 +39,19 @@ Item {
             return null
         }
 
+        // The item showing a text among everything drawn under item, whatever its nesting.
+        function findDrawn(item, text) {
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.text === text && child.visible)
+                    return child
+                const below = findDrawn(child, text)
+                if (below)
+                    return below
+            }
+            return null
+        }
+
         function findObject(item, name) {
             if (!item)
                 return null
@@ -104,6 +117,35 @@ Item {
             verify(findText(Overlay.overlay, "L’heure choisie est en dehors des horaires définis. Voulez-vous quand même confirmer cette réservation ?") !== null)
             mouseClick(findText(Overlay.overlay, "Annuler"))
             verify(dialog.opened, "a refused question keeps the form")
+        }
+
+        function test_timePickerTurnsWithTheKeysTheWheelAndAClick() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            mouseClick(findObject(shown, "timeButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir l'heure") !== null, 5000, "time picker")
+            const hours = findObject(Overlay.overlay, "hoursWheel")
+            const minutes = findObject(Overlay.overlay, "minutesWheel")
+            tryVerify(() => hours.activeFocus, 5000, "the hours take the keyboard")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(hours.currentIndex, 21)
+            keyClick(Qt.Key_Right)
+            verify(minutes.activeFocus, "right goes to the minutes")
+            keyClick(Qt.Key_Up)
+            compare(minutes.currentIndex, 29)
+            mouseWheel(minutes, minutes.width / 2, minutes.height / 2, 0, -120)
+            tryCompare(minutes, "currentIndex", 30)
+            mouseWheel(hours, hours.width / 2, hours.height / 2, 0, 240)
+            tryCompare(hours, "currentIndex", 19)
+            // The value drawn just below the middle one, once the wheel has come to rest.
+            tryVerify(() => !hours.moving, 5000)
+            const below = findDrawn(hours.contentItem, "20")
+            verify(below, "20 is drawn")
+            mouseClick(below)
+            tryCompare(hours, "currentIndex", 20)
+            mouseClick(findText(Overlay.overlay, "Valider"))
+            tryVerify(() => findText(shown, "🕒 20:30") !== null, 5000, "20:30 chosen")
         }
 
         function test_datePickerIsTheMonthGrid() {
@@ -299,14 +341,64 @@ Item {
             tryVerify(() => findText(page, "Vendredi 13 juin") !== null, 5000, "Vendredi 13 juin")
             for (const text of ["Service midi", "12:00 - 14:00", "Service du soir", "19:00 - 21:30",
                                 "Autres horaires", "Hors service habituel", "Dupont", "Léa Moreau",
-                                "ANNIVERSAIRE, GÂTEAU À 13H", "En attente (4)", "Annulées (1)"])
+                                "ANNIVERSAIRE, GÂTEAU À 13H"])
+                verify(findText(page, text) !== null, text)
+            compare(findObject(page, "filterPlanned").count, 4)
+            compare(findObject(page, "filterCancelled").count, 1)
+            // Each section tells its count, its status and its covers.
+            for (const text of ["2 en attente", "6 couverts", "1 en attente", "3 couverts"])
                 verify(findText(page, text) !== null, text)
             verify(findText(page, "Petit") === null, "a cancelled table is not among the tables expected")
         }
 
+        // Every figure of the header says what it counts: the day's planned reservations, their
+        // covers, those of the lunch and of the dinner range; the filter counts one status each.
+        function test_agendaHeaderNamesWhatEachFigureCounts() {
+            const page = createTemporaryObject(agendaComponent, root)
+            tryVerify(() => findText(page, "Dupont") !== null, 5000)
+            compare(findObject(page, "agendaDayHint").text, "Aujourd'hui - swipe gauche/droite")
+            verify(findText(page, "Agenda des réservations") !== null)
+            const expected = [["Reservations en attente", "4"], ["Couverts en attente", "15"],
+                              ["Couverts du midi", "6"], ["Couverts du soir", "6"]]
+            for (let i = 0; i < expected.length; ++i) {
+                const metric = findObject(page, "agendaMetric" + i)
+                compare([metric.label, metric.value], expected[i])
+                compare(metric.ToolTip.text, expected[i][0])
+            }
+            const filters = [["filterPlanned", "Reservations en attente", 4, true],
+                             ["filterArrived", "Reservations arrivees", 0, false],
+                             ["filterCancelled", "Reservations annulees", 1, false]]
+            for (const [name, label, count, selected] of filters) {
+                const button = findObject(page, name)
+                compare([button.ToolTip.text, button.count, button.selected], [label, count, selected])
+            }
+            verify(findObject(page, "shareButton").enabled, "a day with reservations is shared")
+
+            // A search: the clear button shows, the filter counts stay the day's.
+            const search = findObject(page, "agendaSearchField")
+            compare(search.placeholderText, "Rechercher par nom, téléphone, note ou source")
+            verify(!findObject(page, "clearSearchButton").visible)
+            search.forceActiveFocus()
+            for (const typed of " dup")
+                keyClick(typed)
+            tryVerify(() => findObject(page, "clearSearchButton").visible, 5000)
+            compare(findObject(page, "filterPlanned").count, 4)
+            tryCompare(findObject(page, "searchSummaryLine"), "text", "\"dup\" - 1 résultat")
+            verify(findText(page, "Recherche active") !== null)
+            mouseClick(findObject(page, "clearSearchButton"))
+            tryVerify(() => search.text === "" && !findObject(page, "clearSearchButton").visible, 5000)
+
+            mouseClick(findObject(page, "nextDayButton"))
+            tryVerify(() => findObject(page, "agendaDayHint").text === "Swipe gauche/droite", 5000)
+            verify(!findObject(page, "shareButton").enabled, "nothing to share on an empty day")
+            compare(findObject(page, "agendaMetric1").value, "0")
+            mouseClick(findObject(page, "previousDayButton"))
+            tryVerify(() => findObject(page, "agendaDayHint").text === "Aujourd'hui - swipe gauche/droite", 5000)
+        }
+
         function test_filterSearchAndEmptyDay() {
             const page = createTemporaryObject(agendaComponent, root)
-            const cancelled = findText(page, "Annulées (1)")
+            const cancelled = findObject(page, "filterCancelled")
             verify(cancelled)
             mouseClick(cancelled)
             tryVerify(() => findText(page, "Petit") !== null, 5000, "Petit")
@@ -314,8 +406,8 @@ Item {
             tryVerify(() => findText(page, "Aucune réservation annulées le Samedi 14 juin.") !== null, 5000, "Aucune réservation annulées le Samedi 14 juin.")
             mouseClick(findText(page, "‹"))
             tryVerify(() => findText(page, "Vendredi 13 juin") !== null, 5000, "back to Friday")
-            const planned = findText(page, "En attente (4)")
-            verify(planned, "En attente (4)")
+            const planned = findObject(page, "filterPlanned")
+            verify(planned.count === 4, "4 planned")
             planned.clicked()
             tryVerify(() => findText(page, "Dupont") !== null, 5000, "Dupont")
         }

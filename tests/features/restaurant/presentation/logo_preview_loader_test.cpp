@@ -1,5 +1,6 @@
 // The logo preview fetches only web links, within its time and size limits, and shows only
 // what decodes as a picture; a small HTTP server on loopback stands for the logo's host.
+#include "features/restaurant/presentation/logo_preview.h"
 #include "features/restaurant/presentation/logo_preview_loader.h"
 
 #include <QBuffer>
@@ -116,4 +117,22 @@ TEST(LogoPreviewLoaderTest, WhatIsNotAPictureWithinTheLimitsShowsNothing)
         LogoPreviewLoader loader(limits, nullptr);
         EXPECT_TRUE(loadWith(loader, server.url()).isNull());
     }
+}
+
+TEST(LogoPreviewTest, ALinkIsFetchedOnceTypingPauses)
+{
+    FixedHttpServer server(httpAnswer(pngBytes()));
+    restaurant::LogoPreview preview;
+    const QString link = server.url();
+    // Typed one character at a time, as in the field.
+    for (qsizetype length = 1; length <= link.size(); ++length)
+        preview.setLink(link.left(length));
+    EXPECT_EQ(preview.status(), QStringLiteral("loading"));
+    QSignalSpy status(&preview, &restaurant::LogoPreview::statusChanged);
+    ASSERT_TRUE(status.wait(20000));
+    EXPECT_EQ(preview.status(), QStringLiteral("ready"));
+    EXPECT_EQ(server.connections, 1) << "one fetch for the whole link";
+
+    preview.setLink(QStringLiteral("  "));
+    EXPECT_EQ(preview.status(), QStringLiteral("empty"));
 }

@@ -43,6 +43,32 @@ TEST(OpeningHoursDialogModelTest, TimesSurviveTheSwitchAndAreKeptAsTyped)
     EXPECT_EQ(OpeningHoursDialogModel::fromVariantMap(OpeningHoursDialogModel::toVariantMap(saved)), saved);
 }
 
+TEST(OpeningHoursDialogModelTest, OnlyTimesOfDayCanBeSaved)
+{
+    const struct {
+        const char *field;
+        const char *typed;
+        const char *error;
+    } cases[] = {
+        {"lunchStart", "25:99", "Début service midi : heure invalide \"25:99\". Saisissez une heure entre 00:00 et 23:59 (HH:MM)."},
+        {"lunchEnd", "14:60", "Fin service midi : heure invalide \"14:60\". Saisissez une heure entre 00:00 et 23:59 (HH:MM)."},
+        {"dinnerEnd", " minuit ", "Fin service soir : heure invalide \"minuit\". Saisissez une heure entre 00:00 et 23:59 (HH:MM)."},
+        {"dinnerStart", "24:00", "Début service soir : heure invalide \"24:00\". Saisissez une heure entre 00:00 et 23:59 (HH:MM)."},
+        {"dinnerStart", "1900", "Début service soir : heure invalide \"1900\". Saisissez une heure entre 00:00 et 23:59 (HH:MM)."},
+        {"lunchStart", " 9:05 ", ""},
+        {"dinnerEnd", "23:59", ""},
+        {"lunchEnd", "   ", ""},
+    };
+    for (const auto &c : cases) {
+        OpeningHoursDialogModel model;
+        model.setOpeningHours(RestaurantOpeningHours{.day = 2, .isOpen = true});
+        model.setProperty(c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(model.errorText(), QString::fromUtf8(c.error)) << c.field << " " << c.typed;
+        model.setProperty("isOpen", false);
+        EXPECT_EQ(model.errorText(), QString()) << "a closed day keeps its times without saving them";
+    }
+}
+
 TEST(OpeningHoursDialogModelTest, DayNames)
 {
     const std::pair<int, const char *> days[] = {{1, "Lundi"}, {3, "Mercredi"}, {7, "Dimanche"}, {0, "Jour"}, {8, "Jour"}};

@@ -46,5 +46,32 @@ Item {
             dialog.reject()
             compare(savedSpy.count, 1)
         }
+
+        function test_aTimeOutOfTheDayIsRefusedInFrench() {
+            const dialog = createTemporaryObject(dialogComponent, parent,
+                                                 { openingHours: { day: 2, isOpen: true } })
+            savedSpy.target = dialog
+            savedSpy.clear()
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            const field = findChild(dialog.contentItem, "lunchStartField")
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const typed of "25:99")
+                keyClick(typed)
+            const error = findChild(dialog.contentItem, "hoursError")
+            tryVerify(() => error.visible)
+            compare(error.text, "Début service midi : heure invalide \"25:99\". Saisissez une heure entre 00:00 et 23:59 (HH:MM).")
+            const save = findChild(dialog.footer, "saveHoursButton")
+            verify(!save.enabled)
+            mouseClick(save)
+            compare(savedSpy.count, 0)
+            field.selectAll()
+            for (const typed of "12:15")
+                keyClick(typed)
+            tryVerify(() => !error.visible)
+            verify(save.enabled)
+        }
     }
 }

@@ -115,6 +115,11 @@ protected:
         record(auth::currentUserProfileProvider, "currentUserProfile");
         record(restaurant::restaurantProfileStreamProvider, "restaurantProfile");
         record(auth::staffUsersStreamProvider, "staffUsers");
+        // What the application binds for the areas above (reservations, cash register, notes, printing).
+        container.overrideWithValue(users::signOutInvalidationsProvider,
+                                    users::SignOutInvalidations([this](state::ProviderContainer &) {
+                                        builds.append(QStringLiteral("areasAbove"));
+                                    }));
         builds.clear();
     }
 
@@ -129,8 +134,8 @@ protected:
     }
 
     const QStringList oneRound{QStringLiteral("catalogCategories"), QStringLiteral("catalogRules"),
-                               QStringLiteral("currentUserProfile"), QStringLiteral("restaurantProfile"),
-                               QStringLiteral("staffUsers")};
+                               QStringLiteral("currentUserProfile"), QStringLiteral("areasAbove"),
+                               QStringLiteral("restaurantProfile"), QStringLiteral("staffUsers")};
     QStringList builds;
     std::vector<state::Subscription> listening;
 };
