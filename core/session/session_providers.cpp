@@ -1,7 +1,5 @@
 #include "session_providers.h"
 
-#include "access_paths.h"
-
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 #include "platform/state/provider_container.h"
@@ -63,7 +61,7 @@ const state::Provider<std::optional<QString>> activeRestaurantIdProvider(
 
 const state::Provider<QString> activeRestaurantScopeProvider(
     QStringLiteral("activeRestaurantScopeProvider"), [](state::Ref &ref) {
-        return ref.watch(activeRestaurantIdProvider).value_or(accesspaths::legacyDefaultRestaurantId);
+        return ref.watch(activeRestaurantIdProvider).value_or(QString());
     });
 
 } // namespace core
