@@ -312,9 +312,11 @@ Item {
                 return popupOf(confirm)
             }
             if (screen === "ticket") {
-                const faults = popupOf(page.openTicket(0))
+                const ticket = page.openTicket("ticket_t4_p1")
+                verify(findText(ticket, "Total final") !== null, "the order's amounts are shown")
+                const faults = popupOf(ticket)
                 // The dialog's own text when the order is not listed here.
-                const fallback = page.openTicket(-1)
+                const fallback = page.openTicket("")
                 fallback.details = { title: "Table 4", text: "Le ticket existe dans le journal du compte client, mais le detail de commande n est pas encore charge sur cet appareil." }
                 return faults.concat(popupOf(fallback))
             }
@@ -340,6 +342,14 @@ Item {
                     suspicious: { text: "Montant saisi : 1250.00 EUR\nSolde restant du : 1250.00 EUR\n\nCe montant semble inhabituel. Confirmer l encaissement ?" }
                 }
                 collection.dialog.show(screen, samples[screen])
+                if (screen === "cashReceived" || screen === "cashChange") {
+                    // The payment screens' own sheets, not plain fields.
+                    const shared = findByName(collection.dialog.contentItem, screen === "cashReceived" ? "sharedCashReceived" : "sharedCashChange")
+                    verify(shared !== null)
+                    tryVerify(() => shared.status === Loader.Ready)
+                    if (screen === "cashReceived")
+                        verify(findByName(shared.item, "denominationGrid") !== null, "the banknote and coin grid")
+                }
                 faults = popupOf(collection.dialog)
             }
             if (collection.sheet.visible)
