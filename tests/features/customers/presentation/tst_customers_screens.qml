@@ -287,7 +287,16 @@ Item {
                     return popupOf(dialog)
                 dialog.open()
                 tryVerify(() => dialog.opened)
-                const faults = popupOf(findByName(dialog, screen === "picker" ? "quoteCustomerPicker" : "eventDatePicker"))
+                const shown = findByName(dialog, screen === "picker" ? "quoteCustomerPicker" : "eventDatePicker")
+                if (screen === "picker") {
+                    shown.open()
+                    tryVerify(() => shown.opened)
+                    // The customers are listed, not only the search field: 520 x 440 of content.
+                    tryVerify(() => findText(shown.contentItem, "Mme Dupont") !== null)
+                    verify(shown.contentItem.width >= 500 && shown.contentItem.height >= 400,
+                           "picker content " + shown.contentItem.width + " x " + shown.contentItem.height)
+                }
+                const faults = popupOf(shown)
                 dialog.close()
                 return faults
             }
