@@ -10,6 +10,7 @@
 #include "features/customers/application/quote_creation_entry.h"
 #include "features/customers/application/quotes_providers.h"
 #include "features/general_settings/application/release_link.h"
+#include "features/ordering/presentation/order_screens.h"
 #include "features/payment/application/payment_flow_entry.h"
 #include "features/payment/application/payment_flow_services.h"
 #include "features/printing/application/catalog_printers_binding.h"
@@ -20,6 +21,7 @@
 #include "features/reservations/application/agenda_platform.h"
 #include "features/reservations/application/reservations_providers.h"
 #include "features/users/application/my_account_controller.h"
+#include "features/workspace/application/ticket_actions.h"
 #include "platform/camera/barcode_scanner_provider.h"
 #include "platform/camera/plugin_scanner_factory.h"
 #include "platform/auth/auth_service.h"
@@ -155,6 +157,8 @@ void AppFrame::createProviderContainer()
     });
     m_providers->overrideWithValue(users::signOutInvalidationsProvider,
                                    users::SignOutInvalidations(invalidateRestaurantScopedAbove));
+    m_providers->overrideWithValue(workspace::orderPageOpenerProvider,
+                                   [](QObject *scope, const QString &sessionId) { orders::pushRoomOrderPage(scope, sessionId); });
     restoreKeptSignIn(authService);
     auto *scope = new view_model::ProviderScope(*m_providers, this);
     if (QQuickItem *root = m_window.rootObject())

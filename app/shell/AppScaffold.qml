@@ -132,7 +132,6 @@ Page {
         OrdersPage {
             scope: appScaffold.scope
             showAppBar: false
-            onOrderPageRequested: id => OrderScreens.openRoomOrderPage(appScaffold.scope, id)
         }
     }
     // The boards open a session's page on the root navigator, above the tabs.

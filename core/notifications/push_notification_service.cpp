@@ -30,7 +30,8 @@ QCoro::Task<void> PushNotificationService::initialize(QString restaurantId, QStr
     } catch (...) {
         co_return; // no push on this platform
     }
-    const QString restaurant = restaurantId.trimmed().isEmpty() ? defaultRestaurantId : restaurantId.trimmed();
+    // No restaurant known: the token is registered nowhere, never under another restaurant.
+    const QString restaurant = restaurantId.trimmed();
     const QString user = userId.trimmed();
 
     std::optional<QString> token;

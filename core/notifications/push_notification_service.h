@@ -30,8 +30,6 @@ struct NotificationNavigationSetup {
 // Nothing it does ever fails towards its caller.
 class PushNotificationService : public std::enable_shared_from_this<PushNotificationService> {
 public:
-    static inline const QString defaultRestaurantId = QStringLiteral("ORVANEL");
-
     PushNotificationService(std::shared_ptr<PushMessaging> messaging, std::shared_ptr<docdb::DocumentStore> store,
                             Navigate navigate,
                             NotificationNavigationSetup &navigationSetup = NotificationNavigationSetup::process());

@@ -1,6 +1,5 @@
 #include "session_providers.h"
 
-#include "access_paths.h"
 #include "server_reach_provider.h"
 
 #include "core/time/clock.h"
@@ -75,7 +74,7 @@ const state::Provider<std::optional<QString>> activeRestaurantIdProvider(
 
 const state::Provider<QString> activeRestaurantScopeProvider(
     QStringLiteral("activeRestaurantScopeProvider"), [](state::Ref &ref) {
-        return ref.watch(activeRestaurantIdProvider).value_or(accesspaths::legacyDefaultRestaurantId);
+        return ref.watch(activeRestaurantIdProvider).value_or(QString());
     });
 
 } // namespace core

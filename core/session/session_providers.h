@@ -27,7 +27,7 @@ extern const state::Provider<std::shared_ptr<AppSessionService>> appSessionServi
 extern const state::StreamProvider<AppSession> appSessionProvider;
 // The session's trimmed active restaurant id; nullopt while loading, failed or empty.
 extern const state::Provider<std::optional<QString>> activeRestaurantIdProvider;
-// The restaurant of every restaurant-scoped path; the legacy default "ORVANEL" when none is known.
+// The restaurant of every restaurant-scoped path; empty (every path under it refused) while none is known.
 extern const state::Provider<QString> activeRestaurantScopeProvider;
 
 } // namespace core

@@ -21,7 +21,9 @@ ProductVersion splitProductVersion(std::string_view text)
     const auto plus = text.find('+');
     if (plus == std::string_view::npos)
         return {std::string(text), {}};
-    return {std::string(text.substr(0, plus)), std::string(text.substr(plus + 1))};
+    // "1.0.6+43+7": a second "+" and what follows it are not part of the build.
+    const std::string_view build = text.substr(plus + 1);
+    return {std::string(text.substr(0, plus)), std::string(build.substr(0, build.find('+')))};
 }
 
 } // namespace host

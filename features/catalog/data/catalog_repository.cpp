@@ -86,8 +86,6 @@ CatalogRepository::CatalogRepository(std::shared_ptr<docdb::DocumentStore> store
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); })),
       m_overlay(std::make_shared<CatalogOverlay>())
 {
-    if (m_restaurantId.isEmpty())
-        m_restaurantId = legacyDefaultRestaurantId;
 }
 
 CatalogRepository::~CatalogRepository()

@@ -27,7 +27,7 @@ class CatalogRepository {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // A null or blank id gives the legacy default restaurant.
+    // A null or blank id names no restaurant: every path under it is refused.
     explicit CatalogRepository(std::shared_ptr<docdb::DocumentStore> store,
                                const std::optional<QString> &restaurantId = std::nullopt, Clock clock = {});
     ~CatalogRepository();
@@ -66,8 +66,6 @@ public:
 
     static QList<CatalogCategory> sortCategories(QList<CatalogCategory> categories);
     static QList<CatalogItem> sortItems(QList<CatalogItem> items);
-
-    static inline const QString legacyDefaultRestaurantId = QStringLiteral("ORVANEL");
 
 private:
     QString categoriesPath() const;

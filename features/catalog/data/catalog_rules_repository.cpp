@@ -23,8 +23,6 @@ CatalogRulesRepository::CatalogRulesRepository(std::shared_ptr<docdb::DocumentSt
       m_restaurantId(restaurantId ? restaurantId->trimmed() : QString()),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
-    if (m_restaurantId.isEmpty())
-        m_restaurantId = CatalogRepository::legacyDefaultRestaurantId;
 }
 
 QString CatalogRulesRepository::documentPath() const

@@ -21,7 +21,7 @@ class CatalogRulesRepository {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // A null or blank id gives the legacy default restaurant.
+    // A null or blank id names no restaurant: every path under it is refused.
     explicit CatalogRulesRepository(std::shared_ptr<docdb::DocumentStore> store,
                                     const std::optional<QString> &restaurantId = std::nullopt, Clock clock = {});
 

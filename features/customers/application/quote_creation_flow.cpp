@@ -45,15 +45,17 @@ QuoteCreationServices QuoteCreationServices::fromContainer(state::ProviderContai
     services.readSession = [&container](const QString &tableId) {
         return container.read(orders::roomTableProvider(tableId));
     };
-    services.quotes = container.read(quotesRepositoryProvider);
-    services.markConvertedToQuote = [controller = container.read(orders::roomOrderControllerProvider)](
-                                        QString quoteId, QString tableId) -> QCoro::Task<void> {
+    services.quotes = [&container] { return container.read(quotesRepositoryProvider); };
+    services.markConvertedToQuote = [&container](QString quoteId, QString tableId) -> QCoro::Task<void> {
+        const auto controller = container.read(orders::roomOrderControllerProvider);
         orders::SessionLifecycleActions actions(controller);
         auto marking = actions.markConvertedToQuote(std::move(quoteId), std::move(tableId));
         co_await marking;
     };
-    services.readCustomers = [customers = container.read(payment::customerAccountsRepositoryProvider)]() {
-        return customers->readCustomers();
+    services.readCustomers = [&container]() -> QCoro::Task<QList<orders::CustomerAccount>> {
+        const auto customers = container.read(payment::customerAccountsRepositoryProvider);
+        auto reading = customers->readCustomers();
+        co_return co_await reading;
     };
     services.profile = [&container] {
         const auto profile = container.read(restaurant::restaurantProfileStreamProvider);
@@ -85,7 +87,8 @@ QCoro::Task<void> createQuoteFromOrder(QuoteCreationServices services, std::shar
     std::optional<orders::QuoteDocument> quote;
     std::exception_ptr failure;
     try {
-        auto creating = services.quotes->createFromOrder(*draft, *session);
+        const auto quotes = services.quotes();
+        auto creating = quotes->createFromOrder(*draft, *session);
         quote = co_await creating;
     } catch (...) {
         failure = std::current_exception();

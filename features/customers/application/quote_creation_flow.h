@@ -37,10 +37,11 @@ public:
     virtual void closePage() = 0;
 };
 
-// What the flow reads and writes beside the quotes store.
+// What the flow reads and writes beside the quotes store. The stores are looked up when the flow
+// runs: services made at start-up outlive the restaurant they would otherwise have seen.
 struct QuoteCreationServices {
     std::function<std::optional<orders::RoomTableState>(const QString &tableId)> readSession;
-    std::shared_ptr<QuotesRepository> quotes;
+    std::function<std::shared_ptr<QuotesRepository>()> quotes;
     std::function<QCoro::Task<void>(QString quoteId, QString tableId)> markConvertedToQuote;
     // Any failure reads as no customers.
     std::function<QCoro::Task<QList<orders::CustomerAccount>>()> readCustomers;

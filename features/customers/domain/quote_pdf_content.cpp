@@ -1,6 +1,7 @@
 #include "quote_pdf_content.h"
 
 #include "features/customers/domain/quote_pdf_text.h"
+#include "features/orders/domain/vat_shares.h"
 #include "features/restaurant/domain/restaurant_display_name.h"
 
 #include <algorithm>
@@ -44,28 +45,14 @@ QList<orders::RoomOrderLine> shownLines(const QuoteDocument &quote)
     return lines;
 }
 
-double vatRateOf(const orders::RoomOrderLine &line)
-{
-    return line.saleMode == orders::RoomOrderSaleMode::takeaway ? line.vatTakeaway : line.vatOnSite;
-}
-
 } // namespace
 
-QList<QuotePdfContent::VatGroup> QuotePdfContent::groupVat(const QList<orders::RoomOrderLine> &lines)
+QList<QuotePdfContent::VatGroup> QuotePdfContent::groupVat(const QList<orders::RoomOrderLine> &lines, double discount)
 {
+    // Whole cents, so that the rows and the total without VAT add up to the total shown.
     QList<VatGroup> groups;
-    for (const auto &line : lines) {
-        const double rate = vatRateOf(line);
-        const double total = line.total();
-        if (rate <= 0 || total <= 0)
-            continue;
-        const double vat = total - total / (1 + rate / 100);
-        auto group = std::find_if(groups.begin(), groups.end(), [rate](const VatGroup &g) { return g.rate == rate; });
-        if (group == groups.end())
-            groups.append({rate, vat});
-        else
-            group->amount += vat;
-    }
+    for (const auto &share : orders::vatSharesAfterDiscount(lines, discount))
+        groups.append({share.rate, share.vat()});
     return groups;
 }
 
@@ -169,9 +156,9 @@ QuotePdfContent QuotePdfContent::build(const QuoteDocument &quote, const Restaur
     for (const auto &line : lines) {
         content.rows.append({line.mergedDisplayName(), QString::number(line.quantity),
                              quoteAmountText(line.unitPrice + line.supplementsTotal()),
-                             quoteVatRateText(vatRateOf(line)), quoteAmountText(line.total())});
+                             quoteVatRateText(orders::lineVatRate(line)), quoteAmountText(line.total())});
     }
-    addTotals(content, quote, groupVat(lines));
+    addTotals(content, quote, groupVat(lines, quote.sourceTable.effectiveDiscountAmount()));
 
     if (quote.depositAmount > 0) {
         Box terms{QStringLiteral("Modalit\u00e9s de paiement"),

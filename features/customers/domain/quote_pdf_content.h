@@ -51,8 +51,9 @@ struct QuotePdfContent {
 
     static QuotePdfContent build(const orders::QuoteDocument &quote, const restaurant::RestaurantProfile &profile);
 
-    // VAT per rate over the lines, rates in the order they first appear.
-    static QList<VatGroup> groupVat(const QList<orders::RoomOrderLine> &lines);
+    // The VAT of what the customer pays (the order's discount spread over the rates), in whole
+    // cents, rates in the order they first appear.
+    static QList<VatGroup> groupVat(const QList<orders::RoomOrderLine> &lines, double discount);
 
 private:
     static QString defaultConditions(const restaurant::RestaurantProfile &profile);

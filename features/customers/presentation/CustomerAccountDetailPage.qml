@@ -38,16 +38,16 @@ Page {
     }
     // "Encaisser": the collection sheet, with the balance.
     function collect() { detail.collect() }
-    function openTicket(index) {
-        const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.ticketDetails(index), index: index })
+    function openTicket(movementId) {
+        const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.ticketDetails(movementId), movementId: movementId })
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
         return dialog
     }
 
-    function openCorrection(index) {
-        const dialog = correctionDialog.createObject(Overlay.overlay, { correction: detail.creditCorrection(index) })
-        dialog.submit = (amountText, reason) => detail.correctCredit(index, amountText, reason)
+    function openCorrection(movementId) {
+        const dialog = correctionDialog.createObject(Overlay.overlay, { correction: detail.creditCorrection(movementId) })
+        dialog.submit = (amountText, reason) => detail.correctCredit(movementId, amountText, reason)
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
     }
@@ -58,7 +58,7 @@ Page {
 
     Component {
         id: ticketDialog
-        CustomerTicketDetailsDialog { onShareRequested: index => detail.shareTicket(index) }
+        CustomerTicketDetailsDialog { onShareRequested: movementId => detail.shareTicket(movementId) }
     }
 
     Dialog {
@@ -188,7 +188,7 @@ Page {
             DetailList {
                 model: detail.credits
                 emptyText: "Aucun reglement."
-                delegate: MovementRow { onClicked: if (modelData.correctable) page.openCorrection(modelData.index) }
+                delegate: MovementRow { onClicked: if (modelData.correctable) page.openCorrection(modelData.movementId) }
             }
             DetailList { model: detail.journal; emptyText: "Aucun mouvement."; delegate: MovementRow { } }
         }
@@ -199,7 +199,7 @@ Page {
         ItemDelegate {
             required property var modelData
             width: ListView.view.width
-            onClicked: page.openTicket(modelData.index)
+            onClicked: page.openTicket(modelData.movementId)
             contentItem: RowLayout {
                 Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? AppTheme.light.warning : AppTheme.light.success }
                 ColumnLayout {

@@ -12,6 +12,11 @@ Item {
     readonly property alias sheet: sheetPopup
     readonly property alias dialog: dialogPopup
     readonly property alias receipt: receiptPopup
+    // The payment screens' cash sheets (banknote and coin grid, change), loaded by address: the
+    // payment screens stand in an area this one does not import. A sheet that cannot be loaded
+    // gives way to the plain fields below.
+    property url cashReceivedSheet: "qrc:/qt/qml/Orvanel/Payment/CashReceivedAmountSheet.qml"
+    property url cashChangeSheet: "qrc:/qt/qml/Orvanel/Payment/CashChangeSheet.qml"
     anchors.fill: parent
 
     Connections {
@@ -136,15 +141,25 @@ Item {
         width: parent ? Math.min(parent.width - 32, 480) : 0
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? Math.max(16, (parent.height - height) / 2) : 0
-        contentItem: Loader {
-            sourceComponent: {
-                switch (dialogPopup.kind) {
-                case "method": return methodView
-                case "amount": return amountView
-                case "cashReceived": return cashReceivedView
-                case "cashChange": return cashChangeView
-                case "suspicious": return suspiciousView
-                default: return emptyView
+        // As high as its dialog, at most the window: the banknote grid scrolls inside.
+        height: parent ? Math.min(implicitHeight, parent.height - 32) : implicitHeight
+        contentItem: ScrollView {
+            id: dialogScroller
+            clip: true
+            contentWidth: availableWidth
+            implicitHeight: dialogLoader.implicitHeight
+            Loader {
+                id: dialogLoader
+                width: dialogScroller.availableWidth
+                sourceComponent: {
+                    switch (dialogPopup.kind) {
+                    case "method": return methodView
+                    case "amount": return amountView
+                    case "cashReceived": return cashReceivedView
+                    case "cashChange": return cashChangeView
+                    case "suspicious": return suspiciousView
+                    default: return emptyView
+                    }
                 }
             }
         }
@@ -188,6 +203,40 @@ Item {
     }
     Component {
         id: cashReceivedView
+        Loader {
+            id: receivedLoader
+            objectName: "sharedCashReceived"
+            Component.onCompleted: setSource(host.cashReceivedSheet,
+                                             { "initialReceived": dialogPopup.args.amount, "due": dialogPopup.args.amount })
+            onStatusChanged: if (status === Loader.Error) sourceComponent = plainCashReceivedView
+            Connections {
+                target: receivedLoader.item
+                ignoreUnknownSignals: true
+                function onConfirmed(received) { dialogPopup.reply(Number(received).toFixed(2)) }
+                function onKeyboardRequested(initialValue) {
+                    cashKeyboard.text = initialValue > 0 ? Number(initialValue).toFixed(2) : ""
+                    cashKeyboardDialog.open()
+                }
+            }
+            Dialog {
+                id: cashKeyboardDialog
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                title: "Montant recu en especes"
+                modal: true
+                TextField { id: cashKeyboard; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true }
+                footer: DialogButtonBox {
+                    Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+                    Button {
+                        text: "OK"
+                        onClicked: { cashKeyboardDialog.close(); dialogPopup.reply(cashKeyboard.text) }
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: plainCashReceivedView
         ColumnLayout {
             Label { text: "Montant recu"; font.pixelSize: 20; font.bold: true }
             AmountRow { label: "A encaisser"; amount: dialogPopup.args.amount }
@@ -201,6 +250,22 @@ Item {
     }
     Component {
         id: cashChangeView
+        Loader {
+            id: changeLoader
+            objectName: "sharedCashChange"
+            Component.onCompleted: setSource(host.cashChangeSheet, { "change": dialogPopup.args.change,
+                                                                     "received": dialogPopup.args.received,
+                                                                     "due": dialogPopup.args.amount })
+            onStatusChanged: if (status === Loader.Error) sourceComponent = plainCashChangeView
+            Connections {
+                target: changeLoader.item
+                ignoreUnknownSignals: true
+                function onConfirmed() { dialogPopup.reply(true) }
+            }
+        }
+    }
+    Component {
+        id: plainCashChangeView
         ColumnLayout {
             Label { text: "Rendu monnaie"; font.pixelSize: 20; font.bold: true }
             AmountRow { label: "Total a payer"; amount: dialogPopup.args.amount }

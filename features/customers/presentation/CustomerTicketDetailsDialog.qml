@@ -9,8 +9,8 @@ Dialog {
     id: dialog
     objectName: "ticketDetailsDialog"
     property var details: ({})
-    property int index: -1
-    signal shareRequested(int index)
+    property string movementId
+    signal shareRequested(string movementId)
 
     anchors.centerIn: Overlay.overlay
     width: Math.min(520, (parent ? parent.width : 520) - 32)
@@ -18,7 +18,9 @@ Dialog {
     modal: true
     title: details.title || ""
 
-    ScrollView {
+    // The content item itself: a plain child keeps its own size, and a scroll view whose
+    // width follows its content drew nothing.
+    contentItem: ScrollView {
         id: scroller
         contentWidth: availableWidth
         implicitHeight: orderColumn.implicitHeight
@@ -97,7 +99,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button { text: "\u{1F4E4} Partager"; onClicked: dialog.shareRequested(dialog.index) }
+        Button { text: "\u{1F4E4} Partager"; onClicked: dialog.shareRequested(dialog.movementId) }
         Button { text: "Fermer"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
     }
 }

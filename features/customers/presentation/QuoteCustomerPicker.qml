@@ -12,37 +12,48 @@ Dialog {
     title: "Choisir un client"
     modal: true
     anchors.centerIn: Overlay.overlay
-    standardButtons: Dialog.Cancel
     onOpened: { search.text = ""; search.forceActiveFocus() }
-    Component.onCompleted: standardButton(Dialog.Cancel).text = "Annuler"
+    footer: DialogButtonBox {
+        Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+    }
 
-    contentItem: ColumnLayout {
+    // The rows in a column of their own: the picker is as wide as the Part says (520 x 440), and
+    // a layout set as content item reported its own size and shrank it to the search field.
+    contentItem: Item {
         implicitWidth: 520
         implicitHeight: 440
         TextField {
             id: search
-            Layout.fillWidth: true
+            anchors.left: parent.left
+            anchors.right: parent.right
             placeholderText: "\u{1F50D} Rechercher"
         }
-        ListView {
-            id: rows
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        ScrollView {
+            id: scroller
+            anchors.top: search.bottom
+            anchors.topMargin: 8
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             clip: true
-            model: picker.model ? picker.model.pickerRows(search.text) : []
-            delegate: ItemDelegate {
-                required property var modelData
-                width: rows.width
-                contentItem: ColumnLayout {
-                    Label { text: (modelData.business ? "\u{1F3E2} " : "\u{1F464} ") + modelData.displayName; font.bold: true }
-                    Label { visible: modelData.details !== ""; text: modelData.details; color: AppTheme.light.subtitleText }
+            contentWidth: availableWidth
+            Column {
+                width: scroller.availableWidth
+                Repeater {
+                    id: rows
+                    model: picker.model ? picker.model.pickerRows(search.text) : []
+                    ItemDelegate {
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        text: (modelData.business ? "\u{1F3E2} " : "\u{1F464} ") + modelData.displayName
+                              + (modelData.details !== "" ? "\n" + modelData.details : "")
+                        onClicked: { picker.chosen(modelData.id); picker.close() }
+                    }
                 }
-                onClicked: { picker.chosen(modelData.id); picker.close() }
-            }
-            Label {
-                anchors.centerIn: parent
-                visible: rows.count === 0
-                text: "Aucun client trouve."
+                Label {
+                    visible: rows.count === 0
+                    text: "Aucun client trouve."
+                }
             }
         }
     }

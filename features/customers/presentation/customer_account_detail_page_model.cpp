@@ -202,14 +202,13 @@ QString CustomerAccountDetailPageModel::balanceText() const
 QVariantList CustomerAccountDetailPageModel::ticketRows(bool settled) const
 {
     QVariantList rows;
-    for (qsizetype index = 0; index < m_statuses.size(); ++index) {
-        const auto &status = m_statuses.at(index);
+    for (const auto &status : m_statuses) {
         if (status.settled != settled)
             continue;
         const bool open = status.remaining > openEpsilon;
         const auto order = orderOf(status);
         rows << QVariantMap{
-            {QStringLiteral("index"), index},
+            {QStringLiteral("movementId"), status.debit.id},
             {QStringLiteral("title"), status.title()},
             {QStringLiteral("subtitle"),
              (open ? QStringLiteral("Reste ") + euroAmountText(status.remaining)
@@ -235,8 +234,7 @@ QVariantList CustomerAccountDetailPageModel::movementRows(bool creditsOnly) cons
 {
     QVariantList rows;
     const auto movements = movementList();
-    for (qsizetype index = 0; index < movements.size(); ++index) {
-        const auto &movement = movements.at(index);
+    for (const auto &movement : movements) {
         const bool credit = movement.type == orders::CustomerAccountMovementType::credit;
         if (creditsOnly && !credit)
             continue;
@@ -256,7 +254,7 @@ QVariantList CustomerAccountDetailPageModel::movementRows(bool creditsOnly) cons
                             {QStringLiteral("amount"), (credit ? QStringLiteral("-") : QStringLiteral("+")) +
                                                            euroAmountText(movement.amount)},
                             {QStringLiteral("credit"), credit},
-                            {QStringLiteral("index"), index},
+                            {QStringLiteral("movementId"), movement.id},
                             // Payments are corrected from their own tab, while the account is active.
                             {QStringLiteral("correctable"), creditsOnly && active()}};
     }
@@ -319,11 +317,17 @@ QString CustomerAccountDetailPageModel::statementText() const
                                  QDateTime::currentDateTime());
 }
 
-void CustomerAccountDetailPageModel::share(const QString &text, const QString &subject)
+void CustomerAccountDetailPageModel::share(const QString &text, const QString &subject, const QString &copied)
 {
     auto *plugin = container() ? container()->read(payment::sharePluginProvider) : nullptr;
-    if (plugin && plugin->shareText(text, subject) != plugins::ShareOutcome::Failed)
+    const plugins::ShareOutcome outcome = plugin ? plugin->shareText(text, subject) : plugins::ShareOutcome::Failed;
+    if (outcome == plugins::ShareOutcome::Shared)
         return;
+    // The desktop has no share sheet: its share layer copied the text, and the screen says so.
+    if (outcome == plugins::ShareOutcome::CopiedToClipboard) {
+        emit messageRequested(copied);
+        return;
+    }
     // Nowhere to share: the text still reaches the clipboard.
     QGuiApplication::clipboard()->setText(text);
     emit messageRequested(QStringLiteral("Erreur partage. Texte copie. (partage indisponible)"));
@@ -331,7 +335,7 @@ void CustomerAccountDetailPageModel::share(const QString &text, const QString &s
 
 void CustomerAccountDetailPageModel::shareStatement()
 {
-    share(statementText(), {});
+    share(statementText(), {}, QStringLiteral("Releve copie dans le presse-papiers."));
 }
 
 void CustomerAccountDetailPageModel::printStatement()
@@ -354,11 +358,13 @@ QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount 
     }
 }
 
-QVariantMap CustomerAccountDetailPageModel::ticketDetails(int index) const
+QVariantMap CustomerAccountDetailPageModel::ticketDetails(const QString &movementId) const
 {
-    if (index < 0 || index >= m_statuses.size())
+    const auto found = std::find_if(m_statuses.cbegin(), m_statuses.cend(),
+                                    [&](const CustomerTicketStatus &status) { return status.debit.id == movementId; });
+    if (movementId.isEmpty() || found == m_statuses.cend())
         return {};
-    const auto &status = m_statuses.at(index);
+    const auto &status = *found;
     QVariantMap details{{QStringLiteral("title"), status.title()}, {QStringLiteral("hasOrder"), false}};
     const auto order = orderOf(status);
     if (!order) {
@@ -390,12 +396,13 @@ QVariantMap CustomerAccountDetailPageModel::ticketDetails(int index) const
     return details;
 }
 
-void CustomerAccountDetailPageModel::shareTicket(int index)
+void CustomerAccountDetailPageModel::shareTicket(const QString &movementId)
 {
-    const auto details = ticketDetails(index);
+    const auto details = ticketDetails(movementId);
     if (!details.isEmpty())
         share(details.value(QStringLiteral("shareText")).toString(),
-              details.value(QStringLiteral("subject"), details.value(QStringLiteral("title"))).toString());
+              details.value(QStringLiteral("subject"), details.value(QStringLiteral("title"))).toString(),
+              QStringLiteral("Ticket copie dans le presse-papiers."));
 }
 
 void CustomerAccountDetailPageModel::collect()
@@ -419,26 +426,37 @@ void CustomerAccountDetailPageModel::collect()
                                                           std::move(movementId));
             co_return co_await printing;
         },
-        .share = [this](const QString &text) { share(text, {}); }};
+        .share = [this](const QString &text) { share(text, {}, QStringLiteral("Recu copie dans le presse-papiers.")); }};
     m_collection->begin(*m_account, orders::customerAccountBalance(movementList()), std::move(services));
 }
 
-QVariantMap CustomerAccountDetailPageModel::creditCorrection(int index) const
+std::optional<orders::CustomerAccountMovement> CustomerAccountDetailPageModel::listedCredit(
+    const QString &movementId) const
 {
     const auto movements = movementList();
-    if (index < 0 || index >= movements.size() ||
-        movements.at(index).type != orders::CustomerAccountMovementType::credit)
+    const auto found = std::find_if(movements.cbegin(), movements.cend(), [&](const auto &movement) {
+        return movement.id == movementId && movement.type == orders::CustomerAccountMovementType::credit;
+    });
+    if (movementId.isEmpty() || found == movements.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QVariantMap CustomerAccountDetailPageModel::creditCorrection(const QString &movementId) const
+{
+    const auto credit = listedCredit(movementId);
+    if (!credit)
         return {};
-    const double amount = movements.at(index).amount;
+    const double amount = credit->amount;
     return {{QStringLiteral("current"), QStringLiteral("Montant actuel : ") + euroAmountText(amount)},
             {QStringLiteral("amount"), QString::number(amount, 'f', 2)}};
 }
 
-bool CustomerAccountDetailPageModel::correctCredit(int index, const QString &amountText, const QString &reason)
+bool CustomerAccountDetailPageModel::correctCredit(const QString &movementId, const QString &amountText,
+                                                   const QString &reason)
 {
-    const auto movements = movementList();
-    if (index < 0 || index >= movements.size() ||
-        movements.at(index).type != orders::CustomerAccountMovementType::credit)
+    const auto credit = listedCredit(movementId);
+    if (!credit)
         return false;
     const double amount = parseCorrectionAmount(amountText);
     if (amount < 0.0)
@@ -446,7 +464,7 @@ bool CustomerAccountDetailPageModel::correctCredit(int index, const QString &amo
     if (reason.trimmed().isEmpty())
         emit messageRequested(QStringLiteral("Motif de correction obligatoire."));
     else
-        correct(movements.at(index), amount, reason.trimmed());
+        correct(*credit, amount, reason.trimmed());
     return true;
 }
 

@@ -79,20 +79,22 @@ public:
     Q_INVOKABLE QString statementText() const;
     Q_INVOKABLE void shareStatement();
     Q_INVOKABLE void printStatement();
-    // {title, text, shareText, subject} of the ticket at that index of the statuses; with its
+    // {title, text, shareText, subject} of the ticket whose debit movement has that id; with its
     // order also {hasOrder, chips [{icon, text}], lines [{title, amount, extras}],
-    // amounts [{label, amount, emphasised}], payments}.
-    Q_INVOKABLE QVariantMap ticketDetails(int index) const;
-    Q_INVOKABLE void shareTicket(int index);
+    // amounts [{label, amount, emphasised}], payments}. Rows and dialogs name movements by id:
+    // a movement arriving meanwhile moves every position.
+    Q_INVOKABLE QVariantMap ticketDetails(const QString &movementId) const;
+    Q_INVOKABLE void shareTicket(const QString &movementId);
 
     CustomerCollectionModel *collection() const { return m_collection; }
     // "Encaisser": opens the collection sheet with the balance, unless the account is inactive.
     Q_INVOKABLE void collect();
-    // The payment at that index of the journal, as the correction dialog shows it:
+    // The payment with that movement id, as the correction dialog shows it:
     // {current, amount}; empty for anything but a payment.
-    Q_INVOKABLE QVariantMap creditCorrection(int index) const;
-    // "Enregistrer correction": false, and nothing done, for an amount that is not a number or negative.
-    Q_INVOKABLE bool correctCredit(int index, const QString &amountText, const QString &reason);
+    Q_INVOKABLE QVariantMap creditCorrection(const QString &movementId) const;
+    // "Enregistrer correction": false, and nothing done, for an amount that is not a number or
+    // negative, or a movement no longer listed.
+    Q_INVOKABLE bool correctCredit(const QString &movementId, const QString &amountText, const QString &reason);
 
 signals:
     void accountChanged();
@@ -105,9 +107,11 @@ protected:
 
 private:
     QList<orders::CustomerAccountMovement> movementList() const;
+    std::optional<orders::CustomerAccountMovement> listedCredit(const QString &movementId) const;
     QVariantList ticketRows(bool settled) const;
     QVariantList movementRows(bool creditsOnly) const;
-    void share(const QString &text, const QString &subject);
+    // `copied`: what the screen says when the share layer only put the text on the clipboard.
+    void share(const QString &text, const QString &subject, const QString &copied);
     std::optional<orders::RoomTableState> orderOf(const CustomerTicketStatus &status) const;
     void follow();
     QCoro::Task<void> run(QCoro::Task<void> task, QString message, bool close);

@@ -125,15 +125,9 @@ void QuoteDraftDialogModel::prefillNewCustomer(QObject *form) const
 {
     if (!form)
         return;
-    const auto account = m_form.startingAccount();
-    form->setProperty("business", false);
-    form->setProperty("lastName", account.lastName);
-    form->setProperty("phone", account.phone);
-    form->setProperty("email", account.email);
-    form->setProperty("address", account.address);
-    form->setProperty("country", account.country);
-    form->setProperty("taxId", account.taxId);
-    form->setProperty("vatNumber", account.vatNumber);
+    // Handed over as the form's starting account: the form opens as "Modifier client", its
+    // result keeping the empty id of an account not stored yet.
+    QMetaObject::invokeMethod(form, "setInitial", Q_ARG(orders::CustomerAccount, m_form.startingAccount()));
 }
 
 void QuoteDraftDialogModel::createCustomer(QObject *form)

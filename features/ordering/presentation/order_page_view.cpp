@@ -56,7 +56,7 @@ QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPr
         chips.append({QStringLiteral("clock"), *session.deliveryTimeLabel()});
     chips.append({QStringLiteral("receipt"), QStringLiteral("%1 lignes").arg(session.lines.size())});
     if (!takeaway)
-        chips.append({QStringLiteral("payments"), core::formatFixed(session.total(), 2) + QStringLiteral(" EUR")});
+        chips.append({QStringLiteral("payments"), core::formatFixed(session.payableTotal(), 2) + QStringLiteral(" EUR")});
     if (print.pendingLineCount >= 1)
         chips.append({QStringLiteral("send"), QStringLiteral("%1 a envoyer").arg(print.pendingLineCount), ChipTone::warning});
     if (print.summary.scheduledCount >= 1 && print.summary.nextScheduledAt)

@@ -146,7 +146,8 @@ QString RoomOrderPageModel::totalText() const
 {
     if (!takeaway())
         return {};
-    return QStringLiteral("Total commande : ") + core::formatFixed(m_session->total(), 2) + QStringLiteral(" EUR");
+    // What the customer pays: a ticket reopened after its discount shows the discounted total.
+    return QStringLiteral("Total commande : ") + core::formatFixed(m_session->payableTotal(), 2) + QStringLiteral(" EUR");
 }
 
 QVariantList RoomOrderPageModel::chips() const

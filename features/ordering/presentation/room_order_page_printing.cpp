@@ -4,6 +4,7 @@
 #include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/domain/room_order_send_status.h"
+#include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
 
 namespace orders {
@@ -224,6 +225,7 @@ QCoro::Task<void> RoomOrderPageModel::runPrintScheduledNow()
         const auto result = co_await s.port->printScheduledJobsNowForTable(m_tableId);
         s.show(result.message);
     } catch (...) {
+        s.show(printActionErrorMessage(std::current_exception()));
     }
 }
 
@@ -241,6 +243,7 @@ QCoro::Task<void> RoomOrderPageModel::runRetry(PrinterRole role)
         const QString message = co_await retryFailedQueuedPrintsForRole(s, candidates, role, m_tableId);
         s.show(message);
     } catch (...) {
+        s.show(printActionErrorMessage(std::current_exception()));
     }
     if (guard.isMounted()) {
         (role == PrinterRole::bar ? m_flags.bar : m_flags.kitchen) = false;
@@ -285,11 +288,11 @@ QCoro::Task<void> RoomOrderPageModel::runNote(bool duplicate)
     const auto guard = m_guard;
     const auto s = services();
     const QString tableId = m_tableId;
-    const auto guardService = container()->read(sensitiveActionGuardServiceProvider);
     try {
         auto session = latestSession();
         bool allowed = true;
         if (session.isClosed) {
+            const auto guardService = container()->read(sensitiveActionGuardServiceProvider);
             const auto verdict = co_await guardService->evaluate(RoomOrdersSensitiveAction::finalReceipt, tableId);
             allowed = verdict.allowed;
             if (!allowed)
@@ -302,6 +305,9 @@ QCoro::Task<void> RoomOrderPageModel::runNote(bool duplicate)
         if (allowed)
             s.show(co_await s.port->printCashReceipt(session, duplicate));
     } catch (...) {
+        // The server away, say: the note is not printed and the screen says so.
+        s.show((duplicate ? QStringLiteral("Duplicata non imprime : ") : QStringLiteral("Note non imprimee : "))
+               + docdb::userErrorText(std::current_exception()));
     }
     if (guard.isMounted()) {
         m_flags.cash = false;

@@ -46,6 +46,8 @@ QString accountErrorMessage(const QString &text)
         return QStringLiteral("Ce client est desactive. Reactivez-le avant de mettre un ticket sur son compte.");
     if (text.contains(QLatin1String("customer_account_missing")))
         return kAccountNotFound;
+    if (text == kPendingLinesCloseRefusal)
+        return kPendingLinesCloseRefusal;
     return QStringLiteral("Impossible de mettre le ticket sur compte client.");
 }
 
@@ -147,6 +149,8 @@ QCoro::Task<QString> PaymentActions::recordCustomerAccountPayment(QString tableI
     const double sanitized = sanitizedAmount(amount);
     if (sanitized <= 0.0)
         co_return kInvalidAmount;
+    if (accountChargeClosesWithPendingLines(*found, sanitized))
+        co_return kPendingLinesCloseRefusal;
     auto guard = core.evaluateSensitiveActionSafety(RoomOrdersSensitiveAction::payment, found->id);
     const RoomOrdersSensitiveActionGuardResult safety = co_await guard;
     if (!safety.allowed && !safety.message.trimmed().isEmpty())
@@ -167,6 +171,9 @@ QCoro::Task<QString> PaymentActions::recordCustomerAccountPayment(QString tableI
         const double charged = std::min(sanitized, stored.remainingTotal());
         if (!(charged > kMoneyTolerance))
             return stored;
+        // Lines added on another device meanwhile count too.
+        if (accountChargeClosesWithPendingLines(stored, charged))
+            throw StateError(kPendingLinesCloseRefusal);
         const QDateTime now = clock->now();
         RoomPaymentEntry entry;
         entry.id = payment;

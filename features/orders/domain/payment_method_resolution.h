@@ -28,6 +28,12 @@ ResolvedPaymentMethod resolvePaymentMethod(const QString &methodKey, const QStri
 RoomTableState withPaymentEntry(const RoomTableState &state, const RoomPaymentEntry &entry,
                                 const ResolvedPaymentMethod &method, const QDateTime &at);
 
+// A charge on a customer account that settles the session closes it "sur compte": it is
+// refused, as closing is, while articles wait to be sent to production.
+bool accountChargeClosesWithPendingLines(const RoomTableState &state, double amount);
+inline const QString kPendingLinesCloseRefusal =
+    QStringLiteral("Impossible de cloturer tant que des articles ne sont pas envoyes.");
+
 // Two decimals with a point, as messages show money ("12.50").
 QString moneyText(double amount);
 

@@ -99,6 +99,11 @@ RoomTableState withPaymentEntry(const RoomTableState &state, const RoomPaymentEn
     return state.copyWith(changes);
 }
 
+bool accountChargeClosesWithPendingLines(const RoomTableState &state, double amount)
+{
+    return state.hasPendingLines() && sanitizedAmount(amount) >= state.remainingTotal() - kMoneyTolerance;
+}
+
 QString moneyText(double amount)
 {
     return QString::number(amount, 'f', 2);

@@ -3,6 +3,7 @@
 
 #include "features/orders/application/payment_actions.h"
 #include "features/orders/domain/money.h"
+#include "features/orders/domain/payment_method_resolution.h"
 #include "features/orders/domain/room_table_state_labels.h"
 
 #include <QStringList>
@@ -34,9 +35,18 @@ QCoro::Task<bool> PaymentFlowCore::recordPartOnCustomerAccount(QList<orders::Roo
         host.showSnackBar(QStringLiteral("Montant de paiement invalide."));
         co_return false;
     }
+    // Refused before the picker: a charge that settles the ticket closes it.
+    if (orders::accountChargeClosesWithPendingLines(*before, amount)) {
+        host.showSnackBar(orders::kPendingLinesCloseRefusal);
+        co_return false;
+    }
     auto picking = host.askCustomerAccount();
     const auto account = co_await picking;
     if (!account || !host.isShown())
+        co_return false;
+    auto confirming = host.confirmAccountCharge(*account, amount, amount >= remaining - orders::kMoneyTolerance);
+    const bool confirmed = co_await confirming;
+    if (!confirmed || !host.isShown())
         co_return false;
 
     const QString paymentId = self->m_services.newPaymentId();

@@ -2,6 +2,7 @@
 
 #include "features/orders/domain/money.h"
 #include "features/orders/domain/room_table_state_labels.h"
+#include "features/orders/domain/vat_shares.h"
 
 #include <QStringList>
 
@@ -158,14 +159,8 @@ QString OrdersShareService::formatVatRate(double rate)
 QMap<double, double> OrdersShareService::buildVatSummary(const RoomTableState &session)
 {
     QMap<double, double> summary;
-    for (const auto &line : session.lines) {
-        const double rate =
-            line.saleMode == orders::RoomOrderSaleMode::takeaway ? line.vatTakeaway : line.vatOnSite;
-        const double total = line.total();
-        if (rate <= 0 || std::abs(total) <= orders::kMoneyTolerance)
-            continue;
-        summary[rate] += total - total / (1 + rate / 100);
-    }
+    for (const auto &share : orders::vatSharesAfterDiscount(session.lines, session.effectiveDiscountAmount()))
+        summary[share.rate] = share.vat();
     return summary;
 }
 

@@ -24,7 +24,8 @@ public:
 
     // "TVA 10 %", "TVA 5,5 %".
     static QString formatVatRate(double rate);
-    // VAT amount per rate, rates ascending; lines with no rate or no total are left out.
+    // VAT per rate of what the customer pays (the discount spread over the rates), rates ascending;
+    // rates with no rate or nothing to pay are left out.
     static QMap<double, double> buildVatSummary(const orders::RoomTableState &session);
 };
 

@@ -72,6 +72,9 @@ public:
     virtual QCoro::Task<void> showOrderItemsViewSheet(orders::RoomTableState session) = 0;
     // The customer picker, with "Ajouter client"; answers the chosen or created account.
     virtual QCoro::Task<std::optional<orders::CustomerAccount>> askCustomerAccount() = 0;
+    // Asked once the customer is chosen, before anything is written; true when confirmed.
+    virtual QCoro::Task<bool> confirmAccountCharge(orders::CustomerAccount account, double amount,
+                                                   bool closesTicket) = 0;
     virtual QCoro::Task<void> showPaymentFinalizationSheet(PaymentFinalizationActions actions) = 0;
     // No duration: the snack bar stays until dismissed.
     virtual void showSnackBar(QString message, std::optional<int> durationMs = 4000,

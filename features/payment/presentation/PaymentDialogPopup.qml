@@ -60,6 +60,7 @@ Popup {
             case "items": return itemsView
             case "finalization": return finalizationView
             case "customers": return customersView
+            case "accountConfirm": return accountConfirmView
             default: return emptyView
             }
         }
@@ -260,7 +261,27 @@ Popup {
             }
             CustomerAccountFormDialog {
                 id: customerForm
+                // Over the whole window: inside the picker's scrolling column it was squeezed to its title.
+                parent: Overlay.overlay
                 form.onSubmitted: popup.sheetModel.createCustomer(form)
+            }
+        }
+    }
+    Component {
+        id: accountConfirmView
+        ColumnLayout {
+            Label { text: "Mettre sur compte"; font.pixelSize: 20; font.bold: true }
+            Label { text: popup.args.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
+            Label {
+                visible: popup.args.closesTicket === true
+                text: "Le ticket sera cloture sur compte client."
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button { text: "Annuler"; onClicked: popup.close() }
+                Button { objectName: "confirmAccountCharge"; text: "Confirmer"; highlighted: true; onClicked: popup.reply(true) }
             }
         }
     }

@@ -63,6 +63,12 @@ QVariant optionalAmount(std::optional<double> value)
     return value ? QVariant(*value) : QVariant();
 }
 
+QString accountChargeQuestion(const QString &customer, double amount)
+{
+    return QStringLiteral("Mettre ") + QString::number(amount, 'f', 2) + QStringLiteral(" EUR sur le compte de ")
+        + customer + QStringLiteral(" ?");
+}
+
 // The payment core's dialogs, answered by the QML sheet. Once the sheet is gone
 // every dialog answers none.
 class QmlDialogHost final : public PaymentDialogHost {
@@ -170,6 +176,14 @@ public:
         account.displayName = map.value(QStringLiteral("displayName")).toString();
         co_return account;
     }
+    QCoro::Task<bool> confirmAccountCharge(orders::CustomerAccount account, double amount, bool closesTicket) override
+    {
+        auto asking = ask(QStringLiteral("accountConfirm"),
+                          {{QStringLiteral("text"), accountChargeQuestion(account.displayName, amount)},
+                           {QStringLiteral("closesTicket"), closesTicket}});
+        const QVariant answer = co_await asking;
+        co_return answer.toBool();
+    }
     QCoro::Task<void> showPaymentFinalizationSheet(PaymentFinalizationActions actions) override
     {
         if (!m_sheet)
@@ -237,14 +251,19 @@ void PaymentFlowSheetModel::scopeAttached()
         return;
     auto &providers = *container();
     m_sessionSubscription = providers.listen(orders::roomTableProvider(m_tableId), [this](const auto &) { refresh(); });
-    m_customersSubscription = providers.listen(customerAccountsStreamProvider, [this](const auto &value) {
-        m_customersLoading = value.isLoading();
-        m_customersError = value.hasError() ? QStringLiteral("Erreur clients : ") + value.errorText() : QString();
-        if (value.valueOrNull())
-            setCustomers(*value.valueOrNull());
-        else
-            emit customersChanged();
-    });
+    // Fired at once: a list already loaded by another screen sends no change, and the picker
+    // would wait for one forever.
+    m_customersSubscription = providers.listen(
+        customerAccountsStreamProvider,
+        [this](const auto &value) {
+            m_customersLoading = value.isLoading();
+            m_customersError = value.hasError() ? QStringLiteral("Erreur clients : ") + value.errorText() : QString();
+            if (value.valueOrNull())
+                setCustomers(*value.valueOrNull());
+            else
+                emit customersChanged();
+        },
+        true);
     auto services = PaymentFlowServices::fromContainer(providers);
     services.copyToClipboard = [](const QString &text) {
         if (auto *clipboard = QGuiApplication::clipboard())

@@ -1,5 +1,7 @@
 #include "room_print_service.h"
 
+#include "features/restaurant/domain/restaurant_display_name.h"
+
 #include "escpos_ticket_encoder.h"
 #include "kitchen_ticket_formatter.h"
 #include "room_ticket_formatter.h"
@@ -122,6 +124,21 @@ bool isConfirmedPrintOutcome(const PrinterConnectionTestResult &result)
 
 RoomPrintService::RoomPrintService(Collaborators collaborators) : m_c(std::move(collaborators)) {}
 
+void RoomPrintService::headWithRestaurant(OrderTicketOptions &options) const
+{
+    if (!m_c.profile)
+        return;
+    const restaurant::RestaurantProfile profile = m_c.profile();
+    options.primaryHeader = restaurant::restaurantDisplayName(profile);
+    const QString street = (profile.addressLine1.trimmed().isEmpty() ? profile.address : profile.addressLine1).trimmed();
+    const QString town = (profile.postalCode.trimmed() + QLatin1Char(' ') + profile.city.trimmed()).trimmed();
+    for (const QString &detail : {street, profile.addressLine2.trimmed(), town})
+        if (!detail.isEmpty())
+            options.headerDetails.append(detail);
+    if (!profile.phone.trimmed().isEmpty())
+        options.headerDetails.append(QStringLiteral("Tel : ") + profile.phone.trimmed());
+}
+
 QString RoomPrintService::duplicateRequestToken() const
 {
     return QString::number(m_c.clock->nowMicros());
@@ -136,10 +153,12 @@ std::vector<RoomPrintService::ProductionDocument> RoomPrintService::buildProduct
     const KitchenTicketFormatter kitchen(m_c.clock, constituents);
     const QString label = orders::kitchenLabel(session);
     const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
-    const OrderTicketOptions barOptions{.includeConstituents = constituents,
-                                        .includeHeaderLabel = !takeaway,
-                                        .includeTakeawayFooterDateTime = false,
-                                        .primaryHeader = takeawayPrimaryHeader(session)};
+    OrderTicketOptions barOptions{.includeConstituents = constituents,
+                                  .includeHeaderLabel = !takeaway,
+                                  .includeTakeawayFooterDateTime = false,
+                                  .primaryHeader = takeawayPrimaryHeader(session)};
+    if (!barOptions.primaryHeader)
+        headWithRestaurant(barOptions);
 
     std::vector<ProductionDocument> documents;
     for (const LineGroup &group : kGroups) {
@@ -369,10 +388,11 @@ RoomTicketDocument RoomPrintService::buildCashReceiptDocument(const PrinterTicke
 {
     const QList<RoomOrderLine> lines = orders::buildVisibleSentProductLines(session.lines, true);
     const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
-    return RoomTicketFormatter(m_c.clock).buildOrderTicket(
-        layout, lines, session, orders::kitchenLabel(session),
-        takeaway ? QStringLiteral("A EMPORTER") : QStringLiteral("NOTE"),
-        OrderTicketOptions{.includeTotal = true, .includeVatBreakdown = true});
+    OrderTicketOptions options{.includeTotal = true, .includeVatBreakdown = true};
+    headWithRestaurant(options);
+    return RoomTicketFormatter(m_c.clock).buildOrderTicket(layout, lines, session, orders::kitchenLabel(session),
+                                                           takeaway ? QStringLiteral("A EMPORTER") : QStringLiteral("NOTE"),
+                                                           options);
 }
 
 QCoro::Task<QString> RoomPrintService::printCashReceipt(RoomTableState session, bool asDuplicateCopy)

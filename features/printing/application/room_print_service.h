@@ -2,11 +2,13 @@
 
 #include "features/printing/application/print_coordinator_service.h"
 #include "features/printing/application/printer_job_queue_service.h"
+#include "features/printing/application/room_ticket_formatter.h"
 #include "features/printing/domain/printer_settings.h"
 #include "features/printing/domain/room_ticket_document.h"
 #include "features/printing/domain/room_ticket_preview_mode.h"
 
 #include "features/orders/domain/room_table_state.h"
+#include "features/restaurant/domain/restaurant_profile.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -56,6 +58,9 @@ public:
         // The shared jobs as stored: lines another ticket printed or is printing are left
         // out, the waiting ticket of a table merged into this one withdrawn; absent: neither.
         std::shared_ptr<PrintCoordinatorService> coordinator = nullptr;
+        // The restaurant that heads the note, its previews and the bar tickets; absent: the
+        // product's name alone.
+        std::function<restaurant::RestaurantProfile()> profile = nullptr;
     };
 
     explicit RoomPrintService(Collaborators collaborators);
@@ -92,6 +97,9 @@ public:
 
 private:
     using Self = std::shared_ptr<RoomPrintService>;
+
+    // The restaurant's name, address and phone as a ticket's header.
+    void headWithRestaurant(OrderTicketOptions &options) const;
 
     RoomTicketDocument buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,
                                                 const orders::RoomTableState &session) const;

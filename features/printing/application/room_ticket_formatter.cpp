@@ -5,6 +5,7 @@
 
 #include "features/orders/domain/room_order_line_display.h"
 #include "core/format/optional_text.h"
+#include "features/orders/domain/vat_shares.h"
 
 #include <QMap>
 
@@ -166,8 +167,11 @@ RoomTicketDocument RoomTicketFormatter::buildOrderTicket(const PrinterTicketLayo
                               : contextLabel;
 
     TicketBuilder ticket(layout);
-    if (ticket.visible(C::primaryHeader))
+    if (ticket.visible(C::primaryHeader)) {
         ticket.add(options.primaryHeader.value_or(QStringLiteral("Orvanel")), C::primaryHeader, RoomTicketAlign::center);
+        for (const QString &detail : options.headerDetails)
+            ticket.add(detail, C::contextInfo, RoomTicketAlign::center);
+    }
     if (ticket.visible(C::subtitle))
         ticket.add(subtitle, C::subtitle, RoomTicketAlign::center);
     if (!ticket.lines.isEmpty())
@@ -191,7 +195,7 @@ RoomTicketDocument RoomTicketFormatter::buildOrderTicket(const PrinterTicketLayo
     if (showTotals) {
         ticket.rule();
         if (options.includeVatBreakdown) {
-            const auto vat = buildVatBreakdown(merged);
+            const auto vat = buildVatBreakdown(lines, state.effectiveDiscountAmount());
             for (const auto &text : vat)
                 ticket.add(text, C::itemDetail);
             if (!vat.isEmpty())
@@ -288,20 +292,14 @@ QList<KitchenDetailLine> RoomTicketFormatter::buildKitchenDetailLines(const Room
     return lines;
 }
 
-QStringList RoomTicketFormatter::buildVatBreakdown(const QList<RoomOrderLine> &lines)
+QStringList RoomTicketFormatter::buildVatBreakdown(const QList<RoomOrderLine> &lines, double discount)
 {
-    QMap<double, double> vatByRate;
-    for (const auto &line : lines) {
-        const double rate =
-            line.saleMode == orders::RoomOrderSaleMode::takeaway ? line.vatTakeaway : line.vatOnSite;
-        const double total = line.total();
-        if (rate <= 0 || total == 0)
-            continue;
-        vatByRate[rate] += total - total / (1 + rate / 100);
-    }
+    QList<orders::VatShare> shares = orders::vatSharesAfterDiscount(lines, discount);
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const orders::VatShare &a, const orders::VatShare &b) { return a.rate < b.rate; });
     QStringList texts;
-    for (auto it = vatByRate.cbegin(); it != vatByRate.cend(); ++it)
-        texts.append(QStringLiteral("TVA ") + vatRateText(it.key()) + QStringLiteral(" : ") + euros(it.value()));
+    for (const auto &share : shares)
+        texts.append(QStringLiteral("TVA ") + vatRateText(share.rate) + QStringLiteral(" : ") + euros(share.vat()));
     return texts;
 }
 

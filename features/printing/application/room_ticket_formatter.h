@@ -24,6 +24,8 @@ struct OrderTicketOptions {
     bool includeVatBreakdown = false;
     // "Orvanel" when none is given.
     std::optional<QString> primaryHeader{};
+    // Lines centred under the header (the restaurant's address and phone), shown with it.
+    QStringList headerDetails{};
 };
 
 // Lays out tickets from the lines of an order session, by the role's layout: the
@@ -55,7 +57,8 @@ public:
     QDateTime now() const { return m_clock->now(); }
 
 private:
-    static QStringList buildVatBreakdown(const QList<orders::RoomOrderLine> &lines);
+    // The VAT of what the customer pays, rates in increasing order.
+    static QStringList buildVatBreakdown(const QList<orders::RoomOrderLine> &lines, double discount);
 
     std::shared_ptr<const core::Clock> m_clock;
 };

@@ -371,11 +371,13 @@ QCoro::Task<void> OrdersPageController::exportFilteredTickets()
     if (!m_listComplete)
         co_return;
     const QString text = buildTicketsExportText(m_content.filtered, filtersSummaryLabel(m_filters));
-    if (m_options.share && m_options.share(text, kTicketsExportSubject)) {
+    const plugins::ShareOutcome outcome =
+        m_options.share ? m_options.share(text, kTicketsExportSubject) : plugins::ShareOutcome::Failed;
+    if (outcome == plugins::ShareOutcome::Shared) {
         showMessage(QStringLiteral("Export pret a partager."));
         co_return;
     }
-    if (m_options.copyToClipboard)
+    if (outcome == plugins::ShareOutcome::Failed && m_options.copyToClipboard)
         m_options.copyToClipboard(text);
     showMessage(QStringLiteral("Export copie dans le presse-papiers."));
 }

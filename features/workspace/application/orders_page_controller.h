@@ -14,6 +14,8 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include "platform/plugins/share_plugin.h"
+
 #include <QObject>
 #include <QSet>
 
@@ -45,8 +47,8 @@ class OrdersPageController : public QObject {
 
 public:
     struct Options {
-        // The text handed to the share sheet; false when sharing failed.
-        std::function<bool(const QString &text, const QString &subject)> share;
+        // The text handed to the share sheet, which may only have copied it (the desktop).
+        std::function<plugins::ShareOutcome(const QString &text, const QString &subject)> share;
         std::function<void(const QString &text)> copyToClipboard;
         ErrorReporter report = reportToDebugOutput;
     };

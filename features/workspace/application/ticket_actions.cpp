@@ -39,6 +39,9 @@ bool isFailed(const printing::PrinterQueuedJob &job)
 
 } // namespace
 
+const state::Provider<OrderPageOpener> orderPageOpenerProvider(
+    QStringLiteral("orderPageOpenerProvider"), [](state::Ref &) -> OrderPageOpener { return {}; });
+
 TicketActionServices TicketActionServices::fromContainer(state::ProviderContainer &container)
 {
     TicketActionServices services;
@@ -52,11 +55,8 @@ TicketActionServices TicketActionServices::fromContainer(state::ProviderContaine
     };
     services.share = container.read(payment::ordersShareServiceProvider);
     if (auto *sharePlugin = container.read(payment::sharePluginProvider)) {
-        services.shareText = [sharePlugin](const QString &text, const QString &subject, QString *error) {
-            if (sharePlugin->shareText(text, subject) != plugins::ShareOutcome::Failed)
-                return true;
-            *error = QStringLiteral("partage indisponible");
-            return false;
+        services.shareText = [sharePlugin](const QString &text, const QString &subject) {
+            return sharePlugin->shareText(text, subject);
         };
     }
     return services;
@@ -202,12 +202,17 @@ QCoro::Task<void> TicketActions::shareTicket(RoomTableState session, std::option
 {
     const QString text = m_services.share->buildTicketShareText(session, suffix);
     const QString subject = m_services.share->buildShareSubject(session);
-    QString error = QStringLiteral("partage indisponible");
-    if (m_services.shareText && m_services.shareText(text, subject, &error))
+    const plugins::ShareOutcome outcome =
+        m_services.shareText ? m_services.shareText(text, subject) : plugins::ShareOutcome::Failed;
+    if (outcome == plugins::ShareOutcome::Shared)
         co_return;
+    if (outcome == plugins::ShareOutcome::CopiedToClipboard) {
+        show(QStringLiteral("Ticket copie dans le presse-papiers."));
+        co_return;
+    }
     if (m_services.copyToClipboard)
         m_services.copyToClipboard(text);
-    show(QStringLiteral("Erreur partage. Texte copie. (") + error + QStringLiteral(")"));
+    show(QStringLiteral("Erreur partage. Texte copie. (partage indisponible)"));
 }
 
 QCoro::Task<void> TicketActions::printPreviewTicket(RoomTableState session, RoomTicketPreviewMode mode) const

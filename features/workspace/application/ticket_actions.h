@@ -9,6 +9,9 @@
 #include "features/printing/application/printer_job_queue_service.h"
 #include "features/printing/application/room_print_service.h"
 
+#include "platform/plugins/share_plugin.h"
+#include "platform/state/provider.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
@@ -16,6 +19,12 @@
 #include <memory>
 
 namespace workspace {
+
+// Opens the order page of a session on the application's root navigator, over the page of the
+// given scope, wherever the tickets were opened from. The order screens lie beyond the
+// workspace's reach: the app binds it; nothing opens without it.
+using OrderPageOpener = std::function<void(QObject *scope, const QString &sessionId)>;
+extern const state::Provider<OrderPageOpener> orderPageOpenerProvider;
 
 // What the actions on a ticket hand their work to; read when an action starts.
 struct TicketActionServices {
@@ -25,8 +34,8 @@ struct TicketActionServices {
     std::shared_ptr<printing::PrinterJobQueueService> queue;
     std::function<QList<printing::PrinterQueuedJob>()> queuedJobs;
     std::shared_ptr<const payment::OrdersShareService> share;
-    // The system share sheet: false when it failed, with the reason.
-    std::function<bool(const QString &text, const QString &subject, QString *error)> shareText;
+    // The system share sheet, which may only have copied the text (the desktop).
+    std::function<plugins::ShareOutcome(const QString &text, const QString &subject)> shareText;
     std::function<void(const QString &text)> copyToClipboard;
     // Opens the order page of a session over the whole application.
     std::function<void(const QString &sessionId)> openOrderPage;

@@ -5,6 +5,7 @@
 #include "ticket_print_jobs.h"
 
 #include "features/orders/domain/money.h"
+#include "features/orders/domain/vat_shares.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,19 +145,12 @@ QList<TicketStatusEntry> buildPrintStatuses(const orders::RoomTableState &sessio
 
 QList<VatSummaryEntry> buildVatSummary(const orders::RoomTableState &session)
 {
-    std::map<double, double> byRate;
-    for (const RoomOrderLine &line : session.lines) {
-        const double rate = line.saleMode == orders::RoomOrderSaleMode::takeaway ? line.vatTakeaway : line.vatOnSite;
-        if (!(rate > 0.0))
-            continue;
-        const double total = line.total();
-        if (std::fabs(total) < orders::kMoneyTolerance)
-            continue;
-        byRate[rate] += total - total / (1.0 + rate / 100.0);
-    }
+    QList<orders::VatShare> shares = orders::vatSharesAfterDiscount(session.lines, session.effectiveDiscountAmount());
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const orders::VatShare &a, const orders::VatShare &b) { return a.rate < b.rate; });
     QList<VatSummaryEntry> entries;
-    for (const auto &[rate, amount] : byRate)
-        entries.append({rate, amount});
+    for (const auto &share : shares)
+        entries.append({share.rate, share.vat()});
     return entries;
 }
 

@@ -33,7 +33,7 @@ struct VatSummaryEntry {
 QList<TimelineEntryData> buildTimelineEntries(const orders::RoomTableState &session);
 QList<TicketStatusEntry> buildPrintStatuses(const orders::RoomTableState &session,
                                             const QList<printing::PrinterQueuedJob> &jobs, const QDateTime &now);
-// The VAT contained in the prices, by increasing rate; the ticket discount is not taken off.
+// The VAT of what the customer pays (the discount spread over the rates), by increasing rate.
 QList<VatSummaryEntry> buildVatSummary(const orders::RoomTableState &session);
 QString formatVatRate(double rate); // "10 %", "5,5 %"
 QString serviceLabel(const QString &serviceKey);

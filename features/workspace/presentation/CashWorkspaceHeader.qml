@@ -29,6 +29,14 @@ Rectangle {
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
+        Label {
+            objectName: "cashViewFilters"
+            text: cashHeader.pageModel.viewFiltersText
+            font.bold: cashHeader.pageModel.filtersActive
+            color: cashHeader.pageModel.filtersActive ? AppTheme.light.text : AppTheme.light.captionText
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         Flickable {
             Layout.fillWidth: true
             implicitHeight: chips.implicitHeight

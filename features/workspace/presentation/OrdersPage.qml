@@ -12,8 +12,6 @@ Page {
     property var scope
     property bool showAppBar: false
     readonly property OrdersPageModel model: pageModel
-    // Set by whoever hosts the page: opens the order page of a session.
-    signal orderPageRequested(string sessionId)
 
     background: Rectangle { color: AppTheme.light.background }
 
@@ -23,7 +21,6 @@ Page {
         windowWidth: ordersPage.Window.window ? ordersPage.Window.window.width : ordersPage.width
         windowHeight: ordersPage.Window.window ? ordersPage.Window.window.height : ordersPage.height
         bodyWidth: body.width
-        onOrderPageRequested: id => ordersPage.orderPageRequested(id)
         onDetailSheetRequested: id => detailSheet.show(id)
     }
 

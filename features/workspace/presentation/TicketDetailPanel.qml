@@ -97,9 +97,18 @@ Rectangle {
 
     DiscountSheet { id: discountSheet; objectName: "discountSheet"; pageModel: detailPanel.pageModel }
 
-    ColumnLayout {
+    // The whole panel scrolls: on a 1280 x 720 window its sections and buttons are taller
+    // than the panel, and every one of them must stay reachable.
+    ScrollView {
+        id: panelScroller
+        objectName: "detailScroller"
         anchors.fill: parent
         anchors.margins: 16
+        clip: true
+        contentWidth: availableWidth
+
+    ColumnLayout {
+        width: panelScroller.availableWidth
         spacing: 8
 
         Label {
@@ -143,13 +152,12 @@ Rectangle {
             onPicked: index => detailPanel.previewModeChosen(index)
         }
 
-        ScrollView {
+        Item {
             Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            contentWidth: availableWidth
+            implicitHeight: sections.implicitHeight
 
             ColumnLayout {
+                id: sections
                 width: parent.width
                 spacing: 6
 
@@ -241,10 +249,12 @@ Rectangle {
 
         Controls { visible: !detailPanel.compact; Layout.fillWidth: true }
         ExpandableSectionCard {
+            objectName: "cashActionsCard"
             visible: detailPanel.compact
             Layout.fillWidth: true
             title: "Actions caisse"
             Controls { Layout.fillWidth: true }
         }
+    }
     }
 }

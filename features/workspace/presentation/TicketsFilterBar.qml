@@ -39,6 +39,8 @@ ColumnLayout {
             objectName: "exportViewButton"
             Layout.fillWidth: true
             text: "Exporter la vue"
+            // As the other export buttons: nothing to export, or the list still loading.
+            enabled: filterBar.pageModel.exportEnabled
             onClicked: filterBar.pageModel.exportFiltered()
         }
         ActionButton {

@@ -81,7 +81,7 @@ void OrdersPageModel::scopeAttached()
     OrdersPageController::Options options;
     if (auto *sharePlugin = container.read(payment::sharePluginProvider)) {
         options.share = [sharePlugin](const QString &text, const QString &subject) {
-            return sharePlugin->shareText(text, subject) != plugins::ShareOutcome::Failed;
+            return sharePlugin->shareText(text, subject);
         };
     }
     options.copyToClipboard = [](const QString &text) {
@@ -229,14 +229,20 @@ QVariantList OrdersPageModel::quickStats() const
 {
     if (!m_controller)
         return {};
-    const QVariantList metrics = summaryMetrics();
-    // Sessions, paid, unpaid and the amount to collect.
-    return {metrics[0], metrics[3], metrics[4], metrics[8]};
+    const QVariantList chips = workspace::quickStatsChips(m_controller->content().summary);
+    return listComplete() ? chips : loadingMetrics(chips);
 }
 
 bool OrdersPageModel::filtersActive() const
 {
     return m_controller && m_controller->content().filtersActive;
+}
+
+QString OrdersPageModel::viewFiltersText() const
+{
+    if (!m_controller)
+        return {};
+    return QStringLiteral("Vue : ") + filtersSummaryLabel(m_controller->filters());
 }
 
 QString OrdersPageModel::filtersButtonLabel() const
@@ -452,8 +458,10 @@ const TicketActions &OrdersPageModel::actions()
         };
         QPointer<OrdersPageModel> self(this);
         services.openOrderPage = [self](const QString &sessionId) {
-            if (self)
-                emit self->orderPageRequested(sessionId);
+            if (!self || !self->container())
+                return;
+            if (const OrderPageOpener open = self->container()->read(orderPageOpenerProvider))
+                open(self->scope(), sessionId);
         };
         m_actions.emplace(*m_controller, std::move(services));
     }

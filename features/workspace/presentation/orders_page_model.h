@@ -40,6 +40,8 @@ class OrdersPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(bool listComplete READ listComplete NOTIFY contentChanged)
     Q_PROPERTY(bool exportEnabled READ exportEnabled NOTIFY contentChanged)
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY contentChanged)
+    // The filters the figures follow, said on the cash workspace: "Vue : Tous - 30 jours - Tous services".
+    Q_PROPERTY(QString viewFiltersText READ viewFiltersText NOTIFY contentChanged)
     Q_PROPERTY(QString filtersButtonLabel READ filtersButtonLabel NOTIFY contentChanged)
     Q_PROPERTY(QVariantList typeChips READ typeChips NOTIFY contentChanged)
     Q_PROPERTY(QVariantList periodChips READ periodChips NOTIFY contentChanged)
@@ -85,6 +87,7 @@ public:
     bool listComplete() const { return m_controller && m_controller->listComplete(); }
     bool exportEnabled() const { return listComplete() && filteredCount() > 0; }
     bool filtersActive() const;
+    QString viewFiltersText() const;
     QString filtersButtonLabel() const;
     QVariantList typeChips() const;
     QVariantList periodChips() const;
@@ -143,7 +146,6 @@ signals:
     void filterTextsChanged();
     void detailSheetRequested(const QString &sessionId);
     // The order page of a session, opened by whoever hosts the page.
-    void orderPageRequested(const QString &sessionId);
 
 protected:
     void scopeAttached() override;

@@ -300,6 +300,14 @@ QVariantList summaryMetrics(const TicketSummary &s)
             metric(QStringLiteral("Total"), formatEuros(s.total), QStringLiteral("\U0001F4B0"))};
 }
 
+QVariantList quickStatsChips(const TicketSummary &s)
+{
+    return {metric(QString(), QString::number(s.sessions) + QStringLiteral(" tickets"), QStringLiteral("\U0001F9FE")),
+            metric(QString(), formatEuros(s.toCollect) + QStringLiteral(" a encaisser"), QStringLiteral("\U0001F4B8")),
+            metric(QString(), QString::number(s.paid) + QStringLiteral(" regles"), QStringLiteral("\U0001F4B3")),
+            metric(QString(), QString::number(s.unpaid) + QStringLiteral(" non regles"), QStringLiteral("\u23F3"))};
+}
+
 QVariantList cashHeaderChips(const TicketSummary &s)
 {
     // Sessions, to collect, paid, unpaid, covered, collected, on account, total.

@@ -32,6 +32,8 @@ QVariantMap cashRowView(const orders::RoomTableState &session, const std::option
 QVariantList summaryMetrics(const TicketSummary &summary);
 // The eight chips of the cash workspace header.
 QVariantList cashHeaderChips(const TicketSummary &summary);
+// The compact tickets workspace's four chips: "4 tickets", "50.00 EUR a encaisser", "3 regles", "1 non regles".
+QVariantList quickStatsChips(const TicketSummary &summary);
 // The six totals below the cash sections, "A encaisser: 12.50 EUR" ...
 QStringList cashTotalsTexts(const TicketSummary &summary);
 

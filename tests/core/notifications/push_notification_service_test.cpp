@@ -76,7 +76,7 @@ TEST_F(PushNotificationServiceTest, WhatIsRegisteredAndWhere)
         QString expectedDocument;
     };
     const Case cases[] = {
-        {"blank restaurant uses the legacy default", "  ", "u1", "tok-1", "ORVANEL", "tok-1"},
+        {"blank restaurant writes nowhere", "  ", "u1", "tok-1", "", ""},
         {"empty user", "r1", "  ", "tok-1", "", ""},
         {"blank token", "r1", "u1", "   ", "", ""},
         {"no token at all", "r1", "u1", std::nullopt, "", ""},

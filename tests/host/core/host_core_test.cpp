@@ -176,7 +176,8 @@ TEST(ProductVersion, SplitsNameAndBuildAtThePlus)
         {"1.0.6+4x", "1.0.6", "4x", 12},
         {"1.0.6+-3", "1.0.6", "-3", 12},
         {"1.0.6+99999999999", "1.0.6", "99999999999", 12},
-        {"1.0+7+8", "1.0", "7+8", 12},
+        {"1.0+7+8", "1.0", "7", 7},
+        {"1.0.6+43+7", "1.0.6", "43", 43},
     };
     for (const auto &[text, name, build, buildNumber] : cases) {
         const host::ProductVersion version = host::splitProductVersion(text);

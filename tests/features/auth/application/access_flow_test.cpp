@@ -66,7 +66,7 @@ TEST_F(AccessFlowTest, RightsFollowTheCurrentProfileAndTheScopeFollowsTheSession
     const auto keepSession = container->listen(core::appSessionProvider, [](const auto &) {});
     // The reads may all complete before the first wait, so the loading state is not guaranteed here.
     if (container->read(core::appSessionProvider).isLoading()) {
-        EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QStringLiteral("ORVANEL")) << "while loading";
+        EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QString()) << "while loading";
         EXPECT_FALSE(container->read(auth::canManageCatalogProvider)) << "while loading";
     }
 
@@ -87,14 +87,14 @@ TEST_F(AccessFlowTest, RightsFollowTheCurrentProfileAndTheScopeFollowsTheSession
     // Switched off while signed in: the session leaves the restaurant and every right goes with it.
     runTask(m_database->merge(QStringLiteral("restaurants/r1/staff/") + user.uid, {{QStringLiteral("active"), false}}));
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*container, AppSessionStatus::noRestaurantSelected); }));
-    EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QStringLiteral("ORVANEL"));
+    EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QString());
     ASSERT_TRUE(waitUntil([&] { return !container->read(auth::canAccessAppProvider); }));
     EXPECT_FALSE(container->read(auth::canManageCatalogProvider));
     EXPECT_FALSE(container->read(auth::canManageUsersProvider));
 
     runTask(device->auth->signOut());
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*container, AppSessionStatus::signedOut); }));
-    EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QStringLiteral("ORVANEL"));
+    EXPECT_EQ(container->read(core::activeRestaurantScopeProvider), QString());
     ASSERT_TRUE(waitUntil([&] { return profileLoaded(*container); }));
     EXPECT_FALSE(container->read(auth::currentUserProfileProvider).value().has_value());
     EXPECT_FALSE(container->read(auth::canManageUsersProvider));

@@ -17,14 +17,14 @@ class CatalogRulesRepositoryTest : public ::testing::Test {
 protected:
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>(catalogtest::kCatalogClockStart);
-    CatalogRulesRepository repository{test.store, std::nullopt, catalogtest::nowOf(clock)};
+    CatalogRulesRepository repository{test.store, QStringLiteral("resto-1"), catalogtest::nowOf(clock)};
 };
 
 } // namespace
 
 TEST_F(CatalogRulesRepositoryTest, SaveMergesAndLeavesOtherKeys)
 {
-    EXPECT_EQ(repository.documentPath(), "restaurants/ORVANEL/settings/catalog_rules");
+    EXPECT_EQ(repository.documentPath(), "restaurants/resto-1/settings/catalog_rules");
     runTask(test.store->inner().set(repository.documentPath(),
                                     docdb::Map{{"note", "garder"}, {"pricing", docdb::Map{{"legacy", 1}}}}));
     const auto rules = CatalogRules::defaults.copyWith({.priceRequiredToSaveItem = true, .pieceSaleOrderingEnabled = false});

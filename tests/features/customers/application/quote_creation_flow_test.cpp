@@ -1,5 +1,9 @@
 #include "features/customers/application/quote_creation_flow.h"
 
+#include "features/customers/application/quotes_providers.h"
+#include "features/payment/application/customer_accounts_providers.h"
+
+#include "core/session/session_providers.h"
 #include "core/time/fake_clock.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
@@ -41,27 +45,32 @@ public:
 
 class QuoteCreationFlowTest : public ::testing::Test {
 protected:
-    void run(const QString &tableId = QStringLiteral("table_7"))
+    // The order and its marking faked; the stores from the given services.
+    void useFakeOrders(QuoteCreationServices &services)
     {
-        QuoteCreationServices services;
         services.readSession = [this](const QString &id) -> std::optional<orders::RoomTableState> {
             if (session && session->id == id)
                 return session;
             return std::nullopt;
         };
-        services.quotes = quotes;
         services.markConvertedToQuote = [this](QString quoteId, QString tableId) -> QCoro::Task<void> {
             if (markFailure)
                 throw std::runtime_error(markFailure->toStdString());
             marked << quoteId + QLatin1Char('/') + tableId;
             co_return;
         };
+        services.profile = [] { return restaurant::RestaurantProfile::defaults(); };
+    }
+    void run(const QString &tableId = QStringLiteral("table_7"))
+    {
+        QuoteCreationServices services;
+        useFakeOrders(services);
+        services.quotes = [this] { return quotes; };
         services.readCustomers = [this]() -> QCoro::Task<QList<orders::CustomerAccount>> {
             if (customersFail)
                 throw std::runtime_error("hors ligne");
             co_return QList<orders::CustomerAccount>{orders::CustomerAccount{.id = QStringLiteral("k1")}};
         };
-        services.profile = [] { return restaurant::RestaurantProfile::defaults(); };
         runTask(createQuoteFromOrder(services, host, tableId));
     }
     int storedQuotes()
@@ -139,4 +148,56 @@ TEST_F(QuoteCreationFlowTest, AScreenGoneWhileTheDialogWasOpenGetsNothing)
     run();
     EXPECT_EQ(storedQuotes(), 0);
     EXPECT_TRUE(host->messages.isEmpty());
+}
+
+// The creation services are made when the program starts, before the session knows its
+// restaurant: the quote, its counter and the customers offered must still be those of the
+// restaurant active when the quote is created.
+TEST_F(QuoteCreationFlowTest, AQuoteCreatedRightAfterARestartLandsInTheActiveRestaurant)
+{
+    std::optional<QString> active;
+    state::ProviderContainer container;
+    container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
+    container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
+    container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(clock));
+    container.overrideWith(core::activeRestaurantIdProvider, [&](state::Ref &) { return active; });
+    EXPECT_ANY_THROW(runTask(container.read(payment::customerAccountsRepositoryProvider)
+                                 ->createCustomer(orders::CustomerAccount{.displayName = QStringLiteral("M. Roy")})))
+        << "no restaurant yet: the customer cannot be stored anywhere";
+
+    QuoteCreationServices services = QuoteCreationServices::fromContainer(container);
+    useFakeOrders(services);
+    active = QStringLiteral("resto-1");
+    container.invalidate(core::activeRestaurantIdProvider);
+    runTask(container.read(payment::customerAccountsRepositoryProvider)
+                ->createCustomer(orders::CustomerAccount{.displayName = QStringLiteral("Mme Perrin")}));
+    runTask(createQuoteFromOrder(services, host, QStringLiteral("table_7")));
+
+    ASSERT_EQ(host->customers.size(), 1) << "the draft offers the restaurant's customers";
+    EXPECT_EQ(host->customers[0].displayName, "Mme Perrin");
+    EXPECT_EQ(host->exported, QStringList({"DEV-20250131-4521-0001"}));
+    EXPECT_EQ(storedQuotes(), 1);
+    EXPECT_TRUE(runTask(test.store->getDocument(quotes->counterPath(), docdb::Source::Default)).exists);
+    const auto elsewhere = runTask(test.store->getQuery(docdb::Query{QStringLiteral("restaurants/ORVANEL/quotes")},
+                                                        docdb::Source::Default));
+    EXPECT_TRUE(elsewhere.docs.isEmpty());
+}
+
+// With no restaurant known, a quote write is refused before anything is stored.
+TEST_F(QuoteCreationFlowTest, WithNoRestaurantKnownNothingIsWritten)
+{
+    state::ProviderContainer container;
+    container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(test.store));
+    container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
+    container.overrideWith(core::activeRestaurantIdProvider, [](state::Ref &) { return std::optional<QString>(); });
+    QuoteCreationServices services = QuoteCreationServices::fromContainer(container);
+    useFakeOrders(services);
+    runTask(createQuoteFromOrder(services, host, QStringLiteral("table_7")));
+
+    ASSERT_EQ(host->messages.size(), 1);
+    EXPECT_TRUE(host->messages[0].startsWith("Creation du devis impossible")) << host->messages[0].toStdString();
+    EXPECT_TRUE(marked.isEmpty());
+    const auto everything = runTask(test.store->getQuery(docdb::Query{QStringLiteral("restaurants/ORVANEL/quotes")},
+                                                         docdb::Source::Default));
+    EXPECT_TRUE(everything.docs.isEmpty());
 }

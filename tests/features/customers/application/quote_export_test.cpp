@@ -60,10 +60,10 @@ TEST(QuotePdfContentTest, VatGroupsTotalsAndFallbacks)
     profile.tradeName = QStringLiteral(" ");
     profile.name = QString();
 
-    const auto groups = QuotePdfContent::groupVat(quote.sourceTable.lines);
+    const auto groups = QuotePdfContent::groupVat(quote.sourceTable.lines, 0.0);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].rate, 20);
-    EXPECT_NEAR(groups[0].amount, 25 - 25 / 1.2, 1e-9);
+    EXPECT_DOUBLE_EQ(groups[0].amount, 4.17);
     EXPECT_EQ(groups[1].rate, 10);
 
     const QuotePdfContent content = QuotePdfContent::build(quote, profile);
@@ -78,6 +78,28 @@ TEST(QuotePdfContentTest, VatGroupsTotalsAndFallbacks)
     EXPECT_EQ(content.totalRows[3].value, quoteAmountText(0));
     EXPECT_FALSE(content.bankDetails.has_value());
     EXPECT_TRUE(content.conditions.lines.first().startsWith(QString::fromUtf8("Devis valable jusqu\u2019\u00e0")));
+}
+
+// The VAT rows are of the discounted total, and with the total without VAT they make the total
+// taxes included to the cent.
+TEST(QuotePdfContentTest, ADiscountedQuoteAddsUpToItsTotal)
+{
+    QuoteDocument quote = sampleQuote(2);
+    quote.sourceTable.lines[0].unitPrice = 80;
+    quote.sourceTable.lines[0].vatOnSite = 20;
+    quote.sourceTable.lines[1].unitPrice = 80;
+    quote.sourceTable.lines[1].vatOnSite = 10;
+    quote.sourceTable.discountAmount = 10;
+    quote.totalTtc = quote.sourceTable.payableTotal();
+    quote.depositAmount = 0;
+
+    const QuotePdfContent content = QuotePdfContent::build(quote, sampleProfile());
+    ASSERT_EQ(content.vatRows.size(), 2);
+    EXPECT_EQ(content.vatRows[0].value, quoteAmountText(25.83)); // 155.00 at 20 %
+    EXPECT_EQ(content.vatRows[1].value, quoteAmountText(14.09)); // 155.00 at 10 %
+    ASSERT_EQ(content.totalRows.size(), 2);
+    EXPECT_EQ(content.totalRows[0].value, quoteAmountText(270.08));
+    EXPECT_EQ(content.totalRows[1].value, quoteAmountText(310.00));
 }
 
 TEST(QuotePdfTest, ASixtyLineQuoteReadsBackOnSeveralPages)

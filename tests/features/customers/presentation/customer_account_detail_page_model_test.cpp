@@ -2,6 +2,9 @@
 #include "features/payment/application/orders_share_service.h"
 #include "features/payment/presentation/customer_account_form_model.h"
 
+#include "features/payment/application/payment_flow_services.h"
+
+#include "platform/plugins/desktop/clipboard_share_plugin.h"
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 #include "tests/features/customers/support/quote_samples.h"
@@ -94,7 +97,7 @@ TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
     ASSERT_EQ(page.settledTickets().size(), 1);
     EXPECT_EQ(page.credits().size(), 1);
     EXPECT_EQ(page.credits().first().toMap().value("amount").toString(), "-35.00 EUR");
-    EXPECT_TRUE(page.ticketDetails(open.value("index").toInt())
+    EXPECT_TRUE(page.ticketDetails(open.value("movementId").toString())
                     .value("shareText")
                     .toString()
                     .endsWith("Statut : Sur compte\nReste a payer : 15.00 EUR"));
@@ -149,27 +152,33 @@ TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRef
     addMovement(orders::CustomerAccountMovementType::debit, 60, QStringLiteral("T1"));
     addMovement(orders::CustomerAccountMovementType::credit, 53, {});
     ASSERT_TRUE(waitFor([&] { return page.credits().size() == 1; }));
-    const int index = page.credits().first().toMap().value("index").toInt();
+    const QString creditId = page.credits().first().toMap().value("movementId").toString();
     EXPECT_TRUE(page.credits().first().toMap().value("correctable").toBool());
-    const int debit = page.journal().last().toMap().value("index").toInt();
+    const QString debit = page.journal().last().toMap().value("movementId").toString();
     EXPECT_TRUE(page.creditCorrection(debit).isEmpty()); // a debit opens nothing
-    EXPECT_EQ(page.creditCorrection(index).value("current").toString(), "Montant actuel : 53.00 EUR");
-    EXPECT_EQ(page.creditCorrection(index).value("amount").toString(), "53.00");
+    EXPECT_EQ(page.creditCorrection(creditId).value("current").toString(), "Montant actuel : 53.00 EUR");
+    EXPECT_EQ(page.creditCorrection(creditId).value("amount").toString(), "53.00");
+
+    // A payment arriving while the dialog is open moves every row: the dialog still names its own.
+    addMovement(orders::CustomerAccountMovementType::credit, 5, {});
+    ASSERT_TRUE(waitFor([&] { return page.credits().size() == 2; }));
+    ASSERT_NE(page.credits().first().toMap().value("movementId").toString(), creditId);
 
     QSignalSpy messages(&page, &CustomerAccountDetailPageModel::messageRequested);
-    EXPECT_FALSE(page.correctCredit(index, QStringLiteral("abc"), QStringLiteral("Erreur de saisie")));
-    EXPECT_FALSE(page.correctCredit(index, QStringLiteral("-2"), QStringLiteral("Erreur de saisie")));
-    EXPECT_TRUE(page.correctCredit(index, QStringLiteral(" 35,80 "), QStringLiteral(" Erreur de saisie ")));
+    EXPECT_FALSE(page.correctCredit(creditId, QStringLiteral("abc"), QStringLiteral("Erreur de saisie")));
+    EXPECT_FALSE(page.correctCredit(creditId, QStringLiteral("-2"), QStringLiteral("Erreur de saisie")));
+    EXPECT_TRUE(page.correctCredit(creditId, QStringLiteral(" 35,80 "), QStringLiteral(" Erreur de saisie ")));
     ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
     EXPECT_EQ(messages.last().first().toString(), "Correction enregistree.");
-    ASSERT_TRUE(waitFor([&] { return page.creditText() == "35.80 EUR"; }));
-    EXPECT_TRUE(page.credits().first().toMap().value("subtitle").toString().contains("Corrige : Erreur de saisie"));
+    ASSERT_TRUE(waitFor([&] { return page.creditText() == "40.80 EUR"; }));
+    EXPECT_TRUE(page.credits().last().toMap().value("subtitle").toString().contains("Corrige : Erreur de saisie"));
+    EXPECT_FALSE(page.credits().first().toMap().value("subtitle").toString().contains("Corrige"));
 
     // Deactivated meanwhile on another device: the store refuses.
     runTask(repository->deactivateCustomer(stored.id));
     ASSERT_TRUE(waitFor([&] { return !page.active(); }));
-    EXPECT_FALSE(page.credits().first().toMap().value("correctable").toBool());
-    EXPECT_TRUE(page.correctCredit(index, QStringLiteral("30"), QStringLiteral("Erreur")));
+    EXPECT_FALSE(page.credits().last().toMap().value("correctable").toBool());
+    EXPECT_TRUE(page.correctCredit(creditId, QStringLiteral("30"), QStringLiteral("Erreur")));
     ASSERT_TRUE(messages.count() == 2 || messages.wait(5000));
     EXPECT_EQ(messages.last().first().toString(), "Correction impossible.");
     page.collect();
@@ -183,7 +192,7 @@ TEST_F(CustomerAccountDetailPageModelTest, ATicketShowsItsOrderOnlyWhenThisDevic
     ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
     auto row = page.openTickets().first().toMap();
     EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - Detail non charge sur cet appareil");
-    auto details = page.ticketDetails(row.value("index").toInt());
+    auto details = page.ticketDetails(row.value("movementId").toString());
     EXPECT_FALSE(details.value("hasOrder").toBool());
     EXPECT_TRUE(details.value("text").toString().contains("pas encore charge sur cet appareil"));
     EXPECT_TRUE(details.value("shareText").toString().startsWith("table_7\n\nType : Compte client\n"));
@@ -191,10 +200,28 @@ TEST_F(CustomerAccountDetailPageModelTest, ATicketShowsItsOrderOnlyWhenThisDevic
     page.setOrders({customerstest::quotableOrder(QStringLiteral("table_7"))});
     row = page.openTickets().first().toMap();
     EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - 1 ligne(s) - 25.00 EUR");
-    details = page.ticketDetails(row.value("index").toInt());
+    details = page.ticketDetails(row.value("movementId").toString());
     EXPECT_TRUE(details.value("hasOrder").toBool());
     EXPECT_EQ(details.value("lines").toList().size(), 1);
     EXPECT_EQ(details.value("subject").toString(), payment::OrdersShareService().buildShareSubject(
                                                        customerstest::quotableOrder(QStringLiteral("table_7"))));
     EXPECT_TRUE(details.value("shareText").toString().contains("Menu banquet 1"));
+}
+
+// The desktop's share layer copies to the clipboard: each text says it was copied.
+TEST_F(CustomerAccountDetailPageModelTest, TextsTheShareLayerOnlyCopiedSaySo)
+{
+    plugins::ClipboardSharePlugin desktop;
+    container.overrideWithValue(payment::sharePluginProvider, static_cast<plugins::SharePlugin *>(&desktop));
+    addMovement(orders::CustomerAccountMovementType::debit, 25, QStringLiteral("table_7"));
+    ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
+    QSignalSpy messages(&page, &CustomerAccountDetailPageModel::messageRequested);
+
+    page.shareStatement();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Releve client")) << QGuiApplication::clipboard()->text().toStdString();
+    page.shareTicket(page.openTickets().first().toMap().value("movementId").toString());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("table_7\n"));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_EQ(messages.at(0).first().toString(), "Releve copie dans le presse-papiers.");
+    EXPECT_EQ(messages.at(1).first().toString(), "Ticket copie dans le presse-papiers.");
 }

@@ -63,6 +63,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
                                   QList<orders::CustomerAccount>{alpha, dupont, retired});
     providers.overrideWith(payment::customerMovementsStreamProvider, [](state::Ref &, const QString &id) {
         orders::CustomerAccountMovement owed;
+        owed.id = QStringLiteral("ticket_t4_p1");
         owed.customerId = id;
         owed.amount = 12.5;
         owed.ticketId = QStringLiteral("t4");

@@ -7,6 +7,8 @@
 #include <QtQuickTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_CustomersPlugin)
+// The payment screens' cash sheets, which the collection loads by address, as in the program.
+Q_IMPORT_QML_PLUGIN(Orvanel_PaymentPlugin)
 
 // The customer screens over the fixture's models and scope.
 class CustomersScreensSetup : public QObject {

@@ -1,3 +1,4 @@
+#include "features/payment/presentation/customer_account_form_model.h"
 #include "features/customers/presentation/quote_creation_host_model.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
@@ -128,8 +129,11 @@ TEST(QuoteDraftDialogModelTest, NouveauStoresTheFormsAccountAndLinksIt)
     form.customerName = QStringLiteral(" Martin ");
     form.phone = QStringLiteral("0699");
     QuoteDraftDialogModel dialog(form, {}, storeAs("new-1"), now);
-    QObject accountForm;
+    payment::CustomerAccountFormModel accountForm;
     dialog.prefillNewCustomer(&accountForm);
+    // The form opens on the quote's customer, as an account to edit before it is stored.
+    EXPECT_EQ(accountForm.title(), "Modifier client");
+    EXPECT_EQ(accountForm.submitLabel(), "Enregistrer");
     EXPECT_EQ(accountForm.property("lastName").toString(), "Martin");
     EXPECT_EQ(accountForm.property("phone").toString(), "0699");
     EXPECT_EQ(accountForm.property("country").toString(), "France");
@@ -208,7 +212,7 @@ TEST(QuoteCreationHostModelTest, TheDraftDialogThenTheExportSheetAndTheOrderPage
     services.readSession = [](const QString &id) -> std::optional<orders::RoomTableState> {
         return customerstest::quotableOrder(id);
     };
-    services.quotes = quotes;
+    services.quotes = [quotes] { return quotes; };
     QStringList marked;
     services.markConvertedToQuote = [&marked](QString quoteId, QString) -> QCoro::Task<void> {
         marked << quoteId;

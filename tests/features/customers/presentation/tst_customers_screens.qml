@@ -287,7 +287,16 @@ Item {
                     return popupOf(dialog)
                 dialog.open()
                 tryVerify(() => dialog.opened)
-                const faults = popupOf(findByName(dialog, screen === "picker" ? "quoteCustomerPicker" : "eventDatePicker"))
+                const shown = findByName(dialog, screen === "picker" ? "quoteCustomerPicker" : "eventDatePicker")
+                if (screen === "picker") {
+                    shown.open()
+                    tryVerify(() => shown.opened)
+                    // The customers are listed, not only the search field: 520 x 440 of content.
+                    tryVerify(() => findText(shown.contentItem, "Mme Dupont") !== null)
+                    verify(shown.contentItem.width >= 500 && shown.contentItem.height >= 400,
+                           "picker content " + shown.contentItem.width + " x " + shown.contentItem.height)
+                }
+                const faults = popupOf(shown)
                 dialog.close()
                 return faults
             }
@@ -312,9 +321,11 @@ Item {
                 return popupOf(confirm)
             }
             if (screen === "ticket") {
-                const faults = popupOf(page.openTicket(0))
+                const ticket = page.openTicket("ticket_t4_p1")
+                verify(findText(ticket, "Total final") !== null, "the order's amounts are shown")
+                const faults = popupOf(ticket)
                 // The dialog's own text when the order is not listed here.
-                const fallback = page.openTicket(-1)
+                const fallback = page.openTicket("")
                 fallback.details = { title: "Table 4", text: "Le ticket existe dans le journal du compte client, mais le detail de commande n est pas encore charge sur cet appareil." }
                 return faults.concat(popupOf(fallback))
             }
@@ -340,6 +351,14 @@ Item {
                     suspicious: { text: "Montant saisi : 1250.00 EUR\nSolde restant du : 1250.00 EUR\n\nCe montant semble inhabituel. Confirmer l encaissement ?" }
                 }
                 collection.dialog.show(screen, samples[screen])
+                if (screen === "cashReceived" || screen === "cashChange") {
+                    // The payment screens' own sheets, not plain fields.
+                    const shared = findByName(collection.dialog.contentItem, screen === "cashReceived" ? "sharedCashReceived" : "sharedCashChange")
+                    verify(shared !== null)
+                    tryVerify(() => shared.status === Loader.Ready)
+                    if (screen === "cashReceived")
+                        verify(findByName(shared.item, "denominationGrid") !== null, "the banknote and coin grid")
+                }
                 faults = popupOf(collection.dialog)
             }
             if (collection.sheet.visible)

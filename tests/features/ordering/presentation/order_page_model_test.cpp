@@ -350,6 +350,27 @@ TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
     EXPECT_TRUE(pendingIds(tableId).isEmpty());
 }
 
+// With the server away the note is not printed, and the screen says so in French.
+TEST_F(OrderPageTest, ANoteThatCannotBePrintedSaysSo)
+{
+    const QString tableId = openTableId();
+    addLine(tableId, "Biere", {"bar"});
+    attach(tableId);
+    printer->cashReceiptError = docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("connection closed"));
+    testsupport::runTask(page->runMenuEntry("note"));
+    testsupport::runTask(page->runMenuEntry("note_duplicate"));
+    EXPECT_EQ(printer->cashReceipts, 2);
+    EXPECT_TRUE(messages().contains(
+        "Note non imprimee : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."))
+        << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages().contains(
+        "Duplicata non imprime : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."));
+
+    printer->cashReceiptError.reset();
+    testsupport::runTask(page->runMenuEntry("note"));
+    EXPECT_TRUE(messages().contains("Note imprimee."));
+}
+
 TEST_F(OrderPageTest, SessionBarEditsNoteAndCovers)
 {
     const QString tableId = openTableId();

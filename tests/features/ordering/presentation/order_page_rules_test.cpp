@@ -78,6 +78,10 @@ TEST(OrderPageView, Chips)
               QStringList({"Journalier 7", "Continu 7", "0 cvt", "1 lignes", "12.00 EUR"}));
     EXPECT_EQ(labels(orderPageChips(table(0), print)).mid(0, 2),
               QStringList({"Journalier en attente", "Continu en attente"}));
+    // A paid, discounted ticket reopened shows what the customer pays.
+    const auto discounted = table().copyWith(
+        {.lines = QList<RoomOrderLine>{line("a", 1, RoomLineSendStatus::sentAll)}, .discountAmount = 1.2});
+    EXPECT_EQ(labels(orderPageChips(discounted, print)).last(), "10.80 EUR");
 
     print.pendingLineCount = 2;
     print.summary.failedCount = 3;

@@ -2,6 +2,8 @@
 
 #include "features/ordering/presentation/order_print_port.h"
 
+#include "platform/docdb/cloud_error.h"
+
 #include <QCoroTimer>
 
 #include <functional>
@@ -25,6 +27,8 @@ public:
     QList<QStringList> replacements;
     QStringList cancelled;
     int cashReceipts = 0;
+    // Thrown by the note's print (the server away, say).
+    std::optional<docdb::CloudError> cashReceiptError;
     // Answered by every role print; "printer_job_scheduled" or a failure as needed.
     std::optional<QString> roleCode;
     bool roleSuccess = true;
@@ -71,6 +75,8 @@ public:
     QCoro::Task<QString> printCashReceipt(orders::RoomTableState, bool) override
     {
         ++cashReceipts;
+        if (cashReceiptError)
+            throw *cashReceiptError;
         co_return QStringLiteral("Note imprimee.");
     }
     QCoro::Task<printing::RoomPrintBatchResult> replaceScheduledProductionPrints(

@@ -235,6 +235,36 @@ TEST_F(PaymentActionsTest, AccountChargeOnATicketClosedAfterTheGuardChargesNothi
     EXPECT_TRUE(movements("c1").isEmpty());
 }
 
+// Settling a ticket on an account closes it: refused while articles wait to be sent, also when
+// they were added on another device between the check and the transaction. A part is taken.
+TEST_F(PaymentActionsTest, AnAccountChargeThatWouldCloseWithUnsentArticlesWritesNothing)
+{
+    const QString refusal = QStringLiteral("Impossible de cloturer tant que des articles ne sont pas envoyes.");
+    seedCustomer("c1");
+    seed(openTable("table_unsent", 1).copyWith({.lines = QList<orders::RoomOrderLine>{
+        productLine("sent", 10), productLine("wait", 15.5, 20, {QStringLiteral("cuisine")},
+                                             orders::RoomLineSendStatus::pending)}}));
+    EXPECT_EQ(charge("table_unsent", "c1", "p1", 320), refusal);
+    EXPECT_TRUE(stored("table_unsent")->payments.isEmpty());
+    EXPECT_EQ(charge("table_unsent", "c1", "p2", 20), "Paiement enregistre. Reste : 300.00 EUR.");
+    EXPECT_EQ(stored("table_unsent")->payments.size(), 1);
+
+    seed(tableWithTotal("table_race", 30, 2));
+    Device other = makeDevice(QStringLiteral("user-2"));
+    m_device.documents->runBeforeNextTransactionRead(QStringLiteral("customers/c1"), [other]() -> QCoro::Task<void> {
+        auto adding = other.repository->updateTable(
+            QStringLiteral("add_line"), QStringLiteral("table_race"), [](const RoomTableState &s) {
+                auto lines = s.lines;
+                lines.append(productLine("late", 0.0, 1, {QStringLiteral("bar")}, orders::RoomLineSendStatus::pending));
+                return s.copyWith({.lines = lines});
+            });
+        co_await adding;
+    });
+    EXPECT_EQ(charge("table_race", "c1", "p3", 30), refusal);
+    EXPECT_TRUE(stored("table_race")->payments.isEmpty());
+    EXPECT_EQ(movements("c1").size(), 1);
+}
+
 TEST_F(PaymentActionsTest, MarkPaidAndUnpaid)
 {
     seed(tableWithTotal("table_m", 25));

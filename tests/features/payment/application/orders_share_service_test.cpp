@@ -109,3 +109,19 @@ TEST(OrdersShareServiceTest, VatRatesAreWrittenInFrenchAndAscending)
     EXPECT_EQ(OrdersShareService::formatVatRate(5.5), "TVA 5,5 %");
     EXPECT_EQ(OrdersShareService::buildVatSummary(table4()).keys(), (QList<double>{5.5, 10.0, 20.0}));
 }
+
+// The shared text's VAT is of the discounted total, the discount spread over the rates.
+TEST(OrdersShareServiceTest, TheVatOfADiscountedTableIsOfWhatIsPaid)
+{
+    RoomTableState session;
+    session.displayNumber = 6;
+    session.lines = {line("l1", "Pates", 2, 15.0, 10), line("l2", "Poisson", 1, 24.5, 10), line("l3", "Vin", 1, 18.0, 20)};
+    session.discountAmount = 7.25;
+    const auto summary = OrdersShareService::buildVatSummary(session);
+    EXPECT_EQ(summary.keys(), (QList<double>{10.0, 20.0}));
+    EXPECT_DOUBLE_EQ(summary.value(10.0), 4.46);
+    EXPECT_DOUBLE_EQ(summary.value(20.0), 2.70);
+    const QString text = OrdersShareService().buildTicketShareText(session);
+    EXPECT_TRUE(text.contains("TVA 10 % : 4.46 EUR")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TVA 20 % : 2.70 EUR")) << text.toStdString();
+}

@@ -304,9 +304,11 @@ TEST_F(PaymentFlowCoreTest, AnAccountChargeIsCappedAtTheRemainderAndWrittenOnce)
     durand.id = QStringLiteral("c1");
     durand.displayName = QStringLiteral("Durand");
     sheet.host->customers = {durand};
+    sheet.host->accountConfirmations = {true};
     paymentIds = {QStringLiteral("1b4e28ba-2fa1-41d2-883f-0016d3cca427")};
 
     runTask(sheet.core->openKeyboardPayment());
+    EXPECT_TRUE(sheet.host->shownDialogs.contains("confirm Durand 42.30 closes"));
 
     ASSERT_FALSE(sheet.host->snackBars.isEmpty());
     EXPECT_EQ(sheet.host->snackBars.first(), "Durand : Ticket cloture sur compte client.");
@@ -343,6 +345,7 @@ TEST_F(PaymentFlowCoreTest, RepeatingTheSameChargeWritesOneDebit)
     durand.id = QStringLiteral("c1");
     durand.displayName = QStringLiteral("Durand");
     sheet.host->customers = {durand, durand};
+    sheet.host->accountConfirmations = {true, true};
     paymentIds = {QStringLiteral("p/1"), QStringLiteral("p/1")};
 
     EXPECT_TRUE(runTask(sheet.core->recordPartOnCustomerAccount({}, 20.0)));
@@ -355,6 +358,42 @@ TEST_F(PaymentFlowCoreTest, RepeatingTheSameChargeWritesOneDebit)
         docdb::Source::Server));
     ASSERT_EQ(movements.docs.size(), 1);
     EXPECT_EQ(movements.docs.first().id(), "ticket_t1_p_1");
+}
+
+// Closing refuses unsent articles; a charge that settles the ticket closes it, so it is refused
+// before the picker and nothing is written. A part is asked for, confirmed, and only then written.
+TEST_F(PaymentFlowCoreTest, AnAccountChargeRefusesWhatClosingRefusesAndIsConfirmed)
+{
+    seedCustomer(QStringLiteral("c1"), QStringLiteral("Durand"));
+    auto unsent = article("b", "Entrecote", 20, 15.5);
+    unsent.printerRoles = {QStringLiteral("cuisine")};
+    seedTable({article("a", "Plat", 1, 0.0), unsent});
+    auto sheet = openSheet(device);
+    orders::CustomerAccount durand;
+    durand.id = QStringLiteral("c1");
+    durand.displayName = QStringLiteral("Durand");
+
+    sheet.host->customers = {durand};
+    EXPECT_FALSE(runTask(sheet.core->recordPartOnCustomerAccount({}, 310.0)));
+    EXPECT_EQ(sheet.host->snackBars, QStringList({"Impossible de cloturer tant que des articles ne sont pas envoyes."}));
+    EXPECT_TRUE(sheet.host->shownDialogs.isEmpty()) << "no picker";
+
+    sheet.host->snackBars.clear();
+    sheet.host->accountConfirmations = {false};
+    EXPECT_FALSE(runTask(sheet.core->recordPartOnCustomerAccount({}, 100.0)));
+    EXPECT_EQ(sheet.host->shownDialogs, QStringList({"customers", "confirm Durand 100.00"}));
+    EXPECT_TRUE(sheet.host->snackBars.isEmpty());
+    EXPECT_TRUE(current().payments.isEmpty()) << "not confirmed: nothing written";
+
+    sheet.host->customers = {durand};
+    sheet.host->accountConfirmations = {true};
+    EXPECT_TRUE(runTask(sheet.core->recordPartOnCustomerAccount({}, 100.0)));
+    ASSERT_EQ(current().payments.size(), 1);
+    EXPECT_EQ(sheet.host->snackBars.first(), "Durand : Paiement enregistre. Reste : 210.00 EUR.");
+    const auto movements = runTask(m_raw->getQuery(
+        docdb::Query{QStringLiteral("restaurants/%1/customers/c1/movements").arg(kRestaurantId)},
+        docdb::Source::Server));
+    EXPECT_EQ(movements.docs.size(), 1);
 }
 
 TEST_F(PaymentFlowCoreTest, TheDebitReceiptNamesTheTicketAndTheAmount)

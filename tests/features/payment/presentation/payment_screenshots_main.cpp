@@ -2,8 +2,14 @@
 //   xvfb-run -a payment_screenshots <output folder>
 #include "support/screenshot_display.h"
 
+#include "features/orders/application/room_order_providers.h"
+#include "features/payment/application/customer_accounts_providers.h"
 #include "features/payment/presentation/payment_flow_sheet_model.h"
+#include "features/printing/application/room_print_service_providers.h"
 #include "payment_sheet_session.h"
+
+#include "core/widgets/view_model/provider_scope.h"
+#include "platform/state/provider_container.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -70,11 +76,26 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
 
     const orders::RoomTableState session = paymentSheetSession();
-    payment::PaymentFlowServices services;
-    services.readSession = [session](const QString &) { return std::optional<orders::RoomTableState>(session); };
+    // The sheet over the application's providers, with two customers on the restaurant's list
+    // (the account chooser) and nothing stored.
+    state::ProviderContainer providers;
+    const auto customer = [](const QString &name, orders::CustomerAccountType type) {
+        return orders::CustomerAccount{.id = name.left(2), .type = type, .displayName = name};
+    };
+    providers.overrideWithValue(payment::customerAccountsStreamProvider,
+                                QList<orders::CustomerAccount>{
+                                    customer(QStringLiteral("Mme Durand"), orders::CustomerAccountType::individual),
+                                    customer(QStringLiteral("Traiteur du Port"), orders::CustomerAccountType::business)});
+    providers.overrideWithValue(payment::customerAccountsRepositoryProvider, std::shared_ptr<payment::CustomerAccountsRepository>());
+    providers.overrideWithValue(orders::roomOrderControllerProvider, std::shared_ptr<orders::RoomOrderController>());
+    providers.overrideWithValue(printing::roomPrintServiceProvider, std::shared_ptr<printing::RoomPrintService>());
+    providers.overrideWith(orders::roomTableProvider, [session](state::Ref &, const QString &) {
+        return std::optional<orders::RoomTableState>(session);
+    });
+    view_model::ProviderScope scope(providers);
     payment::PaymentFlowSheetModel sheet;
     sheet.setTableId(QStringLiteral("t1"));
-    sheet.useServices(services);
+    sheet.setScope(&scope);
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -91,6 +112,9 @@ int main(int argc, char **argv)
          QStringLiteral("{ text: \"Surplus enregistre comme pourboire : 5.00 EUR.\" }")},
         {QStringLiteral("cash_received"), QStringLiteral("cashReceived"), QStringLiteral("{ initialReceived: 100, due: 80 }")},
         {QStringLiteral("cash_change"), QStringLiteral("cashChange"), QStringLiteral("{ change: 20, received: 100, due: 80 }")},
+        {QStringLiteral("account_chooser"), QStringLiteral("customers"), QStringLiteral("{}")},
+        {QStringLiteral("account_confirm"), QStringLiteral("accountConfirm"),
+         QStringLiteral("{ text: \"Mettre 80.00 EUR sur le compte de Mme Durand ?\", closesTicket: true }")},
     };
     bool ok = true;
     for (const auto &shot : shots)

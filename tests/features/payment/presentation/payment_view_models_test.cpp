@@ -4,7 +4,12 @@
 #include "features/payment/presentation/payment_flow_sheet_model.h"
 #include "features/payment/presentation/payment_summary_rows.h"
 
+#include "features/orders/application/room_order_providers.h"
+#include "features/payment/application/customer_accounts_providers.h"
+#include "features/printing/application/room_print_service_providers.h"
+
 #include "core/time/fake_clock.h"
+#include "core/widgets/view_model/provider_scope.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 
@@ -214,4 +219,30 @@ TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
     const auto stored = testsupport::runTask(services.customerAccounts->readCustomers());
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().id, chosen.value("id").toString());
+}
+
+// The customers another screen already loaded send no change: the picker must show them at
+// once rather than wait for one.
+TEST(PaymentFlowSheetModelTest, ThePickerShowsCustomersAlreadyLoadedElsewhere)
+{
+    orders::CustomerAccount durand;
+    durand.id = QStringLiteral("c1");
+    durand.displayName = QStringLiteral("Durand");
+    state::ProviderContainer container;
+    container.overrideWithValue(customerAccountsStreamProvider, QList<orders::CustomerAccount>{durand});
+    container.overrideWithValue(customerAccountsRepositoryProvider, std::shared_ptr<CustomerAccountsRepository>());
+    container.overrideWithValue(orders::roomOrderControllerProvider, std::shared_ptr<orders::RoomOrderController>());
+    container.overrideWithValue(printing::roomPrintServiceProvider, std::shared_ptr<printing::RoomPrintService>());
+    container.overrideWith(orders::roomTableProvider,
+                           [](state::Ref &, const QString &) { return std::optional<orders::RoomTableState>(); });
+    const auto elsewhere = container.listen(customerAccountsStreamProvider, [](const auto &) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(customerAccountsStreamProvider).hasValue(); }, 5000));
+
+    view_model::ProviderScope scope(container);
+    PaymentFlowSheetModel model;
+    model.setTableId(QStringLiteral("t1"));
+    model.setScope(&scope);
+    EXPECT_FALSE(model.customersLoading());
+    ASSERT_EQ(model.customers().size(), 1);
+    EXPECT_EQ(model.customers().first().toMap().value("displayName"), "Durand");
 }

@@ -27,6 +27,7 @@ public:
     std::deque<bool> changeConfirmations;
     std::deque<std::optional<payment::LineQuantities>> lineQuantities;
     std::deque<std::optional<orders::CustomerAccount>> customers;
+    std::deque<bool> accountConfirmations;
 
     // One line per dialog shown, in order ("method 42.30 / 0.00", "received 50.00 / 42.30" ...).
     QStringList shownDialogs;
@@ -104,6 +105,12 @@ public:
     {
         shownDialogs << QStringLiteral("customers");
         co_return next(customers);
+    }
+    QCoro::Task<bool> confirmAccountCharge(orders::CustomerAccount account, double amount, bool closesTicket) override
+    {
+        shownDialogs << QStringLiteral("confirm %1 %2%3").arg(account.displayName, money(amount),
+                                                               closesTicket ? QStringLiteral(" closes") : QString());
+        co_return next(accountConfirmations);
     }
     QCoro::Task<void> showPaymentFinalizationSheet(payment::PaymentFinalizationActions actions) override
     {

@@ -15,6 +15,9 @@ using testsupport::runTask;
 namespace printingtest {
 namespace {
 
+// The restaurant of the session, not yet ready.
+const QString kSessionRestaurant = QStringLiteral("r1");
+
 class PrinterJobQueueProviders : public PrintQueueFixture {
 protected:
     PrinterJobQueueProviders()
@@ -28,6 +31,8 @@ protected:
         container.overrideWith(core::appSessionProvider, [this](state::Ref &) {
             return state::Stream<core::AppSession>::value(session);
         });
+        // Known before the session is ready: the queue works only on a restaurant's paths.
+        session.activeRestaurantId = kSessionRestaurant;
     }
     bool projected(const QString &id) { return device.box()->containsKey(id); }
 
@@ -36,13 +41,10 @@ protected:
     state::ProviderContainer container;
 };
 
-// The restaurant the providers fall back to without a session.
-const QString kFallbackRestaurant = QStringLiteral("ORVANEL");
-
 TEST_F(PrinterJobQueueProviders, StartOnlyWithAReadyPrinterAndASignedInUser)
 {
-    auto settings = std::make_shared<printing::PrinterSettingsRepository>(device.jobs.documents, kFallbackRestaurant);
-    auto store = std::make_shared<printing::FirestorePrintJobStore>(device.jobs.documents, kFallbackRestaurant, m_clock);
+    auto settings = std::make_shared<printing::PrinterSettingsRepository>(device.jobs.documents, kSessionRestaurant);
+    auto store = std::make_shared<printing::FirestorePrintJobStore>(device.jobs.documents, kSessionRestaurant, m_clock);
     runTask(store->createOrRead(networkJob(QStringLiteral("waiting0000000001"), now())));
 
     auto should = container.listen(printing::printerJobQueueShouldBootstrapProvider, [](const auto &) {});

@@ -57,7 +57,8 @@ QCoro::Task<void> printAllInto(std::shared_ptr<RoomPrintService> service, QList<
 
 class RoomPrintServiceTest : public PrintQueueFixture {
 protected:
-    std::shared_ptr<RoomPrintService> printService(const QueueDevice &device)
+    std::shared_ptr<RoomPrintService> printService(const QueueDevice &device,
+                                                   std::function<restaurant::RestaurantProfile()> profile = nullptr)
     {
         return std::make_shared<RoomPrintService>(RoomPrintService::Collaborators{
             .queue = device.queue,
@@ -67,6 +68,7 @@ protected:
             .clock = m_clock,
             .printActions = nullptr,
             .coordinator = device.jobs.coordinator,
+            .profile = std::move(profile),
         });
     }
     RoomTableState saved(const QueueDevice &device, const QList<RoomOrderLine> &lines)
@@ -436,6 +438,37 @@ TEST_F(RoomPrintServiceTest, ADuplicateNoteAndEverySuiteClaimAreNewJobs)
     EXPECT_TRUE(runTask(service->printSuiteClaim(session)).success);
     ASSERT_TRUE(kitchen.waitForPayloads(2));
     EXPECT_EQ(jobs(device).size(), 4);
+}
+
+// The note, its preview and the bar tickets are headed with the restaurant (its name, then its
+// address and phone as the owner typed them), not with the product's name.
+TEST_F(RoomPrintServiceTest, PaperIsHeadedWithTheRestaurant)
+{
+    LocalPrinterListener till;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::caisse, till);
+    restaurant::RestaurantProfile profile;
+    profile.name = QStringLiteral("Chez Léa");
+    profile.tradeName = QString();
+    profile.addressLine1 = QStringLiteral("12 rue des Halles");
+    profile.postalCode = QStringLiteral("69002");
+    profile.city = QStringLiteral("Lyon");
+    profile.phone = QStringLiteral("04 78 00 00 00");
+    const auto service = printService(device, [profile] { return profile; });
+    const RoomTableState session = saved(device, {dish(QStringLiteral("B1"), QStringLiteral("Biere"), {QStringLiteral("bar")})});
+
+    const QStringList heading{"CHEZ LEA", "12 RUE DES HALLES", "69002 LYON", "TEL : 04 78 00 00 00"};
+    for (const auto mode : {printing::RoomTicketPreviewMode::caisse, printing::RoomTicketPreviewMode::bar}) {
+        QStringList texts;
+        for (const auto &line : service->buildPreview(mode, session, true).lines.mid(0, 4))
+            texts << line.text;
+        EXPECT_EQ(texts, heading);
+    }
+    EXPECT_EQ(runTask(service->printCashReceipt(session)), QStringLiteral("Note imprimee."));
+    ASSERT_TRUE(till.waitForPayloads(1));
+    EXPECT_TRUE(till.receivedPayloads().first().contains("CHEZ LEA"));
+    EXPECT_TRUE(till.receivedPayloads().first().contains("TEL : 04 78 00 00 00"));
+    EXPECT_FALSE(till.receivedPayloads().first().contains("ORVANEL"));
 }
 
 TEST_F(RoomPrintServiceTest, RefusesWithoutPrinterLinesOrStarter)

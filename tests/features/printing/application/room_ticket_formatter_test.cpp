@@ -72,7 +72,7 @@ TEST_F(RoomTicketFormatterTest, CustomerNoteMatchesItsGoldenFile)
     EXPECT_TRUE(texts(note).contains("FIDELITE : -5.00 EUR"));
     EXPECT_TRUE(texts(note).contains("TOTAL INITIAL : 95.50 EUR"));
     EXPECT_TRUE(texts(note).contains("TOTAL : 90.50 EUR"));
-    EXPECT_TRUE(texts(note).contains("TVA 5,5   : 0.36 EUR"));
+    EXPECT_TRUE(texts(note).contains("TVA 5,5   : 0.35 EUR"));
     EXPECT_TRUE(texts(note).contains("SUR COMPTE CLIENT : 30.00 EUR - SUR LE COMPTE - DUPRE"));
     EXPECT_TRUE(texts(note).contains("PAIEMENT 3 : 20.00 EUR - ESPECES"));
     printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "note_caisse_80mm",
@@ -218,4 +218,34 @@ TEST_F(RoomTicketFormatterTest, VatIsSummedPerRateInAscendingOrder)
     const auto first = lines.indexOf("TVA 5,5   : 0.11 EUR");
     EXPECT_GE(first, 0);
     EXPECT_EQ(lines.value(first + 1), "TVA 10   : 0.50 EUR");
+}
+
+// The VAT printed is of what the customer pays: a discount is spread over the rates.
+TEST_F(RoomTicketFormatterTest, VatIsOfTheDiscountedTotal)
+{
+    auto state = table(6);
+    auto pasta = product("l1", "Pates", 2, 15.0);
+    pasta.vatOnSite = 10;
+    auto fish = product("l2", "Poisson", 1, 24.5);
+    fish.vatOnSite = 10;
+    auto wine = product("l3", "Vin", 1, 18.0);
+    wine.vatOnSite = 20;
+    state.lines = {pasta, fish, wine};
+    struct Case {
+        double discount;
+        const char *total, *vat10, *vat20;
+    };
+    const Case cases[] = {
+        {7.25, "TOTAL : 65.25 EUR", "TVA 10   : 4.46 EUR", "TVA 20   : 2.70 EUR"},
+        {2.50, "TOTAL : 70.00 EUR", "TVA 10   : 4.78 EUR", "TVA 20   : 2.90 EUR"},
+    };
+    for (const Case &c : cases) {
+        state.discountAmount = c.discount;
+        const auto lines = texts(formatter.buildOrderTicket(caisse, state.lines, state, "Table 6", "NOTE",
+                                                            {.includeTotal = true, .includeVatBreakdown = true}));
+        EXPECT_TRUE(lines.contains(c.total)) << lines.join('\n').toStdString();
+        const auto first = lines.indexOf(c.vat10);
+        EXPECT_GE(first, 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.value(first + 1), c.vat20);
+    }
 }

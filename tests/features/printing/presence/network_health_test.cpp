@@ -113,7 +113,9 @@ protected:
 
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock = std::make_shared<core::FakeClock>();
-    PresenceDevice first{test.store, clock, QStringLiteral("abcd"), QStringLiteral("Ana"), {"2.1.0", "15"}};
+    // A build text with a second "+": what follows it is not part of the build.
+    PresenceDevice first{test.store, clock, QStringLiteral("abcd"), QStringLiteral("Ana"),
+                         core::PackageInfo::fromProductVersion(QStringLiteral("2.1.0+15+3"))};
     PresenceDevice second{test.store, clock, QStringLiteral("a1b2c3d4e5"), QStringLiteral("Bob"), {"2.1.0", ""}};
 };
 
@@ -200,6 +202,7 @@ TEST(PackageInfoTest, ReadsTheBuildsProductVersion)
     EXPECT_EQ(core::PackageInfo::fromProductVersion(" 1.0.6+43 "),
               (core::PackageInfo{"1.0.6", "43"}));
     EXPECT_EQ(core::PackageInfo::fromProductVersion("2.1.0"), (core::PackageInfo{"2.1.0", ""}));
+    EXPECT_EQ(core::PackageInfo::fromProductVersion("1.0.6+43+7"), (core::PackageInfo{"1.0.6", "43"}));
     state::ProviderContainer providers;
     std::optional<core::PackageInfo> running;
     auto watch = providers.listen(core::packageInfoProvider, [&](const auto &value) {

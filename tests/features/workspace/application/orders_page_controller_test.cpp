@@ -1,6 +1,9 @@
 #include "support/controller_fixture.h"
 
+#include "features/workspace/application/ticket_actions.h"
 #include "features/workspace/domain/euro_text.h"
+
+#include "support/run_task.h"
 
 #include <QSignalSpy>
 
@@ -137,10 +140,46 @@ TEST_F(OrdersPageControllerTest, ExportSharesTheShownTicketsOrCopiesThemWhenShar
                        "Tickets: 3\nTotal: 49.50 EUR\n\n")));
     EXPECT_EQ(messages.takeFirst().first().toString(), QStringLiteral("Export pret a partager."));
 
-    shareSucceeds = false;
+    shareOutcome = plugins::ShareOutcome::Failed;
     page->exportFilteredTickets();
     EXPECT_EQ(clipboard, shared.last().first);
     EXPECT_EQ(messages.takeFirst().first().toString(), QStringLiteral("Export copie dans le presse-papiers."));
+
+    // The desktop's share layer copies and says so: the export is not "ready to share".
+    clipboard.clear();
+    shareOutcome = plugins::ShareOutcome::CopiedToClipboard;
+    page->exportFilteredTickets();
+    EXPECT_TRUE(clipboard.isEmpty()) << "copied once, by the share layer";
+    EXPECT_EQ(messages.takeFirst().first().toString(), QStringLiteral("Export copie dans le presse-papiers."));
+}
+
+// The desktop's share layer only copies: the page says the ticket is on the clipboard rather
+// than nothing; a failed share copies it here and says why.
+TEST_F(OrdersPageControllerTest, ASharedTicketThatWasOnlyCopiedSaysSo)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    QSignalSpy messages(page.get(), &OrdersPageController::messageShown);
+    TicketActionServices services;
+    services.share = std::make_shared<const payment::OrdersShareService>();
+    QStringList copies;
+    services.copyToClipboard = [&copies](const QString &text) { copies << text; };
+    plugins::ShareOutcome outcome = plugins::ShareOutcome::CopiedToClipboard;
+    services.shareText = [&outcome](const QString &, const QString &) { return outcome; };
+    const TicketActions actions(*page, services);
+    const RoomTableState session = threeSessions().first();
+
+    for (const auto each : {plugins::ShareOutcome::CopiedToClipboard, plugins::ShareOutcome::Failed,
+                            plugins::ShareOutcome::Shared}) {
+        outcome = each;
+        testsupport::runTask(actions.shareTicket(session, std::nullopt));
+    }
+    QStringList shown;
+    for (const auto &message : messages)
+        shown << message.first().toString();
+    EXPECT_EQ(shown, (QStringList{"Ticket copie dans le presse-papiers.",
+                                  "Erreur partage. Texte copie. (partage indisponible)"}));
+    EXPECT_EQ(copies.size(), 1);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST(TicketDetailControls, HeaderChips)
     ticket.lines.first().vatOnSite = 10;
     EXPECT_EQ(detailMainChips(ticket), (QStringList{"1 ligne(s)", "20.00 EUR", "-2.00 EUR", "Regle"}));
     EXPECT_EQ(detailDateChips(ticket), (QStringList{"Ouverture 14/03 20:00", "Cloture 14/03 21:00", "Regle 14/03 21:00"}));
-    EXPECT_EQ(detailVatChips(ticket), QStringList{"TVA 10 % : 2.00 EUR"});
+    EXPECT_EQ(detailVatChips(ticket), QStringList{"TVA 10 % : 1.82 EUR"}) << "the VAT of the 20.00 paid";
     RoomTableState delivery = asTakeaway(closedTable(QStringLiteral("table_b"), 2, 5.0, at(2025, 3, 14, 12, 0)));
     delivery.deliveryAt = at(2025, 3, 15, 12, 30);
     EXPECT_EQ(detailDateChips(delivery).first(), QStringLiteral("Livraison 15/03/2025 12:30"));

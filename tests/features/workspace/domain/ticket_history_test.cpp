@@ -83,7 +83,7 @@ TEST(TicketHistory, PrintStatusesFollowLinesJobsAndPayment)
               (QStringList{"Session cloturee", "Regle", "Bar envoye", "Cuisine envoyee"}));
 }
 
-TEST(TicketHistory, VatIsContainedInPricesByIncreasingRate)
+TEST(TicketHistory, VatIsOfWhatIsPaidByIncreasingRate)
 {
     RoomTableState session;
     RoomOrderLine food = line(QStringLiteral("Plat"), 11);
@@ -98,13 +98,15 @@ TEST(TicketHistory, VatIsContainedInPricesByIncreasingRate)
     session.lines = {wine, food, takeaway, free, untaxed};
     session.discountAmount = 10;
     const auto vat = buildVatSummary(session);
+    // The VAT of what is paid: the 10.00 off spread over 38.55 (the untaxed line takes its share),
+    // leaving 7.81 at 5.5 %, 8.15 at 10 % and 8.89 at 20 %.
     ASSERT_EQ(vat.size(), 3);
     EXPECT_EQ(vat[0].rate, 5.5);
-    EXPECT_NEAR(vat[0].amount, 0.55, 1e-9);
+    EXPECT_NEAR(vat[0].amount, 0.41, 1e-9);
     EXPECT_EQ(vat[1].rate, 10.0);
-    EXPECT_NEAR(vat[1].amount, 1.0, 1e-9);
+    EXPECT_NEAR(vat[1].amount, 0.74, 1e-9);
     EXPECT_EQ(vat[2].rate, 20.0);
-    EXPECT_NEAR(vat[2].amount, 2.0, 1e-9);
+    EXPECT_NEAR(vat[2].amount, 1.48, 1e-9);
 }
 
 TEST(TicketPrintJobs, ModesStatusesAndLabels)

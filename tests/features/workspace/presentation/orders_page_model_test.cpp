@@ -77,7 +77,9 @@ TEST_F(OrdersPageModelTest, HeaderFiguresAndSwitchTexts)
     EXPECT_EQ(labels(metrics, "value"),
               (QStringList{"6", "4", "2", "3", "3", "88.70 EUR", "88.70 EUR", "0.00 EUR", "77.90 EUR", "45.60 EUR",
                            "27.30 EUR", "0.00 EUR", "15.80 EUR", "27.77 EUR", "166.60 EUR"}));
-    EXPECT_EQ(labels(model->quickStats()), (QStringList{"Sessions", "Regles", "Non regles", "A encaisser"}));
+    EXPECT_EQ(model->viewFiltersText(), QStringLiteral("Vue : Tous - Toute periode - Tous services"));
+    EXPECT_EQ(labels(model->quickStats(), "value"),
+              (QStringList{"6 tickets", "77.90 EUR a encaisser", "3 regles", "3 non regles"}));
     EXPECT_EQ(labels(model->cashHeaderChips()), (QStringList{"Sessions", "A encaisser", "Regles", "Non regles", "Couvert",
                                                              "Encaisse reel", "Sur compte", "Total"}));
 }

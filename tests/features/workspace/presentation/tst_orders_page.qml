@@ -109,6 +109,38 @@ Item {
             sheet.close()
         }
 
+        // The side panel at 1280 x 720 is taller than the window: it scrolls as a whole, down to
+        // "Dupliquer" under "Actions caisse".
+        function test_sidePanelScrollsAt1280() {
+            const page = openPage(sampleScope, 1280, 720)
+            const panel = find(page, "sideDetailPanel")
+            tryVerify(() => panel.visible)
+            const card = find(panel, "cashActionsCard")
+            if (!card.expanded)
+                find(card, "expandableHeader").clicked()
+            tryVerify(() => card.expanded)
+            const scroller = find(panel, "detailScroller")
+            const flick = scroller.contentItem
+            tryVerify(() => flick.contentHeight > scroller.height)
+            verify(shows(panel, "Chronologie"))
+            const duplicate = find(card, "control_duplicate")
+            verify(duplicate !== null && duplicate.visible)
+            // Scrolled to the end once the expanded card is laid out.
+            tryVerify(() => {
+                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+                const top = duplicate.mapToItem(scroller, 0, 0).y
+                return top >= 0 && top + duplicate.height <= scroller.height
+            }, 3000, "Dupliquer reachable at the end of the panel")
+        }
+
+        // The figures follow the tickets' filters: the cash workspace says which.
+        function test_cashWorkspaceSaysItsFilters() {
+            const page = openPage(sampleScope, 1280, 720)
+            page.model.setWorkspace(0)
+            tryVerify(() => shows(page, "Vue : Tous - Toute periode - Tous services"))
+            page.model.setWorkspace(1)
+        }
+
         function test_cashWorkspace() {
             const page = openPage(sampleScope, 1600, 1200)
             page.model.setWorkspace(0)

@@ -78,7 +78,7 @@ protected:
         workspace::OrdersPageController::Options result;
         result.share = [this](const QString &text, const QString &subject) {
             shared.append({text, subject});
-            return shareSucceeds;
+            return shareOutcome;
         };
         result.copyToClipboard = [this](const QString &text) { clipboard = text; };
         // A save still running when the test ends reports after the fixture is gone: into a list
@@ -93,7 +93,7 @@ protected:
     std::shared_ptr<kvstore::FileKeyValueStore> boxes;
     std::unique_ptr<state::ProviderContainer> container;
     QList<std::pair<QString, QString>> shared;
-    bool shareSucceeds = true;
+    plugins::ShareOutcome shareOutcome = plugins::ShareOutcome::Shared;
     QString clipboard;
     std::shared_ptr<QStringList> reportsKept = std::make_shared<QStringList>();
     QStringList &reports = *reportsKept;
