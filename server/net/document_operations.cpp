@@ -158,14 +158,17 @@ QByteArray DocumentOperations::query(const QCborMap &request)
     DatabaseRuleLookup lookup(m_database, nullptr);
     if (!m_policy.allowsQuery(m_caller, *target.query, lookup))
         refuse();
-    const qint64 sequence = m_database.lastSequence();
-    return cborMap({{"docs"_L1, readableQueryCbor(target, lookup)}, {"seq"_L1, QCborValue(sequence).toCbor()}});
+    qint64 sequence = 0;
+    const QByteArray documents = readableQueryCbor(target, lookup, sequence);
+    return cborMap({{"docs"_L1, documents}, {"seq"_L1, QCborValue(sequence).toCbor()}});
 }
 
-QByteArray DocumentOperations::readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup)
+QByteArray DocumentOperations::readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup,
+                                                 qint64 &sequence)
 {
     AnswerDocuments answer(m_maxAnswerBytes);
-    m_database.query(*target.query, [&](QList<StoredDocument> &&batch) { answer.append(readable(target, batch, lookup)); });
+    sequence = m_database.query(*target.query,
+                                [&](QList<StoredDocument> &&batch) { answer.append(readable(target, batch, lookup)); });
     return answer.take();
 }
 
@@ -238,12 +241,13 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
         }
     }
     if (complete) {
-        // Read before the documents: every change after it is pushed, none is missed.
-        listen.sequence = m_database.lastSequence();
-        if (target.isQuery())
-            queried = readableQueryCbor(target, lookup);
-        else
+        // Read with or before the documents: every change after it is pushed, none is missed.
+        if (target.isQuery()) {
+            queried = readableQueryCbor(target, lookup, listen.sequence);
+        } else {
+            listen.sequence = m_database.lastSequence();
             documents = m_database.read({target.documentPath});
+        }
     }
     if (!target.isQuery()) {
         // A document listener needs the right to read the document as it is now.

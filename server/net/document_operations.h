@@ -58,8 +58,9 @@ private:
     QList<StoredDocument> readable(const ListenTarget &target, const QList<StoredDocument> &documents,
                                    rules::RuleLookup &lookup) const;
     QList<StoredDocument> changedSince(const ListenTarget &target, const ChangeBatch &batch) const;
-    // The documents of a query the caller may see, as the CBOR array of an answer.
-    QByteArray readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup);
+    // The documents of a query the caller may see, as the CBOR array of an answer; `sequence`:
+    // the latest change when they were chosen.
+    QByteArray readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup, qint64 &sequence);
 
     DocumentDatabase &m_database;
     const AccessPolicy &m_policy;

@@ -287,7 +287,7 @@ QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
     return answer;
 }
 
-void DocumentDatabase::query(const docdb::Query &query, const TakeDocuments &take)
+qint64 DocumentDatabase::query(const docdb::Query &query, const TakeDocuments &take)
 {
     const docdb::QueryMatcher matcher(query);
     const QSet<QString> fields = matcher.topLevelFields();
@@ -295,16 +295,20 @@ void DocumentDatabase::query(const docdb::Query &query, const TakeDocuments &tak
     // judges, orders and limits on them; whole documents are read for the answer only.
     QHash<QString, qint64> revisions;
     QList<docdb::DocumentSnapshot> matching;
+    qint64 lastChange = 0;
     {
         const NarrowedQuery narrowed = narrowedQuery(quotedSchema(m_schema), query, fields);
         const PgResult result = m_pg.exec(narrowed.sql.constData(), narrowed.params);
-        m_queryWork.rowsNarrowed += result.rows();
         for (int i = 0; i < result.rows(); ++i) {
-            const QString path = result.text(i, 0);
-            std::optional<docdb::Map> read = fields.isEmpty() ? docdb::Map() : decodeOrSkip(path, result.bytes(i, 2));
+            lastChange = result.int64(i, 0);
+            if (result.isNull(i, 1))
+                continue;
+            ++m_queryWork.rowsNarrowed;
+            const QString path = result.text(i, 1);
+            std::optional<docdb::Map> read = fields.isEmpty() ? docdb::Map() : decodeOrSkip(path, result.bytes(i, 3));
             if (!read || !matcher.matches(*read))
                 continue;
-            revisions.insert(path, result.int64(i, 1));
+            revisions.insert(path, result.int64(i, 2));
             matching.append(docdb::DocumentSnapshot{path, true, std::move(*read), {}});
         }
     }
@@ -364,6 +368,7 @@ void DocumentDatabase::query(const docdb::Query &query, const TakeDocuments &tak
         }
         take(std::move(batch));
     }
+    return lastChange;
 }
 
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize,

@@ -67,9 +67,10 @@ public:
     // through its indexes (see narrowedQuery); only the documents answered are read whole.
     QList<StoredDocument> query(const docdb::Query &query);
     // The same handed to `take` a batch at a time, so that a large answer is never held
-    // decoded whole; `take` may throw to stop.
+    // decoded whole; `take` may throw to stop. Returns the latest change sequence when the
+    // documents were chosen: every change after it is after the answer's.
     using TakeDocuments = std::function<void(QList<StoredDocument> &&)>;
-    void query(const docdb::Query &query, const TakeDocuments &take);
+    qint64 query(const docdb::Query &query, const TakeDocuments &take);
     static constexpr qsizetype queryBatchSize = 256;
 
     // What the queries over this object cost, whatever the machine: rows the narrowing sent

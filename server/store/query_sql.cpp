@@ -206,7 +206,10 @@ NarrowedQuery narrowedQuery(const QByteArray &quotedSchema, const docdb::Query &
             + QByteArray(topLevel) + ") e WHERE e.key IN (SELECT jsonb_array_elements_text(" + builder.param(names)
             + "::jsonb))))::text";
     }
-    narrowed.sql = "SELECT d.path, d.revision, " + read + " FROM " + quotedSchema + ".documents d WHERE " + where;
+    // The latest change in the same snapshot: every later change is after it.
+    narrowed.sql = "SELECT b.last, q.path, q.revision, q.fields FROM (SELECT coalesce(max(seq), 0) AS last FROM "
+        + quotedSchema + ".changes) b LEFT JOIN LATERAL (SELECT d.path, d.revision, " + read + " AS fields FROM "
+        + quotedSchema + ".documents d WHERE " + where + ") q ON true";
     narrowed.params = builder.takeParams();
     return narrowed;
 }

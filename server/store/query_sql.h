@@ -14,8 +14,9 @@ namespace server {
 // others through: the matcher still judges each), so that answers are the same as matching
 // every document of the collection.
 struct NarrowedQuery {
-    // -> path, revision, the top-level fields the query reads ({"$map": {...}}, to decode
-    // with JsonValueCodec), for the documents that exist.
+    // -> the latest change sequence, then path, revision and the top-level fields the query
+    // reads ({"$map": {...}}, to decode with JsonValueCodec) of each document that exists
+    // (NULL, in one row, when none).
     QByteArray sql;
     QList<docdb::PgParam> params;
 };
