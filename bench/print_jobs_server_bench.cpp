@@ -1,8 +1,8 @@
 // A year of print jobs on the document server: the duplicate check of "Envoyer" (one
-// array-contains query on a line id) and the jobs changed since a server time, each asked of a
-// real orvanel_server by a device's link, at 100 and at 100,000 jobs of about 2.3 KB, beside
-// the same SELECT in bare libpq (the floor). Reports the server's resident memory after the
-// queries, and the rows each answer holds.
+// array-contains query on a line id, of a line printed before or of a new one) and the jobs
+// changed since a server time, each asked of a real orvanel_server by a device's link, at 100
+// and at 100,000 jobs of about 2.3 KB, beside the same SELECT in bare libpq (the floor).
+// Reports the server's resident memory after the queries.
 //
 // Run with ORVANEL_TEST_PG_URL set to a server (scripts/test shows how to start one).
 #include "remote_bench_support.h"
@@ -197,6 +197,13 @@ void BM_ServerDuplicateCheck(benchmark::State &state)
     askTheServer(state, [](Restaurant &r) { return duplicateCheck(randomJob(r)); }, 1);
 }
 BENCHMARK(BM_ServerDuplicateCheck)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A line sent for the first time, the common case of "Envoyer": no job carries it.
+void BM_ServerDuplicateCheckOfANewLine(benchmark::State &state)
+{
+    askTheServer(state, [](Restaurant &r) { return duplicateCheck(r.jobs + randomJob(r)); }, 0);
+}
+BENCHMARK(BM_ServerDuplicateCheckOfANewLine)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_BareDuplicateCheck(benchmark::State &state)
 {
