@@ -19,6 +19,8 @@ inline const QString invalidArgument = QStringLiteral("invalid-argument");
 inline const QString internal = QStringLiteral("internal");
 // A stored document cannot be read back.
 inline const QString dataLoss = QStringLiteral("data-loss");
+// An answer larger than the server's limit: refused rather than cut.
+inline const QString resourceExhausted = QStringLiteral("resource-exhausted");
 // The server may or may not have applied a commit: its answer was lost and could not be asked again.
 inline const QString unknown = QStringLiteral("unknown");
 } // namespace codes

@@ -82,6 +82,16 @@ void appendInteger(QByteArray &out, qint64 value)
         out += QCborValue(value).toCbor();
 }
 
+// What the documents of one answer may weigh: an answer is started once the connection has at
+// most requestPauseBytes unwritten, and must then fit under the cut, frame and all (a pause set
+// above half the cut leaves answers half of it).
+qint64 maxAnswerBytes(const ServerLimits &limits)
+{
+    constexpr qint64 frameRoom = 64 * 1024;
+    const qint64 backlog = std::min(limits.requestPauseBytes, limits.maxUnwrittenBytes / 2);
+    return std::max<qint64>(frameRoom, limits.maxUnwrittenBytes - backlog - frameRoom);
+}
+
 bool isDocumentOp(const QString &op)
 {
     return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
@@ -218,6 +228,18 @@ void ClientSession::finish(const Request &request, const QCborValue &ok)
     finishWithFrame(answerFrame(request.id, ok));
 }
 
+void ClientSession::finishAnswer(const Request &request, const QByteArray &frame)
+{
+    // Refused rather than sent: the connection would be cut, and a device that asks again
+    // once connected would be cut again, every few seconds, with nothing said.
+    const qint64 limit = maxAnswerBytes(m_context.limits);
+    if (frame.size() > limit) {
+        fail(request, answerTooLarge(limit));
+        return;
+    }
+    finishWithFrame(frame);
+}
+
 void ClientSession::finishWithFrame(const QByteArray &frame)
 {
     sendFrame(frame);
@@ -274,8 +296,8 @@ void ClientSession::documentRequest(const Request &request)
     // The answer frame is encoded on the worker: the main thread serves every device.
     m_context.pool.run<QByteArray>(
         this,
-        [request, caller = m_caller, &policy](DatabaseWorker &worker) {
-            DocumentOperations operations(worker.documents, policy, caller);
+        [request, caller = m_caller, &policy, maxBytes = maxAnswerBytes(m_context.limits)](DatabaseWorker &worker) {
+            DocumentOperations operations(worker.documents, policy, caller, maxBytes);
             if (request.op == QLatin1String("commit")) {
                 QList<std::optional<SentData>> sentData;
                 if (std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData)) {
@@ -295,7 +317,7 @@ void ClientSession::documentRequest(const Request &request)
             if (outcome.error)
                 fail(request, *outcome.error);
             else
-                finishWithFrame(*outcome.value);
+                finishAnswer(request, *outcome.value);
             finishAsync();
         });
 }
@@ -392,8 +414,8 @@ void ClientSession::listen(const Request &request)
     const AccessPolicy &policy = m_context.policy;
     m_context.pool.run<ListenAnswer>(
         this,
-        [target, since, caller = m_caller, &policy](DatabaseWorker &worker) {
-            return DocumentOperations(worker.documents, policy, caller).listen(target, since);
+        [target, since, caller = m_caller, &policy, maxBytes = maxAnswerBytes(m_context.limits)](DatabaseWorker &worker) {
+            return DocumentOperations(worker.documents, policy, caller, maxBytes).listen(target, since);
         },
         [this, request, id](WorkOutcome<ListenAnswer> outcome) {
             const auto state = m_listens.find(id);
@@ -404,10 +426,10 @@ void ClientSession::listen(const Request &request)
                 const docdb::CloudError error = *state->endedBeforeAnswer;
                 m_listens.erase(state);
                 fail(request, error);
-            } else if (outcome.error) {
+            } else if (outcome.error || outcome.value->answer.size() > maxAnswerBytes(m_context.limits)) {
                 m_context.listeners.remove(this, id);
                 m_listens.erase(state);
-                fail(request, *outcome.error);
+                fail(request, outcome.error ? *outcome.error : answerTooLarge(maxAnswerBytes(m_context.limits)));
             } else {
                 state->answered = true;
                 state->sequence = outcome.value->sequence;

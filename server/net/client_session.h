@@ -95,6 +95,8 @@ private:
     void dispatch(Request &request);
     void finish(const Request &request, const QCborValue &ok);
     void finishWithFrame(const QByteArray &frame);
+    // The answer frame of a request, or its refusal when larger than an answer may be.
+    void finishAnswer(const Request &request, const QByteArray &frame);
     void fail(const Request &request, const docdb::CloudError &error);
     // After a request refused for the device's rate: nothing more is read from it for a
     // while, and a device refused that many times without a request admitted between is cut.

@@ -65,7 +65,51 @@ QByteArray writtenDocumentsCbor(const CommitRequest &commit, const QList<std::op
     return bytes;
 }
 
+// The documents of an answer as a CBOR array, refused once they pass the limit: encoded as
+// they come, so that a large answer is never held decoded whole.
+class AnswerDocuments {
+public:
+    explicit AnswerDocuments(qint64 maxBytes) : m_maxBytes(maxBytes) {}
+
+    void append(const StoredDocument &document)
+    {
+        appendStoredDocumentCbor(m_body, document);
+        ++m_count;
+        if (m_body.size() > m_maxBytes)
+            throw answerTooLarge(m_maxBytes);
+    }
+    void append(const QList<StoredDocument> &documents)
+    {
+        for (const StoredDocument &document : documents)
+            append(document);
+    }
+    QByteArray take()
+    {
+        QByteArray bytes;
+        bytes.reserve(m_body.size() + 9);
+        appendCborHead(bytes, CborMajor::Array, quint64(m_count));
+        bytes += m_body;
+        m_body.clear();
+        return bytes;
+    }
+
+private:
+    qint64 m_maxBytes;
+    QByteArray m_body;
+    qsizetype m_count = 0;
+};
+
 } // namespace
+
+docdb::CloudError answerTooLarge(qint64 maxBytes)
+{
+    const qint64 megabytes = std::max<qint64>(1, maxBytes / (1024 * 1024));
+    return docdb::CloudError::refusal(
+        docdb::codes::resourceExhausted,
+        QStringLiteral("Reponse trop volumineuse : plus de %1 Mo de documents pour une seule lecture. Le serveur la "
+                       "refuse ; precisez la lecture ou augmentez sa limite (--max-unwritten-mb).")
+            .arg(megabytes));
+}
 
 docdb::CloudError permissionDenied()
 {
@@ -78,8 +122,8 @@ void refuse()
 }
 
 DocumentOperations::DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy,
-                                       std::optional<rules::Caller> caller)
-    : m_database(database), m_policy(policy), m_caller(std::move(caller))
+                                       std::optional<rules::Caller> caller, qint64 maxAnswerBytes)
+    : m_database(database), m_policy(policy), m_caller(std::move(caller)), m_maxAnswerBytes(maxAnswerBytes)
 {
 }
 
@@ -114,9 +158,18 @@ QByteArray DocumentOperations::query(const QCborMap &request)
     DatabaseRuleLookup lookup(m_database, nullptr);
     if (!m_policy.allowsQuery(m_caller, *target.query, lookup))
         refuse();
-    const qint64 sequence = m_database.lastSequence();
-    return cborMap({{"docs"_L1, storedDocumentsCbor(readable(target, m_database.query(*target.query), lookup))},
-                    {"seq"_L1, QCborValue(sequence).toCbor()}});
+    qint64 sequence = 0;
+    const QByteArray documents = readableQueryCbor(target, lookup, sequence);
+    return cborMap({{"docs"_L1, documents}, {"seq"_L1, QCborValue(sequence).toCbor()}});
+}
+
+QByteArray DocumentOperations::readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup,
+                                                 qint64 &sequence)
+{
+    AnswerDocuments answer(m_maxAnswerBytes);
+    sequence = m_database.query(*target.query,
+                                [&](QList<StoredDocument> &&batch) { answer.append(readable(target, batch, lookup)); });
+    return answer.take();
 }
 
 QByteArray DocumentOperations::commit(const QCborMap &request)
@@ -175,6 +228,7 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
         refuse();
     ListenAnswer listen;
     QList<StoredDocument> documents;
+    std::optional<QByteArray> queried; // the answer of a whole query, already encoded
     bool complete = true;
     if (since) {
         const QStringList paths = target.isQuery() ? QStringList() : QStringList{target.documentPath};
@@ -187,10 +241,13 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
         }
     }
     if (complete) {
-        // Read before the documents: every change after it is pushed, none is missed.
-        listen.sequence = m_database.lastSequence();
-        documents = target.isQuery() ? m_database.query(*target.query)
-                                     : m_database.read({target.documentPath});
+        // Read with or before the documents: every change after it is pushed, none is missed.
+        if (target.isQuery()) {
+            queried = readableQueryCbor(target, lookup, listen.sequence);
+        } else {
+            listen.sequence = m_database.lastSequence();
+            documents = m_database.read({target.documentPath});
+        }
     }
     if (!target.isQuery()) {
         // A document listener needs the right to read the document as it is now.
@@ -199,7 +256,12 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
             : m_database.read({target.documentPath}).value(0, StoredDocument{target.documentPath, 0, std::nullopt});
         requireRead(current, lookup);
     }
-    listen.answer = cborMap({{"docs"_L1, storedDocumentsCbor(readable(target, documents, lookup))},
+    if (!queried) {
+        AnswerDocuments answer(m_maxAnswerBytes);
+        answer.append(readable(target, documents, lookup));
+        queried = answer.take();
+    }
+    listen.answer = cborMap({{"docs"_L1, *queried},
                              {"seq"_L1, QCborValue(listen.sequence).toCbor()},
                              {"complete"_L1, QCborValue(complete).toCbor()}});
     return listen;

@@ -31,7 +31,11 @@ struct ListenAnswer {
 // from the next request on.
 class DocumentOperations {
 public:
-    DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, std::optional<rules::Caller> caller);
+    // `maxAnswerBytes`: the documents of one answer (get, query, listen) beyond which it is
+    // refused with "resource-exhausted", rather than sent to a connection that would be cut.
+    DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, std::optional<rules::Caller> caller,
+                       qint64 maxAnswerBytes = defaultMaxAnswerBytes);
+    static constexpr qint64 defaultMaxAnswerBytes = 62LL * 1024 * 1024;
 
     QByteArray get(const QCborMap &request);
     QByteArray query(const QCborMap &request);
@@ -54,14 +58,20 @@ private:
     QList<StoredDocument> readable(const ListenTarget &target, const QList<StoredDocument> &documents,
                                    rules::RuleLookup &lookup) const;
     QList<StoredDocument> changedSince(const ListenTarget &target, const ChangeBatch &batch) const;
+    // The documents of a query the caller may see, as the CBOR array of an answer; `sequence`:
+    // the latest change when they were chosen.
+    QByteArray readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup, qint64 &sequence);
 
     DocumentDatabase &m_database;
     const AccessPolicy &m_policy;
     std::optional<rules::Caller> m_caller;
+    qint64 m_maxAnswerBytes;
 };
 
 // The refusal of the access rules: docdb::CloudError "permission-denied".
 docdb::CloudError permissionDenied();
+// The refusal of an answer of more than `maxBytes`: docdb::CloudError "resource-exhausted".
+docdb::CloudError answerTooLarge(qint64 maxBytes);
 [[noreturn]] void refuse();
 
 } // namespace server::net

@@ -2,6 +2,7 @@
 
 #include "commit_plan.h"
 #include "document_cache.h"
+#include "query_sql.h"
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
@@ -161,27 +162,6 @@ StoredDocument visible(const QString &path, const StoredRow &row)
     return StoredDocument{path, row.data ? row.revision : 0, row.data};
 }
 
-// The equality filters on plain top-level values of a query, as a map the stored rows must
-// contain; nothing when the query has none. Integers match stored doubles of equal value
-// (jsonb compares numbers by value), so no row the query matches is left out.
-std::optional<docdb::Map> narrowing(const docdb::Query &query)
-{
-    docdb::Map narrowing;
-    for (const auto &filter : query.filters) {
-        if (filter.op != docdb::FilterOp::Equal || filter.field.contains(QLatin1Char('.'))
-            || filter.field.startsWith(QLatin1Char('$')) || narrowing.contains(filter.field))
-            continue;
-        const docdb::Value &value = filter.value;
-        const bool plain = value.isBool() || value.isInteger()
-            || (value.isString() && !value.toString().contains(QChar(u'\0')));
-        if (plain)
-            narrowing.insert(filter.field, value);
-    }
-    if (narrowing.isEmpty())
-        return std::nullopt;
-    return narrowing;
-}
-
 CloudError tooManyAttempts()
 {
     return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
@@ -302,47 +282,93 @@ QList<StoredDocument> DocumentDatabase::read(const QStringList &paths)
 
 QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
 {
+    QList<StoredDocument> answer;
+    this->query(query, [&](QList<StoredDocument> &&batch) { answer.append(std::move(batch)); });
+    return answer;
+}
+
+qint64 DocumentDatabase::query(const docdb::Query &query, const TakeDocuments &take)
+{
     const docdb::QueryMatcher matcher(query);
-    const std::optional<docdb::Map> narrowed = narrowing(query);
-    const PgResult result = narrowed
-        ? m_pg.exec(m_sql.narrowedCollection.constData(),
-                    {query.collectionPath.toUtf8(), JsonValueCodec::encode(*narrowed)})
-        : m_pg.exec(m_sql.collection.constData(), {query.collectionPath.toUtf8()});
+    const QSet<QString> fields = matcher.topLevelFields();
+    // First only the fields the query reads, of the rows PostgreSQL narrowed to: the matcher
+    // judges, orders and limits on them; whole documents are read for the answer only.
     QHash<QString, qint64> revisions;
     QList<docdb::DocumentSnapshot> matching;
-    DocumentCache *documents = cache();
-    bool keepsAnswer = documents != nullptr;
-    if (keepsAnswer) {
-        qsizetype answerBytes = 0;
-        for (int i = 0; i < result.rows(); ++i)
-            answerBytes += DocumentCache::estimatedBytes(result.bytes(i, 0).size(), result.bytes(i, 2).size());
-        keepsAnswer = documents->keepsAnswerOf(answerBytes);
-    }
-    for (int i = 0; i < result.rows(); ++i) {
-        const QString path = result.text(i, 0);
-        const qint64 revision = result.int64(i, 1);
-        // The data of a revision never changes: a document known at its revision is not decoded.
-        std::optional<docdb::Map> data;
-        const std::optional<StoredRow> known = documents ? documents->find(path) : std::nullopt;
-        if (known && known->revision == revision && known->data) {
-            data = known->data;
-        } else {
-            data = decodeOrSkip(path, result.bytes(i, 2));
-            // An older copy kept is replaced whatever the answer's size: that pushes nothing out.
-            if (data && (keepsAnswer || known))
-                documents->store(path, StoredRow{revision, data}, result.bytes(i, 2).size());
+    qint64 lastChange = 0;
+    {
+        const NarrowedQuery narrowed = narrowedQuery(quotedSchema(m_schema), query, fields);
+        const PgResult result = m_pg.exec(narrowed.sql.constData(), narrowed.params);
+        for (int i = 0; i < result.rows(); ++i) {
+            lastChange = result.int64(i, 0);
+            if (result.isNull(i, 1))
+                continue;
+            ++m_queryWork.rowsNarrowed;
+            const QString path = result.text(i, 1);
+            std::optional<docdb::Map> read = fields.isEmpty() ? docdb::Map() : decodeOrSkip(path, result.bytes(i, 3));
+            if (!read || !matcher.matches(*read))
+                continue;
+            revisions.insert(path, result.int64(i, 2));
+            matching.append(docdb::DocumentSnapshot{path, true, std::move(*read), {}});
         }
-        if (!data || !matcher.matches(*data))
-            continue;
-        revisions.insert(path, revision);
-        matching.append(docdb::DocumentSnapshot{path, true, std::move(*data), {}});
     }
     matcher.orderAndLimit(matching);
-    QList<StoredDocument> answer;
-    answer.reserve(matching.size());
-    for (auto &doc : matching)
-        answer.append(StoredDocument{doc.path, revisions.value(doc.path), std::move(doc.data)});
-    return answer;
+
+    DocumentCache *documents = cache();
+    qsizetype answerBytes = 0;
+    for (qsizetype start = 0; start < matching.size(); start += queryBatchSize) {
+        const qsizetype end = std::min(matching.size(), start + queryBatchSize);
+        QHash<QString, StoredDocument> found;
+        QStringList unread;
+        QSet<QString> heldOlder;
+        for (qsizetype i = start; i < end; ++i) {
+            const QString &path = matching[i].path;
+            const qint64 revision = revisions.value(path);
+            // The data of a revision never changes: a document known at its revision is not read.
+            const std::optional<StoredRow> known = documents ? documents->find(path) : std::nullopt;
+            if (known && known->revision == revision && known->data) {
+                found.insert(path, StoredDocument{path, revision, known->data});
+                continue;
+            }
+            unread.append(path);
+            if (known)
+                heldOlder.insert(path);
+        }
+        if (!unread.isEmpty()) {
+            const PgResult result = m_pg.exec(m_sql.changedDocuments.constData(), {jsonList(unread)});
+            m_queryWork.documentsRead += result.rows();
+            for (int i = 0; i < result.rows(); ++i)
+                answerBytes += DocumentCache::estimatedBytes(result.bytes(i, 0).size(), result.bytes(i, 2).size());
+            // Kept while the answer stays within a share of the cache, so that a read of a
+            // whole large collection does not push out what commits are planned from.
+            const bool keeps = documents && documents->keepsAnswerOf(answerBytes);
+            for (int i = 0; i < result.rows(); ++i) {
+                if (result.isNull(i, 2))
+                    continue; // deleted meanwhile
+                StoredDocument document{result.text(i, 0), result.int64(i, 1), std::nullopt};
+                document.data = decodeOrSkip(document.path, result.bytes(i, 2));
+                ++m_queryWork.documentsDecoded;
+                if (!document.data)
+                    continue;
+                // An older copy kept is replaced whatever the answer's size: that pushes nothing out.
+                if (keeps || heldOlder.contains(document.path))
+                    documents->store(document.path, StoredRow{document.revision, document.data}, result.bytes(i, 2).size());
+                // Changed since it was judged: answered if it still matches (the change is
+                // pushed to listeners anyway).
+                if (document.revision != revisions.value(document.path) && !matcher.matches(*document.data))
+                    continue;
+                found.insert(document.path, std::move(document));
+            }
+        }
+        QList<StoredDocument> batch;
+        batch.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i) {
+            if (auto it = found.find(matching[i].path); it != found.end())
+                batch.append(std::move(*it));
+        }
+        take(std::move(batch));
+    }
+    return lastChange;
 }
 
 CommitResult DocumentDatabase::commit(const CommitRequest &request, const Authorize &authorize,

@@ -63,8 +63,25 @@ public:
 
     // One statement for all paths; every path gets an entry, in the order asked.
     QList<StoredDocument> read(const QStringList &paths);
-    // The documents that match, in the query's order, limited.
+    // The documents that match, in the query's order, limited. PostgreSQL narrows the rows
+    // through its indexes (see narrowedQuery); only the documents answered are read whole.
     QList<StoredDocument> query(const docdb::Query &query);
+    // The same handed to `take` a batch at a time, so that a large answer is never held
+    // decoded whole; `take` may throw to stop. Returns the latest change sequence when the
+    // documents were chosen: every change after it is after the answer's.
+    using TakeDocuments = std::function<void(QList<StoredDocument> &&)>;
+    qint64 query(const docdb::Query &query, const TakeDocuments &take);
+    static constexpr qsizetype queryBatchSize = 256;
+
+    // What the queries over this object cost, whatever the machine: rows the narrowing sent
+    // (a few fields each), documents read whole and documents decoded (the others came from
+    // the cache).
+    struct QueryWork {
+        qint64 rowsNarrowed = 0;
+        qint64 documentsRead = 0;
+        qint64 documentsDecoded = 0;
+    };
+    const QueryWork &queryWork() const { return m_queryWork; }
 
     // Reads the documents written, resolves the sentinels with the database clock, shows the
     // planned writes to `authorize` (which throws docdb::CloudError "permission-denied" to
@@ -157,6 +174,7 @@ private:
     };
     std::optional<QList<HeldCacheEntry>> m_heldCacheEntries;
     ReleaseLater m_laterReleases;
+    QueryWork m_queryWork;
 };
 
 } // namespace server

@@ -70,6 +70,31 @@ QByteArray StoreSchema::tablesScript() const
         "CREATE INDEX IF NOT EXISTS documents_by_fields ON " + s + ".documents USING gin (fields jsonb_path_ops)"
         " WITH (fastupdate = on, gin_pending_list_limit = 64);"
         "ALTER INDEX " + s + ".documents_by_fields SET (fastupdate = on, gin_pending_list_limit = 64);"
+        // The plain elements (text, number, true/false) of each top-level array, by field: what
+        // an "array-contains" query looks up ("Envoyer" asks one per line over every print job).
+        // Elements that are maps (an order's lines) stay out: they would cost each write an
+        // entry per nested value.
+        "CREATE OR REPLACE FUNCTION " + s + ".array_elements(data jsonb) RETURNS jsonb"
+        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog, pg_temp AS $fn$"
+        " SELECT coalesce(jsonb_object_agg(e.key, e.elements), '{}') FROM ("
+        "  SELECT f.key, (SELECT jsonb_agg(x) FROM jsonb_array_elements(f.value) x"
+        "   WHERE jsonb_typeof(x) IN ('string', 'number', 'boolean')) AS elements"
+        "  FROM jsonb_each(CASE WHEN jsonb_typeof(data) <> 'object' THEN '{}'"
+        "   WHEN data ? '$map' THEN data -> '$map' ELSE data END) f"
+        "  WHERE jsonb_typeof(f.value) = 'array') e WHERE e.elements IS NOT NULL $fn$;"
+        "CREATE INDEX IF NOT EXISTS documents_by_array_elements ON " + s + ".documents"
+        " USING gin (" + s + ".array_elements(data) jsonb_path_ops) WITH (fastupdate = on, gin_pending_list_limit = 64);"
+        // The microseconds of a top-level timestamp ({"$time": n}); NULL for anything else.
+        "CREATE OR REPLACE FUNCTION " + s + ".time_field(data jsonb, name text) RETURNS bigint"
+        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog, pg_temp AS $fn$"
+        " SELECT CASE WHEN jsonb_typeof(t) = 'number' AND t::text ~ '^-?[0-9]{1,19}$' THEN"
+        "  CASE WHEN t::numeric BETWEEN -9223372036854775808 AND 9223372036854775807 THEN t::numeric::bigint END END"
+        " FROM (SELECT (CASE WHEN jsonb_typeof(data) <> 'object' THEN NULL WHEN data ? '$map' THEN data -> '$map'"
+        "  ELSE data END) -> name -> '$time' AS t) v $fn$;"
+        // Every change of a print job (and of the other documents devices follow) stamps
+        // updatedAtServer: devices follow a collection by a range on it.
+        "CREATE INDEX IF NOT EXISTS documents_by_server_time ON " + s + ".documents"
+        " (collection, " + s + ".time_field(data, 'updatedAtServer'));"
         // Documents stay in their rows, compressed: an order of 6-7 KB compresses to about 1.5 KB,
         // which with its fields passed the default target of 2 KB and went out to the TOAST
         // table, at the cost of a row and an index entry there for each write and a lookup for

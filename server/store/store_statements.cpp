@@ -35,8 +35,6 @@ StoreStatements::StoreStatements(const QByteArray &s)
                " ON true ORDER BY x.n";
     lockRows = "SELECT 1 FROM " + s + ".documents WHERE path = ANY (ARRAY(SELECT jsonb_array_elements_text($1::jsonb)))"
                " ORDER BY path FOR UPDATE";
-    collection = "SELECT path, revision, data::text FROM " + s + ".documents WHERE collection = $1 AND data IS NOT NULL";
-    narrowedCollection = collection + " AND fields @> $2::jsonb";
     commit = "SELECT result_status, result_seq, result_micros, result_clock FROM " + s
         + ".commit_documents($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb, $6::bigint, $7::boolean, $8)";
     lastSequence = "SELECT coalesce(max(seq), 0) FROM " + s + ".changes";

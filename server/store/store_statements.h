@@ -15,9 +15,6 @@ struct StoreStatements {
     QByteArray readRows;
     // $1 paths (jsonb array): locks their rows in path order, as the commit function does.
     QByteArray lockRows;
-    // $1 collection [, $2 jsonb the rows must contain] -> path, revision, data.
-    QByteArray collection;
-    QByteArray narrowedCollection;
     // $1 commit id, $2 preconditions, $3 planned, $4 datas, $5 fields, $6 clock (µs), $7 clock estimated, $8 channel
     // -> status, sequence, commit time, database clock.
     QByteArray commit;

@@ -323,3 +323,62 @@ TEST(DocumentServerTls, AWssClientPinningTheCertificateIsServedAndAnotherPinIsNo
 }
 
 } // namespace
+
+namespace {
+
+// Print jobs of about 2.3 KB, as many as `count`, each carrying its line id; a hundred per commit.
+void writePrintJobs(WireTestClient &client, int count)
+{
+    for (int first = 0; first < count; first += 100) {
+        QList<docdb::Write> writes;
+        for (int i = first; i < std::min(count, first + 100); ++i) {
+            const docdb::Map job{{QStringLiteral("sourceLineIds"), docdb::Array{QStringLiteral("line-%1").arg(i)}},
+                                 {QStringLiteral("status"), QStringLiteral("printed")},
+                                 {QStringLiteral("payload"), QString(2300, QLatin1Char('x'))}};
+            writes.append(docdb::Write{docdb::Write::Kind::Set, QStringLiteral("jobs/j%1").arg(i), job});
+        }
+        client.ok(QStringLiteral("commit"), commitArguments(writes));
+    }
+}
+
+QCborMap queryArguments(const docdb::Query &query)
+{
+    QCborMap arguments;
+    arguments.insert(QLatin1String("query"), docdb::wire::encodeQuery(query));
+    return arguments;
+}
+
+} // namespace
+
+// A read larger than the server may send a connection is refused with an error that says so,
+// on a connection that stays open: not cut (a device that asks again would be cut again),
+// nor answered as an empty list.
+TEST_F(DocumentServerTest, AnAnswerTooLargeToSendIsRefusedAndTheConnectionGoesOn)
+{
+    DocumentServerProcess::Options options;
+    options.openRules = true;
+    // Answers of at most 1024 - 256 - 64 KB.
+    options.extraArguments = {QStringLiteral("--max-unwritten-mb"), QStringLiteral("1"), QStringLiteral("--request-pause-kb"),
+                              QStringLiteral("256")};
+    DocumentServerProcess server(options);
+    auto client = connectedClient(server);
+    // More than the cut itself: 1.4 MB.
+    writePrintJobs(*client, 600);
+
+    const docdb::Query jobs{QStringLiteral("jobs")};
+    const QCborMap refused = client->call(QStringLiteral("query"), queryArguments(jobs));
+    EXPECT_EQ(errorCodeOf(refused), QStringLiteral("resource-exhausted"));
+    EXPECT_TRUE(refused.value(QLatin1String("error")).toMap().value(QLatin1String("message")).toString().contains(
+        QStringLiteral("trop volumineuse")));
+    const QCborMap listen = client->call(QStringLiteral("listen"), listenQueryArguments(1, jobs));
+    EXPECT_EQ(errorCodeOf(listen), QStringLiteral("resource-exhausted"));
+
+    ASSERT_TRUE(client->isOpen());
+    // What a device asks of the jobs is answered on the same connection.
+    const QCborValue found = client->ok(
+        QStringLiteral("query"), queryArguments(jobs.where("sourceLineIds", docdb::FilterOp::ArrayContains, QStringLiteral("line-321"))));
+    ASSERT_EQ(documentsOf(found).size(), 1);
+    EXPECT_EQ(documentsOf(found)[0].path, QStringLiteral("jobs/j321"));
+    EXPECT_EQ(documentsOf(client->ok(QStringLiteral("query"), queryArguments(jobs.limitedTo(50)))).size(), 50);
+    EXPECT_FALSE(server.errorOutput().contains(QStringLiteral("Connexion coupee"))) << server.errorOutput().toStdString();
+}

@@ -2,6 +2,7 @@
 
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
+#include "server/store/query_sql.h"
 
 using namespace storetest;
 using docdb::FilterOp;
@@ -298,4 +299,74 @@ TEST(DocumentDatabaseUpgrade, KeepsTheDocumentsOfAnOlderLayout)
     const auto mains = db.query(Query{QStringLiteral("menu")}.where("kind", FilterOp::Equal, "main"));
     EXPECT_EQ(pathsOf(mains), QStringList{QStringLiteral("menu/b")});
     EXPECT_EQ(mains.value(0).data, (Map{{"$x", 1}, {"kind", "main"}, {"at", Value(docdb::Timestamp{5})}}));
+}
+
+namespace {
+
+// Print jobs as the devices write them, `count` of them straight into the table: each
+// carries two line ids, a status (one in a hundred pending) and its server time.
+void seedPrintJobs(docdb::PgConnection &admin, const QByteArray &table, int count)
+{
+    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
+                          " SELECT 'jobs/j' || g, 'jobs', 'j' || g, 1, d, jsonb_build_object('status', d -> 'status')"
+                          " FROM generate_series(1, " + QByteArray::number(count) + ") g,"
+                          " LATERAL (SELECT jsonb_build_object('sourceLineIds', jsonb_build_array('line-' || g || '-a',"
+                          "  'line-' || g || '-b'), 'status', CASE WHEN g % 100 = 0 THEN 'pending' ELSE 'printed' END,"
+                          "  'updatedAtServer', jsonb_build_object('$time', g * 1000), 'payload', repeat('x', 2000)) d) j")
+                   .constData());
+    admin.exec(QByteArray("ANALYZE " + table).constData());
+}
+
+} // namespace
+
+// The duplicate check of "Envoyer" and the changes a device follows are answered from the
+// indexes: PostgreSQL sends the rows answered, not every job of the collection.
+TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
+{
+    constexpr int jobs = 3000;
+    seedPrintJobs(admin(), table("documents"), jobs);
+    const Query all{QStringLiteral("jobs")};
+    struct Case {
+        const char *name;
+        Query query;
+        qsizetype answered;
+        qint64 rowsNarrowed;
+        qint64 documentsRead;
+        const char *index; // the statement's plan goes through it
+    };
+    const QList<Case> cases = {
+        {"array-contains", all.where("sourceLineIds", FilterOp::ArrayContains, "line-1500-b"), 1, 1, 1,
+         "documents_by_array_elements"},
+        {"changed within a window",
+         all.where("updatedAtServer", FilterOp::GreaterOrEqual, docdb::Timestamp{2980 * 1000})
+             .where("updatedAtServer", FilterOp::Less, docdb::Timestamp{2990 * 1000}),
+         10, 10, 10, "documents_by_server_time"},
+        {"equality, ordered and limited",
+         all.where("status", FilterOp::Equal, "pending").orderedBy("updatedAtServer", true).limitedTo(5), 5, jobs / 100, 5,
+         "documents_by_fields"},
+        // Not indexed, yet judged in SQL: only the fields read of each row are sent.
+        {"range on another field", all.where("status", FilterOp::Greater, "pending").limitedTo(20), 20,
+         jobs - jobs / 100, 20, nullptr},
+    };
+    for (const Case &c : cases) {
+        const server::DocumentDatabase::QueryWork before = db().queryWork();
+        const QList<server::StoredDocument> answer = db().query(c.query);
+        const server::DocumentDatabase::QueryWork &after = db().queryWork();
+        EXPECT_EQ(answer.size(), c.answered) << c.name;
+        EXPECT_EQ(after.rowsNarrowed - before.rowsNarrowed, c.rowsNarrowed) << c.name;
+        EXPECT_EQ(after.documentsRead - before.documentsRead, c.documentsRead) << c.name;
+        if (!c.index)
+            continue;
+        const server::NarrowedQuery narrowed = server::narrowedQuery(
+            '"' + schema->name().toUtf8() + '"', c.query, docdb::QueryMatcher(c.query).topLevelFields());
+        const docdb::PgResult plan = worker->connection.exec(("EXPLAIN " + narrowed.sql).constData(), narrowed.params);
+        QString planText;
+        for (int i = 0; i < plan.rows(); ++i)
+            planText += plan.text(i, 0) + QLatin1Char('\n');
+        EXPECT_TRUE(planText.contains(QLatin1String(c.index))) << c.name << "\n" << planText.toStdString();
+    }
+    // The second time, the documents come from the cache: none is read or decoded again.
+    const server::DocumentDatabase::QueryWork before = db().queryWork();
+    EXPECT_EQ(db().query(cases[0].query).size(), 1);
+    EXPECT_EQ(db().queryWork().documentsDecoded, before.documentsDecoded);
 }

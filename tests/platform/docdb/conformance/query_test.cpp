@@ -1,5 +1,7 @@
 #include "conformance_fixture.h"
 
+#include <limits>
+
 namespace conformance {
 
 using docdb::FilterOp;
@@ -92,6 +94,86 @@ TEST_P(StoreConformance, QueryResultsCarryDataAndSourceMetadata)
               docdb::codes::invalidArgument);
     EXPECT_EQ(errorCode([&] { run(store->getQuery(items().where("a..b", FilterOp::Equal, Value(1)))); }),
               docdb::codes::invalidArgument);
+}
+
+} // namespace conformance
+
+namespace conformance {
+
+// Values a store that narrows in its own index could compare otherwise than the matcher:
+// integers beside doubles (and past 2^53), NaN and infinities, text holding U+0000 or
+// characters beyond U+FFFF, timestamps beside text, arrays beside scalars, a field name
+// beginning with "$", fields missing or null.
+TEST_P(StoreConformance, NarrowedQueriesAnswerLikeTheMatcherOnOddValues)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const qint64 twoTo53 = qint64(1) << 53;
+    const QString withNul = QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("c");
+    const QList<std::pair<QString, Map>> fixture = {
+        {"odd/a", {{"n", Value(1)}, {"tags", Value(Array{Value("x"), Value(2), Value(2.5), Value(true), Value(Map{{"k", Value(1)}})})},
+                   {"t", Value(Timestamp{100})}, {"s", Value("abc")}, {"big", Value(twoTo53 + 1)}}},
+        {"odd/b", {{"n", Value(2.0)}, {"tags", Value(Array{Value("y")})}, {"t", Value(Timestamp{200})}, {"s", Value("abd")},
+                   {"big", Value(double(twoTo53))}}},
+        {"odd/c", {{"n", Value(nan)}, {"tags", Value(Array{})}, {"t", Value("200")}, {"s", Value(withNul)}}},
+        {"odd/d", {{"n", Value(inf)}, {"tags", Value("x")}, {"s", Value(QString::fromUtf8("\xF0\x9F\x98\x80"))}}},
+        {"odd/e", {{"n", Value(-inf)}, {"tags", Value(Array{Value(Array{Value("x")})})}, {"s", Value(QString(QChar(0xe000)))}}},
+        {"odd/f", {{"n", Value("5")}, {"s", Value(5)}, {"tags", Value(Array{Value(withNul)})}}},
+        {"odd/g", {{"$d", Value(1)}, {"n", Value(3)}, {"tags", Value(Array{Value("x")})}}},
+        {"odd/h", {{"other", Value(1)}}},
+        {"odd/i", {{"n", Value()}, {"tags", Value(Array{Value(), Value("x")})}}},
+    };
+    for (const auto &[path, data] : fixture)
+        run(store->set(path, data));
+
+    const auto odd = [] { return collectionQuery("odd"); };
+    const QList<QueryCase> cases = {
+        {"> integer", odd().where("n", FilterOp::Greater, Value(1)), {"b", "d", "g"}},
+        {"< integer takes NaN and -infinity", odd().where("n", FilterOp::Less, Value(2)), {"a", "c", "e"}},
+        {">= double", odd().where("n", FilterOp::GreaterOrEqual, Value(2.0)), {"b", "d", "g"}},
+        {"<= double", odd().where("n", FilterOp::LessOrEqual, Value(1.5)), {"a", "c", "e"}},
+        {">= text", odd().where("s", FilterOp::GreaterOrEqual, Value("abc")), {"a", "b", "d", "e"}},
+        {"> text takes text holding U+0000", odd().where("s", FilterOp::Greater, Value("ab")), {"a", "b", "c", "d", "e"}},
+        {"< text below the surrogates", odd().where("s", FilterOp::Less, Value(QString(QChar(0xd7ff)))), {"a", "b", "c"}},
+        {"< text above the surrogates", odd().where("s", FilterOp::Less, Value(QString(QChar(0xe001)))),
+         {"a", "b", "c", "d", "e"}},
+        {"array-contains text", odd().where("tags", FilterOp::ArrayContains, Value("x")), {"a", "g", "i"}},
+        {"array-contains integer", odd().where("tags", FilterOp::ArrayContains, Value(2)), {"a"}},
+        {"array-contains double matching an integer", odd().where("tags", FilterOp::ArrayContains, Value(2.0)), {"a"}},
+        {"array-contains double", odd().where("tags", FilterOp::ArrayContains, Value(2.5)), {"a"}},
+        {"array-contains true", odd().where("tags", FilterOp::ArrayContains, Value(true)), {"a"}},
+        {"array-contains null", odd().where("tags", FilterOp::ArrayContains, Value()), {"i"}},
+        {"array-contains text holding U+0000", odd().where("tags", FilterOp::ArrayContains, Value(withNul)), {"f"}},
+        {"array-contains a map", odd().where("tags", FilterOp::ArrayContains, Value(Map{{"k", Value(1)}})), {"a"}},
+        {"== 2^53 matches the double", odd().where("big", FilterOp::Equal, Value(twoTo53)), {"b"}},
+        {"== 2^53 + 1 matches the double it rounds to", odd().where("big", FilterOp::Equal, Value(twoTo53 + 1)), {"a", "b"}},
+        {"> 2^53 as a double", odd().where("big", FilterOp::Greater, Value(double(twoTo53))), {}},
+        {">= 2^53 + 1", odd().where("big", FilterOp::GreaterOrEqual, Value(twoTo53 + 1)), {"a", "b"}},
+        {"> timestamp skips text", odd().where("t", FilterOp::Greater, Value(Timestamp{150})), {"b"}},
+        {"<= timestamp", odd().where("t", FilterOp::LessOrEqual, Value(Timestamp{100})), {"a"}},
+        {"== timestamp", odd().where("t", FilterOp::Equal, Value(Timestamp{200})), {"b"}},
+        {"in mixed types", odd().where("n", FilterOp::In, Value(Array{Value(1), Value("5")})), {"a", "f"}},
+        {"in double matches an integer", odd().where("n", FilterOp::In, Value(Array{Value(3.0)})), {"g"}},
+        {"!= keeps null and odd numbers", odd().where("n", FilterOp::NotEqual, Value(2)), {"a", "c", "d", "e", "f", "g", "i"}},
+        {"== null", odd().where("n", FilterOp::Equal, Value()), {"i"}},
+        {"== NaN", odd().where("n", FilterOp::Equal, Value(nan)), {"c"}},
+        {"== number on text", odd().where("s", FilterOp::Equal, Value(5)), {"f"}},
+        {"== on a name beginning with $", odd().where("$d", FilterOp::Equal, Value(1)), {"g"}},
+        {"orderBy across types, limited", odd().orderedBy("n").limitedTo(4), {"i", "c", "e", "a"}},
+        {"orderBy descending, limited", odd().orderedBy("n", true).limitedTo(2), {"f", "d"}},
+        {"array-contains then orderBy another field",
+         odd().where("tags", FilterOp::ArrayContains, Value("x")).orderedBy("s"), {"a"}},
+        {"range then limit", odd().where("n", FilterOp::GreaterOrEqual, Value(1)).orderedBy("n").limitedTo(2), {"a", "b"}},
+    };
+    for (const auto &c : cases) {
+        // Asked by a device that holds nothing of its own: a document the store leaves out is
+        // not made good from what the device wrote or read before.
+        const auto reader = database->openStore();
+        QStringList answered;
+        for (const auto &doc : run(reader->getQuery(c.query)).docs)
+            answered << doc.id();
+        EXPECT_EQ(answered, c.expected) << c.name;
+    }
 }
 
 } // namespace conformance

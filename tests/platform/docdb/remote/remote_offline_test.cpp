@@ -483,3 +483,61 @@ TEST_F(DevicesOnTheServer, ATransactionWhoseCommitAnswerIsLostOnceIsReportedComm
 }
 
 } // namespace
+
+namespace {
+
+// A server whose answers may hold at most 1024 - 256 - 64 KB of documents.
+class DevicesOnATightServer : public DevicesOnTheServer {
+protected:
+    void SetUp() override
+    {
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+        DocumentServerProcess::Options options = openRules();
+        options.extraArguments = {QStringLiteral("--max-unwritten-mb"), QStringLiteral("1"),
+                                  QStringLiteral("--request-pause-kb"), QStringLiteral("256")};
+        server.emplace(options);
+        proxy.emplace(server->port());
+        counter = open(server->url(), QStringLiteral("counter"));
+        terminal = openTerminal();
+    }
+};
+
+// A device whose read the server refuses as too large hears why: the read fails with the
+// server's error, never answers its (empty) cache, and a listener ends with that error.
+TEST_F(DevicesOnATightServer, AReadTooLargeForTheServerFailsWithItsErrorInsteadOfAnsweringNothing)
+{
+    QList<docdb::Write> jobs;
+    for (int i = 0; i < 600; ++i)
+        jobs.append(docdb::Write{docdb::Write::Kind::Set, QStringLiteral("jobs/j%1").arg(i),
+                                 Map{{"sourceLineIds", Value(docdb::Array{Value(QStringLiteral("line-%1").arg(i))})},
+                                     {"payload", Value(QString(2300, QLatin1Char('x')))}}});
+    for (qsizetype first = 0; first < jobs.size(); first += 100)
+        runTask(counter->commit(jobs.mid(first, 100)));
+
+    const docdb::Query all{QStringLiteral("jobs")};
+    std::optional<CloudError> refused;
+    try {
+        const QuerySnapshot answered = runTask(terminal->getQuery(all));
+        ADD_FAILURE() << "answered " << answered.docs.size() << " jobs";
+    } catch (const CloudError &error) {
+        refused = error;
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code(), docdb::codes::resourceExhausted);
+    EXPECT_TRUE(refused->message().contains(QStringLiteral("trop volumineuse"))) << refused->message().toStdString();
+
+    QList<CloudError> heard;
+    auto listening = terminal->listenQuery(all, {}, [](const QuerySnapshot &) {},
+                                           [&](const CloudError &error) { heard.append(error); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 15000));
+    EXPECT_EQ(heard.first().code(), docdb::codes::resourceExhausted);
+
+    // Narrowed, the same device reads what it needs.
+    const QuerySnapshot line = runTask(terminal->getQuery(
+        all.where("sourceLineIds", docdb::FilterOp::ArrayContains, Value(QStringLiteral("line-7")))));
+    ASSERT_EQ(line.docs.size(), 1);
+    EXPECT_EQ(line.docs[0].id(), QStringLiteral("j7"));
+    EXPECT_TRUE(terminalLink->isConnected());
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "query_sql.h"
+
+#include "platform/docdb/postgres/json_value_codec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace server {
+
+namespace {
+
+using docdb::FilterOp;
+using docdb::Value;
+
+// The document's own fields, unwrapped from "$map"; an empty object for a damaged row.
+constexpr const char *topLevel = "(CASE WHEN jsonb_typeof(d.data) <> 'object' THEN '{}'::jsonb"
+                                 " WHEN d.data ? '$map' THEN d.data -> '$map' ELSE d.data END)";
+
+// The field indexed by time (see the schema): named in the statement, so that its index serves.
+const QString indexedTimeField = QStringLiteral("updatedAtServer");
+
+// Numbers up to 2^53 compare alike as doubles (the matcher, when one side is a double) and as
+// exact decimals (jsonb): beyond, an integer rounded to a double may equal one it is not.
+constexpr double exactNumberLimit = 9007199254740992.0;
+
+bool exactNumber(const Value &value)
+{
+    if (value.isInteger())
+        return value.toInteger() >= -qint64(exactNumberLimit) && value.toInteger() <= qint64(exactNumberLimit);
+    return value.isDouble() && std::isfinite(value.toDouble()) && std::fabs(value.toDouble()) < exactNumberLimit;
+}
+
+// A value jsonb holds as the matcher compares it: the indexed fields and array elements hold
+// these as plain JSON.
+bool plain(const Value &value)
+{
+    return value.isBool() || exactNumber(value) || (value.isString() && !value.toString().contains(QChar(u'\0')));
+}
+
+// Text below the surrogates compares with any text alike in UTF-16 (the matcher) and in UTF-8
+// bytes (collation "C").
+bool comparableText(const Value &value)
+{
+    if (!value.isString())
+        return false;
+    const QString text = value.toString();
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() != 0 && c.unicode() < 0xd800; });
+}
+
+QByteArray sqlOperator(FilterOp op)
+{
+    switch (op) {
+    case FilterOp::Less: return "<";
+    case FilterOp::LessOrEqual: return "<=";
+    case FilterOp::Greater: return ">";
+    case FilterOp::GreaterOrEqual: return ">=";
+    default: return "=";
+    }
+}
+
+bool isRange(FilterOp op)
+{
+    return op == FilterOp::Less || op == FilterOp::LessOrEqual || op == FilterOp::Greater
+        || op == FilterOp::GreaterOrEqual;
+}
+
+// The JSON of one value, as stored.
+QByteArray valueJson(const Value &value)
+{
+    const QByteArray wrapped = docdb::JsonValueCodec::encode(docdb::Map{{QStringLiteral("v"), value}});
+    return wrapped.mid(5, wrapped.size() - 6); // {"v":...}
+}
+
+QByteArray numberText(const Value &value)
+{
+    return value.isInteger() ? QByteArray::number(value.toInteger())
+                             : QByteArray::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+}
+
+class Builder {
+public:
+    explicit Builder(QByteArray schema) : m_schema(std::move(schema)) {}
+
+    QByteArray param(QByteArray value)
+    {
+        m_params.append(std::move(value));
+        return '$' + QByteArray::number(m_params.size());
+    }
+
+    // The condition for one filter on a top-level field; empty when the matcher alone judges it.
+    QByteArray condition(const docdb::FieldFilter &filter)
+    {
+        const QString &field = filter.field;
+        if (field.contains(QLatin1Char('.')) || field.contains(QChar(u'\0')))
+            return {};
+        const Value &value = filter.value;
+        const bool named = !field.startsWith(QLatin1Char('$')); // kept in the indexed fields
+        // The field's stored value; its parameter made only where used (PostgreSQL refuses one left unused).
+        const auto stored = [&] { return QByteArray("(") + topLevel + " -> " + param(field.toUtf8()) + "::text)"; };
+        switch (filter.op) {
+        case FilterOp::Equal:
+            if (plain(value) && named)
+                m_equal.insert(field, value);
+            else if (value.isTimestamp())
+                return timeCondition(field, "=", value);
+            else if (value.isNull())
+                return stored() + " = 'null'::jsonb";
+            return {};
+        case FilterOp::ArrayContains:
+            if (!plain(value) || !named)
+                return {};
+            return m_schema + ".array_elements(d.data) @> "
+                + param(docdb::JsonValueCodec::encode(docdb::Map{{field, docdb::Array{value}}})) + "::jsonb";
+        case FilterOp::In: {
+            const docdb::Array *candidates = value.asArray();
+            if (!named || !candidates || candidates->isEmpty()
+                || !std::all_of(candidates->cbegin(), candidates->cend(), plain))
+                return {};
+            QByteArray list = "[";
+            for (const Value &candidate : *candidates) {
+                if (list.size() > 1)
+                    list += ',';
+                list += valueJson(candidate);
+            }
+            list += ']';
+            return "d.fields -> " + param(field.toUtf8()) + "::text IN (SELECT jsonb_array_elements(" + param(list)
+                + "::jsonb))";
+        }
+        case FilterOp::NotEqual: {
+            QByteArray present = QByteArray(topLevel) + " ? " + param(field.toUtf8()) + "::text";
+            if (plain(value) && named)
+                present += " AND NOT coalesce(d.fields @> "
+                    + param(docdb::JsonValueCodec::encode(docdb::Map{{field, value}})) + "::jsonb, false)";
+            return present;
+        }
+        default: break;
+        }
+        if (!isRange(filter.op))
+            return {};
+        const QByteArray op = sqlOperator(filter.op);
+        if (value.isTimestamp())
+            return timeCondition(field, op, value);
+        if (!exactNumber(value) && !comparableText(value) && !value.isBool())
+            return {};
+        const QByteArray x = stored();
+        // A NaN or an infinity is stored tagged, text holding U+0000 too: those rows go to the matcher.
+        if (exactNumber(value))
+            return "CASE jsonb_typeof(" + x + ") WHEN 'number' THEN " + x + "::numeric " + op + ' '
+                + param(numberText(value)) + "::numeric WHEN 'object' THEN " + x + " ? '$double' ELSE false END";
+        if (comparableText(value))
+            return "CASE jsonb_typeof(" + x + ") WHEN 'string' THEN (" + x + " #>> '{}') COLLATE \"C\" " + op + ' '
+                + param(value.toString().toUtf8()) + "::text WHEN 'object' THEN " + x + " ? '$text' ELSE false END";
+        if (value.isBool())
+            return "CASE jsonb_typeof(" + x + ") WHEN 'boolean' THEN " + x + ' ' + op + ' ' + param(valueJson(value))
+                + "::jsonb ELSE false END";
+        return {};
+    }
+
+    QByteArray equalities()
+    {
+        if (m_equal.isEmpty())
+            return {};
+        return "d.fields @> " + param(docdb::JsonValueCodec::encode(m_equal)) + "::jsonb";
+    }
+
+    QList<docdb::PgParam> takeParams() { return std::move(m_params); }
+
+private:
+    // A timestamp is stored {"$time": µs}: compared exactly, by the index on its field if any.
+    QByteArray timeCondition(const QString &field, const QByteArray &op, const Value &value)
+    {
+        const QByteArray name = field == indexedTimeField ? "'updatedAtServer'" : param(field.toUtf8()) + "::text";
+        return m_schema + ".time_field(d.data, " + name + ") " + op + ' '
+            + param(QByteArray::number(value.toTimestamp().micros)) + "::bigint";
+    }
+
+    QByteArray m_schema;
+    QList<docdb::PgParam> m_params;
+    docdb::Map m_equal;
+};
+
+} // namespace
+
+NarrowedQuery narrowedQuery(const QByteArray &quotedSchema, const docdb::Query &query, const QSet<QString> &fields)
+{
+    Builder builder(quotedSchema);
+    NarrowedQuery narrowed;
+    QByteArray where = "d.collection = " + builder.param(query.collectionPath.toUtf8()) + " AND d.data IS NOT NULL";
+    for (const docdb::FieldFilter &filter : query.filters) {
+        const QByteArray condition = builder.condition(filter);
+        if (!condition.isEmpty())
+            where += " AND " + condition;
+    }
+    if (const QByteArray equal = builder.equalities(); !equal.isEmpty())
+        where += " AND " + equal;
+    QByteArray read = "NULL::text";
+    if (!fields.isEmpty()) {
+        QByteArray names = "[";
+        for (const QString &field : fields) {
+            if (names.size() > 1)
+                names += ',';
+            names += valueJson(Value(field));
+        }
+        names += ']';
+        read = "jsonb_build_object('$map', (SELECT coalesce(jsonb_object_agg(e.key, e.value), '{}') FROM jsonb_each("
+            + QByteArray(topLevel) + ") e WHERE e.key IN (SELECT jsonb_array_elements_text(" + builder.param(names)
+            + "::jsonb))))::text";
+    }
+    // The latest change in the same snapshot: every later change is after it.
+    narrowed.sql = "SELECT b.last, q.path, q.revision, q.fields FROM (SELECT coalesce(max(seq), 0) AS last FROM "
+        + quotedSchema + ".changes) b LEFT JOIN LATERAL (SELECT d.path, d.revision, " + read + " AS fields FROM "
+        + quotedSchema + ".documents d WHERE " + where + ") q ON true";
+    narrowed.params = builder.takeParams();
+    return narrowed;
+}
+
+} // namespace server
