@@ -57,18 +57,7 @@ QCoro::Task<void> printAllInto(std::shared_ptr<RoomPrintService> service, QList<
 
 class RoomPrintServiceTest : public PrintQueueFixture {
 protected:
-    std::shared_ptr<RoomPrintService> printService(const QueueDevice &device)
-    {
-        return std::make_shared<RoomPrintService>(RoomPrintService::Collaborators{
-            .queue = device.queue,
-            .settings = device.settings,
-            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
-            .includeConstituents = [] { return false; },
-            .clock = m_clock,
-            .printActions = nullptr,
-            .coordinator = device.jobs.coordinator,
-        });
-    }
+    std::shared_ptr<RoomPrintService> printService(const QueueDevice &device) { return makeRoomPrintService(device, m_clock); }
     RoomTableState saved(const QueueDevice &device, const QList<RoomOrderLine> &lines)
     {
         const RoomTableState state = tableWith(lines);
