@@ -80,13 +80,15 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
         auto opening = self->m_c.boxes->openBox(boxName);
         self->m_box->open(co_await opening);
     }
-    self->m_sync->watch();
     // A device restarted with tickets on paper and unrecorded: their claims lapse while the
     // first read runs (slow on a shaky link, and it may fail at once).
     auto recording = self->recordTicketsOnPaper(true);
     co_await recording;
     auto synchronizing = self->m_sync->synchronizeLive();
     co_await synchronizing;
+    // After the read of the tickets to print, which would otherwise wait behind the first
+    // answer of the last days' jobs; a change made meanwhile is in that answer.
+    self->m_sync->watch();
     self->m_retries->refresh(true);
 }
 
