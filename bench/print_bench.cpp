@@ -11,6 +11,8 @@
 // times one job's change until the orders' print statuses show it, with 10 and 2,000 jobs
 // kept. BM_DurableInsertPlusTcpSend is the floor a print
 // is measured against: one durable SQLite insert, then the ticket to the listener.
+#include "print_bench_tickets.h"
+
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
@@ -44,7 +46,8 @@
 
 #include <algorithm>
 
-using orders::RoomOrderLine;
+using benchfixtures::busyTable;
+using benchfixtures::ticketBytes;
 using orders::RoomTableState;
 using printing::PrinterRole;
 
@@ -52,32 +55,6 @@ namespace {
 
 const QString kRestaurant = QStringLiteral("bench");
 
-RoomTableState busyTable(int round)
-{
-    RoomTableState state;
-    state.id = QStringLiteral("table_12");
-    state.displayNumber = state.dailyNumber = 12;
-    state.isOpen = true;
-    state.covers = 4;
-    for (int i = 0; i < 8; ++i) {
-        RoomOrderLine line;
-        line.id = QStringLiteral("line-%1-%2").arg(round).arg(i);
-        line.name = QStringLiteral("Entrecote sauce poivre %1").arg(i);
-        line.categoryName = QStringLiteral("Plats");
-        line.quantity = 1 + (round + i) % 3;
-        line.unitPrice = 18.5 + i;
-        line.printerRoles = {QStringLiteral("cuisine")};
-        line.course = i < 3 ? orders::RoomLineCourse::entree : orders::RoomLineCourse::suite;
-        line.note = QStringLiteral("Service %1").arg(round);
-        state.lines.append(line);
-    }
-    return state;
-}
-
-QByteArray ticketBytes(int n)
-{
-    return QByteArray("\x1b@TICKET ") + QByteArray::number(n) + QByteArray(200, 'x') + QByteArray("\n\x1dV\x00", 4);
-}
 
 void reportPercentiles(benchmark::State &state, std::vector<double> millis)
 {

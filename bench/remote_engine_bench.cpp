@@ -1,5 +1,7 @@
 // A device listening to a collection of thousands of print jobs, hearing one of them change
 // (a claim, a print): the cost of each change must not grow with the jobs kept.
+// BM_RemoteEngineHearsOneRecentJobChange listens as the print queue does, to the jobs changed
+// in the last days, with the cache holding a year of older ones besides.
 #include "platform/docdb/remote/remote_engine.h"
 
 #include <QTemporaryDir>
@@ -10,7 +12,8 @@ namespace {
 
 const QString kJobs = QStringLiteral("restaurants/r/print_jobs");
 
-docdb::wire::WireDocument printJob(int n, int revision)
+// Changed at `micros` (the store's clock).
+docdb::wire::WireDocument printJob(int n, int revision, qint64 micros = 0)
 {
     docdb::Map payload{{QStringLiteral("role"), QStringLiteral("cuisine")},
                        {QStringLiteral("bytesBase64"), QString(600, QLatin1Char('A'))},
@@ -18,6 +21,7 @@ docdb::wire::WireDocument printJob(int n, int revision)
     return {kJobs + QStringLiteral("/job%1").arg(n, 6, 10, QLatin1Char('0')), revision,
             docdb::Map{{QStringLiteral("status"), QStringLiteral("printed")},
                        {QStringLiteral("retryCount"), revision},
+                       {QStringLiteral("updatedAtServer"), docdb::Timestamp{micros}},
                        {QStringLiteral("payload"), payload}}};
 }
 
@@ -76,6 +80,56 @@ void BM_RemoteEngineStoresAReadOfEveryJob(benchmark::State &state)
     state.counters["events"] = jobs.events;
 }
 BENCHMARK(BM_RemoteEngineStoresAReadOfEveryJob)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+constexpr qint64 kDayMicros = 24LL * 3600 * 1000 * 1000;
+
+// A cache holding `count` jobs of a year, the last 600 within two days, and a listener of
+// the jobs changed since two days ago; each change is one of the recent jobs again.
+struct ListenedWindow {
+    explicit ListenedWindow(int count)
+        : engine(dir.filePath(QStringLiteral("cache.sqlite3")), [this](docdb::ListenerEvent event) {
+              if (const auto *query = std::get_if<docdb::QuerySnapshot>(&event.payload))
+                  heard = query->docs.size();
+          })
+    {
+        QList<docdb::wire::WireDocument> all;
+        for (int n = 0; n < count; ++n) {
+            const qint64 age = n >= count - 600 ? (count - n) * kDayMicros / 600 : 3 * kDayMicros + (count - n) * 100'000'000LL;
+            all.append(printJob(n, 1, kNow - age));
+        }
+        engine.storeFromServer(all, true, 1);
+        engine.addQueryListener(1, docdb::QueryMatcher(docdb::Query{kJobs}.where(
+                                       QStringLiteral("updatedAtServer"), docdb::FilterOp::GreaterOrEqual,
+                                       docdb::Timestamp{kNow - 2 * kDayMicros})));
+        total = count;
+        recent = std::min(count, 600);
+    }
+    docdb::wire::WireDocument change(qint64 seq) const
+    {
+        return printJob(total - 1 - int(seq % recent), int(seq), kNow);
+    }
+
+    static constexpr qint64 kNow = 1'800'000'000'000'000LL;
+    QTemporaryDir dir;
+    qsizetype heard = 0;
+    int total = 0;
+    int recent = 0;
+    docdb::remote::RemoteEngine engine;
+};
+
+void BM_RemoteEngineHearsOneRecentJobChange(benchmark::State &state)
+{
+    ListenedWindow jobs(int(state.range(0)));
+    const qsizetype before = jobs.heard;
+    qint64 seq = 2;
+    for (auto _ : state) {
+        jobs.engine.storeFromServer({jobs.change(seq)}, true, seq);
+        ++seq;
+    }
+    if (jobs.heard != before)
+        state.SkipWithError("the listener did not hold the recent jobs");
+}
+BENCHMARK(BM_RemoteEngineHearsOneRecentJobChange)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -295,6 +295,12 @@ QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readJobs()
     co_return co_await read;
 }
 
+QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readLiveJobs()
+{
+    auto read = m_store->readLiveJobs();
+    co_return co_await read;
+}
+
 QCoro::Task<QList<PrintJob>> PrintCoordinatorService::readJobsCarryingLines(QStringList lineIds)
 {
     auto read = m_store->readJobsCarryingLines(std::move(lineIds));

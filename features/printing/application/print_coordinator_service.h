@@ -59,13 +59,16 @@ public:
     QCoro::Task<PrintJob> makeDueNow(PrintJob job);
 
     QCoro::Task<std::optional<PrintJob>> getJob(QString id);
+    // Every job: grows with the history, for tools and tests.
     QCoro::Task<QList<PrintJob>> readJobs();
+    // The jobs neither printed nor cancelled.
+    QCoro::Task<QList<PrintJob>> readLiveJobs();
     // The jobs whose ticket carries any of the order lines, read from the store.
     QCoro::Task<QList<PrintJob>> readJobsCarryingLines(QStringList lineIds);
     state::Stream<QList<PrintJob>> watchJobs() const;
     // The jobs that entered or changed, by document id, and those gone, at each change.
     state::Stream<FirestorePrintJobStore::JobChanges> watchJobChanges() const;
-    // Only the jobs that entered or changed at each change (every job first).
+    // Only the jobs that entered or changed at each change (every recent job first).
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
 
     const std::shared_ptr<FirestorePrintJobStore> &store() const { return m_store; }

@@ -80,13 +80,15 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
         auto opening = self->m_c.boxes->openBox(boxName);
         self->m_box->open(co_await opening);
     }
-    self->m_sync->watch();
     // A device restarted with tickets on paper and unrecorded: their claims lapse while the
-    // first read of every job runs (seconds on a busy evening, and it may fail at once).
+    // first read runs (slow on a shaky link, and it may fail at once).
     auto recording = self->recordTicketsOnPaper(true);
     co_await recording;
-    auto synchronizing = self->m_sync->synchronizeAll();
+    auto synchronizing = self->m_sync->synchronizeLive();
     co_await synchronizing;
+    // After the read of the tickets to print, which would otherwise wait behind the first
+    // answer of the last days' jobs; a change made meanwhile is in that answer.
+    self->m_sync->watch();
     self->m_retries->refresh(true);
 }
 
@@ -115,11 +117,11 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     try {
         auto started = self->ensureStarted();
         co_await started;
-        // Before the read of every job, which takes seconds on a busy evening and may not
-        // outlast a shaky link: a claim lapsing meanwhile hands the ticket to a peer.
+        // Before the read of the jobs still to print, which may not outlast a shaky link: a
+        // claim lapsing meanwhile hands the ticket to a peer.
         auto recording = self->recordTicketsOnPaper();
         co_await recording;
-        auto synchronizing = self->m_sync->synchronizeAll();
+        auto synchronizing = self->m_sync->synchronizeLive();
         co_await synchronizing;
         if (self->m_box->isOpen()) {
             // A sent entry is never retried; the keys in the box's order, as ties of creation keep it.

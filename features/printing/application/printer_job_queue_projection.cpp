@@ -72,11 +72,12 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
         && box->hasMarker(PrinterJobQueueBox::sentUnconfirmedPrefix, id))
         removals.append(PrinterJobQueueBox::sentUnconfirmedPrefix + id.trimmed());
     QVariantMap puts;
-    if (job.status == PrintJobStatus::printed) {
+    if (job.status == PrintJobStatus::printed
+        && job.updatedAt.micros <= self->now().micros - PrinterJobQueueBox::sentRetentionMicros) {
         // Past the sent entries' retention, a printed job neither comes back into the lists
-        // nor costs another read of every order.
-        if (job.updatedAt.micros <= self->now().micros - PrinterJobQueueBox::sentRetentionMicros)
-            co_return;
+        // nor costs another read of its order; an entry still waiting for it goes.
+        removals.append(id);
+    } else if (job.status == PrintJobStatus::printed) {
         auto reconciling =
             self->markPrintedSourceLinesAsSent(job, queuedRoleFromValue(job.payload.value(QStringLiteral("role"))));
         if (co_await reconciling)

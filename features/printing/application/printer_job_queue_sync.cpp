@@ -94,13 +94,36 @@ QCoro::Task<void> PrinterJobQueueSync::flush()
     }
 }
 
-QCoro::Task<void> PrinterJobQueueSync::synchronizeAll()
+QCoro::Task<void> PrinterJobQueueSync::synchronizeLive()
 {
     const Self self = shared_from_this();
-    auto reading = self->m_p.coordinator->readJobs();
+    auto reading = self->m_p.coordinator->readLiveJobs();
     const QList<PrintJob> jobs = co_await reading;
     auto synchronizing = self->synchronize(jobs);
     co_await synchronizing;
+    // Printed or cancelled while this device did not hear it (away longer than the jobs it
+    // follows): each such entry is read once, and its projection leaves the waiting ones.
+    QSet<QString> live;
+    for (const PrintJob &job : jobs)
+        live.insert(job.printJobId);
+    QStringList left;
+    for (const QString &key : self->m_p.box->unsentKeys()) {
+        if (!live.contains(key))
+            left.append(key);
+    }
+    left.sort();
+    for (const QString &key : std::as_const(left)) {
+        const std::optional<PrinterQueuedJob> entry = self->m_p.box->entryFor(key);
+        if (!entry || self->m_stopped)
+            continue;
+        auto rereading = self->m_p.coordinator->getJob(entry->id);
+        const std::optional<PrintJob> job = co_await rereading;
+        if (!job || job->status == PrintJobStatus::pending || job->status == PrintJobStatus::claimed
+            || job->status == PrintJobStatus::failed)
+            continue;
+        auto projecting = self->m_p.projection->project(*job);
+        co_await projecting;
+    }
     auto pruning = self->pruneSentJobs();
     co_await pruning;
 }

@@ -34,8 +34,10 @@ public:
 
     // Starts following the jobs' changes; later calls do nothing.
     void watch();
-    // Every job read again and projected, then the box pruned.
-    QCoro::Task<void> synchronizeAll();
+    // The jobs still to print read again and projected, with the entries waiting here whose
+    // job is no longer among them, each read alone; then the box pruned. What it reads
+    // follows the tickets waiting, not the jobs kept.
+    QCoro::Task<void> synchronizeLive();
     QCoro::Task<void> synchronize(QList<PrintJob> jobs);
     void stop();
 

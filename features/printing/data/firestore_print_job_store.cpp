@@ -5,9 +5,59 @@
 #include "platform/docdb/document_path.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace printing {
+
+namespace {
+
+// Every status a job has until it is printed or cancelled.
+const std::array<PrintJobStatus, 3> kLiveStatuses{PrintJobStatus::pending, PrintJobStatus::claimed,
+                                                 PrintJobStatus::failed};
+
+// The listen of one window of recent jobs, opened again with a later start once the window
+// lags: however long the device runs, what it holds stays a few days of jobs.
+struct WindowFollow : std::enable_shared_from_this<WindowFollow> {
+    std::shared_ptr<docdb::DocumentStore> store;
+    std::function<docdb::Query()> nextWindow;
+    std::function<bool()> lags;
+    state::StreamSink<docdb::QuerySnapshot> sink;
+    docdb::ListenerRegistration current;
+
+    WindowFollow(std::shared_ptr<docdb::DocumentStore> documents, std::function<docdb::Query()> window,
+                 std::function<bool()> lagging, state::StreamSink<docdb::QuerySnapshot> out)
+        : store(std::move(documents)), nextWindow(std::move(window)), lags(std::move(lagging)), sink(std::move(out))
+    {
+    }
+
+    void listen()
+    {
+        const std::weak_ptr<WindowFollow> weak = weak_from_this();
+        // The new window's first answer is read after the old listen ends: it holds every
+        // change made meanwhile.
+        docdb::ListenerRegistration next = store->listenQuery(
+            nextWindow(), docdb::ListenOptions{},
+            [weak](const docdb::QuerySnapshot &snapshot) {
+                if (const auto follow = weak.lock())
+                    follow->heard(snapshot);
+            },
+            [weak](const docdb::CloudError &error) {
+                if (const auto follow = weak.lock())
+                    follow->sink.addError(error);
+            });
+        current = std::move(next);
+    }
+
+    void heard(const docdb::QuerySnapshot &snapshot)
+    {
+        sink.add(snapshot);
+        if (!sink.isClosed() && lags())
+            listen();
+    }
+};
+
+} // namespace
 
 FirestorePrintJobStore::FirestorePrintJobStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
                                                std::shared_ptr<const core::Clock> clock)
@@ -90,6 +140,65 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobs()
     co_return self.fromCollection(snapshot);
 }
 
+QCoro::Task<QHash<QString, PrintJob>> FirestorePrintJobStore::readEach(FirestorePrintJobStore self,
+                                                                       QList<docdb::Query> queries)
+{
+    // Every query is under way before the first answer is awaited.
+    std::vector<QCoro::Task<docdb::QuerySnapshot>> reads;
+    reads.reserve(std::size_t(queries.size()));
+    for (const docdb::Query &query : std::as_const(queries))
+        reads.push_back(self.m_store->getQuery(query));
+    QHash<QString, PrintJob> found;
+    for (QCoro::Task<docdb::QuerySnapshot> &read : reads) {
+        const docdb::QuerySnapshot snapshot = co_await read;
+        for (const docdb::DocumentSnapshot &doc : snapshot.docs)
+            found.insert(doc.id(), self.fromSnapshot(doc));
+    }
+    co_return found;
+}
+
+QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readLiveJobs()
+{
+    const FirestorePrintJobStore self = *this;
+    QList<docdb::Query> queries;
+    for (const PrintJobStatus status : kLiveStatuses)
+        queries.append(
+            docdb::Query{self.collectionPath()}.where(QStringLiteral("status"), docdb::FilterOp::Equal, status.storageValue()));
+    auto reading = readEach(self, queries);
+    const QHash<QString, PrintJob> found = co_await reading;
+    co_return sorted(found.values());
+}
+
+Instant FirestorePrintJobStore::windowStart() const
+{
+    return Instant{now().micros - kFollowedWindowMicros};
+}
+
+docdb::Query FirestorePrintJobStore::changedSinceQuery(Instant since) const
+{
+    // Stamped by the store at each write: one clock for every device's changes.
+    return docdb::Query{collectionPath()}.where(QStringLiteral("updatedAtServer"), docdb::FilterOp::GreaterOrEqual,
+                                                docdb::Timestamp{since.micros});
+}
+
+state::Stream<docdb::QuerySnapshot> FirestorePrintJobStore::followWindow() const
+{
+    const FirestorePrintJobStore self = *this;
+    return state::Stream<docdb::QuerySnapshot>([self](state::StreamSink<docdb::QuerySnapshot> sink) {
+        auto start = std::make_shared<Instant>();
+        const auto window = [self, start] {
+            *start = self.windowStart();
+            // Jobs decoded before the window are not asked for again.
+            self.m_decoder->forgetUpdatedBefore(*start);
+            return self.changedSinceQuery(*start);
+        };
+        const auto lags = [self, start] { return self.now().micros - start->micros > kFollowedWindowMicros + kWindowRollMicros; };
+        auto follow = std::make_shared<WindowFollow>(self.m_store, window, lags, sink);
+        follow->listen();
+        return docdb::ListenerRegistration([follow] { follow->current.remove(); });
+    });
+}
+
 QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobsCarryingLines(QStringList lineIds)
 {
     FirestorePrintJobStore self = *this;
@@ -100,24 +209,18 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobsCarryingLines(QStri
     }
     if (wanted.isEmpty())
         co_return QList<PrintJob>();
-    if (!self.m_withoutLineIds->knowsTheCollection()) {
-        auto reading = self.readJobs();
-        co_await reading;
+    if (!self.m_withoutLineIds->knowsTheWindow()) {
+        auto reading = self.m_store->getQuery(self.changedSinceQuery(self.windowStart()));
+        const docdb::QuerySnapshot window = co_await reading;
+        for (const docdb::DocumentSnapshot &doc : window.docs)
+            self.fromSnapshot(doc);
+        self.m_withoutLineIds->sawWindow();
     }
-    // Every query is under way before the first answer is awaited.
-    std::vector<QCoro::Task<docdb::QuerySnapshot>> queries;
-    queries.reserve(std::size_t(wanted.size()));
-    for (const QString &id : std::as_const(wanted)) {
-        const docdb::Query query =
-            docdb::Query{self.collectionPath()}.where(kPrintJobLineIdsField, docdb::FilterOp::ArrayContains, id);
-        queries.push_back(self.m_store->getQuery(query));
-    }
-    QHash<QString, PrintJob> found;
-    for (QCoro::Task<docdb::QuerySnapshot> &query : queries) {
-        const docdb::QuerySnapshot snapshot = co_await query;
-        for (const docdb::DocumentSnapshot &doc : snapshot.docs)
-            found.insert(doc.id(), self.fromSnapshot(doc));
-    }
+    QList<docdb::Query> queries;
+    for (const QString &id : std::as_const(wanted))
+        queries.append(docdb::Query{self.collectionPath()}.where(kPrintJobLineIdsField, docdb::FilterOp::ArrayContains, id));
+    auto reading = readEach(self, queries);
+    QHash<QString, PrintJob> found = co_await reading;
     for (const QString &id : self.m_withoutLineIds->carryingAny(wanted)) {
         if (found.contains(id))
             continue;
@@ -137,24 +240,16 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchJobs() const
 
 state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchChangedJobs() const
 {
-    const FirestorePrintJobStore self = *this;
-    const auto decode = [self](const docdb::QuerySnapshot &snapshot) {
-        QList<PrintJob> jobs;
-        jobs.reserve(snapshot.changedDocs.size());
-        for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
-            jobs.append(self.fromSnapshot(doc));
-        for (const QString &path : snapshot.leftPaths) {
-            self.m_decoder->forget(path.section(QLatin1Char('/'), -1));
-            self.m_withoutLineIds->forget(path.section(QLatin1Char('/'), -1));
-        }
-        return sorted(std::move(jobs));
-    };
-    const auto changes = core::watchQuery(m_store, docdb::Query{collectionPath()}, decode, docdb::ListenOptions{});
+    const auto changes = watchJobChanges();
     return state::Stream<QList<PrintJob>>([changes](state::StreamSink<QList<PrintJob>> sink) {
         return changes.listen(
-            [sink](const QList<PrintJob> &jobs) {
+            [sink](const JobChanges &change) {
+                QList<PrintJob> jobs;
+                jobs.reserve(change.changed.size());
+                for (const auto &[id, job] : change.changed)
+                    jobs.append(job);
                 if (!jobs.isEmpty())
-                    sink.add(jobs);
+                    sink.add(sorted(std::move(jobs)));
             },
             [sink](std::exception_ptr error) { sink.addError(error); });
     });
@@ -163,20 +258,29 @@ state::Stream<QList<PrintJob>> FirestorePrintJobStore::watchChangedJobs() const
 state::Stream<FirestorePrintJobStore::JobChanges> FirestorePrintJobStore::watchJobChanges() const
 {
     const FirestorePrintJobStore self = *this;
-    const auto decode = [self](const docdb::QuerySnapshot &snapshot) {
-        JobChanges changes;
-        changes.changed.reserve(snapshot.changedDocs.size());
-        for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
-            changes.changed.append({doc.id(), self.fromSnapshot(doc)});
-        for (const QString &path : snapshot.leftPaths) {
-            const QString id = path.section(QLatin1Char('/'), -1);
-            self.m_decoder->forget(id);
-            self.m_withoutLineIds->forget(id);
-            changes.removedIds.append(id);
-        }
-        return changes;
-    };
-    return core::watchQuery(m_store, docdb::Query{collectionPath()}, decode, docdb::ListenOptions{});
+    const auto snapshots = followWindow();
+    return state::Stream<JobChanges>([self, snapshots](state::StreamSink<JobChanges> sink) {
+        return snapshots.listen(
+            [self, sink](const docdb::QuerySnapshot &snapshot) {
+                JobChanges changes;
+                try {
+                    changes.changed.reserve(snapshot.changedDocs.size());
+                    for (const docdb::DocumentSnapshot &doc : snapshot.changedDocs)
+                        changes.changed.append({doc.id(), self.fromSnapshot(doc)});
+                    for (const QString &path : snapshot.leftPaths) {
+                        const QString id = path.section(QLatin1Char('/'), -1);
+                        self.m_decoder->forget(id);
+                        self.m_withoutLineIds->forget(id);
+                        changes.removedIds.append(id);
+                    }
+                } catch (...) {
+                    sink.addError(std::current_exception());
+                    return;
+                }
+                sink.add(changes);
+            },
+            [sink](std::exception_ptr error) { sink.addError(error); });
+    });
 }
 
 QCoro::Task<std::optional<PrintJob>> FirestorePrintJobStore::readStored(docdb::Transaction &tx,

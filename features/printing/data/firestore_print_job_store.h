@@ -7,6 +7,7 @@
 #include "platform/state/stream.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,11 @@ public:
 
     // Another device's claim stands while it is younger than this.
     static constexpr qint64 kClaimLeaseMicros = 45 * kMicrosPerSecond;
+    // How far back the jobs are followed: the 48 hours a printed ticket stays in a queue's
+    // lists, with room for the clocks of the devices and of the server to differ.
+    static constexpr qint64 kFollowedWindowMicros = 54 * kMicrosPerHour;
+    // The followed window's start moves on once it lags this much behind.
+    static constexpr qint64 kWindowRollMicros = 24 * kMicrosPerHour;
 
     FirestorePrintJobStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
                            std::shared_ptr<const core::Clock> clock);
@@ -39,18 +45,25 @@ public:
 
     // Nothing for a blank id (no read) or a missing document.
     QCoro::Task<std::optional<PrintJob>> getJob(QString id);
-    // Every job, most recently updated first.
+    // Every job, most recently updated first: a read growing with the restaurant's history,
+    // for tools and tests; the device's own paths never make it.
     QCoro::Task<QList<PrintJob>> readJobs();
+    // The jobs neither printed nor cancelled, sorted like readJobs: what a queue may still
+    // have to print. One query per such status, answered from the store's index, so the
+    // cost follows the jobs waiting, not the jobs kept.
+    QCoro::Task<QList<PrintJob>> readLiveJobs();
     // The jobs whose ticket carries any of the order lines, sorted like readJobs: one query
     // per line on the stored line ids, so the cost follows the lines, not the jobs kept. Jobs
-    // an earlier program stored without them are found through one read of the whole
-    // collection, made by the first call unless a whole read came first.
+    // an earlier program stored without them are found among the jobs of the followed
+    // window, read once by the first call unless a window was read first.
     QCoro::Task<QList<PrintJob>> readJobsCarryingLines(QStringList lineIds);
-    // Every job at each change, metadata changes included, sorted like readJobs.
+    // Every job at each change, metadata changes included, sorted like readJobs: grows with
+    // the history, for tools and tests.
     state::Stream<QList<PrintJob>> watchJobs() const;
-    // The jobs that entered or changed, at each change of their data (every job first),
-    // sorted like readJobs: the cost of a change does not grow with the jobs kept. Jobs
-    // removed from the collection are not reported, nor is an empty collection.
+    // The jobs that entered or changed, at each change of their data, sorted like readJobs:
+    // first every job changed within the followed window, then each change. Neither the
+    // answers nor the cost of a change grow with the jobs kept. Jobs removed from the
+    // collection are not reported, nor is an empty answer.
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
 
     // One change of the jobs' data: the jobs that entered or changed, by document id, and
@@ -59,9 +72,11 @@ public:
         QList<std::pair<QString, PrintJob>> changed;
         QStringList removedIds;
     };
-    // At each change of the jobs' data, every job first (none for an empty collection): the
-    // cost of a change does not grow with the jobs kept.
+    // At each change of the jobs' data, every job of the followed window first (none when
+    // it is empty): the cost of a change does not grow with the jobs kept.
     state::Stream<JobChanges> watchJobChanges() const;
+    // The jobs whose document changed at or after `since` (by the store's clock).
+    docdb::Query changedSinceQuery(Instant since) const;
 
     // The stored job unless it is missing or cancelled; then the given job, written.
     QCoro::Task<PrintJob> createOrRead(PrintJob job);
@@ -84,6 +99,11 @@ private:
     static QCoro::Task<std::optional<PrintJob>> readStored(docdb::Transaction &tx, FirestorePrintJobStore self,
                                                            QString id);
     static QList<PrintJob> sorted(QList<PrintJob> jobs);
+    // The jobs the queries answer, by id.
+    static QCoro::Task<QHash<QString, PrintJob>> readEach(FirestorePrintJobStore self, QList<docdb::Query> queries);
+    // Listens to the jobs of the followed window, moving its start on as it lags.
+    state::Stream<docdb::QuerySnapshot> followWindow() const;
+    Instant windowStart() const;
     PrintJob fromSnapshot(const docdb::DocumentSnapshot &snapshot) const;
     // Every job of a snapshot of the whole collection.
     QList<PrintJob> fromCollection(const docdb::QuerySnapshot &snapshot) const;

@@ -10,7 +10,7 @@ namespace printing {
 void JobsWithoutLineIds::sawCollection(const QSet<QString> &ids)
 {
     m_lineIds.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
-    m_knowsCollection = true;
+    m_knowsWindow = true;
 }
 
 void JobsWithoutLineIds::saw(const QString &id, const docdb::Map &data)

@@ -10,12 +10,14 @@
 namespace printing {
 
 // The stored jobs that carry order lines but lack the top-level line ids (written by an
-// earlier program): a query on the line ids cannot find them. They are learnt from one read
-// of the whole collection, then kept current by every job the store decodes.
+// earlier program): a query on the line ids cannot find them. They are learnt from the jobs
+// of the followed window, then kept current by every job the store decodes: an older job's
+// lines are no longer waiting for a ticket.
 class JobsWithoutLineIds {
 public:
-    // Whether a read of the whole collection went through this memory.
-    bool knowsTheCollection() const { return m_knowsCollection; }
+    // Whether a read of the whole collection or of the followed window went through this memory.
+    bool knowsTheWindow() const { return m_knowsWindow; }
+    void sawWindow() { m_knowsWindow = true; }
     // After a read of the whole collection: the jobs not in `ids` are gone.
     void sawCollection(const QSet<QString> &ids);
 
@@ -27,7 +29,7 @@ public:
     QStringList carryingAny(const QSet<QString> &lineIds) const;
 
 private:
-    bool m_knowsCollection = false;
+    bool m_knowsWindow = false;
     QHash<QString, QStringList> m_lineIds;
 };
 

@@ -29,4 +29,9 @@ void PrintJobDecoder::keepOnly(const QSet<QString> &ids)
     m_decoded.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
 }
 
+void PrintJobDecoder::forgetUpdatedBefore(Instant cutOff)
+{
+    m_decoded.removeIf([cutOff](const auto &entry) { return entry.value().job.updatedAt < cutOff; });
+}
+
 } // namespace printing

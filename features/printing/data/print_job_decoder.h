@@ -18,6 +18,9 @@ public:
     // Forgets the jobs not in `ids`, after a read of the whole collection.
     void keepOnly(const QSet<QString> &ids);
     void forget(const QString &id) { m_decoded.remove(id); }
+    // Forgets the jobs last changed before `cutOff`: what a device holds follows the jobs of
+    // the last days, not every job it ever read.
+    void forgetUpdatedBefore(Instant cutOff);
 
 private:
     struct Decoded {

@@ -2,6 +2,9 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/document_path.h"
+#include "platform/docdb/sqlite/index_keys.h"
+#include "platform/docdb/sqlite/sqlite_field_index.h"
+#include "platform/docdb/sqlite/sqlite_schema.h"
 #include "platform/docdb/sqlite/sqlite_statement.h"
 #include "platform/docdb/value_codec.h"
 #include "platform/docdb/wire/wire_codec.h"
@@ -38,6 +41,13 @@ QList<Write> decodeQueued(QByteArrayView bytes)
     return wire::decodeWrites(cbor);
 }
 
+// Packed index keys; never NULL, which stands for a document not indexed yet.
+QByteArray packedKeys(const QList<IndexEntry> &entries)
+{
+    const QByteArray packed = IndexKeys::pack(entries);
+    return packed.isNull() ? QByteArray("", 0) : packed;
+}
+
 } // namespace
 
 LocalCache::LocalCache(const QString &filePath)
@@ -69,15 +79,28 @@ LocalCache::LocalCache(const QString &filePath)
         exec("CREATE TABLE IF NOT EXISTS pending (seq INTEGER PRIMARY KEY AUTOINCREMENT, write_id TEXT NOT NULL,"
              " writes BLOB NOT NULL)");
         exec("CREATE TABLE IF NOT EXISTS state (key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+        // The same index of top-level fields as the embedded store's, kept in step with each
+        // document; NULL keys: a document stored by an earlier version, indexed below.
+        if (!sqliteSchema::hasColumn(m_db, "documents", "index_keys"))
+            exec("ALTER TABLE documents ADD COLUMN index_keys BLOB");
+        exec("CREATE TABLE IF NOT EXISTS field_index ("
+             " collection TEXT NOT NULL, field TEXT NOT NULL, key BLOB NOT NULL, path TEXT NOT NULL,"
+             " PRIMARY KEY (collection, field, key, path)) WITHOUT ROWID");
+        exec("CREATE INDEX IF NOT EXISTS documents_unindexed ON documents(path) WHERE index_keys IS NULL");
         m_select = std::make_unique<SqliteStatement>(m_db, "SELECT data FROM documents WHERE path = ?1");
         m_upsert = std::make_unique<SqliteStatement>(
-            m_db, "INSERT INTO documents(path, collection, data) VALUES (?1, ?2, ?3)"
-                  " ON CONFLICT(path) DO UPDATE SET data = excluded.data");
+            m_db, "INSERT INTO documents(path, collection, data, index_keys) VALUES (?1, ?2, ?3, ?4)"
+                  " ON CONFLICT(path) DO UPDATE SET data = excluded.data, index_keys = excluded.index_keys");
         m_selectCollection = std::make_unique<SqliteStatement>(m_db, "SELECT path, data FROM documents WHERE collection = ?1");
+        m_selectKeys = std::make_unique<SqliteStatement>(m_db, "SELECT index_keys FROM documents WHERE path = ?1");
+        m_fieldIndex = std::make_unique<SqliteFieldIndex>(m_db);
+        indexUnindexed();
     } catch (...) {
         m_select.reset();
         m_upsert.reset();
         m_selectCollection.reset();
+        m_selectKeys.reset();
+        m_fieldIndex.reset();
         sqlite3_close(m_db);
         throw;
     }
@@ -88,6 +111,8 @@ LocalCache::~LocalCache()
     m_select.reset();
     m_upsert.reset();
     m_selectCollection.reset();
+    m_selectKeys.reset();
+    m_fieldIndex.reset();
     sqlite3_close(m_db);
 }
 
@@ -111,6 +136,49 @@ void LocalCache::inTransaction(Fn fn)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+bool LocalCache::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+void LocalCache::indexUnindexed()
+{
+    SqliteStatement select(m_db, "SELECT path, collection, data FROM documents WHERE index_keys IS NULL LIMIT 500");
+    SqliteStatement mark(m_db, "UPDATE documents SET index_keys = ?2 WHERE path = ?1");
+    for (;;) {
+        struct Row {
+            QString path;
+            QString collection;
+            QByteArray data;
+        };
+        QList<Row> rows;
+        while (select.step())
+            rows.append(Row{select.text(0), select.text(1), select.blob(2).toByteArray()});
+        if (rows.isEmpty())
+            return;
+        inTransaction([&] {
+            for (const Row &row : std::as_const(rows)) {
+                const QList<IndexEntry> keys = IndexKeys::ofEncoded(row.data);
+                m_fieldIndex->replace(row.collection, row.path, {}, keys);
+                mark.bind(1, row.path).bindBlob(2, packedKeys(keys)).run();
+            }
+        });
+    }
+}
+
+void LocalCache::together(const std::function<void()> &fn)
+{
+    if (inTransaction())
+        fn();
+    else
+        inTransaction(fn);
+}
+
+bool LocalCache::visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit)
+{
+    return m_fieldIndex->visitCandidates(matcher, visit);
 }
 
 LocalCache::Known LocalCache::document(const QString &path)
@@ -138,8 +206,28 @@ bool LocalCache::writeRow(const QString &path, const std::optional<Map> &data)
     // Queries read the same open orders again and again: an unchanged one is not rewritten.
     if (const auto *kept = m_index.whole(path); kept && *kept == data)
         return false;
-    m_upsert->bind(1, path).bind(2, paths::parentCollection(path)).bindBlob(3, data ? ValueCodec::encode(*data) : QByteArray());
-    m_upsert->run();
+    const QString collection = paths::parentCollection(path);
+    QList<IndexEntry> before;
+    m_selectKeys->bind(1, path);
+    if (m_selectKeys->step()) {
+        try {
+            before = IndexKeys::unpack(m_selectKeys->blob(0));
+        } catch (const CloudError &) {
+            // Damaged keys: the document's rows are found by a scan instead.
+            SqliteStatement purge(m_db, "DELETE FROM field_index WHERE collection = ?1 AND path = ?2");
+            purge.bind(1, collection).bind(2, path).run();
+        }
+        m_selectKeys->reset();
+    }
+    const QList<IndexEntry> after = data ? IndexKeys::of(*data) : QList<IndexEntry>();
+    together([&] {
+        m_fieldIndex->replace(collection, path, before, after);
+        m_upsert->bind(1, path)
+            .bind(2, collection)
+            .bindBlob(3, data ? ValueCodec::encode(*data) : QByteArray())
+            .bindBlob(4, packedKeys(after));
+        m_upsert->run();
+    });
     return true;
 }
 

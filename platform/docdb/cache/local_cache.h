@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -14,6 +16,7 @@ struct sqlite3;
 
 namespace docdb {
 
+class SqliteFieldIndex;
 class SqliteStatement;
 
 // What one device knows of the shared database: every document it read or
@@ -43,6 +46,16 @@ public:
     // and in step with every put, so that a collection holding months of closed orders is
     // neither decoded again nor held whole.
     const QueryIndex::Docs &collectionFields(const QString &collectionPath, const QSet<QString> &fields);
+    // Gives the path of every known document of the query's collection that its most
+    // selective filter can pass, through the index the file keeps of every document's
+    // top-level fields (as the embedded store keeps it): a query of a few documents of a
+    // collection heard for a year reads those few, and nothing of it stays in memory.
+    // False, visiting nothing, when no filter can use the index.
+    bool visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit);
+
+    // Runs fn inside one write transaction (or the one already open): many documents put
+    // at once cost one commit.
+    void together(const std::function<void()> &fn);
 
     // Stores the batch and the documents it changes in one SQLite transaction.
     qint64 enqueue(const QString &writeId, const QList<Write> &writes, const QHash<QString, std::optional<Map>> &views);
@@ -54,6 +67,9 @@ public:
 
 private:
     void exec(const char *sql);
+    bool inTransaction() const;
+    // Indexes the documents an earlier version stored without their index keys.
+    void indexUnindexed();
     // Writes the row unless it holds that already; true when written.
     bool writeRow(const QString &path, const std::optional<Map> &data);
     template <typename Fn>
@@ -63,6 +79,8 @@ private:
     std::unique_ptr<SqliteStatement> m_select;
     std::unique_ptr<SqliteStatement> m_upsert;
     std::unique_ptr<SqliteStatement> m_selectCollection;
+    std::unique_ptr<SqliteStatement> m_selectKeys;
+    std::unique_ptr<SqliteFieldIndex> m_fieldIndex;
     QueryIndex m_index;
 };
 

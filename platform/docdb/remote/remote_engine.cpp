@@ -54,10 +54,13 @@ bool RemoteEngine::put(const wire::WireDocument &document, std::optional<qint64>
 void RemoteEngine::storeFromServer(const QList<wire::WireDocument> &documents, bool online, std::optional<qint64> seq)
 {
     QSet<QString> changed;
-    for (const auto &document : documents) {
-        if (put(document, seq))
-            changed.insert(document.path);
-    }
+    // One commit of the cache file for an answer of many documents.
+    m_cache.together([&] {
+        for (const auto &document : documents) {
+            if (put(document, seq))
+                changed.insert(document.path);
+        }
+    });
     if (online && !m_online) {
         m_online = true;
         notifyAll(changed);
@@ -150,10 +153,12 @@ void RemoteEngine::settlePending(const QString &commitId, const QList<wire::Wire
                                  std::optional<qint64> seq)
 {
     QSet<QString> changed = forgetShown(commitId);
-    for (const auto &document : documents) {
-        if (put(document, seq))
-            changed.insert(document.path);
-    }
+    m_cache.together([&] {
+        for (const auto &document : documents) {
+            if (put(document, seq))
+                changed.insert(document.path);
+        }
+    });
     notify(changed);
 }
 
@@ -303,16 +308,41 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
         if (paths::parentCollection(it.key()) == collectionPath)
             replaced.insert(it.key(), it.value());
     }
-    const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
-    QuerySnapshot snapshot;
-    snapshot.docs = answerQuery(matcher, kept, replaced, [&](const QString &path) -> std::optional<Map> {
+    const auto readWhole = [&](const QString &path) -> std::optional<Map> {
         if (listener && !changed.contains(path)) {
             if (auto answered = listener->answered.constFind(path); answered != listener->answered.cend())
                 return *answered;
         }
         const auto known = m_cache.document(path);
         return known ? *known : std::nullopt;
-    });
+    };
+    QuerySnapshot snapshot;
+    QStringList candidates;
+    if (m_cache.visitCandidates(matcher, [&candidates](const QString &path) { candidates.append(path); })) {
+        // The few documents the file's index names, read whole (a listener's unchanged ones
+        // from its last answer), instead of the whole collection kept reduced in memory.
+        for (const QString &path : std::as_const(candidates)) {
+            if (replaced.contains(path))
+                continue;
+            std::optional<Map> data;
+            try {
+                data = readWhole(path);
+            } catch (const CloudError &error) {
+                if (error.code() != codes::dataLoss)
+                    throw;
+            }
+            if (data && matcher.matches(*data))
+                snapshot.docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
+        }
+        for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
+            if (it.value() && matcher.matches(*it.value()))
+                snapshot.docs.append(DocumentSnapshot{it.key(), true, *it.value(), {}});
+        }
+        matcher.orderAndLimit(snapshot.docs);
+    } else {
+        const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
+        snapshot.docs = answerQuery(matcher, kept, replaced, readWhole);
+    }
     if (listener) {
         QHash<QString, Map> answered;
         answered.reserve(snapshot.docs.size());

@@ -1,6 +1,7 @@
 #include "index_keys.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/value_codec.h"
 
 #include <QSet>
 
@@ -154,6 +155,17 @@ QList<IndexEntry> IndexKeys::of(const Map &data)
             entries.append({it.key(), std::move(key)});
     }
     return entries;
+}
+
+QList<IndexEntry> IndexKeys::ofEncoded(QByteArrayView data)
+{
+    if (data.isEmpty())
+        return {};
+    try {
+        return of(ValueCodec::decode(data));
+    } catch (const CloudError &) {
+        return {};
+    }
 }
 
 std::optional<QList<IndexKeys::Range>> IndexKeys::rangesFor(const FieldFilter &filter)

@@ -37,6 +37,9 @@ public:
     // The document's entries, sorted and unique: each top-level field's value, and for an
     // array field one more per distinct element (for array-contains).
     static QList<IndexEntry> of(const Map &data);
+    // The same for a document as encoded in a file; none for a damaged one (reading it
+    // reports the damage).
+    static QList<IndexEntry> ofEncoded(QByteArrayView data);
 
     // The ranges of the filter's field that hold every document the filter can pass;
     // nullopt when the index cannot narrow the filter (a nested field).

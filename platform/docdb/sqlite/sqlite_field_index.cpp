@@ -38,18 +38,6 @@ std::vector<Unindexed> nextUnindexed(SqliteStatement &select)
     return rows;
 }
 
-QList<IndexEntry> entriesOf(QByteArrayView data)
-{
-    if (data.isEmpty())
-        return {};
-    try {
-        return IndexKeys::of(ValueCodec::decode(data));
-    } catch (const CloudError &) {
-        // A damaged document has no rows: reading it reports the damage.
-        return {};
-    }
-}
-
 // Indexes every document whose rows lag behind it, in batches.
 void catchUp(sqlite3 *db)
 {
@@ -70,7 +58,7 @@ void catchUp(sqlite3 *db)
                 SqliteStatement purge(db, "DELETE FROM field_index WHERE collection = ?1 AND path = ?2");
                 purge.bind(1, row.collection).bind(2, row.path).run();
             }
-            const QList<IndexEntry> after = entriesOf(row.data);
+            const QList<IndexEntry> after = IndexKeys::ofEncoded(row.data);
             index.replace(row.collection, row.path, before, after);
             mark.bind(1, row.path).bindBlob(2, IndexKeys::pack(after)).run();
         }

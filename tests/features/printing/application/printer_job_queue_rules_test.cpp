@@ -209,6 +209,8 @@ TEST_F(QueueRulesTest, OldPrintedJobsNeitherComeBackNorReconcileAgain)
     const int before = readsOfEveryOrder();
     runTask(device.queue->ensureStarted());
     runTask(device.queue->processPendingJobs());
+    // The printed tickets of the last days come with the queue's listen of them.
+    advance(std::chrono::milliseconds(500));
     // A printed ticket reads its own order, never every order of every evening kept.
     EXPECT_EQ(readsOfEveryOrder(), before);
 

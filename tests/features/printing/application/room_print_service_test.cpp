@@ -60,16 +60,7 @@ protected:
     std::shared_ptr<RoomPrintService> printService(const QueueDevice &device,
                                                    std::function<restaurant::RestaurantProfile()> profile = nullptr)
     {
-        return std::make_shared<RoomPrintService>(RoomPrintService::Collaborators{
-            .queue = device.queue,
-            .settings = device.settings,
-            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
-            .includeConstituents = [] { return false; },
-            .clock = m_clock,
-            .printActions = nullptr,
-            .coordinator = device.jobs.coordinator,
-            .profile = std::move(profile),
-        });
+        return makeRoomPrintService(device, m_clock, std::move(profile));
     }
     RoomTableState saved(const QueueDevice &device, const QList<RoomOrderLine> &lines)
     {

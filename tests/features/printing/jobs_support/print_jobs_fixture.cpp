@@ -37,7 +37,8 @@ JobsDevice makeJobsDevice(const QString &deviceId, const QString &databasePath, 
 {
     JobsDevice device;
     device.deviceId = deviceId;
-    device.documents = std::make_shared<testsupport::FaultyDocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(databasePath));
+    device.counted = std::make_shared<CountingDocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(databasePath));
+    device.documents = std::make_shared<testsupport::FaultyDocumentStore>(device.counted);
     device.store = std::make_shared<printing::FirestorePrintJobStore>(device.documents, kRestaurantId, clock);
     device.coordinator = std::make_shared<printing::PrintCoordinatorService>(
         device.store, [deviceId] { return constantDeviceId(deviceId); }, clock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kept_jobs.h"
+
 #include "tests/support/faulty_document_store.h"
 
 #include "core/time/fake_clock.h"
@@ -21,6 +23,8 @@ inline const QString kRestaurantId = QStringLiteral("resto_1");
 struct JobsDevice {
     QString deviceId;
     std::shared_ptr<testsupport::FaultyDocumentStore> documents;
+    // Behind `documents`: counts the jobs reads and listens hand over.
+    std::shared_ptr<CountingDocumentStore> counted;
     std::shared_ptr<printing::FirestorePrintJobStore> store;
     std::shared_ptr<printing::PrintCoordinatorService> coordinator;
 };

@@ -58,6 +58,22 @@ QueueDevice assembleQueueDevice(const QString &dataPath, const QString &database
     return device;
 }
 
+std::shared_ptr<printing::RoomPrintService> makeRoomPrintService(const QueueDevice &device,
+                                                                 std::shared_ptr<const core::Clock> clock,
+                                                                 std::function<restaurant::RestaurantProfile()> profile)
+{
+    return std::make_shared<printing::RoomPrintService>(printing::RoomPrintService::Collaborators{
+        .queue = device.queue,
+        .settings = device.settings,
+        .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+        .includeConstituents = [] { return false; },
+        .clock = std::move(clock),
+        .printActions = nullptr,
+        .coordinator = device.jobs.coordinator,
+        .profile = std::move(profile),
+    });
+}
+
 void saveNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, quint16 port)
 {
     printing::PrinterConfig config;

@@ -5,6 +5,7 @@
 #include "core/device/local_device_id_store.h"
 #include "features/orders/data/room_orders_repository.h"
 #include "features/printing/application/printer_job_queue_service.h"
+#include "features/printing/application/room_print_service.h"
 #include "platform/kvstore/sqlite_key_value_store.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 
@@ -31,6 +32,11 @@ struct QueueDevice {
 // The device a program builds at start on its data folder and the shared database file.
 QueueDevice assembleQueueDevice(const QString &dataPath, const QString &databasePath,
                                 std::shared_ptr<core::FakeClock> clock);
+// The order print service of the device as the program builds it, its look for other
+// tickets carrying the lines included.
+std::shared_ptr<printing::RoomPrintService> makeRoomPrintService(
+    const QueueDevice &device, std::shared_ptr<const core::Clock> clock,
+    std::function<restaurant::RestaurantProfile()> profile = nullptr);
 // Saves an enabled network printer for the role at a local port.
 void saveNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, quint16 port);
 

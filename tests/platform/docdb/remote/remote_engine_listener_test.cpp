@@ -1,8 +1,11 @@
 #include "platform/docdb/remote/remote_engine.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -35,6 +38,15 @@ QStringList described(const QuerySnapshot &snapshot)
     return out;
 }
 
+// The waiting ones among every job: what a query on the status answers, found without
+// the cache's index of fields.
+QStringList waitingAmong(const QuerySnapshot &all)
+{
+    QStringList out = described(all);
+    out.removeIf([](const QString &entry) { return !entry.endsWith(QStringLiteral("=pending")); });
+    return out;
+}
+
 // A listener's answers, after any change, are what the cache answers afresh.
 class RemoteEngineListenerTest : public ::testing::Test {
 protected:
@@ -55,6 +67,7 @@ protected:
         SCOPED_TRACE(step);
         EXPECT_EQ(described(m_heard.value(1)), described(m_engine.query(m_all)));
         EXPECT_EQ(described(m_heard.value(2)), described(m_engine.query(m_waiting)));
+        EXPECT_EQ(described(m_heard.value(2)), waitingAmong(m_engine.query(m_all)));
     }
 };
 
@@ -129,6 +142,35 @@ TEST_F(RemoteEngineListenerTest, AReadAnsweredBeforeAChangeAlreadyStoredLeavesTh
     m_engine.storeFromServer({stored(1, "pending", 1)}, true, std::nullopt);
     expectListenersAgreeWithTheCache("after the late read");
     EXPECT_EQ(described(m_heard.value(1)), (QStringList{job(1) + QStringLiteral("=printed")}));
+}
+
+// A cache file an earlier version wrote holds no index of its documents' fields: it is
+// indexed once opened, and queries on a field answer every document they match.
+TEST(RemoteEngineCacheFile, ACacheWrittenWithoutItsIndexIsIndexedWhenOpened)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cache.sqlite3"));
+    const auto nothing = [](docdb::ListenerEvent) {};
+    {
+        RemoteEngine engine(file, nothing);
+        engine.storeFromServer({stored(1, "pending"), stored(2, "printed"), stored(3, "pending")}, true, 1);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "DROP INDEX documents_unindexed; DROP TABLE field_index;"
+                           " ALTER TABLE documents DROP COLUMN index_keys",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    RemoteEngine reopened(file, nothing);
+    const QueryMatcher waiting{
+        docdb::Query{kJobs}.where(QStringLiteral("status"), docdb::FilterOp::Equal, QStringLiteral("pending"))};
+    EXPECT_EQ(described(reopened.query(waiting)),
+              (QStringList{job(1) + QStringLiteral("=pending"), job(3) + QStringLiteral("=pending")}));
+    reopened.storeFromServer({stored(3, "printed", 2)}, true, 2);
+    EXPECT_EQ(described(reopened.query(waiting)), (QStringList{job(1) + QStringLiteral("=pending")}));
 }
 
 } // namespace

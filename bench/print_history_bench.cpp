@@ -1,0 +1,263 @@
+// A restaurant after a year of service against the same restaurant on its first evening,
+// on the embedded store (backend 0) and through orvanel_server (backend 1, skipped without
+// ORVANEL_TEST_PG_URL): "Envoyer" of a table's dishes to the last byte at a local printer
+// (the look for other tickets carrying them included), one retry pass while the kitchen
+// printer is off, and a device's print queue from its start to ready, each with 100 and
+// with 100,000 print jobs kept (and the rest of the year in proportion: see year_of_data.h).
+// Each reports its median and the device's resident memory; run each benchmark and size in a
+// process of its own (--benchmark_filter='BM_YearEnvoyer/jobs:100000/server:0') so that
+// memory figures do not mix.
+#include "print_bench_tickets.h"
+#include "remote_bench_support.h"
+#include "year_of_data.h"
+
+#include "core/device/local_device_id_store.h"
+#include "core/time/clock.h"
+#include "core/time/timer_factory.h"
+#include "features/orders/application/room_sessions_access.h"
+#include "features/orders/data/numbering/lease_service.h"
+#include "features/orders/data/room_orders_repository.h"
+#include "features/printing/application/embedded_printer_service.h"
+#include "features/printing/application/printer_network_service.h"
+#include "features/printing/application/room_print_service.h"
+#include "features/printing/support/local_printer_listener.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+#include "platform/kvstore/sqlite_key_value_store.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <map>
+
+using benchfixtures::busyTable;
+using benchfixtures::ticketBytes;
+using orders::RoomTableState;
+using printing::PrinterRole;
+
+namespace {
+
+const QString kRestaurant = QStringLiteral("bench");
+
+// One restaurant's shared data. The embedded file is written once per size and kept in the
+// temporary folder, so that a process timing a device holds nothing of its writing (the
+// first run writes it); the server's is written in the process.
+struct Restaurant {
+    QString file;
+    std::optional<benchsupport::RemoteBenchServer> server;
+
+    // A device's own connection to the shared data.
+    std::shared_ptr<docdb::DocumentStore> connect()
+    {
+        if (server)
+            return server->device();
+        return std::make_shared<docdb::SqliteDocumentStore>(file);
+    }
+};
+
+Restaurant &restaurant(int jobs, bool remote)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<Restaurant>> kept;
+    auto &slot = kept[{jobs, remote}];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Restaurant>();
+    const benchsupport::YearOfData year = benchsupport::yearScaledTo(jobs);
+    if (remote) {
+        slot->server.emplace();
+        benchsupport::writeYearOfData(*slot->connect(), kRestaurant, QDateTime::currentDateTime(), year);
+        return *slot;
+    }
+    slot->file = QDir::temp().filePath(QStringLiteral("orvanel_year_of_data_%1.db").arg(jobs));
+    const QString written = slot->file + QStringLiteral(".written");
+    // Dated when written: a file older than its window's jobs would time another restaurant.
+    if (!QFile::exists(written) || QFileInfo(written).lastModified().secsTo(QDateTime::currentDateTime()) > 3600) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".written")})
+            QFile::remove(slot->file + suffix);
+        benchsupport::writeYearOfData(*slot->connect(), kRestaurant, QDateTime::currentDateTime(), year);
+        QFile mark(written);
+        mark.open(QIODevice::WriteOnly);
+    }
+    return *slot;
+}
+
+// One device of the restaurant: its own data folder, connection, queue and order print
+// service, and a kitchen printer on a local port.
+struct Device {
+    QTemporaryDir dir;
+    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
+    std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
+    std::shared_ptr<docdb::DocumentStore> documents;
+    std::shared_ptr<kvstore::SqliteKeyValueStore> boxes =
+        std::make_shared<kvstore::SqliteKeyValueStore>(dir.filePath(QStringLiteral("device")));
+    std::shared_ptr<core::LocalDeviceIdStore> deviceIds = std::make_shared<core::LocalDeviceIdStore>(boxes);
+    std::shared_ptr<printing::PrinterSettingsRepository> settings;
+    printingtest::LocalPrinterListener kitchen;
+    std::shared_ptr<printing::PrintCoordinatorService> coordinator;
+    std::shared_ptr<printing::PrinterJobQueueService> queue;
+    std::shared_ptr<printing::RoomPrintService> service;
+    std::shared_ptr<orders::RoomOrdersRepository> orders;
+
+    Device(std::shared_ptr<docdb::DocumentStore> store, printingtest::LocalPrinterListener::Behaviour printer)
+        : documents(std::move(store)),
+          settings(std::make_shared<printing::PrinterSettingsRepository>(documents, kRestaurant)), kitchen(printer)
+    {
+        auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
+            documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
+        orders = std::make_shared<orders::RoomOrdersRepository>(
+            orderStore, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
+        const auto ids = deviceIds;
+        coordinator = std::make_shared<printing::PrintCoordinatorService>(
+            std::make_shared<printing::FirestorePrintJobStore>(documents, kRestaurant, clock),
+            [ids] { return ids->getOrCreateDeviceId(); }, clock);
+        queue = makeQueue();
+        service = std::make_shared<printing::RoomPrintService>(printing::RoomPrintService::Collaborators{
+            .queue = queue,
+            .settings = settings,
+            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
+            .includeConstituents = [] { return false; },
+            .clock = clock,
+            .printActions = nullptr,
+            .coordinator = coordinator,
+        });
+        printing::PrinterConfig config;
+        config.name = QStringLiteral("Cuisine");
+        config.ip = kitchen.ip();
+        config.port = kitchen.port();
+        config.enabled = true;
+        testsupport::runTask(settings->saveRoleConfig(config, PrinterRole::cuisine));
+    }
+    ~Device() { testsupport::runTask(queue->dispose()); }
+
+    std::shared_ptr<printing::PrinterJobQueueService> makeQueue()
+    {
+        auto printer = std::make_shared<printing::PrinterService>(
+            settings, std::make_shared<printing::EmbeddedPrinterService>(), deviceIds,
+            std::make_shared<printing::PrinterNetworkService>(timers), clock);
+        return std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{
+            .settings = settings,
+            .printer = printer,
+            .deviceIds = deviceIds,
+            .orders = std::make_shared<orders::RoomSessionsAccess>(orders),
+            .coordinator = coordinator,
+            .boxes = boxes,
+            .clock = clock,
+            .timers = timers,
+        });
+    }
+};
+
+void reportFigures(benchmark::State &state, const std::vector<double> &millis)
+{
+    if (!millis.empty()) {
+        state.counters["p50_ms"] = benchsupport::percentile(millis, 0.5);
+        state.counters["p99_ms"] = benchsupport::percentile(millis, 0.99);
+    }
+    malloc_trim(0);
+    state.counters["rss_mb"] = benchsupport::residentMegabytes();
+}
+
+bool skipped(benchmark::State &state)
+{
+    return state.range(1) == 1 && benchsupport::skipWithoutDocumentServer(state);
+}
+
+void BM_YearEnvoyer(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
+    testsupport::runTask(device.queue->ensureStarted());
+    int round = 0;
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const RoomTableState table = busyTable(round++);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const printing::RoomPrintRoleResult result =
+            testsupport::runTask(device.service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+        if (!result.success || !device.kitchen.waitForPayloads(round)) {
+            state.SkipWithError("the ticket did not reach the printer");
+            return;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportFigures(state, millis);
+}
+
+// The kitchen printer is off: each pass retries the tickets of the last seconds, one new
+// each time (made outside the timing), as during a printer's breakdown.
+void BM_YearRetryPass(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::refuse);
+    testsupport::runTask(device.queue->ensureStarted());
+    int round = 0;
+    std::vector<double> millis;
+    for (auto _ : state) {
+        state.PauseTiming();
+        testsupport::runTask(device.queue->enqueueAndSend(ticketBytes(round++), PrinterRole::cuisine,
+                                                          QStringLiteral("Envoye.")));
+        state.ResumeTiming();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        testsupport::runTask(device.queue->processPendingJobs());
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportFigures(state, millis);
+}
+
+// A device's queue started on a box of its own, to ready.
+void BM_YearQueueStart(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
+    std::vector<double> millis;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // What the last start set going (its listen's first answer) is over.
+        benchsupport::turnLoopFor(300);
+        testsupport::runTask(device.queue->dispose());
+        device.queue = device.makeQueue();
+        state.ResumeTiming();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        testsupport::runTask(device.queue->ensureStarted());
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    reportFigures(state, millis);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const auto &[name, bench] :
+         {std::pair{"BM_YearEnvoyer", &BM_YearEnvoyer}, std::pair{"BM_YearRetryPass", &BM_YearRetryPass},
+          std::pair{"BM_YearQueueStart", &BM_YearQueueStart}}) {
+        benchmark::RegisterBenchmark(name, bench)
+            ->ArgsProduct({{100, 2000, 100000}, {0, 1}})
+            ->ArgNames({"jobs", "server"})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(60)
+            ->UseRealTime();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

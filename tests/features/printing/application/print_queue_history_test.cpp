@@ -1,0 +1,172 @@
+// The print queue of a restaurant that has printed for a year: what it reads follows the
+// tickets still to print and the last days' changes, never the jobs kept.
+#include "tests/features/printing/jobs_support/print_queue_fixture.h"
+
+#include "support/run_task.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using printing::PrinterRole;
+using printing::PrintJob;
+using printing::PrintJobStatus;
+using testsupport::runTask;
+
+namespace printingtest {
+namespace {
+
+constexpr qint64 kHistoryHour = printing::kMicrosPerHour;
+
+QByteArray historyTicket(int n)
+{
+    return QByteArray("\x1b@TICKET ") + QByteArray::number(n) + QByteArray("\n\x1dV\x00", 4);
+}
+
+class PrintQueueHistoryTest : public PrintQueueFixture {
+protected:
+    // Printed tickets of the past, the newest three days old, straight into the shared file.
+    void keepPrintedJobs(int count, int days = 365, double newestAgeHours = 72)
+    {
+        const JobsDevice writer = makeDevice(QStringLiteral("history"));
+        writeKeptJobs(*writer.documents, kRestaurantId, now(), count, days, newestAgeHours);
+    }
+    // A job another device left waiting, as the store holds it.
+    PrintJob waitingJob(const QString &id, const QString &role = QStringLiteral("cuisine"))
+    {
+        PrintJob job = networkJob(id, now(), role);
+        job.payload.insert(QStringLiteral("bytesBase64"), QString::fromLatin1(historyTicket(900).toBase64()));
+        return runTask(makeDevice(QStringLiteral("peer")).store->createOrRead(job));
+    }
+    QList<printing::PrinterQueuedJob> entries(const QueueDevice &device) { return runTask(device.queue->readJobs()); }
+};
+
+TEST_F(PrintQueueHistoryTest, TheStartReadsTheTicketsStillToPrintNotTheOnesPrinted)
+{
+    keepPrintedJobs(3000);
+    const PrintJob waiting = waitingJob(QStringLiteral("waiting-1"));
+    const QueueDevice device = makeQueueDevice();
+    runTask(device.queue->ensureStarted());
+    settle();
+
+    const QList<printing::PrinterQueuedJob> listed = entries(device);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().id, waiting.printJobId);
+    // The waiting ticket (read and heard), not the year of printed ones.
+    EXPECT_LE(device.jobs.counted->queriedJobs + device.jobs.counted->heardJobs, 4);
+    EXPECT_LE(device.jobs.counted->largestAnswer, 1);
+    EXPECT_LE(device.jobs.counted->largestHeld, 1);
+}
+
+TEST_F(PrintQueueHistoryTest, ARetryPassReadsOnlyWhatItRetries)
+{
+    keepPrintedJobs(3000, 365, 1);
+    LocalPrinterListener kitchen(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const auto first = runTask(device.queue->enqueueAndSend(historyTicket(1), PrinterRole::cuisine, QStringLiteral("ok")));
+    ASSERT_FALSE(first.success);
+
+    device.jobs.counted->reset();
+    const int readsBefore = device.jobs.documents->reads;
+    // Two passes at least, each retrying the one ticket.
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_GE(device.jobs.documents->reads - readsBefore, 2);
+    EXPECT_EQ(runTask(device.jobs.coordinator->getJob(entries(device).first().id))->retryCount, 3);
+    // Each pass answered with the ticket waiting, never with the tickets printed.
+    EXPECT_LE(device.jobs.counted->largestAnswer, 1);
+    EXPECT_LE(device.jobs.counted->queriedJobs, 10);
+}
+
+TEST_F(PrintQueueHistoryTest, AnEntryWhoseTicketPrintedWhileTheDeviceWasAwayNoLongerWaits)
+{
+    LocalPrinterListener kitchen(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const auto first = runTask(device.queue->enqueueAndSend(historyTicket(2), PrinterRole::cuisine, QStringLiteral("ok")));
+    ASSERT_FALSE(first.success);
+    const QString id = entries(device).first().id;
+    runTask(device.queue->dispose());
+
+    // Printed by a peer five days ago, while this device was off for a week.
+    m_clock->advance(std::chrono::hours(24 * 7));
+    const JobsDevice peer = makeDevice(QStringLiteral("peer"));
+    PrintJob printed = *runTask(peer.coordinator->getJob(id));
+    printed.status = PrintJobStatus::printed;
+    printed.updatedAt = printing::Instant{now().micros - 5 * 24 * kHistoryHour};
+    printed.printedAt = printed.updatedAt;
+    docdb::Map stored = peer.store->canonicalMap(printed);
+    stored.insert(QStringLiteral("updatedAtServer"), printed.updatedAt);
+    runTask(peer.documents->set(peer.store->jobPath(id), stored));
+
+    const QueueDevice again = restartQueueDevice(device.dataDir->path());
+    runTask(again.queue->ensureStarted());
+    settle();
+    for (const printing::PrinterQueuedJob &entry : entries(again))
+        EXPECT_NE(entry.id, id) << "still listed as " << entry.status.storageKey().toStdString();
+}
+
+TEST_F(PrintQueueHistoryTest, AQueueRunningForDaysHoldsOnlyTheLastDaysAndHearsNewTickets)
+{
+    keepPrintedJobs(500, 2, 0);
+    const JobsDevice device = makeDevice(QStringLiteral("a"));
+    QStringList heard;
+    auto registration = device.store->watchChangedJobs().listen([&heard](const QList<PrintJob> &jobs) {
+        for (const PrintJob &job : jobs)
+            heard.append(job.printJobId);
+    });
+    ASSERT_TRUE(waitUntil([&heard] { return heard.size() == 500; }));
+
+    // Four days of service later, the window has moved past the kept tickets.
+    m_clock->advance(std::chrono::hours(96));
+    // Heard in the old window, which then moves on.
+    waitingJob(QStringLiteral("after-four-days"));
+    ASSERT_TRUE(waitUntil([&heard] { return heard.count(QStringLiteral("after-four-days")) == 2; }));
+    device.counted->reset();
+    waitingJob(QStringLiteral("and-one-more"));
+    ASSERT_TRUE(waitUntil([&heard] { return heard.contains(QStringLiteral("and-one-more")); }));
+    EXPECT_LE(device.counted->largestHeld, 2);
+}
+
+// A year of tickets kept in the file: "Envoyer" still reaches the printer, through the order
+// print service's look for other tickets carrying the lines and the queue.
+TEST_F(PrintQueueHistoryTest, PrintingWorksWithAHundredThousandJobsKept)
+{
+    QElapsedTimer writing;
+    writing.start();
+    keepPrintedJobs(100000);
+    qInfo() << "100000 jobs written in" << writing.elapsed() << "ms";
+    LocalPrinterListener kitchen;
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    const auto service = makeRoomPrintService(device, m_clock);
+    orders::RoomTableState table;
+    table.id = QStringLiteral("T1");
+    table.displayNumber = table.dailyNumber = 4;
+    table.isOpen = true;
+    for (int i = 0; i < 3; ++i) {
+        orders::RoomOrderLine line;
+        line.id = QStringLiteral("line-%1").arg(i);
+        line.itemId = line.name = QStringLiteral("Entrecote %1").arg(i);
+        line.categoryName = QStringLiteral("Plats");
+        line.quantity = 1;
+        line.unitPrice = 19;
+        line.printerRoles = {QStringLiteral("cuisine")};
+        table.lines.append(line);
+    }
+    runTask(device.orders->saveTable(table, QStringLiteral("open_table")));
+
+    const printing::RoomPrintRoleResult result =
+        runTask(service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    EXPECT_TRUE(kitchen.receivedPayloads().first().toUpper().contains("ENTRECOTE 1"))
+        << kitchen.receivedPayloads().first().toStdString();
+    const QList<printing::PrinterQueuedJob> listed = entries(device);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(runTask(device.jobs.coordinator->getJob(listed.first().id))->status, PrintJobStatus::printed);
+    EXPECT_LE(device.jobs.counted->largestAnswer, 1);
+    EXPECT_LE(device.jobs.counted->largestHeld, 1);
+}
+
+} // namespace
+} // namespace printingtest
