@@ -374,8 +374,12 @@ void ClientSession::listen(const Request &request)
         throw invalid(QStringLiteral("Identifiant d'ecoute invalide."));
     const ListenTarget target = DocumentOperations::decodeTarget(request.arguments);
     std::optional<qint64> since;
-    if (request.arguments.contains("since"_L1))
+    if (request.arguments.contains("since"_L1)) {
         since = wire::requireInteger(request.arguments, "since"_L1);
+        // A position in the change log: never below 0 (nothing seen yet).
+        if (*since < 0)
+            throw invalid(QStringLiteral("Position \"since\" invalide."));
+    }
 
     const quint64 id = quint64(listenId);
     // Started after the connection went (queued behind work that ended since): the registry

@@ -685,7 +685,8 @@ LogWindow logWindow(const PgResult &result, qint64 since, const QList<Entry> &re
     const qint64 oldest = empty ? 0 : result.int64(0, 0);
     const qint64 newest = empty ? 0 : result.int64(0, 1);
     // Pruned past what the reader saw, or a position this log never reached (another database).
-    const bool complete = !(oldest > since + 1) && since <= newest;
+    // A device's `since` may be any integer: compared without arithmetic on it.
+    const bool complete = !(oldest - 1 > since) && since <= newest;
     const bool cut = limit && read.size() >= *limit;
     return LogWindow{complete, cut ? read.constLast().sequence : newest};
 }
