@@ -182,6 +182,14 @@ std::optional<docdb::Map> narrowing(const docdb::Query &query)
     return narrowing;
 }
 
+// The key its commit id is kept under: one account reusing another's id is not "applied
+// again" (account ids never hold ':'). Without an account, as ids were kept before: only
+// servers with every path open take such commits.
+QString appliedWriteKey(const CommitRequest &request)
+{
+    return request.account.isEmpty() ? request.commitId : request.account + QLatin1Char(':') + request.commitId;
+}
+
 CloudError tooManyAttempts()
 {
     return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
@@ -474,7 +482,7 @@ QStringList requiredPaths(const QList<std::pair<QString, qint64>> &preconditions
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const CommitTargets &targets,
                                                             const Authorize &authorize, const AuthorizeReads &authorizeReads)
 {
-    ReadRows rows = readRows(targets.paths, request.commitId);
+    ReadRows rows = readRows(targets.paths, appliedWriteKey(request));
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
     if (rows.appliedAtMicros)
@@ -517,7 +525,7 @@ std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &re
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
     const PlanJson json = plan ? planJson(*plan, targets.storedJson) : PlanJson{};
-    const QList<PgParam> params{request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
+    const QList<PgParam> params{appliedWriteKey(request).toUtf8(), revisionList(targets.preconditions), revisionList(planned),
                                 plan ? PgParam(json.datas) : PgParam(), plan ? PgParam(json.fields) : PgParam(),
                                 clockMicros ? PgParam(QByteArray::number(*clockMicros)) : PgParam(),
                                 QByteArray(clockEstimated ? "true" : "false"), notifyChannel()};
@@ -571,7 +579,7 @@ CommitResult DocumentDatabase::checkPreconditions(const CommitRequest &request, 
 {
     // Nothing to write: the commit id is not kept (an empty commit would cost a row each, for
     // a month) and only the preconditions are answered.
-    const ReadRows rows = readRows(targets.paths, request.commitId);
+    const ReadRows rows = readRows(targets.paths, appliedWriteKey(request));
     const QList<StoredDocument> required = visibleDocuments(targets.paths, rows.rows);
     if (authorizeReads)
         authorizeReads(required);
