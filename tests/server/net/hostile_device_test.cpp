@@ -298,6 +298,33 @@ TEST_F(HostileDeviceTest, SilentConnectionsAreCutAtTheHelloDeadlineAndOneAddress
     EXPECT_TRUE(admittedAgain(m_server->url(), idler));
 }
 
+class UnopenedConnectionTest : public HostileDeviceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnopenedConnectionTest, ConnectionsThatNeverFinishTheirUpgradeAreCutAtTheHelloDeadline)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(GetParam(), {QStringLiteral("--hello-timeout-ms"), QStringLiteral("1500"),
+                              QStringLiteral("--max-connections-per-address"), QStringLiteral("2")});
+    const QHostAddress idler(QStringLiteral("127.0.0.2"));
+    // Connected (TLS made, when secure), then silent; and one that sends half its upgrade request.
+    RawDevice silent(m_server->url(), idler);
+    ASSERT_TRUE(silent.connectSocket());
+    RawDevice halfway(m_server->url(), idler);
+    ASSERT_TRUE(halfway.connectSocket());
+    halfway.socket().write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n");
+    halfway.socket().flush();
+
+    EXPECT_TRUE(silent.waitUntilClosed(15000)) << "a connection silent from its start was kept";
+    EXPECT_TRUE(halfway.waitUntilClosed(15000)) << "a connection with half a request was kept";
+    const QString cut = QStringLiteral("n'a pas ouvert sa connexion a temps");
+    EXPECT_TRUE(waitUntil([&] { return m_server->errorOutput().count(cut) == 2; }, 5000)) << m_server->errorOutput().toStdString();
+    // Their places are free again.
+    EXPECT_TRUE(admittedAgain(m_server->url(), idler));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, UnopenedConnectionTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? std::string("Tls") : std::string("Plain"); });
+
 TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheDeadline)
 {
     ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
