@@ -303,11 +303,13 @@ void ClientSession::documentRequest(const Request &request)
 DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
 {
     const bool derives = op == QLatin1String("signIn") || op == QLatin1String("createAccount");
+    const bool reset = op == QLatin1String("sendPasswordReset");
     const QString address = m_socket->peerAddress().toString();
     AccountLimits &limits = m_context.accountLimits;
     const bool allowed = [&] {
-        if (op == QLatin1String("sendPasswordReset"))
-            return limits.resets.take(address);
+        // A flood of them, spread over many addresses, waits on its own thread, not before reads and commits.
+        if (reset)
+            return m_context.resetPool.load() < 1 + m_context.limits.resetQueue && limits.resets.take(address);
         if (!derives)
             return true;
         const int capacity = m_context.limits.passwordThreads + m_context.limits.passwordQueue;
@@ -317,7 +319,7 @@ DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
     if (!allowed)
         throw auth::authError(auth::codes::tooManyRequests);
     m_refusalsInARow = 0;
-    return derives ? m_context.passwordPool : m_context.pool;
+    return derives ? m_context.passwordPool : reset ? m_context.resetPool : m_context.pool;
 }
 
 void ClientSession::accountRequest(const Request &request)

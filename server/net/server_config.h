@@ -32,6 +32,9 @@ struct ServerLimits {
     // may wait for one; beyond, "too-many-requests" at once.
     int passwordThreads = 2;
     int passwordQueue = 32;
+    // Password-reset requests: one thread of their own, apart from reads and commits, and how
+    // many may wait for it; beyond, "too-many-requests" at once.
+    int resetQueue = 16;
     int signInsPerMinutePerAddress = 30;
     int signInsPerMinutePerConnection = 10;
     int accountsPerHourPerAddress = 20;

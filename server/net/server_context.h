@@ -20,6 +20,8 @@ struct ServerContext {
     SessionHolders &sessions;
     // Password derivations (sign-in, account creation) run there, apart from the requests.
     DatabaseWorkerPool &passwordPool;
+    // Password-reset requests run there, one at a time, apart from the requests.
+    DatabaseWorkerPool &resetPool;
     AccountLimits &accountLimits;
     // A mail relay is set: password resets and address checks are sent.
     bool accountMails = false;

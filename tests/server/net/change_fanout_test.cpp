@@ -115,7 +115,7 @@ protected:
 
     server::net::ServerContext context()
     {
-        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits};
+        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, *m_pool, m_accountLimits};
     }
 
     qint64 commit(const docdb::Write &write)

@@ -576,6 +576,56 @@ TEST_F(HostileDeviceTest, DerivationsBeyondTheirPoolAndQueueAreRefusedAtOnce)
     EXPECT_EQ(codes.count(QStringLiteral("too-many-requests")), 1) << codes.join(QLatin1Char(' ')).toStdString();
 }
 
+TEST_F(HostileDeviceTest, PasswordResetsWaitInABoundedQueueOfTheirOwnWhileReadsGoOn)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    constexpr int queue = 2;
+    // A relay is set (none listens there: the mails wait in the outbox), so resets are recorded.
+    startServers(false, {QStringLiteral("--pool"), QStringLiteral("2"), QStringLiteral("--reset-queue"), QString::number(queue),
+                         QStringLiteral("--resets-per-hour-per-address"), QStringLiteral("1000"),
+                         QStringLiteral("--smtp-url"), QStringLiteral("smtp://127.0.0.1:1"), QStringLiteral("--mail-from"),
+                         QStringLiteral("caisse@bistro.test"), QStringLiteral("--public-url"), QStringLiteral("http://127.0.0.1:1")});
+    staffOfR1(QStringLiteral("reader@example.test"));
+    const QString order = QStringLiteral("restaurants/r1/room_orders/o1");
+    layOut(order, docdb::Map{{QStringLiteral("table"), docdb::Value(QStringLiteral("T1"))}});
+    auto reader = client(*m_server);
+    reader->ok(QStringLiteral("signIn"), credentials(QStringLiteral("reader@example.test")));
+
+    // Every reset held up in the database: the first one recording blocks, those after it wait.
+    docdb::PgConnection holder(DocumentServerProcess::databaseUrl(), QString());
+    holder.connect();
+    holder.exec("BEGIN");
+    holder.exec("LOCK TABLE \"" + m_server->authSchema().toUtf8() + "\".reset_requests IN ACCESS EXCLUSIVE MODE");
+    constexpr int flood = 10;
+    std::vector<std::unique_ptr<RawDevice>> flooders;
+    for (int i = 0; i < flood; ++i) {
+        flooders.push_back(std::make_unique<RawDevice>(m_server->url(), QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2))));
+        ASSERT_TRUE(flooders.back()->connectSocket());
+        ASSERT_TRUE(flooders.back()->upgrade());
+        QCborMap reset;
+        reset.insert(QLatin1String("email"), QStringLiteral("someone%1@example.test").arg(i));
+        flooders.back()->send(1, QStringLiteral("sendPasswordReset"), reset);
+    }
+    // Those beyond the one recording and its queue are refused at once; reads are served meanwhile.
+    int refused = 0;
+    std::vector<RawDevice *> waiting;
+    for (const auto &device : flooders) {
+        const QCborMap answer = device->receive(3000);
+        if (errorCodeOf(answer) == QStringLiteral("too-many-requests"))
+            ++refused;
+        else if (answer.isEmpty())
+            waiting.push_back(device.get());
+    }
+    EXPECT_EQ(refused, flood - 1 - queue);
+    EXPECT_EQ(docdb::wire::decodeDocument(reader->ok(QStringLiteral("get"), pathArguments(order))).data.value_or(docdb::Map{}).value(QStringLiteral("table")),
+              docdb::Value(QStringLiteral("T1")));
+
+    holder.exec("ROLLBACK");
+    EXPECT_EQ(waiting.size(), std::size_t(1 + queue));
+    for (RawDevice *device : waiting)
+        EXPECT_TRUE(device->receive().contains(QLatin1String("ok")));
+}
+
 // How a flooder asks again once refused for its rate.
 enum class Pace { WaitsForEachAnswer, SendsAllAhead };
 
