@@ -20,6 +20,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
 // Requests paused and resumed for the answers a device has not read yet.
 Q_LOGGING_CATEGORY(lcBacklog, "orvanel.server.backlog", QtWarningMsg)
@@ -100,6 +102,7 @@ ClientSession::ClientSession(DeviceSocket *socket, ServerContext context, QDeadl
         qWarning("Connexion coupee: l'appareil %s n'a pas dit bonjour a temps", qPrintable(m_socket->peerAddress().toString()));
         abort();
     });
+    m_socket->countUnwrittenIn(m_context.unwritten);
     connect(m_socket, &DeviceSocket::binaryReceived, this, &ClientSession::receive);
     connect(m_socket, &DeviceSocket::textReceived, this, [this] {
         sendError(std::nullopt, invalid(QStringLiteral("Trame texte refusee: le protocole est en CBOR binaire.")));
@@ -528,7 +531,40 @@ void ClientSession::sendFrame(const QByteArray &frame)
         abort();
         return;
     }
+    if (m_context.unwritten.load(std::memory_order_relaxed) + frame.size() > m_context.limits.maxTotalUnwrittenBytes) {
+        cutFurthestBehind(frame.size());
+        if (!m_connected)
+            return;
+    }
     m_socket->send(frame);
+}
+
+void ClientSession::cutFurthestBehind(qint64 needed)
+{
+    // The connections already cut give their bytes back as their sockets go.
+    qint64 total = m_context.unwritten.load(std::memory_order_relaxed);
+    QList<ClientSession *> open;
+    const QObjectList siblings = parent() ? parent()->children() : QObjectList{this};
+    for (QObject *sibling : siblings) {
+        if (auto *session = qobject_cast<ClientSession *>(sibling)) {
+            if (session->m_connected)
+                open.append(session);
+            else
+                total -= session->unwrittenBytes();
+        }
+    }
+    std::sort(open.begin(), open.end(),
+              [](const ClientSession *a, const ClientSession *b) { return a->unwrittenBytes() > b->unwrittenBytes(); });
+    for (ClientSession *session : std::as_const(open)) {
+        const qint64 behind = session->unwrittenBytes();
+        if (total + needed <= m_context.limits.maxTotalUnwrittenBytes || behind == 0)
+            return;
+        qWarning("Connexion coupee: l'appareil %s est le plus en retard (%lld octets en attente) et les connexions "
+                 "attendent ensemble %lld octets",
+                 qPrintable(session->m_socket->peerAddress().toString()), behind, total);
+        total -= behind;
+        session->abort();
+    }
 }
 
 qint64 ClientSession::unwrittenBytes() const

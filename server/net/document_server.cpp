@@ -214,7 +214,7 @@ quint16 DocumentServer::port() const
 void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
 {
     auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits,
-                                                            *m_sessions, *m_passwordPool, *m_resetPool, *m_accountLimits,
+                                                            *m_sessions, *m_passwordPool, *m_resetPool, *m_accountLimits, m_unwritten,
                                                             m_config.mail.enabled()},
                                       helloDeadline, m_sessionsParent);
     connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {

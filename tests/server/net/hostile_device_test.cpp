@@ -121,15 +121,16 @@ protected:
     // A signed-in staff member of r1 beside a document of 256 KB, `big`.
     void layOutBigDocument(QStringList options)
     {
-        startServers(GetParam(), options << QStringLiteral("--max-unwritten-mb") << QString::number(cutMb));
+        // Those given last win: a test may raise the cut.
+        startServers(GetParam(), QStringList{QStringLiteral("--max-unwritten-mb"), QString::number(cutMb)} << options);
         staffOfR1(QStringLiteral("slow@example.test"));
         layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}});
     }
 
     // A device that reads nothing once signed in.
-    std::unique_ptr<RawDevice> signedInNonReader()
+    std::unique_ptr<RawDevice> signedInNonReader(const QHostAddress &from = {})
     {
-        auto device = std::make_unique<RawDevice>(m_server->url());
+        auto device = std::make_unique<RawDevice>(m_server->url(), from);
         EXPECT_TRUE(device->connectSocket());
         EXPECT_TRUE(device->upgrade());
         device->stopReading();
@@ -219,6 +220,38 @@ TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
     slow->resumeReading();
     EXPECT_TRUE(slow->waitUntilClosed(60000));
     EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello()).isMap());
+}
+
+TEST_P(UnreadAnswersTest, PastTheBudgetOfAllConnectionsTheOneFurthestBehindIsCutAndTheOthersAreServed)
+{
+    constexpr qint64 budgetMb = 4;
+    // Each connection alone may hold far more than all of them together.
+    layOutBigDocument({QStringLiteral("--max-unwritten-mb"), QStringLiteral("256"), QStringLiteral("--request-pause-kb"),
+                       QStringLiteral("262144"), QStringLiteral("--max-total-unwritten-mb"), QString::number(budgetMb)});
+    auto honest = client(*m_server);
+    honest->ok(QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+    // 50 MB asked for and none read.
+    auto slow = signedInNonReader(QHostAddress(QStringLiteral("127.0.0.2")));
+    for (int id = 3; id < 3 + 200; ++id)
+        slow->send(id, QStringLiteral("get"), pathArguments(big));
+
+    const QRegularExpression cut(QStringLiteral("Connexion coupee: l'appareil ([0-9.]+) est le plus en retard \\((\\d+) octets en attente\\)"
+                                                " et les connexions attendent ensemble (\\d+) octets"));
+    ASSERT_FALSE(waitForLog(cut, 180000).isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
+    const QRegularExpressionMatch first = cut.match(m_server->errorOutput());
+    EXPECT_EQ(first.captured(1), QStringLiteral("127.0.0.2"));
+    // The server's own count of what all connections hold stayed within the budget.
+    EXPECT_LE(first.captured(3).toLongLong(), budgetMb * 1024 * 1024);
+    EXPECT_LE(first.captured(2).toLongLong(), first.captured(3).toLongLong());
+    slow->resumeReading();
+    EXPECT_TRUE(slow->waitUntilClosed(60000));
+
+    // The device that reads is served, answers as big included, and never cut.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(docdb::wire::decodeDocument(honest->ok(QStringLiteral("get"), pathArguments(big))).data.value_or(docdb::Map{}).value(QStringLiteral("note")),
+                  docdb::Value(note));
+    EXPECT_TRUE(honest->isOpen());
+    EXPECT_EQ(m_server->errorOutput().count(QStringLiteral("Connexion coupee")), 1) << m_server->errorOutput().toStdString();
 }
 
 TEST_P(UnreadAnswersTest, AStoppedServerStillHandsTheAnswersLeftUnreadThenItsCloseFrame)
