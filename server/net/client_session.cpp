@@ -20,6 +20,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRequests, "orvanel.server.requests", QtWarningMsg)
 // Requests paused and resumed for the answers a device has not read yet.
 Q_LOGGING_CATEGORY(lcBacklog, "orvanel.server.backlog", QtWarningMsg)
@@ -110,6 +112,7 @@ ClientSession::ClientSession(DeviceSocket *socket, ServerContext context, QDeadl
         qWarning("Connexion coupee: l'appareil %s n'a pas dit bonjour a temps", qPrintable(m_socket->peerAddress().toString()));
         abort();
     });
+    m_socket->countUnwrittenIn(m_context.unwritten);
     connect(m_socket, &DeviceSocket::binaryReceived, this, &ClientSession::receive);
     connect(m_socket, &DeviceSocket::textReceived, this, [this] {
         sendError(std::nullopt, invalid(QStringLiteral("Trame texte refusee: le protocole est en CBOR binaire.")));
@@ -325,11 +328,13 @@ void ClientSession::documentRequest(const Request &request)
 DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
 {
     const bool derives = op == QLatin1String("signIn") || op == QLatin1String("createAccount");
+    const bool reset = op == QLatin1String("sendPasswordReset");
     const QString address = m_socket->peerAddress().toString();
     AccountLimits &limits = m_context.accountLimits;
     const bool allowed = [&] {
-        if (op == QLatin1String("sendPasswordReset"))
-            return limits.resets.take(address);
+        // A flood of them, spread over many addresses, waits on its own thread, not before reads and commits.
+        if (reset)
+            return m_context.resetPool.load() < 1 + m_context.limits.resetQueue && limits.resets.take(address);
         if (!derives)
             return true;
         const int capacity = m_context.limits.passwordThreads + m_context.limits.passwordQueue;
@@ -339,7 +344,7 @@ DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
     if (!allowed)
         throw auth::authError(auth::codes::tooManyRequests);
     m_refusalsInARow = 0;
-    return derives ? m_context.passwordPool : m_context.pool;
+    return derives ? m_context.passwordPool : reset ? m_context.resetPool : m_context.pool;
 }
 
 void ClientSession::accountRequest(const Request &request)
@@ -396,8 +401,12 @@ void ClientSession::listen(const Request &request)
         throw invalid(QStringLiteral("Identifiant d'ecoute invalide."));
     const ListenTarget target = DocumentOperations::decodeTarget(request.arguments);
     std::optional<qint64> since;
-    if (request.arguments.contains("since"_L1))
+    if (request.arguments.contains("since"_L1)) {
         since = wire::requireInteger(request.arguments, "since"_L1);
+        // A position in the change log: never below 0 (nothing seen yet).
+        if (*since < 0)
+            throw invalid(QStringLiteral("Position \"since\" invalide."));
+    }
 
     const quint64 id = quint64(listenId);
     // Started after the connection went (queued behind work that ended since): the registry
@@ -544,7 +553,40 @@ void ClientSession::sendFrame(const QByteArray &frame)
         abort();
         return;
     }
+    if (m_context.unwritten.load(std::memory_order_relaxed) + frame.size() > m_context.limits.maxTotalUnwrittenBytes) {
+        cutFurthestBehind(frame.size());
+        if (!m_connected)
+            return;
+    }
     m_socket->send(frame);
+}
+
+void ClientSession::cutFurthestBehind(qint64 needed)
+{
+    // The connections already cut give their bytes back as their sockets go.
+    qint64 total = m_context.unwritten.load(std::memory_order_relaxed);
+    QList<ClientSession *> open;
+    const QObjectList siblings = parent() ? parent()->children() : QObjectList{this};
+    for (QObject *sibling : siblings) {
+        if (auto *session = qobject_cast<ClientSession *>(sibling)) {
+            if (session->m_connected)
+                open.append(session);
+            else
+                total -= session->unwrittenBytes();
+        }
+    }
+    std::sort(open.begin(), open.end(),
+              [](const ClientSession *a, const ClientSession *b) { return a->unwrittenBytes() > b->unwrittenBytes(); });
+    for (ClientSession *session : std::as_const(open)) {
+        const qint64 behind = session->unwrittenBytes();
+        if (total + needed <= m_context.limits.maxTotalUnwrittenBytes || behind == 0)
+            return;
+        qWarning("Connexion coupee: l'appareil %s est le plus en retard (%lld octets en attente) et les connexions "
+                 "attendent ensemble %lld octets",
+                 qPrintable(session->m_socket->peerAddress().toString()), behind, total);
+        total -= behind;
+        session->abort();
+    }
 }
 
 qint64 ClientSession::unwrittenBytes() const

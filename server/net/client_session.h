@@ -98,6 +98,9 @@ private:
     // The answer frame of a request, or its refusal when larger than an answer may be.
     void finishAnswer(const Request &request, const QByteArray &frame);
     void fail(const Request &request, const docdb::CloudError &error);
+    // All connections' unwritten bytes and `needed` more would pass their budget: the
+    // connections furthest behind are cut until they fit.
+    void cutFurthestBehind(qint64 needed);
     // After a request refused for the device's rate: nothing more is read from it for a
     // while, and a device refused that many times without a request admitted between is cut.
     void slowDown();

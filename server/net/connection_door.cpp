@@ -209,11 +209,25 @@ void ConnectionDoor::handPage(QTcpSocket *socket)
 void ConnectionDoor::handUpgrade(QTcpSocket *socket, QDeadlineTimer helloDeadline)
 {
     const QString key = peerKey(*socket);
-    m_arrivals.insert(key, {helloDeadline, socket});
-    // Dropped before the upgrade (its handshake failed).
+    // The WebSocket library's handshake timeout leaves a connection that sends nothing, or half
+    // a request, open for good: the deadline is kept here.
+    auto *cut = new QTimer(this);
+    cut->setSingleShot(true);
+    connect(cut, &QTimer::timeout, this, [this, key, socket] {
+        if (m_arrivals.value(key).transport != socket)
+            return;
+        qWarning("Connexion coupee: l'appareil %s n'a pas ouvert sa connexion a temps",
+                 qPrintable(socket->peerAddress().toString()));
+        socket->abort();
+        socket->deleteLater();
+    });
+    if (!helloDeadline.isForever())
+        cut->start(std::max<qint64>(0, helloDeadline.remainingTime()));
+    m_arrivals.insert(key, {helloDeadline, socket, cut});
+    // Dropped before the upgrade (its handshake failed, or its deadline passed).
     connect(socket, &QObject::destroyed, this, [this, key, socket] {
         if (m_arrivals.value(key).transport == socket)
-            m_arrivals.remove(key);
+            delete m_arrivals.take(key).cut;
     });
     m_upgrader->handleConnection(socket);
     // What came with the end of the TLS handshake was read before the socket was handed over:
@@ -226,6 +240,7 @@ void ConnectionDoor::takeUpgraded()
 {
     while (QWebSocket *socket = m_upgrader->nextPendingConnection()) {
         const Arrival arrival = m_arrivals.take(peerKey(*socket));
+        delete arrival.cut;
         if (!arrival.transport) {
             socket->abort();
             socket->deleteLater();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QTcpSocket;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -73,6 +74,8 @@ private:
     struct Arrival {
         QDeadlineTimer helloDeadline;
         QTcpSocket *transport = nullptr;
+        // Cuts it at the hello deadline if it is not upgraded by then.
+        QTimer *cut = nullptr;
     };
     // By peer "address port".
     QHash<QString, Arrival> m_arrivals;

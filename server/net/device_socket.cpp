@@ -22,6 +22,13 @@ DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
     connect(m_socket, &QWebSocket::disconnected, this, [this] { tell(Kept::Kind::Disconnected, {}); });
 }
 
+DeviceSocket::~DeviceSocket()
+{
+    // Whatever it still held goes with it.
+    if (m_total)
+        m_total->fetch_sub(m_unwritten.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void DeviceSocket::tell(Kept::Kind kind, const QByteArray &message)
 {
     if (!m_opened || m_held) {
@@ -90,12 +97,17 @@ void DeviceSocket::open()
 void DeviceSocket::send(const QByteArray &frame)
 {
     m_unwritten.fetch_add(frame.size(), std::memory_order_relaxed);
+    if (m_total)
+        m_total->fetch_add(frame.size(), std::memory_order_relaxed);
     hand(Operation::Send, frame, {});
 }
 
 void DeviceSocket::close(const QString &reason)
 {
-    m_unwritten.fetch_add(2 + reason.toUtf8().size(), std::memory_order_relaxed);
+    const qint64 bytes = 2 + reason.toUtf8().size();
+    m_unwritten.fetch_add(bytes, std::memory_order_relaxed);
+    if (m_total)
+        m_total->fetch_add(bytes, std::memory_order_relaxed);
     hand(Operation::Close, {}, reason);
 }
 
@@ -154,8 +166,12 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
 void DeviceSocket::written(qint64 bytes)
 {
     qint64 now = m_unwritten.load(std::memory_order_relaxed);
-    while (!m_unwritten.compare_exchange_weak(now, std::max<qint64>(0, now - bytes), std::memory_order_relaxed)) {
-    }
+    qint64 next = 0;
+    do {
+        next = std::max<qint64>(0, now - bytes);
+    } while (!m_unwritten.compare_exchange_weak(now, next, std::memory_order_relaxed));
+    if (m_total)
+        m_total->fetch_sub(now - next, std::memory_order_relaxed);
     drainedTo();
 }
 

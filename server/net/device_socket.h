@@ -31,6 +31,11 @@ class DeviceSocket : public QObject {
 public:
     // Takes `socket` and the connection under it over.
     DeviceSocket(QWebSocket *socket, QTcpSocket *transport);
+    ~DeviceSocket() override;
+
+    // Its unwritten bytes count in `total` too (the server's, of all connections) from now on,
+    // until it goes. Before the first send.
+    void countUnwrittenIn(std::atomic<qint64> &total) { m_total = &total; }
 
     // To that thread, with the socket, from the thread it is on; from then on the calls go
     // through the thread's outbox.
@@ -102,6 +107,7 @@ private:
     const QHostAddress m_peerAddress;
     SocketOutbox *m_outbox = nullptr;
     std::atomic<qint64> m_unwritten{0};
+    std::atomic<qint64> *m_total = nullptr;
     std::atomic<qint64> m_drainedAt{-1}; // -1: nobody waits
 };
 

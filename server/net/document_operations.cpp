@@ -196,7 +196,9 @@ QByteArray DocumentOperations::commit(const CommitRequest &commit, const QList<s
         }
     }
     DatabaseRuleLookup lookup(m_database, nullptr);
-    const CommitResult result = m_database.commit(commit, [&](const QList<PlannedWrite> &writes) {
+    CommitRequest scoped = commit;
+    scoped.account = m_caller ? m_caller->uid : QString();
+    const CommitResult result = m_database.commit(scoped, [&](const QList<PlannedWrite> &writes) {
         for (const PlannedWrite &write : writes) {
             if (!m_policy.allowsWrite(m_caller, write, lookup))
                 refuse();

@@ -93,6 +93,7 @@ DocumentServer::~DocumentServer()
     m_connectionThreads.reset();
     m_pool.reset();
     m_passwordPool.reset();
+    m_resetPool.reset();
 }
 
 void DocumentServer::start()
@@ -109,6 +110,7 @@ void DocumentServer::start()
                                                   m_config.poolSize);
     m_passwordPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                           m_config.limits.passwordThreads);
+    m_resetPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema, 1);
     m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
     ChangeFanout *fanout = m_fanout.get();
     m_doorbell = std::make_unique<docdb::PgNotificationListener>(
@@ -212,7 +214,7 @@ quint16 DocumentServer::port() const
 void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
 {
     auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits,
-                                                            *m_sessions, *m_passwordPool, *m_accountLimits,
+                                                            *m_sessions, *m_passwordPool, *m_resetPool, *m_accountLimits, m_unwritten,
                                                             m_config.mail.enabled()},
                                       helloDeadline, m_sessionsParent);
     connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
@@ -244,6 +246,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     m_gate->close();
     m_pool->stopTakingJobs();
     m_passwordPool->stopTakingJobs();
+    m_resetPool->stopTakingJobs();
     for (ClientSession *session : sessions())
         session->close(QStringLiteral("Arret du serveur"));
 
@@ -252,7 +255,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     auto *watch = new QTimer(this);
     watch->setInterval(10);
     connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
-        const bool workEnded = m_pool->isIdle() && m_passwordPool->isIdle();
+        const bool workEnded = m_pool->isIdle() && m_passwordPool->isIdle() && m_resetPool->isIdle();
         if (!deadline.hasExpired() && (!workEnded || unwrittenFramesLeft()))
             return;
         watch->stop();

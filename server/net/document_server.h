@@ -77,6 +77,8 @@ private:
     std::unique_ptr<ListenerRegistry> m_listeners;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<DatabaseWorkerPool> m_passwordPool;
+    std::unique_ptr<DatabaseWorkerPool> m_resetPool;
+    std::atomic<qint64> m_unwritten{0};
     std::unique_ptr<AccountLimits> m_accountLimits;
     std::unique_ptr<ConnectionThreads> m_connectionThreads;
     std::unique_ptr<ChangeFanout> m_fanout;

@@ -24,6 +24,7 @@ const Option options[] = {
     {"--pool", "ORVANEL_SERVER_POOL", true},
     {"--change-retention-hours", "ORVANEL_SERVER_CHANGE_RETENTION_HOURS", true},
     {"--max-unwritten-mb", "ORVANEL_SERVER_MAX_UNWRITTEN_MB", true},
+    {"--max-total-unwritten-mb", "ORVANEL_SERVER_MAX_TOTAL_UNWRITTEN_MB", true},
     {"--request-pause-kb", "ORVANEL_SERVER_REQUEST_PAUSE_KB", true},
     {"--max-listeners", "ORVANEL_SERVER_MAX_LISTENERS", true},
     {"--hello-timeout-ms", "ORVANEL_SERVER_HELLO_TIMEOUT_MS", true},
@@ -31,6 +32,7 @@ const Option options[] = {
     {"--max-handshakes-per-address", "ORVANEL_SERVER_MAX_HANDSHAKES_PER_ADDRESS", true},
     {"--password-threads", "ORVANEL_SERVER_PASSWORD_THREADS", true},
     {"--password-queue", "ORVANEL_SERVER_PASSWORD_QUEUE", true},
+    {"--reset-queue", "ORVANEL_SERVER_RESET_QUEUE", true},
     {"--sign-ins-per-minute-per-address", "ORVANEL_SERVER_SIGN_INS_PER_MINUTE_PER_ADDRESS", true},
     {"--sign-ins-per-minute-per-connection", "ORVANEL_SERVER_SIGN_INS_PER_MINUTE_PER_CONNECTION", true},
     {"--accounts-per-hour-per-address", "ORVANEL_SERVER_ACCOUNTS_PER_HOUR_PER_ADDRESS", true},
@@ -127,6 +129,7 @@ void readLimits(const QHash<QString, QString> &values, ServerLimits &limits)
     };
     constexpr int many = 1'000'000;
     read("--max-unwritten-mb", 1024 * 1024, [&](int mb) { limits.maxUnwrittenBytes = qint64(mb) * 1024 * 1024; });
+    read("--max-total-unwritten-mb", 1024 * 1024, [&](int mb) { limits.maxTotalUnwrittenBytes = qint64(mb) * 1024 * 1024; });
     read("--request-pause-kb", 1024 * 1024, [&](int kb) { limits.requestPauseBytes = qint64(kb) * 1024; });
     read("--max-listeners", many, [&](int n) { limits.maxListenersPerConnection = n; });
     read("--hello-timeout-ms", 3'600'000, [&](int ms) { limits.helloTimeout = std::chrono::milliseconds(ms); });
@@ -134,6 +137,7 @@ void readLimits(const QHash<QString, QString> &values, ServerLimits &limits)
     read("--max-handshakes-per-address", many, [&](int n) { limits.maxHandshakesPerAddress = n; });
     read("--password-threads", 64, [&](int n) { limits.passwordThreads = n; });
     read("--password-queue", many, [&](int n) { limits.passwordQueue = n; });
+    read("--reset-queue", many, [&](int n) { limits.resetQueue = n; });
     read("--sign-ins-per-minute-per-address", many, [&](int n) { limits.signInsPerMinutePerAddress = n; });
     read("--sign-ins-per-minute-per-connection", many, [&](int n) { limits.signInsPerMinutePerConnection = n; });
     read("--accounts-per-hour-per-address", many, [&](int n) { limits.accountsPerHourPerAddress = n; });
@@ -214,11 +218,12 @@ QString serverUsage()
         "Chaque option peut aussi venir de ORVANEL_SERVER_LISTEN, ORVANEL_SERVER_DATABASE, ORVANEL_SERVER_SCHEMA,\n"
         "ORVANEL_SERVER_AUTH_SCHEMA, ORVANEL_SERVER_CERT, ORVANEL_SERVER_KEY, ORVANEL_SERVER_POOL,\n"
         "ORVANEL_SERVER_CHANGE_RETENTION_HOURS. Sans --cert/--key, seulement sur la boucle locale (127.0.0.1, ::1).\n"
-        "Limites (entiers positifs, meme nom en ORVANEL_SERVER_...): --max-unwritten-mb 64, --request-pause-kb 1024,\n"
-        "--max-listeners 2000, --hello-timeout-ms 15000, --max-connections-per-address 256,\n"
-        "--max-handshakes-per-address 16, --password-threads 2, --password-queue 32, --sign-ins-per-minute-per-address 30,\n"
-        "--sign-ins-per-minute-per-connection 10, --accounts-per-hour-per-address 20, --resets-per-hour-per-address 20,\n"
-        "--password-reset-interval-seconds 60, --refused-pause-ms 1000, --refusals-before-cut 20.\n"
+        "Limites (entiers positifs, meme nom en ORVANEL_SERVER_...): --max-unwritten-mb 64, --max-total-unwritten-mb 256,\n"
+        "--request-pause-kb 1024, --max-listeners 2000, --hello-timeout-ms 15000, --max-connections-per-address 256,\n"
+        "--max-handshakes-per-address 16, --password-threads 2, --password-queue 32, --reset-queue 16,\n"
+        "--sign-ins-per-minute-per-address 30, --sign-ins-per-minute-per-connection 10, --accounts-per-hour-per-address 20,\n"
+        "--resets-per-hour-per-address 20,"
+        " --password-reset-interval-seconds 60, --refused-pause-ms 1000, --refusals-before-cut 20.\n"
         "Mails des comptes (reinitialisation du mot de passe, verification d'adresse), sinon desactives:\n"
         "  --smtp-url smtps://relais:465 (ou smtp://relais:587, STARTTLS exige hors boucle locale) --mail-from ADRESSE\n"
         "  --public-url https://serveur:port (l'adresse de ce serveur pour les navigateurs) [--smtp-user NOM]\n"

@@ -18,6 +18,8 @@ namespace server::net {
 struct ServerLimits {
     // Answers and pushes handed to a connection and not yet written to the network.
     qint64 maxUnwrittenBytes = 64LL * 1024 * 1024;
+    // The same for all connections together: beyond, those furthest behind are cut first.
+    qint64 maxTotalUnwrittenBytes = 256LL * 1024 * 1024;
     // Beyond this much unwritten, a connection starts no further request until it is written:
     // a device that asks without reading holds about this plus one answer, and costs the main
     // thread nothing meanwhile. Pushes still go, up to the cut above.
@@ -32,6 +34,9 @@ struct ServerLimits {
     // may wait for one; beyond, "too-many-requests" at once.
     int passwordThreads = 2;
     int passwordQueue = 32;
+    // Password-reset requests: one thread of their own, apart from reads and commits, and how
+    // many may wait for it; beyond, "too-many-requests" at once.
+    int resetQueue = 16;
     int signInsPerMinutePerAddress = 30;
     int signInsPerMinutePerConnection = 10;
     int accountsPerHourPerAddress = 20;

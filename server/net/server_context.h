@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <atomic>
+
 namespace server::net {
 
 struct AccountLimits;
@@ -20,7 +24,11 @@ struct ServerContext {
     SessionHolders &sessions;
     // Password derivations (sign-in, account creation) run there, apart from the requests.
     DatabaseWorkerPool &passwordPool;
+    // Password-reset requests run there, one at a time, apart from the requests.
+    DatabaseWorkerPool &resetPool;
     AccountLimits &accountLimits;
+    // Bytes handed to all connections and not yet written to the network.
+    std::atomic<qint64> &unwritten;
     // A mail relay is set: password resets and address checks are sent.
     bool accountMails = false;
 };

@@ -162,6 +162,14 @@ StoredDocument visible(const QString &path, const StoredRow &row)
     return StoredDocument{path, row.data ? row.revision : 0, row.data};
 }
 
+// The key its commit id is kept under: one account reusing another's id is not "applied
+// again" (account ids never hold ':'). Without an account, as ids were kept before: only
+// servers with every path open take such commits.
+QString appliedWriteKey(const CommitRequest &request)
+{
+    return request.account.isEmpty() ? request.commitId : request.account + QLatin1Char(':') + request.commitId;
+}
+
 CloudError tooManyAttempts()
 {
     return CloudError::store(codes::aborted, QStringLiteral("The commit met concurrent changes too many times."));
@@ -500,7 +508,7 @@ QStringList requiredPaths(const QList<std::pair<QString, qint64>> &preconditions
 std::optional<CommitResult> DocumentDatabase::attemptCommit(const CommitRequest &request, const CommitTargets &targets,
                                                             const Authorize &authorize, const AuthorizeReads &authorizeReads)
 {
-    ReadRows rows = readRows(targets.paths, request.commitId);
+    ReadRows rows = readRows(targets.paths, appliedWriteKey(request));
     // Sent again after a lost answer: the documents may have moved on since, so nothing
     // below (preconditions, rules) applies to it any more.
     if (rows.appliedAtMicros)
@@ -543,7 +551,7 @@ std::optional<CommitResult> DocumentDatabase::sendCommit(const CommitRequest &re
     // Without a plan, the function only checks: the commit id may have been applied by a
     // commit still running when the documents were read, or what was read may have moved.
     const PlanJson json = plan ? planJson(*plan, targets.storedJson) : PlanJson{};
-    const QList<PgParam> params{request.commitId.toUtf8(), revisionList(targets.preconditions), revisionList(planned),
+    const QList<PgParam> params{appliedWriteKey(request).toUtf8(), revisionList(targets.preconditions), revisionList(planned),
                                 plan ? PgParam(json.datas) : PgParam(), plan ? PgParam(json.fields) : PgParam(),
                                 clockMicros ? PgParam(QByteArray::number(*clockMicros)) : PgParam(),
                                 QByteArray(clockEstimated ? "true" : "false"), notifyChannel()};
@@ -597,7 +605,7 @@ CommitResult DocumentDatabase::checkPreconditions(const CommitRequest &request, 
 {
     // Nothing to write: the commit id is not kept (an empty commit would cost a row each, for
     // a month) and only the preconditions are answered.
-    const ReadRows rows = readRows(targets.paths, request.commitId);
+    const ReadRows rows = readRows(targets.paths, appliedWriteKey(request));
     const QList<StoredDocument> required = visibleDocuments(targets.paths, rows.rows);
     if (authorizeReads)
         authorizeReads(required);
@@ -711,7 +719,8 @@ LogWindow logWindow(const PgResult &result, qint64 since, const QList<Entry> &re
     const qint64 oldest = empty ? 0 : result.int64(0, 0);
     const qint64 newest = empty ? 0 : result.int64(0, 1);
     // Pruned past what the reader saw, or a position this log never reached (another database).
-    const bool complete = !(oldest > since + 1) && since <= newest;
+    // A device's `since` may be any integer: compared without arithmetic on it.
+    const bool complete = !(oldest - 1 > since) && since <= newest;
     const bool cut = limit && read.size() >= *limit;
     return LogWindow{complete, cut ? read.constLast().sequence : newest};
 }

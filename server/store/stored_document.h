@@ -54,6 +54,8 @@ struct CommitRequest {
     QList<docdb::Write> writes;
     // Each document must still be at this revision (0: must not exist).
     QList<docdb::ReadVersion> preconditions;
+    // The account that sent it (empty: none): each account's commit ids are its own.
+    QString account = {};
 };
 
 struct CommitResult {

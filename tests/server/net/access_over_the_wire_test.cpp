@@ -196,4 +196,28 @@ TEST_F(AccessOverTheWireTest, ACommitTellsNothingOfADocumentItsCallerMayNotRead)
     EXPECT_EQ(database.exec(appliedIds).int64(0, 0), before);
 }
 
+TEST_F(AccessOverTheWireTest, CommitIdsAreEachAccountsOwn)
+{
+    std::unique_ptr<WireTestClient> ana;
+    std::unique_ptr<WireTestClient> bob;
+    layOut(QStringLiteral("restaurants/r1/staff/") + signedInClient(QStringLiteral("ana.ids@example.test"), ana), member(true));
+    layOut(QStringLiteral("restaurants/r1/staff/") + signedInClient(QStringLiteral("bob.ids@example.test"), bob), member(true));
+    const QString anaOrder = QStringLiteral("restaurants/r1/room_orders/ana");
+    const QString bobOrder = QStringLiteral("restaurants/r1/room_orders/bob");
+    const QString id = QStringLiteral("same-id-on-two-devices");
+    const auto applied = [](const QCborValue &answer) { return answer.toMap().value(QLatin1String("applied")).toBool(); };
+    const auto again = [](const QCborValue &answer) { return answer.toMap().value(QLatin1String("again")).toBool(); };
+
+    const QCborValue first = ana->ok(QStringLiteral("commit"), commitArguments({docdb::Write{docdb::Write::Kind::Set, anaOrder, order(QStringLiteral("T1"))}}, {}, id));
+    EXPECT_TRUE(applied(first) && !again(first));
+    // Another account's commit under the same id is its own, and is written.
+    const QCborValue other = bob->ok(QStringLiteral("commit"), commitArguments({docdb::Write{docdb::Write::Kind::Set, bobOrder, order(QStringLiteral("T2"))}}, {}, id));
+    EXPECT_TRUE(applied(other) && !again(other));
+    EXPECT_EQ(docdb::wire::decodeDocument(bob->ok(QStringLiteral("get"), pathArguments(bobOrder))).data.value_or(docdb::Map{}), order(QStringLiteral("T2")));
+    // Sent again by the same account: applied once only.
+    const QCborValue repeated = ana->ok(QStringLiteral("commit"), commitArguments({docdb::Write{docdb::Write::Kind::Set, anaOrder, order(QStringLiteral("T3"))}}, {}, id));
+    EXPECT_TRUE(applied(repeated) && again(repeated));
+    EXPECT_EQ(docdb::wire::decodeDocument(ana->ok(QStringLiteral("get"), pathArguments(anaOrder))).data.value_or(docdb::Map{}), order(QStringLiteral("T1")));
+}
+
 } // namespace

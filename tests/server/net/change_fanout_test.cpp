@@ -115,7 +115,7 @@ protected:
 
     server::net::ServerContext context()
     {
-        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, m_accountLimits};
+        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, *m_pool, m_accountLimits, m_unwritten};
     }
 
     qint64 commit(const docdb::Write &write)
@@ -157,6 +157,7 @@ protected:
     server::net::ServerLimits m_limits;
     server::net::SessionHolders m_holders;
     server::net::AccountLimits m_accountLimits{m_limits};
+    std::atomic<qint64> m_unwritten{0};
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
 };

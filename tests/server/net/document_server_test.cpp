@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -300,6 +301,93 @@ TEST_F(DocumentServerTest, MalformedFramesAreAnsweredInvalidArgumentAndTheConnec
         EXPECT_FALSE(client->sendRaw(damaged).isEmpty()) << "no answer to a damaged frame in round " << round;
     }
     EXPECT_TRUE(client->ok(QStringLiteral("get"), pathArguments(QStringLiteral("fuzz/g"))).isMap());
+}
+
+// A listen of `path` resuming at `since`.
+QCborMap resumingListen(qint64 listenId, const QString &path, qint64 since)
+{
+    QCborMap arguments = listenArguments(listenId, path);
+    arguments.insert(QLatin1String("since"), since);
+    return arguments;
+}
+
+TEST_F(DocumentServerTest, ExtremeIntegersInEveryNumberAreAnsweredAndTheServerStaysUp)
+{
+    // Each number a device sends, at the ends of its type: checked before any arithmetic (a
+    // server built with the undefined behaviour sanitizer aborts otherwise).
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    auto client = connectedClient();
+    const QString path = QStringLiteral("fuzz/extremes");
+    client->ok(QStringLiteral("commit"), commitArguments({docdb::Write{docdb::Write::Kind::Set, path, counter(1)}}));
+
+    // A position the log never reached reads whole; one below nothing seen is refused.
+    for (const qint64 since : {max, max - 1, qint64(0)}) {
+        const QCborMap answer = client->call(QStringLiteral("listen"), resumingListen(1, path, since));
+        EXPECT_TRUE(answer.contains(QLatin1String("ok"))) << since << ": " << errorCodeOf(answer).toStdString();
+    }
+    for (const qint64 since : {min, min + 1, qint64(-1)})
+        EXPECT_EQ(errorCodeOf(client->call(QStringLiteral("listen"), resumingListen(2, path, since))), QStringLiteral("invalid-argument"))
+            << since;
+
+    const auto increment = [&](qint64 by) {
+        return commitArguments({docdb::Write{docdb::Write::Kind::Merge, path,
+                                             docdb::Map{{QStringLiteral("n"), docdb::Value::increment(by)}}}});
+    };
+    QCborMap maxVersion;
+    maxVersion.insert(QLatin1String("version"), max);
+    QCborMap minVersion;
+    minVersion.insert(QLatin1String("version"), min);
+    QCborMap unlisten;
+    unlisten.insert(QLatin1String("listen"), max);
+    const auto limitedQuery = [](qint64 limit) {
+        QCborMap query;
+        query.insert(QLatin1String("collection"), QStringLiteral("fuzz"));
+        query.insert(QLatin1String("limit"), limit);
+        QCborMap arguments;
+        arguments.insert(QLatin1String("query"), query);
+        return arguments;
+    };
+    const QList<std::pair<QString, QCborMap>> requests = {
+        {QStringLiteral("hello"), maxVersion},
+        {QStringLiteral("hello"), minVersion},
+        {QStringLiteral("listen"), listenArguments(max, path)},
+        {QStringLiteral("listen"), listenArguments(min, path)},
+        {QStringLiteral("unlisten"), unlisten},
+        {QStringLiteral("query"), limitedQuery(max)},
+        {QStringLiteral("query"), limitedQuery(std::numeric_limits<int>::max())},
+        {QStringLiteral("commit"), increment(max)},
+        {QStringLiteral("commit"), increment(max)},
+        {QStringLiteral("commit"), increment(min)},
+        {QStringLiteral("commit"), increment(min)},
+        {QStringLiteral("commit"), commitArguments({}, {{path, max}})},
+        {QStringLiteral("commit"), commitArguments({}, {{path, min}})},
+        {QStringLiteral("commit"), commitArguments({docdb::Write{docdb::Write::Kind::Set, path,
+                                                                 docdb::Map{{QStringLiteral("t"), docdb::Value(docdb::Timestamp{min})},
+                                                                            {QStringLiteral("u"), docdb::Value(docdb::Timestamp{max})},
+                                                                            {QStringLiteral("n"), docdb::Value(min)}}}})},
+        {QStringLiteral("get"), pathArguments(path)},
+    };
+    for (const auto &[op, arguments] : requests) {
+        const QCborMap answer = client->call(op, arguments);
+        EXPECT_TRUE(answer.contains(QLatin1String("ok")) || answer.contains(QLatin1String("error")))
+            << op.toStdString() << " unanswered";
+    }
+    // Integers beyond 64 signed bits, in the request id and in a value: {"id": 2^64-1, "op": "get"}.
+    EXPECT_FALSE(client->sendRaw(QByteArray("\xa2\x62id\x1b\xff\xff\xff\xff\xff\xff\xff\xff\x62op\x63get", 17)).isEmpty());
+    // Random damage now and then plants such heads in a valid listen.
+    const QByteArray valid = frameOf(resumingListen(3, path, 7));
+    QRandomGenerator random(23);
+    for (int round = 0; round < 100; ++round) {
+        QByteArray damaged = valid;
+        const qsizetype at = random.bounded(int(damaged.size()));
+        damaged.insert(at, random.bounded(2) ? QByteArray("\x1b\x7f\xff\xff\xff\xff\xff\xff\xff", 9)
+                                             : QByteArray("\x3b\x7f\xff\xff\xff\xff\xff\xff\xff", 9));
+        damaged.remove(at + 9, 1 + random.bounded(2));
+        client->sendRaw(damaged);
+    }
+    EXPECT_TRUE(client->isOpen());
+    EXPECT_TRUE(client->ok(QStringLiteral("get"), pathArguments(path)).isMap());
 }
 
 TEST(DocumentServerTls, AWssClientPinningTheCertificateIsServedAndAnotherPinIsNot)

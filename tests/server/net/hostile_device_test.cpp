@@ -121,15 +121,16 @@ protected:
     // A signed-in staff member of r1 beside a document of 256 KB, `big`.
     void layOutBigDocument(QStringList options)
     {
-        startServers(GetParam(), options << QStringLiteral("--max-unwritten-mb") << QString::number(cutMb));
+        // Those given last win: a test may raise the cut.
+        startServers(GetParam(), QStringList{QStringLiteral("--max-unwritten-mb"), QString::number(cutMb)} << options);
         staffOfR1(QStringLiteral("slow@example.test"));
         layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}});
     }
 
     // A device that reads nothing once signed in.
-    std::unique_ptr<RawDevice> signedInNonReader()
+    std::unique_ptr<RawDevice> signedInNonReader(const QHostAddress &from = {})
     {
-        auto device = std::make_unique<RawDevice>(m_server->url());
+        auto device = std::make_unique<RawDevice>(m_server->url(), from);
         EXPECT_TRUE(device->connectSocket());
         EXPECT_TRUE(device->upgrade());
         device->stopReading();
@@ -221,6 +222,38 @@ TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
     EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello()).isMap());
 }
 
+TEST_P(UnreadAnswersTest, PastTheBudgetOfAllConnectionsTheOneFurthestBehindIsCutAndTheOthersAreServed)
+{
+    constexpr qint64 budgetMb = 4;
+    // Each connection alone may hold far more than all of them together.
+    layOutBigDocument({QStringLiteral("--max-unwritten-mb"), QStringLiteral("256"), QStringLiteral("--request-pause-kb"),
+                       QStringLiteral("262144"), QStringLiteral("--max-total-unwritten-mb"), QString::number(budgetMb)});
+    auto honest = client(*m_server);
+    honest->ok(QStringLiteral("signIn"), credentials(QStringLiteral("slow@example.test")));
+    // 50 MB asked for and none read.
+    auto slow = signedInNonReader(QHostAddress(QStringLiteral("127.0.0.2")));
+    for (int id = 3; id < 3 + 200; ++id)
+        slow->send(id, QStringLiteral("get"), pathArguments(big));
+
+    const QRegularExpression cut(QStringLiteral("Connexion coupee: l'appareil ([0-9.]+) est le plus en retard \\((\\d+) octets en attente\\)"
+                                                " et les connexions attendent ensemble (\\d+) octets"));
+    ASSERT_FALSE(waitForLog(cut, 180000).isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
+    const QRegularExpressionMatch first = cut.match(m_server->errorOutput());
+    EXPECT_EQ(first.captured(1), QStringLiteral("127.0.0.2"));
+    // The server's own count of what all connections hold stayed within the budget.
+    EXPECT_LE(first.captured(3).toLongLong(), budgetMb * 1024 * 1024);
+    EXPECT_LE(first.captured(2).toLongLong(), first.captured(3).toLongLong());
+    slow->resumeReading();
+    EXPECT_TRUE(slow->waitUntilClosed(60000));
+
+    // The device that reads is served, answers as big included, and never cut.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(docdb::wire::decodeDocument(honest->ok(QStringLiteral("get"), pathArguments(big))).data.value_or(docdb::Map{}).value(QStringLiteral("note")),
+                  docdb::Value(note));
+    EXPECT_TRUE(honest->isOpen());
+    EXPECT_EQ(m_server->errorOutput().count(QStringLiteral("Connexion coupee")), 1) << m_server->errorOutput().toStdString();
+}
+
 TEST_P(UnreadAnswersTest, AStoppedServerStillHandsTheAnswersLeftUnreadThenItsCloseFrame)
 {
     // A few MB left unread, all answered: the pause is above them.
@@ -297,6 +330,33 @@ TEST_F(HostileDeviceTest, SilentConnectionsAreCutAtTheHelloDeadlineAndOneAddress
     // Their places are free again.
     EXPECT_TRUE(admittedAgain(m_server->url(), idler));
 }
+
+class UnopenedConnectionTest : public HostileDeviceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnopenedConnectionTest, ConnectionsThatNeverFinishTheirUpgradeAreCutAtTheHelloDeadline)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    startServers(GetParam(), {QStringLiteral("--hello-timeout-ms"), QStringLiteral("1500"),
+                              QStringLiteral("--max-connections-per-address"), QStringLiteral("2")});
+    const QHostAddress idler(QStringLiteral("127.0.0.2"));
+    // Connected (TLS made, when secure), then silent; and one that sends half its upgrade request.
+    RawDevice silent(m_server->url(), idler);
+    ASSERT_TRUE(silent.connectSocket());
+    RawDevice halfway(m_server->url(), idler);
+    ASSERT_TRUE(halfway.connectSocket());
+    halfway.socket().write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n");
+    halfway.socket().flush();
+
+    EXPECT_TRUE(silent.waitUntilClosed(15000)) << "a connection silent from its start was kept";
+    EXPECT_TRUE(halfway.waitUntilClosed(15000)) << "a connection with half a request was kept";
+    const QString cut = QStringLiteral("n'a pas ouvert sa connexion a temps");
+    EXPECT_TRUE(waitUntil([&] { return m_server->errorOutput().count(cut) == 2; }, 5000)) << m_server->errorOutput().toStdString();
+    // Their places are free again.
+    EXPECT_TRUE(admittedAgain(m_server->url(), idler));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, UnopenedConnectionTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? std::string("Tls") : std::string("Plain"); });
 
 TEST_F(HostileDeviceTest, HandshakesLeftHangingBoundTheirAddressOnlyAndEndAtTheDeadline)
 {
@@ -547,6 +607,56 @@ TEST_F(HostileDeviceTest, DerivationsBeyondTheirPoolAndQueueAreRefusedAtOnce)
         codes << errorCodeOf(device->receive());
     EXPECT_EQ(codes.count(QStringLiteral("invalid-credential")), 2) << codes.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(codes.count(QStringLiteral("too-many-requests")), 1) << codes.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(HostileDeviceTest, PasswordResetsWaitInABoundedQueueOfTheirOwnWhileReadsGoOn)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    constexpr int queue = 2;
+    // A relay is set (none listens there: the mails wait in the outbox), so resets are recorded.
+    startServers(false, {QStringLiteral("--pool"), QStringLiteral("2"), QStringLiteral("--reset-queue"), QString::number(queue),
+                         QStringLiteral("--resets-per-hour-per-address"), QStringLiteral("1000"),
+                         QStringLiteral("--smtp-url"), QStringLiteral("smtp://127.0.0.1:1"), QStringLiteral("--mail-from"),
+                         QStringLiteral("caisse@bistro.test"), QStringLiteral("--public-url"), QStringLiteral("http://127.0.0.1:1")});
+    staffOfR1(QStringLiteral("reader@example.test"));
+    const QString order = QStringLiteral("restaurants/r1/room_orders/o1");
+    layOut(order, docdb::Map{{QStringLiteral("table"), docdb::Value(QStringLiteral("T1"))}});
+    auto reader = client(*m_server);
+    reader->ok(QStringLiteral("signIn"), credentials(QStringLiteral("reader@example.test")));
+
+    // Every reset held up in the database: the first one recording blocks, those after it wait.
+    docdb::PgConnection holder(DocumentServerProcess::databaseUrl(), QString());
+    holder.connect();
+    holder.exec("BEGIN");
+    holder.exec("LOCK TABLE \"" + m_server->authSchema().toUtf8() + "\".reset_requests IN ACCESS EXCLUSIVE MODE");
+    constexpr int flood = 10;
+    std::vector<std::unique_ptr<RawDevice>> flooders;
+    for (int i = 0; i < flood; ++i) {
+        flooders.push_back(std::make_unique<RawDevice>(m_server->url(), QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2))));
+        ASSERT_TRUE(flooders.back()->connectSocket());
+        ASSERT_TRUE(flooders.back()->upgrade());
+        QCborMap reset;
+        reset.insert(QLatin1String("email"), QStringLiteral("someone%1@example.test").arg(i));
+        flooders.back()->send(1, QStringLiteral("sendPasswordReset"), reset);
+    }
+    // Those beyond the one recording and its queue are refused at once; reads are served meanwhile.
+    int refused = 0;
+    std::vector<RawDevice *> waiting;
+    for (const auto &device : flooders) {
+        const QCborMap answer = device->receive(3000);
+        if (errorCodeOf(answer) == QStringLiteral("too-many-requests"))
+            ++refused;
+        else if (answer.isEmpty())
+            waiting.push_back(device.get());
+    }
+    EXPECT_EQ(refused, flood - 1 - queue);
+    EXPECT_EQ(docdb::wire::decodeDocument(reader->ok(QStringLiteral("get"), pathArguments(order))).data.value_or(docdb::Map{}).value(QStringLiteral("table")),
+              docdb::Value(QStringLiteral("T1")));
+
+    holder.exec("ROLLBACK");
+    EXPECT_EQ(waiting.size(), std::size_t(1 + queue));
+    for (RawDevice *device : waiting)
+        EXPECT_TRUE(device->receive().contains(QLatin1String("ok")));
 }
 
 // How a flooder asks again once refused for its rate.
