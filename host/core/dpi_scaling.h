@@ -27,9 +27,4 @@ inline constexpr unsigned defaultDpi = 96;
 int scaleForDpi(int logical, unsigned dpi);
 WindowFrame scaleForDpi(const WindowFrame &logical, unsigned dpi);
 
-// The wanted frame moved, then shrunk, until it lies wholly in the available area of its
-// screen (the screen less its task bars): a 1280 x 720 window on a 1280 x 720 screen sits at
-// the screen's corner rather than losing its right and bottom edges.
-WindowFrame fitWithin(const WindowFrame &wanted, const WindowFrame &available);
-
 } // namespace host

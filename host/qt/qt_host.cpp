@@ -3,7 +3,6 @@
 #include "host/core/main_window.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 
 #include <cstdio>
 
@@ -22,13 +21,7 @@ QtHost::~QtHost()
 
 bool QtHost::open()
 {
-    // On a screen no larger than the window, the window keeps to the screen.
-    WindowFrame frame = mainWindowFrame;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        frame = fitWithin(frame, {{area.x(), area.y()}, {area.width(), area.height()}});
-    }
-    const PixelSize size = frame.size;
+    const PixelSize size = mainWindowFrame.size;
     m_controller = m_library.createQtViewController(size.width, size.height, m_project);
     QtViewController &controller = *m_controller;
     if (!controller.engine() || !controller.view()) {
@@ -41,7 +34,7 @@ bool QtHost::open()
     // Qt sizes in logical pixels and follows each screen's DPI itself.
     QQuickView &window = *controller.window();
     window.setTitle(QString::fromUtf16(mainWindowTitle));
-    window.setPosition(frame.origin.x, frame.origin.y);
+    window.setPosition(mainWindowFrame.origin.x, mainWindowFrame.origin.y);
     QObject::connect(&window, &QWindow::visibleChanged, &window, [this](bool visible) {
         if (!visible)
             m_lifeCycle.destroyed();

@@ -33,24 +33,6 @@ TEST(DpiScaling, ScalesOriginAndSizeTruncatingTowardZero)
         EXPECT_EQ(host::scaleForDpi(host::mainWindowFrame, dpi), expected) << dpi << " DPI";
 }
 
-TEST(WindowPlacement, TheWindowKeepsWithinTheScreensAvailableArea)
-{
-    const std::pair<host::WindowFrame, host::WindowFrame> cases[] = {
-        // available area -> frame of the 1280 x 720 window at (10, 10)
-        {{{0, 0}, {1920, 1080}}, {{10, 10}, {1280, 720}}},
-        {{{0, 0}, {1280, 720}}, {{0, 0}, {1280, 720}}},
-        {{{0, 0}, {1285, 725}}, {{5, 5}, {1280, 720}}},
-        {{{0, 28}, {1280, 692}}, {{0, 28}, {1280, 692}}}, // a top bar
-        {{{0, 0}, {1024, 600}}, {{0, 0}, {1024, 600}}},
-        {{{-1920, 0}, {1920, 1080}}, {{-1280, 10}, {1280, 720}}}, // a primary screen left of the origin
-        {{{0, 0}, {0, 0}}, {{10, 10}, {1280, 720}}}, // no screen known
-    };
-    for (const auto &[available, expected] : cases)
-        EXPECT_EQ(host::fitWithin(host::mainWindowFrame, available), expected)
-            << available.origin.x << "," << available.origin.y << " " << available.size.width << "x"
-            << available.size.height;
-}
-
 TEST(DpiScaling, NegativeOriginsOfALeftMonitorTruncateTowardZeroToo)
 {
     EXPECT_EQ(host::scaleForDpi(-10, 120), -12);
