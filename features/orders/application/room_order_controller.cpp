@@ -1,5 +1,7 @@
 #include "room_order_controller.h"
 
+#include "platform/docdb/cloud_error.h"
+
 #include "core/time/clock.h"
 #include "features/restaurant/domain/service_schedule.h"
 
@@ -32,10 +34,15 @@ RoomOrderController::~RoomOrderController() = default;
 void RoomOrderController::subscribe()
 {
     const std::weak_ptr<RoomOrderController> weak = weak_from_this();
-    m_subscription = m_repository->watchTables().listen([weak](const QList<RoomTableState> &tables) {
-        if (const auto self = weak.lock())
-            self->onSnapshot(tables);
-    });
+    try {
+        m_subscription = m_repository->watchTables().listen([weak](const QList<RoomTableState> &tables) {
+            if (const auto self = weak.lock())
+                self->onSnapshot(tables);
+        });
+    } catch (const docdb::CloudError &) {
+        // No restaurant known yet (its path is refused): no tables until the controller of the
+        // restaurant replaces this one.
+    }
 }
 
 void RoomOrderController::dispose()

@@ -264,7 +264,15 @@ void PaymentFlowSheetModel::scopeAttached()
                 emit customersChanged();
         },
         true);
-    auto services = PaymentFlowServices::fromContainer(providers);
+    PaymentFlowServices services;
+    try {
+        services = PaymentFlowServices::fromContainer(providers);
+    } catch (...) {
+        // No restaurant known (signed out meanwhile, say): its stores cannot be opened, and
+        // the sheet finds no order rather than ending the program.
+        services = PaymentFlowServices{};
+        services.readSession = [](const QString &) { return std::optional<orders::RoomTableState>(); };
+    }
     services.copyToClipboard = [](const QString &text) {
         if (auto *clipboard = QGuiApplication::clipboard())
             clipboard->setText(text);
