@@ -164,6 +164,9 @@ QCoro::Task<QList<CustomerAccount>> CustomerAccountsRepository::readCustomers()
 
 state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomerQuery(bool activeOnly) const
 {
+    // Before a restaurant is known (a screen opened while signing in) there is nobody to list.
+    if (m_restaurantId.isEmpty())
+        return state::Stream<QList<CustomerAccount>>::value({});
     return core::watchQuery(m_store, docdb::Query{customersPath()},
                             [activeOnly](const docdb::QuerySnapshot &snapshot) { return customersOf(snapshot, activeOnly); });
 }
