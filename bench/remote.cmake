@@ -8,7 +8,7 @@ if(TARGET docdb_wire)
 endif()
 
 if(TARGET docdb_remote AND TARGET orvanel_test_server)
-    add_executable(remote_bench ${CMAKE_CURRENT_LIST_DIR}/remote_bench.cpp)
+    add_executable(remote_bench ${CMAKE_CURRENT_LIST_DIR}/remote_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/core_app_bench_main.cpp)
     target_include_directories(remote_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../tests)
     target_link_libraries(remote_bench PRIVATE remote_delay_proxy load_protocol docdb_remote orvanel_test_server orders_data
         core_time docdb_postgres benchmark::benchmark Qt6::Core)

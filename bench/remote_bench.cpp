@@ -387,14 +387,3 @@ void BM_RemoteMutateTableBesideBareLibpq(benchmark::State &state)
 BENCHMARK(BM_RemoteMutateTableBesideBareLibpq)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
