@@ -87,6 +87,7 @@ void OutboxSender::sleep(std::chrono::milliseconds duration)
 void OutboxSender::run()
 {
     docdb::PgConnection connection(m_databaseUrl, QString());
+    docdb::PgConnection tokens(m_databaseUrl, QString());
     auto lastPrune = std::chrono::steady_clock::now() - pruneEvery;
     while (!m_stop) {
         {
@@ -96,7 +97,8 @@ void OutboxSender::run()
         std::chrono::milliseconds wait = idleLook;
         try {
             connection.connect();
-            while (!m_stop && sendNext(connection)) {
+            tokens.connect();
+            while (!m_stop && sendNext(connection, tokens)) {
             }
             if (std::chrono::steady_clock::now() - lastPrune >= pruneEvery) {
                 pruneSpentLinks(connection);
@@ -113,7 +115,7 @@ void OutboxSender::run()
     }
 }
 
-bool OutboxSender::sendNext(docdb::PgConnection &connection)
+bool OutboxSender::sendNext(docdb::PgConnection &connection, docdb::PgConnection &tokens)
 {
     return connection.transaction([&] {
         // Held to the commit, past the relay's answer: another sender skips it meanwhile, and a
@@ -144,7 +146,9 @@ bool OutboxSender::sendNext(docdb::PgConnection &connection)
 
         const QString token = mail_links::newToken();
         const QByteArray tokenHash = "\\x" + mail_links::tokenHash(token).toHex();
-        const qint64 stored = connection
+        // Committed at once, apart from the held row: a sender that dies after it leaves a link
+        // nobody has, pruned with the spent ones.
+        const qint64 stored = tokens
                                   .exec(sql("INSERT INTO @.mail_tokens (token_hash, kind, uid, expires_at) "
                                             "SELECT $1::bytea, $2, uid, clock_timestamp() + $3::interval FROM @.accounts WHERE uid = $4"),
                                         {tokenHash, kind.toUtf8(), seconds(mail_links::validity(kind)), uid})
@@ -162,7 +166,7 @@ bool OutboxSender::sendNext(docdb::PgConnection &connection)
             return true;
         }
         // Nobody has this link: it goes.
-        connection.exec(sql("DELETE FROM @.mail_tokens WHERE token_hash = $1::bytea"), {tokenHash});
+        tokens.exec(sql("DELETE FROM @.mail_tokens WHERE token_hash = $1::bytea"), {tokenHash});
         if (answer.outcome == RelayAnswer::Outcome::Permanent) {
             ++attempts;
             return giveUp(QStringLiteral("refuse par le relais : ") + answer.detail);

@@ -41,8 +41,9 @@ public:
 
 private:
     void run();
-    // Sends the next mail due, if any; false when none was.
-    bool sendNext(docdb::PgConnection &connection);
+    // Sends the next mail due, if any; false when none was. The link's token is committed on
+    // tokens before the mail leaves: a link opened the moment it arrives must already work.
+    bool sendNext(docdb::PgConnection &connection, docdb::PgConnection &tokens);
     std::chrono::milliseconds untilNextDue(docdb::PgConnection &connection);
     void pruneSpentLinks(docdb::PgConnection &connection);
     QByteArray sql(const char *text) const;

@@ -8,6 +8,7 @@
 
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -191,7 +192,15 @@ void ConnectionDoor::sortOut(QTcpSocket *socket, QDeadlineTimer helloDeadline)
         if (isWebSocketUpgrade(head.left(end)))
             handUpgrade(socket, helloDeadline);
         else
-            handPage(socket);
+            // Moved to another thread once its readyRead is over: the TLS layer still works on
+            // the socket after this slot returns, and the page may close it meanwhile.
+            QMetaObject::invokeMethod(
+                this,
+                [this, socket = QPointer<QTcpSocket>(socket)] {
+                    if (socket)
+                        handPage(socket);
+                },
+                Qt::QueuedConnection);
     };
     *watch = connect(socket, &QIODevice::readyRead, this, look);
     // What came with the end of the TLS handshake was read before: no readyRead comes for it.

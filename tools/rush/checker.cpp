@@ -95,6 +95,26 @@ PrintedTokens readTickets(const QList<ReceivedTicket> &tickets, RushReport::Inva
     return printed;
 }
 
+// A run of an hour or more also reports its first and last 20 minutes apart: what grows
+// with the evening shows as the gap between the two.
+void addEdgeWindows(QList<std::pair<qint64, double>> timed, const QString &name, RushReport &report)
+{
+    constexpr qint64 window = 20 * 60 * 1000;
+    if (timed.isEmpty())
+        return;
+    std::sort(timed.begin(), timed.end());
+    const qint64 first = timed.first().first;
+    const qint64 last = timed.last().first;
+    if (last - first < 3 * window)
+        return;
+    for (const auto &[at, ms] : timed) {
+        if (at < first + window)
+            report.latencies[name + QStringLiteral(" (20 premieres min)")].append(ms);
+        else if (at > last - window)
+            report.latencies[name + QStringLiteral(" (20 dernieres min)")].append(ms);
+    }
+}
+
 } // namespace
 
 std::optional<QString> ticketText(const QByteArray &bytes)
@@ -314,7 +334,9 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
         }
     }
 
-    // From the press on "Envoyer" to the last byte of the ticket holding its lines.
+    // From the press on "Envoyer" to the last byte of the ticket holding its lines; also kept
+    // by press time, so that a long run's first and last 20 minutes can be set side by side.
+    QList<std::pair<qint64, double>> sendsByTime;
     for (const auto &ledger : evidence.ledgers) {
         for (const QJsonObject &entry : ledger) {
             if (entry.value(QStringLiteral("a")).toString() != QLatin1String("send"))
@@ -329,10 +351,13 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
                             first = at;
                 last = std::max(last, first);
             }
-            if (last >= started && last > 0)
+            if (last >= started && last > 0) {
                 report.latencies[QStringLiteral("send-to-last-byte")].append(double(last - started));
+                sendsByTime.append({started, double(last - started)});
+            }
         }
     }
+    addEdgeWindows(sendsByTime, QStringLiteral("send-to-last-byte"), report);
 }
 
 } // namespace rush

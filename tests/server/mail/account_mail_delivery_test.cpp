@@ -312,7 +312,8 @@ TEST_F(AccountMailTest, TheResetMailsLinkSetsANewPasswordInABrowserAndSignsTheAc
                            QStringLiteral("abc"), newPassword, shots});
     ASSERT_TRUE(waitUntil([&] { return browser.state() == QProcess::NotRunning; }, 120000));
     const QString said = QString::fromUtf8(browser.readAll());
-    ASSERT_EQ(browser.exitCode(), 0) << said.toStdString() << server->errorOutput().toStdString();
+    ASSERT_EQ(browser.exitCode(), 0) << said.toStdString() << (server->isRunning() ? "" : "server ended\n")
+                                     << server->errorOutput().toStdString();
 
     // The device signed in before is signed out; the old password is refused, the new one opens.
     // Its connection's session is ended (or, read before the server heard of it, no longer found).

@@ -14,6 +14,8 @@ import tempfile
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -38,9 +40,13 @@ def main():
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     try:
         def submit(password, confirmation):
+            page = driver.find_element(By.TAG_NAME, "html")
             driver.find_element(By.ID, "motdepasse").send_keys(password)
             driver.find_element(By.ID, "confirmation").send_keys(confirmation)
             driver.find_element(By.ID, "valider").click()
+            # click() does not wait for the answer page: a loaded machine reads the old one.
+            WebDriverWait(driver, 60).until(expected_conditions.staleness_of(page))
+            WebDriverWait(driver, 60).until(lambda d: d.execute_script("return document.readyState") == "complete")
 
         driver.get(link)
         if driver.find_element(By.TAG_NAME, "h1").text != "Nouveau mot de passe":
@@ -55,7 +61,7 @@ def main():
 
         submit(new, new)
         if driver.find_element(By.TAG_NAME, "h1").text != "Mot de passe change":
-            fail("the password was not changed: " + driver.page_source[:500])
+            fail("the password was not changed: " + driver.find_element(By.TAG_NAME, "body").text[:500])
         driver.save_screenshot(os.path.join(shots, "password_reset_done.png"))
 
         driver.get(link)
