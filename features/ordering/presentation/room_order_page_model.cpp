@@ -185,7 +185,7 @@ RoomOrderPageModel::Services RoomOrderPageModel::services() const
     if (!container())
         return s;
     s.controller = container()->read(roomOrderControllerProvider);
-    s.port = container()->read(orderPrintPortProvider);
+    s.production = container()->read(printing::orderProductionServiceProvider);
     const auto messenger = container()->read(kit::snackBarMessengerProvider);
     s.show = [guard = m_guard, messenger](const QString &text) {
         if (guard.isMounted() && !text.trimmed().isEmpty())
