@@ -65,7 +65,7 @@ QString printActionErrorMessage(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const docdb::CloudError &storeError) {
-        return QStringLiteral("Erreur impression Firestore (") + storeError.code() + QStringLiteral(") : ") +
+        return QStringLiteral("Erreur impression serveur (") + storeError.code() + QStringLiteral(") : ") +
                docdb::frenchErrorText(storeError);
     } catch (const std::exception &other) {
         return QStringLiteral("Erreur impression : ") + QString::fromUtf8(other.what());

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace reservations;
@@ -41,7 +43,13 @@ public:
 class FailingShare final : public plugins::SharePlugin {
 public:
     plugins::ShareOutcome outcome = plugins::ShareOutcome::Failed;
-    plugins::ShareOutcome shareText(const QString &, const QString &) override { return outcome; }
+    QString error; // thrown when set
+    plugins::ShareOutcome shareText(const QString &, const QString &) override
+    {
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        return outcome;
+    }
 };
 
 
@@ -140,11 +148,34 @@ TEST_F(AgendaCardActionsModelTest, CallsAndMessagesGoThroughTheLauncherOrTheClip
     EXPECT_EQ(launcher.links.size(), 4) << "a blank message is not sent";
 }
 
-TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDay)
+TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDayAndSaysWhyACopyByTheDesktopSaysSo)
 {
-    actions.shareDay();
-    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Erreur partage. Texte copié. ("))) << lastMessage().toStdString();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("Le Bistrot du Port — Réservations du Vendredi 13 juin")));
+    const struct {
+        plugins::ShareOutcome outcome;
+        const char *error;
+        bool noShareLayer;
+        const char *message;
+        bool copiedHere;
+    } cases[] = {
+        {plugins::ShareOutcome::Failed, "", false, "Erreur partage. Texte copié. (le partage a échoué)", true},
+        {plugins::ShareOutcome::Shared, "Aucune application de partage installée", false,
+         "Erreur partage. Texte copié. (Aucune application de partage installée)", true},
+        {plugins::ShareOutcome::Shared, "", true, "Erreur partage. Texte copié. (aucun partage sur cet appareil)", true},
+        // The desktop's share layer put the text on the clipboard itself.
+        {plugins::ShareOutcome::CopiedToClipboard, "", false, "Réservations du jour copiées dans le presse-papiers.",
+         false},
+    };
+    for (const auto &c : cases) {
+        share.outcome = c.outcome;
+        share.error = QString::fromUtf8(c.error);
+        container.overrideWithValue(reservationsSharePluginProvider,
+                                    static_cast<plugins::SharePlugin *>(c.noShareLayer ? nullptr : &share));
+        copied.clear();
+        actions.shareDay();
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(copied.startsWith(QStringLiteral("Le Bistrot du Port — Réservations du Vendredi 13 juin")), c.copiedHere)
+            << c.message;
+    }
 }
 
 TEST_F(AgendaCardActionsModelTest, CustomersAreToldTheRestaurantsTradeName)
