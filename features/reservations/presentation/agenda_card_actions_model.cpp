@@ -50,14 +50,7 @@ std::optional<Reservation> AgendaCardActionsModel::find(const QString &reservati
 {
     if (!container())
         return std::nullopt;
-    const auto list = container()->read(reservationsStreamProvider);
-    if (const auto *all = list.valueOrNull()) {
-        for (const auto &r : *all) {
-            if (r.id == reservationId)
-                return r;
-        }
-    }
-    return std::nullopt;
+    return findShownReservation(*container(), reservationId);
 }
 
 void AgendaCardActionsModel::setStatus(const QString &reservationId, int status)

@@ -12,6 +12,7 @@
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 #include "last_message.h"
+#include "tests/features/reservations/support/days_of_the_list.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,7 @@ protected:
                                     std::make_shared<ReservationsRepository>(store, QStringLiteral("r1"),
                                                                              std::nullopt, clock));
         container.overrideWithValue(reservationsStreamProvider, stored());
+        reservationstest::readDaysFromTheWholeList(container);
         container.overrideWithValue(reservationSettingsStreamProvider, ReservationSettings::defaults());
         restaurant::RestaurantProfile bistro;
         bistro.name = QStringLiteral("SARL Quai Sud");
