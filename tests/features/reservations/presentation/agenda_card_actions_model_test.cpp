@@ -121,12 +121,12 @@ TEST_F(AgendaCardActionsModelTest, StatusChangesAreStoredAndTold)
     };
     for (const auto &c : cases) {
         actions.setStatus(QStringLiteral("r1"), c.status);
-        QTRY_COMPARE_WITH_TIMEOUT(lastMessage(), QString::fromUtf8(c.message), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QString::fromUtf8(c.message); }, 5000)) << lastMessage().toStdString();
         EXPECT_EQ(runTask(store->getDocument(cardsCollection + QStringLiteral("/r1"))).data.value("status").toString(),
                   QString::fromLatin1(c.stored));
     }
     actions.setStatus(QStringLiteral("absent"), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(lastMessage().startsWith(QStringLiteral("Erreur : ")), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage().startsWith(QStringLiteral("Erreur : ")); }, 5000));
 }
 
 TEST_F(AgendaCardActionsModelTest, CallsAndMessagesGoThroughTheLauncherOrTheClipboard)

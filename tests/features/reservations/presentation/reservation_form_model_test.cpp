@@ -207,7 +207,7 @@ TEST_F(ReservationFormModelTest, AFailedWriteKeepsTheFormForAnotherTry)
     fill(*model, "Dupont", "2", "");
     QSignalSpy saved(model.get(), &ReservationFormModel::saved);
     model->save();
-    QTRY_VERIFY_WITH_TIMEOUT(!model->saving(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->saving(); }, 5000));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(lastMessage().startsWith("Erreur : ")) << lastMessage().toStdString();
     EXPECT_EQ(model->property("name").toString(), "Dupont");

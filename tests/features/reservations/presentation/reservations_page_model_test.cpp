@@ -50,7 +50,7 @@ TEST(ReservationsPageModelTest, AFailedReadShowsWhyInFrench)
         view_model::ProviderScope scope{container};
         ReservationsPageModel page;
         page.setScope(&scope);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.errorMessage().isEmpty(), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.errorMessage().isEmpty(); }, 5000));
         EXPECT_EQ(page.errorMessage(), row.shown);
         EXPECT_FALSE(page.errorDetail().contains(QStringLiteral("permission")));
     }
