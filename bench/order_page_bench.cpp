@@ -174,7 +174,7 @@ void BM_SendTwentyLines(benchmark::State &state)
     page.setScope(&bench.scope);
     page.setTableId(kTable);
     for (auto _ : state) {
-        testsupport::runTask(page.runSend());
+        testsupport::runTask(page.sendMenu()->runSend());
         state.PauseTiming();
         if (!bench.seed(pending))
             state.SkipWithError("not seeded");

@@ -144,11 +144,11 @@ Page {
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 line: model
-                                onSwipedLeft: pageModel.lineSwipeLeft(lineId)
-                                onSwipedRight: pageModel.lineSwipeRight(lineId)
-                                onDoubleTapped: pageModel.lineDoubleTap(lineId)
-                                onPlusTapped: pageModel.lineIncrement(lineId)
-                                onQuantityFlicked: (velocity) => pageModel.lineQuantityFlick(lineId, velocity)
+                                onSwipedLeft: pageModel.lines.swipeLeft(lineId)
+                                onSwipedRight: pageModel.lines.swipeRight(lineId)
+                                onDoubleTapped: pageModel.lines.doubleTap(lineId)
+                                onPlusTapped: pageModel.lines.increment(lineId)
+                                onQuantityFlicked: (velocity) => pageModel.lines.quantityFlick(lineId, velocity)
                             }
                         }
                     }

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "order_page_context.h"
 #include "order_page_view.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <optional>
+
 namespace orders {
 
-// "Envoyer" and the print menu beside it: what they show, and the choices made on them
-// for the page to run.
+// Print now (no time) or at the time chosen before the delivery.
+struct ProductionPrintScheduleChoice {
+    std::optional<QDateTime> scheduledAt;
+};
+
+// "Envoyer" and the print menu beside it: what they show, the sends and prints they run
+// through the production service, and which of them is in flight.
 class OrderSendMenu : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,7 +32,7 @@ class OrderSendMenu : public QObject {
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    OrderSendMenu(OrderPageContext &page, QObject *parent);
 
     QString buttonText() const { return m_label.buttonText; }
     int badgeCount() const { return m_label.badgeCount; }
@@ -30,18 +40,32 @@ public:
     bool menuEnabled() const { return m_menuEnabled; }
     QVariantList entries() const { return m_entries; }
 
-    // An entry is enabled only while the menu is.
-    void show(const SendButtonLabel &label, bool menuEnabled, const QList<PrintMenuEntry> &entries);
+    // Shows the page's session and print situation; an entry is enabled only while the menu is.
+    void refresh();
 
-    Q_INVOKABLE void send() { emit sendRequested(); }
-    Q_INVOKABLE void choose(const QString &value) { emit entryChosen(value); }
+    Q_INVOKABLE void send() { runSend(); }
+    Q_INVOKABLE void choose(const QString &value) { runEntry(value); }
+
+    QCoro::Task<void> runSend();
+    QCoro::Task<void> runEntry(QString value);
 
 signals:
     void changed();
-    void sendRequested();
-    void entryChosen(const QString &value);
 
 private:
+    // Nothing when the question was dismissed.
+    QCoro::Task<std::optional<ProductionPrintScheduleChoice>> askProductionPrintSchedule(RoomTableState session);
+    // Runs a print action while its flag holds the menu, and shows its message.
+    QCoro::Task<void> runWhileFlagged(bool &flag, std::function<QCoro::Task<QString>()> action);
+    QCoro::Task<void> runRoleSend(catalog::PrinterRole role);
+    QCoro::Task<void> runSuiteClaim();
+    QCoro::Task<void> runRetry(catalog::PrinterRole role);
+    QCoro::Task<void> runNote(bool duplicate);
+    QCoro::Task<void> runPrintScheduledNow();
+
+    OrderPageContext &m_page;
+    bool m_sendAll = false;
+    PrintMenuFlags m_flags;
     SendButtonLabel m_label;
     bool m_menuEnabled = false;
     QVariantList m_entries;

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "order_action_bar.h"
+#include "order_page_context.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace orders {
 
 // The session's own actions above the lines: its buttons, when arrows frame the strip,
-// and the action chosen for the page to run.
+// and the flows its buttons run (the end of the order, the customer, the delivery time,
+// the note, the covers, joining a table).
 class OrderSessionBar : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -18,23 +23,36 @@ class OrderSessionBar : public QObject {
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    OrderSessionBar(OrderPageContext &page, QObject *parent);
 
     QVariantList buttons() const { return m_buttons; }
-    void show(const QList<ActionBarButton> &buttons, bool takeaway);
+    // Shows the buttons of the page's session.
+    void refresh();
 
     Q_INVOKABLE bool showsArrows(double width, double offset, double maxExtent) const;
     Q_INVOKABLE bool canScrollLeft(double offset) const;
     Q_INVOKABLE bool canScrollRight(double offset, double maxExtent) const;
-    Q_INVOKABLE void trigger(const QString &action) { emit actionChosen(action); }
+    Q_INVOKABLE void trigger(const QString &action) { runAction(action); }
+
+    QCoro::Task<void> runAction(QString action);
+    QCoro::Task<void> runCloseToCashRegister();
+    // The payment's end-of-order sheet, or the cancel of an empty session.
+    QCoro::Task<void> runEndOfOrder();
 
 signals:
     void changed();
-    void actionChosen(const QString &action);
 
 private:
+    QCoro::Task<void> runClear();
+    QCoro::Task<void> runTextSetter(QString action);
+    QCoro::Task<void> runCovers();
+    QCoro::Task<void> runAttach();
+    QCoro::Task<void> runDeliveryChange(bool time);
+    // The trimmed text, or nothing when cancelled.
+    QCoro::Task<std::optional<QString>> askText(QVariantMap properties);
+
+    OrderPageContext &m_page;
     QVariantList m_buttons;
-    bool m_takeaway = false;
 };
 
 } // namespace orders

@@ -1,9 +1,7 @@
 #include "room_order_page_model.h"
 
 #include "core/format/french_format.h"
-#include "core/session/session_providers.h"
 #include "core/time/clock.h"
-#include "core/widgets/kit/page_kit.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/domain/room_order_send_status.h"
 #include "features/printing/application/order_sync_status_providers.h"
@@ -27,30 +25,51 @@ QString toneName(ChipTone tone)
     return QStringLiteral("neutral");
 }
 
+QList<printing::PrintJob> sharedJobs(state::ProviderContainer &providers)
+{
+    const auto jobs = providers.read(printing::syncPrintJobsStreamProvider);
+    return jobs.valueOrNull() ? *jobs.valueOrNull() : QList<printing::PrintJob>{};
+}
+
+OrderPrintSituation readPrintSituation(state::ProviderContainer &providers, const QString &tableId,
+                                       const RoomTableState &session, const QList<printing::PrinterQueuedJob> &queued)
+{
+    OrderPrintSituation print;
+    const auto cloud = sharedJobs(providers);
+    print.pendingLineCount = int(pendingLinesForAll(session).size());
+    print.summary = providers.read(printing::orderSyncStatusProvider(tableId));
+    print.barCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
+    print.kitchenCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
+    print.barPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
+    print.kitchenPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
+    return print;
+}
+
 } // namespace
 
-RoomOrderPageModel::RoomOrderPageModel(QObject *parent) : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)),
-      m_sections(new OrderSectionsModel(this)), m_sendMenu(new OrderSendMenu(this)),
-      m_sessionBar(new OrderSessionBar(this))
+RoomOrderPageModel::RoomOrderPageModel(QObject *parent)
+    : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)),
+      m_page(m_overlays, {[this] { return container(); }, [this] { rebuild(); }, [this] { requestClose(); }}),
+      m_sections(new OrderSectionsModel(this)), m_lines(new OrderLineActions(m_page, this)),
+      m_sendMenu(new OrderSendMenu(m_page, this)), m_sessionBar(new OrderSessionBar(m_page, this))
 {
-    connect(m_sessionBar, &OrderSessionBar::actionChosen, this, [this](const QString &action) { runBarAction(action); });
-    connect(m_sendMenu, &OrderSendMenu::sendRequested, this, [this] { runSend(); });
-    connect(m_sendMenu, &OrderSendMenu::entryChosen, this, [this](const QString &value) { runMenuEntry(value); });
-    showSendMenu();
 }
 
 RoomOrderPageModel::~RoomOrderPageModel()
 {
-    m_guard.unmount();
+    m_page.guard.unmount();
+    // What is still open is dismissed while the page's parts are all here; the flows
+    // waiting on it find the page gone and stop.
+    delete std::exchange(m_overlays, nullptr);
     if (m_pickerClosed)
         m_pickerClosed->setValue();
 }
 
 void RoomOrderPageModel::setTableId(const QString &id)
 {
-    if (id == m_tableId)
+    if (id == m_page.tableId)
         return;
-    m_tableId = id;
+    m_page.tableId = id;
     emit tableIdChanged();
     follow();
 }
@@ -63,14 +82,15 @@ void RoomOrderPageModel::scopeAttached()
 void RoomOrderPageModel::follow()
 {
     m_subscriptions.clear();
-    if (!container() || m_tableId.isEmpty())
+    if (!container() || m_page.tableId.isEmpty())
         return;
-    m_session = container()->read(roomTableProvider(m_tableId));
-    m_seenOpen = m_session && !m_session->isClosed;
+    const QString tableId = m_page.tableId;
+    m_page.session = container()->read(roomTableProvider(tableId));
+    m_seenOpen = m_page.session && !m_page.session->isClosed;
     m_subscriptions.push_back(container()->listen(
-        roomTableProvider(m_tableId), [this](const std::optional<RoomTableState> &session) { onSessionChanged(session); }));
+        roomTableProvider(tableId), [this](const std::optional<RoomTableState> &session) { onSessionChanged(session); }));
     const auto onChange = [this](const auto &) { rebuild(); };
-    m_subscriptions.push_back(container()->listen(printing::printerQueuedJobsForTableProvider(m_tableId), onChange));
+    m_subscriptions.push_back(container()->listen(printing::printerQueuedJobsForTableProvider(tableId), onChange));
     m_subscriptions.push_back(container()->listen(printing::syncPrintJobsStreamProvider, onChange));
     rebuild();
 }
@@ -85,9 +105,10 @@ void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &s
         m_seenOpen = true;
     // The store's echo of a change this page already shows (the same stored revision) moves
     // nothing on it.
-    const bool echo = session && m_session && session->revision > 0 && session->revision == m_session->revision
-        && session->isClosed == m_session->isClosed;
-    m_session = session;
+    const auto &shown = m_page.session;
+    const bool echo = session && shown && session->revision > 0 && session->revision == shown->revision
+        && session->isClosed == shown->isClosed;
+    m_page.session = session;
     if (!echo)
         rebuild();
     if (closedNow)
@@ -105,46 +126,24 @@ void RoomOrderPageModel::requestClose()
 
 void RoomOrderPageModel::rebuild()
 {
-    m_print = readPrintSituation(m_session);
-    rebuildSections();
-    showSendMenu();
-    showSessionBar();
+    auto *providers = container();
+    if (m_page.session && providers) {
+        const auto queued = providers->read(printing::printerQueuedJobsForTableProvider(m_page.tableId));
+        m_page.print = readPrintSituation(*providers, m_page.tableId, *m_page.session, queued);
+        const auto now = printing::Instant{providers->read(core::clockProvider)->nowMicros()};
+        m_sections->setSections(orderSectionRows(*m_page.session, linePrintQueueStates(queued, now)));
+    } else {
+        m_page.print = {};
+        m_sections->setSections({});
+    }
+    m_sendMenu->refresh();
+    m_sessionBar->refresh();
     emit changed();
-}
-
-QList<printing::PrinterQueuedJob> RoomOrderPageModel::queuedJobs() const
-{
-    return container() ? container()->read(printing::printerQueuedJobsForTableProvider(m_tableId))
-                       : QList<printing::PrinterQueuedJob>{};
-}
-
-QList<printing::PrintJob> RoomOrderPageModel::cloudJobs() const
-{
-    if (!container())
-        return {};
-    const auto jobs = container()->read(printing::syncPrintJobsStreamProvider);
-    return jobs.valueOrNull() ? *jobs.valueOrNull() : QList<printing::PrintJob>{};
-}
-
-OrderPrintSituation RoomOrderPageModel::readPrintSituation(const std::optional<RoomTableState> &session) const
-{
-    OrderPrintSituation print;
-    if (!session || !container())
-        return print;
-    const auto queued = queuedJobs();
-    const auto cloud = cloudJobs();
-    print.pendingLineCount = int(pendingLinesForAll(*session).size());
-    print.summary = container()->read(printing::orderSyncStatusProvider(m_tableId));
-    print.barCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::bar, m_tableId);
-    print.kitchenCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::cuisine, m_tableId);
-    print.barPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::bar, m_tableId);
-    print.kitchenPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::cuisine, m_tableId);
-    return print;
 }
 
 QString RoomOrderPageModel::title() const
 {
-    return m_session ? orderPageTitle(*m_session) : QStringLiteral("Commande");
+    return m_page.session ? orderPageTitle(*m_page.session) : QStringLiteral("Commande");
 }
 
 QString RoomOrderPageModel::totalText() const
@@ -152,59 +151,50 @@ QString RoomOrderPageModel::totalText() const
     if (!takeaway())
         return {};
     // What the customer pays: a ticket reopened after its discount shows the discounted total.
-    return QStringLiteral("Total commande : ") + core::formatFixed(m_session->payableTotal(), 2) + QStringLiteral(" EUR");
+    return QStringLiteral("Total commande : ") + core::formatFixed(m_page.session->payableTotal(), 2)
+        + QStringLiteral(" EUR");
 }
 
 QVariantList RoomOrderPageModel::chips() const
 {
     QVariantList list;
-    if (!m_session)
+    if (!m_page.session)
         return list;
-    for (const auto &chip : orderPageChips(*m_session, m_print))
+    for (const auto &chip : orderPageChips(*m_page.session, m_page.print))
         list.append(QVariantMap{{QStringLiteral("icon"), chip.icon},
                                 {QStringLiteral("label"), chip.label},
                                 {QStringLiteral("tone"), toneName(chip.tone)}});
     return list;
 }
 
-void RoomOrderPageModel::rebuildSections()
+void RoomOrderPageModel::pickerClosed()
 {
-    if (!m_session || !container()) {
-        m_sections->setSections({});
-        return;
-    }
-    const auto states = linePrintQueueStates(queuedJobs(), printing::Instant{services().clock->nowMicros()});
-    m_sections->setSections(orderSectionRows(*m_session, states));
+    if (m_pickerClosed)
+        std::exchange(m_pickerClosed, nullptr)->setValue();
 }
 
-void RoomOrderPageModel::showSendMenu()
+QCoro::Task<void> RoomOrderPageModel::runPicker()
 {
-    const auto entries = m_session ? printMenuEntries(latestSession(), m_print, m_flags) : QList<PrintMenuEntry>{};
-    m_sendMenu->show(sendButtonLabel(m_print, m_sendAll), menuEnabled(), entries);
-}
-
-RoomOrderPageModel::Services RoomOrderPageModel::services() const
-{
-    Services s;
-    s.clock = container() ? container()->read(core::clockProvider) : std::make_shared<core::SystemClock>();
-    if (!container())
-        return s;
-    s.controller = container()->read(roomOrderControllerProvider);
-    s.production = container()->read(printing::orderProductionServiceProvider);
-    const auto messenger = container()->read(kit::snackBarMessengerProvider);
-    s.show = [guard = m_guard, messenger](const QString &text) {
-        if (guard.isMounted() && !text.trimmed().isEmpty())
-            messenger->show(text);
+    if (!m_page.session || m_pickerClosed)
+        co_return;
+    const auto session = *m_page.session;
+    const bool isTakeaway = takeaway();
+    const QVariantMap properties{{QStringLiteral("tableId"), session.id},
+                                 {QStringLiteral("tableLabel"), session.label},
+                                 {QStringLiteral("pickerTitle"),
+                                  isTakeaway ? QStringLiteral("Ajouter • ") + title() : QString()},
+                                 {QStringLiteral("takeaway"), isTakeaway}};
+    const auto guard = m_page.guard;
+    // Named: a temporary in a co_await expression is destroyed twice by g++ 12.
+    const std::function<QCoro::Task<void>()> showPicker = [this, guard, properties]() -> QCoro::Task<void> {
+        if (!guard.isMounted())
+            co_return;
+        const auto closed = std::make_shared<core::Deferred<void>>();
+        m_pickerClosed = closed;
+        emit pickerRequested(properties);
+        co_await *closed;
     };
-    return s;
-}
-
-RoomTableState RoomOrderPageModel::latestSession() const
-{
-    if (container())
-        if (const auto current = container()->read(roomTableProvider(m_tableId)))
-            return *current;
-    return m_session.value_or(RoomTableState{});
+    co_await m_page.runWithScheduledPrintGuard(showPicker);
 }
 
 } // namespace orders

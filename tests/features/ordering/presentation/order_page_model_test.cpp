@@ -143,7 +143,7 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
 
     EXPECT_FALSE(testsupport::runTask(PaymentActions(controller).markPaid(tableId, "cash", "Especes")).isEmpty());
     QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
-    testsupport::runTask(page->runCloseToCashRegister());
+    testsupport::runTask(page->sessionBar()->runCloseToCashRegister());
     EXPECT_TRUE(messages().contains("Table cloturee et deplacee vers Caisse."));
     EXPECT_EQ(closed.count(), 1);
 }
@@ -195,7 +195,7 @@ TEST_F(OrderPageTest, LinesAddedOnAnotherDeviceDuringThePrintStayToBeSent)
         RoomOrderCatalogActions actions(controllerB);
         co_await actions.addManualLine(calzone, tableId);
     };
-    testsupport::runTask(page->runSend());
+    testsupport::runTask(page->sendMenu()->runSend());
     ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("A envoyer") == QStringList({"Calzone"}); }));
     EXPECT_EQ(namesIn("Envoyees"), QStringList({"Reine"}));
     EXPECT_EQ(pendingIds(tableId).size(), 1);
@@ -214,7 +214,7 @@ TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
     const int readsBefore = device.documents->readsUnder(path) + device.documents->transactionReads(path);
     QSignalSpy drawn(page.get(), &RoomOrderPageModel::changed);
 
-    testsupport::runTask(page->runLineIncrement(page->sections()->linesOf(0)->rows()[0].id));
+    testsupport::runTask(page->lines()->runIncrement(page->sections()->linesOf(0)->rows()[0].id));
     ASSERT_TRUE(orderstest::waitUntil([&] { return stored(tableId)->lines[0].quantity == 2; }));
     ASSERT_TRUE(orderstest::waitUntil([&] {
         return page->sections()->linesOf(0)->index(0).data(OrderLinesModel::QuantityRole).toLongLong() == 2;
@@ -256,7 +256,7 @@ TEST_F(OrderPageTest, RetriedJobMarksOnlyItsOwnLines)
     EXPECT_EQ(page->sendMenu()->buttonText(), "Impression a retenter");
     EXPECT_EQ(page->sendMenu()->badgeCount(), 2);
 
-    testsupport::runTask(page->runMenuEntry("retry_kitchen_print"));
+    testsupport::runTask(page->sendMenu()->runEntry("retry_kitchen_print"));
     EXPECT_EQ(printer->retried, QStringList({"j1", "j2"}));
     EXPECT_TRUE(messages().contains("2 impressions retentees avec succes."));
     EXPECT_EQ(pendingIds(tableId), QStringList({ids[1]}));
@@ -270,7 +270,7 @@ TEST_F(OrderPageTest, SendAsksWhenToPrintADistantTakeaway)
     attach(tableId);
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(1);
-    testsupport::runTask(page->runSend());
+    testsupport::runTask(page->sendMenu()->runSend());
     ASSERT_EQ(answers.asked, QStringList({"productionSchedule"}));
     const auto options = answers.askedProperties.front().value("options").toList();
     ASSERT_EQ(options.size(), 2);
@@ -289,7 +289,7 @@ TEST_F(OrderPageTest, GuardCancelsScheduledTicketsEvenWhenThePageClosedDuringThe
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(true);
     bool ran = false;
-    auto guarded = page->runWithScheduledPrintGuard(
+    auto guarded = page->context().runWithScheduledPrintGuard(
         [&]() -> QCoro::Task<void> {
             page.reset();
             ran = true;
@@ -310,10 +310,10 @@ TEST_F(OrderPageTest, GuardRebuildsScheduledTicketsAfterAChange)
     attach(tableId);
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(false).answer(true);
-    EXPECT_FALSE(testsupport::runTask(page->runWithScheduledPrintGuard([]() -> QCoro::Task<void> { co_return; })));
+    EXPECT_FALSE(testsupport::runTask(page->context().runWithScheduledPrintGuard([]() -> QCoro::Task<void> { co_return; })));
     EXPECT_TRUE(printer->replacements.isEmpty());
     const auto calzone = kitchenLine(QStringLiteral("Calzone"));
-    EXPECT_TRUE(testsupport::runTask(page->runWithScheduledPrintGuard(
+    EXPECT_TRUE(testsupport::runTask(page->context().runWithScheduledPrintGuard(
         [&]() -> QCoro::Task<void> {
             RoomOrderCatalogActions actions(controller);
             co_await actions.addManualLine(calzone, tableId);
@@ -333,7 +333,7 @@ TEST_F(OrderPageTest, EmptyTableIsCancelledFromTheEndOfOrder)
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(true);
     QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
-    testsupport::runTask(page->runEndOfOrder());
+    testsupport::runTask(page->sessionBar()->runEndOfOrder());
     EXPECT_EQ(answers.askedProperties.front().value("title"), "Annuler la table");
     EXPECT_EQ(closed.count(), 1);
 
@@ -344,7 +344,7 @@ TEST_F(OrderPageTest, EmptyTableIsCancelledFromTheEndOfOrder)
     second.setTableId(other);
     const auto entry = container.read(payment::paymentFlowEntryProvider);
     QSignalSpy endActions(entry.get(), &payment::PaymentFlowEntry::endOrderActionsRequested);
-    testsupport::runTask(second.runEndOfOrder());
+    testsupport::runTask(second.sessionBar()->runEndOfOrder());
     ASSERT_EQ(endActions.count(), 1);
     EXPECT_EQ(endActions.first().at(0).toString(), other);
 }
@@ -361,13 +361,13 @@ TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
     setCloudJobs({job});
     attach(tableId);
     EXPECT_EQ(page->sendMenu()->buttonText(), "En cours");
-    testsupport::runTask(page->runMenuEntry("bar"));
+    testsupport::runTask(page->sendMenu()->runEntry("bar"));
     EXPECT_TRUE(messages().contains("Ticket bar deja en cours d'impression."));
     EXPECT_TRUE(printer->roleCalls.isEmpty());
 
     setCloudJobs({});
     const QStringList pending = pendingIds(tableId);
-    testsupport::runTask(page->runMenuEntry("bar"));
+    testsupport::runTask(page->sendMenu()->runEntry("bar"));
     ASSERT_EQ(printer->roleCalls.size(), 1);
     EXPECT_EQ(printer->roleCalls.front().lineIds, pending);
     EXPECT_TRUE(pendingIds(tableId).isEmpty());
@@ -380,8 +380,8 @@ TEST_F(OrderPageTest, ANoteThatCannotBePrintedSaysSo)
     addLine(tableId, "Biere", {"bar"});
     attach(tableId);
     printer->cashReceiptError = docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("connection closed"));
-    testsupport::runTask(page->runMenuEntry("note"));
-    testsupport::runTask(page->runMenuEntry("note_duplicate"));
+    testsupport::runTask(page->sendMenu()->runEntry("note"));
+    testsupport::runTask(page->sendMenu()->runEntry("note_duplicate"));
     EXPECT_EQ(printer->cashReceipts, 2);
     EXPECT_TRUE(messages().contains(
         "Note non imprimee : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."))
@@ -390,7 +390,7 @@ TEST_F(OrderPageTest, ANoteThatCannotBePrintedSaysSo)
         "Duplicata non imprime : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."));
 
     printer->cashReceiptError.reset();
-    testsupport::runTask(page->runMenuEntry("note"));
+    testsupport::runTask(page->sendMenu()->runEntry("note"));
     EXPECT_TRUE(messages().contains("Note imprimee."));
 }
 
@@ -400,9 +400,9 @@ TEST_F(OrderPageTest, SessionBarEditsNoteAndCovers)
     attach(tableId);
     orderstest::OverlayScript answers(page->overlays());
     answers.answer("  Terrasse ").answer(14).dismiss();
-    testsupport::runTask(page->runBarAction("note"));
-    testsupport::runTask(page->runBarAction("covers"));
-    testsupport::runTask(page->runBarAction("note"));
+    testsupport::runTask(page->sessionBar()->runAction("note"));
+    testsupport::runTask(page->sessionBar()->runAction("covers"));
+    testsupport::runTask(page->sessionBar()->runAction("note"));
     EXPECT_EQ(answers.asked, QStringList({"textInput", "covers", "textInput"}));
     EXPECT_EQ(answers.askedProperties[1].value("covers"), 0);
     const auto state = stored(tableId);
@@ -453,7 +453,7 @@ TEST_F(LineCardTest, QuantityDialogAppliesTheDifferenceOnAGroupedCard)
     for (const auto &c : std::vector<Case>{{"3", 3}, {"5", 5}, {"2", 2}}) {
         orderstest::OverlayScript answers(page->overlays());
         answers.answer(c.typed);
-        testsupport::runTask(page->runLineQuantity(ids[0]));
+        testsupport::runTask(page->lines()->runQuantity(ids[0]));
         EXPECT_EQ(storedUnits(), c.units) << c.typed.toStdString();
         ASSERT_TRUE(orderstest::waitUntil([&] { return page->sections()->rowCount() > 0; }));
     }
@@ -463,7 +463,7 @@ TEST_F(LineCardTest, QuantityDialogAppliesTheDifferenceOnAGroupedCard)
         EXPECT_EQ(r.errorText(), "Entrez un nombre superieur a 0");
         r.dismiss();
     });
-    testsupport::runTask(page->runLineQuantity(ids[0]));
+    testsupport::runTask(page->lines()->runQuantity(ids[0]));
     EXPECT_EQ(storedUnits(), 2);
 }
 
@@ -471,7 +471,7 @@ TEST_F(LineCardTest, CancelArticleRemovesTheWholeGroup)
 {
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(0);
-    testsupport::runTask(page->runLineDoubleTap(ids[0]));
+    testsupport::runTask(page->lines()->runDoubleTap(ids[0]));
     EXPECT_EQ(answers.askedProperties.front().value("subtitle"), "Actions rapides article");
     EXPECT_EQ(storedUnits(), 0);
 }
@@ -480,7 +480,7 @@ TEST_F(LineCardTest, SwipeDecreasesPendingAndCancelsSentLines)
 {
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(true);
-    testsupport::runTask(page->runDecreaseOrDelete(ids[0], false));
+    testsupport::runTask(page->lines()->runDecreaseOrDelete(ids[0], false));
     EXPECT_EQ(answers.askedProperties[0].value("title"), "Retirer 1 article ?");
     EXPECT_EQ(answers.askedProperties[0].value("text"),
               "Cette ligne est encore en attente. La quantite passera de 3 a 2.");
@@ -490,7 +490,7 @@ TEST_F(LineCardTest, SwipeDecreasesPendingAndCancelsSentLines)
     ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("Envoyees") == QStringList({"Reine"}); }));
     answers.answer(true);
     const QString sentId = page->sections()->linesOf(0)->rows().front().id;
-    testsupport::runTask(page->runDecreaseOrDelete(sentId, false));
+    testsupport::runTask(page->lines()->runDecreaseOrDelete(sentId, false));
     EXPECT_EQ(answers.askedProperties[1].value("title"), "Annuler un produit envoye");
     EXPECT_TRUE(messages().contains("Annulation ajoutee dans les corrections a envoyer."));
     ASSERT_TRUE(orderstest::waitUntil([&] { return sectionTitles().contains("Corrections a envoyer"); }));
@@ -534,7 +534,7 @@ TEST_F(OrderPageTest, QuickNoteOnPartOfAPendingLine)
     attach(tableId);
     orderstest::OverlayScript answers(page->overlays());
     answers.answer("Bien cuit").answer(1);
-    testsupport::runTask(page->runLineNote(lineId, false));
+    testsupport::runTask(page->lines()->runNote(lineId, false));
     EXPECT_EQ(answers.asked, QStringList({"quickNote", "applyNoteCount"}));
     EXPECT_EQ(answers.askedProperties[1].value("question"),
               "Cette ligne contient 3 article(s). Choisissez sur combien appliquer la note. 0 annule.");
@@ -558,7 +558,7 @@ TEST_F(OrderPageTest, NoteAddedToTheDictionaryKeepsNotesAddedElsewhere)
 
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(QVariantMap{{"note", "Servir tard"}, {"addToDictionary", true}, {"removeNote", false}});
-    testsupport::runTask(page->runLineNote(lineId, true));
+    testsupport::runTask(page->lines()->runNote(lineId, true));
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("Dico notes enregistre."); }));
     const auto saved = readRaw(repository->documentPath()).data.value("notes").toArray();
     QStringList stored;
@@ -579,7 +579,7 @@ TEST_F(OrderPageTest, UnreadableDictionaryIsNotOverwritten)
 
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(QVariantMap{{"note", "Servir tard"}, {"addToDictionary", true}, {"removeNote", false}});
-    testsupport::runTask(page->runLineNote(lineId, true));
+    testsupport::runTask(page->lines()->runNote(lineId, true));
     bool shown = false;
     for (const auto &message : messages())
         shown = shown || message.startsWith("Erreur lors de l enregistrement : ");
@@ -627,7 +627,7 @@ TEST_F(SupplementsTest, PendingLineIsReplacedInOneChange)
 {
     orderstest::OverlayScript answers(page->overlays());
     answers.then(addCheddar).answer(1);
-    testsupport::runTask(page->runLineSupplements(lineId));
+    testsupport::runTask(page->lines()->runSupplements(lineId));
     EXPECT_EQ(answers.asked, QStringList({"manageSupplements", "applySupplementCount"}));
     const auto state = stored(tableId);
     ASSERT_EQ(state->lines.size(), 2);
@@ -647,7 +647,7 @@ TEST_F(SupplementsTest, LineSentMeanwhileIsNotRewritten)
         addCheddar(request);
     });
     answers.answer(3);
-    testsupport::runTask(page->runLineSupplements(lineId));
+    testsupport::runTask(page->lines()->runSupplements(lineId));
     const auto state = stored(tableId);
     ASSERT_EQ(state->lines.size(), 1);
     EXPECT_EQ(state->lines[0].id, lineId);
@@ -661,7 +661,7 @@ TEST_F(SupplementsTest, SentLineGetsACorrection)
     ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("Envoyees") == QStringList({"Burger"}); }));
     orderstest::OverlayScript answers(page->overlays());
     answers.then(addCheddar).answer(2).answer(true);
-    testsupport::runTask(page->runLineSupplements(lineId));
+    testsupport::runTask(page->lines()->runSupplements(lineId));
     EXPECT_EQ(answers.askedProperties[2].value("text"),
               "Cette ligne a deja ete envoyee. La modification va creer une correction pour 2 article(s) sans toucher a "
               "la ligne deja envoyee.");
@@ -691,7 +691,7 @@ TEST_F(OrderPageTest, IngredientRemovedOnPartOfALine)
         request.answer(true);
     });
     answers.answer(1);
-    testsupport::runTask(page->runLineIngredients(lineId));
+    testsupport::runTask(page->lines()->runIngredients(lineId));
     EXPECT_EQ(answers.asked, QStringList({"ingredients", "applySupplementCount"}));
     EXPECT_EQ(answers.askedProperties[1].value("title"), "Appliquer la modification ingredient");
     const auto state = stored(tableId);

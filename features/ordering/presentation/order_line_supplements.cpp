@@ -1,4 +1,4 @@
-#include "room_order_page_model.h"
+#include "order_line_actions.h"
 
 #include "line_supplements.h"
 #include "supplements_sheet_model.h"
@@ -48,7 +48,7 @@ QVariantMap promptProperties(const QString &title, const QString &question, qint
 
 } // namespace
 
-QCoro::Task<QList<RoomSelectedSupplement>> RoomOrderPageModel::loadAvailableSupplementOptions(
+QCoro::Task<QList<RoomSelectedSupplement>> OrderLineActions::loadAvailableSupplementOptions(
     std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
     RoomOrderSaleMode saleMode)
 {
@@ -65,7 +65,7 @@ QCoro::Task<QList<RoomSelectedSupplement>> RoomOrderPageModel::loadAvailableSupp
     co_return options;
 }
 
-QVariantMap RoomOrderPageModel::supplementApplyProperties(qint64 quantity)
+QVariantMap OrderLineActions::supplementApplyProperties(qint64 quantity)
 {
     return promptProperties(QStringLiteral("Appliquer les supplements"),
                                 QStringLiteral("Cette ligne contient %1 article(s). Choisissez sur combien appliquer la "
@@ -76,21 +76,21 @@ QVariantMap RoomOrderPageModel::supplementApplyProperties(qint64 quantity)
                                 QStringLiteral("Annuler l ajout"));
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
+QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
 {
-    const auto guard = m_guard;
-    const auto s = services();
-    const QString tableId = m_tableId;
+    const auto guard = m_page.guard;
+    const auto s = m_page.services();
+    const QString tableId = m_page.tableId;
     // The stored line the card's id names: its quantity bounds the prompt.
     const auto stored = storedLine(lineId);
     if (!stored)
         co_return;
     const RoomOrderLine line = *stored;
-    const auto rulesValue = container()->read(catalog::catalogRulesStreamProvider);
+    const auto rulesValue = m_page.container()->read(catalog::catalogRulesStreamProvider);
     const std::optional<catalog::CatalogRules> rules =
         rulesValue.valueOrNull() ? std::optional(*rulesValue.valueOrNull()) : std::nullopt;
     const auto options =
-        co_await loadAvailableSupplementOptions(container()->read(catalog::catalogRepositoryProvider), rules, line.saleMode);
+        co_await loadAvailableSupplementOptions(m_page.container()->read(catalog::catalogRepositoryProvider), rules, line.saleMode);
     if (options.isEmpty()) {
         s.show(QStringLiteral("Aucun supplement disponible."));
         co_return;
@@ -101,7 +101,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.get()));
     const QString overlayKind = QStringLiteral("manageSupplements");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
         co_return;
     const auto result = sheet->result();
@@ -110,7 +110,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
     qint64 applyQuantity = 1;
     if (line.quantity > 1) {
         const QString countKind = QStringLiteral("applySupplementCount");
-        const auto count = co_await m_overlays->ask(countKind, supplementApplyProperties(line.quantity));
+        const auto count = co_await m_page.overlays()->ask(countKind, supplementApplyProperties(line.quantity));
         if (!count || count->toInt() == 0 || !guard.isMounted())
             co_return;
         applyQuantity = std::min<qint64>(count->toInt(), line.quantity);
@@ -131,7 +131,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineSupplements(QString lineId)
     const QString confirmText = QStringLiteral("Cette ligne a deja ete envoyee. La modification va creer une correction "
                                                "pour %1 article(s) sans toucher a la ligne deja envoyee.")
                                     .arg(applyQuantity);
-    const bool yes = co_await askConfirm(confirmKind, confirmTitle, confirmText);
+    const bool yes = co_await m_page.askConfirm(confirmKind, confirmTitle, confirmText);
     if (!yes || !guard.isMounted())
         co_return;
     RoomOrderCatalogActions actions(s.controller);

@@ -1,4 +1,4 @@
-#include "room_order_page_model.h"
+#include "order_line_actions.h"
 
 #include "platform/docdb/french_error_texts.h"
 
@@ -36,13 +36,13 @@ core::SettingsActionResult unreadable(const QString &error)
 
 } // namespace
 
-QStringList RoomOrderPageModel::dictionaryNotes() const
+QStringList OrderLineActions::dictionaryNotes() const
 {
-    const auto dictionary = container()->read(manualNotesDictionaryStreamProvider);
+    const auto dictionary = m_page.container()->read(manualNotesDictionaryStreamProvider);
     return dictionary.valueOrNull() ? dictionary.valueOrNull()->notes() : ManualNotesDictionary::defaults().notes();
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineActions(QString lineId)
+QCoro::Task<void> OrderLineActions::runActions(QString lineId)
 {
     const auto line = displayLine(lineId);
     if (!line)
@@ -59,26 +59,26 @@ QCoro::Task<void> RoomOrderPageModel::runLineActions(QString lineId)
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Modifier article"));
     properties.insert(QStringLiteral("options"), options);
     const QString overlayKind = QStringLiteral("lineActions");
-    const auto guard = m_guard;
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto guard = m_page.guard;
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted() || answer->toInt() > 3)
         co_return;
-    co_await settleAfterOverlayPop();
+    co_await OrderPageContext::settleAfterOverlayPop();
     if (!guard.isMounted())
         co_return;
     const int choice = answer->toInt();
     const std::function<QCoro::Task<void>()> change = [this, lineId, choice]() -> QCoro::Task<void> {
         if (choice == 3)
-            co_await runLineIngredients(lineId);
+            co_await runIngredients(lineId);
         else if (choice == 2)
-            co_await runLineSupplements(lineId);
+            co_await runSupplements(lineId);
         else
-            co_await runLineNote(lineId, choice == 1);
+            co_await runNote(lineId, choice == 1);
     };
-    co_await runWithScheduledPrintGuard(change);
+    co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-QCoro::Task<std::optional<int>> RoomOrderPageModel::askNoteApplyQuantity(RoomOrderLine line, QString note)
+QCoro::Task<std::optional<int>> OrderLineActions::askNoteApplyQuantity(RoomOrderLine line, QString note)
 {
     if (!requiresLineNoteQuantityPrompt(line, note))
         co_return 1;
@@ -94,32 +94,32 @@ QCoro::Task<std::optional<int>> RoomOrderPageModel::askNoteApplyQuantity(RoomOrd
     properties.insert(QStringLiteral("zeroAction"), QStringLiteral("Annuler la note"));
     properties.insert(QStringLiteral("closeLabel"), QStringLiteral("Fermer"));
     const QString overlayKind = QStringLiteral("applyNoteCount");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
     co_return answer->toInt();
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineNote(QString lineId, bool manual)
+QCoro::Task<void> OrderLineActions::runNote(QString lineId, bool manual)
 {
-    const auto guard = m_guard;
+    const auto guard = m_page.guard;
     const auto shown = displayLine(lineId);
     if (!shown || !guard.isMounted())
         co_return;
     // The prompt counts the articles of the stored line the note is written on.
     const RoomOrderLine line = storedLine(lineId).value_or(*shown);
     const QStringList notes = dictionaryNotes();
-    const auto s = services();
-    auto *providers = container();
-    const QString tableId = m_tableId;
+    const auto s = m_page.services();
+    auto *providers = m_page.container();
+    const QString tableId = m_page.tableId;
     QVariantMap properties;
     properties.insert(QStringLiteral("currentNote"), line.note.value_or(QString()));
     properties.insert(QStringLiteral("notes"), notes);
     const QString overlayKind = manual ? QStringLiteral("manualNote") : QStringLiteral("quickNote");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
         co_return;
-    co_await settleAfterOverlayPop();
+    co_await OrderPageContext::settleAfterOverlayPop();
     if (!guard.isMounted())
         co_return;
     QString note;
@@ -136,7 +136,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineNote(QString lineId, bool manual)
         if (!count || *count == 0 || !guard.isMounted())
             co_return;
         quantity = *count;
-        co_await settleAfterOverlayPop();
+        co_await OrderPageContext::settleAfterOverlayPop();
         if (!guard.isMounted())
             co_return;
         addNote = manual && result.value(QStringLiteral("addToDictionary")).toBool() && !note.isEmpty();
@@ -147,7 +147,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineNote(QString lineId, bool manual)
         co_await addToDictionary(providers, note);
 }
 
-QCoro::Task<void> RoomOrderPageModel::addToDictionary(state::ProviderContainer *container, QString note)
+QCoro::Task<void> OrderLineActions::addToDictionary(state::ProviderContainer *container, QString note)
 {
     const auto repository = container->read(manualNotesRepositoryProvider);
     const auto documents = container->read(core::documentStoreProvider);

@@ -1,4 +1,4 @@
-#include "room_order_page_model.h"
+#include "order_line_actions.h"
 
 #include "ingredient_sheet_model.h"
 
@@ -8,7 +8,7 @@
 
 namespace orders {
 
-QCoro::Task<QList<ConstituentGroup>> RoomOrderPageModel::loadConstituentGroups(
+QCoro::Task<QList<ConstituentGroup>> OrderLineActions::loadConstituentGroups(
     std::shared_ptr<catalog::CatalogRepository> repository, RoomOrderLine line)
 {
     QList<ConstituentGroup> groups{{QStringLiteral("line:") + line.itemId, line.displayName(), line.constituents}};
@@ -29,14 +29,14 @@ QCoro::Task<QList<ConstituentGroup>> RoomOrderPageModel::loadConstituentGroups(
     co_return groups;
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineIngredients(QString lineId)
+QCoro::Task<void> OrderLineActions::runIngredients(QString lineId)
 {
-    const auto guard = m_guard;
+    const auto guard = m_page.guard;
     const auto stored = storedLine(lineId);
     if (!stored)
         co_return;
     const RoomOrderLine line = *stored;
-    const auto groups = co_await loadConstituentGroups(container()->read(catalog::catalogRepositoryProvider), line);
+    const auto groups = co_await loadConstituentGroups(m_page.container()->read(catalog::catalogRepositoryProvider), line);
     const auto candidates = ingredientAdjustmentCandidates(line, groups);
     if (candidates.isEmpty() || !guard.isMounted())
         co_return;
@@ -44,7 +44,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineIngredients(QString lineId)
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.get()));
     const QString overlayKind = QStringLiteral("ingredients");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     const auto adjustments = sheet->result();
     if (!answer || adjustments.isEmpty() || !guard.isMounted())
         co_return;
@@ -56,19 +56,19 @@ QCoro::Task<void> RoomOrderPageModel::runLineIngredients(QString lineId)
                       QStringLiteral("La modification ingredient sera appliquee sur %1 article(s)."));
         prompt.insert(QStringLiteral("zeroAction"), QStringLiteral("Annuler la modification"));
         const QString countKind = QStringLiteral("applySupplementCount");
-        const auto count = co_await m_overlays->ask(countKind, prompt);
+        const auto count = co_await m_page.overlays()->ask(countKind, prompt);
         if (!count || count->toInt() == 0 || !guard.isMounted())
             co_return;
         applyQuantity = std::min<qint64>(count->toInt(), line.quantity);
     }
-    const auto controller = services().controller;
-    const QString tableId = m_tableId;
+    const auto controller = m_page.services().controller;
+    const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, adjustments, lineId, tableId,
                                                        applyQuantity]() -> QCoro::Task<void> {
         RoomOrderCatalogActions actions(controller);
         co_await actions.adjustIngredientsOnLine(adjustments, lineId, tableId, applyQuantity);
     };
-    co_await runWithScheduledPrintGuard(change);
+    co_await m_page.runWithScheduledPrintGuard(change);
 }
 
 } // namespace orders

@@ -1,4 +1,4 @@
-#include "room_order_page_model.h"
+#include "order_line_actions.h"
 
 #include "order_line_card.h"
 
@@ -6,43 +6,47 @@
 
 namespace orders {
 
-std::optional<RoomOrderLine> RoomOrderPageModel::displayLine(const QString &lineId) const
+OrderLineActions::OrderLineActions(OrderPageContext &page, QObject *parent) : QObject(parent), m_page(page)
 {
-    if (!m_session)
+}
+
+std::optional<RoomOrderLine> OrderLineActions::displayLine(const QString &lineId) const
+{
+    if (!m_page.session)
         return std::nullopt;
-    for (const auto &section : orderLineSections(m_session->lines))
+    for (const auto &section : orderLineSections(m_page.session->lines))
         for (const auto &line : section.lines)
             if (line.id == lineId)
                 return line;
     return std::nullopt;
 }
 
-std::optional<RoomOrderLine> RoomOrderPageModel::storedLine(const QString &lineId) const
+std::optional<RoomOrderLine> OrderLineActions::storedLine(const QString &lineId) const
 {
-    for (const auto &line : latestSession().lines)
+    for (const auto &line : m_page.latestSession().lines)
         if (line.id == lineId)
             return line;
     return std::nullopt;
 }
 
-void RoomOrderPageModel::lineQuantityFlick(const QString &lineId, double velocity)
+void OrderLineActions::quantityFlick(const QString &lineId, double velocity)
 {
     if (velocity >= 220.0)
-        runLineQuantity(lineId);
+        runQuantity(lineId);
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineIncrement(QString lineId)
+QCoro::Task<void> OrderLineActions::runIncrement(QString lineId)
 {
-    const auto controller = services().controller;
-    const QString tableId = m_tableId;
+    const auto controller = m_page.services().controller;
+    const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, lineId]() -> QCoro::Task<void> {
         RoomOrderCatalogActions actions(controller);
         co_await actions.incrementLine(tableId, lineId);
     };
-    co_await runWithScheduledPrintGuard(change);
+    co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-QCoro::Task<void> RoomOrderPageModel::runDecreaseOrDelete(QString lineId, bool removeWholeLine)
+QCoro::Task<void> OrderLineActions::runDecreaseOrDelete(QString lineId, bool removeWholeLine)
 {
     const auto line = displayLine(lineId);
     if (!line)
@@ -51,19 +55,19 @@ QCoro::Task<void> RoomOrderPageModel::runDecreaseOrDelete(QString lineId, bool r
     const std::function<QCoro::Task<void>()> change = [this, shown, removeWholeLine]() -> QCoro::Task<void> {
         co_await decreaseOrDelete(shown, removeWholeLine);
     };
-    co_await runWithScheduledPrintGuard(change);
+    co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-QCoro::Task<void> RoomOrderPageModel::decreaseOrDelete(RoomOrderLine line, bool removeWholeLine)
+QCoro::Task<void> OrderLineActions::decreaseOrDelete(RoomOrderLine line, bool removeWholeLine)
 {
-    const auto guard = m_guard;
-    const auto s = services();
-    const QString tableId = m_tableId;
+    const auto guard = m_page.guard;
+    const auto s = m_page.services();
+    const QString tableId = m_page.tableId;
     RoomOrderCatalogActions actions(s.controller);
     if (line.sendStatus == RoomLineSendStatus::pending) {
         if (removeWholeLine) {
             // A grouped card stands for several stored lines: all of them go.
-            for (const auto &member : groupMembers(latestSession(), line))
+            for (const auto &member : groupMembers(m_page.latestSession(), line))
                 co_await actions.removeLine(tableId, member.id);
             co_return;
         }
@@ -77,7 +81,7 @@ QCoro::Task<void> RoomOrderPageModel::decreaseOrDelete(RoomOrderLine line, bool 
                                     .arg(line.quantity)
                                     .arg(line.quantity - 1));
         const QString overlayKind = QStringLiteral("confirmDecrease");
-        const auto answer = co_await m_overlays->ask(overlayKind, properties);
+        const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
         if (!answer || !answer->toBool() || !guard.isMounted())
             co_return;
         co_await actions.decrementLine(tableId, line.id);
@@ -86,7 +90,7 @@ QCoro::Task<void> RoomOrderPageModel::decreaseOrDelete(RoomOrderLine line, bool 
     const QString questionTitle = QStringLiteral("Annuler un produit envoye");
     const QString questionText = QStringLiteral("Cette ligne a deja ete envoyee. Une annulation sera ajoutee dans "
                                                       "les corrections a envoyer afin de garder une trace. Continuer ?");
-    const bool yes = co_await askYesNo(questionTitle, questionText);
+    const bool yes = co_await m_page.askYesNo(questionTitle, questionText);
     if (!yes || !guard.isMounted())
         co_return;
     const qint64 quantity = removeWholeLine ? line.quantity : 1;
@@ -99,14 +103,14 @@ QCoro::Task<void> RoomOrderPageModel::decreaseOrDelete(RoomOrderLine line, bool 
         s.show(QStringLiteral("Annulation ajoutee dans les corrections a envoyer."));
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineDoubleTap(QString lineId)
+QCoro::Task<void> OrderLineActions::runDoubleTap(QString lineId)
 {
     const auto line = displayLine(lineId);
-    if (!line || !m_session)
+    if (!line || !m_page.session)
         co_return;
     const RoomOrderLine shown = *line;
     QVariantList options{QVariantMap{{QStringLiteral("name"), QStringLiteral("Annuler article")}}};
-    if (!takeaway()) {
+    if (!m_page.takeaway()) {
         if (shown.course == RoomLineCourse::entree)
             options.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Repasser en suite")}});
         else
@@ -117,26 +121,26 @@ QCoro::Task<void> RoomOrderPageModel::runLineDoubleTap(QString lineId)
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Actions rapides article"));
     properties.insert(QStringLiteral("options"), options);
     const QString overlayKind = QStringLiteral("lineQuickActions");
-    const auto guard = m_guard;
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto guard = m_page.guard;
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
         co_return;
     if (answer->toInt() == 0) {
         co_await runDecreaseOrDelete(lineId, true);
         co_return;
     }
-    const auto controller = services().controller;
-    const QString tableId = m_tableId;
+    const auto controller = m_page.services().controller;
+    const QString tableId = m_page.tableId;
     const RoomLineCourse course =
         shown.course == RoomLineCourse::entree ? RoomLineCourse::suite : RoomLineCourse::entree;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, lineId, course]() -> QCoro::Task<void> {
         RoomOrderCatalogActions actions(controller);
         co_await actions.setLineCourse(tableId, lineId, course);
     };
-    co_await runWithScheduledPrintGuard(change);
+    co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-QCoro::Task<void> RoomOrderPageModel::runLineQuantity(QString lineId)
+QCoro::Task<void> OrderLineActions::runQuantity(QString lineId)
 {
     const auto line = displayLine(lineId);
     if (!line)
@@ -155,17 +159,17 @@ QCoro::Task<void> RoomOrderPageModel::runLineQuantity(QString lineId)
         return QStringLiteral("Entrez un nombre superieur a 0");
     };
     const QString overlayKind = QStringLiteral("textInput");
-    const auto guard = m_guard;
-    const auto answer = co_await m_overlays->ask(overlayKind, properties, validator);
+    const auto guard = m_page.guard;
+    const auto answer = co_await m_page.overlays()->ask(overlayKind, properties, validator);
     if (!answer || !guard.isMounted())
         co_return;
     const qint64 wanted = answer->toString().trimmed().toLongLong();
     if (wanted == shown.quantity)
         co_return;
     // The card shows a group: the difference applies, not the number as one line's quantity.
-    const auto plan = planQuantityChange(groupMembers(latestSession(), shown), shown.quantity, wanted);
-    const auto controller = services().controller;
-    const QString tableId = m_tableId;
+    const auto plan = planQuantityChange(groupMembers(m_page.latestSession(), shown), shown.quantity, wanted);
+    const auto controller = m_page.services().controller;
+    const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, shown, plan]() -> QCoro::Task<void> {
         RoomOrderCatalogActions actions(controller);
         for (int i = 0; i < plan.increments; ++i)
@@ -179,7 +183,7 @@ QCoro::Task<void> RoomOrderPageModel::runLineQuantity(QString lineId)
         if (plan.sentToCancel > 0)
             co_await actions.cancelSentLine(plan.sentToCancel, shown, tableId);
     };
-    co_await runWithScheduledPrintGuard(change);
+    co_await m_page.runWithScheduledPrintGuard(change);
 }
 
 } // namespace orders
