@@ -1,6 +1,7 @@
 #include "board_providers.h"
 
 #include "core/widgets/navigation/navigator_key.h"
+#include "core/widgets/navigation/page_link.h"
 #include "features/printing/application/room_print_service_providers.h"
 #include "platform/state/provider_container.h"
 
@@ -20,7 +21,7 @@ const state::Provider<PreviewDocumentBuilder> boardPreviewDocumentsProvider(
 void openRoomOrderPage(QObject *scope, const QString &tableId)
 {
     // The page reads its providers from the scope of the board that opened it.
-    navigation::appRootNavigatorKey().push(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml")),
+    navigation::appRootNavigatorKey().push(navigation::pageLink("Ordering", "RoomOrderPage"),
                                            {{QStringLiteral("scope"), QVariant::fromValue(scope)},
                                             {QStringLiteral("tableId"), tableId}});
 }

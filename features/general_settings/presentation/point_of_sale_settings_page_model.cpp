@@ -1,6 +1,7 @@
 #include "point_of_sale_settings_page_model.h"
 
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/navigation/page_link.h"
 #include "features/auth/application/auth_providers.h"
 
 namespace general_settings {
@@ -19,25 +20,25 @@ std::vector<SettingsTile> pointOfSaleTiles()
     return {
         tile("catalog", "\u2630", "Catalogue",
              "Produits, categories, constituants, supplements et organisation du catalogue.",
-             settingsPageUrl("Catalog", "CatalogSettingsPage")),
+             navigation::pageLink("Catalog", "CatalogSettingsPage").toString()),
         tile("manualNotes", "\u270E", "Dico Notes manuelles",
              "Ajoutez, modifiez ou supprimez les remarques rapides proposees pendant la prise de commande.",
-             settingsPageUrl("GeneralSettings", "ManualNotesDictionaryPage")),
+             navigation::pageLink("GeneralSettings", "ManualNotesDictionaryPage").toString()),
         tile("tickets", "\u2709", "Tickets",
              "Consultation, encaissement, reimpression, historique et actions sur les tickets.",
-             settingsPageUrl("Workspace", "OrdersPage")),
+             navigation::pageLink("Workspace", "OrdersPage").toString()),
         tile("paymentMethods", "\u20AC", "Modes de paiement",
              "Modes de paiement, remises et tiroir caisse (TCP/IP Kick Drawer).",
-             settingsPageUrl("GeneralSettings", "CashRegisterSettingsPage")),
+             navigation::pageLink("GeneralSettings", "CashRegisterSettingsPage").toString()),
         tile("customers", "\u263A", "Clients", "Comptes clients, tickets sur compte, encaissements et releves.",
-             settingsPageUrl("Customers", "CustomerAccountsPage")),
+             navigation::pageLink("Customers", "CustomerAccountsPage").toString()),
         tile("quotes", "\u2637", "Devis", "Devis crees depuis les commandes, export PDF et reprise en commande.",
-             settingsPageUrl("Customers", "QuotesPage")),
+             navigation::pageLink("Customers", "QuotesPage").toString()),
         tile("rules", "\u2696", "Regles", "Section dediee aux regles metier et parametres du point de vente.",
-             settingsPageUrl("GeneralSettings", "PointOfSaleRulesPage")),
+             navigation::pageLink("GeneralSettings", "PointOfSaleRulesPage").toString()),
         tile("reports", "\u2211", "Rapports",
              "Section dediee aux syntheses, impressions et rapports du point de vente.",
-             settingsPageUrl("GeneralSettings", "PointOfSaleReportsPage")),
+             navigation::pageLink("GeneralSettings", "PointOfSaleReportsPage").toString()),
     };
 }
 
@@ -46,34 +47,34 @@ std::vector<SettingsTile> ruleHubTiles(const QString &hub)
     if (hub == QLatin1String("rules"))
         return {
             tile("orderRules", "\u270D", "Prise de commande", "Salle, Emporter et Tickets.",
-                 settingsPageUrl("GeneralSettings", "PointOfSaleOrderRulesPage")),
+                 navigation::pageLink("GeneralSettings", "PointOfSaleOrderRulesPage").toString()),
             tile("catalogRules", "\u2630", "Catalogue", "Prix, TVA, heritage categorie, constituants et vente a la piece.",
-                 settingsPageUrl("GeneralSettings", "PointOfSaleCatalogRulesPage")),
+                 navigation::pageLink("GeneralSettings", "PointOfSaleCatalogRulesPage").toString()),
         };
     if (hub == QLatin1String("orderRules"))
         return {
             tile("salle", "\u25A6", "Salle", "Regles liees aux commandes en salle, aux tables et au service sur place.",
-                 settingsPageUrl("GeneralSettings", "PointOfSaleSalleRulesPage")),
+                 navigation::pageLink("GeneralSettings", "PointOfSaleSalleRulesPage").toString()),
             tile("takeaway", "\u2615", "Emporter", "Regles liees a la prise de commande emporte et au flux de preparation.",
-                 settingsPageUrl("GeneralSettings", "PointOfSaleTakeawayRulesPage")),
+                 navigation::pageLink("GeneralSettings", "PointOfSaleTakeawayRulesPage").toString()),
             tile("cash", "\u20AC", "Tickets",
                  "Regles liees a la consultation, l encaissement et la reimpression des tickets.",
-                 settingsPageUrl("GeneralSettings", "PointOfSaleCashRulesPage")),
+                 navigation::pageLink("GeneralSettings", "PointOfSaleCashRulesPage").toString()),
         };
     if (hub == QLatin1String("catalogRules"))
         return {
             tile("pricing", "\u20AC", "Tarification",
                  "Meme prix sur place et emporte, TVA liees, prix obligatoire, brouillons.",
-                 settingsPageUrl("Catalog", "CatalogPricingRulesPage")),
+                 navigation::pageLink("Catalog", "CatalogPricingRulesPage").toString()),
             tile("inheritance", "\u21B3", "Heritage",
                  "Role : definir si un article configure pour heriter reste lie aux TVA et imprimantes de sa categorie quand elle change.",
-                 settingsPageUrl("Catalog", "CatalogInheritanceRulesPage")),
+                 navigation::pageLink("Catalog", "CatalogInheritanceRulesPage").toString()),
             tile("constituents", "\u2637", "Constituants et supplements",
                  "Role : definir si la constitution est utilisee, si les supplements obligatoires sont actifs, et si la constitution apparait sur les tickets de production.",
-                 settingsPageUrl("Catalog", "CatalogConstituentsRulesPage")),
+                 navigation::pageLink("Catalog", "CatalogConstituentsRulesPage").toString()),
             tile("pieceSale", "\u2702", "Vente a la piece",
                  "Role : definir si certains produits peuvent etre vendus a la piece, avec division automatique et calcul du prix adapte.",
-                 settingsPageUrl("Catalog", "CatalogPieceSaleRulesPage")),
+                 navigation::pageLink("Catalog", "CatalogPieceSaleRulesPage").toString()),
         };
     return {};
 }

@@ -1,6 +1,7 @@
 #include "settings_hub_model.h"
 
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/navigation/page_link.h"
 #include "features/auth/application/auth_providers.h"
 
 #include <QVariantMap>
@@ -21,40 +22,35 @@ SettingsTile restricted(SettingsTile tile, bool allowed)
 
 } // namespace
 
-QString settingsPageUrl(const char *module, const char *file)
-{
-    return QStringLiteral("qrc:/qt/qml/Orvanel/%1/%2.qml").arg(QLatin1String(module), QLatin1String(file));
-}
-
 std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights)
 {
     std::vector<SettingsTile> tiles;
     tiles.push_back({QStringLiteral("myAccount"), QStringLiteral("\u263A"), QStringLiteral("Mon compte"),
                      QStringLiteral("Identite, profil, securite et informations de connexion."), true,
-                     settingsPageUrl("Account", "MyAccountPage")});
+                     navigation::pageLink("Account", "MyAccountPage").toString()});
     if (rights.profileLoaded && rights.canManageUsers)
         tiles.push_back({QStringLiteral("connectedUsers"), QStringLiteral("\u263B"), QStringLiteral("Utilisateurs connectes"),
                          QStringLiteral("Visible par les administrateurs pour gerer les roles et permissions."), true,
-                         settingsPageUrl("Users", "ConnectedUsersPage")});
+                         navigation::pageLink("Users", "ConnectedUsersPage").toString()});
     tiles.push_back({QStringLiteral("appVersion"), QStringLiteral("\u21BB"), QStringLiteral("Version application"),
                      QStringLiteral("Release globale commune a tous les restaurants et versions des appareils de ce restaurant."),
-                     true, settingsPageUrl("GeneralSettings", "AppVersionPage")});
+                     true, navigation::pageLink("GeneralSettings", "AppVersionPage").toString()});
     tiles.push_back(restricted({QStringLiteral("restaurant"), QStringLiteral("\u2302"), QStringLiteral("Restaurant"),
                                 QStringLiteral("Nom, adresse, telephone, mail, horaires et informations administratives."),
-                                true, settingsPageUrl("Restaurant", "RestaurantSettingsPage")},
+                                true, navigation::pageLink("Restaurant", "RestaurantSettingsPage").toString()},
                                rights.canManageRestaurant));
     tiles.push_back(restricted({QStringLiteral("reservations"), QStringLiteral("\u2637"), QStringLiteral("Reservations"),
                                 QStringLiteral("Affichage, actions rapides, messages automatiques et notifications."), true,
-                                settingsPageUrl("Reservations", "ReservationSettingsPage")},
+                                navigation::pageLink("Reservations", "ReservationSettingsPage").toString()},
                                rights.canManageReservationSettings));
     tiles.push_back(restricted({QStringLiteral("pointOfSale"), QStringLiteral("\u2616"), QStringLiteral("Point de vente"),
                                 QStringLiteral("Catalogue, regles et rapports du point de vente."), true,
-                                settingsPageUrl("GeneralSettings", "PointOfSaleSettingsPage")},
+                                navigation::pageLink("GeneralSettings", "PointOfSaleSettingsPage").toString()},
                                rights.canManageCatalog));
     tiles.push_back(restricted({QStringLiteral("devicesAndPrinters"), QStringLiteral("\u2399"),
                                 QStringLiteral("Peripheriques et imprimantes"),
                                 QStringLiteral("Configuration LAN des imprimantes caisse, bar et cuisine."), true,
-                                settingsPageUrl("Printing", "DevicesAndPrintersPage")},
+                                navigation::pageLink("Printing", "DevicesAndPrintersPage").toString()},
                                rights.canManagePrinters));
     return tiles;
 }

@@ -31,9 +31,6 @@ struct SettingsTile {
     QString page;
 };
 
-// The address of a page of a QML module of the application.
-QString settingsPageUrl(const char *module, const char *file);
-
 // The hub's rows for these rights: restricted rows stay with the refusal text, the
 // connected-users row appears only for those who manage users.
 std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights);

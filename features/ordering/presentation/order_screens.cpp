@@ -1,6 +1,7 @@
 #include "order_screens.h"
 
 #include "core/widgets/navigation/navigator_key.h"
+#include "core/widgets/navigation/page_link.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -10,14 +11,14 @@ namespace orders {
 void pushRoomOrderPage(QObject *scope, const QString &tableId)
 {
     navigation::appRootNavigatorKey().push(
-        QVariant(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderPage.qml"))),
+        QVariant(navigation::pageLink("Ordering", "RoomOrderPage")),
         {{QStringLiteral("scope"), QVariant::fromValue(scope)}, {QStringLiteral("tableId"), tableId}});
 }
 
 void OrderScreens::openCatalogPage(const QVariantMap &properties) const
 {
     navigation::appRootNavigatorKey().push(
-        QVariant(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Ordering/RoomOrderCatalogPage.qml"))), properties);
+        QVariant(navigation::pageLink("Ordering", "RoomOrderCatalogPage")), properties);
 }
 
 } // namespace orders

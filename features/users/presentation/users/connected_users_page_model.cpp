@@ -5,6 +5,7 @@
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "core/widgets/kit/page_kit.h"
+#include "core/widgets/navigation/page_link.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/application/user_management_controller.h"
 
@@ -13,8 +14,6 @@
 namespace users {
 
 namespace {
-
-const QUrl permissionsPageUrl(QStringLiteral("qrc:/qt/qml/Orvanel/Users/UserPermissionsPage.qml"));
 
 QVariantList userRows(const QList<auth::AppUserProfile> &users)
 {
@@ -350,7 +349,7 @@ void ConnectedUsersPageModel::openUser(const QString &uid)
     for (const auto &user : *m_staff.value) {
         if (user.uid != uid)
             continue;
-        kit::pushSettingsPage(permissionsPageUrl, {{QStringLiteral("scope"), QVariant::fromValue(scope())},
+        kit::pushSettingsPage(navigation::pageLink("Users", "UserPermissionsPage"), {{QStringLiteral("scope"), QVariant::fromValue(scope())},
                                                         {QStringLiteral("user"), profileToVariant(user)},
                                                         {QStringLiteral("adminUid"), (*m_profile.value)->uid}});
         return;
