@@ -35,9 +35,9 @@ ColumnLayout {
             height: 124
             compact: true
             card: modelData
-            onIncrementRequested: strip.model.incrementEntry(modelData.ref)
-            onQuantityChangeRequested: (q) => strip.model.setEntryQuantity(modelData.ref, q)
-            onQuantityTapped: strip.model.editEntryQuantity(modelData.ref)
+            onIncrementRequested: strip.model.selection.incrementEntry(modelData.ref)
+            onQuantityChangeRequested: (q) => strip.model.selection.setEntryQuantity(modelData.ref, q)
+            onQuantityTapped: strip.model.selection.editEntryQuantity(modelData.ref)
         }
     }
 }

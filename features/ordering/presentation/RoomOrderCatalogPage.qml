@@ -38,7 +38,7 @@ Page {
             catalogPage.visible = false
     }
     function back() {
-        if (pickerModel.requestClose())
+        if (pickerModel.selection.requestClose())
             close()
     }
 
@@ -80,10 +80,10 @@ Page {
             }
             OrderButton {
                 objectName: "addButton"
-                text: "\uD83D\uDED2 " + pickerModel.addButtonLabel
+                text: "\uD83D\uDED2 " + pickerModel.selection.addButtonLabel
                 filled: true
-                enabled: pickerModel.hasPendingSelections
-                onClicked: pickerModel.submit()
+                enabled: pickerModel.selection.hasPendingSelections
+                onClicked: pickerModel.selection.submit()
             }
         }
         RowLayout {
@@ -152,19 +152,18 @@ Page {
                     required property var modelData
                     width: cardList.width
                     card: modelData
-                    onIncrementRequested: pickerModel.incrementEntry(modelData.ref)
-                    onQuantityChangeRequested: (q) => pickerModel.setEntryQuantity(modelData.ref, q)
-                    onQuantityTapped: pickerModel.editEntryQuantity(modelData.ref)
+                    onIncrementRequested: pickerModel.selection.incrementEntry(modelData.ref)
+                    onQuantityChangeRequested: (q) => pickerModel.selection.setEntryQuantity(modelData.ref, q)
+                    onQuantityTapped: pickerModel.selection.editEntryQuantity(modelData.ref)
                 }
             }
             // Sees every touch for the swipe between categories and lets it through to the cards.
             MultiPointTouchArea {
                 anchors.fill: parent
                 mouseEnabled: false
-                onPressed: (points) => { for (const p of points) pickerModel.pointerDown(p.pointId, p.sceneX, p.sceneY) }
-                onUpdated: (points) => { for (const p of points) pickerModel.pointerMove(p.pointId, p.sceneX, p.sceneY) }
-                onReleased: (points) => { for (const p of points) pickerModel.pointerUp(p.pointId, p.sceneX, p.sceneY) }
-                onCanceled: (points) => { for (const p of points) pickerModel.pointerCancel(p.pointId) }
+                onPressed: (points) => { for (const p of points) pickerModel.swipe.pointerDown(p.pointId, p.sceneX, p.sceneY) }
+                onReleased: (points) => { for (const p of points) pickerModel.swipe.pointerUp(p.pointId, p.sceneX, p.sceneY) }
+                onCanceled: (points) => { for (const p of points) pickerModel.swipe.pointerCancel(p.pointId) }
             }
         }
     }

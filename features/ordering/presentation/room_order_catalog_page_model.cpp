@@ -1,5 +1,7 @@
 #include "room_order_catalog_page_model.h"
 
+#include "catalog_picker_memory.h"
+
 #include "platform/docdb/french_error_texts.h"
 
 #include "features/catalog/application/catalog_providers.h"
@@ -17,8 +19,10 @@ QString entryRef(const QString &source, const CatalogSearchEntry &entry)
 } // namespace
 
 RoomOrderCatalogPageModel::RoomOrderCatalogPageModel(QObject *parent)
-    : ScopedViewModel(parent), m_overlays(new OverlayChannel(this))
+    : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)), m_selection(new CatalogSelection(*this)),
+      m_swipe(new CategorySwipe(this))
 {
+    connect(m_swipe, &CategorySwipe::swiped, this, &RoomOrderCatalogPageModel::onSwiped);
 }
 
 RoomOrderCatalogPageModel::~RoomOrderCatalogPageModel()
@@ -77,27 +81,6 @@ void RoomOrderCatalogPageModel::setSearchText(const QString &text)
     } else {
         emit changed();
     }
-}
-
-int RoomOrderCatalogPageModel::pendingSelectedUnitsCount() const
-{
-    int units = 0;
-    for (const auto &selection : m_pending)
-        units += selection.quantity;
-    return units;
-}
-
-bool RoomOrderCatalogPageModel::hasPendingSelections() const
-{
-    return std::any_of(m_pending.begin(), m_pending.end(), [](const auto &s) { return s.quantity > 0; });
-}
-
-QString RoomOrderCatalogPageModel::addButtonLabel() const
-{
-    if (!hasPendingSelections())
-        return QStringLiteral("Ajouter");
-    const int units = pendingSelectedUnitsCount();
-    return units < 2 ? QStringLiteral("Ajouter 1") : QStringLiteral("Ajouter %1").arg(units);
 }
 
 bool RoomOrderCatalogPageModel::quickAccessExpanded() const
@@ -225,7 +208,7 @@ QVariantMap RoomOrderCatalogPageModel::cardFor(const QString &ref, const Catalog
             {QStringLiteral("priceText"), price},
             {QStringLiteral("categoryName"), showCategory ? entry.category.name : QString()},
             {QStringLiteral("subtitle"), showCategory ? entry.category.name + QStringLiteral(" • ") + price : price},
-            {QStringLiteral("quantity"), quantityFor(ref)},
+            {QStringLiteral("quantity"), m_selection->quantityFor(ref)},
             {QStringLiteral("fontSize"), catalogEntryNameFontSize(name, false)},
             {QStringLiteral("compactFontSize"), catalogEntryNameFontSize(name, true)}};
 }
@@ -312,47 +295,11 @@ void RoomOrderCatalogPageModel::toggleQuickAccess()
     emit changed();
 }
 
-void RoomOrderCatalogPageModel::pointerDown(int pointerId, qreal x, qreal y)
+void RoomOrderCatalogPageModel::onSwiped(int delta)
 {
-    m_swipePointer = pointerId;
-    m_swipeStart = m_swipeCurrent = QPointF(x, y);
-}
-
-void RoomOrderCatalogPageModel::pointerMove(int pointerId, qreal x, qreal y)
-{
-    if (m_swipePointer == pointerId)
-        m_swipeCurrent = QPointF(x, y);
-}
-
-void RoomOrderCatalogPageModel::pointerUp(int pointerId, qreal x, qreal y)
-{
-    if (m_swipePointer != pointerId)
+    if (!m_searchQuery.isEmpty())
         return;
-    m_swipeCurrent = QPointF(x, y);
-    handleSwipeEnd();
-}
-
-void RoomOrderCatalogPageModel::pointerCancel(int pointerId)
-{
-    if (m_swipePointer == pointerId)
-        resetSwipeTracking();
-}
-
-void RoomOrderCatalogPageModel::resetSwipeTracking()
-{
-    m_swipePointer.reset();
-    m_swipeStart.reset();
-    m_swipeCurrent.reset();
-}
-
-void RoomOrderCatalogPageModel::handleSwipeEnd()
-{
-    const auto start = m_swipeStart;
-    const auto end = m_swipeCurrent;
-    resetSwipeTracking();
-    if (!start || !end || !m_searchQuery.isEmpty())
-        return;
-    const int target = adjacentCategoryIndex(m_shown.categories, selectedCategoryId(), swipeDelta(*start, *end));
+    const int target = adjacentCategoryIndex(m_shown.categories, selectedCategoryId(), delta);
     if (target >= 0)
         selectCategory(m_shown.categories[target].id);
 }
@@ -361,12 +308,6 @@ const CatalogSearchEntry *RoomOrderCatalogPageModel::entryFor(const QString &ref
 {
     const auto found = m_entries.find(ref);
     return found == m_entries.end() ? nullptr : &*found;
-}
-
-void RoomOrderCatalogPageModel::rememberRecentEntry(const CatalogSearchEntry &entry, bool isPieceMode)
-{
-    const auto holder = container()->read(recentRoomCatalogEntriesProvider);
-    holder->set(withRecentEntry(holder->value(), entry, isPieceMode));
 }
 
 } // namespace orders

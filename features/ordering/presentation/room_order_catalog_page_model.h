@@ -1,17 +1,16 @@
 #pragma once
 
-#include "catalog_picker_memory.h"
 #include "catalog_picker_rules.h"
+#include "catalog_selection.h"
+#include "category_swipe.h"
 #include "overlay_request.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "features/catalog/domain/catalog_rules.h"
-#include "features/orders/domain/room_catalog_item_addition_request.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QPointF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,22 +19,8 @@
 
 namespace orders {
 
-struct PendingCatalogSelection {
-    QString key;
-    CatalogSearchEntry entry;
-    int quantity = 1;
-    bool isPieceMode = false;
-};
-
-struct MandatorySupplementAllocation {
-    RoomSelectedSupplement supplement;
-    int quantity = 1;
-};
-
-enum class PendingSelectionExitChoice { add, stay };
-
-// The article picker of one session: browsing by category or search, the recent
-// articles, and the pending selections handed to the order controller in one batch.
+// The article picker of one session: browsing by category or search and the recent
+// articles; its parts hold the selections on the cards and follow the category swipe.
 class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -48,8 +33,6 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString pageMessage READ pageMessage NOTIFY changed)
     Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(QString addButtonLabel READ addButtonLabel NOTIFY changed)
-    Q_PROPERTY(bool hasPendingSelections READ hasPendingSelections NOTIFY changed)
     Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
     Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
     // {id, name, selected}
@@ -61,6 +44,8 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QVariantList recentCards READ recentCards NOTIFY changed)
     Q_PROPERTY(bool quickAccessExpanded READ quickAccessExpanded NOTIFY changed)
+    Q_PROPERTY(orders::CatalogSelection *selection READ selection CONSTANT)
+    Q_PROPERTY(orders::CategorySwipe *swipe READ swipe CONSTANT)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
 
 public:
@@ -81,9 +66,6 @@ public:
     QString appBarTitle() const;
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    QString addButtonLabel() const;
-    bool hasPendingSelections() const;
-    int pendingSelectedUnitsCount() const;
     bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
     bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
     QVariantList categoryChips() const { return m_chips; }
@@ -92,36 +74,19 @@ public:
     QVariantList cards() const { return m_cardList; }
     QVariantList recentCards() const { return m_recentList; }
     bool quickAccessExpanded() const;
+    CatalogSelection *selection() const { return m_selection; }
+    CategorySwipe *swipe() const { return m_swipe; }
     OverlayChannel *overlays() const { return m_overlays; }
     QString selectedCategoryId() const { return m_selectedCategoryId.value_or(QString()); }
     QString searchCacheKey() const { return m_searchCacheKey; }
     int searchesStarted() const { return m_searchesStarted; }
-    const QList<PendingCatalogSelection> &pendingSelections() const { return m_pending; }
+    // The entry a card's ref names, while its card is shown.
+    const CatalogSearchEntry *entryFor(const QString &ref) const;
 
     Q_INVOKABLE void selectCategory(const QString &categoryId);
     Q_INVOKABLE void setPieceMode(bool piece);
     Q_INVOKABLE void clearSearch() { setSearchText({}); }
     Q_INVOKABLE void toggleQuickAccess();
-    Q_INVOKABLE void pointerDown(int pointerId, qreal x, qreal y);
-    Q_INVOKABLE void pointerMove(int pointerId, qreal x, qreal y);
-    Q_INVOKABLE void pointerUp(int pointerId, qreal x, qreal y);
-    Q_INVOKABLE void pointerCancel(int pointerId);
-
-    // A card is named by its ref; the quantities are those of the current display mode.
-    Q_INVOKABLE int quantityFor(const QString &ref) const;
-    Q_INVOKABLE void setEntryQuantity(const QString &ref, int quantity);
-    Q_INVOKABLE void incrementEntry(const QString &ref);
-    // Asks the quantity in the dialog and applies it.
-    Q_INVOKABLE void editEntryQuantity(const QString &ref);
-    // The "Ajouter" button.
-    Q_INVOKABLE void submit();
-    // The back navigation: true when the page may close at once.
-    Q_INVOKABLE bool requestClose();
-
-    // True when units were handed over.
-    QCoro::Task<bool> submitPendingSelections();
-    QCoro::Task<PendingSelectionExitChoice> confirmPendingSelectionsExit();
-    QCoro::Task<std::optional<int>> showManualQuantityDialog(int quantity);
 
 signals:
     void changed();
@@ -132,28 +97,15 @@ protected:
     void scopeAttached() override;
 
 private:
+    friend class CatalogSelection;
+
     void rebuild();
     void followItemsOf(const QString &categoryId);
     void buildCategoryView();
     void syncSearch();
     QCoro::Task<void> runSearch(QString key, QList<catalog::CatalogCategory> categories, QString query);
     QVariantMap cardFor(const QString &ref, const CatalogSearchEntry &entry, bool showCategory) const;
-    QString selectionKey(const CatalogSearchEntry &entry, bool isPieceMode) const;
-    const CatalogSearchEntry *entryFor(const QString &ref) const;
-    void rememberRecentEntry(const CatalogSearchEntry &entry, bool isPieceMode);
-    void handleSwipeEnd();
-    void resetSwipeTracking();
-
-    std::optional<catalog::CatalogRules> loadedRules() const;
-    bool needsMandatorySupplement(const catalog::CatalogItem &item) const;
-    QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> buildAdditionRequests(
-        CatalogSearchEntry entry, bool isPieceMode, int quantity);
-    QCoro::Task<std::optional<double>> showRandomPriceDialog(CatalogSearchEntry entry, bool isPieceMode, int quantity);
-    QCoro::Task<std::optional<RoomSelectedSupplement>> resolveMandatorySupplement(catalog::CatalogItem item);
-    QCoro::Task<std::optional<QList<MandatorySupplementAllocation>>> resolveMandatorySupplementAllocations(
-        catalog::CatalogItem item, int quantity);
-    QCoro::Task<void> runEditQuantity(QString ref);
-    QCoro::Task<void> runClose();
+    void onSwiped(int delta);
 
     QString m_tableId;
     QString m_tableLabel;
@@ -172,11 +124,6 @@ private:
     QList<CatalogSearchEntry> m_searchResults;
     int m_searchesStarted = 0;
 
-    std::optional<int> m_swipePointer;
-    std::optional<QPointF> m_swipeStart;
-    std::optional<QPointF> m_swipeCurrent;
-
-    QList<PendingCatalogSelection> m_pending;
     QHash<QString, CatalogSearchEntry> m_entries;
 
     QString m_pageState = QStringLiteral("loading");
@@ -192,6 +139,8 @@ private:
     QString m_itemsCategoryId;
     PageGuard m_guard;
     OverlayChannel *m_overlays;
+    CatalogSelection *m_selection;
+    CategorySwipe *m_swipe;
 };
 
 } // namespace orders

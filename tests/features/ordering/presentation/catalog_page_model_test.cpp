@@ -71,8 +71,8 @@ TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
     EXPECT_EQ(picker->categoryChips().size(), 2);
     EXPECT_EQ(cardNames(), QStringList({"Margherita", "Reine"}));
 
-    picker->pointerDown(1, 300, 100);
-    picker->pointerUp(1, 200, 110);
+    picker->swipe()->pointerDown(1, 300, 100);
+    picker->swipe()->pointerUp(1, 200, 110);
     ASSERT_TRUE(orderstest::waitUntil([&] { return cardNames() == QStringList({"BOI Coca"}); }));
     EXPECT_EQ(picker->selectedCategoryId(), drinks.id);
 
@@ -103,8 +103,8 @@ TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
     EXPECT_EQ(picker->cards().front().toMap().value("subtitle"), "Boissons • 3.00 EUR");
     picker->setPieceMode(true);
     EXPECT_EQ(picker->searchesStarted(), 3);
-    picker->pointerDown(1, 300, 100);
-    picker->pointerUp(1, 100, 100);
+    picker->swipe()->pointerDown(1, 300, 100);
+    picker->swipe()->pointerUp(1, 100, 100);
     EXPECT_EQ(picker->pageState(), "searching");
 }
 
@@ -112,21 +112,21 @@ TEST_F(CatalogPickerTest, SelectionsCountBothModesAndTheStepper)
 {
     attach();
     const QString reine = refOf("Reine");
-    picker->setEntryQuantity(reine, 2);
+    picker->selection()->setEntryQuantity(reine, 2);
     picker->setPieceMode(true);
-    picker->setEntryQuantity(refOf("Reine"), 3);
-    EXPECT_EQ(picker->addButtonLabel(), "Ajouter 5");
-    EXPECT_EQ(picker->pendingSelections().size(), 2);
-    picker->setEntryQuantity(refOf("Reine"), 0);
+    picker->selection()->setEntryQuantity(refOf("Reine"), 3);
+    EXPECT_EQ(picker->selection()->addButtonLabel(), "Ajouter 5");
+    EXPECT_EQ(picker->selection()->pendingSelections().size(), 2);
+    picker->selection()->setEntryQuantity(refOf("Reine"), 0);
     picker->setPieceMode(false);
-    picker->setEntryQuantity(reine, 0);
-    EXPECT_EQ(picker->addButtonLabel(), "Ajouter");
-    EXPECT_TRUE(picker->requestClose());
+    picker->selection()->setEntryQuantity(reine, 0);
+    EXPECT_EQ(picker->selection()->addButtonLabel(), "Ajouter");
+    EXPECT_TRUE(picker->selection()->requestClose());
 
     orderstest::OverlayScript script(picker->overlays());
     script.answer(7);
-    picker->editEntryQuantity(reine);
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->quantityFor(reine) == 7; }));
+    picker->selection()->editEntryQuantity(reine);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->selection()->quantityFor(reine) == 7; }));
     EXPECT_EQ(script.askedProperties.front().value("initialQuantity"), 0);
 }
 
@@ -152,8 +152,8 @@ TEST_F(CatalogPickerTest, TypedPriceAndSpreadSupplementAreAddedInOneBatch)
     attach(tableId);
 
     ASSERT_TRUE(orderstest::waitUntil([&] { return !refOf("Calzone").isEmpty(); }));
-    picker->setEntryQuantity(refOf("Plat du marche"), 1);
-    picker->setEntryQuantity(refOf("Calzone"), 3);
+    picker->selection()->setEntryQuantity(refOf("Plat du marche"), 1);
+    picker->selection()->setEntryQuantity(refOf("Calzone"), 3);
 
     orderstest::OverlayScript script(picker->overlays());
     script.then([](OverlayRequest &r) {
@@ -163,7 +163,7 @@ TEST_F(CatalogPickerTest, TypedPriceAndSpreadSupplementAreAddedInOneBatch)
     });
     script.answer(1).answer(2).answer(0);
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
-    picker->submit();
+    picker->selection()->submit();
     ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
     EXPECT_EQ(script.asked, QStringList({"randomPrice", "mandatorySupplement", "applySupplementCount",
                                          "mandatorySupplement"}));
@@ -201,18 +201,18 @@ TEST_F(CatalogPickerTest, CancelledPriceKeepsSelectionsAndRemembersEarlierOnes)
     addItem(pizzas, market);
     attach();
     ASSERT_TRUE(orderstest::waitUntil([&] { return !refOf("Plat du marche").isEmpty(); }));
-    picker->setEntryQuantity(refOf("Reine"), 1);
-    picker->setEntryQuantity(refOf("Plat du marche"), 2);
+    picker->selection()->setEntryQuantity(refOf("Reine"), 1);
+    picker->selection()->setEntryQuantity(refOf("Plat du marche"), 2);
 
     orderstest::OverlayScript script(picker->overlays());
     script.dismiss();
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
-    picker->submit();
+    picker->selection()->submit();
     ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
     testsupport::drainEvents();
     EXPECT_EQ(picker->overlays()->current(), nullptr) << "the dismissal was heard";
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_EQ(picker->pendingSelectedUnitsCount(), 3);
+    EXPECT_EQ(picker->selection()->pendingSelectedUnitsCount(), 3);
     const auto recents = container.read(recentRoomCatalogEntriesProvider)->value();
     ASSERT_FALSE(recents.isEmpty());
     EXPECT_EQ(recents.front().entry.item.name, "Reine");
@@ -221,11 +221,11 @@ TEST_F(CatalogPickerTest, CancelledPriceKeepsSelectionsAndRemembersEarlierOnes)
 TEST_F(CatalogPickerTest, LeavingWithSelectionsAsksFirst)
 {
     attach(openTableId());
-    picker->setEntryQuantity(refOf("Reine"), 1);
+    picker->selection()->setEntryQuantity(refOf("Reine"), 1);
     orderstest::OverlayScript script(picker->overlays());
     script.answer("stay").answer("add");
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
-    EXPECT_FALSE(picker->requestClose());
+    EXPECT_FALSE(picker->selection()->requestClose());
     ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
     EXPECT_EQ(script.askedProperties[0].value("text"),
               "Vous avez 1 article selectionne. Voulez-vous l'ajouter maintenant, ou annuler le retour ?");
@@ -233,8 +233,8 @@ TEST_F(CatalogPickerTest, LeavingWithSelectionsAsksFirst)
     testsupport::drainEvents();
     EXPECT_EQ(picker->overlays()->current(), nullptr);
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_EQ(picker->pendingSelectedUnitsCount(), 1);
-    EXPECT_FALSE(picker->requestClose());
+    EXPECT_EQ(picker->selection()->pendingSelectedUnitsCount(), 1);
+    EXPECT_FALSE(picker->selection()->requestClose());
     ASSERT_TRUE(orderstest::waitUntil([&] { return closed.count() == 1; }));
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("1 article ajoute."); }));
 }
@@ -245,9 +245,9 @@ TEST_F(CatalogPickerTest, FailedAdditionIsShownAfterThePickerClosed)
     const QString tableId = openTableId();
     attach(tableId);
     device.documents->setTransactionFault(testsupport::FaultyDocumentStore::Fault::unavailable);
-    picker->setEntryQuantity(refOf("Reine"), 2);
+    picker->selection()->setEntryQuantity(refOf("Reine"), 2);
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
-    picker->submit();
+    picker->selection()->submit();
     ASSERT_EQ(closed.count(), 1);
     picker.reset();
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("Echec de l'ajout des articles."); }));

@@ -117,13 +117,13 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     ASSERT_TRUE(orderstest::waitUntil([&] { return picker->cards().size() == 2; }));
     for (const auto &card : picker->cards()) {
         const auto map = card.toMap();
-        picker->setEntryQuantity(map.value("ref").toString(), map.value("name") == "Calzone" ? 3 : 1);
+        picker->selection()->setEntryQuantity(map.value("ref").toString(), map.value("name") == "Calzone" ? 3 : 1);
     }
     orderstest::OverlayScript answers(picker->overlays());
     // Calzone first: a sauce for two, another for the third; then the typed price.
     answers.answer(0).answer(2).answer(1).answer("12,5");
     QSignalSpy pickerClosed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
-    picker->submit();
+    picker->selection()->submit();
     ASSERT_TRUE(orderstest::waitUntil([&] { return pickerClosed.count() == 1; }));
     picker.reset();
     page->pickerClosed();

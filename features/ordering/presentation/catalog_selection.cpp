@@ -1,3 +1,6 @@
+#include "catalog_selection.h"
+
+#include "catalog_picker_memory.h"
 #include "manual_quantity_dialog_model.h"
 #include "room_order_catalog_page_model.h"
 
@@ -52,30 +55,62 @@ QVariantMap applyCountProperties(const QString &itemName, const QString &supplem
 
 } // namespace
 
-QString RoomOrderCatalogPageModel::selectionKey(const CatalogSearchEntry &entry, bool isPieceMode) const
+CatalogSelection::CatalogSelection(RoomOrderCatalogPageModel &page) : QObject(&page), m_page(page)
+{
+}
+
+int CatalogSelection::pendingSelectedUnitsCount() const
+{
+    int units = 0;
+    for (const auto &selection : m_pending)
+        units += selection.quantity;
+    return units;
+}
+
+bool CatalogSelection::hasPendingSelections() const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [](const auto &s) { return s.quantity > 0; });
+}
+
+QString CatalogSelection::addButtonLabel() const
+{
+    if (!hasPendingSelections())
+        return QStringLiteral("Ajouter");
+    const int units = pendingSelectedUnitsCount();
+    return units < 2 ? QStringLiteral("Ajouter 1") : QStringLiteral("Ajouter %1").arg(units);
+}
+
+void CatalogSelection::pendingChanged()
+{
+    emit changed();
+    // The cards show their quantities.
+    m_page.rebuild();
+}
+
+QString CatalogSelection::selectionKey(const CatalogSearchEntry &entry, bool isPieceMode) const
 {
     return (isPieceMode ? QStringLiteral("piece") : QStringLiteral("normal")) + QStringLiteral("::") +
            entry.category.id + QStringLiteral("::") + entry.item.id;
 }
 
-int RoomOrderCatalogPageModel::quantityFor(const QString &ref) const
+int CatalogSelection::quantityFor(const QString &ref) const
 {
-    const auto *entry = entryFor(ref);
+    const auto *entry = m_page.entryFor(ref);
     if (!entry)
         return 0;
-    const QString key = selectionKey(*entry, pieceMode());
+    const QString key = selectionKey(*entry, m_page.pieceMode());
     for (const auto &selection : m_pending)
         if (selection.key == key)
             return selection.quantity;
     return 0;
 }
 
-void RoomOrderCatalogPageModel::setEntryQuantity(const QString &ref, int quantity)
+void CatalogSelection::setEntryQuantity(const QString &ref, int quantity)
 {
-    const auto *entry = entryFor(ref);
+    const auto *entry = m_page.entryFor(ref);
     if (!entry)
         return;
-    const QString key = selectionKey(*entry, pieceMode());
+    const QString key = selectionKey(*entry, m_page.pieceMode());
     const auto existing = std::find_if(m_pending.begin(), m_pending.end(), [&](const auto &s) { return s.key == key; });
     if (quantity <= 0) {
         if (existing != m_pending.end())
@@ -85,46 +120,31 @@ void RoomOrderCatalogPageModel::setEntryQuantity(const QString &ref, int quantit
         existing->entry = *entry;
         existing->quantity = quantity;
     } else {
-        m_pending.append({key, *entry, quantity, pieceMode()});
+        m_pending.append({key, *entry, quantity, m_page.pieceMode()});
     }
-    rebuild();
+    pendingChanged();
 }
 
-void RoomOrderCatalogPageModel::incrementEntry(const QString &ref)
+QCoro::Task<void> CatalogSelection::runEditQuantity(QString ref)
 {
-    setEntryQuantity(ref, quantityFor(ref) + 1);
-}
-
-void RoomOrderCatalogPageModel::editEntryQuantity(const QString &ref)
-{
-    runEditQuantity(ref);
-}
-
-QCoro::Task<void> RoomOrderCatalogPageModel::runEditQuantity(QString ref)
-{
-    const auto guard = m_guard;
+    const auto guard = m_page.m_guard;
     const auto quantity = co_await showManualQuantityDialog(quantityFor(ref));
     if (guard.isMounted() && quantity)
         setEntryQuantity(ref, *quantity);
 }
 
-QCoro::Task<std::optional<int>> RoomOrderCatalogPageModel::showManualQuantityDialog(int quantity)
+QCoro::Task<std::optional<int>> CatalogSelection::showManualQuantityDialog(int quantity)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("initialQuantity"), quantity);
     const QString overlayKind = QStringLiteral("manualQuantity");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
     co_return answer->toInt();
 }
 
-void RoomOrderCatalogPageModel::submit()
-{
-    submitPendingSelections();
-}
-
-bool RoomOrderCatalogPageModel::requestClose()
+bool CatalogSelection::requestClose()
 {
     if (!hasPendingSelections())
         return true;
@@ -132,15 +152,15 @@ bool RoomOrderCatalogPageModel::requestClose()
     return false;
 }
 
-QCoro::Task<void> RoomOrderCatalogPageModel::runClose()
+QCoro::Task<void> CatalogSelection::runClose()
 {
-    const auto guard = m_guard;
+    const auto guard = m_page.m_guard;
     const auto choice = co_await confirmPendingSelectionsExit();
     if (guard.isMounted() && choice == PendingSelectionExitChoice::add)
         co_await submitPendingSelections();
 }
 
-QCoro::Task<PendingSelectionExitChoice> RoomOrderCatalogPageModel::confirmPendingSelectionsExit()
+QCoro::Task<PendingSelectionExitChoice> CatalogSelection::confirmPendingSelectionsExit()
 {
     if (!hasPendingSelections())
         co_return PendingSelectionExitChoice::stay;
@@ -155,29 +175,35 @@ QCoro::Task<PendingSelectionExitChoice> RoomOrderCatalogPageModel::confirmPendin
     properties.insert(QStringLiteral("title"), QStringLiteral("Selection en cours"));
     properties.insert(QStringLiteral("text"), text);
     const QString overlayKind = QStringLiteral("confirmExit");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
     co_return answer && answer->toString() == QLatin1String("add") ? PendingSelectionExitChoice::add
                                                                    : PendingSelectionExitChoice::stay;
 }
 
-std::optional<catalog::CatalogRules> RoomOrderCatalogPageModel::loadedRules() const
+std::optional<catalog::CatalogRules> CatalogSelection::loadedRules() const
 {
-    const auto rules = container()->read(catalog::catalogRulesStreamProvider);
+    const auto rules = m_page.container()->read(catalog::catalogRulesStreamProvider);
     if (const auto *value = rules.valueOrNull())
         return *value;
     return std::nullopt;
 }
 
-bool RoomOrderCatalogPageModel::needsMandatorySupplement(const catalog::CatalogItem &item) const
+bool CatalogSelection::needsMandatorySupplement(const catalog::CatalogItem &item) const
 {
     const auto rules = loadedRules();
     return item.requiresMandatorySupplement && item.requiredSupplementCategoryId &&
            !item.requiredSupplementCategoryId->isEmpty() && (!rules || rules->mandatorySupplementsEnabled);
 }
 
-QCoro::Task<bool> RoomOrderCatalogPageModel::submitPendingSelections()
+void CatalogSelection::rememberRecentEntry(const CatalogSearchEntry &entry, bool isPieceMode)
 {
-    const auto guard = m_guard;
+    const auto holder = m_page.container()->read(recentRoomCatalogEntriesProvider);
+    holder->set(withRecentEntry(holder->value(), entry, isPieceMode));
+}
+
+QCoro::Task<bool> CatalogSelection::submitPendingSelections()
+{
+    const auto guard = m_page.m_guard;
     QList<PendingCatalogSelection> selections;
     for (const auto &selection : m_pending)
         if (selection.quantity > 0)
@@ -201,20 +227,20 @@ QCoro::Task<bool> RoomOrderCatalogPageModel::submitPendingSelections()
     }
     if (requests.isEmpty())
         co_return false;
-    const auto controller = container()->read(roomOrderControllerProvider);
-    const auto messenger = container()->read(kit::snackBarMessengerProvider);
-    const QString tableId = m_tableId;
+    const auto controller = m_page.container()->read(roomOrderControllerProvider);
+    const auto messenger = m_page.container()->read(kit::snackBarMessengerProvider);
+    const QString tableId = m_page.m_tableId;
     m_pending.clear();
-    rebuild();
-    emit closeRequested();
+    pendingChanged();
+    emit m_page.closeRequested();
     addSelections(controller, messenger, tableId, requests, units);
     co_return true;
 }
 
-QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> RoomOrderCatalogPageModel::buildAdditionRequests(
+QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> CatalogSelection::buildAdditionRequests(
     CatalogSearchEntry entry, bool isPieceMode, int quantity)
 {
-    const auto guard = m_guard;
+    const auto guard = m_page.m_guard;
     catalog::CatalogItem item = entry.item;
     if (const auto rules = loadedRules(); rules && !rules->articleConstitutionEnabled)
         item = item.copyWith({.constituents = QList<catalog::CatalogItemConstituent>{}});
@@ -237,7 +263,7 @@ QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> RoomOrderCatal
                                               .unitPrice = unitPrice,
                                               .supplement = std::move(supplement),
                                               .isPieceMode = isPieceMode,
-                                              .saleMode = m_saleMode,
+                                              .saleMode = m_page.m_saleMode,
                                               .quantity = n};
     };
     QList<RoomCatalogItemAdditionRequest> requests;
@@ -251,7 +277,7 @@ QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> RoomOrderCatal
     co_return requests;
 }
 
-QCoro::Task<std::optional<double>> RoomOrderCatalogPageModel::showRandomPriceDialog(CatalogSearchEntry entry,
+QCoro::Task<std::optional<double>> CatalogSelection::showRandomPriceDialog(CatalogSearchEntry entry,
                                                                                      bool isPieceMode, int quantity)
 {
     QVariantMap properties;
@@ -262,21 +288,21 @@ QCoro::Task<std::optional<double>> RoomOrderCatalogPageModel::showRandomPriceDia
                       isPieceMode ? QStringLiteral("Montant unitaire / piece") : QStringLiteral("Montant unitaire"));
     const QString overlayKind = QStringLiteral("randomPrice");
     const OverlayRequest::Validator validator = validRandomPrice;
-    const auto answer = co_await m_overlays->ask(overlayKind, properties, validator);
+    const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties, validator);
     if (!answer)
         co_return std::nullopt;
     co_return parseRandomPrice(answer->toString());
 }
 
-QCoro::Task<std::optional<RoomSelectedSupplement>> RoomOrderCatalogPageModel::resolveMandatorySupplement(
+QCoro::Task<std::optional<RoomSelectedSupplement>> CatalogSelection::resolveMandatorySupplement(
     catalog::CatalogItem item)
 {
     if (!needsMandatorySupplement(item))
         co_return std::nullopt;
-    const auto guard = m_guard;
+    const auto guard = m_page.m_guard;
     const QString categoryId = *item.requiredSupplementCategoryId;
-    const auto repository = container()->read(catalog::catalogRepositoryProvider);
-    const auto saleMode = m_saleMode;
+    const auto repository = m_page.container()->read(catalog::catalogRepositoryProvider);
+    const auto saleMode = m_page.m_saleMode;
     auto categoriesRead = repository->fetchCategories();
     auto itemsRead = repository->fetchItems(categoryId);
     const auto categories = co_await std::move(categoriesRead);
@@ -315,19 +341,19 @@ QCoro::Task<std::optional<RoomSelectedSupplement>> RoomOrderCatalogPageModel::re
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Choisissez le supplément obligatoire."));
     properties.insert(QStringLiteral("options"), rows);
     const QString overlayKind = QStringLiteral("mandatorySupplement");
-    const auto answer = co_await m_overlays->ask(overlayKind, properties);
+    const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
     if (!answer || answer->toInt() < 0 || answer->toInt() >= options.size())
         co_return std::nullopt;
     co_return options[answer->toInt()];
 }
 
 QCoro::Task<std::optional<QList<MandatorySupplementAllocation>>>
-RoomOrderCatalogPageModel::resolveMandatorySupplementAllocations(catalog::CatalogItem item, int quantity)
+CatalogSelection::resolveMandatorySupplementAllocations(catalog::CatalogItem item, int quantity)
 {
     QList<MandatorySupplementAllocation> allocations;
     if (!needsMandatorySupplement(item))
         co_return allocations;
-    const auto guard = m_guard;
+    const auto guard = m_page.m_guard;
     int remaining = quantity > 0 ? quantity : 1;
     while (remaining >= 1) {
         const auto supplement = co_await resolveMandatorySupplement(item);
@@ -337,7 +363,7 @@ RoomOrderCatalogPageModel::resolveMandatorySupplementAllocations(catalog::Catalo
         if (remaining > 1) {
             const auto properties = applyCountProperties(item.name, supplement->displayNameWithPrefix(), remaining);
             const QString overlayKind = QStringLiteral("applySupplementCount");
-            const auto answer = co_await m_overlays->ask(overlayKind, properties);
+            const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
             if (!guard.isMounted() || !answer || answer->toInt() < 1)
                 co_return std::nullopt;
             count = std::min(answer->toInt(), remaining);
