@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Ordering
 
 // Shows the dialog or sheet that a view model's flow is waiting on.
 Item {
@@ -7,38 +8,36 @@ Item {
 
     property var channel
     readonly property var request: channel ? channel.current : null
-    // Kinds beyond the picker's, given by the page that hosts this.
-    property var extraComponents: ({})
-
-    readonly property var components: ({
-        "manualQuantity": manualQuantityComponent,
-        "randomPrice": randomPriceComponent,
-        "mandatorySupplement": choiceComponent,
-        "applySupplementCount": applyCountComponent,
-        "confirmExit": confirmComponent,
-        "yesNo": yesNoComponent,
-        "scheduledPrintChange": continueComponent,
-        "productionSchedule": choiceComponent,
-        "selectTable": choiceComponent,
-        "covers": coversComponent,
-        "textInput": textComponent,
-        "lineQuickActions": choiceComponent,
-        "confirmDecrease": confirmDecreaseComponent,
-        "lineActions": choiceComponent,
-        "quickNote": quickNoteComponent,
-        "manualNote": manualNoteComponent,
-        "applyNoteCount": applyCountComponent,
-        "manageSupplements": supplementsComponent,
-        "createCorrection": correctionComponent,
-        "ingredients": ingredientsComponent
-    })
+    // The sheet or dialog of each kind a flow may wait on.
+    readonly property var components: {
+        const byKind = {}
+        byKind[OrderKinds.ManualQuantity] = manualQuantityComponent
+        byKind[OrderKinds.RandomPrice] = randomPriceComponent
+        byKind[OrderKinds.MandatorySupplement] = choiceComponent
+        byKind[OrderKinds.ApplySupplementCount] = applyCountComponent
+        byKind[OrderKinds.ConfirmExit] = confirmComponent
+        byKind[OrderKinds.YesNo] = yesNoComponent
+        byKind[OrderKinds.ScheduledPrintChange] = continueComponent
+        byKind[OrderKinds.ProductionSchedule] = choiceComponent
+        byKind[OrderKinds.SelectTable] = choiceComponent
+        byKind[OrderKinds.Covers] = coversComponent
+        byKind[OrderKinds.TextInput] = textComponent
+        byKind[OrderKinds.LineQuickActions] = choiceComponent
+        byKind[OrderKinds.ConfirmDecrease] = confirmDecreaseComponent
+        byKind[OrderKinds.LineActions] = choiceComponent
+        byKind[OrderKinds.QuickNote] = quickNoteComponent
+        byKind[OrderKinds.ManualNote] = manualNoteComponent
+        byKind[OrderKinds.ApplyNoteCount] = applyCountComponent
+        byKind[OrderKinds.ManageSupplements] = supplementsComponent
+        byKind[OrderKinds.CreateCorrection] = correctionComponent
+        byKind[OrderKinds.Ingredients] = ingredientsComponent
+        return byKind
+    }
 
     Loader {
         id: overlayLoader
         active: overlayHost.request !== null
-        sourceComponent: overlayHost.request
-                         ? (overlayHost.extraComponents[overlayHost.request.kind] || overlayHost.components[overlayHost.request.kind])
-                         : null
+        sourceComponent: overlayHost.request ? overlayHost.components[overlayHost.request.kind] : null
         onLoaded: {
             item.request = overlayHost.request
             item.open()

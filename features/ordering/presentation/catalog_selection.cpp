@@ -137,7 +137,7 @@ QCoro::Task<std::optional<int>> CatalogSelection::showManualQuantityDialog(int q
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("initialQuantity"), quantity);
-    const QString overlayKind = QStringLiteral("manualQuantity");
+    const auto overlayKind = OrderKinds::Overlay::ManualQuantity;
     const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
@@ -174,7 +174,7 @@ QCoro::Task<PendingSelectionExitChoice> CatalogSelection::confirmPendingSelectio
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), QStringLiteral("Selection en cours"));
     properties.insert(QStringLiteral("text"), text);
-    const QString overlayKind = QStringLiteral("confirmExit");
+    const auto overlayKind = OrderKinds::Overlay::ConfirmExit;
     const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
     co_return answer && answer->toString() == QLatin1String("add") ? PendingSelectionExitChoice::add
                                                                    : PendingSelectionExitChoice::stay;
@@ -286,7 +286,7 @@ QCoro::Task<std::optional<double>> CatalogSelection::showRandomPriceDialog(Catal
                       QStringLiteral("Quantite selectionnee : %1").arg(quantity > 0 ? quantity : 1));
     properties.insert(QStringLiteral("fieldLabel"),
                       isPieceMode ? QStringLiteral("Montant unitaire / piece") : QStringLiteral("Montant unitaire"));
-    const QString overlayKind = QStringLiteral("randomPrice");
+    const auto overlayKind = OrderKinds::Overlay::RandomPrice;
     const OverlayRequest::Validator validator = validRandomPrice;
     const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties, validator);
     if (!answer)
@@ -340,7 +340,7 @@ QCoro::Task<std::optional<RoomSelectedSupplement>> CatalogSelection::resolveMand
     properties.insert(QStringLiteral("title"), QStringLiteral("Supplément obligatoire • ") + item.name);
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Choisissez le supplément obligatoire."));
     properties.insert(QStringLiteral("options"), rows);
-    const QString overlayKind = QStringLiteral("mandatorySupplement");
+    const auto overlayKind = OrderKinds::Overlay::MandatorySupplement;
     const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
     if (!answer || answer->toInt() < 0 || answer->toInt() >= options.size())
         co_return std::nullopt;
@@ -362,7 +362,7 @@ CatalogSelection::resolveMandatorySupplementAllocations(catalog::CatalogItem ite
         int count = 1;
         if (remaining > 1) {
             const auto properties = applyCountProperties(item.name, supplement->displayNameWithPrefix(), remaining);
-            const QString overlayKind = QStringLiteral("applySupplementCount");
+            const auto overlayKind = OrderKinds::Overlay::ApplySupplementCount;
             const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
             if (!guard.isMounted() || !answer || answer->toInt() < 1)
                 co_return std::nullopt;

@@ -4,29 +4,31 @@
 
 namespace orders {
 
+using OrderKinds::SessionAction;
+
 QList<ActionBarButton> actionBarButtons(const RoomTableState &session, bool hasOpenDineInTables)
 {
     const bool takeaway = session.sessionKind == OrderSessionKind::takeaway;
     QList<ActionBarButton> buttons;
     if (session.isSettled() && !session.isClosed)
-        buttons.append({QStringLiteral("Cloturer vers caisse"), QStringLiteral("close"), QStringLiteral("moveToInbox")});
+        buttons.append({QStringLiteral("Cloturer vers caisse"), SessionAction::CloseToCashRegister, QStringLiteral("moveToInbox")});
     else if (takeaway)
-        buttons.append({QStringLiteral("Annuler / effacer"), QStringLiteral("clear"), QStringLiteral("delete")});
+        buttons.append({QStringLiteral("Annuler / effacer"), SessionAction::Clear, QStringLiteral("delete")});
     else
-        buttons.append({QStringLiteral("Effacer"), QStringLiteral("clear"), QStringLiteral("delete"), canDelete(session)});
+        buttons.append({QStringLiteral("Effacer"), SessionAction::Clear, QStringLiteral("delete"), canDelete(session)});
     if (takeaway) {
-        buttons.append({QStringLiteral("Nom du client"), QStringLiteral("customerName"), QStringLiteral("person")});
-        buttons.append({QStringLiteral("Telephone du client"), QStringLiteral("customerPhone"), QStringLiteral("phone")});
-        buttons.append({QStringLiteral("Heure de livraison"), QStringLiteral("deliveryTime"), QStringLiteral("clock")});
-        buttons.append({QStringLiteral("Date de livraison"), QStringLiteral("deliveryDate"), QStringLiteral("calendar")});
-        buttons.append({QStringLiteral("Note"), QStringLiteral("note"), QStringLiteral("note")});
-        buttons.append({QStringLiteral("Ajouter a une table"), QStringLiteral("attach"), QStringLiteral("table"),
+        buttons.append({QStringLiteral("Nom du client"), SessionAction::CustomerName, QStringLiteral("person")});
+        buttons.append({QStringLiteral("Telephone du client"), SessionAction::CustomerPhone, QStringLiteral("phone")});
+        buttons.append({QStringLiteral("Heure de livraison"), SessionAction::DeliveryTime, QStringLiteral("clock")});
+        buttons.append({QStringLiteral("Date de livraison"), SessionAction::DeliveryDate, QStringLiteral("calendar")});
+        buttons.append({QStringLiteral("Note"), SessionAction::TableNote, QStringLiteral("note")});
+        buttons.append({QStringLiteral("Ajouter a une table"), SessionAction::Attach, QStringLiteral("table"),
                         hasOpenDineInTables});
     } else {
-        buttons.append({QStringLiteral("Note / libelle"), QStringLiteral("note"), QStringLiteral("note")});
-        buttons.append({QStringLiteral("Nombre de couverts"), QStringLiteral("covers"), QStringLiteral("group")});
+        buttons.append({QStringLiteral("Note / libelle"), SessionAction::TableNote, QStringLiteral("note")});
+        buttons.append({QStringLiteral("Nombre de couverts"), SessionAction::SetCovers, QStringLiteral("group")});
     }
-    buttons.append({QStringLiteral("Paiement et actions de fin"), QStringLiteral("end"), QStringLiteral("register"), true,
+    buttons.append({QStringLiteral("Paiement et actions de fin"), SessionAction::EndOfOrder, QStringLiteral("register"), true,
                     true});
     return buttons;
 }

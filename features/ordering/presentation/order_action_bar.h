@@ -1,5 +1,7 @@
 #pragma once
 
+#include "order_kinds.h"
+
 #include "features/orders/domain/room_table_state.h"
 
 #include <QList>
@@ -9,9 +11,7 @@ namespace orders {
 
 struct ActionBarButton {
     QString label;
-    // The page's action: "close", "clear", "customerName", "customerPhone", "deliveryTime",
-    // "deliveryDate", "note", "attach", "covers" or "end".
-    QString action;
+    OrderKinds::SessionAction action = OrderKinds::SessionAction::EndOfOrder;
     QString icon;
     bool enabled = true;
     bool filled = false;

@@ -80,7 +80,7 @@ QCoro::Task<void> OrderLineActions::decreaseOrDelete(RoomOrderLine line, bool re
                               : QStringLiteral("Cette ligne est encore en attente. La quantite passera de %1 a %2.")
                                     .arg(line.quantity)
                                     .arg(line.quantity - 1));
-        const QString overlayKind = QStringLiteral("confirmDecrease");
+        const auto overlayKind = OrderKinds::Overlay::ConfirmDecrease;
         const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
         if (!answer || !answer->toBool() || !guard.isMounted())
             co_return;
@@ -120,7 +120,7 @@ QCoro::Task<void> OrderLineActions::runDoubleTap(QString lineId)
     properties.insert(QStringLiteral("title"), shown.name);
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Actions rapides article"));
     properties.insert(QStringLiteral("options"), options);
-    const QString overlayKind = QStringLiteral("lineQuickActions");
+    const auto overlayKind = OrderKinds::Overlay::LineQuickActions;
     const auto guard = m_page.guard;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
@@ -158,7 +158,7 @@ QCoro::Task<void> OrderLineActions::runQuantity(QString lineId)
             return std::nullopt;
         return QStringLiteral("Entrez un nombre superieur a 0");
     };
-    const QString overlayKind = QStringLiteral("textInput");
+    const auto overlayKind = OrderKinds::Overlay::TextInput;
     const auto guard = m_page.guard;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties, validator);
     if (!answer || !guard.isMounted())

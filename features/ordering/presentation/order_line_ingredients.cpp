@@ -43,7 +43,7 @@ QCoro::Task<void> OrderLineActions::runIngredients(QString lineId)
     const auto sheet = std::make_shared<IngredientSheetModel>(candidates);
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.get()));
-    const QString overlayKind = QStringLiteral("ingredients");
+    const auto overlayKind = OrderKinds::Overlay::Ingredients;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     const auto adjustments = sheet->result();
     if (!answer || adjustments.isEmpty() || !guard.isMounted())
@@ -55,7 +55,7 @@ QCoro::Task<void> OrderLineActions::runIngredients(QString lineId)
         prompt.insert(QStringLiteral("valueLine"),
                       QStringLiteral("La modification ingredient sera appliquee sur %1 article(s)."));
         prompt.insert(QStringLiteral("zeroAction"), QStringLiteral("Annuler la modification"));
-        const QString countKind = QStringLiteral("applySupplementCount");
+        const auto countKind = OrderKinds::Overlay::ApplySupplementCount;
         const auto count = co_await m_page.overlays()->ask(countKind, prompt);
         if (!count || count->toInt() == 0 || !guard.isMounted())
             co_return;

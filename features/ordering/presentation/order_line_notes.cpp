@@ -58,7 +58,7 @@ QCoro::Task<void> OrderLineActions::runActions(QString lineId)
     properties.insert(QStringLiteral("title"), line->name);
     properties.insert(QStringLiteral("subtitle"), QStringLiteral("Modifier article"));
     properties.insert(QStringLiteral("options"), options);
-    const QString overlayKind = QStringLiteral("lineActions");
+    const auto overlayKind = OrderKinds::Overlay::LineActions;
     const auto guard = m_page.guard;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted() || answer->toInt() > 3)
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<int>> OrderLineActions::askNoteApplyQuantity(RoomOrder
     properties.insert(QStringLiteral("zeroLine"), QStringLiteral("Aucune note ne sera appliquee."));
     properties.insert(QStringLiteral("zeroAction"), QStringLiteral("Annuler la note"));
     properties.insert(QStringLiteral("closeLabel"), QStringLiteral("Fermer"));
-    const QString overlayKind = QStringLiteral("applyNoteCount");
+    const auto overlayKind = OrderKinds::Overlay::ApplyNoteCount;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
@@ -115,7 +115,7 @@ QCoro::Task<void> OrderLineActions::runNote(QString lineId, bool manual)
     QVariantMap properties;
     properties.insert(QStringLiteral("currentNote"), line.note.value_or(QString()));
     properties.insert(QStringLiteral("notes"), notes);
-    const QString overlayKind = manual ? QStringLiteral("manualNote") : QStringLiteral("quickNote");
+    const auto overlayKind = manual ? OrderKinds::Overlay::ManualNote : OrderKinds::Overlay::QuickNote;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
         co_return;

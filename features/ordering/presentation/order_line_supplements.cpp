@@ -100,7 +100,7 @@ QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
     const auto sheet = std::make_shared<SupplementsSheetModel>(line.mergedDisplayName(), options, line.optionalSupplements());
     QVariantMap properties;
     properties.insert(QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet.get()));
-    const QString overlayKind = QStringLiteral("manageSupplements");
+    const auto overlayKind = OrderKinds::Overlay::ManageSupplements;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
         co_return;
@@ -109,7 +109,7 @@ QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
         co_return;
     qint64 applyQuantity = 1;
     if (line.quantity > 1) {
-        const QString countKind = QStringLiteral("applySupplementCount");
+        const auto countKind = OrderKinds::Overlay::ApplySupplementCount;
         const auto count = co_await m_page.overlays()->ask(countKind, supplementApplyProperties(line.quantity));
         if (!count || count->toInt() == 0 || !guard.isMounted())
             co_return;
@@ -126,7 +126,7 @@ QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
         }
         co_return;
     }
-    const QString confirmKind = QStringLiteral("createCorrection");
+    const auto confirmKind = OrderKinds::Overlay::CreateCorrection;
     const QString confirmTitle = QStringLiteral("Creer une correction de supplements");
     const QString confirmText = QStringLiteral("Cette ligne a deja ete envoyee. La modification va creer une correction "
                                                "pour %1 article(s) sans toucher a la ligne deja envoyee.")

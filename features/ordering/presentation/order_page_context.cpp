@@ -41,7 +41,7 @@ RoomTableState OrderPageContext::latestSession() const
     return session.value_or(RoomTableState{});
 }
 
-QCoro::Task<bool> OrderPageContext::askConfirm(QString kind, QString title, QString text)
+QCoro::Task<bool> OrderPageContext::askConfirm(OrderKinds::Overlay kind, QString title, QString text)
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), title);
@@ -52,7 +52,7 @@ QCoro::Task<bool> OrderPageContext::askConfirm(QString kind, QString title, QStr
 
 QCoro::Task<bool> OrderPageContext::askYesNo(QString title, QString text)
 {
-    const QString kind = QStringLiteral("yesNo");
+    const auto kind = OrderKinds::Overlay::YesNo;
     co_return co_await askConfirm(kind, title, text);
 }
 
@@ -76,7 +76,7 @@ QCoro::Task<bool> OrderPageContext::confirmScheduledPrintChange(bool regenerate)
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), QStringLiteral("Impression programmee"));
     properties.insert(QStringLiteral("text"), text);
-    const QString overlayKind = QStringLiteral("scheduledPrintChange");
+    const auto overlayKind = OrderKinds::Overlay::ScheduledPrintChange;
     const auto shown = guard;
     const auto answer = co_await m_overlays->ask(overlayKind, properties);
     co_return answer && answer->toBool() && shown.isMounted();

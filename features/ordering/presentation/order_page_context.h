@@ -60,7 +60,7 @@ public:
     void close() const { m_hooks.close(); }
 
     // A two-answer dialog of the given kind: true for its second answer.
-    QCoro::Task<bool> askConfirm(QString kind, QString title, QString text);
+    QCoro::Task<bool> askConfirm(OrderKinds::Overlay kind, QString title, QString text);
     QCoro::Task<bool> askYesNo(QString title, QString text);
     // False when the change was not run. The scheduled tickets are replaced (or cancelled)
     // by the production service, even when the page closed during the change.

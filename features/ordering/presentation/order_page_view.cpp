@@ -10,6 +10,8 @@
 
 namespace orders {
 
+using OrderKinds::PrintMenuAction;
+
 namespace {
 
 QString plural(int count, const QString &word, const QString &tail)
@@ -143,13 +145,13 @@ QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const Orde
     if (plates > 0)
         entries.append({plates == 1 ? QStringLiteral("Reclamer la suite")
                                     : QStringLiteral("Reclamer la suite (%1)").arg(plates),
-                        QStringLiteral("claim_suite"), !flags.kitchen && !print.kitchenBusy()});
+                        PrintMenuAction::ClaimSuite, !flags.kitchen && !print.kitchenBusy()});
     const int scheduled = print.summary.scheduledCount;
     if (scheduled > 0)
         entries.append({scheduled == 1 ? QStringLiteral("Imprimer maintenant")
                                        : QStringLiteral("Imprimer maintenant (%1)").arg(scheduled),
-                        QStringLiteral("print_scheduled_now"), !flags.bar && !flags.kitchen});
-    const auto retry = [&](const QList<FailedPrintRetryCandidate> &candidates, const QString &word, const QString &value,
+                        PrintMenuAction::PrintScheduledNow, !flags.bar && !flags.kitchen});
+    const auto retry = [&](const QList<FailedPrintRetryCandidate> &candidates, const QString &word, PrintMenuAction value,
                            bool flag) {
         const auto n = candidates.size();
         if (n > 0)
@@ -157,15 +159,15 @@ QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const Orde
                                    : QStringLiteral("Retenter impressions %1 (%2)").arg(word).arg(n),
                             value, !flag});
     };
-    retry(print.barCandidates, QStringLiteral("bar"), QStringLiteral("retry_bar_print"), flags.bar);
-    retry(print.kitchenCandidates, QStringLiteral("cuisine"), QStringLiteral("retry_kitchen_print"), flags.kitchen);
-    entries.append({QStringLiteral("Envoyer bar"), QStringLiteral("bar"),
+    retry(print.barCandidates, QStringLiteral("bar"), PrintMenuAction::RetryBar, flags.bar);
+    retry(print.kitchenCandidates, QStringLiteral("cuisine"), PrintMenuAction::RetryKitchen, flags.kitchen);
+    entries.append({QStringLiteral("Envoyer bar"), PrintMenuAction::SendBar,
                     !flags.bar && !pendingLinesForRole(session, catalog::PrinterRole::bar).isEmpty() && !print.barBusy()});
-    entries.append({QStringLiteral("Envoyer cuisine"), QStringLiteral("kitchen"),
+    entries.append({QStringLiteral("Envoyer cuisine"), PrintMenuAction::SendKitchen,
                     !flags.kitchen && !pendingLinesForRole(session, catalog::PrinterRole::cuisine).isEmpty() &&
                         !print.kitchenBusy()});
-    entries.append({QStringLiteral("Note"), QStringLiteral("note"), !flags.cash});
-    entries.append({QStringLiteral("Imprimer duplicata"), QStringLiteral("note_duplicate"), !flags.cash});
+    entries.append({QStringLiteral("Note"), PrintMenuAction::PrintNote, !flags.cash});
+    entries.append({QStringLiteral("Imprimer duplicata"), PrintMenuAction::PrintDuplicate, !flags.cash});
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "order_kinds.h"
 #include "order_print_state.h"
 
 #include "features/orders/domain/room_table_state.h"
@@ -61,7 +62,7 @@ SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFli
 
 struct PrintMenuEntry {
     QString label;
-    QString value;
+    OrderKinds::PrintMenuAction value = OrderKinds::PrintMenuAction::PrintNote;
     bool enabled = false;
 };
 struct PrintMenuFlags {

@@ -46,7 +46,7 @@ void OrderSendMenu::refresh()
     if (m_page.session)
         for (const auto &entry : printMenuEntries(m_page.latestSession(), m_page.print, m_flags))
             shown.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                                     {QStringLiteral("value"), entry.value},
+                                     {QStringLiteral("value"), int(entry.value)},
                                      {QStringLiteral("enabled"), entry.enabled && enabled}});
     if (label.buttonText == m_label.buttonText && label.badgeCount == m_label.badgeCount
         && label.isActive == m_label.isActive && enabled == m_menuEnabled && shown == m_entries)
@@ -63,7 +63,7 @@ QCoro::Task<std::optional<ProductionPrintScheduleChoice>> OrderSendMenu::askProd
     if (options.isEmpty())
         co_return ProductionPrintScheduleChoice{};
     const auto properties = scheduleSheetProperties(session, options);
-    const QString overlayKind = QStringLiteral("productionSchedule");
+    const auto overlayKind = OrderKinds::Overlay::ProductionSchedule;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
@@ -111,24 +111,35 @@ QCoro::Task<void> OrderSendMenu::runSend()
     co_await runWhileFlagged(m_sendAll, send);
 }
 
-QCoro::Task<void> OrderSendMenu::runEntry(QString value)
+QCoro::Task<void> OrderSendMenu::runEntry(OrderKinds::PrintMenuAction action)
 {
-    if (value == QLatin1String("bar"))
+    using Action = OrderKinds::PrintMenuAction;
+    switch (action) {
+    case Action::SendBar:
         co_await runRoleSend(PrinterRole::bar);
-    else if (value == QLatin1String("kitchen"))
+        break;
+    case Action::SendKitchen:
         co_await runRoleSend(PrinterRole::cuisine);
-    else if (value == QLatin1String("claim_suite"))
+        break;
+    case Action::ClaimSuite:
         co_await runSuiteClaim();
-    else if (value == QLatin1String("print_scheduled_now"))
+        break;
+    case Action::PrintScheduledNow:
         co_await runPrintScheduledNow();
-    else if (value == QLatin1String("retry_bar_print"))
+        break;
+    case Action::RetryBar:
         co_await runRetry(PrinterRole::bar);
-    else if (value == QLatin1String("retry_kitchen_print"))
+        break;
+    case Action::RetryKitchen:
         co_await runRetry(PrinterRole::cuisine);
-    else if (value == QLatin1String("note"))
+        break;
+    case Action::PrintNote:
         co_await runNote(false);
-    else if (value == QLatin1String("note_duplicate"))
+        break;
+    case Action::PrintDuplicate:
         co_await runNote(true);
+        break;
+    }
 }
 
 QCoro::Task<void> OrderSendMenu::runRoleSend(PrinterRole role)

@@ -28,7 +28,7 @@ class OrderSendMenu : public QObject {
     Q_PROPERTY(int badgeCount READ badgeCount NOTIFY changed)
     Q_PROPERTY(bool sendActive READ sendActive NOTIFY changed)
     Q_PROPERTY(bool menuEnabled READ menuEnabled NOTIFY changed)
-    // {label, value, enabled}
+    // {label, value (an OrderKinds.PrintMenuAction), enabled}
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
 
 public:
@@ -44,10 +44,10 @@ public:
     void refresh();
 
     Q_INVOKABLE void send() { runSend(); }
-    Q_INVOKABLE void choose(const QString &value) { runEntry(value); }
+    Q_INVOKABLE void choose(orders::OrderKinds::PrintMenuAction action) { runEntry(action); }
 
     QCoro::Task<void> runSend();
-    QCoro::Task<void> runEntry(QString value);
+    QCoro::Task<void> runEntry(OrderKinds::PrintMenuAction action);
 
 signals:
     void changed();

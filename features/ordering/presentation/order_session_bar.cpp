@@ -10,6 +10,8 @@
 
 namespace orders {
 
+using OrderKinds::SessionAction;
+
 namespace {
 
 std::optional<RoomTableState> findTable(const std::shared_ptr<RoomOrderController> &controller, const QString &id)
@@ -34,7 +36,7 @@ void OrderSessionBar::refresh()
         const bool openTables = !providers->read(openRoomTablesProvider).isEmpty();
         for (const auto &button : actionBarButtons(*m_page.session, openTables))
             shown.append(QVariantMap{{QStringLiteral("label"), button.label},
-                                     {QStringLiteral("action"), button.action},
+                                     {QStringLiteral("action"), int(button.action)},
                                      {QStringLiteral("icon"), button.icon},
                                      {QStringLiteral("enabled"), button.enabled},
                                      {QStringLiteral("filled"), button.filled}});
@@ -104,7 +106,7 @@ QCoro::Task<void> OrderSessionBar::runEndOfOrder()
 
 QCoro::Task<std::optional<QString>> OrderSessionBar::askText(QVariantMap properties)
 {
-    const QString overlayKind = QStringLiteral("textInput");
+    const auto overlayKind = OrderKinds::Overlay::TextInput;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer)
         co_return std::nullopt;
@@ -112,24 +114,36 @@ QCoro::Task<std::optional<QString>> OrderSessionBar::askText(QVariantMap propert
     co_return answer->toString().trimmed();
 }
 
-QCoro::Task<void> OrderSessionBar::runAction(QString action)
+QCoro::Task<void> OrderSessionBar::runAction(OrderKinds::SessionAction action)
 {
     if (!m_page.session)
         co_return;
-    if (action == QLatin1String("close"))
+    switch (action) {
+    case SessionAction::CloseToCashRegister:
         co_await runCloseToCashRegister();
-    else if (action == QLatin1String("end"))
+        break;
+    case SessionAction::EndOfOrder:
         co_await runEndOfOrder();
-    else if (action == QLatin1String("clear"))
+        break;
+    case SessionAction::Clear:
         co_await runClear();
-    else if (action == QLatin1String("covers"))
+        break;
+    case SessionAction::SetCovers:
         co_await runCovers();
-    else if (action == QLatin1String("attach"))
+        break;
+    case SessionAction::Attach:
         co_await runAttach();
-    else if (action == QLatin1String("deliveryTime") || action == QLatin1String("deliveryDate"))
-        co_await runDeliveryChange(action == QLatin1String("deliveryTime"));
-    else
+        break;
+    case SessionAction::DeliveryTime:
+    case SessionAction::DeliveryDate:
+        co_await runDeliveryChange(action == SessionAction::DeliveryTime);
+        break;
+    case SessionAction::TableNote:
+    case SessionAction::CustomerName:
+    case SessionAction::CustomerPhone:
         co_await runTextSetter(action);
+        break;
+    }
 }
 
 QCoro::Task<void> OrderSessionBar::runClear()
@@ -163,20 +177,20 @@ QCoro::Task<void> OrderSessionBar::runClear()
         m_page.close();
 }
 
-QCoro::Task<void> OrderSessionBar::runTextSetter(QString action)
+QCoro::Task<void> OrderSessionBar::runTextSetter(OrderKinds::SessionAction action)
 {
     const auto session = *m_page.session;
     QVariantMap properties;
-    if (action == QLatin1String("note")) {
+    if (action == SessionAction::TableNote) {
         properties = {{QStringLiteral("title"), QStringLiteral("Note / libelle de table")},
                       {QStringLiteral("label"), QStringLiteral("Exemple : Terrasse, VIP, Famille")},
                       {QStringLiteral("value"), session.tableNote.value_or(QString())}};
-    } else if (action == QLatin1String("customerName")) {
+    } else if (action == SessionAction::CustomerName) {
         properties = {{QStringLiteral("title"), QStringLiteral("Nom du client")},
                       {QStringLiteral("label"), QStringLiteral("Client")},
                       {QStringLiteral("hint"), QStringLiteral("Exemple : Martin Dupont")},
                       {QStringLiteral("value"), session.customerName.value_or(QString())}};
-    } else if (action == QLatin1String("customerPhone")) {
+    } else if (action == SessionAction::CustomerPhone) {
         properties = {{QStringLiteral("title"), QStringLiteral("Telephone du client")},
                       {QStringLiteral("label"), QStringLiteral("Telephone")},
                       {QStringLiteral("hint"), QStringLiteral("Exemple : 06 12 34 56 78")},
@@ -194,9 +208,9 @@ QCoro::Task<void> OrderSessionBar::runTextSetter(QString action)
     const QString value = *text;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, value, action]() -> QCoro::Task<void> {
         SessionLifecycleActions lifecycle(controller);
-        if (action == QLatin1String("note"))
+        if (action == SessionAction::TableNote)
             co_await controller->setTableNote(tableId, value);
-        else if (action == QLatin1String("customerName"))
+        else if (action == SessionAction::CustomerName)
             co_await lifecycle.setCustomerName(tableId, value);
         else
             co_await lifecycle.setCustomerPhone(tableId, value);
@@ -208,7 +222,7 @@ QCoro::Task<void> OrderSessionBar::runCovers()
 {
     QVariantMap properties;
     properties.insert(QStringLiteral("covers"), m_page.session->covers);
-    const QString overlayKind = QStringLiteral("covers");
+    const auto overlayKind = OrderKinds::Overlay::Covers;
     const auto guard = m_page.guard;
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || !guard.isMounted())
@@ -230,7 +244,7 @@ QCoro::Task<void> OrderSessionBar::runAttach()
     properties.insert(QStringLiteral("subtitle"),
                       QStringLiteral("Les lignes emportees garderont leurs prix et TVA a emporter."));
     properties.insert(QStringLiteral("options"), rows);
-    const QString overlayKind = QStringLiteral("selectTable");
+    const auto overlayKind = OrderKinds::Overlay::SelectTable;
     const auto guard = m_page.guard;
     const auto s = m_page.services();
     const QString tableId = m_page.tableId;
@@ -255,7 +269,7 @@ QCoro::Task<void> OrderSessionBar::runDeliveryChange(bool time)
     properties.insert(QStringLiteral("label"), time ? QStringLiteral("HH:mm") : QStringLiteral("JJ/MM/AAAA"));
     properties.insert(QStringLiteral("value"), time ? base.toString(QStringLiteral("HH:mm"))
                                                     : base.toString(QStringLiteral("dd/MM/yyyy")));
-    const QString overlayKind = QStringLiteral("textInput");
+    const auto overlayKind = OrderKinds::Overlay::TextInput;
     const auto guard = m_page.guard;
     const OverlayRequest::Validator validator = [time, started](const QVariant &value) -> std::optional<QString> {
         const QString text = value.toString().trimmed();

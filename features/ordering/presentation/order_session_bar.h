@@ -19,7 +19,7 @@ class OrderSessionBar : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the order page")
-    // {label, action, icon, enabled, filled}
+    // {label, action (an OrderKinds.SessionAction), icon, enabled, filled}
     Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed)
 
 public:
@@ -32,9 +32,9 @@ public:
     Q_INVOKABLE bool showsArrows(double width, double offset, double maxExtent) const;
     Q_INVOKABLE bool canScrollLeft(double offset) const;
     Q_INVOKABLE bool canScrollRight(double offset, double maxExtent) const;
-    Q_INVOKABLE void trigger(const QString &action) { runAction(action); }
+    Q_INVOKABLE void trigger(orders::OrderKinds::SessionAction action) { runAction(action); }
 
-    QCoro::Task<void> runAction(QString action);
+    QCoro::Task<void> runAction(OrderKinds::SessionAction action);
     QCoro::Task<void> runCloseToCashRegister();
     // The payment's end-of-order sheet, or the cancel of an empty session.
     QCoro::Task<void> runEndOfOrder();
@@ -44,7 +44,7 @@ signals:
 
 private:
     QCoro::Task<void> runClear();
-    QCoro::Task<void> runTextSetter(QString action);
+    QCoro::Task<void> runTextSetter(OrderKinds::SessionAction action);
     QCoro::Task<void> runCovers();
     QCoro::Task<void> runAttach();
     QCoro::Task<void> runDeliveryChange(bool time);

@@ -7,8 +7,8 @@
 
 namespace orders {
 
-OverlayRequest::OverlayRequest(QString kind, QVariantMap properties, Validator validator, QObject *parent)
-    : QObject(parent), m_kind(std::move(kind)), m_properties(std::move(properties)), m_validator(std::move(validator))
+OverlayRequest::OverlayRequest(OrderKinds::Overlay kind, QVariantMap properties, Validator validator, QObject *parent)
+    : QObject(parent), m_kind(kind), m_properties(std::move(properties)), m_validator(std::move(validator))
 {
 }
 
@@ -56,12 +56,12 @@ void OverlayChannel::closeAll()
         m_current->dismiss();
 }
 
-QCoro::Task<std::optional<QVariant>> OverlayChannel::ask(QString kind, QVariantMap properties,
+QCoro::Task<std::optional<QVariant>> OverlayChannel::ask(OrderKinds::Overlay kind, QVariantMap properties,
                                                           OverlayRequest::Validator validator)
 {
     closeAll();
     // The request outlives the channel while its flow still holds the answer.
-    auto request = std::make_shared<OverlayRequest>(std::move(kind), std::move(properties), std::move(validator));
+    auto request = std::make_shared<OverlayRequest>(kind, std::move(properties), std::move(validator));
     QPointer<OverlayChannel> self(this);
     QQmlEngine::setObjectOwnership(request.get(), QQmlEngine::CppOwnership);
     m_current = request.get();

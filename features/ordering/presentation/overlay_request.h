@@ -1,5 +1,7 @@
 #pragma once
 
+#include "order_kinds.h"
+
 #include "core/async/deferred.h"
 
 #include <QObject>
@@ -20,7 +22,7 @@ class OverlayRequest : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the view models")
-    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(orders::OrderKinds::Overlay kind READ kind CONSTANT)
     Q_PROPERTY(QVariantMap properties READ properties CONSTANT)
     // Set when the answer was refused; the overlay stays open.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -29,9 +31,9 @@ public:
     // Returns the error to show for a refused answer, or nothing to accept it.
     using Validator = std::function<std::optional<QString>(const QVariant &)>;
 
-    OverlayRequest(QString kind, QVariantMap properties, Validator validator = {}, QObject *parent = nullptr);
+    OverlayRequest(OrderKinds::Overlay kind, QVariantMap properties, Validator validator = {}, QObject *parent = nullptr);
 
-    QString kind() const { return m_kind; }
+    OrderKinds::Overlay kind() const { return m_kind; }
     QVariantMap properties() const { return m_properties; }
     QString errorText() const { return m_errorText; }
     bool isSettled() const { return m_answer.isSettled(); }
@@ -49,7 +51,7 @@ signals:
     void settled();
 
 private:
-    QString m_kind;
+    OrderKinds::Overlay m_kind;
     QVariantMap m_properties;
     Validator m_validator;
     QString m_errorText;
@@ -80,7 +82,7 @@ public:
     ~OverlayChannel() override;
 
     // Nothing when dismissed or when the channel closed meanwhile.
-    QCoro::Task<std::optional<QVariant>> ask(QString kind, QVariantMap properties,
+    QCoro::Task<std::optional<QVariant>> ask(OrderKinds::Overlay kind, QVariantMap properties,
                                               OverlayRequest::Validator validator = {});
     OverlayRequest *current() const { return m_current; }
     // Dismisses the open overlay, if any.

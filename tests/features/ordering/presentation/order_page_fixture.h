@@ -14,6 +14,7 @@
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 
+#include <QMetaEnum>
 #include <QTimer>
 
 #include <deque>
@@ -113,7 +114,7 @@ public:
     explicit OverlayScript(orders::OverlayChannel *channel)
     {
         QObject::connect(channel, &orders::OverlayChannel::requested, channel, [this](orders::OverlayRequest *request) {
-            asked.append(request->kind());
+            asked.append(kindName(request->kind()));
             askedProperties.append(request->properties());
             if (m_answers.empty())
                 return;
@@ -140,8 +141,17 @@ public:
         return then([](orders::OverlayRequest &r) { r.dismiss(); });
     }
 
+    // The kinds asked, named as their enumerators with a small first letter: "quickNote".
     QStringList asked;
     QList<QVariantMap> askedProperties;
+
+    static QString kindName(orders::OrderKinds::Overlay kind)
+    {
+        QString name = QString::fromLatin1(QMetaEnum::fromType<orders::OrderKinds::Overlay>().valueToKey(int(kind)));
+        if (!name.isEmpty())
+            name[0] = name[0].toLower();
+        return name;
+    }
 
 private:
     std::deque<Answer> m_answers;

@@ -256,7 +256,7 @@ TEST_F(OrderPageTest, RetriedJobMarksOnlyItsOwnLines)
     EXPECT_EQ(page->sendMenu()->buttonText(), "Impression a retenter");
     EXPECT_EQ(page->sendMenu()->badgeCount(), 2);
 
-    testsupport::runTask(page->sendMenu()->runEntry("retry_kitchen_print"));
+    testsupport::runTask(page->sendMenu()->runEntry(OrderKinds::PrintMenuAction::RetryKitchen));
     EXPECT_EQ(printer->retried, QStringList({"j1", "j2"}));
     EXPECT_TRUE(messages().contains("2 impressions retentees avec succes."));
     EXPECT_EQ(pendingIds(tableId), QStringList({ids[1]}));
@@ -361,13 +361,13 @@ TEST_F(OrderPageTest, RoleSendIsRefusedWhileItsTicketIsOnItsWay)
     setCloudJobs({job});
     attach(tableId);
     EXPECT_EQ(page->sendMenu()->buttonText(), "En cours");
-    testsupport::runTask(page->sendMenu()->runEntry("bar"));
+    testsupport::runTask(page->sendMenu()->runEntry(OrderKinds::PrintMenuAction::SendBar));
     EXPECT_TRUE(messages().contains("Ticket bar deja en cours d'impression."));
     EXPECT_TRUE(printer->roleCalls.isEmpty());
 
     setCloudJobs({});
     const QStringList pending = pendingIds(tableId);
-    testsupport::runTask(page->sendMenu()->runEntry("bar"));
+    testsupport::runTask(page->sendMenu()->runEntry(OrderKinds::PrintMenuAction::SendBar));
     ASSERT_EQ(printer->roleCalls.size(), 1);
     EXPECT_EQ(printer->roleCalls.front().lineIds, pending);
     EXPECT_TRUE(pendingIds(tableId).isEmpty());
@@ -380,8 +380,8 @@ TEST_F(OrderPageTest, ANoteThatCannotBePrintedSaysSo)
     addLine(tableId, "Biere", {"bar"});
     attach(tableId);
     printer->cashReceiptError = docdb::CloudError::store(docdb::codes::unavailable, QStringLiteral("connection closed"));
-    testsupport::runTask(page->sendMenu()->runEntry("note"));
-    testsupport::runTask(page->sendMenu()->runEntry("note_duplicate"));
+    testsupport::runTask(page->sendMenu()->runEntry(OrderKinds::PrintMenuAction::PrintNote));
+    testsupport::runTask(page->sendMenu()->runEntry(OrderKinds::PrintMenuAction::PrintDuplicate));
     EXPECT_EQ(printer->cashReceipts, 2);
     EXPECT_TRUE(messages().contains(
         "Note non imprimee : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."))
@@ -390,7 +390,7 @@ TEST_F(OrderPageTest, ANoteThatCannotBePrintedSaysSo)
         "Duplicata non imprime : Serveur injoignable : l'appareil est hors ligne ou le serveur est arrete."));
 
     printer->cashReceiptError.reset();
-    testsupport::runTask(page->sendMenu()->runEntry("note"));
+    testsupport::runTask(page->sendMenu()->runEntry(OrderKinds::PrintMenuAction::PrintNote));
     EXPECT_TRUE(messages().contains("Note imprimee."));
 }
 
@@ -400,9 +400,9 @@ TEST_F(OrderPageTest, SessionBarEditsNoteAndCovers)
     attach(tableId);
     orderstest::OverlayScript answers(page->overlays());
     answers.answer("  Terrasse ").answer(14).dismiss();
-    testsupport::runTask(page->sessionBar()->runAction("note"));
-    testsupport::runTask(page->sessionBar()->runAction("covers"));
-    testsupport::runTask(page->sessionBar()->runAction("note"));
+    testsupport::runTask(page->sessionBar()->runAction(OrderKinds::SessionAction::TableNote));
+    testsupport::runTask(page->sessionBar()->runAction(OrderKinds::SessionAction::SetCovers));
+    testsupport::runTask(page->sessionBar()->runAction(OrderKinds::SessionAction::TableNote));
     EXPECT_EQ(answers.asked, QStringList({"textInput", "covers", "textInput"}));
     EXPECT_EQ(answers.askedProperties[1].value("covers"), 0);
     const auto state = stored(tableId);

@@ -137,7 +137,7 @@ TEST(OrderPageView, PrintMenuWithAFailedKitchenPrint)
     auto session = table().copyWith({.lines = QList<RoomOrderLine>{line("a", 1, RoomLineSendStatus::pending, {"bar"}),
                                                                    line("b", 1)}});
     QStringList shown;
-    QStringList enabled;
+    QList<OrderKinds::PrintMenuAction> enabled;
     for (const auto &entry : printMenuEntries(session, print, {})) {
         shown << entry.label;
         if (entry.enabled)
@@ -145,7 +145,9 @@ TEST(OrderPageView, PrintMenuWithAFailedKitchenPrint)
     }
     EXPECT_EQ(shown, QStringList({"Imprimer maintenant (2)", "Retenter impression cuisine", "Envoyer bar",
                                   "Envoyer cuisine", "Note", "Imprimer duplicata"}));
-    EXPECT_EQ(enabled, QStringList({"print_scheduled_now", "retry_kitchen_print", "bar", "note", "note_duplicate"}));
+    using Action = OrderKinds::PrintMenuAction;
+    EXPECT_EQ(enabled, QList<Action>({Action::PrintScheduledNow, Action::RetryKitchen, Action::SendBar, Action::PrintNote,
+                                      Action::PrintDuplicate}));
 }
 
 TEST(OrderPageView, ScheduleOptions)

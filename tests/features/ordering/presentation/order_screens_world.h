@@ -26,6 +26,7 @@
 
 #include "support/run_task.h"
 
+#include <QMetaEnum>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -208,9 +209,17 @@ class OverlayRequests : public QObject {
     Q_OBJECT
 
 public:
+    // `kind` names an overlay kind with a small first letter: "covers", "quickNote".
     Q_INVOKABLE QObject *make(const QString &kind, const QVariantMap &properties)
     {
-        return new orders::OverlayRequest(kind, properties, {}, this);
+        QByteArray key = kind.toLatin1();
+        if (!key.isEmpty())
+            key[0] = char(QChar::toUpper(key[0]));
+        bool known = false;
+        const int value = QMetaEnum::fromType<orders::OrderKinds::Overlay>().keyToValue(key.constData(), &known);
+        if (!known)
+            qFatal("no overlay kind %s", key.constData());
+        return new orders::OverlayRequest(orders::OrderKinds::Overlay(value), properties, {}, this);
     }
     // The ingredients of a burger: tomato, onion and lettuce.
     Q_INVOKABLE QObject *makeIngredientsRequest()
@@ -222,7 +231,7 @@ public:
         const QList<orders::ConstituentGroup> groups{{QStringLiteral("line:b"), QStringLiteral("Burger"), burger.constituents}};
         auto *sheet = new orders::IngredientSheetModel(orders::ingredientAdjustmentCandidates(burger, groups), this);
         sheet->toggle(0);
-        return new orders::OverlayRequest(QStringLiteral("ingredients"),
+        return new orders::OverlayRequest(orders::OrderKinds::Overlay::Ingredients,
                                           {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}}, {}, this);
     }
     // The supplements sheet of a burger that already has a cheddar.
@@ -236,7 +245,7 @@ public:
                                                             option(QStringLiteral("Bacon"), 2.0),
                                                             option(QStringLiteral("Oignons frits"), 0.5)};
         auto *sheet = new orders::SupplementsSheetModel(QStringLiteral("Burger maison"), options, {options[0]}, this);
-        return new orders::OverlayRequest(QStringLiteral("manageSupplements"),
+        return new orders::OverlayRequest(orders::OrderKinds::Overlay::ManageSupplements,
                                           {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}}, {}, this);
     }
 };
