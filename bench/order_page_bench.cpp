@@ -140,10 +140,10 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
         job.status = job.status == printing::PrinterQueuedJobStatus::failed ? printing::PrinterQueuedJobStatus::sent
                                                                            : printing::PrinterQueuedJobStatus::failed;
         bench.container.invalidate(printing::printerQueuedJobsForTableProvider(kTable));
-        benchmark::DoNotOptimize(page.chips());
+        benchmark::DoNotOptimize(page.chips()->rowCount());
         benchmark::DoNotOptimize(page.sections()->rowCount());
-        benchmark::DoNotOptimize(page.sessionBar()->buttons());
-        benchmark::DoNotOptimize(page.sendMenu()->entries());
+        benchmark::DoNotOptimize(page.sessionBar()->buttons()->rowCount());
+        benchmark::DoNotOptimize(page.sendMenu()->entries()->rowCount());
         benchmark::DoNotOptimize(page.sendMenu()->buttonText());
     }
     if (rebuilt.size() < int(state.iterations()))

@@ -61,9 +61,9 @@ Page {
                     Repeater {
                         model: pageModel.chips
                         delegate: InfoChip {
-                            required property var modelData
-                            label: modelData.label
-                            tone: modelData.tone
+                            required property var model
+                            label: model.label
+                            tone: model.tone
                         }
                     }
                 }
@@ -217,13 +217,12 @@ Page {
                 Repeater {
                     model: pageModel.sendMenu.entries
                     delegate: MenuItem {
-                        required property var modelData
-                        text: modelData.label
-                        enabled: modelData.enabled
-                        // The entries are rebuilt as the action starts, destroying this item
-                        // before the menu hears of the choice: close it first.
+                        required property var model
+                        text: model.label
+                        enabled: model.enabled
+                        // The entries change as the action starts: close the menu first.
                         onTriggered: {
-                            const value = modelData.value
+                            const value = model.value
                             printMenu.close()
                             pageModel.sendMenu.choose(value)
                         }

@@ -27,12 +27,12 @@ RowLayout {
         clip: true
         model: actionBar.bar.buttons
         delegate: OrderButton {
-            required property var modelData
-            text: modelData.label
-            enabled: modelData.enabled
-            filled: modelData.filled
-            ToolTip.text: modelData.label
-            onClicked: actionBar.bar.trigger(modelData.action)
+            required property var model
+            text: model.label
+            enabled: model.enabled
+            filled: model.filled
+            ToolTip.text: model.label
+            onClicked: actionBar.bar.trigger(model.action)
         }
         Behavior on contentX { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
     }

@@ -45,15 +45,16 @@ void OrderSendMenu::refresh()
     QVariantList shown;
     if (m_page.session)
         for (const auto &entry : printMenuEntries(m_page.latestSession(), m_page.print, m_flags))
-            shown.append(QVariantMap{{QStringLiteral("label"), entry.label},
+            shown.append(QVariantMap{{QStringLiteral("id"), QString::number(int(entry.value))},
+                                     {QStringLiteral("label"), entry.label},
                                      {QStringLiteral("value"), int(entry.value)},
                                      {QStringLiteral("enabled"), entry.enabled && enabled}});
+    m_entries.setRows(shown);
     if (label.buttonText == m_label.buttonText && label.badgeCount == m_label.badgeCount
-        && label.isActive == m_label.isActive && enabled == m_menuEnabled && shown == m_entries)
+        && label.isActive == m_label.isActive && enabled == m_menuEnabled)
         return;
     m_label = label;
     m_menuEnabled = enabled;
-    m_entries = shown;
     emit changed();
 }
 

@@ -3,9 +3,10 @@
 #include "order_page_context.h"
 #include "order_page_view.h"
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -28,8 +29,8 @@ class OrderSendMenu : public QObject {
     Q_PROPERTY(int badgeCount READ badgeCount NOTIFY changed)
     Q_PROPERTY(bool sendActive READ sendActive NOTIFY changed)
     Q_PROPERTY(bool menuEnabled READ menuEnabled NOTIFY changed)
-    // {label, value (an OrderKinds.PrintMenuAction), enabled}
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // {id, label, value (an OrderKinds.PrintMenuAction), enabled}
+    Q_PROPERTY(kit::MapRowsModel *entries READ entries CONSTANT)
 
 public:
     OrderSendMenu(OrderPageContext &page, QObject *parent);
@@ -38,7 +39,7 @@ public:
     int badgeCount() const { return m_label.badgeCount; }
     bool sendActive() const { return m_label.isActive; }
     bool menuEnabled() const { return m_menuEnabled; }
-    QVariantList entries() const { return m_entries; }
+    kit::MapRowsModel *entries() { return &m_entries; }
 
     // Shows the page's session and print situation; an entry is enabled only while the menu is.
     void refresh();
@@ -68,7 +69,7 @@ private:
     PrintMenuFlags m_flags;
     SendButtonLabel m_label;
     bool m_menuEnabled = false;
-    QVariantList m_entries;
+    kit::MapRowsModel m_entries{{"label", "value", "enabled"}};
 };
 
 } // namespace orders

@@ -35,16 +35,14 @@ void OrderSessionBar::refresh()
     if (m_page.session && providers) {
         const bool openTables = !providers->read(openRoomTablesProvider).isEmpty();
         for (const auto &button : actionBarButtons(*m_page.session, openTables))
-            shown.append(QVariantMap{{QStringLiteral("label"), button.label},
+            shown.append(QVariantMap{{QStringLiteral("id"), QString::number(int(button.action))},
+                                     {QStringLiteral("label"), button.label},
                                      {QStringLiteral("action"), int(button.action)},
                                      {QStringLiteral("icon"), button.icon},
                                      {QStringLiteral("enabled"), button.enabled},
                                      {QStringLiteral("filled"), button.filled}});
     }
-    if (shown == m_buttons)
-        return;
-    m_buttons = shown;
-    emit changed();
+    m_buttons.setRows(shown);
 }
 
 bool OrderSessionBar::showsArrows(double width, double offset, double maxExtent) const

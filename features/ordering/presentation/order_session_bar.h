@@ -3,9 +3,10 @@
 #include "order_action_bar.h"
 #include "order_page_context.h"
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -19,13 +20,13 @@ class OrderSessionBar : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the order page")
-    // {label, action (an OrderKinds.SessionAction), icon, enabled, filled}
-    Q_PROPERTY(QVariantList buttons READ buttons NOTIFY changed)
+    // {id, label, action (an OrderKinds.SessionAction), icon, enabled, filled}
+    Q_PROPERTY(kit::MapRowsModel *buttons READ buttons CONSTANT)
 
 public:
     OrderSessionBar(OrderPageContext &page, QObject *parent);
 
-    QVariantList buttons() const { return m_buttons; }
+    kit::MapRowsModel *buttons() { return &m_buttons; }
     // Shows the buttons of the page's session.
     void refresh();
 
@@ -39,9 +40,6 @@ public:
     // The payment's end-of-order sheet, or the cancel of an empty session.
     QCoro::Task<void> runEndOfOrder();
 
-signals:
-    void changed();
-
 private:
     QCoro::Task<void> runClear();
     QCoro::Task<void> runTextSetter(OrderKinds::SessionAction action);
@@ -52,7 +50,7 @@ private:
     QCoro::Task<std::optional<QString>> askText(QVariantMap properties);
 
     OrderPageContext &m_page;
-    QVariantList m_buttons;
+    kit::MapRowsModel m_buttons{{"label", "action", "icon", "enabled", "filled"}};
 };
 
 } // namespace orders

@@ -136,6 +136,14 @@ void RoomOrderPageModel::rebuild()
         m_page.print = {};
         m_sections->setSections({});
     }
+    QVariantList chips;
+    if (m_page.session)
+        for (const auto &chip : orderPageChips(*m_page.session, m_page.print))
+            chips.append(QVariantMap{{QStringLiteral("id"), chip.icon + QLatin1Char(':') + chip.label},
+                                     {QStringLiteral("icon"), chip.icon},
+                                     {QStringLiteral("label"), chip.label},
+                                     {QStringLiteral("tone"), toneName(chip.tone)}});
+    m_chips.setRows(chips);
     m_sendMenu->refresh();
     m_sessionBar->refresh();
     emit changed();
@@ -153,18 +161,6 @@ QString RoomOrderPageModel::totalText() const
     // What the customer pays: a ticket reopened after its discount shows the discounted total.
     return QStringLiteral("Total commande : ") + core::formatFixed(m_page.session->payableTotal(), 2)
         + QStringLiteral(" EUR");
-}
-
-QVariantList RoomOrderPageModel::chips() const
-{
-    QVariantList list;
-    if (!m_page.session)
-        return list;
-    for (const auto &chip : orderPageChips(*m_page.session, m_page.print))
-        list.append(QVariantMap{{QStringLiteral("icon"), chip.icon},
-                                {QStringLiteral("label"), chip.label},
-                                {QStringLiteral("tone"), toneName(chip.tone)}});
-    return list;
 }
 
 void RoomOrderPageModel::pickerClosed()

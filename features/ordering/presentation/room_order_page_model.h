@@ -8,11 +8,11 @@
 #include "overlay_request.h"
 
 #include "core/async/deferred.h"
+#include "core/widgets/kit/map_rows_model.h"
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -33,8 +33,8 @@ class RoomOrderPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(bool takeaway READ takeaway NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
-    // {icon, label, tone: "neutral" | "warning" | "accent"}
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    // {id, icon, label, tone: "neutral" | "warning" | "accent"}
+    Q_PROPERTY(kit::MapRowsModel *chips READ chips CONSTANT)
     Q_PROPERTY(orders::OrderSectionsModel *sections READ sections CONSTANT)
     Q_PROPERTY(orders::OrderLineActions *lines READ lines CONSTANT)
     Q_PROPERTY(orders::OrderSendMenu *sendMenu READ sendMenu CONSTANT)
@@ -51,7 +51,7 @@ public:
     bool takeaway() const { return m_page.takeaway(); }
     QString title() const;
     QString totalText() const;
-    QVariantList chips() const;
+    kit::MapRowsModel *chips() { return &m_chips; }
     OrderSectionsModel *sections() const { return m_sections; }
     OrderLineActions *lines() const { return m_lines; }
     OrderSendMenu *sendMenu() const { return m_sendMenu; }
@@ -84,6 +84,7 @@ private:
 
     OverlayChannel *m_overlays;
     OrderPageContext m_page;
+    kit::MapRowsModel m_chips{{"icon", "label", "tone"}};
     bool m_seenOpen = false;
     bool m_closing = false;
     std::vector<state::Subscription> m_subscriptions;
