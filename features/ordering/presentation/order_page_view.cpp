@@ -151,7 +151,7 @@ QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const Orde
         entries.append({scheduled == 1 ? QStringLiteral("Imprimer maintenant")
                                        : QStringLiteral("Imprimer maintenant (%1)").arg(scheduled),
                         PrintMenuAction::PrintScheduledNow, !flags.bar && !flags.kitchen});
-    const auto retry = [&](const QList<FailedPrintRetryCandidate> &candidates, const QString &word, PrintMenuAction value,
+    const auto retry = [&](const QList<printing::FailedPrintRetryCandidate> &candidates, const QString &word, PrintMenuAction value,
                            bool flag) {
         const auto n = candidates.size();
         if (n > 0)

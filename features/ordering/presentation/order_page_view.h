@@ -22,8 +22,8 @@ struct OrderPageChip {
 struct OrderPrintSituation {
     int pendingLineCount = 0;
     printing::OrderSyncUiStatus summary;
-    QList<FailedPrintRetryCandidate> barCandidates;
-    QList<FailedPrintRetryCandidate> kitchenCandidates;
+    QList<printing::FailedPrintRetryCandidate> barCandidates;
+    QList<printing::FailedPrintRetryCandidate> kitchenCandidates;
     bool barPending = false;
     bool kitchenPending = false;
 

@@ -1,5 +1,6 @@
 #include "order_print_state.h"
 
+#include "features/printing/application/room_print_service.h"
 #include "platform/docdb/french_error_texts.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "features/catalog/domain/printer_role.h"
 #include "features/orders/domain/room_table_state.h"
 #include "features/printing/application/order_print_queue_rules.h"
-#include "features/printing/application/room_print_service.h"
 #include "features/printing/domain/order_sync_status.h"
 #include "features/printing/domain/print_job.h"
 #include "features/printing/domain/printer_queued_job.h"
@@ -17,11 +16,6 @@
 #include <optional>
 
 namespace orders {
-
-using printing::FailedPrintRetryCandidate;
-using printing::failedPrintRetryCandidatesForRole;
-using printing::hasPendingPrintForRole;
-using printing::queuedPrintBlockMessage;
 
 struct LinePrintQueueState {
     std::optional<printing::Instant> scheduledAt;

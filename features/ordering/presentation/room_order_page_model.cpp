@@ -38,10 +38,10 @@ OrderPrintSituation readPrintSituation(state::ProviderContainer &providers, cons
     const auto cloud = sharedJobs(providers);
     print.pendingLineCount = int(pendingLinesForAll(session).size());
     print.summary = providers.read(printing::orderSyncStatusProvider(tableId));
-    print.barCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
-    print.kitchenCandidates = failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
-    print.barPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
-    print.kitchenPending = hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
+    print.barCandidates = printing::failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
+    print.kitchenCandidates = printing::failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
+    print.barPending = printing::hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
+    print.kitchenPending = printing::hasPendingPrintForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
     return print;
 }
 

@@ -207,16 +207,16 @@ TEST(OrderPrintState, FailedCandidatesJoinBothSources)
         cloudJob("j2", printing::PrintJobStatus::failed, {}),
         cloudJob("j3", printing::PrintJobStatus::failed, {{"role", "bar"}}),
     };
-    const auto candidates = failedPrintRetryCandidatesForRole(cloud, queued, PrinterRole::cuisine, "t1");
+    const auto candidates = printing::failedPrintRetryCandidatesForRole(cloud, queued, PrinterRole::cuisine, "t1");
     ASSERT_EQ(candidates.size(), 2);
-    EXPECT_EQ(candidates[0], (FailedPrintRetryCandidate{"j1", {"l1", "l3"}}));
-    EXPECT_EQ(candidates[1], (FailedPrintRetryCandidate{"j2", {"l5"}}));
-    EXPECT_EQ(failedPrintRetryCandidatesForRole(cloud, queued, PrinterRole::bar, "t1").size(), 1);
+    EXPECT_EQ(candidates[0], (printing::FailedPrintRetryCandidate{"j1", {"l1", "l3"}}));
+    EXPECT_EQ(candidates[1], (printing::FailedPrintRetryCandidate{"j2", {"l5"}}));
+    EXPECT_EQ(printing::failedPrintRetryCandidatesForRole(cloud, queued, PrinterRole::bar, "t1").size(), 1);
 
     EXPECT_EQ(printing::printJobRole(cloudJob("x", printing::PrintJobStatus::pending, {}, "Ticket Bar")), PrinterRole::bar);
     EXPECT_EQ(printing::printJobRole(cloudJob("x", printing::PrintJobStatus::pending, {{"role", "cuisine"}}, "Ticket Bar")),
               PrinterRole::cuisine);
-    EXPECT_TRUE(hasPendingPrintForRole({cloudJob("x", printing::PrintJobStatus::claimed, {})}, {}, PrinterRole::cuisine, "t1"));
+    EXPECT_TRUE(printing::hasPendingPrintForRole({cloudJob("x", printing::PrintJobStatus::claimed, {})}, {}, PrinterRole::cuisine, "t1"));
 }
 
 TEST(OrderPrintState, LineQueueStatesAndOutcomes)
@@ -477,5 +477,5 @@ TEST(OrderPrintState, ErrorMessages)
     EXPECT_EQ(message(docdb::CloudError::store("resource-exhausted", "Quota")),
               "Erreur impression serveur (resource-exhausted) : Erreur du serveur (resource-exhausted).");
     EXPECT_EQ(message(std::runtime_error("boom")), "Erreur impression : boom");
-    EXPECT_EQ(queuedPrintBlockMessage(PrinterRole::cuisine, true), "Ticket cuisine en echec. Utilisez Retenter impression.");
+    EXPECT_EQ(printing::queuedPrintBlockMessage(PrinterRole::cuisine, true), "Ticket cuisine en echec. Utilisez Retenter impression.");
 }
