@@ -16,15 +16,6 @@ RoomTicketLine equalsRule(RoomTicketAlign align = RoomTicketAlign::center)
     return {QString(30, u'='), align, TicketTextScale::normal};
 }
 
-QString takeawayHeader(const RoomTableState &state)
-{
-    if (state.dailyNumber >= 1)
-        return QStringLiteral("A EMPORTER ") + QString::number(state.dailyNumber);
-    if (state.displayNumber >= 1)
-        return QStringLiteral("A EMPORTER ") + QString::number(state.displayNumber);
-    return QStringLiteral("A EMPORTER EN ATTENTE");
-}
-
 using core::trimmedOrEmpty;
 
 } // namespace
@@ -40,6 +31,17 @@ QString KitchenTicketFormatter::kitchenLabel(const RoomTableState &state)
     return state.displayLabel();
 }
 
+std::optional<QString> KitchenTicketFormatter::takeawayHeader(const RoomTableState &state)
+{
+    if (state.sessionKind != orders::OrderSessionKind::takeaway)
+        return std::nullopt;
+    if (state.dailyNumber >= 1)
+        return QStringLiteral("A EMPORTER ") + QString::number(state.dailyNumber);
+    if (state.displayNumber >= 1)
+        return QStringLiteral("A EMPORTER ") + QString::number(state.displayNumber);
+    return QStringLiteral("A EMPORTER EN ATTENTE");
+}
+
 RoomTicketDocument KitchenTicketFormatter::buildKitchenTicketDocument(const PrinterTicketLayoutConfig &layout,
                                                                       const QList<RoomOrderLine> &lines,
                                                                       const RoomTableState &state,
@@ -51,8 +53,7 @@ RoomTicketDocument KitchenTicketFormatter::buildKitchenTicketDocument(const Prin
     for (const auto &line : lines)
         (line.course == orders::RoomLineCourse::entree ? starters : followers).append(line);
 
-    const QString header = state.sessionKind == orders::OrderSessionKind::takeaway ? takeawayHeader(state)
-                                                                                   : kitchenLabel(state).toUpper();
+    const QString header = takeawayHeader(state).value_or(kitchenLabel(state).toUpper());
     const QString trimmedSection = sectionHeader ? sectionHeader->trimmed() : QString();
     const QString theme = sectionHeader ? trimmedSection.toUpper() : title.trimmed().toUpper();
     const bool cancellation = theme == u"ANNULATION";

@@ -28,6 +28,9 @@ public:
 
     // "Table 4", "Emporte 12", or "Table en attente" without numbers.
     static QString kitchenLabel(const orders::RoomTableState &state);
+    // The first line of a takeaway's production tickets: "A EMPORTER 12" by the day's
+    // number (else the shown one), "A EMPORTER EN ATTENTE" without; nothing for a table.
+    static std::optional<QString> takeawayHeader(const orders::RoomTableState &state);
 
 private:
     void appendKitchenSection(QList<RoomTicketLine> &out, const PrinterTicketLayoutConfig &layout,

@@ -77,17 +77,6 @@ QStringList lineIdsOf(const QList<RoomOrderLine> &lines)
     return ids;
 }
 
-std::optional<QString> takeawayPrimaryHeader(const RoomTableState &session)
-{
-    if (session.sessionKind != orders::OrderSessionKind::takeaway)
-        return std::nullopt;
-    if (session.dailyNumber >= 1)
-        return QStringLiteral("A EMPORTER ") + QString::number(session.dailyNumber);
-    if (session.displayNumber >= 1)
-        return QStringLiteral("A EMPORTER ") + QString::number(session.displayNumber);
-    return QStringLiteral("A EMPORTER EN ATTENTE");
-}
-
 RoomPrintRoleResult refusal(PrinterRole role, QString message)
 {
     return RoomPrintRoleResult{role, false, std::move(message)};
@@ -156,7 +145,7 @@ std::vector<RoomPrintService::ProductionDocument> RoomPrintService::buildProduct
     OrderTicketOptions barOptions{.includeConstituents = constituents,
                                   .includeHeaderLabel = !takeaway,
                                   .includeTakeawayFooterDateTime = false,
-                                  .primaryHeader = takeawayPrimaryHeader(session)};
+                                  .primaryHeader = KitchenTicketFormatter::takeawayHeader(session)};
     if (!barOptions.primaryHeader)
         headWithRestaurant(barOptions);
 
