@@ -11,23 +11,17 @@
 // times one job's change until the orders' print statuses show it, with 10 and 2,000 jobs
 // kept. BM_DurableInsertPlusTcpSend is the floor a print
 // is measured against: one durable SQLite insert, then the ticket to the listener.
+#include "print_bench_device.h"
 #include "print_bench_tickets.h"
 
-#include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
-#include "core/time/timer_factory.h"
-#include "features/orders/application/room_sessions_access.h"
-#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
 #include "core/session/session_providers.h"
-#include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/print_coordinator_providers.h"
-#include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
-#include "platform/kvstore/sqlite_key_value_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 
@@ -53,9 +47,6 @@ using printing::PrinterRole;
 
 namespace {
 
-const QString kRestaurant = QStringLiteral("bench");
-
-
 void reportPercentiles(benchmark::State &state, std::vector<double> millis)
 {
     if (millis.empty())
@@ -67,64 +58,14 @@ void reportPercentiles(benchmark::State &state, std::vector<double> millis)
     state.counters["max_ms"] = millis.back();
 }
 
-struct Bench {
-    QTemporaryDir dir;
-    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
-    std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
-    std::shared_ptr<docdb::SqliteDocumentStore> documents =
-        std::make_shared<docdb::SqliteDocumentStore>(dir.filePath(QStringLiteral("restaurant.db")));
-    std::shared_ptr<kvstore::SqliteKeyValueStore> boxes =
-        std::make_shared<kvstore::SqliteKeyValueStore>(dir.filePath(QStringLiteral("device")));
-    std::shared_ptr<core::LocalDeviceIdStore> deviceIds = std::make_shared<core::LocalDeviceIdStore>(boxes);
-    std::shared_ptr<printing::PrinterSettingsRepository> settings =
-        std::make_shared<printing::PrinterSettingsRepository>(documents, kRestaurant);
-    printingtest::LocalPrinterListener kitchen;
-    std::shared_ptr<printing::PrinterJobQueueService> queue;
-    std::shared_ptr<printing::RoomPrintService> service;
-    std::shared_ptr<printing::PrintCoordinatorService> coordinator;
-
+// One device on its own embedded file, its queue started.
+struct Bench : benchfixtures::PrintBenchDevice {
     // With `keptTicketsCarryLines`, the kept jobs are tickets naming the order lines they carried.
-    explicit Bench(int keptJobs = 0, bool keptTicketsCarryLines = false)
+    explicit Bench(int keptJobs = 0, bool keptTicketsCarryLines = false) : PrintBenchDevice(nullptr, false)
     {
-        auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
-            documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
-        auto repository = std::make_shared<orders::RoomOrdersRepository>(
-            orderStore, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
-        auto store = std::make_shared<printing::FirestorePrintJobStore>(documents, kRestaurant, clock);
-        keepPrintedJobs(*store, keptJobs, keptTicketsCarryLines);
-        const auto ids = deviceIds;
-        coordinator = std::make_shared<printing::PrintCoordinatorService>(
-            store, [ids] { return ids->getOrCreateDeviceId(); }, clock);
-        auto printer = std::make_shared<printing::PrinterService>(
-            settings, std::make_shared<printing::EmbeddedPrinterService>(), deviceIds,
-            std::make_shared<printing::PrinterNetworkService>(timers), clock);
-        queue = std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{
-            .settings = settings,
-            .printer = printer,
-            .deviceIds = deviceIds,
-            .orders = std::make_shared<orders::RoomSessionsAccess>(repository),
-            .coordinator = coordinator,
-            .boxes = boxes,
-            .clock = clock,
-            .timers = timers,
-        });
-        service = std::make_shared<printing::RoomPrintService>(printing::RoomPrintService::Collaborators{
-            .queue = queue,
-            .settings = settings,
-            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
-            .includeConstituents = [] { return false; },
-            .clock = clock,
-            .printActions = nullptr,
-        });
-        printing::PrinterConfig config;
-        config.name = QStringLiteral("Cuisine");
-        config.ip = kitchen.ip();
-        config.port = kitchen.port();
-        config.enabled = true;
-        testsupport::runTask(settings->saveRoleConfig(config, PrinterRole::cuisine));
+        keepPrintedJobs(*jobs, keptJobs, keptTicketsCarryLines);
         testsupport::runTask(queue->ensureStarted());
     }
-    ~Bench() { testsupport::runTask(queue->dispose()); }
 
     // Printed kitchen tickets of the last hours, as a busy restaurant keeps them.
     void keepPrintedJobs(const printing::FirestorePrintJobStore &store, int count, bool carryLines = false)

@@ -9,24 +9,18 @@
 // Each reports its median and the device's resident memory; run each benchmark and size in a
 // process of its own (--benchmark_filter='BM_YearEnvoyer/jobs:100000/server:0') so that
 // memory figures do not mix.
+#include "print_bench_device.h"
 #include "print_bench_tickets.h"
 #include "remote_bench_support.h"
 #include "year_of_data.h"
 
-#include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
-#include "core/time/timer_factory.h"
-#include "features/orders/application/room_sessions_access.h"
-#include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
 #include "features/payment/data/customer_accounts_repository.h"
 #include "features/reservations/data/reservations_repository.h"
-#include "features/printing/application/embedded_printer_service.h"
-#include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
-#include "platform/kvstore/sqlite_key_value_store.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -49,7 +43,7 @@ using printing::PrinterRole;
 
 namespace {
 
-const QString kRestaurant = QStringLiteral("bench");
+const QString kRestaurant = benchfixtures::kPrintBenchRestaurant;
 
 // One restaurant's shared data. The embedded file is written once per size and kept in the
 // temporary folder, so that a process timing a device holds nothing of its writing (the
@@ -93,69 +87,11 @@ Restaurant &restaurant(int jobs, bool remote)
     return *slot;
 }
 
-// One device of the restaurant: its own data folder, connection, queue and order print
-// service, and a kitchen printer on a local port.
-struct Device {
-    QTemporaryDir dir;
-    std::shared_ptr<core::SystemClock> clock = std::make_shared<core::SystemClock>();
-    std::shared_ptr<core::SystemTimerFactory> timers = std::make_shared<core::SystemTimerFactory>();
-    std::shared_ptr<docdb::DocumentStore> documents;
-    std::shared_ptr<kvstore::SqliteKeyValueStore> boxes =
-        std::make_shared<kvstore::SqliteKeyValueStore>(dir.filePath(QStringLiteral("device")));
-    std::shared_ptr<core::LocalDeviceIdStore> deviceIds = std::make_shared<core::LocalDeviceIdStore>(boxes);
-    std::shared_ptr<printing::PrinterSettingsRepository> settings;
-    printingtest::LocalPrinterListener kitchen;
-    std::shared_ptr<printing::PrintCoordinatorService> coordinator;
-    std::shared_ptr<printing::PrinterJobQueueService> queue;
-    std::shared_ptr<printing::RoomPrintService> service;
-    std::shared_ptr<orders::RoomOrdersRepository> orders;
-
+// One device of the restaurant, its order print service looking for the tickets carrying lines.
+struct Device : benchfixtures::PrintBenchDevice {
     Device(std::shared_ptr<docdb::DocumentStore> store, printingtest::LocalPrinterListener::Behaviour printer)
-        : documents(std::move(store)),
-          settings(std::make_shared<printing::PrinterSettingsRepository>(documents, kRestaurant)), kitchen(printer)
+        : PrintBenchDevice(std::move(store), true, printer)
     {
-        auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
-            documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")), clock);
-        orders = std::make_shared<orders::RoomOrdersRepository>(
-            orderStore, std::make_shared<numbering::LeaseService>(documents, kRestaurant), timers);
-        const auto ids = deviceIds;
-        coordinator = std::make_shared<printing::PrintCoordinatorService>(
-            std::make_shared<printing::FirestorePrintJobStore>(documents, kRestaurant, clock),
-            [ids] { return ids->getOrCreateDeviceId(); }, clock);
-        queue = makeQueue();
-        service = std::make_shared<printing::RoomPrintService>(printing::RoomPrintService::Collaborators{
-            .queue = queue,
-            .settings = settings,
-            .settingsSnapshot = [] { return printing::PrinterSettings::empty(); },
-            .includeConstituents = [] { return false; },
-            .clock = clock,
-            .printActions = nullptr,
-            .coordinator = coordinator,
-        });
-        printing::PrinterConfig config;
-        config.name = QStringLiteral("Cuisine");
-        config.ip = kitchen.ip();
-        config.port = kitchen.port();
-        config.enabled = true;
-        testsupport::runTask(settings->saveRoleConfig(config, PrinterRole::cuisine));
-    }
-    ~Device() { testsupport::runTask(queue->dispose()); }
-
-    std::shared_ptr<printing::PrinterJobQueueService> makeQueue()
-    {
-        auto printer = std::make_shared<printing::PrinterService>(
-            settings, std::make_shared<printing::EmbeddedPrinterService>(), deviceIds,
-            std::make_shared<printing::PrinterNetworkService>(timers), clock);
-        return std::make_shared<printing::PrinterJobQueueService>(printing::PrinterJobQueueService::Collaborators{
-            .settings = settings,
-            .printer = printer,
-            .deviceIds = deviceIds,
-            .orders = std::make_shared<orders::RoomSessionsAccess>(orders),
-            .coordinator = coordinator,
-            .boxes = boxes,
-            .clock = clock,
-            .timers = timers,
-        });
     }
 };
 
