@@ -210,7 +210,7 @@ void BM_PickerSearch30x40(benchmark::State &state)
         state.SkipWithError("catalog not shown");
     int run = 0;
     for (auto _ : state) {
-        picker.setSearchText(run++ % 2 ? QStringLiteral("pizza categorie 1") : QStringLiteral("pizza categorie 2"));
+        picker.search()->setText(run++ % 2 ? QStringLiteral("pizza categorie 1") : QStringLiteral("pizza categorie 2"));
         const bool done = QTest::qWaitFor([&] { return picker.bodyState() != QLatin1String("loading"); }, 5000);
         if (!done || picker.cards().isEmpty())
             state.SkipWithError("no result");

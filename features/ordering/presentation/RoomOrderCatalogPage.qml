@@ -68,15 +68,15 @@ Page {
                 Layout.fillWidth: true
                 placeholderText: "Rechercher un produit dans tout le catalogue"
                 leftPadding: 36
-                text: pickerModel.searchText
+                text: pickerModel.search.text
                 inputMethodHints: Qt.ImhNoPredictiveText
-                onTextEdited: pickerModel.searchText = text
+                onTextEdited: pickerModel.search.text = text
                 Label { anchors.verticalCenter: parent.verticalCenter; x: 10; text: "\u2315" }
             }
             ToolButton {
-                visible: pickerModel.searchText.trim() !== ""
+                visible: pickerModel.search.text.trim() !== ""
                 text: "\u2715"
-                onClicked: pickerModel.clearSearch()
+                onClicked: pickerModel.search.clear()
             }
             OrderButton {
                 objectName: "addButton"
@@ -89,7 +89,7 @@ Page {
         RowLayout {
             visible: pickerModel.pageState === "searching"
             Label { text: "Recherche globale"; font.pixelSize: AppTheme.light.bodySmall; Layout.fillWidth: true }
-            Button { flat: true; text: "\u2190 Retour"; onClicked: pickerModel.clearSearch() }
+            Button { flat: true; text: "\u2190 Retour"; onClicked: pickerModel.search.clear() }
         }
         RowLayout {
             spacing: 6

@@ -20,7 +20,7 @@ QString entryRef(const QString &source, const CatalogSearchEntry &entry)
 
 RoomOrderCatalogPageModel::RoomOrderCatalogPageModel(QObject *parent)
     : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)), m_selection(new CatalogSelection(*this)),
-      m_swipe(new CategorySwipe(this))
+      m_search(new CatalogSearch(*this)), m_swipe(new CategorySwipe(this))
 {
     connect(m_swipe, &CategorySwipe::swiped, this, &RoomOrderCatalogPageModel::onSwiped);
 }
@@ -68,19 +68,6 @@ QString RoomOrderCatalogPageModel::appBarTitle() const
     if (m_pageState == QLatin1String("message"))
         return QStringLiteral("Catalogue");
     return m_title.isEmpty() ? QStringLiteral("Ajouter • ") + m_tableLabel : m_title;
-}
-
-void RoomOrderCatalogPageModel::setSearchText(const QString &text)
-{
-    if (text == m_searchText)
-        return;
-    m_searchText = text;
-    if (text.trimmed() != m_searchQuery) {
-        m_searchQuery = text.trimmed();
-        rebuild();
-    } else {
-        emit changed();
-    }
 }
 
 bool RoomOrderCatalogPageModel::quickAccessExpanded() const
@@ -142,23 +129,23 @@ void RoomOrderCatalogPageModel::rebuild()
         m_chips.append(QVariantMap{{QStringLiteral("id"), category.id},
                                    {QStringLiteral("name"), category.name},
                                    {QStringLiteral("selected"), category.id == m_selectedCategoryId}});
-    syncSearch();
-    if (m_searchQuery.isEmpty()) {
+    m_search->sync(m_displayMode, m_shown.categories);
+    if (m_search->query().isEmpty()) {
         m_pageState = QStringLiteral("browsing");
         buildCategoryView();
     } else {
         m_pageState = QStringLiteral("searching");
-        if (m_searchRunning) {
+        if (m_search->running()) {
             m_bodyState = QStringLiteral("loading");
-        } else if (m_searchError) {
+        } else if (m_search->error()) {
             m_bodyState = QStringLiteral("message");
-            m_bodyMessage = QStringLiteral("Erreur de recherche : ") + *m_searchError;
-        } else if (m_searchResults.isEmpty()) {
+            m_bodyMessage = QStringLiteral("Erreur de recherche : ") + *m_search->error();
+        } else if (m_search->results().isEmpty()) {
             m_bodyState = QStringLiteral("message");
             m_bodyMessage = QStringLiteral("Aucun résultat dans le catalogue.");
         } else {
             m_bodyState = QStringLiteral("list");
-            for (const auto &entry : m_searchResults)
+            for (const auto &entry : m_search->results())
                 m_cardList.append(cardFor(entryRef(QStringLiteral("s"), entry), entry, true));
         }
     }
@@ -213,60 +200,6 @@ QVariantMap RoomOrderCatalogPageModel::cardFor(const QString &ref, const Catalog
             {QStringLiteral("compactFontSize"), catalogEntryNameFontSize(name, true)}};
 }
 
-void RoomOrderCatalogPageModel::syncSearch()
-{
-    if (m_searchQuery.isEmpty()) {
-        m_searchCacheKey.clear();
-        m_searchRunning = false;
-        m_searchResults.clear();
-        m_searchError.reset();
-        return;
-    }
-    const QString key = catalogSearchKey(m_searchQuery, m_displayMode, m_shown.categories);
-    if (key == m_searchCacheKey)
-        return;
-    m_searchCacheKey = key;
-    m_searchRunning = true;
-    m_searchError.reset();
-    m_searchResults.clear();
-    ++m_searchesStarted;
-    runSearch(key, m_shown.categories, m_searchQuery);
-}
-
-QCoro::Task<void> RoomOrderCatalogPageModel::runSearch(QString key, QList<catalog::CatalogCategory> categories,
-                                                       QString query)
-{
-    const auto guard = m_guard;
-    const auto repository = container()->read(catalog::catalogRepositoryProvider);
-    const auto saleMode = m_saleMode;
-    const auto displayMode = m_displayMode;
-    const QString lowerQuery = query.trimmed().toLower();
-    // Every read starts before the first is awaited, so they run side by side.
-    std::vector<QCoro::Task<QList<catalog::CatalogItem>>> reads;
-    for (const auto &category : categories)
-        reads.push_back(repository->fetchItems(category.id));
-    QList<CatalogSearchEntry> results;
-    std::optional<QString> failure;
-    for (int i = 0; i < int(reads.size()); ++i) {
-        try {
-            const auto items = co_await std::move(reads[i]);
-            for (const auto &item : items)
-                if (catalogSearchMatches(categories[i], item, lowerQuery))
-                    results.append({categories[i], item, resolveUnitPrice(categories[i], item, saleMode, displayMode)});
-        } catch (const std::exception &) {
-            if (!failure)
-                failure = docdb::userErrorText(std::current_exception());
-        }
-    }
-    if (!guard.isMounted() || key != m_searchCacheKey)
-        co_return;
-    sortCatalogSearchResults(results, lowerQuery);
-    m_searchRunning = false;
-    m_searchError = failure;
-    m_searchResults = failure ? QList<CatalogSearchEntry>{} : results;
-    rebuild();
-}
-
 void RoomOrderCatalogPageModel::selectCategory(const QString &categoryId)
 {
     if (categoryId == m_selectedCategoryId)
@@ -282,7 +215,7 @@ void RoomOrderCatalogPageModel::setPieceMode(bool piece)
     if (piece && !m_shown.pieceDisplayAvailable)
         return;
     m_displayMode = piece ? RoomOrderDisplayMode::piece : RoomOrderDisplayMode::normal;
-    m_searchCacheKey.clear();
+    m_search->restart();
     rebuild();
 }
 
@@ -297,7 +230,7 @@ void RoomOrderCatalogPageModel::toggleQuickAccess()
 
 void RoomOrderCatalogPageModel::onSwiped(int delta)
 {
-    if (!m_searchQuery.isEmpty())
+    if (!m_search->query().isEmpty())
         return;
     const int target = adjacentCategoryIndex(m_shown.categories, selectedCategoryId(), delta);
     if (target >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog_picker_rules.h"
+#include "catalog_search.h"
 #include "catalog_selection.h"
 #include "category_swipe.h"
 #include "overlay_request.h"
@@ -20,7 +21,7 @@
 namespace orders {
 
 // The article picker of one session: browsing by category or search and the recent
-// articles; its parts hold the selections on the cards and follow the category swipe.
+// articles; its parts hold the search, the selections on the cards and the category swipe.
 class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +33,6 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString pageState READ pageState NOTIFY changed)
     Q_PROPERTY(QString pageMessage READ pageMessage NOTIFY changed)
     Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
     Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
     // {id, name, selected}
@@ -45,6 +45,7 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QVariantList recentCards READ recentCards NOTIFY changed)
     Q_PROPERTY(bool quickAccessExpanded READ quickAccessExpanded NOTIFY changed)
     Q_PROPERTY(orders::CatalogSelection *selection READ selection CONSTANT)
+    Q_PROPERTY(orders::CatalogSearch *search READ search CONSTANT)
     Q_PROPERTY(orders::CategorySwipe *swipe READ swipe CONSTANT)
     Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
 
@@ -64,8 +65,6 @@ public:
     QString pageState() const { return m_pageState; }
     QString pageMessage() const { return m_pageMessage; }
     QString appBarTitle() const;
-    QString searchText() const { return m_searchText; }
-    void setSearchText(const QString &text);
     bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
     bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
     QVariantList categoryChips() const { return m_chips; }
@@ -75,17 +74,15 @@ public:
     QVariantList recentCards() const { return m_recentList; }
     bool quickAccessExpanded() const;
     CatalogSelection *selection() const { return m_selection; }
+    CatalogSearch *search() const { return m_search; }
     CategorySwipe *swipe() const { return m_swipe; }
     OverlayChannel *overlays() const { return m_overlays; }
     QString selectedCategoryId() const { return m_selectedCategoryId.value_or(QString()); }
-    QString searchCacheKey() const { return m_searchCacheKey; }
-    int searchesStarted() const { return m_searchesStarted; }
     // The entry a card's ref names, while its card is shown.
     const CatalogSearchEntry *entryFor(const QString &ref) const;
 
     Q_INVOKABLE void selectCategory(const QString &categoryId);
     Q_INVOKABLE void setPieceMode(bool piece);
-    Q_INVOKABLE void clearSearch() { setSearchText({}); }
     Q_INVOKABLE void toggleQuickAccess();
 
 signals:
@@ -98,12 +95,11 @@ protected:
 
 private:
     friend class CatalogSelection;
+    friend class CatalogSearch;
 
     void rebuild();
     void followItemsOf(const QString &categoryId);
     void buildCategoryView();
-    void syncSearch();
-    QCoro::Task<void> runSearch(QString key, QList<catalog::CatalogCategory> categories, QString query);
     QVariantMap cardFor(const QString &ref, const CatalogSearchEntry &entry, bool showCategory) const;
     void onSwiped(int delta);
 
@@ -112,17 +108,9 @@ private:
     QString m_title;
     RoomOrderSaleMode m_saleMode = RoomOrderSaleMode::onSite;
 
-    QString m_searchText;
-    QString m_searchQuery;
     std::optional<QString> m_selectedCategoryId;
     RoomOrderDisplayMode m_displayMode = RoomOrderDisplayMode::normal;
     ShownCategories m_shown;
-
-    QString m_searchCacheKey;
-    bool m_searchRunning = false;
-    std::optional<QString> m_searchError;
-    QList<CatalogSearchEntry> m_searchResults;
-    int m_searchesStarted = 0;
 
     QHash<QString, CatalogSearchEntry> m_entries;
 
@@ -140,6 +128,7 @@ private:
     PageGuard m_guard;
     OverlayChannel *m_overlays;
     CatalogSelection *m_selection;
+    CatalogSearch *m_search;
     CategorySwipe *m_swipe;
 };
 

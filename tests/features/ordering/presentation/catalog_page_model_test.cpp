@@ -90,19 +90,19 @@ TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
 TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
 {
     attach();
-    picker->setSearchText("pizza");
-    EXPECT_EQ(picker->searchCacheKey(), QStringList({"catalog", "pizza", "normal", pizzas.id, drinks.id}).join('|'));
-    picker->setSearchText("  Pizza ");
-    picker->setSearchText("PIZZA");
-    EXPECT_EQ(picker->searchesStarted(), 1);
+    picker->search()->setText("pizza");
+    EXPECT_EQ(picker->search()->cacheKey(), QStringList({"catalog", "pizza", "normal", pizzas.id, drinks.id}).join('|'));
+    picker->search()->setText("  Pizza ");
+    picker->search()->setText("PIZZA");
+    EXPECT_EQ(picker->search()->started(), 1);
     ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "message"; }));
     EXPECT_EQ(picker->bodyMessage(), "Aucun résultat dans le catalogue.");
 
-    picker->setSearchText("boi co");
+    picker->search()->setText("boi co");
     ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list"; }));
     EXPECT_EQ(picker->cards().front().toMap().value("subtitle"), "Boissons • 3.00 EUR");
     picker->setPieceMode(true);
-    EXPECT_EQ(picker->searchesStarted(), 3);
+    EXPECT_EQ(picker->search()->started(), 3);
     picker->swipe()->pointerDown(1, 300, 100);
     picker->swipe()->pointerUp(1, 100, 100);
     EXPECT_EQ(picker->pageState(), "searching");
