@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace orders {
 class RoomSessionsAccess;
@@ -112,6 +113,26 @@ private:
                                                             bool automatic);
     QCoro::Task<PrinterConnectionTestResult> confirmSentJob(PrintJob job, PrinterQueuedJob entry);
     QCoro::Task<PrinterConnectionTestResult> recordNotConfigured(PrintJob job, PrinterQueuedJob entry, bool automatic);
+    // The role's printer as configured now, or the recorded refusal when it is not.
+    QCoro::Task<std::variant<PrinterConfig, PrinterConnectionTestResult>> printerForAttempt(PrintJob job,
+                                                                                         PrinterQueuedJob entry,
+                                                                                         bool automatic);
+    // A failed attempt recorded where the job lives: the store, or the device for a job kept
+    // here while the server is away.
+    QCoro::Task<PrintJob> recordFailure(PrintJob job, QString message, bool deliveryUncertain);
+
+    // Jobs kept on the device while the server is away (printer_job_queue_held.cpp).
+    // The job as the store would have it, kept here: the server could not be reached.
+    QCoro::Task<PrintJob> holdWhileServerAway(QString key, QString orderId, docdb::Map payload, QString payloadHash,
+                                              std::optional<Instant> scheduledAt, QString target, QString type,
+                                              bool claimable);
+    // The attempt of a kept job: the device prints it at once when it may, as nobody else
+    // can see it yet.
+    QCoro::Task<PrinterConnectionTestResult> attemptHeldJob(PrintJob job, bool automatic);
+    QCoro::Task<PrintJob> keepHeldOutcome(PrintJob job);
+    // Each kept job handed to the store, until the server turns out to be still away.
+    QCoro::Task<void> handHeldJobsToStore();
+    QCoro::Task<PrinterConnectionTestResult> handHeldJobToStore(QString id);
 
     // Background work.
     QCoro::Task<void> initialize();
