@@ -196,9 +196,42 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJob(QStr
                                                                             std::optional<PrintJob> createdClaimed)
 {
     const Self self = shared_from_this();
-    auto flight = self->m_attempts.run(
-        id, [self, id, automatic, createdClaimed] { return self->attemptJobInternal(id, automatic, createdClaimed); });
-    co_return co_await flight;
+    const bool joinsAutomatic = !automatic && self->m_automaticAttempts.contains(id);
+    const auto attempt = [self, id, automatic, createdClaimed] {
+        return self->trackedAttempt(id, automatic, createdClaimed);
+    };
+    auto flight = self->m_attempts.run(id, attempt);
+    PrinterConnectionTestResult outcome = co_await flight;
+    // A retry asked for by hand while an automatic attempt was under way got that attempt's
+    // outcome, decided before: the printer may have been switched on meanwhile. Unless that
+    // attempt may have printed, the printer is tried again.
+    if (joinsAutomatic && !outcome.success && outcome.code != kUncertainCode
+        && !isPendingPrintConfirmationResult(outcome) && outcome.code != kCancelledCode) {
+        auto again = self->m_attempts.run(id, [self, id] { return self->trackedAttempt(id, false, std::nullopt); });
+        outcome = co_await again;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::trackedAttempt(QString id, bool automatic,
+                                                                                std::optional<PrintJob> createdClaimed)
+{
+    const Self self = shared_from_this();
+    if (automatic)
+        self->m_automaticAttempts.insert(id);
+    std::optional<PrinterConnectionTestResult> outcome;
+    std::exception_ptr failure;
+    try {
+        auto attempt = self->attemptJobInternal(id, automatic, createdClaimed);
+        outcome = co_await attempt;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (automatic)
+        self->m_automaticAttempts.remove(id);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *outcome;
 }
 
 QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInternal(QString id, bool automatic,

@@ -14,6 +14,7 @@
 #include "platform/kvstore/key_value_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -104,6 +105,9 @@ private:
     // `createdClaimed`: the job as this device just created it already claimed.
     QCoro::Task<PrinterConnectionTestResult> attemptJob(QString id, bool automatic,
                                                         std::optional<PrintJob> createdClaimed = std::nullopt);
+    // The attempt, known as automatic while it runs.
+    QCoro::Task<PrinterConnectionTestResult> trackedAttempt(QString id, bool automatic,
+                                                            std::optional<PrintJob> createdClaimed);
     QCoro::Task<PrinterConnectionTestResult> attemptJobInternal(QString id, bool automatic,
                                                                 std::optional<PrintJob> createdClaimed);
     // The attempt itself, once the queue has started (or while it starts).
@@ -156,6 +160,8 @@ private:
     bool m_retryRunning = false;
     core::Timer m_startRetryTimer;
     core::SingleFlight<QString, PrinterConnectionTestResult> m_attempts;
+    // The jobs whose attempt in flight is an automatic one.
+    QSet<QString> m_automaticAttempts;
 };
 
 } // namespace printing
