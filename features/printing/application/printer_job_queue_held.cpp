@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace printing {
 
 QCoro::Task<PrintJob> PrinterJobQueueService::holdWhileServerAway(QString key, QString orderId, docdb::Map payload,
@@ -24,6 +26,20 @@ QCoro::Task<PrintJob> PrinterJobQueueService::holdWhileServerAway(QString key, Q
     co_await keeping;
     self->m_retries->refresh();
     co_return job;
+}
+
+QList<PrintJob> PrinterJobQueueService::keptJobsCarryingLines(const QStringList &lineIds) const
+{
+    QList<PrintJob> kept;
+    for (const QString &id : m_box->heldJobIds()) {
+        const std::optional<PrintJob> job = m_box->heldJob(id);
+        if (!job)
+            continue;
+        const QStringList carried = job->sourceLineIds();
+        if (std::any_of(carried.cbegin(), carried.cend(), [&lineIds](const QString &line) { return lineIds.contains(line); }))
+            kept.append(*job);
+    }
+    return kept;
 }
 
 QCoro::Task<PrintJob> PrinterJobQueueService::keepHeldOutcome(PrintJob job)
@@ -59,6 +75,13 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptHeldJob(
                           QStringLiteral("Impression programmee pour ")
                               + (schedule ? hourMinuteText(*schedule) : QString()) + QLatin1Char('.'),
                           QStringLiteral("printer_job_scheduled"));
+    }
+    if (self->m_box->isCoveredByLaterPrintedTicket(job)) {
+        auto keeping = self->keepHeldOutcome(
+            job.copyWith(self->now(), {.status = PrintJobStatus::cancelled, .lastError = coveredMessage}));
+        const PrintJob kept = co_await keeping;
+        co_return PrinterConnectionTestResult{false, coveredMessage, QStringLiteral("printer_job_cancelled"),
+                                              int(kept.retryCount)};
     }
     auto deviceRead = self->m_c.deviceIds->getOrCreateDeviceId();
     const QString deviceId = co_await deviceRead;

@@ -39,7 +39,6 @@ docdb::Value optionalText(const std::optional<QString> &text)
     return text ? docdb::Value(*text) : docdb::Value();
 }
 
-const QString kCoveredMessage = QStringLiteral("Ticket non imprime : ses lignes sont deja sur un ticket plus recent.");
 
 } // namespace
 
@@ -305,12 +304,12 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptStartedJ
         auto cancelling = self->m_c.coordinator->store()->mutate(job, [at](const PrintJob &stored) {
             if (stored.status == PrintJobStatus::printed)
                 return stored;
-            return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = kCoveredMessage});
+            return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = coveredMessage});
         });
         const PrintJob recorded = co_await cancelling;
         auto reprojected = self->m_projection->project(recorded);
         co_await reprojected;
-        co_return result(false, kCoveredMessage, kCancelledCode, recorded.retryCount);
+        co_return result(false, coveredMessage, kCancelledCode, recorded.retryCount);
     }
 
     auto choosing = self->printerForAttempt(job, *entry, automatic);

@@ -92,12 +92,18 @@ public:
     // This device's printer took the ticket and the store has not recorded it yet: its lines
     // are on paper whatever the store still says of the job's claim.
     bool isOnPaperUnrecorded(const QString &jobId) const;
+    // The jobs this device keeps while the server is away whose ticket carries any of the
+    // lines: the store does not know them yet.
+    QList<PrintJob> keptJobsCarryingLines(const QStringList &lineIds) const;
 
     // "delegated" and "scheduled" mean the ticket waits rather than failed.
     static bool isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result);
 
 private:
     using Self = std::shared_ptr<PrinterJobQueueService>;
+
+    static inline const QString coveredMessage =
+        QStringLiteral("Ticket non imprime : ses lignes sont deja sur un ticket plus recent.");
 
     // Enqueue and attempt.
     QCoro::Task<PrinterConnectionTestResult> enqueue(docdb::Value content, bool isDocument, PrinterRole role,

@@ -237,5 +237,45 @@ TEST_F(PrintingWhileTheServerIsAway, ANoteItsPrinterRefusedSurvivesARestartAndPr
     EXPECT_TRUE(till.receivedPayloads().first().contains("NOTE"));
 }
 
+TEST_F(PrintingWhileTheServerIsAway, ABarLinePrintedWhileTheServerIsAwayIsNotPrintedAgainAndIsMarkedOnceItIsBack)
+{
+    LocalPrinterListener bar;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(bar));
+    configureNetworkPrinter(m_cashier->queue, PrinterRole::bar, bar);
+    RoomTableState table = dinnerTable();
+    table.lines.first().sendStatus = RoomLineSendStatus::pending;
+    RoomOrderLine coffee = table.lines.first();
+    coffee.id = QStringLiteral("L2");
+    coffee.itemId = QStringLiteral("cafe");
+    coffee.name = QStringLiteral("Cafe");
+    table.lines.append(coffee);
+    runTask(m_cashier->queue.orders->saveTable(table, QStringLiteral("open_table")));
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    const auto service = makeRoomPrintService(m_cashier->queue, m_clock);
+    EXPECT_TRUE(runTask(service->printKitchenOrBar({table.lines.first()}, PrinterRole::bar, table)).success);
+    ASSERT_TRUE(bar.waitForPayloads(1));
+    // The beers still read as pending here (the order cannot be written while the server is
+    // away): sent again with the coffees, only the coffees print.
+    step(std::chrono::milliseconds(61000));
+    const printing::RoomPrintRoleResult again = runTask(service->printKitchenOrBar(table.lines, PrinterRole::bar, table));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    ASSERT_TRUE(bar.waitForPayloads(2));
+    EXPECT_TRUE(bar.receivedPayloads().at(1).contains("CAFE"));
+    EXPECT_FALSE(bar.receivedPayloads().at(1).contains("BIERE"));
+
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    const auto linesSent = [&] {
+        const auto stored = runTask(m_waiter->queue.orders->readTable(table.id));
+        return stored && std::all_of(stored->lines.cbegin(), stored->lines.cend(), [](const RoomOrderLine &line) {
+                   return line.sendStatus == RoomLineSendStatus::sentAll;
+               });
+    };
+    EXPECT_TRUE(advanceUntil(linesSent, std::chrono::milliseconds(8000)));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(bar.receivedPayloads().size(), 2);
+}
+
 } // namespace
 } // namespace printingtest
