@@ -65,16 +65,6 @@ bool claimedByAnother(const PrintJob &job, const QString &deviceId)
     return job.status == PrintJobStatus::claimed && !holder.isEmpty() && holder != deviceId.trimmed();
 }
 
-PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message, const QString &deviceId)
-{
-    if (isFinished(job) || claimedByAnother(job, deviceId))
-        return job;
-    return job.copyWith(now, {.status = PrintJobStatus::failed,
-                              .retryCount = job.retryCount + 1,
-                              .failedAt = now,
-                              .lastError = message});
-}
-
 } // namespace
 
 Instant PrintCoordinatorService::Shared::now() const
@@ -101,21 +91,33 @@ QCoro::Task<PrintJob> PrintCoordinatorService::schedulePrintJob(QString idempote
     co_return co_await flight;
 }
 
-QCoro::Task<PrintCoordinatorService::OwnSchedule> PrintCoordinatorService::scheduleOwnPrintJob(
-    QString idempotencyKey, QString orderId, docdb::Map payload, QString payloadHash,
-    std::optional<Instant> scheduledAt, QString targetPrinterId, QString type)
+QCoro::Task<PrintJob> PrintCoordinatorService::prepareOwnPrintJob(QString idempotencyKey, QString orderId,
+                                                                  docdb::Map payload, QString payloadHash,
+                                                                  std::optional<Instant> scheduledAt,
+                                                                  QString targetPrinterId, QString type)
 {
     const std::shared_ptr<Shared> shared = m_shared;
     auto deviceRead = shared->deviceId();
     const QString deviceId = co_await deviceRead;
     PrintJob job = newJob(shared, idempotencyKey.trimmed(), orderId, std::move(payload), payloadHash, scheduledAt,
                           targetPrinterId, type);
-    const bool claiming = job.isDueForPrint(job.createdAt) && !ownershipDecision(job, deviceId);
-    if (claiming) {
+    if (job.isDueForPrint(job.createdAt) && !ownershipDecision(job, deviceId)) {
         job.status = PrintJobStatus::claimed;
         job.claimedBy = deviceId;
         job.claimedAt = job.createdAt;
     }
+    co_return job;
+}
+
+QCoro::Task<PrintCoordinatorService::OwnSchedule> PrintCoordinatorService::scheduleOwnPrintJob(
+    QString idempotencyKey, QString orderId, docdb::Map payload, QString payloadHash,
+    std::optional<Instant> scheduledAt, QString targetPrinterId, QString type)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto preparing = prepareOwnPrintJob(std::move(idempotencyKey), std::move(orderId), std::move(payload),
+                                        std::move(payloadHash), scheduledAt, std::move(targetPrinterId), std::move(type));
+    const PrintJob job = co_await preparing;
+    const bool claiming = job.status == PrintJobStatus::claimed;
     auto flight = shared->schedules.run(job.idempotencyKey, [=] { return create(shared, job); });
     const PrintJob stored = co_await flight;
     // A claim stamped with this very instant is as fresh as the one just written.
@@ -150,6 +152,17 @@ QCoro::Task<PrintJob> PrintCoordinatorService::create(std::shared_ptr<Shared> sh
 {
     auto created = shared->store->createOrRead(job);
     co_return co_await created;
+}
+
+QCoro::Task<PrintJob> PrintCoordinatorService::keepDeviceJob(PrintJob job)
+{
+    const std::shared_ptr<Shared> shared = m_shared;
+    // One write per key at a time, as for a schedule: an enqueue of the same ticket meanwhile
+    // waits for this one and finds it.
+    auto flight = shared->schedules.run(job.idempotencyKey, [shared, job] {
+        return shared->store->createOrRecord(job, shared->now());
+    });
+    co_return co_await flight;
 }
 
 QCoro::Task<PrintJobClaimResult> PrintCoordinatorService::claimJobIfEligible(PrintJob job)
@@ -215,6 +228,27 @@ QCoro::Task<PrintJob> PrintCoordinatorService::record(std::shared_ptr<Shared> sh
     co_return co_await mutation;
 }
 
+PrintJob PrintCoordinatorService::printedCopy(const PrintJob &job, Instant now)
+{
+    if (isFinished(job))
+        return job;
+    return job.copyWith(now, {.status = PrintJobStatus::printed,
+                              .printedAt = now,
+                              .clearFailedAt = true,
+                              .clearLastError = true});
+}
+
+PrintJob PrintCoordinatorService::failedCopy(const PrintJob &job, Instant now, const QString &message,
+                                             const QString &deviceId, bool deliveryUncertain)
+{
+    if (isFinished(job) || claimedByAnother(job, deviceId))
+        return job;
+    return job.copyWith(now, {.status = PrintJobStatus::failed,
+                              .retryCount = job.retryCount + 1,
+                              .failedAt = now,
+                              .lastError = deliveryUncertain ? kDeliveryUncertainPrefix + message : message});
+}
+
 QCoro::Task<PrintJob> PrintCoordinatorService::markPrinted(PrintJob job)
 {
     const std::shared_ptr<Shared> shared = m_shared;
@@ -222,36 +256,29 @@ QCoro::Task<PrintJob> PrintCoordinatorService::markPrinted(PrintJob job)
     const PrintJob current = (co_await reread).value_or(job);
     if (current.status == PrintJobStatus::printed)
         co_return current;
-    auto recorded = record(shared, current, [](const PrintJob &stored, Instant now) {
-        if (isFinished(stored))
-            return stored;
-        return stored.copyWith(now, {.status = PrintJobStatus::printed,
-                                     .printedAt = now,
-                                     .clearFailedAt = true,
-                                     .clearLastError = true});
-    });
+    auto recorded = record(shared, current, &printedCopy);
     co_return co_await recorded;
 }
 
 QCoro::Task<PrintJob> PrintCoordinatorService::markFailed(PrintJob job, QString message)
 {
-    auto failing = recordFailure(m_shared, job, message);
+    auto failing = recordFailure(m_shared, job, message, false);
     co_return co_await failing;
 }
 
 QCoro::Task<PrintJob> PrintCoordinatorService::markDeliveryUncertain(PrintJob job, QString message)
 {
-    auto failing = recordFailure(m_shared, job, kDeliveryUncertainPrefix + message);
+    auto failing = recordFailure(m_shared, job, message, true);
     co_return co_await failing;
 }
 
 QCoro::Task<PrintJob> PrintCoordinatorService::recordFailure(std::shared_ptr<Shared> shared, PrintJob job,
-                                                             QString message)
+                                                             QString message, bool deliveryUncertain)
 {
     auto deviceRead = shared->deviceId();
     const QString deviceId = co_await deviceRead;
-    auto recorded = record(shared, job, [message, deviceId](const PrintJob &stored, Instant now) {
-        return failedCopy(stored, now, message, deviceId);
+    auto recorded = record(shared, job, [message, deviceId, deliveryUncertain](const PrintJob &stored, Instant now) {
+        return failedCopy(stored, now, message, deviceId, deliveryUncertain);
     });
     co_return co_await recorded;
 }

@@ -47,7 +47,24 @@ public:
     QCoro::Task<OwnSchedule> scheduleOwnPrintJob(QString idempotencyKey, QString orderId, docdb::Map payload,
                                                  QString payloadHash, std::optional<Instant> scheduledAt,
                                                  QString targetPrinterId, QString type);
+    // The job scheduleOwnPrintJob would write, written nowhere: what the device keeps while
+    // the server is away. Claimed by this device when it is due and this device may print it.
+    QCoro::Task<PrintJob> prepareOwnPrintJob(QString idempotencyKey, QString orderId, docdb::Map payload,
+                                             QString payloadHash, std::optional<Instant> scheduledAt,
+                                             QString targetPrinterId, QString type);
+    // A job the device kept while the server was away, now handed to the store: written
+    // unless the store holds a live one for the same key; a ticket the device printed
+    // meanwhile is recorded printed on the stored job. The job as stored afterwards.
+    QCoro::Task<PrintJob> keepDeviceJob(PrintJob job);
     QCoro::Task<PrintJobClaimResult> claimJobIfEligible(PrintJob job);
+    // Another device must print the job (an embedded printer it hosts, or the source device
+    // of a job without a host): that answer; nullopt when this device may.
+    static std::optional<PrintJobClaimResult> ownershipDecision(const PrintJob &job, const QString &deviceId);
+
+    // The changes markPrinted and markFailed / markDeliveryUncertain make, on a job as it is.
+    static PrintJob printedCopy(const PrintJob &job, Instant now);
+    static PrintJob failedCopy(const PrintJob &job, Instant now, const QString &message, const QString &deviceId,
+                               bool deliveryUncertain);
 
     QCoro::Task<PrintJob> markPrinted(PrintJob job);
     // Left undone while another device holds the job: its outcome is the one to record.
@@ -93,8 +110,8 @@ private:
     static QCoro::Task<PrintJobClaimResult> claim(std::shared_ptr<Shared> shared, PrintJob job, QString deviceId);
     static QCoro::Task<PrintJob> record(std::shared_ptr<Shared> shared, PrintJob job, Outcome outcome);
     // Left undone while another device holds the job's claim.
-    static QCoro::Task<PrintJob> recordFailure(std::shared_ptr<Shared> shared, PrintJob job, QString message);
-    static std::optional<PrintJobClaimResult> ownershipDecision(const PrintJob &job, const QString &deviceId);
+    static QCoro::Task<PrintJob> recordFailure(std::shared_ptr<Shared> shared, PrintJob job, QString message,
+                                               bool deliveryUncertain);
 
     std::shared_ptr<FirestorePrintJobStore> m_store;
     std::shared_ptr<Shared> m_shared;

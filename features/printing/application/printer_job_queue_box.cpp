@@ -41,11 +41,17 @@ void PrinterJobQueueBox::close()
     QObject::disconnect(m_changes);
     m_box.reset();
     m_decoded.clear();
+    m_heldIds.clear();
 }
 
 bool PrinterJobQueueBox::isMarkerKey(const QString &key)
 {
     return key.startsWith(hiddenSentPrefix) || key.startsWith(reconciledPrefix) || key.startsWith(sentUnconfirmedPrefix);
+}
+
+bool PrinterJobQueueBox::isHeldKey(const QString &key)
+{
+    return key.startsWith(heldPrefix);
 }
 
 bool PrinterJobQueueBox::containsKey(const QString &key) const
@@ -65,6 +71,8 @@ const PrinterJobQueueBox::DecodedKey &PrinterJobQueueBox::decodedKey(const QStri
         return *found;
     DecodedKey decoded;
     const QVariant value = get(key);
+    if (isHeldKey(key))
+        return *m_decoded.insert(key, decoded);
     if (value.typeId() == QMetaType::QVariantMap)
         decoded.entry = PrinterQueuedJob::fromMap(fromBoxMap(value.toMap()), key, kUndated);
     else if (value.typeId() == QMetaType::QString)
@@ -91,6 +99,14 @@ void PrinterJobQueueBox::reindexKey(const QString &key)
 {
     m_decoded.remove(key);
     m_unsentKeys.remove(key);
+    if (isHeldKey(key)) {
+        const QString id = key.mid(heldPrefix.size());
+        if (m_box && m_box->get(key).typeId() == QMetaType::QVariantMap)
+            m_heldIds.insert(id);
+        else
+            m_heldIds.remove(id);
+        return;
+    }
     for (const QString &line : m_linesOfSentKey.take(key)) {
         const auto holders = m_sentKeysByLine.find(line);
         if (holders == m_sentKeysByLine.end())
@@ -143,6 +159,8 @@ QStringList PrinterJobQueueBox::expiredKeys(Instant current) const
     const qint64 printedCutOff = current.micros - sentRetentionMicros;
     const qint64 markerCutOff = current.micros - markerRetentionMicros;
     for (const QString &key : m_box->keys()) {
+        if (isHeldKey(key))
+            continue;
         if (isMarkerKey(key)) {
             const std::optional<Instant> written = decodedKey(key).markerWrittenAt;
             if (!written || written->micros < markerCutOff)
@@ -169,6 +187,28 @@ bool PrinterJobQueueBox::isCoveredByLaterPrintedTicket(const PrintJob &job) cons
                 && other->status == PrinterQueuedJobStatus::sent && other->createdAt.micros > job.createdAt.micros;
         });
     });
+}
+
+std::optional<PrintJob> PrinterJobQueueBox::heldJob(const QString &id) const
+{
+    const QString trimmed = id.trimmed();
+    if (!m_heldIds.contains(trimmed))
+        return std::nullopt;
+    return PrintJob::fromMap(fromBoxMap(get(heldPrefix + trimmed).toMap()), now());
+}
+
+QStringList PrinterJobQueueBox::heldJobIds() const
+{
+    QStringList ids(m_heldIds.cbegin(), m_heldIds.cend());
+    ids.sort();
+    return ids;
+}
+
+QCoro::Task<void> PrinterJobQueueBox::putHeldJob(PrintJob job)
+{
+    auto writing = write({{heldPrefix + job.printJobId.trimmed(), toBoxValue(job.toMap()).toMap()}}, {},
+                         kvstore::Persistence::durable);
+    co_await writing;
 }
 
 // The writes hold the box themselves: closing the queue while one runs lets it finish.

@@ -27,6 +27,10 @@ public:
     // a lost confirmation is recorded again instead of printing twice.
     static inline const QString sentUnconfirmedPrefix = QStringLiteral("sent_unconfirmed_job::");
 
+    // A job this device made while the server was away, whole, until the store has it: the
+    // ticket is printed here meanwhile, and recorded once the server is back.
+    static inline const QString heldPrefix = QStringLiteral("held_offline_job::");
+
     static constexpr qint64 sentRetentionMicros = 48 * kMicrosPerHour;
     static constexpr qint64 markerRetentionMicros = 14 * 24 * kMicrosPerHour;
 
@@ -59,6 +63,13 @@ public:
     // table it joined. Printing it would send the dishes twice.
     bool isCoveredByLaterPrintedTicket(const PrintJob &job) const;
 
+    // The jobs kept on the device for the store, by job id.
+    std::optional<PrintJob> heldJob(const QString &id) const;
+    QStringList heldJobIds() const;
+    bool hasHeldJobs() const { return !m_heldIds.isEmpty(); }
+    // Kept durably: the only copy of the ticket until the store has it.
+    QCoro::Task<void> putHeldJob(PrintJob job);
+
     QCoro::Task<void> write(QVariantMap puts, QStringList removals, kvstore::Persistence persistence);
     QCoro::Task<void> put(QString key, QVariantMap value);
     QCoro::Task<void> putMarker(QString prefix, QString id, kvstore::Persistence persistence);
@@ -75,6 +86,7 @@ private:
     // Brings the key's decoded value and its place in the indexes below up to date.
     void reindexKey(const QString &key);
     static bool isMarkerKey(const QString &key);
+    static bool isHeldKey(const QString &key);
     Instant now() const;
 
     std::shared_ptr<const core::Clock> m_clock;
@@ -83,6 +95,7 @@ private:
     // Passes compare instants instead of reading local date texts again.
     mutable QHash<QString, DecodedKey> m_decoded;
     QSet<QString> m_unsentKeys;
+    QSet<QString> m_heldIds;
     // The order lines of the sent entries.
     QHash<QString, QSet<QString>> m_sentKeysByLine;
     QHash<QString, QStringList> m_linesOfSentKey;

@@ -117,6 +117,10 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     try {
         auto started = self->ensureStarted();
         co_await started;
+        // Tickets kept here while the server was away: once it is back, the store has them
+        // before any device could schedule the same ticket again.
+        auto handing = self->handHeldJobsToStore();
+        co_await handing;
         // Before the read of the jobs still to print, which may not outlast a shaky link: a
         // claim lapsing meanwhile hands the ticket to a peer.
         auto recording = self->recordTicketsOnPaper();

@@ -174,6 +174,14 @@ QCoro::Task<void> PrinterJobQueueService::deleteJob(QString jobId)
     const Self self = shared_from_this();
     auto started = self->ensureStarted();
     co_await started;
+    // Known to this device alone while the server is away.
+    if (self->m_box->heldJob(jobId)) {
+        auto forgetting = self->m_box->write({}, {PrinterJobQueueBox::heldPrefix + jobId.trimmed(), jobId},
+                                             kvstore::Persistence::durable);
+        co_await forgetting;
+        self->m_retries->refresh();
+        co_return;
+    }
     auto reading = self->m_c.coordinator->getJob(jobId);
     const std::optional<PrintJob> job = co_await reading;
     if (job && job->status == PrintJobStatus::printed) {

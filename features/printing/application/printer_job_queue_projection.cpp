@@ -1,5 +1,7 @@
 #include "printer_job_queue_projection.h"
 
+#include "printer_job_queue_failure.h"
+
 #include "features/orders/application/room_sessions_access.h"
 #include "features/printing/domain/box_value.h"
 #include "features/printing/domain/printed_line_rule.h"
@@ -78,9 +80,18 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
         // nor costs another read of its order; an entry still waiting for it goes.
         removals.append(id);
     } else if (job.status == PrintJobStatus::printed) {
-        auto reconciling =
-            self->markPrintedSourceLinesAsSent(job, queuedRoleFromValue(job.payload.value(QStringLiteral("role"))));
-        if (co_await reconciling)
+        bool reconciled = false;
+        try {
+            auto reconciling =
+                self->markPrintedSourceLinesAsSent(job, queuedRoleFromValue(job.payload.value(QStringLiteral("role"))));
+            reconciled = co_await reconciling;
+        } catch (...) {
+            // The server away (a ticket printed meanwhile): its lines are marked at a later
+            // projection, as for an order not found.
+            if (!isStoreOutOfReach(std::current_exception()))
+                throw;
+        }
+        if (reconciled)
             puts.insert(PrinterJobQueueBox::reconciledPrefix + id.trimmed(), toLocalIsoText(self->now()));
         if (box->hasMarker(PrinterJobQueueBox::hiddenSentPrefix, id))
             removals.append(id);

@@ -40,10 +40,14 @@ void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
         m_timer.cancel();
         return;
     }
-    bool retryable = false;
+    // A job kept here while the server is away waits for the store, printed or not: each
+    // pass tries to hand it over.
+    bool retryable = m_box->hasHeldJobs();
     std::optional<Instant> earliest;
     const Instant current = now();
     for (const QString &key : m_box->unsentKeys()) {
+        if (retryable)
+            break;
         const std::optional<PrinterQueuedJob> found = m_box->entryFor(key);
         if (!found)
             continue;

@@ -39,7 +39,6 @@ docdb::Value optionalText(const std::optional<QString> &text)
     return text ? docdb::Value(*text) : docdb::Value();
 }
 
-const QString kCoveredMessage = QStringLiteral("Ticket non imprime : ses lignes sont deja sur un ticket plus recent.");
 
 } // namespace
 
@@ -139,18 +138,36 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
     const QString tableId = options.tableId.value_or(QString()).trimmed();
     const QString key = buildPrintIdempotencyKey(role.storageValue(), tableId, type, idempotencyHash);
 
+    // The same ticket kept here while the server was away stays the device's until the store
+    // has it: scheduling it in the store meanwhile would print it a second time.
+    std::optional<PrintJob> held = self->m_box->heldJob(printJobIdForIdempotencyKey(key));
+    bool serverAway = false;
     // This device prints the ticket at once: the job is written already claimed when it may.
     PrintCoordinatorService::OwnSchedule scheduled;
-    if (config.isConfigured()) {
-        auto scheduling = self->m_c.coordinator->scheduleOwnPrintJob(key, tableId, payload, payloadHash,
-                                                                    options.scheduledAt, targetPrinterId(config, role), type);
-        scheduled = co_await scheduling;
-    } else {
-        auto scheduling = self->m_c.coordinator->schedulePrintJob(key, tableId, payload, payloadHash, options.scheduledAt,
-                                                                 targetPrinterId(config, role), type);
-        scheduled.job = co_await scheduling;
+    if (!held) {
+        try {
+            if (config.isConfigured()) {
+                auto scheduling = self->m_c.coordinator->scheduleOwnPrintJob(
+                    key, tableId, payload, payloadHash, options.scheduledAt, targetPrinterId(config, role), type);
+                scheduled = co_await scheduling;
+            } else {
+                auto scheduling = self->m_c.coordinator->schedulePrintJob(
+                    key, tableId, payload, payloadHash, options.scheduledAt, targetPrinterId(config, role), type);
+                scheduled.job = co_await scheduling;
+            }
+        } catch (const docdb::CloudError &error) {
+            // Not written: the store was out of reach before any write left the device.
+            if (error.code() != docdb::codes::unavailable)
+                throw;
+            serverAway = true;
+        }
     }
-    const PrintJob job = scheduled.job;
+    if (serverAway) {
+        auto holding = self->holdWhileServerAway(key, tableId, payload, payloadHash, options.scheduledAt,
+                                                 targetPrinterId(config, role), type, config.isConfigured());
+        held = co_await holding;
+    }
+    const PrintJob job = held ? *held : scheduled.job;
     auto projected = self->m_projection->project(job);
     co_await projected;
 
@@ -178,9 +195,42 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJob(QStr
                                                                             std::optional<PrintJob> createdClaimed)
 {
     const Self self = shared_from_this();
-    auto flight = self->m_attempts.run(
-        id, [self, id, automatic, createdClaimed] { return self->attemptJobInternal(id, automatic, createdClaimed); });
-    co_return co_await flight;
+    const bool joinsAutomatic = !automatic && self->m_automaticAttempts.contains(id);
+    const auto attempt = [self, id, automatic, createdClaimed] {
+        return self->trackedAttempt(id, automatic, createdClaimed);
+    };
+    auto flight = self->m_attempts.run(id, attempt);
+    PrinterConnectionTestResult outcome = co_await flight;
+    // A retry asked for by hand while an automatic attempt was under way got that attempt's
+    // outcome, decided before: the printer may have been switched on meanwhile. Unless that
+    // attempt may have printed, the printer is tried again.
+    if (joinsAutomatic && !outcome.success && outcome.code != kUncertainCode
+        && !isPendingPrintConfirmationResult(outcome) && outcome.code != kCancelledCode) {
+        auto again = self->m_attempts.run(id, [self, id] { return self->trackedAttempt(id, false, std::nullopt); });
+        outcome = co_await again;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::trackedAttempt(QString id, bool automatic,
+                                                                                std::optional<PrintJob> createdClaimed)
+{
+    const Self self = shared_from_this();
+    if (automatic)
+        self->m_automaticAttempts.insert(id);
+    std::optional<PrinterConnectionTestResult> outcome;
+    std::exception_ptr failure;
+    try {
+        auto attempt = self->attemptJobInternal(id, automatic, createdClaimed);
+        outcome = co_await attempt;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (automatic)
+        self->m_automaticAttempts.remove(id);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *outcome;
 }
 
 QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInternal(QString id, bool automatic,
@@ -189,6 +239,10 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptJobInter
     const Self self = shared_from_this();
     auto started = self->ensureStarted();
     co_await started;
+    if (const std::optional<PrintJob> held = self->m_box->heldJob(id)) {
+        auto attempt = self->attemptHeldJob(*held, automatic);
+        co_return co_await attempt;
+    }
     auto attempt = self->attemptStartedJob(id, automatic, createdClaimed);
     co_return co_await attempt;
 }
@@ -250,28 +304,19 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptStartedJ
         auto cancelling = self->m_c.coordinator->store()->mutate(job, [at](const PrintJob &stored) {
             if (stored.status == PrintJobStatus::printed)
                 return stored;
-            return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = kCoveredMessage});
+            return stored.copyWith(at, {.status = PrintJobStatus::cancelled, .lastError = coveredMessage});
         });
         const PrintJob recorded = co_await cancelling;
         auto reprojected = self->m_projection->project(recorded);
         co_await reprojected;
-        co_return result(false, kCoveredMessage, kCancelledCode, recorded.retryCount);
+        co_return result(false, coveredMessage, kCancelledCode, recorded.retryCount);
     }
 
-    auto settingsRead = self->m_c.settings->fetch();
-    const PrinterSettings settings = co_await settingsRead;
-    PrinterConfig config = settings.configFor(entry->role);
-    if (!config.isConfigured()) {
-        auto refusing = self->recordNotConfigured(job, *entry, automatic);
-        co_return co_await refusing;
-    }
-    if (config.connectionType == PrinterConnectionType::embedded) {
-        auto local = self->m_c.printer->canPrintEmbeddedLocally(config);
-        if (co_await local) {
-            auto binding = self->m_c.printer->ensureEmbeddedHostBinding(config, entry->role);
-            config = co_await binding;
-        }
-    }
+    auto choosing = self->printerForAttempt(job, *entry, automatic);
+    const std::variant<PrinterConfig, PrinterConnectionTestResult> printer = co_await choosing;
+    if (const auto *refused = std::get_if<PrinterConnectionTestResult>(&printer))
+        co_return *refused;
+    const PrinterConfig config = std::get<PrinterConfig>(printer);
 
     // The claim written with the job still stands: claiming again would cost a write.
     const bool stillClaimedAsCreated = createdClaimed && job.status == PrintJobStatus::claimed
@@ -294,6 +339,27 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::attemptStartedJ
     co_return co_await sending;
 }
 
+QCoro::Task<std::variant<PrinterConfig, PrinterConnectionTestResult>> PrinterJobQueueService::printerForAttempt(
+    PrintJob job, PrinterQueuedJob entry, bool automatic)
+{
+    const Self self = shared_from_this();
+    auto settingsRead = self->m_c.settings->fetch();
+    const PrinterSettings settings = co_await settingsRead;
+    PrinterConfig config = settings.configFor(entry.role);
+    if (!config.isConfigured()) {
+        auto refusing = self->recordNotConfigured(job, entry, automatic);
+        co_return co_await refusing;
+    }
+    if (config.connectionType == PrinterConnectionType::embedded) {
+        auto local = self->m_c.printer->canPrintEmbeddedLocally(config);
+        if (co_await local) {
+            auto binding = self->m_c.printer->ensureEmbeddedHostBinding(config, entry.role);
+            config = co_await binding;
+        }
+    }
+    co_return config;
+}
+
 QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::recordNotConfigured(PrintJob job,
                                                                                      PrinterQueuedJob entry,
                                                                                      bool automatic)
@@ -302,11 +368,27 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::recordNotConfig
     QString message = QStringLiteral("Aucune imprimante configuree pour ") + entry.role.label() + QLatin1Char('.');
     if (automatic && entry.attempts >= 2)
         message += QStringLiteral(" Reessai automatique suspendu.");
-    auto failing = self->m_c.coordinator->markFailed(job, message);
+    auto failing = self->recordFailure(job, message, false);
     const PrintJob recorded = co_await failing;
+    co_return result(false, message, QStringLiteral("printer_queue_role_not_configured"), recorded.retryCount);
+}
+
+QCoro::Task<PrintJob> PrinterJobQueueService::recordFailure(PrintJob job, QString message, bool deliveryUncertain)
+{
+    const Self self = shared_from_this();
+    if (self->m_box->heldJob(job.printJobId)) {
+        auto deviceRead = self->m_c.deviceIds->getOrCreateDeviceId();
+        const QString deviceId = co_await deviceRead;
+        auto keeping = self->keepHeldOutcome(
+            PrintCoordinatorService::failedCopy(job, self->now(), message, deviceId, deliveryUncertain));
+        co_return co_await keeping;
+    }
+    auto recording = deliveryUncertain ? self->m_c.coordinator->markDeliveryUncertain(job, message)
+                                       : self->m_c.coordinator->markFailed(job, message);
+    const PrintJob recorded = co_await recording;
     auto projected = self->m_projection->project(recorded);
     co_await projected;
-    co_return result(false, message, QStringLiteral("printer_queue_role_not_configured"), recorded.retryCount);
+    co_return recorded;
 }
 
 QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(PrintJob job, PrinterQueuedJob entry,
@@ -322,6 +404,12 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(
     } else {
         auto sending = self->m_c.printer->sendDocumentToPrinter(config, *entry.document, entry.role, success);
         sent = co_await sending;
+    }
+    if (sent.success && self->m_box->heldJob(job.printJobId)) {
+        auto keeping = self->keepHeldOutcome(PrintCoordinatorService::printedCopy(job, self->now()));
+        const PrintJob kept = co_await keeping;
+        self->m_retries->refresh();
+        co_return result(true, sent.message, sent.code, kept.retryCount);
     }
     if (sent.success) {
         // The one write of a print that must survive a power cut: the printer has the ticket.
@@ -339,11 +427,8 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::sendClaimedJob(
     if (uncertain)
         text += QStringLiteral(" Reessai automatique desactive pour eviter une double impression. Relancez "
                                "manuellement uniquement si rien n'est sorti.");
-    auto recording = uncertain ? self->m_c.coordinator->markDeliveryUncertain(job, text)
-                               : self->m_c.coordinator->markFailed(job, text);
+    auto recording = self->recordFailure(job, text, uncertain);
     const PrintJob recorded = co_await recording;
-    auto projected = self->m_projection->project(recorded);
-    co_await projected;
     self->m_retries->refresh();
     co_return result(false, uncertain ? text : sent.message, sent.code, recorded.retryCount);
 }

@@ -14,9 +14,11 @@
 #include "platform/kvstore/key_value_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace orders {
 class RoomSessionsAccess;
@@ -90,6 +92,9 @@ public:
     // This device's printer took the ticket and the store has not recorded it yet: its lines
     // are on paper whatever the store still says of the job's claim.
     bool isOnPaperUnrecorded(const QString &jobId) const;
+    // The jobs this device keeps while the server is away whose ticket carries any of the
+    // lines: the store does not know them yet.
+    QList<PrintJob> keptJobsCarryingLines(const QStringList &lineIds) const;
 
     // "delegated" and "scheduled" mean the ticket waits rather than failed.
     static bool isPendingPrintConfirmationResult(const PrinterConnectionTestResult &result);
@@ -97,12 +102,18 @@ public:
 private:
     using Self = std::shared_ptr<PrinterJobQueueService>;
 
+    static inline const QString coveredMessage =
+        QStringLiteral("Ticket non imprime : ses lignes sont deja sur un ticket plus recent.");
+
     // Enqueue and attempt.
     QCoro::Task<PrinterConnectionTestResult> enqueue(docdb::Value content, bool isDocument, PrinterRole role,
                                                      QString successMessage, PrintRequestOptions options);
     // `createdClaimed`: the job as this device just created it already claimed.
     QCoro::Task<PrinterConnectionTestResult> attemptJob(QString id, bool automatic,
                                                         std::optional<PrintJob> createdClaimed = std::nullopt);
+    // The attempt, known as automatic while it runs.
+    QCoro::Task<PrinterConnectionTestResult> trackedAttempt(QString id, bool automatic,
+                                                            std::optional<PrintJob> createdClaimed);
     QCoro::Task<PrinterConnectionTestResult> attemptJobInternal(QString id, bool automatic,
                                                                 std::optional<PrintJob> createdClaimed);
     // The attempt itself, once the queue has started (or while it starts).
@@ -112,6 +123,26 @@ private:
                                                             bool automatic);
     QCoro::Task<PrinterConnectionTestResult> confirmSentJob(PrintJob job, PrinterQueuedJob entry);
     QCoro::Task<PrinterConnectionTestResult> recordNotConfigured(PrintJob job, PrinterQueuedJob entry, bool automatic);
+    // The role's printer as configured now, or the recorded refusal when it is not.
+    QCoro::Task<std::variant<PrinterConfig, PrinterConnectionTestResult>> printerForAttempt(PrintJob job,
+                                                                                         PrinterQueuedJob entry,
+                                                                                         bool automatic);
+    // A failed attempt recorded where the job lives: the store, or the device for a job kept
+    // here while the server is away.
+    QCoro::Task<PrintJob> recordFailure(PrintJob job, QString message, bool deliveryUncertain);
+
+    // Jobs kept on the device while the server is away (printer_job_queue_held.cpp).
+    // The job as the store would have it, kept here: the server could not be reached.
+    QCoro::Task<PrintJob> holdWhileServerAway(QString key, QString orderId, docdb::Map payload, QString payloadHash,
+                                              std::optional<Instant> scheduledAt, QString target, QString type,
+                                              bool claimable);
+    // The attempt of a kept job: the device prints it at once when it may, as nobody else
+    // can see it yet.
+    QCoro::Task<PrinterConnectionTestResult> attemptHeldJob(PrintJob job, bool automatic);
+    QCoro::Task<PrintJob> keepHeldOutcome(PrintJob job);
+    // Each kept job handed to the store, until the server turns out to be still away.
+    QCoro::Task<void> handHeldJobsToStore();
+    QCoro::Task<PrinterConnectionTestResult> handHeldJobToStore(QString id);
 
     // Background work.
     QCoro::Task<void> initialize();
@@ -135,6 +166,8 @@ private:
     bool m_retryRunning = false;
     core::Timer m_startRetryTimer;
     core::SingleFlight<QString, PrinterConnectionTestResult> m_attempts;
+    // The jobs whose attempt in flight is an automatic one.
+    QSet<QString> m_automaticAttempts;
 };
 
 } // namespace printing

@@ -108,7 +108,8 @@ QCoro::Task<void> PrinterJobQueueSync::synchronizeLive()
         live.insert(job.printJobId);
     QStringList left;
     for (const QString &key : self->m_p.box->unsentKeys()) {
-        if (!live.contains(key))
+        // A job kept here while the server was away is not in the store yet.
+        if (!live.contains(key) && !self->m_p.box->heldJob(key))
             left.append(key);
     }
     left.sort();

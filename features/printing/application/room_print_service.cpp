@@ -240,8 +240,15 @@ QCoro::Task<void> RoomPrintService::markConfirmedLinesAsSent(QString tableId, QS
     const Self self = shared_from_this();
     if (!self->m_c.printActions || lineIds.isEmpty() || role == PrinterRole::caisse)
         co_return;
-    auto marking = self->m_c.printActions->markPendingLineIdsForRoleAsSent(tableId, lineIds, role);
-    co_await marking;
+    try {
+        auto marking = self->m_c.printActions->markPendingLineIdsForRoleAsSent(tableId, lineIds, role);
+        co_await marking;
+    } catch (const docdb::CloudError &error) {
+        // The server away: the ticket is printed and kept by the queue, which marks its lines
+        // once the store has it.
+        if (error.code() != docdb::codes::unavailable)
+            throw;
+    }
 }
 
 QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOtherTickets(QList<RoomOrderLine> lines,
@@ -265,7 +272,10 @@ QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOther
     // while it waited may print on another device at any moment. Only the tickets carrying
     // these lines are read, however many jobs the restaurant keeps.
     auto reading = self->m_c.coordinator->readJobsCarryingLines(wanted);
-    const QList<PrintJob> jobs = co_await reading;
+    QList<PrintJob> jobs = co_await reading;
+    // Printed here while the server was away, and not in the store yet.
+    if (self->m_c.queue)
+        jobs.append(self->m_c.queue->keptJobsCarryingLines(wanted));
     for (PrintJob job : jobs) {
         if (job.status == PrintJobStatus::cancelled || queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
             continue;

@@ -310,6 +310,33 @@ QCoro::Task<PrintJob> FirestorePrintJobStore::createAttempt(docdb::Transaction &
     co_return job;
 }
 
+QCoro::Task<PrintJob> FirestorePrintJobStore::createOrRecord(PrintJob job, Instant now)
+{
+    const FirestorePrintJobStore self = *this;
+    auto body = [self, job, now](docdb::Transaction &tx) { return createOrRecordAttempt(tx, self, job, now); };
+    auto task = self.m_store->runTransaction(std::move(body));
+    co_return co_await task;
+}
+
+QCoro::Task<PrintJob> FirestorePrintJobStore::createOrRecordAttempt(docdb::Transaction &tx,
+                                                                    FirestorePrintJobStore self, PrintJob job,
+                                                                    Instant now)
+{
+    const std::optional<PrintJob> stored = co_await readStored(tx, self, job.printJobId);
+    if (!stored || stored->status == PrintJobStatus::cancelled) {
+        tx.set(self.jobPath(job.printJobId), self.canonicalMap(job));
+        co_return job;
+    }
+    if (job.status != PrintJobStatus::printed || stored->status == PrintJobStatus::printed)
+        co_return *stored;
+    const PrintJob printed = stored->copyWith(now, {.status = PrintJobStatus::printed,
+                                                    .printedAt = job.printedAt.value_or(now),
+                                                    .clearFailedAt = true,
+                                                    .clearLastError = true});
+    tx.set(self.jobPath(job.printJobId), self.canonicalMap(printed));
+    co_return printed;
+}
+
 QCoro::Task<PrintJob> FirestorePrintJobStore::claim(PrintJob job, QString deviceId)
 {
     const FirestorePrintJobStore self = *this;

@@ -80,6 +80,10 @@ public:
 
     // The stored job unless it is missing or cancelled; then the given job, written.
     QCoro::Task<PrintJob> createOrRead(PrintJob job);
+    // A job a device kept while the server was away: written when the document is missing or
+    // cancelled. Otherwise the stored job stands, recorded printed (at the device's time)
+    // when the device's job printed and the stored one is neither printed nor cancelled.
+    QCoro::Task<PrintJob> createOrRecord(PrintJob job, Instant now);
     // Claims a due, unfinished job for the device unless another device's claim is recent.
     QCoro::Task<PrintJob> claim(PrintJob job, QString deviceId);
     // Writes change(stored job) when it differs from the stored job.
@@ -91,6 +95,8 @@ public:
 
 private:
     static QCoro::Task<PrintJob> createAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job);
+    static QCoro::Task<PrintJob> createOrRecordAttempt(docdb::Transaction &tx, FirestorePrintJobStore self,
+                                                       PrintJob job, Instant now);
     static QCoro::Task<PrintJob> claimAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job,
                                               QString deviceId);
     static QCoro::Task<PrintJob> mutateAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job,

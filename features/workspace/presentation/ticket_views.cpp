@@ -1,6 +1,7 @@
 #include "ticket_views.h"
 
 #include "features/orders/domain/money.h"
+#include "features/orders/domain/room_order_line_display.h"
 #include "features/workspace/domain/discount_input.h"
 #include "features/workspace/domain/euro_text.h"
 #include "features/workspace/domain/related_tickets.h"
@@ -50,14 +51,6 @@ QString trimmed(const std::optional<QString> &text)
 QVariantMap metric(const QString &label, const QString &value, const QString &icon = {})
 {
     return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("icon"), icon}};
-}
-
-QString linesPreview(const RoomTableState &session)
-{
-    QStringList parts;
-    for (qsizetype i = 0; i < session.lines.size() && i < 3; ++i)
-        parts.append(QStringLiteral("%1 x %2").arg(session.lines[i].quantity).arg(session.lines[i].displayName()));
-    return parts.join(kJoin);
 }
 
 QVariantList timelineRows(const RoomTableState &ticket)
@@ -242,6 +235,16 @@ QStringList matchingArticles(const RoomTableState &session, const QString &searc
     return matches;
 }
 
+QString ticketLinesPreview(const RoomTableState &session)
+{
+    // The same article added in several rounds is one line of the summary, as on the order page.
+    const QList<orders::RoomOrderLine> grouped = orders::groupRoomOrderLinesForDisplay(session.lines);
+    QStringList parts;
+    for (qsizetype i = 0; i < grouped.size() && i < 3; ++i)
+        parts.append(QStringLiteral("%1 x %2").arg(grouped[i].quantity).arg(grouped[i].displayName()));
+    return parts.join(kJoin);
+}
+
 QVariantMap ticketCardView(const RoomTableState &session, const QList<PrinterQueuedJob> &jobs,
                            const std::optional<QString> &suffix, const QString &searchText, const QDateTime &now)
 {
@@ -252,7 +255,7 @@ QVariantMap ticketCardView(const RoomTableState &session, const QList<PrinterQue
         {QStringLiteral("title"), sessionTitleWithSuffix(session, suffix)},
         {QStringLiteral("dateTime"), formatShortDateTime(session.closedAt)},
         {QStringLiteral("subtitleLines"), cardSubtitleLines(session)},
-        {QStringLiteral("linesPreview"), linesPreview(session)},
+        {QStringLiteral("linesPreview"), ticketLinesPreview(session)},
         {QStringLiteral("matches"),
          matches.isEmpty() ? QString() : QStringLiteral("Correspondance article : ") + matches.join(kJoin)},
         {QStringLiteral("linesCount"), QStringLiteral("%1 ligne(s)").arg(session.lines.size())},

@@ -20,6 +20,9 @@ namespace workspace {
 // The card of one session in the tickets list.
 QVariantMap ticketCardView(const orders::RoomTableState &session, const QList<printing::PrinterQueuedJob> &jobs,
                            const std::optional<QString> &suffix, const QString &searchText, const QDateTime &now);
+// The card's summary of the lines: the first three as the order page groups them,
+// "6 x Biere  |  3 x Cafe".
+QString ticketLinesPreview(const orders::RoomTableState &session);
 // Phone, delivery, covers and note lines of a card.
 QStringList cardSubtitleLines(const orders::RoomTableState &session);
 // Up to three lines whose name or note holds the trimmed search text, "2 x Pizza (sans olives)".

@@ -158,6 +158,31 @@ TEST_F(PrinterJobQueueTest, TwoTapsOnRetryShareOneAttempt)
     EXPECT_EQ(kitchen.connectionCount(), 1);
 }
 
+// The printer switched on while an automatic attempt was still stuck on it: the retry asked
+// for then must try the printer again, not answer with that attempt's stale failure.
+TEST_F(PrinterJobQueueTest, ARetryAskedWhileAnAutomaticAttemptIsUnderWayTriesThePrinterAgain)
+{
+    LocalPrinterListener off(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::bar, off);
+    ASSERT_FALSE(send(device, 5, PrinterRole::bar).success);
+    const QString id = entries(device).first().id;
+    LocalPrinterListener stuck(LocalPrinterListener::Behaviour::neverComplete);
+    configureNetworkPrinter(device, PrinterRole::bar, stuck);
+    // The automatic attempt has claimed the job and is connecting.
+    ASSERT_TRUE(advanceUntil([&] { return job(device, id)->status == PrintJobStatus::claimed; },
+                             std::chrono::milliseconds(3000)));
+
+    LocalPrinterListener bar;
+    configureNetworkPrinter(device, PrinterRole::bar, bar);
+    auto retrying = device.queue->retryJob(id);
+    ASSERT_TRUE(advanceUntil([&] { return retrying.isReady(); }, std::chrono::milliseconds(8000)));
+    const PrinterConnectionTestResult retried = runTask(std::move(retrying));
+    EXPECT_TRUE(retried.success) << retried.message.toStdString();
+    EXPECT_TRUE(bar.waitForPayloads(1));
+    EXPECT_EQ(job(device, id)->status, PrintJobStatus::printed);
+}
+
 TEST_F(PrinterJobQueueTest, ALostConfirmationIsRecordedWithoutPrintingAgain)
 {
     LocalPrinterListener kitchen;

@@ -35,9 +35,15 @@ JobsDevice PrintJobsFixture::makeDevice(const QString &deviceId)
 
 JobsDevice makeJobsDevice(const QString &deviceId, const QString &databasePath, std::shared_ptr<core::FakeClock> clock)
 {
+    return makeJobsDevice(deviceId, std::make_shared<docdb::SqliteDocumentStore>(databasePath), std::move(clock));
+}
+
+JobsDevice makeJobsDevice(const QString &deviceId, std::shared_ptr<docdb::DocumentStore> documents,
+                          std::shared_ptr<core::FakeClock> clock)
+{
     JobsDevice device;
     device.deviceId = deviceId;
-    device.counted = std::make_shared<CountingDocumentStore>(std::make_shared<docdb::SqliteDocumentStore>(databasePath));
+    device.counted = std::make_shared<CountingDocumentStore>(std::move(documents));
     device.documents = std::make_shared<testsupport::FaultyDocumentStore>(device.counted);
     device.store = std::make_shared<printing::FirestorePrintJobStore>(device.documents, kRestaurantId, clock);
     device.coordinator = std::make_shared<printing::PrintCoordinatorService>(

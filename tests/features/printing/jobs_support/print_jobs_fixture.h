@@ -44,6 +44,9 @@ protected:
 
 // A device's connection to the shared database file, with its job store and coordinator.
 JobsDevice makeJobsDevice(const QString &deviceId, const QString &databasePath, std::shared_ptr<core::FakeClock> clock);
+// The same on any store (a document server's, for one).
+JobsDevice makeJobsDevice(const QString &deviceId, std::shared_ptr<docdb::DocumentStore> documents,
+                          std::shared_ptr<core::FakeClock> clock);
 
 // The start of the fake clock of every test.
 QDateTime fixtureClockStart();

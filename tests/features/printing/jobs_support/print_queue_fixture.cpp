@@ -1,5 +1,7 @@
 #include "print_queue_fixture.h"
 
+#include "platform/docdb/sqlite/sqlite_document_store.h"
+
 #include "features/orders/application/room_sessions_access.h"
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/printing/application/embedded_printer_service.h"
@@ -32,10 +34,18 @@ PrintQueueFixture::~PrintQueueFixture()
 QueueDevice assembleQueueDevice(const QString &dataPath, const QString &databasePath,
                                 std::shared_ptr<core::FakeClock> clock)
 {
+    return assembleQueueDevice(
+        dataPath, std::make_shared<docdb::SqliteDocumentStore>(databasePath), std::move(clock));
+}
+
+QueueDevice assembleQueueDevice(const QString &dataPath,
+                                std::shared_ptr<docdb::DocumentStore> documents,
+                                std::shared_ptr<core::FakeClock> clock)
+{
     QueueDevice device;
     device.boxes = std::make_shared<kvstore::SqliteKeyValueStore>(dataPath);
     device.deviceIds = std::make_shared<core::LocalDeviceIdStore>(device.boxes);
-    device.jobs = makeJobsDevice(testsupport::runTask(device.deviceIds->getOrCreateDeviceId()), databasePath, clock);
+    device.jobs = makeJobsDevice(testsupport::runTask(device.deviceIds->getOrCreateDeviceId()), std::move(documents), clock);
     device.settings = std::make_shared<printing::PrinterSettingsRepository>(device.jobs.documents, kRestaurantId);
     auto orderStore = std::make_shared<orders::FirestoreRoomOrdersStore>(
         device.jobs.documents, kRestaurantId, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(device.jobs.deviceId),

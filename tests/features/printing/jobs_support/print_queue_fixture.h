@@ -32,6 +32,9 @@ struct QueueDevice {
 // The device a program builds at start on its data folder and the shared database file.
 QueueDevice assembleQueueDevice(const QString &dataPath, const QString &databasePath,
                                 std::shared_ptr<core::FakeClock> clock);
+// The same on any store (a document server's, for one).
+QueueDevice assembleQueueDevice(const QString &dataPath, std::shared_ptr<docdb::DocumentStore> documents,
+                                std::shared_ptr<core::FakeClock> clock);
 // The order print service of the device as the program builds it, its look for other
 // tickets carrying the lines included.
 std::shared_ptr<printing::RoomPrintService> makeRoomPrintService(

@@ -1,0 +1,281 @@
+// Printing while the document server is stopped: the ticket is kept on the device and printed
+// on its printer, recorded once the server is back, and printed by no other device.
+#include "tests/features/printing/jobs_support/print_queue_fixture.h"
+
+#include "support/document_server_process.h"
+#include "support/remote_device_store.h"
+#include "support/run_task.h"
+
+#include "features/printing/application/room_print_service.h"
+
+#include <QDir>
+#include <QTest>
+
+using orders::RoomLineSendStatus;
+using orders::RoomOrderLine;
+using orders::RoomTableState;
+using printing::PrinterQueuedJobStatus;
+using printing::PrinterRole;
+using printing::PrintJob;
+using printing::PrintJobStatus;
+using testsupport::DocumentServerProcess;
+using testsupport::runTask;
+
+namespace printingtest {
+namespace {
+
+const QString kUnavailablePrefix = QStringLiteral(
+    "Impression indisponible pour Imprimante Caisse. Ticket conserve dans la file d'impression et sera reessaye "
+    "automatiquement. ");
+
+RoomTableState dinnerTable()
+{
+    RoomOrderLine beer;
+    beer.id = QStringLiteral("L1");
+    beer.itemId = QStringLiteral("biere");
+    beer.categoryId = QStringLiteral("boissons");
+    beer.name = QStringLiteral("Biere pression");
+    beer.quantity = 3;
+    beer.unitPrice = 6.5;
+    beer.printerRoles = {QStringLiteral("bar")};
+    beer.sendStatus = RoomLineSendStatus::sentAll;
+    RoomTableState table;
+    table.id = QStringLiteral("T4");
+    table.displayNumber = 4;
+    table.dailyNumber = 4;
+    table.isOpen = true;
+    table.lines = {beer};
+    return table;
+}
+
+// One device of the restaurant on the document server: its cache and data folders, its queue.
+struct ServerDevice {
+    QueueDevice queue;
+    docdb::remote::RemoteDocumentStore *remote = nullptr;
+    std::shared_ptr<bool> reached = std::make_shared<bool>(false);
+    docdb::ListenerRegistration reach;
+};
+
+class PrintingWhileTheServerIsAway : public PrintQueueFixture {
+protected:
+    void SetUp() override
+    {
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+        DocumentServerProcess::Options keeper;
+        keeper.openRules = true;
+        // Holds the schemas while the server the devices use is stopped and started again.
+        m_schemas = std::make_unique<DocumentServerProcess>(keeper);
+        startServer();
+    }
+
+    ~PrintingWhileTheServerIsAway() override
+    {
+        for (auto &device : m_serverDevices)
+            close(*device);
+    }
+
+    void startServer()
+    {
+        DocumentServerProcess::Options options;
+        options.openRules = true;
+        options.sameDatabaseAs = m_schemas.get();
+        if (m_port != 0)
+            options.extraArguments = {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(m_port)};
+        m_server = std::make_unique<DocumentServerProcess>(options);
+        m_port = m_server->port();
+    }
+
+    void stopServer()
+    {
+        m_server->terminate();
+        m_server.reset();
+        ASSERT_TRUE(allReach(false));
+    }
+
+    // The cashier's device, whose till printer is at the listener, and the waiter's, both
+    // with their queues running.
+    void openCashierAndWaiter(const LocalPrinterListener &till)
+    {
+        m_cashier = &openDevice(QStringLiteral("cashier"));
+        m_waiter = &openDevice(QStringLiteral("waiter"));
+        ASSERT_TRUE(allReach(true));
+        configureNetworkPrinter(m_cashier->queue, PrinterRole::caisse, till);
+        runTask(m_cashier->queue.queue->ensureStarted());
+        runTask(m_waiter->queue.queue->ensureStarted());
+    }
+
+    ServerDevice &openDevice(const QString &name)
+    {
+        const QString folder = m_folders.filePath(name);
+        QDir().mkpath(folder + QStringLiteral("/data"));
+        auto remote = testsupport::openRemoteDevice(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port)),
+                                                    folder + QStringLiteral("/cache"));
+        auto device = std::make_unique<ServerDevice>();
+        device->remote = remote.get();
+        device->reach = remote->listenServerReach([reached = device->reached](bool up) { *reached = up; });
+        device->queue = assembleQueueDevice(folder + QStringLiteral("/data"),
+                                            std::shared_ptr<docdb::DocumentStore>(std::move(remote)), m_clock);
+        m_serverDevices.push_back(std::move(device));
+        return *m_serverDevices.back();
+    }
+
+    // The program stopped: its queue ended and its store closed.
+    void close(ServerDevice &device)
+    {
+        if (!device.queue.queue)
+            return;
+        runTask(device.queue.queue->dispose());
+        device.reach.remove();
+        device.queue = QueueDevice{};
+        device.remote = nullptr;
+        settle();
+    }
+
+    bool allReach(bool up)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto &device : m_serverDevices) {
+                    if (device->queue.queue && *device->reached != up)
+                        return false;
+                }
+                return true;
+            },
+            20000);
+    }
+
+    QString printNote(const ServerDevice &device)
+    {
+        return runTask(makeRoomPrintService(device.queue, m_clock)->printCashReceipt(dinnerTable(), false));
+    }
+
+    // The restaurant's jobs as the server holds them, read through a device.
+    QList<PrintJob> storedJobs(const ServerDevice &device)
+    {
+        return runTask(device.queue.jobs.coordinator->readJobs());
+    }
+
+    bool storedPrinted(const ServerDevice &device)
+    {
+        const QList<PrintJob> jobs = storedJobs(device);
+        return jobs.size() == 1 && jobs.first().status == PrintJobStatus::printed;
+    }
+
+    std::optional<PrinterQueuedJobStatus> entryStatus(const ServerDevice &device, const QString &id)
+    {
+        for (const auto &entry : runTask(device.queue.queue->readJobs())) {
+            if (entry.id == id)
+                return entry.status;
+        }
+        return std::nullopt;
+    }
+
+    QTemporaryDir m_folders;
+    std::unique_ptr<DocumentServerProcess> m_schemas;
+    std::unique_ptr<DocumentServerProcess> m_server;
+    quint16 m_port = 0;
+    std::vector<std::unique_ptr<ServerDevice>> m_serverDevices;
+    ServerDevice *m_cashier = nullptr;
+    ServerDevice *m_waiter = nullptr;
+};
+
+TEST_F(PrintingWhileTheServerIsAway, TheNoteIsPrintedAtOnceAndRecordedOnceTheServerIsBack)
+{
+    LocalPrinterListener till;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till));
+    ServerDevice &cashier = *m_cashier;
+    ServerDevice &waiter = *m_waiter;
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_EQ(printNote(cashier), QStringLiteral("Note imprimee."));
+    ASSERT_TRUE(till.waitForPayloads(1));
+    EXPECT_TRUE(till.receivedPayloads().first().contains("NOTE"));
+
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    ASSERT_TRUE(advanceUntil([&] { return storedPrinted(waiter); }, std::chrono::milliseconds(6000)));
+    const PrintJob stored = storedJobs(waiter).first();
+    EXPECT_EQ(stored.claimedBy, cashier.queue.deviceId());
+    // The waiter's queue sees a printed ticket: it lists it as sent and prints nothing.
+    EXPECT_TRUE(advanceUntil([&] { return entryStatus(waiter, stored.printJobId) == PrinterQueuedJobStatus::sent; },
+                             std::chrono::milliseconds(4000)));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(entryStatus(cashier, stored.printJobId), PrinterQueuedJobStatus::sent);
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+    // The same note asked again is the printed ticket, not a second one.
+    EXPECT_EQ(printNote(cashier), QStringLiteral("Ticket deja imprime."));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+}
+
+TEST_F(PrintingWhileTheServerIsAway, ANoteItsPrinterRefusedSurvivesARestartAndPrintsOnceWhenBothAreBack)
+{
+    LocalPrinterListener off(LocalPrinterListener::Behaviour::refuse);
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(off));
+    ServerDevice &cashier = *m_cashier;
+    ServerDevice &waiter = *m_waiter;
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    const QString refused = printNote(cashier);
+    EXPECT_TRUE(refused.startsWith(kUnavailablePrefix)) << refused.toStdString();
+
+    // The cashier's program restarts while the server is still away: the ticket is still there.
+    close(cashier);
+    ServerDevice &restarted = openDevice(QStringLiteral("cashier"));
+    runTask(restarted.queue.queue->ensureStarted());
+    const auto kept = runTask(restarted.queue.queue->readJobs());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().status, PrinterQueuedJobStatus::failed);
+
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    LocalPrinterListener till;
+    configureNetworkPrinter(waiter.queue, PrinterRole::caisse, till);
+    ASSERT_TRUE(advanceUntil([&] { return storedPrinted(waiter); }, std::chrono::milliseconds(8000)));
+    ASSERT_TRUE(till.waitForPayloads(1));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+    EXPECT_TRUE(till.receivedPayloads().first().contains("NOTE"));
+}
+
+TEST_F(PrintingWhileTheServerIsAway, ABarLinePrintedWhileTheServerIsAwayIsNotPrintedAgainAndIsMarkedOnceItIsBack)
+{
+    LocalPrinterListener bar;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(bar));
+    configureNetworkPrinter(m_cashier->queue, PrinterRole::bar, bar);
+    RoomTableState table = dinnerTable();
+    table.lines.first().sendStatus = RoomLineSendStatus::pending;
+    RoomOrderLine coffee = table.lines.first();
+    coffee.id = QStringLiteral("L2");
+    coffee.itemId = QStringLiteral("cafe");
+    coffee.name = QStringLiteral("Cafe");
+    table.lines.append(coffee);
+    runTask(m_cashier->queue.orders->saveTable(table, QStringLiteral("open_table")));
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    const auto service = makeRoomPrintService(m_cashier->queue, m_clock);
+    EXPECT_TRUE(runTask(service->printKitchenOrBar({table.lines.first()}, PrinterRole::bar, table)).success);
+    ASSERT_TRUE(bar.waitForPayloads(1));
+    // The beers still read as pending here (the order cannot be written while the server is
+    // away): sent again with the coffees, only the coffees print.
+    step(std::chrono::milliseconds(61000));
+    const printing::RoomPrintRoleResult again = runTask(service->printKitchenOrBar(table.lines, PrinterRole::bar, table));
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    ASSERT_TRUE(bar.waitForPayloads(2));
+    EXPECT_TRUE(bar.receivedPayloads().at(1).contains("CAFE"));
+    EXPECT_FALSE(bar.receivedPayloads().at(1).contains("BIERE"));
+
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    const auto linesSent = [&] {
+        const auto stored = runTask(m_waiter->queue.orders->readTable(table.id));
+        return stored && std::all_of(stored->lines.cbegin(), stored->lines.cend(), [](const RoomOrderLine &line) {
+                   return line.sendStatus == RoomLineSendStatus::sentAll;
+               });
+    };
+    EXPECT_TRUE(advanceUntil(linesSent, std::chrono::milliseconds(8000)));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(bar.receivedPayloads().size(), 2);
+}
+
+} // namespace
+} // namespace printingtest
