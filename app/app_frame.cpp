@@ -1,6 +1,7 @@
 #include "app/app_frame.h"
 
 #include "app/app_setup.h"
+#include "app/sound/plugin_alert_feedback.h"
 #include "app/startup/login_frame_probe.h"
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
@@ -48,12 +49,12 @@ namespace {
 
 constexpr std::chrono::milliseconds firstFrameWait{500};
 
-// The camera plug-in sits beside this library.
-QString cameraPluginPath()
+// The camera and sound plug-ins sit beside this library.
+QString pluginBesideApp(const QString &fileName)
 {
     Dl_info info{};
-    dladdr(reinterpret_cast<void *>(&cameraPluginPath), &info);
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QStringLiteral("/orvanel_camera.so");
+    dladdr(reinterpret_cast<void *>(&pluginBesideApp), &info);
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QLatin1Char('/') + fileName;
 }
 
 // A kept sign-in comes back in the background; the session follows its token change.
@@ -149,7 +150,11 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWith(catalog::catalogPrintersProvider, printing::watchCatalogPrinters);
     m_providers->overrideWithValue(camera::barcodeScannerFactoryProvider,
                                    std::shared_ptr<camera::BarcodeScannerFactory>(
-                                       std::make_shared<camera::PluginScannerFactory>(cameraPluginPath())));
+                                       std::make_shared<camera::PluginScannerFactory>(
+                                           pluginBesideApp(QStringLiteral("orvanel_camera.so")))));
+    m_providers->overrideWithValue(reservations::alertFeedbackProvider,
+                                   std::shared_ptr<reservations::AlertFeedback>(std::make_shared<PluginAlertFeedback>(
+                                       pluginBesideApp(QStringLiteral("orvanel_sound.so")))));
     m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
         return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {
             entry->createQuoteFromOrder(tableId);

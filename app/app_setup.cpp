@@ -1,5 +1,6 @@
 #include "app/app_setup.h"
 
+#include "app/startup/qt_french_texts.h"
 #include "features/auth/presentation/branding_image_provider.h"
 
 #include <QCoro/QCoroQml>
@@ -35,6 +36,7 @@ extern "C" Q_DECL_EXPORT void orvanel_app_setup(QQmlEngine *engine)
         qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#0F5C2E");
     if (!qEnvironmentVariableIsSet("QT_QUICK_CONTROLS_MATERIAL_ACCENT"))
         qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#0F5C2E");
+    app::installQtFrenchTexts();
     QCoro::Qml::registerTypes();
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine->addImageProvider(QLatin1String(auth::BrandingImageProvider::id), new auth::BrandingImageProvider);

@@ -75,7 +75,8 @@ struct Bench : benchfixtures::OrderBenchDevice {
         container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(documents));
         container.overrideWithValue(core::activeRestaurantScopeProvider, kRestaurant);
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
-        container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
+        printer->marksWith = controller;
+        container.overrideWithValue(printing::orderPrintPortProvider, std::shared_ptr<printing::OrderPrintPort>(printer));
         container.overrideWith(printing::printerQueuedJobsForTableProvider,
                                [printer = printer](state::Ref &, const QString &) { return printer->queued; });
         container.overrideWithValue(printing::syncPrintJobsStreamProvider, QList<printing::PrintJob>{});

@@ -4,6 +4,8 @@
 // (the look for other tickets carrying them included), one retry pass while the kitchen
 // printer is off, and a device's print queue from its start to ready, each with 100 and
 // with 100,000 print jobs kept (and the rest of the year in proportion: see year_of_data.h).
+// Then three screens over the same year: the tickets workspace's list of closed sessions,
+// the agenda's day and a customer's account page, each timed from its read to its first list.
 // Each reports its median and the device's resident memory; run each benchmark and size in a
 // process of its own (--benchmark_filter='BM_YearEnvoyer/jobs:100000/server:0') so that
 // memory figures do not mix.
@@ -17,6 +19,8 @@
 #include "features/orders/application/room_sessions_access.h"
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"
+#include "features/payment/data/customer_accounts_repository.h"
+#include "features/reservations/data/reservations_repository.h"
 #include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
@@ -241,6 +245,93 @@ void BM_YearQueueStart(benchmark::State &state)
     reportFigures(state, millis);
 }
 
+// Times reading a screen's list from the listen to its first answer, on a device that has
+// opened the restaurant once before (what its cache holds stays there). Reports how many
+// entries the screen shows.
+// The resident memory of the restaurant's server, when it has one.
+void reportServerMemory(benchmark::State &state, const Restaurant &shared)
+{
+    if (!shared.server)
+        return;
+    QFile status(QStringLiteral("/proc/%1/status").arg(shared.server->process().processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            state.counters["server_rss_mb"] = line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+}
+
+template <typename T>
+void timeFirstLists(benchmark::State &state, const std::function<state::Stream<QList<T>>(int round)> &stream)
+{
+    int round = 0;
+    qsizetype shown = 0;
+    std::vector<double> millis;
+    for (auto _ : state) {
+        std::optional<qsizetype> listed;
+        benchsupport::LoopWait first([&] { return listed.has_value(); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        auto registration = stream(round++).listen([&](const QList<T> &list) {
+            if (!listed)
+                listed = list.size();
+            first.check();
+        });
+        if (!first.wait(60000)) {
+            state.SkipWithError("the screen's list never came");
+            return;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        registration.remove();
+        shown = std::max(shown, *listed);
+    }
+    state.counters["most_shown"] = double(shown);
+    reportFigures(state, millis);
+}
+
+void BM_YearTicketsWorkspace(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    const auto documents = shared.connect();
+    const auto sessions = std::make_shared<orders::FirestoreRoomOrdersStore>(
+        documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")),
+        std::make_shared<core::SystemClock>());
+    timeFirstLists<RoomTableState>(state, [&](int) { return sessions->watchRecentlyClosedTables(); });
+    reportServerMemory(state, shared);
+}
+
+// The agenda on each of the last week's days of bookings (the newest two weeks ahead).
+void BM_YearAgendaDay(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    const reservations::ReservationsRepository agenda(shared.connect(), kRestaurant, std::nullopt,
+                                                      std::make_shared<core::SystemClock>());
+    const QDate lastBooked = QDate::currentDate().addDays(14);
+    timeFirstLists<reservations::Reservation>(state, [&](int round) {
+        const QDate day = lastBooked.addDays(-(round % 7));
+        return agenda.watchReservationsOfDays(day, day);
+    });
+    reportServerMemory(state, shared);
+}
+
+// The account page of the customer whose account holds the year's movements.
+void BM_YearAccountPage(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    const payment::CustomerAccountsRepository accounts(shared.connect(), kRestaurant,
+                                                       std::make_shared<core::SystemClock>());
+    timeFirstLists<orders::CustomerAccountMovement>(
+        state, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId); });
+    reportServerMemory(state, shared);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -248,7 +339,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (const auto &[name, bench] :
          {std::pair{"BM_YearEnvoyer", &BM_YearEnvoyer}, std::pair{"BM_YearRetryPass", &BM_YearRetryPass},
-          std::pair{"BM_YearQueueStart", &BM_YearQueueStart}}) {
+          std::pair{"BM_YearQueueStart", &BM_YearQueueStart},
+          std::pair{"BM_YearTicketsWorkspace", &BM_YearTicketsWorkspace},
+          std::pair{"BM_YearAgendaDay", &BM_YearAgendaDay}, std::pair{"BM_YearAccountPage", &BM_YearAccountPage}}) {
         benchmark::RegisterBenchmark(name, bench)
             ->ArgsProduct({{100, 2000, 100000}, {0, 1}})
             ->ArgNames({"jobs", "server"})

@@ -60,14 +60,14 @@ QList<StartupStep> makeStartupSteps(plugins::PluginRegistry &registry, StartupSe
         {QStringLiteral("Local store"),
          [plugins, made] { return openLocalStore(required(plugins->core(), "core").dataDir(), made); }},
         {QStringLiteral("French locale"), [] { return useFrenchLocale(); }},
-        {QStringLiteral("Firebase core"),
+        {QStringLiteral("Base de donnees"),
          [plugins] {
              return initializeDatabase(&required(plugins->database(), "database"),
                                        required(plugins->core(), "core").options());
          }},
-        {QStringLiteral("Firestore settings"),
+        {QStringLiteral("Reglages de la base de donnees"),
          [plugins] { return configureFirestore(&required(plugins->database(), "database")); }},
-        {QStringLiteral("Firebase App Check"), [] { return activateFirebaseAppCheck(); }},
+        {QStringLiteral("Controle de l'application"), [] { return activateFirebaseAppCheck(); }},
     };
 }
 

@@ -8,16 +8,18 @@
 //
 // Every connection goes to 127.0.0.1; the hostile ones come from other loopback addresses
 // (127.0.0.10 to 127.0.0.130), as hostile devices elsewhere would. Each flood is bounded in
-// count and time, and the run stops by itself (about two minutes).
+// count and time, and the run stops by itself (about three minutes).
 #include "docdb_bench_support.h"
 #include "flood.h"
 #include "handshake_flood.h"
 #include "honest_device.h"
 #include "idle_connections_flood.h"
 #include "listener_recheck_flood.h"
+#include "listeners_backlog_flood.h"
 #include "load_clock.h"
 #include "server_process.h"
 #include "sign_in_flood.h"
+#include "silent_connections_flood.h"
 #include "unread_answers_flood.h"
 
 #include "platform/docdb/wire/wire_codec.h"
@@ -72,7 +74,7 @@ Options parseOptions(const QCoreApplication &app)
                                       QStringLiteral("libpq URL (default: ORVANEL_TEST_PG_URL)."), QStringLiteral("url"),
                                       QString::fromUtf8(qgetenv("ORVANEL_TEST_PG_URL")));
     const QCommandLineOption floods(QStringLiteral("floods"),
-                                    QStringLiteral("Floods to run: sign-in,handshake,unread,listeners,idle (default: all)."),
+                                    QStringLiteral("Floods to run: sign-in,handshake,unread,listeners,idle,backlog,silent (default: all)."),
                                     QStringLiteral("list"));
     parser.addOptions({phase, rounds, floods, server, database});
     parser.process(app);
@@ -249,6 +251,10 @@ int main(int argc, char **argv)
         std::function<Flood *()> make;
     };
     const QString listenerMember = restaurant + QStringLiteral("/staff/") + listener->uid;
+    // A large order of its own for each connection of the backlog flood.
+    QStringList backlogOrders;
+    for (int i = 0; i < 16; ++i)
+        backlogOrders << restaurant + QStringLiteral("/room_orders/backlog-%1").arg(i);
     const std::vector<Attack> attacks{
         {"alone", "alone", nullptr},
         {"sign-in", "sign-in flood", [&] { return new SignInFlood(url, 40, 10); }},
@@ -256,6 +262,11 @@ int main(int argc, char **argv)
         {"unread", "unread answers", [&] { return new UnreadAnswersFlood(url, reader->secret, largeOrder, 20, 600, 70); }},
         {"listeners", "listener re-checks", [&] { return new ListenerRecheckFlood(url, listener->secret, listenerMember, 2000, 10, 100); }},
         {"idle", "idle connections", [&] { return new IdleConnectionsFlood(url, 2000, 250, 110); }},
+        {"backlog", "listeners backlog", [&] {
+             return new ListenersBacklogFlood(url, layout.url(), reader->secret, backlogOrders,
+                                              ListenersBacklogFlood::Shape{16, 10, 2, 140});
+         }},
+        {"silent", "silent after TLS", [&] { return new SilentConnectionsFlood(url, 256, 200); }},
     };
     constexpr int rampMs = 2000;
     constexpr int settleMs = 3000;

@@ -71,6 +71,23 @@ void RawConnection::sendHello()
     send(1, QStringLiteral("hello"), hello);
 }
 
+void RawConnection::openResumed(const QString &secret, std::function<void()> resumed, std::function<void()> ended)
+{
+    onFrame([resumed = std::move(resumed)](const QCborMap &frame) {
+        if (frame.value(QLatin1String("id")).toInteger() == 2)
+            resumed();
+    });
+    open(
+        Stage::Upgrade,
+        [this, secret] {
+            sendHello();
+            QCborMap resume;
+            resume.insert(QLatin1String("secret"), secret);
+            send(2, QStringLiteral("resume"), resume);
+        },
+        std::move(ended));
+}
+
 void RawConnection::send(qint64 id, const QString &op, QCborMap arguments)
 {
     arguments.insert(QLatin1String("id"), id);

@@ -26,12 +26,17 @@ public:
     void open(Stage until, std::function<void()> reached, std::function<void()> ended);
     // Sends "hello" as request 1.
     void sendHello();
+    // open() to the upgrade, then "hello" and the session `secret` resumed; `resumed` runs on
+    // the answer to that.
+    void openResumed(const QString &secret, std::function<void()> resumed, std::function<void()> ended);
     // Sends {"id", "op", ...arguments} as one masked binary frame.
     void send(qint64 id, const QString &op, QCborMap arguments = {});
     // Each frame the server sends, decoded (until stopReading()).
     void onFrame(FrameHandler handler) { m_frame = std::move(handler); }
     // From now on nearly nothing is taken from the network: the rest waits there.
     void stopReading();
+    // Bytes as they are, without a frame around them (before the upgrade).
+    void write(const QByteArray &bytes) { m_socket.write(bytes); }
     void abort() { m_socket.abort(); }
 
 private:

@@ -23,23 +23,15 @@ void UnreadAnswersFlood::connectOne(int index)
 {
     auto *connection = new RawConnection(m_url, loopbackAddress(m_firstAddress + index), this);
     // Once resumed (its answer read), the requests go and nothing more is read.
-    connection->onFrame([this, connection](const QCborMap &frame) {
-        if (frame.value(QLatin1String("id")).toInteger() != 2)
-            return;
-        QCborMap get;
-        get.insert(QLatin1String("path"), m_path);
-        for (int id = 3; id < 3 + m_requests; ++id)
-            connection->send(id, QStringLiteral("get"), get);
-        m_asked += m_requests;
-        connection->stopReading();
-    });
-    connection->open(
-        RawConnection::Stage::Upgrade,
+    connection->openResumed(
+        m_secret,
         [this, connection] {
-            connection->sendHello();
-            QCborMap resume;
-            resume.insert(QLatin1String("secret"), m_secret);
-            connection->send(2, QStringLiteral("resume"), resume);
+            QCborMap get;
+            get.insert(QLatin1String("path"), m_path);
+            for (int id = 3; id < 3 + m_requests; ++id)
+                connection->send(id, QStringLiteral("get"), get);
+            m_asked += m_requests;
+            connection->stopReading();
         },
         [this, connection, index] {
             ++m_cut;

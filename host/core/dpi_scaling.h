@@ -27,4 +27,10 @@ inline constexpr unsigned defaultDpi = 96;
 int scaleForDpi(int logical, unsigned dpi);
 WindowFrame scaleForDpi(const WindowFrame &logical, unsigned dpi);
 
+// Where the window goes on a screen whose available area (the screen less its task bars) is
+// given: an area that holds the whole window gets it wholly inside, moved no more than needed
+// (a 1280 x 720 window on a 1280 x 720 screen sits at its corner instead of losing its right and
+// bottom edges). A smaller area, or none known, leaves the wanted frame as it is.
+WindowFrame placeWithin(const WindowFrame &wanted, const WindowFrame &available);
+
 } // namespace host

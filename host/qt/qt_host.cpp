@@ -3,6 +3,7 @@
 #include "host/core/main_window.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -34,7 +35,12 @@ bool QtHost::open()
     // Qt sizes in logical pixels and follows each screen's DPI itself.
     QQuickView &window = *controller.window();
     window.setTitle(QString::fromUtf16(mainWindowTitle));
-    window.setPosition(mainWindowFrame.origin.x, mainWindowFrame.origin.y);
+    WindowFrame frame = mainWindowFrame;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        frame = placeWithin(frame, {{area.x(), area.y()}, {area.width(), area.height()}});
+    }
+    window.setPosition(frame.origin.x, frame.origin.y);
     QObject::connect(&window, &QWindow::visibleChanged, &window, [this](bool visible) {
         if (!visible)
             m_lifeCycle.destroyed();

@@ -190,7 +190,7 @@ void ChangeFanout::onRead(const ReadRound &round)
                 auto bytes = bytesOf.constFind(path);
                 if (bytes == bytesOf.cend())
                     bytes = bytesOf.insert(path, storedDocumentCbor(document));
-                checked.encoded.insert(index, {changes[index].sequence, *bytes});
+                checked.encoded.insert(index, {changes[index].sequence, *bytes, path});
             }
             DatabaseRuleLookup lookup(worker.documents, &cache);
             for (auto it = audiences.constBegin(); it != audiences.constEnd(); ++it) {

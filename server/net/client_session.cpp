@@ -123,6 +123,8 @@ ClientSession::ClientSession(DeviceSocket *socket, ServerContext context, QDeadl
         emit closed(this);
     });
     connect(m_socket, &DeviceSocket::drained, this, [this] {
+        if (m_pushesHeld)
+            QMetaObject::invokeMethod(this, &ClientSession::sendHeldPushes, Qt::QueuedConnection);
         if (!m_paused)
             return;
         m_paused = false;
@@ -472,8 +474,49 @@ void ClientSession::pushChanges(quint64 listenId, const QList<PushedChange> &cha
         if (change.sequence > state->sequence)
             newer.append(change);
     }
-    if (!newer.isEmpty())
+    if (newer.isEmpty())
+        return;
+    const auto large = [](const PushedChange &change) { return change.document.size() >= largePushBytes; };
+    // Behind those already held, in order.
+    if (!state->held.isEmpty() || (answersWaitToBeRead() && std::any_of(newer.cbegin(), newer.cend(), large)))
+        holdPushes(*state, newer);
+    else
         sendPush(listenId, newer);
+}
+
+void ClientSession::holdPushes(ListenState &state, const QList<PushedChange> &changes)
+{
+    for (const PushedChange &change : changes) {
+        state.held.removeIf([&](const PushedChange &held) { return held.path == change.path; });
+        state.held.append(change);
+    }
+    if (!m_pushesHeld)
+        waitForReadToPush();
+}
+
+void ClientSession::waitForReadToPush()
+{
+    m_pushesHeld = true;
+    qCDebug(lcBacklog, "Envois differes: l'appareil %s a %lld octets non ecrits", qPrintable(m_socket->peerAddress().toString()),
+            m_socket->unwrittenBytes());
+    m_socket->notifyWhenDrained(m_context.limits.requestPauseBytes);
+}
+
+void ClientSession::sendHeldPushes()
+{
+    if (!m_pushesHeld || !m_connected)
+        return;
+    m_pushesHeld = false;
+    for (auto it = m_listens.begin(); it != m_listens.end(); ++it) {
+        if (it->held.isEmpty())
+            continue;
+        // Behind again: the others wait for the next read.
+        if (answersWaitToBeRead()) {
+            waitForReadToPush();
+            return;
+        }
+        sendPush(it.key(), std::exchange(it->held, {}));
+    }
 }
 
 void ClientSession::endSession()

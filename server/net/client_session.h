@@ -26,6 +26,7 @@ class DeviceSocket;
 struct PushedChange {
     qint64 sequence = 0;
     QByteArray document;
+    QString path;
 };
 
 // One device connection: decodes its frames, evaluates each request for the account bound to
@@ -58,6 +59,10 @@ public:
     // Requests waiting beyond this many, or these many bytes, are refused ("unavailable").
     static constexpr qsizetype maxQueuedRequests = 1000;
     static constexpr qsizetype maxQueuedBytes = 64 * 1024 * 1024;
+    // A push carrying a document of at least this many bytes to a connection already behind
+    // (its requests paused) waits until the device has read: what it holds is the documents'
+    // shared bytes, not a copy per push, and only their latest versions reach it.
+    static constexpr qsizetype largePushBytes = 64 * 1024;
     // Bytes of the frames handed to the socket and not yet seen written to the network (the
     // socket's own count misses what waits encrypted). Beyond ServerLimits::requestPauseBytes
     // the connection's requests wait; a device that reads slower than its pushes come is cut
@@ -84,6 +89,7 @@ private:
         bool answered = false;
         qint64 sequence = 0;             // changes up to this one are in the answer
         QList<PushedChange> waiting;     // pushed before the answer went out
+        QList<PushedChange> held;        // while the device reads what it was sent, one per document
         // Ended while its first read ran: the answer tells the device, no push before it.
         std::optional<docdb::CloudError> endedBeforeAnswer;
     };
@@ -120,6 +126,10 @@ private:
     void abort();
     void sendError(std::optional<quint64> id, const docdb::CloudError &error);
     void sendPush(quint64 listenId, const QList<PushedChange> &changes);
+    // Keeps `changes` until the device has read: only the latest of each document.
+    void holdPushes(ListenState &state, const QList<PushedChange> &changes);
+    void waitForReadToPush();
+    void sendHeldPushes();
 
     DeviceSocket *m_socket;
     ServerContext m_context;
@@ -133,6 +143,7 @@ private:
     QString m_secret;
     QHash<quint64, ListenState> m_listens;
     bool m_paused = false; // requests wait for the device to read
+    bool m_pushesHeld = false; // some listener holds pushes until then
     bool m_slowed = false; // requests wait after a refusal for the device's rate
     int m_refusalsInARow = 0;
     bool m_greeted = false;

@@ -17,7 +17,11 @@ constexpr const char *topLevel = "(CASE WHEN jsonb_typeof(d.data) <> 'object' TH
                                  " WHEN d.data ? '$map' THEN d.data -> '$map' ELSE d.data END)";
 
 // The field indexed by time (see the schema): named in the statement, so that its index serves.
-const QString indexedTimeField = QStringLiteral("updatedAtServer");
+// Fields with an index of their own (store_schema.cpp), named as literals so that the planner
+// matches the index: devices follow a collection by updatedAtServer, the agenda reads its days
+// by reservedAt.
+const QString serverTimeField = QStringLiteral("updatedAtServer");
+const QString reservationTimeField = QStringLiteral("reservedAt");
 
 // Numbers up to 2^53 compare alike as doubles (the matcher, when one side is a double) and as
 // exact decimals (jsonb): beyond, an integer rounded to a double may equal one it is not.
@@ -169,7 +173,9 @@ private:
     // A timestamp is stored {"$time": µs}: compared exactly, by the index on its field if any.
     QByteArray timeCondition(const QString &field, const QByteArray &op, const Value &value)
     {
-        const QByteArray name = field == indexedTimeField ? "'updatedAtServer'" : param(field.toUtf8()) + "::text";
+        const QByteArray name = field == serverTimeField        ? QByteArray("'updatedAtServer'")
+                                : field == reservationTimeField ? QByteArray("'reservedAt'")
+                                                                : param(field.toUtf8()) + "::text";
         return m_schema + ".time_field(d.data, " + name + ") " + op + ' '
             + param(QByteArray::number(value.toTimestamp().micros)) + "::bigint";
     }

@@ -95,6 +95,9 @@ QByteArray StoreSchema::tablesScript() const
         // updatedAtServer: devices follow a collection by a range on it.
         "CREATE INDEX IF NOT EXISTS documents_by_server_time ON " + s + ".documents"
         " (collection, " + s + ".time_field(data, 'updatedAtServer'));"
+        // The agenda reads a day, or six weeks, of reservations by the time they are booked for.
+        "CREATE INDEX IF NOT EXISTS documents_by_reserved_at ON " + s + ".documents"
+        " (collection, " + s + ".time_field(data, 'reservedAt'));"
         // Documents stay in their rows, compressed: an order of 6-7 KB compresses to about 1.5 KB,
         // which with its fields passed the default target of 2 KB and went out to the TOAST
         // table, at the cost of a row and an index entry there for each write and a lookup for

@@ -1,3 +1,5 @@
+#include "app/startup/qt_french_texts.h"
+
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include "tests/support/quick_test_main.h"
@@ -14,6 +16,7 @@ public slots:
     {
         testsupport::QmlWarningCounter::install(engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        app::installQtFrenchTexts();
     }
 };
 

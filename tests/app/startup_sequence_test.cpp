@@ -16,7 +16,8 @@ namespace {
 using Status = app::StartupSequence::Status;
 using namespace std::chrono_literals;
 
-const QStringList labels{"Local store", "French locale", "Firebase core", "Firestore settings", "Firebase App Check"};
+const QStringList labels{"Local store", "French locale", "Base de donnees", "Reglages de la base de donnees",
+                         "Controle de l'application"};
 
 // Steps that record their runs; each completes after a short delay of fake time
 // unless the test makes one fail or hang.

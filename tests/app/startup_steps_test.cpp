@@ -63,7 +63,7 @@ TEST_F(StartupStepsTest, OpenTheLocalStoreTheFrenchLocaleAndTheDatabase)
     EXPECT_EQ(MessageCapture::lines().count(appCheckLine), 1);
 }
 
-TEST_F(StartupStepsTest, AnUnusableDatabaseStopsAtFirebaseCore)
+TEST_F(StartupStepsTest, AnUnusableDatabaseStopsAtTheDatabaseStep)
 {
     const QString folderInTheWay = dir.filePath(QStringLiteral("orvanel.sqlite"));
     ASSERT_TRUE(QDir().mkpath(folderInTheWay));
@@ -72,7 +72,7 @@ TEST_F(StartupStepsTest, AnUnusableDatabaseStopsAtFirebaseCore)
     ASSERT_EQ(runSteps(), Status::Failed);
 
     // The store's failure in French; its English detail stays in the log.
-    EXPECT_TRUE(errorText.startsWith(QStringLiteral("Echec au demarrage (Firebase core): ")))
+    EXPECT_TRUE(errorText.startsWith(QStringLiteral("Echec au demarrage (Base de donnees): ")))
         << errorText.toStdString();
     EXPECT_FALSE(errorText.contains(QStringLiteral("cloud_firestore"))) << errorText.toStdString();
     EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));

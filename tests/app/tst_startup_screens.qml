@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orvanel.Startup
 import "../support/qml/row_layout.js" as Rows
@@ -22,8 +23,22 @@ TestCase {
         id: errorPage
         StartupErrorPage {
             anchors.fill: parent
-            errorText: "Echec au demarrage (Firebase core): [cloud_firestore/unavailable] base introuvable"
+            errorText: "Echec au demarrage (Base de donnees): base introuvable"
         }
+    }
+
+    Component {
+        id: standardDialog
+        Dialog { standardButtons: Dialog.Cancel | Dialog.Save | Dialog.Ok }
+    }
+
+    // Qt's own dialog buttons: French, not "Cancel" (shown "CANCEL" by the Material style).
+    function test_dialog_standard_buttons_read_in_french() {
+        const dialog = createTemporaryObject(standardDialog, screensTest)
+        verify(dialog)
+        compare(dialog.standardButton(Dialog.Cancel).text, "Annuler")
+        compare(dialog.standardButton(Dialog.Save).text, "Enregistrer")
+        compare(dialog.standardButton(Dialog.Ok).text, "OK")
     }
 
     function test_loading_screen_shows_a_spinner_above_its_text() {

@@ -3,6 +3,7 @@
 #include "features/customers/application/customer_account_print_service.h"
 #include "features/customers/domain/customer_ticket_detail.h"
 #include "features/orders/application/room_order_providers.h"
+#include "features/orders/application/room_session_list_providers.h"
 #include "features/customers/presentation/customer_form_account.h"
 #include "features/payment/application/customer_accounts_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
@@ -90,6 +91,7 @@ void CustomerAccountDetailPageModel::follow()
     m_accountsSubscription = {};
     m_movementsSubscription = {};
     m_ordersSubscription = {};
+    m_closedOrdersSubscription = {};
     if (!container() || m_customerId.isEmpty())
         return;
     auto &providers = *container();
@@ -100,6 +102,13 @@ void CustomerAccountDetailPageModel::follow()
         [this](const auto &movements) { setMovements(movements); }, true);
     m_ordersSubscription =
         providers.listen(orders::roomTablesProvider, [this](const auto &list) { setOrders(list); }, true);
+    m_closedOrdersSubscription = providers.listen(
+        orders::recentClosedRoomTablesProvider,
+        [this](const state::AsyncValue<QList<orders::RoomTableState>> &closed) {
+            if (const auto *list = closed.valueOrNull())
+                setClosedOrders(*list);
+        },
+        true);
 }
 
 void CustomerAccountDetailPageModel::setOrders(const QList<orders::RoomTableState> &orders)
@@ -108,9 +117,17 @@ void CustomerAccountDetailPageModel::setOrders(const QList<orders::RoomTableStat
     emit movementsChanged();
 }
 
+void CustomerAccountDetailPageModel::setClosedOrders(const QList<orders::RoomTableState> &orders)
+{
+    m_closedOrders = orders;
+    emit movementsChanged();
+}
+
 std::optional<orders::RoomTableState> CustomerAccountDetailPageModel::orderOf(const CustomerTicketStatus &status) const
 {
-    return findOrderForTicket(m_orders, status.debit.ticketId);
+    if (auto open = findOrderForTicket(m_orders, status.debit.ticketId))
+        return open;
+    return findOrderForTicket(m_closedOrders, status.debit.ticketId);
 }
 
 void CustomerAccountDetailPageModel::setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts)

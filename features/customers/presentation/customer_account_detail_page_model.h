@@ -54,8 +54,10 @@ public:
     void setCustomerId(const QString &customerId);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
     void setMovements(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements);
-    // The orders listed on this device, where a ticket's detail is looked up.
+    // The orders listed on this device, where a ticket's detail is looked up: the open ones and
+    // the recently closed ones (a ticket put on an account is closed as it is charged).
     void setOrders(const QList<orders::RoomTableState> &orders);
+    void setClosedOrders(const QList<orders::RoomTableState> &orders);
     void usePrinter(PrintStatement printStatement) { m_printStatement = std::move(printStatement); }
 
     QString title() const { return m_account ? m_account->displayName : QString(); }
@@ -123,11 +125,13 @@ private:
     state::AsyncValue<QList<orders::CustomerAccountMovement>> m_movements;
     QList<CustomerTicketStatus> m_statuses;
     QList<orders::RoomTableState> m_orders;
+    QList<orders::RoomTableState> m_closedOrders;
     PrintStatement m_printStatement;
     CustomerCollectionModel *m_collection;
     state::Subscription m_accountsSubscription;
     state::Subscription m_movementsSubscription;
     state::Subscription m_ordersSubscription;
+    state::Subscription m_closedOrdersSubscription;
 };
 
 } // namespace customers

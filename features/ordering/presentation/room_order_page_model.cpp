@@ -83,8 +83,13 @@ void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &s
     const bool closedNow = m_seenOpen && session && session->isClosed;
     if (session && !session->isClosed)
         m_seenOpen = true;
+    // The store's echo of a change this page already shows (the same stored revision) moves
+    // nothing on it.
+    const bool echo = session && m_session && session->revision > 0 && session->revision == m_session->revision
+        && session->isClosed == m_session->isClosed;
     m_session = session;
-    rebuild();
+    if (!echo)
+        rebuild();
     if (closedNow)
         requestClose();
 }
@@ -185,7 +190,7 @@ RoomOrderPageModel::Services RoomOrderPageModel::services() const
     if (!container())
         return s;
     s.controller = container()->read(roomOrderControllerProvider);
-    s.port = container()->read(orderPrintPortProvider);
+    s.production = container()->read(printing::orderProductionServiceProvider);
     const auto messenger = container()->read(kit::snackBarMessengerProvider);
     s.show = [guard = m_guard, messenger](const QString &text) {
         if (guard.isMounted() && !text.trimmed().isEmpty())

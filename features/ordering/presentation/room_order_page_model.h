@@ -2,13 +2,13 @@
 
 #include "order_lines_model.h"
 #include "order_page_view.h"
-#include "order_print_port.h"
 #include "order_send_menu.h"
 #include "order_session_bar.h"
 #include "overlay_request.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "features/orders/application/room_order_controller.h"
+#include "features/printing/application/order_production_service.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -36,7 +36,7 @@ struct ProductionPrintScheduleChoice {
 
 // The order page of one session: its header, its lines in sections, sending to
 // production, the print menu and the end of the order. Every change goes through the
-// order controller; a change made while production tickets are scheduled rebuilds them.
+// order controller, every print and its rules through the order production service.
 class RoomOrderPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -121,7 +121,7 @@ protected:
 private:
     struct Services {
         std::shared_ptr<RoomOrderController> controller;
-        std::shared_ptr<OrderPrintPort> port;
+        std::shared_ptr<printing::OrderProductionService> production;
         std::shared_ptr<const core::Clock> clock;
         // Shows a snack bar while the page is still shown.
         std::function<void(const QString &)> show;
@@ -158,8 +158,6 @@ private:
     QCoro::Task<std::optional<int>> askNoteApplyQuantity(RoomOrderLine line, QString note);
     static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);
 
-    // The message refusing a send while a print of the role is on its way or failed.
-    std::optional<QString> blockMessage(catalog::PrinterRole role) const;
     QCoro::Task<void> runRoleSend(catalog::PrinterRole role);
     QCoro::Task<void> runSuiteClaim();
     QCoro::Task<void> runRetry(catalog::PrinterRole role);
@@ -176,12 +174,6 @@ private:
     QCoro::Task<void> runDeliveryChange(bool time);
     // Lets the closed overlay release focus before the next change or dialog.
     static QCoro::Task<void> settleAfterOverlayPop();
-    static QCoro::Task<void> refreshScheduledPrintsAfterMutation(Services services,
-                                                                 QList<printing::PrinterQueuedJob> scheduledJobs,
-                                                                 QString tableId);
-    static QCoro::Task<QString> retryFailedQueuedPrintsForRole(Services services,
-                                                               QList<FailedPrintRetryCandidate> candidates,
-                                                               catalog::PrinterRole role, QString tableId);
 
     QString m_tableId;
     std::optional<RoomTableState> m_session;

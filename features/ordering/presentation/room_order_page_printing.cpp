@@ -2,7 +2,6 @@
 
 #include "core/time/clock.h"
 #include "features/orders/application/orders_data_providers.h"
-#include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/domain/room_order_send_status.h"
 #include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
@@ -12,23 +11,6 @@ namespace orders {
 using catalog::PrinterRole;
 
 namespace {
-
-QStringList idsOf(const QList<RoomOrderLine> &lines)
-{
-    QStringList ids;
-    for (const auto &line : lines)
-        ids.append(line.id);
-    return ids;
-}
-
-QStringList idsRoutedTo(const RoomTableState &session, PrinterRole role)
-{
-    QStringList ids;
-    for (const auto &line : session.lines)
-        if (line.printerRoles.contains(role.storageValue()))
-            ids.append(line.id);
-    return ids;
-}
 
 std::optional<printing::Instant> instantOf(const ProductionPrintScheduleChoice &choice)
 {
@@ -76,7 +58,6 @@ QCoro::Task<void> RoomOrderPageModel::runSend()
     rebuild();
     const auto guard = m_guard;
     const auto s = services();
-    const QString tableId = m_tableId;
     QString message;
     try {
         const auto session = latestSession();
@@ -88,24 +69,8 @@ QCoro::Task<void> RoomOrderPageModel::runSend()
             }
             co_return;
         }
-        QList<RoomOrderLine> lines;
-        for (const auto &line : pendingLinesForAll(session))
-            if (line.sendStatus == RoomLineSendStatus::pending)
-                lines.append(line);
-        const QStringList handed = idsOf(lines);
-        const auto batch = co_await s.port->printAllPending(lines, instantOf(*choice), session);
-        RoomOrderPrintActions actions(s.controller);
-        const auto bar = confirmedLineIdsForRole(batch, PrinterRole::bar, handed);
-        const auto kitchen = confirmedLineIdsForRole(batch, PrinterRole::cuisine, handed);
-        if (bar && kitchen) {
-            co_await actions.markPendingAllAsSent(tableId, handed);
-        } else {
-            if (bar)
-                co_await actions.markPendingBarAsSent(tableId, handed);
-            if (kitchen)
-                co_await actions.markPendingKitchenAsSent(tableId, handed);
-        }
-        message = batch.message;
+        auto sending = s.production->sendAll(session, instantOf(*choice));
+        message = co_await sending;
     } catch (...) {
         message = printActionErrorMessage(std::current_exception());
     }
@@ -136,20 +101,10 @@ QCoro::Task<void> RoomOrderPageModel::runMenuEntry(QString value)
         co_await runNote(true);
 }
 
-std::optional<QString> RoomOrderPageModel::blockMessage(PrinterRole role) const
-{
-    const auto queued = queuedJobs();
-    const auto cloud = cloudJobs();
-    const auto candidates = failedPrintRetryCandidatesForRole(cloud, queued, role, m_tableId);
-    if (hasPendingPrintForRole(cloud, queued, role, m_tableId) || !candidates.isEmpty())
-        return queuedPrintBlockMessage(role, !candidates.isEmpty());
-    return std::nullopt;
-}
-
 QCoro::Task<void> RoomOrderPageModel::runRoleSend(PrinterRole role)
 {
     const auto s = services();
-    if (const auto blocked = blockMessage(role)) {
+    if (const auto blocked = s.production->blockMessage(role, m_tableId)) {
         s.show(*blocked);
         co_return;
     }
@@ -159,23 +114,13 @@ QCoro::Task<void> RoomOrderPageModel::runRoleSend(PrinterRole role)
     flag = true;
     rebuild();
     const auto guard = m_guard;
-    const QString tableId = m_tableId;
     QString message;
     try {
         const auto session = latestSession();
         const auto choice = co_await askProductionPrintSchedule(session);
         if (choice && guard.isMounted()) {
-            const auto lines = pendingLinesForRole(session, role);
-            const QStringList handed = idsOf(lines);
-            const auto result = co_await s.port->printKitchenOrBar(lines, role, session, instantOf(*choice));
-            if (isConfirmedPrintOutcome(result.code, result.success)) {
-                RoomOrderPrintActions actions(s.controller);
-                if (role == PrinterRole::bar)
-                    co_await actions.markPendingBarAsSent(tableId, handed);
-                else
-                    co_await actions.markPendingKitchenAsSent(tableId, handed);
-            }
-            message = result.message;
+            auto sending = s.production->sendRole(session, role, instantOf(*choice));
+            message = co_await sending;
         }
     } catch (...) {
         message = printActionErrorMessage(std::current_exception());
@@ -190,7 +135,7 @@ QCoro::Task<void> RoomOrderPageModel::runRoleSend(PrinterRole role)
 QCoro::Task<void> RoomOrderPageModel::runSuiteClaim()
 {
     const auto s = services();
-    if (const auto blocked = blockMessage(PrinterRole::cuisine)) {
+    if (const auto blocked = s.production->blockMessage(PrinterRole::cuisine, m_tableId)) {
         s.show(*blocked);
         co_return;
     }
@@ -199,15 +144,10 @@ QCoro::Task<void> RoomOrderPageModel::runSuiteClaim()
     m_flags.kitchen = true;
     rebuild();
     const auto guard = m_guard;
-    const QString tableId = m_tableId;
     QString message;
     try {
-        const auto result = co_await s.port->printSuiteClaim(latestSession());
-        if (isConfirmedPrintOutcome(result.code, result.success)) {
-            RoomOrderPrintActions actions(s.controller);
-            co_await actions.markSuiteClaimed(tableId);
-        }
-        message = result.message;
+        auto claiming = s.production->claimSuite(latestSession());
+        message = co_await claiming;
     } catch (...) {
         message = printActionErrorMessage(std::current_exception());
     }
@@ -222,8 +162,9 @@ QCoro::Task<void> RoomOrderPageModel::runPrintScheduledNow()
 {
     const auto s = services();
     try {
-        const auto result = co_await s.port->printScheduledJobsNowForTable(m_tableId);
-        s.show(result.message);
+        auto printing = s.production->printScheduledNow(m_tableId);
+        const QString message = co_await printing;
+        s.show(message);
     } catch (...) {
         s.show(printActionErrorMessage(std::current_exception()));
     }
@@ -239,8 +180,8 @@ QCoro::Task<void> RoomOrderPageModel::runRetry(PrinterRole role)
     const auto guard = m_guard;
     const auto s = services();
     try {
-        const auto candidates = failedPrintRetryCandidatesForRole(cloudJobs(), queuedJobs(), role, m_tableId);
-        const QString message = co_await retryFailedQueuedPrintsForRole(s, candidates, role, m_tableId);
+        auto retrying = s.production->retryFailed(m_tableId, role);
+        const QString message = co_await retrying;
         s.show(message);
     } catch (...) {
         s.show(printActionErrorMessage(std::current_exception()));
@@ -249,34 +190,6 @@ QCoro::Task<void> RoomOrderPageModel::runRetry(PrinterRole role)
         (role == PrinterRole::bar ? m_flags.bar : m_flags.kitchen) = false;
         rebuild();
     }
-}
-
-QCoro::Task<QString> RoomOrderPageModel::retryFailedQueuedPrintsForRole(Services services,
-                                                                       QList<FailedPrintRetryCandidate> candidates,
-                                                                       PrinterRole role, QString tableId)
-{
-    if (candidates.isEmpty())
-        co_return QStringLiteral("Aucun ticket ") + role.storageValue() + QStringLiteral(" a retenter.");
-    int successes = 0;
-    QString lastFailure;
-    for (const auto &candidate : candidates) {
-        const auto result = co_await services.port->retryJob(candidate.jobId);
-        if (isConfirmedPrintOutcome(result.code, result.success)) {
-            ++successes;
-            // A job that names no line marks nothing: lines added since stay to be sent.
-            if (!candidate.sourceLineIds.isEmpty()) {
-                RoomOrderPrintActions actions(services.controller);
-                co_await actions.markPendingLineIdsForRoleAsSent(tableId, candidate.sourceLineIds, role);
-            }
-        } else {
-            lastFailure = result.message;
-        }
-    }
-    if (successes == 0)
-        co_return lastFailure.isEmpty() ? QStringLiteral("Impression toujours indisponible.") : lastFailure;
-    if (successes == 1)
-        co_return QStringLiteral("Impression retentee avec succes.");
-    co_return QStringLiteral("%1 impressions retentees avec succes.").arg(successes);
 }
 
 QCoro::Task<void> RoomOrderPageModel::runNote(bool duplicate)
@@ -302,8 +215,11 @@ QCoro::Task<void> RoomOrderPageModel::runNote(bool duplicate)
             else if (guard.isMounted())
                 session = latestSession();
         }
-        if (allowed)
-            s.show(co_await s.port->printCashReceipt(session, duplicate));
+        if (allowed) {
+            auto printing = s.production->printNote(session, duplicate);
+            const QString message = co_await printing;
+            s.show(message);
+        }
     } catch (...) {
         // The server away, say: the note is not printed and the screen says so.
         s.show((duplicate ? QStringLiteral("Duplicata non imprime : ") : QStringLiteral("Note non imprimee : "))
@@ -326,54 +242,20 @@ QCoro::Task<bool> RoomOrderPageModel::confirmScheduledPrintChange(bool regenerat
     properties.insert(QStringLiteral("title"), QStringLiteral("Impression programmee"));
     properties.insert(QStringLiteral("text"), text);
     const QString overlayKind = QStringLiteral("scheduledPrintChange");
+    const auto guard = m_guard;
     const auto answer = co_await m_overlays->ask(overlayKind, properties);
-    co_return answer && answer->toBool();
+    co_return answer && answer->toBool() && guard.isMounted();
 }
 
 QCoro::Task<bool> RoomOrderPageModel::runWithScheduledPrintGuard(std::function<QCoro::Task<void>()> change,
                                                                  bool regenerate)
 {
-    const auto guard = m_guard;
     const auto s = services();
-    const QString tableId = m_tableId;
-    const auto scheduled = scheduledPrintJobsForReplacement(queuedJobs(), printing::Instant{s.clock->nowMicros()});
-    if (!scheduled.isEmpty()) {
-        const bool confirmed = co_await confirmScheduledPrintChange(regenerate);
-        if (!confirmed || !guard.isMounted())
-            co_return false;
-    }
-    co_await change();
-    // The tickets follow the change even when the page closed meanwhile: a cancelled
-    // order must not print its scheduled ticket.
-    if (!scheduled.isEmpty()) {
-        if (regenerate)
-            co_await refreshScheduledPrintsAfterMutation(s, scheduled, tableId);
-        else
-            co_await s.port->cancelScheduledJobsForTable(tableId);
-    }
-    co_return true;
-}
-
-QCoro::Task<void> RoomOrderPageModel::refreshScheduledPrintsAfterMutation(Services services,
-                                                                         QList<printing::PrinterQueuedJob> scheduledJobs,
-                                                                         QString tableId)
-{
-    std::optional<RoomTableState> session;
-    for (const auto &table : services.controller->tables())
-        if (table.id == tableId)
-            session = table;
-    if (!session || !session->isOpen || session->lines.isEmpty()) {
-        co_await services.port->cancelScheduledJobsForTable(tableId);
-        co_return;
-    }
-    const auto batch = co_await services.port->replaceScheduledProductionPrints(scheduledJobs, *session);
-    RoomOrderPrintActions actions(services.controller);
-    if (const auto bar = confirmedLineIdsForRole(batch, PrinterRole::bar, idsRoutedTo(*session, PrinterRole::bar)))
-        co_await actions.markPendingBarAsSent(tableId, *bar);
-    if (const auto kitchen =
-            confirmedLineIdsForRole(batch, PrinterRole::cuisine, idsRoutedTo(*session, PrinterRole::cuisine)))
-        co_await actions.markPendingKitchenAsSent(tableId, *kitchen);
-    services.show(batch.message);
+    const auto confirm = [this](bool again) { return confirmScheduledPrintChange(again); };
+    auto changing = s.production->applyChange(m_tableId, std::move(change), regenerate, confirm);
+    const auto outcome = co_await changing;
+    s.show(outcome.message);
+    co_return outcome.ran;
 }
 
 } // namespace orders

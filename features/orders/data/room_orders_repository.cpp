@@ -77,14 +77,9 @@ QCoro::Task<RoomTableWriteResult> RoomOrdersRepository::updateTableReporting(QSt
                                                                              Change change)
 {
     const std::shared_ptr<FirestoreRoomOrdersStore> store = m_store;
-    auto guardTask = writeGuard(store, actionKey, tableId);
-    const RoomOrdersWriteGuardResult guard = co_await guardTask;
-    if (!guard.allowed)
-        co_return RoomTableWriteResult{guard.remoteState.value_or(fallbackTable(tableId)), false, guard.message};
-
-    // The guard's read is outside the transaction: the same test runs again on
-    // the state the transaction reads, so a close from another device in between wins.
-    // The flag follows the last attempt: each one either refuses or runs the change.
+    // The refusal is tested on the state the transaction reads, and only there: a close or a
+    // merge from another device up to the commit wins, and the session is read and decoded
+    // once. The flag follows the last attempt: each one either refuses or runs the change.
     const auto written = std::make_shared<bool>(false);
     Change tracked = [change, written](const RoomTableState &stored) {
         *written = true;
@@ -96,7 +91,10 @@ QCoro::Task<RoomTableWriteResult> RoomOrdersRepository::updateTableReporting(QSt
     };
     auto write = store->mutateTable(actionKey, fallbackTable(tableId), tableId, std::move(tracked), refusal);
     RoomTableState result = co_await write;
-    co_return RoomTableWriteResult{std::move(result), *written, *written ? QString() : kClosedRemotelyMessage};
+    if (*written)
+        co_return RoomTableWriteResult{std::move(result), true, QString()};
+    const QString message = isMergedAway(result) ? mergedAwayMessage() : kClosedRemotelyMessage;
+    co_return RoomTableWriteResult{std::move(result), false, message};
 }
 
 QCoro::Task<bool> RoomOrdersRepository::saveTable(RoomTableState state, QString actionKey)

@@ -6,6 +6,7 @@
 #include "features/payment/presentation/payment_action_tiles.h"
 #include "features/payment/presentation/payment_finalization_model.h"
 #include "features/payment/presentation/customer_account_form_model.h"
+#include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 #include "features/payment/presentation/payment_summary_rows.h"
 #include "features/payment/domain/payment_method_rules.h"
@@ -264,6 +265,10 @@ void PaymentFlowSheetModel::scopeAttached()
                 emit customersChanged();
         },
         true);
+    // The tiles follow the cash register's settings: they may reach this device after the
+    // sheet opened, and a read alone would keep the defaults (discounts off) on screen.
+    m_settingsSubscription =
+        providers.listen(cashRegisterSettingsStreamProvider, [this](const auto &) { refresh(); });
     PaymentFlowServices services;
     try {
         services = PaymentFlowServices::fromContainer(providers);
@@ -443,6 +448,7 @@ void PaymentFlowSheetModel::close()
     m_shown = false;
     m_sessionSubscription.close();
     m_customersSubscription.close();
+    m_settingsSubscription.close();
     dismiss();
 }
 

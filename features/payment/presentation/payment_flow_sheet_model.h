@@ -99,6 +99,7 @@ private:
     std::optional<SnackBarAction> m_snackAction;
     state::Subscription m_sessionSubscription;
     state::Subscription m_customersSubscription;
+    state::Subscription m_settingsSubscription;
     QVariantList m_customers;
     bool m_customersLoading = true;
     QString m_customersError;

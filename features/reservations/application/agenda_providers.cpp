@@ -65,8 +65,11 @@ const state::Provider<restaurant::RestaurantProfile> agendaRestaurantProfileProv
 
 const state::Provider<state::AsyncValue<ReservationAgendaData>> reservationAgendaDataProvider(
     QStringLiteral("reservationAgendaDataProvider"), [](state::Ref &ref) {
-        const auto list = ref.watch(reservationsStreamProvider);
         const auto viewState = currentState(ref);
+        // A search looks through every reservation; otherwise the selected day is read alone.
+        const auto list = viewState.searchQuery.trimmed().isEmpty()
+                              ? ref.watch(reservationsOfDaysProvider({viewState.selectedDay, viewState.selectedDay}))
+                              : ref.watch(reservationsStreamProvider);
         const auto profile = ref.watch(agendaRestaurantProfileProvider);
         return mapAsync<QList<Reservation>, ReservationAgendaData>(list, [&](const QList<Reservation> &all) {
             return ReservationAgendaData::build(all, viewState, profile);
@@ -75,8 +78,8 @@ const state::Provider<state::AsyncValue<ReservationAgendaData>> reservationAgend
 
 const state::Provider<state::AsyncValue<QList<Reservation>>> allReservationsForSelectedDayProvider(
     QStringLiteral("allReservationsForSelectedDayProvider"), [](state::Ref &ref) {
-        const auto list = ref.watch(reservationsStreamProvider);
         const QDate day = ref.watch(selectedAgendaDayProvider);
+        const auto list = ref.watch(reservationsOfDaysProvider({day, day}));
         return mapAsync<QList<Reservation>, QList<Reservation>>(list, [&](const QList<Reservation> &all) {
             QList<Reservation> ofDay;
             for (const auto &r : all) {
@@ -101,5 +104,20 @@ const state::Provider<state::AsyncValue<ReservationUiSettings>> reservationUiSet
         const auto settings = ref.watch(reservationSettingsStreamProvider);
         return mapAsync<ReservationSettings, ReservationUiSettings>(settings, &ReservationUiSettings::fromDomain);
     });
+
+std::optional<Reservation> findShownReservation(state::ProviderContainer &container, const QString &reservationId)
+{
+    const auto data = container.read(reservationAgendaDataProvider);
+    const auto *agenda = data.valueOrNull();
+    const auto ofDay = container.read(allReservationsForSelectedDayProvider);
+    const auto *shown = agenda && agenda->isSearchActive() ? &agenda->searchResults : ofDay.valueOrNull();
+    if (shown) {
+        for (const auto &r : *shown) {
+            if (r.id == reservationId)
+                return r;
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace reservations

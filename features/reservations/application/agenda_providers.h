@@ -10,6 +10,11 @@
 #include "platform/state/provider.h"
 
 #include <memory>
+#include <optional>
+
+namespace state {
+class ProviderContainer;
+}
 
 namespace reservations {
 
@@ -25,5 +30,9 @@ extern const state::Provider<state::AsyncValue<ReservationAgendaData>> reservati
 extern const state::Provider<state::AsyncValue<QList<Reservation>>> allReservationsForSelectedDayProvider;
 extern const state::Provider<state::AsyncValue<ReservationDaySummary>> reservationDaySummaryProvider;
 extern const state::Provider<state::AsyncValue<ReservationUiSettings>> reservationUiSettingsProvider;
+
+// The reservation of that id among those the agenda shows: the search's answers while a
+// search runs, the selected day's (every status) otherwise.
+std::optional<Reservation> findShownReservation(state::ProviderContainer &container, const QString &reservationId);
 
 } // namespace reservations

@@ -15,8 +15,9 @@ QCoro::Task<PrinterConnectionTestResult> KitchenPrintService::printManualReport(
     if (!kitchen.enabled || !kitchen.hasConnectionDetails())
         co_return PrinterConnectionTestResult{false, QStringLiteral("Aucune imprimante cuisine configuree."),
                                               std::nullopt, 0};
-    const QList<Reservation> all = co_await c.reservations->fetchReservations();
-    const auto data = KitchenReservationReportData::build(c.clock->now(), all, request.period);
+    const QDateTime now = c.clock->now();
+    const QList<Reservation> ofToday = co_await c.reservations->fetchReservationsOfDay(now.toLocalTime().date());
+    const auto data = KitchenReservationReportData::build(now, ofToday, request.period);
     const QString successMessage =
         QStringLiteral("Rapport cuisine ") + data.serviceLabel.toLower() + QStringLiteral(" envoye.");
     if (kitchen.connectionType == printing::PrinterConnectionType::embedded) {

@@ -36,6 +36,17 @@ std::optional<core::AppSession> currentSession(state::Ref &ref)
     return std::nullopt;
 }
 
+// The repository of the ready session's restaurant; none before.
+std::optional<ReservationsRepository> readyRepository(state::Ref &ref)
+{
+    const auto session = currentSession(ref);
+    const QString restaurantId = session ? session->activeRestaurantId.trimmed() : QString();
+    if (!session || session->status != core::AppSessionStatus::ready || restaurantId.isEmpty())
+        return std::nullopt;
+    return ReservationsRepository(ref.watch(core::documentStoreProvider), restaurantId, session,
+                                  ref.watch(core::clockProvider));
+}
+
 } // namespace
 
 const state::Provider<std::shared_ptr<ReservationsRepository>> reservationsRepositoryProvider(
@@ -47,13 +58,15 @@ const state::Provider<std::shared_ptr<ReservationsRepository>> reservationsRepos
 
 const state::StreamProvider<QList<Reservation>> reservationsStreamProvider(
     QStringLiteral("reservationsStreamProvider"), [](state::Ref &ref) {
-        const auto session = currentSession(ref);
-        const QString restaurantId = session ? session->activeRestaurantId.trimmed() : QString();
-        if (!session || session->status != core::AppSessionStatus::ready || restaurantId.isEmpty())
-            return state::Stream<QList<Reservation>>::value({});
-        return ReservationsRepository(ref.watch(core::documentStoreProvider), restaurantId, session,
-                                      ref.watch(core::clockProvider))
-            .watchReservations();
+        const auto repository = readyRepository(ref);
+        return repository ? repository->watchReservations() : state::Stream<QList<Reservation>>::value({});
+    });
+
+const state::StreamFamilyProvider<QList<Reservation>, ReservationDays> reservationsOfDaysProvider(
+    QStringLiteral("reservationsOfDaysProvider"), [](state::Ref &ref, const ReservationDays &days) {
+        const auto repository = readyRepository(ref);
+        return repository ? repository->watchReservationsOfDays(days.first, days.last)
+                          : state::Stream<QList<Reservation>>::value({});
     });
 
 const state::Provider<std::shared_ptr<ReservationSettingsRepository>> reservationSettingsRepositoryProvider(

@@ -7,9 +7,13 @@
 #include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/data/reservations_repository.h"
 
+#include "platform/state/family.h"
 #include "platform/state/provider.h"
 
+#include <QDate>
+
 #include <memory>
+#include <tuple>
 
 namespace reservations {
 
@@ -17,7 +21,21 @@ namespace reservations {
 // the session changes.
 extern const state::Provider<std::shared_ptr<ReservationsRepository>> reservationsRepositoryProvider;
 // The live list; one empty list unless the session is ready with an active restaurant.
+// Every reservation ever booked: for the search, which looks through all of them.
 extern const state::StreamProvider<QList<Reservation>> reservationsStreamProvider;
+
+// Local days from `first` to `last` included; an invalid `last` leaves the end open.
+struct ReservationDays {
+    QDate first;
+    QDate last;
+    friend bool operator<(const ReservationDays &a, const ReservationDays &b)
+    {
+        return std::tuple(a.first, a.last) < std::tuple(b.first, b.last);
+    }
+};
+// The live list of the reservations booked on those days, what a day or a month of the
+// agenda shows; empty in the same cases as the whole list.
+extern const state::StreamFamilyProvider<QList<Reservation>, ReservationDays> reservationsOfDaysProvider;
 
 extern const state::Provider<std::shared_ptr<ReservationSettingsRepository>> reservationSettingsRepositoryProvider;
 extern const state::StreamProvider<ReservationSettings> reservationSettingsStreamProvider;

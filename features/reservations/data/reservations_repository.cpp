@@ -88,11 +88,36 @@ QString ReservationsRepository::normalizePhone(const QString &phone)
     return phone.trimmed().replace(spaces, QStringLiteral(" "));
 }
 
-state::Stream<QList<Reservation>> ReservationsRepository::watchReservations() const
+state::Stream<QList<Reservation>> ReservationsRepository::watch(docdb::Query query) const
 {
-    return core::watchQuery(m_store, orderedQuery(), [clock = m_clock](const docdb::QuerySnapshot &snapshot) {
+    return core::watchQuery(m_store, std::move(query), [clock = m_clock](const docdb::QuerySnapshot &snapshot) {
         return reservationsOf(snapshot, clock->now());
     });
+}
+
+state::Stream<QList<Reservation>> ReservationsRepository::watchReservations() const
+{
+    return watch(orderedQuery());
+}
+
+docdb::Query ReservationsRepository::daysQuery(const QDate &first, const QDate &last) const
+{
+    docdb::Query query = orderedQuery().where(QStringLiteral("reservedAt"), docdb::FilterOp::GreaterOrEqual,
+                                              timestampOf(first.startOfDay()));
+    if (last.isValid())
+        query = query.where(QStringLiteral("reservedAt"), docdb::FilterOp::Less, timestampOf(last.addDays(1).startOfDay()));
+    return query;
+}
+
+state::Stream<QList<Reservation>> ReservationsRepository::watchReservationsOfDays(QDate first, QDate last) const
+{
+    return watch(daysQuery(first, last));
+}
+
+QCoro::Task<QList<Reservation>> ReservationsRepository::fetchReservationsOfDay(QDate day) const
+{
+    const auto snapshot = co_await core::readWithCacheFallback(*m_store, daysQuery(day, day));
+    co_return reservationsOf(snapshot, m_clock->now());
 }
 
 QCoro::Task<QList<Reservation>> ReservationsRepository::fetchReservations() const

@@ -39,8 +39,13 @@ public:
 
     // Every reservation ordered by reservedAt, again on metadata-only changes.
     state::Stream<QList<Reservation>> watchReservations() const;
+    // The reservations booked from the start of `first` to the end of `last` (local days;
+    // an invalid `last` leaves the end open), ordered by reservedAt: what a day or a month
+    // of the agenda shows, read through the store's index on reservedAt.
+    state::Stream<QList<Reservation>> watchReservationsOfDays(QDate first, QDate last) const;
     // One read, from the cache alone when the server cannot answer.
     QCoro::Task<QList<Reservation>> fetchReservations() const;
+    QCoro::Task<QList<Reservation>> fetchReservationsOfDay(QDate day) const;
     QCoro::Task<void> addReservation(NewReservation reservation) const;
     // Changes the shown fields and keeps every other stored key, custom values the form
     // does not show included; custom values are written key by key.
@@ -53,6 +58,8 @@ public:
 private:
     QString collectionPath() const;
     docdb::Query orderedQuery() const;
+    docdb::Query daysQuery(const QDate &first, const QDate &last) const;
+    state::Stream<QList<Reservation>> watch(docdb::Query query) const;
     docdb::Map editFields(const docdb::Map &stored, const ReservationEdit &edit) const;
 
     std::shared_ptr<docdb::DocumentStore> m_store;

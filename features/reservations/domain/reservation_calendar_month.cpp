@@ -115,16 +115,20 @@ SelectableRange SelectableRange::around(const QDate &today, const QDate &selecte
     return range;
 }
 
+QDate firstMonthCell(const QDate &focusedDay)
+{
+    const QDate firstOfMonth(focusedDay.year(), focusedDay.month(), 1);
+    return firstOfMonth.addDays(-(firstOfMonth.dayOfWeek() % 7)); // Sunday = 0
+}
+
 QList<CalendarDayCell> buildMonthCells(const QDate &focusedDay, const QDate &selectedDay, const QDate &today,
                                        const ReservationsByDay &byDay, const restaurant::RestaurantProfile &profile)
 {
-    const QDate firstOfMonth(focusedDay.year(), focusedDay.month(), 1);
-    const int daysBack = firstOfMonth.dayOfWeek() % 7; // Sunday = 0
-    const QDate start = firstOfMonth.addDays(-daysBack);
+    const QDate start = firstMonthCell(focusedDay);
     const SelectableRange range = SelectableRange::around(today, selectedDay);
     QList<CalendarDayCell> cells;
-    cells.reserve(42);
-    for (int i = 0; i < 42; ++i) {
+    cells.reserve(kMonthCellCount);
+    for (int i = 0; i < kMonthCellCount; ++i) {
         const QDate day = start.addDays(i);
         const auto summary = CalendarDaySummary::fromReservations(day, byDay.value(day), profile);
         CalendarDayCell cell;

@@ -68,6 +68,8 @@ struct SelectableRange {
 };
 
 // Six weeks of the focused month, each starting on Sunday: 42 cells.
+inline constexpr int kMonthCellCount = 42;
+QDate firstMonthCell(const QDate &focusedDay);
 QList<CalendarDayCell> buildMonthCells(const QDate &focusedDay, const QDate &selectedDay, const QDate &today,
                                        const ReservationsByDay &byDay, const restaurant::RestaurantProfile &profile);
 

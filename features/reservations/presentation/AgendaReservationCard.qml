@@ -22,6 +22,25 @@ Rectangle {
                                        + (card.showBack === true ? 1 : 0)
     readonly property var actionSize: AgendaLayout.actionButtonSize(detailsColumn.width, actionCount)
 
+    component CardChip: Rectangle {
+        id: cardChip
+        property string icon
+        property string label
+        property bool warning: false
+        readonly property color tone: warning ? "#B7791F" : AppTheme.light.text
+        implicitWidth: chipContent.implicitWidth + 14 * reservationCard.scale
+        implicitHeight: chipContent.implicitHeight + 8 * reservationCard.scale
+        radius: height / 2
+        color: warning ? Qt.rgba(0.718, 0.475, 0.122, 0.12) : "#F3F5F7"
+        Row {
+            id: chipContent
+            anchors.centerIn: parent
+            spacing: 4
+            Text { visible: text !== ""; text: icon; font.pixelSize: reservationCard.textSize; color: cardChip.tone }
+            Text { text: label; font.pixelSize: reservationCard.textSize; color: cardChip.tone; font.bold: cardChip.warning }
+        }
+    }
+
     // Asks first; the answer "Oui" runs the action.
     function confirmThen(title, question, action) {
         const dialog = confirmComponent.createObject(reservationCard, { "title": title, "text": question })
@@ -169,22 +188,24 @@ Rectangle {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 6
-                    Label {
-                        text: (reservationCard.card.guests || 0) + " pers"
-                        font.pixelSize: reservationCard.textSize
-                        color: reservationCard.card.guests > 0 ? AppTheme.light.text : AppTheme.light.reservationStatus
+                    // No guests is a booking to check: the chip turns amber and says so.
+                    CardChip {
+                        objectName: "guestsChip"
+                        warning: !(reservationCard.card.guests > 0)
+                        icon: warning ? "\u26A0" : "\uD83D\uDC65"
+                        label: String(reservationCard.card.guests || 0)
                     }
-                    Label {
-                        visible: reservationCard.card.guests <= 0
-                        text: "À vérifier"
-                        font.pixelSize: reservationCard.textSize
-                        color: AppTheme.light.reservationStatus
+                    CardChip {
+                        objectName: "checkGuestsChip"
+                        visible: !(reservationCard.card.guests > 0)
+                        warning: true
+                        label: "À vérifier"
                     }
-                    Label {
+                    CardChip {
+                        objectName: "phoneChip"
                         visible: (reservationCard.card.phone || "") !== ""
-                        text: "☎ " + (reservationCard.card.phone || "")
-                        font.pixelSize: reservationCard.textSize
-                        color: AppTheme.light.secondaryText
+                        icon: "☎"
+                        label: reservationCard.card.phone || ""
                     }
                 }
                 Label {

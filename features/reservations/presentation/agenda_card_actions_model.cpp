@@ -50,14 +50,7 @@ std::optional<Reservation> AgendaCardActionsModel::find(const QString &reservati
 {
     if (!container())
         return std::nullopt;
-    const auto list = container()->read(reservationsStreamProvider);
-    if (const auto *all = list.valueOrNull()) {
-        for (const auto &r : *all) {
-            if (r.id == reservationId)
-                return r;
-        }
-    }
-    return std::nullopt;
+    return findShownReservation(*container(), reservationId);
 }
 
 void AgendaCardActionsModel::setStatus(const QString &reservationId, int status)
@@ -156,16 +149,28 @@ void AgendaCardActionsModel::shareDay()
     const QString text =
         service->buildDayReservationsShareText(ofDay.valueOrNull() ? *ofDay.valueOrNull() : QList<Reservation>{}, day);
     auto *share = providers->read(reservationsSharePluginProvider);
-    const auto outcome = share ? share->shareText(text, service->buildShareSubject(day)) : plugins::ShareOutcome::Failed;
+    auto outcome = plugins::ShareOutcome::Failed;
+    QString failure = share ? QStringLiteral("le partage a échoué") : QStringLiteral("aucun partage sur cet appareil");
+    if (share) {
+        // A share layer that fails with an error says why; the message carries it.
+        try {
+            outcome = share->shareText(text, service->buildShareSubject(day));
+        } catch (...) {
+            failure = docdb::userErrorText(std::current_exception());
+        }
+    }
     // Back from the share sheet, an older message no longer applies.
     if (auto *messenger = kit::messengerOf(scope()))
         messenger->hideCurrent();
-    if (outcome != plugins::ShareOutcome::Failed)
+    if (outcome == plugins::ShareOutcome::Shared)
         return;
+    // The desktop has no share sheet: its share layer copied the text, and the screen says so.
+    if (outcome == plugins::ShareOutcome::CopiedToClipboard) {
+        showMessage(QStringLiteral("Réservations du jour copiées dans le presse-papiers."));
+        return;
+    }
     copier()(text);
-    showMessage(QStringLiteral("Erreur partage. Texte copié. (") +
-                (share ? QStringLiteral("le partage a échoué") : QStringLiteral("aucun partage sur cet appareil")) +
-                QLatin1Char(')'));
+    showMessage(QStringLiteral("Erreur partage. Texte copié. (") + failure + QLatin1Char(')'));
 }
 
 CopyToClipboard AgendaCardActionsModel::copier() const

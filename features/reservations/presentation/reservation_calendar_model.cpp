@@ -46,6 +46,7 @@ void ReservationCalendarModel::setSelectedDay(const QDate &day)
         return;
     m_selectedDay = day;
     m_focusedDay = day;
+    follow();
     emit changed();
 }
 
@@ -54,15 +55,40 @@ void ReservationCalendarModel::scopeAttached()
     auto *providers = container();
     if (!m_selectedDay.isValid())
         setSelectedDay(today());
-    m_subscriptions.push_back(
-        providers->listen(reservationsStreamProvider, [this](const state::AsyncValue<QList<Reservation>> &value) {
-            const auto *list = value.valueOrNull();
-            m_byDay = groupReservationsByDay(list ? *list : QList<Reservation>{});
-            emit changed();
-        },
-        true));
+    follow();
     m_subscriptions.push_back(providers->listen(agendaRestaurantProfileProvider, [this](const auto &) { emit changed(); }));
     emit changed();
+}
+
+void ReservationCalendarModel::follow()
+{
+    auto *providers = container();
+    if (!providers || !m_focusedDay.isValid())
+        return;
+    const QDate gridStart = firstMonthCell(m_focusedDay);
+    if (gridStart != m_followedGridStart) {
+        m_followedGridStart = gridStart;
+        const ReservationDays days{gridStart, gridStart.addDays(kMonthCellCount - 1)};
+        m_gridSubscription = providers->listen(
+            reservationsOfDaysProvider(days),
+            [this](const state::AsyncValue<QList<Reservation>> &value) {
+                const auto *list = value.valueOrNull();
+                m_byDay = groupReservationsByDay(list ? *list : QList<Reservation>{});
+                emit changed();
+            },
+            true);
+    }
+    if (m_selectedDay != m_followedDay) {
+        m_followedDay = m_selectedDay;
+        m_daySubscription = providers->listen(
+            reservationsOfDaysProvider({m_selectedDay, m_selectedDay}),
+            [this](const state::AsyncValue<QList<Reservation>> &value) {
+                const auto *list = value.valueOrNull();
+                m_ofSelectedDay = list ? *list : QList<Reservation>{};
+                emit changed();
+            },
+            true);
+    }
 }
 
 QDateTime ReservationCalendarModel::now() const
@@ -136,6 +162,7 @@ void ReservationCalendarModel::focusMonth(int delta)
     if ((delta < 0 && !canGoBack()) || (delta > 0 && !canGoForward()))
         return;
     m_focusedDay = firstOfMonth(m_focusedDay).addMonths(delta);
+    follow();
     emit changed();
 }
 
@@ -155,24 +182,27 @@ void ReservationCalendarModel::selectDay(const QDate &day)
         return;
     m_selectedDay = day;
     m_focusedDay = day;
+    follow();
     emit changed();
 }
 
 void ReservationCalendarModel::jumpToToday()
 {
     m_selectedDay = m_focusedDay = today();
+    follow();
     emit changed();
 }
 
 void ReservationCalendarModel::jumpToTomorrow()
 {
     m_selectedDay = m_focusedDay = now().addSecs(24 * 3600).date();
+    follow();
     emit changed();
 }
 
 CalendarDaySummary ReservationCalendarModel::selectedSummary() const
 {
-    return CalendarDaySummary::fromReservations(m_selectedDay, m_byDay.value(m_selectedDay), profile());
+    return CalendarDaySummary::fromReservations(m_selectedDay, m_ofSelectedDay, profile());
 }
 
 QString ReservationCalendarModel::summaryDayLabel() const

@@ -72,10 +72,17 @@ private:
     restaurant::RestaurantProfile profile() const;
     CalendarDaySummary selectedSummary() const;
     void focusMonth(int delta);
+    // Reads the reservations of the month shown and of the selected day, again when either moves.
+    void follow();
 
     QDate m_selectedDay;
     QDate m_focusedDay;
     ReservationsByDay m_byDay;
+    QList<Reservation> m_ofSelectedDay;
+    QDate m_followedGridStart;
+    QDate m_followedDay;
+    state::Subscription m_gridSubscription;
+    state::Subscription m_daySubscription;
     std::vector<state::Subscription> m_subscriptions;
 };
 

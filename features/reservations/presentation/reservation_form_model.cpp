@@ -129,13 +129,9 @@ void ReservationFormModel::loadReservation()
 {
     if (!editing() || m_reservation || !container())
         return;
-    const auto list = container()->read(reservationsStreamProvider);
-    const auto *all = list.valueOrNull();
-    if (!all)
-        return;
-    for (const auto &r : *all) {
-        if (r.id != m_reservationId)
-            continue;
+    // The form edits a reservation the agenda shows.
+    if (const auto found = findShownReservation(*container(), m_reservationId)) {
+        const Reservation &r = *found;
         m_reservation = r;
         m_name = r.customerName;
         m_phone = r.phone;
@@ -147,7 +143,6 @@ void ReservationFormModel::loadReservation()
         for (auto it = m_customTexts.begin(); it != m_customTexts.end(); ++it)
             it.value() = customValueText(r.customFields.value(it.key()));
         emit customFieldsChanged();
-        return;
     }
 }
 

@@ -138,9 +138,11 @@ void ReservationsPageModel::scopeAttached()
     m_subscriptions.push_back(providers->listen(reservationAgendaDataProvider, refresh));
     m_subscriptions.push_back(providers->listen(reservationDaySummaryProvider, refresh));
     m_subscriptions.push_back(providers->listen(reservationUiSettingsProvider, refresh));
-    // Only the lists that come after the page opened: the first one is the baseline.
-    m_subscriptions.push_back(
-        providers->listen(reservationsStreamProvider, [this](const state::AsyncValue<QList<Reservation>> &value) {
+    // Only the lists that come after the page opened: the first one is the baseline. The
+    // alerts are about the reservations still to come, not every one ever booked.
+    const QDate today = providers->read(core::clockProvider)->now().date();
+    m_subscriptions.push_back(providers->listen(
+        reservationsOfDaysProvider({today, QDate()}), [this](const state::AsyncValue<QList<Reservation>> &value) {
             if (const auto *list = value.valueOrNull())
                 onReservations(*list);
         }));

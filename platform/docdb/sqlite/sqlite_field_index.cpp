@@ -142,8 +142,24 @@ std::optional<SqliteFieldIndex::Plan> SqliteFieldIndex::choosePlan(const QueryMa
     qint64 bestCount = 0;
     QList<Plan> plans;
     for (const auto &filter : matcher.query().filters) {
-        if (auto ranges = IndexKeys::rangesFor(filter))
-            plans.append(Plan{filter.field, std::move(*ranges)});
+        auto ranges = IndexKeys::rangesFor(filter);
+        if (!ranges)
+            continue;
+        // Two bounds of one field (a day: ">= its start" and "< the next") read what lies
+        // between them, not all that lies beyond either.
+        const bool valueRange = ranges->size() == 1 && filter.op != FilterOp::ArrayContains;
+        const auto sameField = std::find_if(plans.begin(), plans.end(), [&](const Plan &plan) {
+            return valueRange && plan.valueRange && plan.field == filter.field;
+        });
+        if (sameField == plans.end()) {
+            plans.append(Plan{filter.field, std::move(*ranges), valueRange});
+            continue;
+        }
+        IndexKeys::Range &kept = sameField->ranges.front();
+        kept.low = std::max(kept.low, ranges->front().low);
+        kept.high = std::min(kept.high, ranges->front().high);
+        if (!(kept.low < kept.high))
+            kept.high = kept.low; // nothing lies between
     }
     if (plans.size() <= 1)
         return plans.isEmpty() ? std::nullopt : std::optional<Plan>(plans.front());

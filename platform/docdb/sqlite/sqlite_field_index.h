@@ -36,6 +36,9 @@ private:
     struct Plan {
         QString field;
         QList<IndexKeys::Range> ranges;
+        // One range over the field's own value (not its elements): another such filter of
+        // the field narrows it to what lies in both.
+        bool valueRange = false;
     };
     std::optional<Plan> choosePlan(const QueryMatcher &matcher);
     qint64 countUpTo(const QString &collection, const Plan &plan, qint64 cap);

@@ -33,6 +33,29 @@ TEST(DpiScaling, ScalesOriginAndSizeTruncatingTowardZero)
         EXPECT_EQ(host::scaleForDpi(host::mainWindowFrame, dpi), expected) << dpi << " DPI";
 }
 
+TEST(WindowPlacement, AScreenThatHoldsTheWindowHasItWhollyInsideElseItStaysWhereAsked)
+{
+    const host::WindowFrame asked = host::mainWindowFrame; // (10, 10), 1280 x 720
+    const struct {
+        host::WindowFrame available;
+        host::WindowFrame expected;
+    } cases[] = {
+        {{{0, 0}, {1920, 1080}}, asked},
+        {{{0, 0}, {1280, 720}}, {{0, 0}, {1280, 720}}}, // would lose its right and bottom 10 px
+        {{{0, 0}, {1285, 725}}, {{5, 5}, {1280, 720}}},
+        {{{0, 40}, {1920, 1040}}, {{10, 40}, {1280, 720}}}, // a top bar: below it
+        {{{1920, 0}, {1920, 1080}}, {{1920, 10}, {1280, 720}}}, // a primary screen right of another
+        {{{-1920, 0}, {1920, 1080}}, {{-1280, 10}, {1280, 720}}}, // a primary screen left of another
+        {{{0, 28}, {1280, 692}}, asked}, // too low to hold it
+        {{{0, 0}, {800, 600}}, asked},
+        {{{0, 0}, {0, 0}}, asked}, // no screen known
+    };
+    for (const auto &[available, expected] : cases)
+        EXPECT_EQ(host::placeWithin(asked, available), expected)
+            << available.origin.x << "," << available.origin.y << " " << available.size.width << "x"
+            << available.size.height;
+}
+
 TEST(DpiScaling, NegativeOriginsOfALeftMonitorTruncateTowardZeroToo)
 {
     EXPECT_EQ(host::scaleForDpi(-10, 120), -12);

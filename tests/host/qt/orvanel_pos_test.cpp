@@ -39,7 +39,7 @@ protected:
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), m_platform);
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         environment.insert(QStringLiteral("ORVANEL_DATABASE"), database.isEmpty() ? path(QStringLiteral("pos.sqlite")) : database);
         environment.insert(QStringLiteral("ORVANEL_DATA_DIR"), path(QStringLiteral("local")));
@@ -62,7 +62,22 @@ protected:
         return result;
     }
 
+    // An offscreen screen of the given size instead of the platform's default 800 x 600.
+    void useScreen(int width, int height)
+    {
+        const QString config = path(QStringLiteral("screen.json"));
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2,
+                                      "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8());
+        m_platform = QStringLiteral("offscreen:configfile=") + config;
+    }
+
     QTemporaryDir m_dir;
+    QString m_platform = QStringLiteral("offscreen");
 };
 
 TEST_F(OrvanelPosProgram, OpensItsWindowWithTheApplicationBesideItAndExitsZeroOnceClosed)
@@ -76,6 +91,27 @@ TEST_F(OrvanelPosProgram, OpensItsWindowWithTheApplicationBesideItAndExitsZeroOn
     EXPECT_EQ(arguments, (QStringList{QStringLiteral("argument --table"), QStringLiteral("argument b c")}));
     EXPECT_TRUE(lines.contains(QStringLiteral("plugins database,authentication,core,share,url_launcher")))
         << result.output.toStdString();
+}
+
+TEST_F(OrvanelPosProgram, TheWindowLiesWhollyOnAScreenThatCanHoldIt)
+{
+    const struct {
+        int width;
+        int height;
+        const char *window;
+    } screens[] = {
+        // 5 px short of the room (10, 10) needs; not 1280 x 720 itself, where this platform would
+        // push a window at (0, 0) in by its 2 px frame.
+        {1285, 725, "window Zelto Restaurants 5 5 1280 720"},
+        {1920, 1080, "window Zelto Restaurants 10 10 1280 720"},
+    };
+    for (const auto &screen : screens) {
+        useScreen(screen.width, screen.height);
+        const ProgramRun result = runProgram({});
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        EXPECT_TRUE(result.output.split(QLatin1Char('\n')).contains(QLatin1String(screen.window)))
+            << screen.width << "x" << screen.height << "\n" << result.output.toStdString();
+    }
 }
 
 TEST_F(OrvanelPosProgram, ExitsOneWithoutAWindowWhenTheRootViewCannotLoad)

@@ -100,6 +100,13 @@ TEST(SqliteQueryIndex, AnswersEqualTheMatcherOverEveryDocument)
             queries << items().where("w", FilterOp::Equal, Value(1)).where("v", op, operand);
         }
         queries << items().where("tags", FilterOp::ArrayContains, operand);
+        // Two bounds of one field, narrowed together, of any two types (the empty ones too).
+        for (const auto &upper : values) {
+            queries << items().where("v", FilterOp::GreaterOrEqual, operand).where("v", FilterOp::Less, upper);
+            queries << items().where("v", FilterOp::LessOrEqual, upper).where("v", FilterOp::Greater, operand);
+        }
+        queries << items().where("tags", FilterOp::ArrayContains, operand).where("tags", FilterOp::GreaterOrEqual, Value(Array{}));
+        queries << items().where("v", FilterOp::NotEqual, operand).where("v", FilterOp::GreaterOrEqual, Value(2));
     }
     queries << items().where("v", FilterOp::In, Value(Array{Value(2), Value("a"), Value()}));
     queries << items().where("v", FilterOp::In, Value(Array{Value(Array{Value("a"), Value(2)})}));
@@ -196,6 +203,38 @@ TEST(SqliteQueryIndex, TheNarrowerFilterIsReadWhenBothPassManyDocuments)
     }
     sqlite3_close(db);
     EXPECT_EQ(visited, recent);
+}
+
+// A day among a year of days: the candidates are that day's, whichever bound comes first.
+TEST(SqliteQueryIndex, TwoBoundsOfOneFieldReadWhatLiesBetween)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("store.db");
+    constexpr int days = 365;
+    constexpr int perDay = 20;
+    const qint64 day = qint64(86400) * 1000000;
+    {
+        SqliteDocumentStore store(file);
+        WriteBatch batch;
+        for (int n = 0; n < days * perDay; ++n)
+            batch.set(QStringLiteral("bookings/b%1").arg(n), Map{{"at", Value(Timestamp{(n / perDay) * day + n % perDay})}});
+        testsupport::runTask(store.commit(batch));
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const Value from(Timestamp{200 * day});
+    const Value to(Timestamp{201 * day});
+    const Query queries[] = {Query{"bookings"}.where("at", FilterOp::GreaterOrEqual, from).where("at", FilterOp::Less, to),
+                             Query{"bookings"}.where("at", FilterOp::Less, to).where("at", FilterOp::GreaterOrEqual, from)};
+    for (const auto &query : queries) {
+        qsizetype visited = 0;
+        SqliteFieldIndex index(db);
+        EXPECT_TRUE(index.visitCandidates(QueryMatcher(query), [&](const QString &) { ++visited; }));
+        // The index may hand over a bound's own key: the matcher judges it.
+        EXPECT_LE(visited, perDay + 1);
+        EXPECT_GE(visited, perDay);
+    }
+    sqlite3_close(db);
 }
 
 // A listener's answer follows changed documents; one cut by its limit that loses a

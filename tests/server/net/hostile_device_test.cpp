@@ -202,15 +202,19 @@ TEST_P(UnreadAnswersTest, ANonReaderHoldsItsPauseAndOneAnswerAndGetsTheRestOnceI
 TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
 {
     layOutBigDocument({});
+    // Pushes below the size that waits for a device behind.
+    const QString small = QStringLiteral("restaurants/r1/room_orders/small");
+    const QString text(32 * 1024, QLatin1Char('s'));
+    layOut(small, docdb::Map{{QStringLiteral("note"), docdb::Value(text)}});
     auto slow = signedInNonReader();
-    slow->send(3, QStringLiteral("listen"), listenArguments(1, big));
+    slow->send(3, QStringLiteral("listen"), listenArguments(1, small));
     // Its sign-in answered and its listener registered before the edits, or they would come
     // as one snapshot rather than as pushes.
     ASSERT_FALSE(waitForLog(QRegularExpression(QStringLiteral("(request 3 \"listen\")"))).isEmpty())
         << m_server->errorOutput().toStdString();
-    // A push of 256 KB per edit: 20 MB in all, beyond the cut and what the network buffers.
-    for (int edit = 0; edit < 80 && !m_server->errorOutput().contains(QStringLiteral("Connexion coupee")); ++edit)
-        layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}, {QStringLiteral("edit"), docdb::Value(qint64(edit))}});
+    // A push of 32 KB per edit: 32 MB in all, beyond the cut and what the network buffers.
+    for (int edit = 0; edit < 1000 && !m_server->errorOutput().contains(QStringLiteral("Connexion coupee")); ++edit)
+        layOut(small, docdb::Map{{QStringLiteral("note"), docdb::Value(text)}, {QStringLiteral("edit"), docdb::Value(qint64(edit))}});
     const QString backlog =
         waitForLog(QRegularExpression(QStringLiteral("Connexion coupee.*\\((\\d+) octets en attente\\)")), 180000);
     ASSERT_FALSE(backlog.isEmpty()) << "never cut: " << m_server->errorOutput().toStdString();
@@ -220,6 +224,45 @@ TEST_P(UnreadAnswersTest, PushesToANonReaderAreCutAtItsBacklog)
     slow->resumeReading();
     EXPECT_TRUE(slow->waitUntilClosed(60000));
     EXPECT_TRUE(client(*m_server)->ok(QStringLiteral("hello"), hello()).isMap());
+}
+
+TEST_P(UnreadAnswersTest, LargePushesToADeviceBehindWaitAndOnlyTheLatestComesOnceItReads)
+{
+    layOutBigDocument({});
+    auto slow = signedInNonReader();
+    // Two listeners of the large document: each holds its latest version.
+    slow->send(3, QStringLiteral("listen"), listenArguments(1, big));
+    slow->send(4, QStringLiteral("listen"), listenArguments(2, big));
+    ASSERT_FALSE(waitForLog(QRegularExpression(QStringLiteral("(request 4 \"listen\")"))).isEmpty())
+        << m_server->errorOutput().toStdString();
+    // 256 KB per edit and listener: 40 MB of pushes, ten times the cut.
+    constexpr int edits = 80;
+    for (int edit = 0; edit < edits; ++edit)
+        layOut(big, docdb::Map{{QStringLiteral("note"), docdb::Value(note)}, {QStringLiteral("edit"), docdb::Value(qint64(edit))}});
+    ASSERT_FALSE(waitForLog(QRegularExpression(QStringLiteral("(Envois differes)"))).isEmpty()) << m_server->errorOutput().toStdString();
+    EXPECT_FALSE(m_server->errorOutput().contains(QStringLiteral("Connexion coupee"))) << m_server->errorOutput().toStdString();
+
+    // Once it reads, each listener ends on the last edit, most of those between passed over.
+    slow->resumeReading();
+    QHash<qint64, qint64> lastEdit;
+    int pushes = 0;
+    while (lastEdit.value(1, -1) != edits - 1 || lastEdit.value(2, -1) != edits - 1) {
+        const QCborMap frame = slow->receive(60000);
+        if (frame.isEmpty())
+            break;
+        if (!frame.contains(QLatin1String("push")))
+            continue;
+        ++pushes;
+        const auto documents = documentsOf(frame);
+        ASSERT_FALSE(documents.isEmpty());
+        lastEdit[frame.value(QLatin1String("listen")).toInteger()] =
+            documents.last().data.value_or(docdb::Map{}).value(QStringLiteral("edit")).toInteger();
+    }
+    EXPECT_EQ(lastEdit.value(1, -1), edits - 1);
+    EXPECT_EQ(lastEdit.value(2, -1), edits - 1);
+    EXPECT_LT(pushes, edits) << "every push was written while the device was behind";
+    EXPECT_TRUE(slow->isOpen());
+    EXPECT_FALSE(m_server->errorOutput().contains(QStringLiteral("Connexion coupee"))) << m_server->errorOutput().toStdString();
 }
 
 TEST_P(UnreadAnswersTest, PastTheBudgetOfAllConnectionsTheOneFurthestBehindIsCutAndTheOthersAreServed)

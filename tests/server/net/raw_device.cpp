@@ -104,19 +104,26 @@ std::optional<RawDevice::Frame> RawDevice::receiveFrame(int timeoutMs)
             m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
         return m_socket.bytesAvailable() >= size ? m_socket.read(size) : QByteArray();
     };
-    // Server frames are unmasked and, for these answers, whole.
-    const QByteArray head = take(2);
-    if (head.size() < 2)
-        return std::nullopt;
-    quint64 length = quint8(head[1]) & 0x7f;
-    if (length == 126)
-        length = qFromBigEndian<quint16>(take(2).constData());
-    else if (length == 127)
-        length = qFromBigEndian<quint64>(take(8).constData());
-    Frame frame{quint8(head[0]) & 0x0f, take(qint64(length))};
-    if (frame.payload.size() != qint64(length))
-        return std::nullopt;
-    return frame;
+    // Server frames are unmasked; a long message comes in pieces (continuation frames).
+    Frame message;
+    for (bool first = true;; first = false) {
+        const QByteArray head = take(2);
+        if (head.size() < 2)
+            return std::nullopt;
+        quint64 length = quint8(head[1]) & 0x7f;
+        if (length == 126)
+            length = qFromBigEndian<quint16>(take(2).constData());
+        else if (length == 127)
+            length = qFromBigEndian<quint64>(take(8).constData());
+        const QByteArray payload = take(qint64(length));
+        if (payload.size() != qint64(length))
+            return std::nullopt;
+        if (first)
+            message.opcode = quint8(head[0]) & 0x0f;
+        message.payload += payload;
+        if (quint8(head[0]) & 0x80)
+            return message;
+    }
 }
 
 QCborMap RawDevice::receive(int timeoutMs)

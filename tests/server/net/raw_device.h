@@ -33,7 +33,7 @@ public:
         int opcode = 0; // 2: binary, 8: close
         QByteArray payload;
     };
-    // The next frame the server sent; nullopt when none came in time.
+    // The next message the server sent (a long one comes in pieces: joined); nullopt when none came in time.
     std::optional<Frame> receiveFrame(int timeoutMs = 20000);
     // The next frame the server sent, decoded; empty when none came in time.
     QCborMap receive(int timeoutMs = 20000);

@@ -317,6 +317,17 @@ void seedPrintJobs(docdb::PgConnection &admin, const QByteArray &table, int coun
     admin.exec(QByteArray("ANALYZE " + table).constData());
 }
 
+// A year of reservations, each booked for a time of its own.
+void seedReservations(docdb::PgConnection &admin, const QByteArray &table, int count)
+{
+    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
+                          " SELECT 'reservations/r' || g, 'reservations', 'r' || g, 1, jsonb_build_object("
+                          "  'reservedAt', jsonb_build_object('$time', g * 1000), 'guests', 2), '{}'::jsonb"
+                          " FROM generate_series(1, " + QByteArray::number(count) + ") g")
+                   .constData());
+    admin.exec(QByteArray("ANALYZE " + table).constData());
+}
+
 } // namespace
 
 // The duplicate check of "Envoyer" and the changes a device follows are answered from the
@@ -325,6 +336,7 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
 {
     constexpr int jobs = 3000;
     seedPrintJobs(admin(), table("documents"), jobs);
+    seedReservations(admin(), table("documents"), jobs);
     const Query all{QStringLiteral("jobs")};
     struct Case {
         const char *name;
@@ -344,6 +356,11 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
         {"equality, ordered and limited",
          all.where("status", FilterOp::Equal, "pending").orderedBy("updatedAtServer", true).limitedTo(5), 5, jobs / 100, 5,
          "documents_by_fields"},
+        {"a day of reservations",
+         Query{QStringLiteral("reservations")}
+             .where("reservedAt", FilterOp::GreaterOrEqual, docdb::Timestamp{1000 * 1000})
+             .where("reservedAt", FilterOp::Less, docdb::Timestamp{1020 * 1000}),
+         20, 20, 20, "documents_by_reserved_at"},
         // Not indexed, yet judged in SQL: only the fields read of each row are sent.
         {"range on another field", all.where("status", FilterOp::Greater, "pending").limitedTo(20), 20,
          jobs - jobs / 100, 20, nullptr},

@@ -208,6 +208,25 @@ TEST_F(CustomerAccountDetailPageModelTest, ATicketShowsItsOrderOnlyWhenThisDevic
     EXPECT_TRUE(details.value("shareText").toString().contains("Menu banquet 1"));
 }
 
+// A ticket charged in full to the account is closed as it is charged: its detail comes from
+// the closed orders this device follows, not from the open tables alone.
+TEST_F(CustomerAccountDetailPageModelTest, ATicketClosedOnTheAccountShowsItsOrder)
+{
+    auto closed = customerstest::quotableOrder(QStringLiteral("table_9"));
+    closed.isOpen = false;
+    closed.isClosed = true;
+    closedOrders = {closed};
+    container.invalidate(orders::recentClosedRoomTablesProvider);
+    addMovement(orders::CustomerAccountMovementType::debit, 25, QStringLiteral("table_9"));
+    ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
+    const auto row = page.openTickets().first().toMap();
+    EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - 1 ligne(s) - 25.00 EUR");
+    const auto details = page.ticketDetails(row.value("movementId").toString());
+    EXPECT_TRUE(details.value("hasOrder").toBool());
+    EXPECT_EQ(details.value("lines").toList().size(), 1);
+    EXPECT_TRUE(details.value("shareText").toString().contains("Menu banquet 1"));
+}
+
 // The desktop's share layer copies to the clipboard: each text says it was copied.
 TEST_F(CustomerAccountDetailPageModelTest, TextsTheShareLayerOnlyCopiedSaySo)
 {

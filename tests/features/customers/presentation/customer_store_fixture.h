@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/orders/application/room_order_providers.h"
+#include "features/orders/application/room_session_list_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/time/fake_clock.h"
@@ -23,6 +24,10 @@ struct CustomerStoreFixture {
         container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository);
         // No order listed on this device until a test says otherwise.
         container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{});
+        // Closed orders: those a test puts here, once it invalidates the provider.
+        container.overrideWith(orders::recentClosedRoomTablesProvider, [this](state::Ref &) {
+            return state::Stream<QList<orders::RoomTableState>>::value(closedOrders);
+        });
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
@@ -32,6 +37,7 @@ struct CustomerStoreFixture {
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
     std::shared_ptr<payment::CustomerAccountsRepository> repository =
         std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
+    QList<orders::RoomTableState> closedOrders;
     state::ProviderContainer container;
     view_model::ProviderScope scope{container};
 };

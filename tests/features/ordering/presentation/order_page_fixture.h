@@ -32,14 +32,14 @@ class OrderPageFixture : public ControllerFixture {
 protected:
     Device device = makeDevice();
     std::shared_ptr<orders::RoomOrderController> controller = makeController(device);
-    std::shared_ptr<RecordingPrintPort> printer = std::make_shared<RecordingPrintPort>();
+    std::shared_ptr<RecordingPrintPort> printer = std::make_shared<RecordingPrintPort>(controller);
     state::ProviderContainer container;
     view_model::ProviderScope scope{container};
 
     OrderPageFixture()
     {
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
-        container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
+        container.overrideWithValue(printing::orderPrintPortProvider, std::shared_ptr<printing::OrderPrintPort>(printer));
         container.overrideWith(printing::printerQueuedJobsForTableProvider,
                                [printer = printer](state::Ref &, const QString &) { return printer->queued; });
         setCloudJobs({});

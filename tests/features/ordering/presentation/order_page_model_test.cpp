@@ -201,6 +201,29 @@ TEST_F(OrderPageTest, LinesAddedOnAnotherDeviceDuringThePrintStayToBeSent)
     EXPECT_EQ(pendingIds(tableId).size(), 1);
 }
 
+// One tap on "+": the session is read once, inside the transaction that may refuse the
+// change, and the page draws once; the store's echo of the same revision moves nothing.
+TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
+{
+    const QString tableId = openTableId();
+    addLine(tableId, "Reine");
+    attach(tableId);
+    ASSERT_TRUE(orderstest::waitUntil([&] { return namesIn("A envoyer") == QStringList({"Reine"}); }));
+    testsupport::drainEvents();
+    const QString path = tablePath(tableId);
+    const int readsBefore = device.documents->readsUnder(path) + device.documents->transactionReads(path);
+    QSignalSpy drawn(page.get(), &RoomOrderPageModel::changed);
+
+    testsupport::runTask(page->runLineIncrement(page->sections()->linesOf(0)->rows()[0].id));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return stored(tableId)->lines[0].quantity == 2; }));
+    ASSERT_TRUE(orderstest::waitUntil([&] {
+        return page->sections()->linesOf(0)->index(0).data(OrderLinesModel::QuantityRole).toLongLong() == 2;
+    }));
+    testsupport::drainEvents();
+    EXPECT_EQ(device.documents->readsUnder(path) + device.documents->transactionReads(path) - readsBefore, 1);
+    EXPECT_EQ(drawn.count(), 1);
+}
+
 TEST_F(OrderPageTest, ASessionClosedOnAnotherDeviceIsNotFound)
 {
     const QString tableId = openTableId();

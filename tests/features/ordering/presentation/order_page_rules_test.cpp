@@ -464,16 +464,16 @@ TEST(OrderPrintState, ErrorMessages)
 {
     const auto message = [](auto error) { return printActionErrorMessage(std::make_exception_ptr(error)); };
     // The platform's English detail never reaches the screen: a French text per code.
-    const QString offline = "Erreur impression Firestore (unavailable) : Serveur injoignable : l'appareil est hors "
+    const QString offline = "Erreur impression serveur (unavailable) : Serveur injoignable : l'appareil est hors "
                             "ligne ou le serveur est arrete.";
     EXPECT_EQ(message(docdb::CloudError::store(
                   "unavailable", "The document server cannot be reached: the device is offline.")),
               offline);
     EXPECT_EQ(message(docdb::CloudError::store("unavailable", "")), offline);
     EXPECT_EQ(message(docdb::CloudError::store("permission-denied", "Missing or insufficient permissions.")),
-              "Erreur impression Firestore (permission-denied) : Acces refuse par le serveur.");
+              "Erreur impression serveur (permission-denied) : Acces refuse par le serveur.");
     EXPECT_EQ(message(docdb::CloudError::store("resource-exhausted", "Quota")),
-              "Erreur impression Firestore (resource-exhausted) : Erreur du serveur (resource-exhausted).");
+              "Erreur impression serveur (resource-exhausted) : Erreur du serveur (resource-exhausted).");
     EXPECT_EQ(message(std::runtime_error("boom")), "Erreur impression : boom");
     EXPECT_EQ(queuedPrintBlockMessage(PrinterRole::cuisine, true), "Ticket cuisine en echec. Utilisez Retenter impression.");
 }

@@ -45,7 +45,8 @@ public:
         container.overrideWithValue(core::documentStoreProvider, std::shared_ptr<docdb::DocumentStore>(documents));
         container.overrideWithValue(core::activeRestaurantScopeProvider, restaurantId);
         container.overrideWithValue(orders::roomOrderControllerProvider, controller);
-        container.overrideWithValue(orders::orderPrintPortProvider, std::shared_ptr<orders::OrderPrintPort>(printer));
+        printer->marksWith = controller;
+        container.overrideWithValue(printing::orderPrintPortProvider, std::shared_ptr<printing::OrderPrintPort>(printer));
         container.overrideWith(printing::printerQueuedJobsForTableProvider, [this](state::Ref &, const QString &id) {
             if (id == retryTableId)
                 return m_retryTableJobs;

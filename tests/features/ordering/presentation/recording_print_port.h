@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/ordering/presentation/order_print_port.h"
+#include "features/orders/application/room_order_print_actions.h"
+#include "features/printing/application/order_print_port.h"
 
 #include "platform/docdb/cloud_error.h"
 
@@ -11,9 +12,17 @@
 namespace orderstest {
 
 // Prints nothing: records what the order page hands over and answers as told. Each
-// answer can run a step first (another device writing, say) while the page waits.
-class RecordingPrintPort final : public orders::OrderPrintPort {
+// answer can run a step first (another device writing, say) while the page waits. Like
+// the room print service, it marks the lines of the tickets it confirms as sent, through
+// the controller it is given.
+class RecordingPrintPort final : public printing::OrderPrintPort {
 public:
+    explicit RecordingPrintPort(std::shared_ptr<orders::RoomOrderController> marksWith = nullptr)
+        : marksWith(std::move(marksWith))
+    {
+    }
+
+    std::shared_ptr<orders::RoomOrderController> marksWith;
     struct RoleCall {
         QStringList lineIds;
         catalog::PrinterRole role = catalog::PrinterRole::cuisine;
@@ -37,17 +46,19 @@ public:
     QList<printing::PrinterQueuedJob> queued;
 
     QCoro::Task<printing::RoomPrintRoleResult> printKitchenOrBar(QList<orders::RoomOrderLine> lines,
-                                                                 catalog::PrinterRole role, orders::RoomTableState,
+                                                                 catalog::PrinterRole role, orders::RoomTableState session,
                                                                  std::optional<printing::Instant> scheduledAt) override
     {
         roleCalls.append({ids(lines), role, scheduledAt});
         if (whilePrinting)
             co_await whilePrinting();
-        co_return roleResult(role);
+        const auto result = roleResult(role);
+        co_await markConfirmed(session.id, result, lines);
+        co_return result;
     }
     QCoro::Task<printing::RoomPrintBatchResult> printAllPending(QList<orders::RoomOrderLine> lines,
                                                                 std::optional<printing::Instant> scheduledAt,
-                                                                orders::RoomTableState) override
+                                                                orders::RoomTableState session) override
     {
         batchCalls.append(ids(lines));
         batchSchedules.append(scheduledAt);
@@ -57,11 +68,10 @@ public:
             co_return printing::RoomPrintBatchResult{{}, QStringLiteral("Aucune ligne en attente a imprimer.")};
         printing::RoomPrintBatchResult batch;
         for (const auto role : {catalog::PrinterRole::bar, catalog::PrinterRole::cuisine})
-            for (const auto &line : lines)
-                if (line.printerRoles.contains(catalog::PrinterRole(role).storageValue())) {
-                    batch.results.append(roleResult(role));
-                    break;
-                }
+            if (const auto routed = routedTo(lines, role); !routed.isEmpty()) {
+                batch.results.append(roleResult(role));
+                co_await markConfirmed(session.id, batch.results.last(), routed);
+            }
         QStringList messages;
         for (const auto &result : batch.results)
             messages << result.message;
@@ -84,8 +94,10 @@ public:
     {
         replacements.append(ids(session.lines));
         printing::RoomPrintBatchResult batch;
-        for (const auto &job : jobs)
+        for (const auto &job : jobs) {
             batch.results.append({job.role, false, QStringLiteral("Programme."), QStringLiteral("printer_job_scheduled")});
+            co_await markConfirmed(session.id, batch.results.last(), routedTo(session.lines, job.role));
+        }
         batch.message = QStringLiteral("Impression programmee mise a jour.");
         co_return batch;
     }
@@ -105,6 +117,22 @@ public:
     }
 
 private:
+    static QList<orders::RoomOrderLine> routedTo(const QList<orders::RoomOrderLine> &lines, catalog::PrinterRole role)
+    {
+        QList<orders::RoomOrderLine> routed;
+        for (const auto &line : lines)
+            if (line.printerRoles.contains(role.storageValue()))
+                routed.append(line);
+        return routed;
+    }
+    QCoro::Task<void> markConfirmed(QString tableId, printing::RoomPrintRoleResult result,
+                                    QList<orders::RoomOrderLine> lines)
+    {
+        if (!marksWith || !printing::isConfirmedPrintOutcome({.success = result.success, .code = result.code}))
+            co_return;
+        orders::RoomOrderPrintActions actions(marksWith);
+        co_await actions.markPendingLineIdsForRoleAsSent(tableId, ids(lines), result.role);
+    }
     static QStringList ids(const QList<orders::RoomOrderLine> &lines)
     {
         QStringList list;

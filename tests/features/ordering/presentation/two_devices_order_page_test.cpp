@@ -70,8 +70,9 @@ protected:
         m_container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(m_clock));
         m_container.overrideWithValue(core::documentStoreProvider, cashierDocuments);
         m_container.overrideWithValue(core::activeRestaurantScopeProvider, kRestaurant);
-        m_container.overrideWithValue(orders::orderPrintPortProvider,
-                                      std::shared_ptr<orders::OrderPrintPort>(std::make_shared<orderstest::RecordingPrintPort>()));
+        m_container.overrideWithValue(printing::orderPrintPortProvider,
+                                      std::shared_ptr<printing::OrderPrintPort>(
+                                          std::make_shared<orderstest::RecordingPrintPort>(m_cashier.controller)));
         m_container.overrideWith(printing::printerQueuedJobsForTableProvider,
                                  [](state::Ref &, const QString &) { return QList<printing::PrinterQueuedJob>{}; });
         m_container.overrideWithValue(printing::syncPrintJobsStreamProvider, QList<printing::PrintJob>{});

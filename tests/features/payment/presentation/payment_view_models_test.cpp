@@ -5,6 +5,7 @@
 #include "features/payment/presentation/payment_summary_rows.h"
 
 #include "features/orders/application/room_order_providers.h"
+#include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 #include "features/printing/application/room_print_service_providers.h"
 
@@ -14,7 +15,9 @@
 #include "support/test_store.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -245,4 +248,42 @@ TEST(PaymentFlowSheetModelTest, ThePickerShowsCustomersAlreadyLoadedElsewhere)
     EXPECT_FALSE(model.customersLoading());
     ASSERT_EQ(model.customers().size(), 1);
     EXPECT_EQ(model.customers().first().toMap().value("displayName"), "Durand");
+}
+
+// The cash register's settings reach the device after the sheet opened (the document server
+// answers later, and no other screen reads them): the discount tiles the sheet shows follow them.
+TEST(PaymentFlowSheetModelTest, TheTilesFollowSettingsThatArriveAfterTheSheetOpened)
+{
+    state::ProviderContainer container;
+    container.overrideWithValue(customerAccountsStreamProvider, QList<orders::CustomerAccount>{});
+    container.overrideWithValue(customerAccountsRepositoryProvider, std::shared_ptr<CustomerAccountsRepository>());
+    container.overrideWithValue(orders::roomOrderControllerProvider, std::shared_ptr<orders::RoomOrderController>());
+    container.overrideWithValue(printing::roomPrintServiceProvider, std::shared_ptr<printing::RoomPrintService>());
+    container.overrideWith(orders::roomTableProvider,
+                           [](state::Ref &, const QString &) { return std::optional<orders::RoomTableState>(); });
+    container.overrideWith(cashRegisterSettingsStreamProvider, [](state::Ref &) {
+        return state::Stream<CashRegisterSettings>::fromTask([]() -> QCoro::Task<CashRegisterSettings> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            auto settings = CashRegisterSettings::defaults();
+            settings.discountsEnabled = true;
+            co_return settings;
+        }());
+    });
+
+    view_model::ProviderScope scope(container);
+    PaymentFlowSheetModel model;
+    model.setTableId(QStringLiteral("t1"));
+    model.setScope(&scope);
+    const auto percentTile = [](const QVariantList &tiles) {
+        for (const auto &tile : tiles)
+            if (tile.toMap().value("action") == "discountPercent")
+                return tile.toMap();
+        return QVariantMap();
+    };
+    EXPECT_EQ(percentTile(model.tiles()).value("caption"), "Desactivee");
+    // What the screen shows: the tiles read again each time the sheet says they changed.
+    QVariantList shown = model.tiles();
+    QObject::connect(&model, &PaymentFlowSheetModel::sessionChanged, [&] { shown = model.tiles(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return percentTile(shown).value("enabled").toBool(); }, 5000));
+    EXPECT_EQ(percentTile(shown).value("caption"), "Max 100%");
 }

@@ -5,6 +5,7 @@
 #include "core/time/fake_clock.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
+#include "tests/features/reservations/support/days_of_the_list.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ TEST(AgendaProviders, FollowTheViewStateAndTheLiveList)
     container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
     container.overrideWithValue(restaurant::restaurantProfileStreamProvider, restaurant::RestaurantProfile::defaults());
     const QDate friday(2025, 6, 13);
+    reservationstest::readDaysFromTheWholeList(container);
     container.overrideWithValue(
         reservationsStreamProvider,
         QList<Reservation>{at("lunch", QDateTime(friday, QTime(12, 30), Qt::LocalTime)),

@@ -12,10 +12,13 @@
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 #include "last_message.h"
+#include "tests/features/reservations/support/days_of_the_list.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +44,13 @@ public:
 class FailingShare final : public plugins::SharePlugin {
 public:
     plugins::ShareOutcome outcome = plugins::ShareOutcome::Failed;
-    plugins::ShareOutcome shareText(const QString &, const QString &) override { return outcome; }
+    QString error; // thrown when set
+    plugins::ShareOutcome shareText(const QString &, const QString &) override
+    {
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+        return outcome;
+    }
 };
 
 
@@ -62,6 +71,7 @@ protected:
                                     std::make_shared<ReservationsRepository>(store, QStringLiteral("r1"),
                                                                              std::nullopt, clock));
         container.overrideWithValue(reservationsStreamProvider, stored());
+        reservationstest::readDaysFromTheWholeList(container);
         container.overrideWithValue(reservationSettingsStreamProvider, ReservationSettings::defaults());
         restaurant::RestaurantProfile bistro;
         bistro.name = QStringLiteral("SARL Quai Sud");
@@ -111,12 +121,12 @@ TEST_F(AgendaCardActionsModelTest, StatusChangesAreStoredAndTold)
     };
     for (const auto &c : cases) {
         actions.setStatus(QStringLiteral("r1"), c.status);
-        QTRY_COMPARE_WITH_TIMEOUT(lastMessage(), QString::fromUtf8(c.message), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QString::fromUtf8(c.message); }, 5000)) << lastMessage().toStdString();
         EXPECT_EQ(runTask(store->getDocument(cardsCollection + QStringLiteral("/r1"))).data.value("status").toString(),
                   QString::fromLatin1(c.stored));
     }
     actions.setStatus(QStringLiteral("absent"), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(lastMessage().startsWith(QStringLiteral("Erreur : ")), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage().startsWith(QStringLiteral("Erreur : ")); }, 5000));
 }
 
 TEST_F(AgendaCardActionsModelTest, CallsAndMessagesGoThroughTheLauncherOrTheClipboard)
@@ -140,11 +150,34 @@ TEST_F(AgendaCardActionsModelTest, CallsAndMessagesGoThroughTheLauncherOrTheClip
     EXPECT_EQ(launcher.links.size(), 4) << "a blank message is not sent";
 }
 
-TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDay)
+TEST_F(AgendaCardActionsModelTest, AFailedShareCopiesTheDayAndSaysWhyACopyByTheDesktopSaysSo)
 {
-    actions.shareDay();
-    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Erreur partage. Texte copié. ("))) << lastMessage().toStdString();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("Le Bistrot du Port — Réservations du Vendredi 13 juin")));
+    const struct {
+        plugins::ShareOutcome outcome;
+        const char *error;
+        bool noShareLayer;
+        const char *message;
+        bool copiedHere;
+    } cases[] = {
+        {plugins::ShareOutcome::Failed, "", false, "Erreur partage. Texte copié. (le partage a échoué)", true},
+        {plugins::ShareOutcome::Shared, "Aucune application de partage installée", false,
+         "Erreur partage. Texte copié. (Aucune application de partage installée)", true},
+        {plugins::ShareOutcome::Shared, "", true, "Erreur partage. Texte copié. (aucun partage sur cet appareil)", true},
+        // The desktop's share layer put the text on the clipboard itself.
+        {plugins::ShareOutcome::CopiedToClipboard, "", false, "Réservations du jour copiées dans le presse-papiers.",
+         false},
+    };
+    for (const auto &c : cases) {
+        share.outcome = c.outcome;
+        share.error = QString::fromUtf8(c.error);
+        container.overrideWithValue(reservationsSharePluginProvider,
+                                    static_cast<plugins::SharePlugin *>(c.noShareLayer ? nullptr : &share));
+        copied.clear();
+        actions.shareDay();
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(copied.startsWith(QStringLiteral("Le Bistrot du Port — Réservations du Vendredi 13 juin")), c.copiedHere)
+            << c.message;
+    }
 }
 
 TEST_F(AgendaCardActionsModelTest, CustomersAreToldTheRestaurantsTradeName)

@@ -9,6 +9,7 @@
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
+#include "tests/features/reservations/support/days_of_the_list.h"
 
 namespace reservationstest {
 
@@ -48,6 +49,7 @@ public:
         };
         container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(m_clock));
         container.overrideWithValue(reservations::reservationsStreamProvider, list);
+        reservationstest::readDaysFromTheWholeList(container);
         auto settings = reservations::ReservationSettings::defaults();
         settings.customFields = {{QStringLiteral("allergie"), QStringLiteral("Allergie"), true, true},
                                  {QStringLiteral("societe"), QStringLiteral("Société"), false, true}};

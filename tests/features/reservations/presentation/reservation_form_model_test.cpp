@@ -1,5 +1,6 @@
 #include "features/reservations/presentation/reservation_form_model.h"
 
+#include "features/reservations/application/agenda_providers.h"
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
@@ -10,6 +11,7 @@
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 #include "last_message.h"
+#include "tests/features/reservations/support/days_of_the_list.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,6 +45,7 @@ protected:
         container.overrideWithValue(restaurant::restaurantProfileStreamProvider,
                                     restaurant::RestaurantProfile::defaults());
         container.overrideWithValue(reservationsStreamProvider, storedReservations());
+        reservationstest::readDaysFromTheWholeList(container);
     }
 
     QList<Reservation> storedReservations()
@@ -180,6 +183,8 @@ TEST_F(ReservationFormModelTest, AnEditKeepsTheValuesTheFormDoesNotShow)
             {"customFields", Map{{"allergie", "noix"}, {"societe", "Atelier"}, {"web", "par le site"}}}}));
     container.overrideWithValue(reservationsStreamProvider, storedReservations());
 
+    // Edited from its card on the agenda's day.
+    container.read(reservationsViewControllerProvider)->selectDay(tuesday);
     auto model = form(QStringLiteral("r3"));
     EXPECT_EQ(model->property("name").toString(), "Léa Moreau");
     EXPECT_EQ(model->property("note").toString(), "Allergie aux noix");
@@ -202,7 +207,7 @@ TEST_F(ReservationFormModelTest, AFailedWriteKeepsTheFormForAnotherTry)
     fill(*model, "Dupont", "2", "");
     QSignalSpy saved(model.get(), &ReservationFormModel::saved);
     model->save();
-    QTRY_VERIFY_WITH_TIMEOUT(!model->saving(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->saving(); }, 5000));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(lastMessage().startsWith("Erreur : ")) << lastMessage().toStdString();
     EXPECT_EQ(model->property("name").toString(), "Dupont");

@@ -46,7 +46,7 @@ protected:
 
     void waitForMessage(const QString &message)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(lastMessage(), message, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == message; }, 5000)) << lastMessage().toStdString();
     }
 
     QTemporaryDir dir;
@@ -68,7 +68,7 @@ TEST_F(ReservationSettingsPageModelTest, ShowsTheSettingsAndWritesEachSwitchAtOn
     page.setSwitch(QStringLiteral("enableCallButton"), true);
     page.setSwitch(QStringLiteral("notifyOnCancel"), false);
     waitForMessage(QStringLiteral("Réglage enregistré."));
-    QTRY_VERIFY_WITH_TIMEOUT(!stored().notifyOnCancel, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored().notifyOnCancel; }, 5000));
     EXPECT_TRUE(stored().enableCallButton) << "a quick second change keeps the first";
     EXPECT_EQ(stored().customFields, shown.customFields);
 }
@@ -90,7 +90,7 @@ TEST_F(ReservationSettingsPageModelTest, KitchenTimesOpenOnTheStoredTimeOrTheDef
         EXPECT_EQ(time.value("minute").toInt(), c.minute) << c.stored;
     }
     page.setKitchenTime(true, 7, 5);
-    QTRY_COMPARE_WITH_TIMEOUT(stored().kitchenAutoPrintMidiTime, QStringLiteral("07:05"), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().kitchenAutoPrintMidiTime == QStringLiteral("07:05"); }, 5000)) << stored().kitchenAutoPrintMidiTime.toStdString();
 }
 
 TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
@@ -99,7 +99,7 @@ TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
     EXPECT_FALSE(page.submitMessageTemplate({}, QStringLiteral("Rappel"), QStringLiteral("  "), true));
     clock->advance(std::chrono::microseconds(123));
     EXPECT_TRUE(page.submitCustomField({}, QStringLiteral("  Occasion "), false));
-    QTRY_COMPARE_WITH_TIMEOUT(stored().customFields.size(), 3, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().customFields.size() == 3; }, 5000)) << stored().customFields.size();
     const auto added = stored().customFields.last();
     EXPECT_EQ(added.label, "Occasion");
     EXPECT_FALSE(added.visible);
@@ -111,7 +111,7 @@ TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
     ASSERT_TRUE(system.system);
     EXPECT_TRUE(page.submitMessageTemplate(system.id, QStringLiteral(" Confirmation "), QStringLiteral(" Bonjour {nom} "),
                                            false));
-    QTRY_VERIFY_WITH_TIMEOUT(!stored().messageTemplates.first().enabled, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored().messageTemplates.first().enabled; }, 5000));
     const auto edited = stored().messageTemplates.first();
     EXPECT_EQ(edited.id, system.id);
     EXPECT_TRUE(edited.system);

@@ -8,6 +8,7 @@
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
+#include "tests/features/reservations/support/days_of_the_list.h"
 
 #include <QTest>
 
@@ -45,10 +46,11 @@ TEST(ReservationsPageModelTest, AFailedReadShowsWhyInFrench)
         container.overrideWith(reservationsStreamProvider, [error = row.error](state::Ref &) {
             return state::Stream<QList<Reservation>>::error(std::make_exception_ptr(error));
         });
+        reservationstest::readDaysFromTheWholeList(container);
         view_model::ProviderScope scope{container};
         ReservationsPageModel page;
         page.setScope(&scope);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.errorMessage().isEmpty(), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.errorMessage().isEmpty(); }, 5000));
         EXPECT_EQ(page.errorMessage(), row.shown);
         EXPECT_FALSE(page.errorDetail().contains(QStringLiteral("permission")));
     }

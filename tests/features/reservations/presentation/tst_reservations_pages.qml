@@ -14,6 +14,7 @@ Item {
     Component { id: editComponent; EditReservationDialog { scope: agendaScope; editedReservationId: "r3" } }
     Component { id: settingsComponent; ReservationSettingsPage { anchors.fill: parent; scope: agendaScope } }
     Component { id: staffSettingsComponent; ReservationSettingsPage { anchors.fill: parent; scope: staffScope } }
+    Component { id: cardComponent; AgendaReservationCard { width: 420 } }
     Component { id: calendarComponent; ReservationCalendarDialog { scope: agendaScope; selectedDay: new Date(2025, 5, 13) } }
 
     TestCase {
@@ -268,6 +269,31 @@ Item {
             compare(findObject(Overlay.overlay, "customMessageField").text,
                     "Bonjour Dupont,\n\nConcernant votre réservation chez Orvanel : ")
             mouseClick(findText(Overlay.overlay, "Annuler"))
+        }
+
+        // Guests as a chip of their own; none at all is a booking to check.
+        function test_cardChipsTellGuestsAndPhone_data() {
+            return [
+                { tag: "four guests", guests: 4, phone: "06 12 34 56 78", icon: "\uD83D\uDC65", warning: false },
+                { tag: "no guests", guests: 0, phone: "", icon: "\u26A0", warning: true },
+            ]
+        }
+
+        function test_cardChipsTellGuestsAndPhone(data) {
+            const card = createTemporaryObject(cardComponent, root, {
+                card: { id: "c", name: "Dupont", time: "12:15", statusLabel: "Prévu", guests: data.guests,
+                        phone: data.phone, planned: true }
+            })
+            verify(card)
+            const guests = findObject(card, "guestsChip")
+            compare(guests.label, String(data.guests))
+            compare(guests.icon, data.icon)
+            compare(guests.warning, data.warning)
+            compare(findObject(card, "checkGuestsChip").visible, data.warning)
+            compare(findDrawn(card, "À vérifier") !== null, data.warning)
+            compare(findObject(card, "phoneChip").visible, data.phone !== "")
+            if (data.phone !== "")
+                compare(findObject(card, "phoneChip").label, data.phone)
         }
 
         function findAllButtons(item) {
