@@ -207,6 +207,16 @@ function(orvanel_unity_batches target sources)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
+# qmlcachegen's C++ for bindings comes out in another order on each run (it follows heap
+# addresses), so no two builds ever share a compiler cache entry for it, and it is the slowest
+# code to compile. Its byte code is the same on every run and compiles in a fraction of it.
+function(orvanel_reproducible_qml_cache target)
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+        set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    endif()
+endfunction()
+
 function(orvanel_speed_up_build)
     orvanel_targets_in(${CMAKE_SOURCE_DIR} targets)
     set(compiled "")
@@ -233,6 +243,7 @@ function(orvanel_speed_up_build)
         endforeach()
     endforeach()
     foreach(target IN LISTS compiled)
+        orvanel_reproducible_qml_cache(${target})
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
         list(LENGTH sources source_count)
