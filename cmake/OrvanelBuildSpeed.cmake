@@ -175,23 +175,23 @@ function(orvanel_batchable_sources target out)
     set(${out} ${batchable} PARENT_SCOPE)
 endfunction()
 
-# Batches of a target's sources, each a file that includes them by their path from the source
-# root. CMake's own unity files name them by absolute path, which keeps a clone in another
+# Batches of a target's sources, each a file that includes them by their path from a root
+# (the source folder, or the build folder for generated sources). CMake's own unity files name them by absolute path, which keeps a clone in another
 # folder from every entry of the compiler cache; these read the same in any clone. The
 # sources batched stay in the target (its moc still reads them) as headers only.
-function(orvanel_unity_batches target sources)
+function(orvanel_unity_batches target sources root kind)
     set(batch "")
     set(index 0)
     set(written "")
     list(LENGTH sources count)
     set(position 0)
     foreach(path IN LISTS sources)
-        file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
+        file(RELATIVE_PATH relative "${root}" "${path}")
         string(APPEND batch "#include \"${relative}\"\n")
         math(EXPR position "${position} + 1")
         math(EXPR filled "${position} % ${ORVANEL_UNITY_BATCH_SIZE}")
         if(filled EQUAL 0 OR position EQUAL count)
-            set(file "${CMAKE_BINARY_DIR}/orvanel_unity/${target}_${index}.cxx")
+            set(file "${CMAKE_BINARY_DIR}/orvanel_unity/${target}_${kind}${index}.cxx")
             file(WRITE "${file}.next" "/* generated: a batch of ${target}'s sources */\n${batch}")
             file(COPY_FILE "${file}.next" "${file}" ONLY_IF_DIFFERENT)
             list(APPEND written "${file}")
@@ -201,7 +201,7 @@ function(orvanel_unity_batches target sources)
     endforeach()
     set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE ${written})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${target} PRIVATE ${root})
     # g++ takes a source included by the batch for a header and warns about its
     # file-local types in coroutine frames.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -212,8 +212,17 @@ endfunction()
 # code to compile. Its byte code is the same on every run and compiles in a fraction of it.
 function(orvanel_reproducible_qml_cache target)
     get_target_property(uri ${target} QT_QML_MODULE_URI)
-    if(uri)
-        set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    if(NOT uri)
+        return()
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    # Each screen's byte code is an array in a namespace of its own: compiled in batches, not
+    # one compiler run (and one load of the precompiled header) per screen.
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/[^/]+_qml\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+        orvanel_unity_batches(${target} "${sources}" ${CMAKE_BINARY_DIR} qml)
     endif()
 endfunction()
 
@@ -263,7 +272,7 @@ function(orvanel_speed_up_build)
             orvanel_precompile_headers(${target})
         endif()
         if(batched_count GREATER 1)
-            orvanel_unity_batches(${target} "${batched}")
+            orvanel_unity_batches(${target} "${batched}" ${CMAKE_SOURCE_DIR} "")
         endif()
     endforeach()
 endfunction()
