@@ -5,9 +5,9 @@
 # - Precompiled headers: each target left with at least ORVANEL_PCH_MIN_UNITS compiled
 #   units after unity batching gets one, made of the standard, Qt, QCoro and GoogleTest
 #   headers it reaches through what it links (QML modules with many screens benefit most).
-# - Unity builds: the sources of a target are compiled in batches, except for the targets
-#   listed in ORVANEL_UNITY_CLASHES (sources that clash once put together) and single
-#   sources marked SKIP_UNITY_BUILD_INCLUSION.
+# - Unity builds: the sources of a target are compiled in batches (orvanel_unity_batches),
+#   except for the targets listed in ORVANEL_UNITY_CLASHES (sources that clash once put
+#   together) and single sources marked SKIP_UNITY_BUILD_INCLUSION.
 option(ORVANEL_PCH "Precompiled headers for every target with several sources" ON)
 option(ORVANEL_UNITY "Unity builds" ON)
 set(ORVANEL_PCH_MIN_UNITS 3 CACHE STRING "Fewest compiled units (after unity batching) for a precompiled header")
@@ -139,31 +139,140 @@ function(orvanel_pch_warning_options target)
     endif()
 endfunction()
 
+# The project's own C++ sources of a target that a batch may take: in the source tree (not
+# generated), without options of their own and not marked out of batches.
+function(orvanel_batchable_sources target out)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(batchable "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.(cpp|cc|cxx)$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        if(IS_ABSOLUTE "${source}")
+            set(path "${source}")
+        else()
+            set(path "${source_dir}/${source}")
+        endif()
+        cmake_path(NORMAL_PATH path)
+        cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_tree)
+        cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+        if(NOT in_tree OR in_build)
+            continue()
+        endif()
+        set(own_settings FALSE)
+        foreach(property SKIP_UNITY_BUILD_INCLUSION GENERATED COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS
+                         INCLUDE_DIRECTORIES HEADER_FILE_ONLY)
+            get_source_file_property(value "${path}" TARGET_DIRECTORY ${target} ${property})
+            if(value)
+                set(own_settings TRUE)
+            endif()
+        endforeach()
+        if(NOT own_settings)
+            list(APPEND batchable "${path}")
+        endif()
+    endforeach()
+    set(${out} ${batchable} PARENT_SCOPE)
+endfunction()
+
+# Batches of a target's sources, each a file that includes them by their path from a root
+# (the source folder, or the build folder for generated sources). CMake's own unity files name them by absolute path, which keeps a clone in another
+# folder from every entry of the compiler cache; these read the same in any clone. The
+# sources batched stay in the target (its moc still reads them) as headers only.
+function(orvanel_unity_batches target sources root kind)
+    set(batch "")
+    set(index 0)
+    set(written "")
+    list(LENGTH sources count)
+    set(position 0)
+    foreach(path IN LISTS sources)
+        file(RELATIVE_PATH relative "${root}" "${path}")
+        string(APPEND batch "#include \"${relative}\"\n")
+        math(EXPR position "${position} + 1")
+        math(EXPR filled "${position} % ${ORVANEL_UNITY_BATCH_SIZE}")
+        if(filled EQUAL 0 OR position EQUAL count)
+            set(file "${CMAKE_BINARY_DIR}/orvanel_unity/${target}_${kind}${index}.cxx")
+            file(WRITE "${file}.next" "/* generated: a batch of ${target}'s sources */\n${batch}")
+            file(COPY_FILE "${file}.next" "${file}" ONLY_IF_DIFFERENT)
+            list(APPEND written "${file}")
+            set(batch "")
+            math(EXPR index "${index} + 1")
+        endif()
+    endforeach()
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${written})
+    target_include_directories(${target} PRIVATE ${root})
+    # g++ takes a source included by the batch for a header and warns about its
+    # file-local types in coroutine frames.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# qmlcachegen's C++ for bindings comes out in another order on each run (it follows heap
+# addresses), so no two builds ever share a compiler cache entry for it, and it is the slowest
+# code to compile. Its byte code is the same on every run and compiles in a fraction of it.
+function(orvanel_reproducible_qml_cache target)
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(NOT uri)
+        return()
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    # Each screen's byte code is an array in a namespace of its own: compiled in batches, not
+    # one compiler run (and one load of the precompiled header) per screen.
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "/\\.rcc/qmlcache/[^/]+_qml\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+        orvanel_unity_batches(${target} "${sources}" ${CMAKE_BINARY_DIR} qml)
+    endif()
+endfunction()
+
 function(orvanel_speed_up_build)
     orvanel_targets_in(${CMAKE_SOURCE_DIR} targets)
+    set(compiled "")
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
             continue()
         endif()
+        list(APPEND compiled ${target})
+    endforeach()
+    # A source compiled by two targets stays out of batches: being a header only is a
+    # property of its folder, which both may share.
+    set(shared "")
+    foreach(target IN LISTS compiled)
+        orvanel_batchable_sources(${target} sources)
+        list(REMOVE_DUPLICATES sources)
+        foreach(path IN LISTS sources)
+            string(MD5 key "${path}")
+            if(DEFINED orvanel_seen_${key})
+                list(APPEND shared "${path}")
+            else()
+                set(orvanel_seen_${key} TRUE)
+            endif()
+        endforeach()
+    endforeach()
+    foreach(target IN LISTS compiled)
+        orvanel_reproducible_qml_cache(${target})
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
         list(LENGTH sources source_count)
-        set(unity OFF)
+        set(batched "")
+        if(ORVANEL_UNITY AND NOT target IN_LIST ORVANEL_UNITY_CLASHES)
+            orvanel_batchable_sources(${target} batched)
+            list(REMOVE_DUPLICATES batched)
+            list(REMOVE_ITEM batched ${shared})
+        endif()
+        list(LENGTH batched batched_count)
         set(units ${source_count})
-        if(ORVANEL_UNITY AND source_count GREATER 1 AND NOT target IN_LIST ORVANEL_UNITY_CLASHES)
-            set(unity ON)
-            math(EXPR units "(${source_count} + ${ORVANEL_UNITY_BATCH_SIZE} - 1) / ${ORVANEL_UNITY_BATCH_SIZE}")
+        if(batched_count GREATER 1)
+            math(EXPR units "${source_count} - ${batched_count} + (${batched_count} + ${ORVANEL_UNITY_BATCH_SIZE} - 1) / ${ORVANEL_UNITY_BATCH_SIZE}")
         endif()
         # A header compiled once pays back only over several units.
         if(ORVANEL_PCH AND units GREATER_EQUAL ORVANEL_PCH_MIN_UNITS)
             orvanel_precompile_headers(${target})
         endif()
-        if(unity)
-            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANEL_UNITY_BATCH_SIZE})
-            # g++ takes a source included by the batch for a header and warns about its
-            # file-local types in coroutine frames.
-            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        if(batched_count GREATER 1)
+            orvanel_unity_batches(${target} "${batched}" ${CMAKE_SOURCE_DIR} "")
         endif()
     endforeach()
 endfunction()
