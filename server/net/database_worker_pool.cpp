@@ -37,14 +37,24 @@ DatabaseWorkerPool::~DatabaseWorkerPool()
         thread.join();
 }
 
-void DatabaseWorkerPool::post(Priority priority, Job job)
+void DatabaseWorkerPool::post(Priority priority, PoolShare *share, Job job)
 {
     IdleWorker *idle = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (m_refusingJobs)
             return;
-        (priority == Priority::First ? m_firstJobs : m_jobs).push_back(std::move(job));
+        if (priority == Priority::First) {
+            m_firstJobs.push_back(std::move(job));
+        } else {
+            qint64 start = m_clock;
+            if (share) {
+                start = std::max(start, share->m_end);
+                share->m_start = start;
+            }
+            // Behind those of the same start already waiting.
+            m_jobs.emplace(start, std::move(job));
+        }
         if (!m_idle.empty()) {
             idle = m_idle.back();
             m_idle.pop_back();
@@ -55,6 +65,13 @@ void DatabaseWorkerPool::post(Priority priority, Job job)
     // its IdleWorker) lives until the pool is destroyed.
     if (idle)
         idle->wake.notify_one();
+}
+
+void DatabaseWorkerPool::charge(PoolShare &share, qint64 cost)
+{
+    std::lock_guard lock(m_mutex);
+    share.m_end = std::max(share.m_end, share.m_start + std::max<qint64>(0, cost));
+    m_latestEnd = std::max(m_latestEnd, share.m_end);
 }
 
 void DatabaseWorkerPool::stopTakingJobs()
@@ -116,9 +133,17 @@ bool DatabaseWorkerPool::jobWaiting() const
 
 DatabaseWorkerPool::Job DatabaseWorkerPool::takeJob()
 {
-    std::deque<Job> &queue = m_firstJobs.empty() ? m_jobs : m_firstJobs;
-    Job job = std::move(queue.front());
-    queue.pop_front();
+    if (!m_firstJobs.empty()) {
+        Job job = std::move(m_firstJobs.front());
+        m_firstJobs.pop_front();
+        return job;
+    }
+    const auto next = m_jobs.begin();
+    m_clock = std::max(m_clock, next->first);
+    Job job = std::move(next->second);
+    m_jobs.erase(next);
+    if (m_jobs.empty())
+        m_clock = std::max(m_clock, m_latestEnd);
     return job;
 }
 

@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,9 +49,22 @@ struct WorkOutcome {
     std::optional<docdb::CloudError> error;
 };
 
+// What one owner (a device's connection) has taken of a pool while jobs wait: its jobs wait
+// behind those of owners that took less, by the cost charged for each (the bytes it read and
+// answered), so that a device asking for large documents again and again does not hold up one
+// asking for little. Start-time fair queueing: a job starts at the later of the pool's clock
+// and the end of its owner's last job; the earliest start runs first. Once no job waits, the
+// clock passes every end: what an owner took before counts no more.
+class PoolShare {
+private:
+    friend class DatabaseWorkerPool;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+};
+
 // A fixed number of threads doing database work, each with its own connection. Jobs run in
-// the order posted (per priority), on whichever worker is free; results come back to the
-// main thread. A job wakes the worker that went idle last: the one that just worked wakes
+// the order posted (per priority, and among owners by their PoolShare), on whichever worker is
+// free; results come back to the main thread. A job wakes the worker that went idle last: the one that just worked wakes
 // faster than one asleep for long (and its database backend is warm too), so the workers
 // beyond what the load needs stay asleep.
 class DatabaseWorkerPool {
@@ -70,11 +85,12 @@ public:
     // `receiver` was destroyed in the meantime. A failure other than docdb::CloudError
     // becomes "internal". Work that fails because the connection broke under it runs again
     // once on a new connection, unless its result type says it must not run twice.
+    // `share`: the owner the job is for (none: posted now, behind the jobs that started before).
     template <typename T>
     void run(QObject *receiver, std::function<T(DatabaseWorker &)> work, std::function<void(WorkOutcome<T>)> done,
-             Priority priority = Priority::Normal)
+             Priority priority = Priority::Normal, PoolShare *share = nullptr)
     {
-        post(priority, [this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
+        post(priority, share, [this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
                  DatabaseWorker &worker) mutable {
             auto outcome = std::make_shared<WorkOutcome<T>>();
             try {
@@ -92,6 +108,9 @@ public:
             });
         });
     }
+
+    // What the last job run for `share` cost (the bytes it read and answered).
+    void charge(PoolShare &share, qint64 cost);
 
     int size() const { return int(m_threads.size()); }
 
@@ -124,7 +143,7 @@ private:
         std::condition_variable wake;
         bool woken = false;
     };
-    void post(Priority priority, Job job);
+    void post(Priority priority, PoolShare *share, Job job);
     void deliver(std::function<void()> onMainThread);
     void runWorker();
     bool jobWaiting() const;
@@ -142,7 +161,12 @@ private:
     std::unique_ptr<QObject> m_mainThreadContext;
     std::mutex m_mutex;
     std::deque<Job> m_firstJobs;
-    std::deque<Job> m_jobs;
+    // By start (see PoolShare), then in the order posted.
+    std::multimap<qint64, Job> m_jobs;
+    // The start of the last job taken: where a job posted now starts at the earliest.
+    qint64 m_clock = 0;
+    // The latest end charged: the clock once no job waits.
+    qint64 m_latestEnd = 0;
     // The one that went idle last at the back.
     std::vector<IdleWorker *> m_idle;
     bool m_stopping = false;

@@ -229,6 +229,67 @@ TEST_F(DatabaseWorkerPoolTest, JobsRunInTheOrderPostedFirstPriorityAhead)
     EXPECT_EQ(ran, (std::vector<std::string>{"f1", "f2", "f3", "n1", "n2", "n3"}));
 }
 
+// Devices that asked for large documents wait behind one asking for little while jobs wait;
+// once the pool has caught up, what they took before counts no more.
+TEST_F(DatabaseWorkerPoolTest, AnOwnerThatTookLittleGoesBeforeThoseThatTookMuchWhileJobsWait)
+{
+    QObject receiver;
+    std::vector<std::string> ran;
+    int answered = 0;
+    const auto post = [&](const std::string &name, server::net::PoolShare *share, qint64 cost, Gate *gate = nullptr) {
+        m_pool->run<int>(
+            &receiver,
+            [&ran, name, gate](DatabaseWorker &) {
+                if (gate)
+                    gate->passWhenOpen();
+                else
+                    ran.push_back(name);
+                return 0;
+            },
+            [this, &answered, share, cost](WorkOutcome<int>) {
+                if (share)
+                    m_pool->charge(*share, cost);
+                ++answered;
+            },
+            DatabaseWorkerPool::Priority::Normal, share);
+    };
+    constexpr qint64 large = 1024 * 1024;
+    constexpr qint64 small = 4096;
+    server::net::PoolShare heavy[3];
+    server::net::PoolShare light;
+
+    Gate first;
+    post("gate", nullptr, 0, &first);
+    ASSERT_TRUE(waitUntil([&] { return first.reached(); }));
+    // Each heavy owner's first large read, then a job that keeps the queue busy meanwhile.
+    for (int i = 0; i < 3; ++i)
+        post("h" + std::to_string(i), &heavy[i], large);
+    Gate second;
+    post("gate", nullptr, 0, &second);
+    post("busy", nullptr, 0);
+    first.open();
+    ASSERT_TRUE(waitUntil([&] { return second.reached() && answered == 4; }));
+
+    // Each heavy owner asks again, then the light one: it goes first.
+    for (int i = 0; i < 3; ++i)
+        post("H" + std::to_string(i), &heavy[i], large);
+    post("light", &light, small);
+    second.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == 10; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"h0", "h1", "h2", "busy", "light", "H0", "H1", "H2"}));
+
+    // Caught up (nothing waited when the next gate was taken): in the order posted again.
+    ran.clear();
+    Gate third;
+    post("gate", nullptr, 0, &third);
+    ASSERT_TRUE(waitUntil([&] { return third.reached(); }));
+    post("again H0", &heavy[0], large);
+    post("again light", &light, small);
+    third.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == 13; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"again H0", "again light"}));
+}
+
 // Jobs posted at every moment around a worker's going idle, many of them just as a worker
 // finishes the job before: none may wait for a wake-up that never comes.
 TEST_F(DatabaseWorkerPoolTest, EveryJobRunsWhenPostedAsWorkersGoIdle)
