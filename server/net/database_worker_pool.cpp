@@ -14,7 +14,7 @@ DatabaseWorker::DatabaseWorker(const QByteArray &databaseUrl, const QString &sch
 
 DatabaseWorkerPool::DatabaseWorkerPool(QByteArray databaseUrl, QString schema, QString authSchema, int size)
     : m_databaseUrl(std::move(databaseUrl)), m_schema(std::move(schema)), m_authSchema(std::move(authSchema)),
-      m_mainThreadContext(std::make_unique<QObject>())
+      m_mainThreadContext(std::make_unique<QObject>()), m_size(size)
 {
     m_threads.reserve(size_t(size));
     for (int i = 0; i < size; ++i)
@@ -52,8 +52,9 @@ void DatabaseWorkerPool::post(Priority priority, PoolShare *share, Job job)
                 start = std::max(start, share->m_end);
                 share->m_start = start;
             }
+            const bool large = share && share->m_lastCost >= PoolShare::largeJobCost;
             // Behind those of the same start already waiting.
-            m_jobs.emplace(start, std::move(job));
+            (large ? m_largeJobs : m_jobs).emplace(Turn{start, m_posted++}, std::move(job));
         }
         if (!m_idle.empty()) {
             idle = m_idle.back();
@@ -70,7 +71,8 @@ void DatabaseWorkerPool::post(Priority priority, PoolShare *share, Job job)
 void DatabaseWorkerPool::charge(PoolShare &share, qint64 cost)
 {
     std::lock_guard lock(m_mutex);
-    share.m_end = std::max(share.m_end, share.m_start + std::max<qint64>(0, cost));
+    share.m_lastCost = std::max<qint64>(0, cost);
+    share.m_end = std::max(share.m_end, share.m_start + share.m_lastCost);
     m_latestEnd = std::max(m_latestEnd, share.m_end);
 }
 
@@ -90,7 +92,7 @@ bool DatabaseWorkerPool::isIdle()
 int DatabaseWorkerPool::load()
 {
     std::lock_guard lock(m_mutex);
-    return m_running + int(m_firstJobs.size() + m_jobs.size());
+    return m_running + int(m_firstJobs.size() + m_jobs.size() + m_largeJobs.size());
 }
 
 void DatabaseWorkerPool::deliver(std::function<void()> onMainThread)
@@ -113,8 +115,9 @@ void DatabaseWorkerPool::runWorker()
         }
         if (m_stopping)
             return;
-        Job job = takeJob();
+        auto [job, large] = takeJob();
         ++m_running;
+        m_runningLarge += large ? 1 : 0;
         lock.unlock();
         job(worker);
         // Destroyed before counting as done: what the job holds is released on this thread,
@@ -123,34 +126,44 @@ void DatabaseWorkerPool::runWorker()
         worker.documents.laterReleases().release();
         lock.lock();
         --m_running;
+        m_runningLarge -= large ? 1 : 0;
     }
 }
 
 bool DatabaseWorkerPool::jobWaiting() const
 {
-    return !m_firstJobs.empty() || !m_jobs.empty();
+    return !m_firstJobs.empty() || !m_jobs.empty() || (!m_largeJobs.empty() && largeJobMayStart());
 }
 
-DatabaseWorkerPool::Job DatabaseWorkerPool::takeJob()
+bool DatabaseWorkerPool::largeJobMayStart() const
+{
+    return m_runningLarge < std::max(1, m_size - 1);
+}
+
+std::pair<DatabaseWorkerPool::Job, bool> DatabaseWorkerPool::takeJob()
 {
     if (!m_firstJobs.empty()) {
         Job job = std::move(m_firstJobs.front());
         m_firstJobs.pop_front();
-        return job;
+        return {std::move(job), false};
     }
-    const auto next = m_jobs.begin();
-    m_clock = std::max(m_clock, next->first);
+    const bool large = m_jobs.empty()
+        || (largeJobMayStart() && !m_largeJobs.empty() && m_largeJobs.begin()->first < m_jobs.begin()->first);
+    std::map<Turn, Job> &queue = large ? m_largeJobs : m_jobs;
+    const auto next = queue.begin();
+    m_clock = std::max(m_clock, next->first.first);
     Job job = std::move(next->second);
-    m_jobs.erase(next);
-    if (m_jobs.empty())
+    queue.erase(next);
+    if (m_jobs.empty() && m_largeJobs.empty())
         m_clock = std::max(m_clock, m_latestEnd);
-    return job;
+    return {std::move(job), large};
 }
 
 void DatabaseWorkerPool::clearJobs()
 {
     m_firstJobs.clear();
     m_jobs.clear();
+    m_largeJobs.clear();
 }
 
 docdb::CloudError DatabaseWorkerPool::internalError(const char *what)

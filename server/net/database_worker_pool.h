@@ -55,11 +55,18 @@ struct WorkOutcome {
 // asking for little. Start-time fair queueing: a job starts at the later of the pool's clock
 // and the end of its owner's last job; the earliest start runs first. Once no job waits, the
 // clock passes every end: what an owner took before counts no more.
+// An owner whose last job cost largeJobCost or more, or that has run none yet, has its jobs
+// run on all workers but one: the last stays for owners asking for little, whatever the
+// others started together.
 class PoolShare {
+public:
+    static constexpr qint64 largeJobCost = 64 * 1024;
+
 private:
     friend class DatabaseWorkerPool;
     qint64 m_start = 0;
     qint64 m_end = 0;
+    qint64 m_lastCost = largeJobCost;
 };
 
 // A fixed number of threads doing database work, each with its own connection. Jobs run in
@@ -147,7 +154,10 @@ private:
     void deliver(std::function<void()> onMainThread);
     void runWorker();
     bool jobWaiting() const;
-    Job takeJob();
+    // All workers but one may run jobs of owners asking for much.
+    bool largeJobMayStart() const;
+    // The next job a worker may take, and whether it is of an owner asking for much.
+    std::pair<Job, bool> takeJob();
     void clearJobs();
     static docdb::CloudError internalError(const char *what);
     // The failure as devices are told of it: a database's own words (its host, its port,
@@ -159,10 +169,16 @@ private:
     QString m_authSchema;
     // Lives on the main thread: results are delivered through its event queue.
     std::unique_ptr<QObject> m_mainThreadContext;
+    const int m_size;
     std::mutex m_mutex;
     std::deque<Job> m_firstJobs;
-    // By start (see PoolShare), then in the order posted.
-    std::multimap<qint64, Job> m_jobs;
+    // By start (see PoolShare), then in the order posted: those of owners asking for little
+    // (and jobs of no owner), and the others.
+    using Turn = std::pair<qint64, quint64>;
+    std::map<Turn, Job> m_jobs;
+    std::map<Turn, Job> m_largeJobs;
+    quint64 m_posted = 0;
+    int m_runningLarge = 0;
     // The start of the last job taken: where a job posted now starts at the earliest.
     qint64 m_clock = 0;
     // The latest end charged: the clock once no job waits.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,11 +55,22 @@ qint64 backendEndedOn(DatabaseWorker &worker, std::atomic<int> &attempts, std::i
 // Holds a job on its worker until opened.
 class Gate {
 public:
+    // Opened at the latest when it goes (a test that failed early), once the job has left it.
+    ~Gate()
+    {
+        open();
+        while (m_inside > 0)
+            std::this_thread::yield();
+    }
     void passWhenOpen()
     {
+        ++m_inside;
         m_reached = true;
-        std::unique_lock lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_open; });
+        {
+            std::unique_lock lock(m_mutex);
+            m_opened.wait(lock, [this] { return m_open; });
+        }
+        --m_inside;
     }
     bool reached() const { return m_reached; }
     void open()
@@ -75,6 +87,7 @@ private:
     std::condition_variable m_opened;
     bool m_open = false;
     std::atomic<bool> m_reached = false;
+    std::atomic<int> m_inside = 0;
 };
 
 class DatabaseWorkerPoolTest : public ::testing::Test {
@@ -288,6 +301,44 @@ TEST_F(DatabaseWorkerPoolTest, AnOwnerThatTookLittleGoesBeforeThoseThatTookMuchW
     third.open();
     ASSERT_TRUE(waitUntil([&] { return answered == 13; }));
     EXPECT_EQ(ran, (std::vector<std::string>{"again H0", "again light"}));
+}
+
+// Devices asking for much (or not known yet) started together never take the last worker: a
+// device asking for little is served beside them at once.
+TEST_F(DatabaseWorkerPoolTest, OwnersAskingForMuchLeaveOneWorkerToThoseAskingForLittle)
+{
+    DatabaseWorkerPool pool(databaseUrl(), QStringLiteral("unused"), QStringLiteral("unused_auth"), 2);
+    QObject receiver;
+    int answered = 0;
+    const auto post = [&](server::net::PoolShare &share, const std::function<void()> &work) {
+        pool.run<int>(
+            &receiver,
+            [work](DatabaseWorker &) {
+                work();
+                return 0;
+            },
+            [&answered](WorkOutcome<int>) { ++answered; }, DatabaseWorkerPool::Priority::Normal, &share);
+    };
+    server::net::PoolShare unknown;
+    server::net::PoolShare large;
+    server::net::PoolShare small;
+    pool.charge(large, 1024 * 1024);
+    pool.charge(small, 512);
+
+    Gate first;
+    Gate second;
+    std::atomic<bool> served = false;
+    post(unknown, [&] { first.passWhenOpen(); });
+    ASSERT_TRUE(waitUntil([&] { return first.reached(); }));
+    post(large, [&] { second.passWhenOpen(); });
+    post(small, [&] { served = true; });
+    EXPECT_TRUE(waitUntil([&] { return served.load(); })) << "the device asking for little waited";
+    EXPECT_FALSE(second.reached()) << "the last worker went to a device asking for much";
+
+    first.open();
+    EXPECT_TRUE(waitUntil([&] { return second.reached(); }));
+    second.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == 3; }));
 }
 
 // Jobs posted at every moment around a worker's going idle, many of them just as a worker
