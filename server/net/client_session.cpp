@@ -94,6 +94,10 @@ qint64 maxAnswerBytes(const ServerLimits &limits)
     return std::max<qint64>(frameRoom, limits.maxUnwrittenBytes - backlog - frameRoom);
 }
 
+// What a request of the pool is charged besides the bytes it read and answered: requests for
+// little take their turn too.
+constexpr qint64 requestBaseCost = 4096;
+
 bool isDocumentOp(const QString &op)
 {
     return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
@@ -319,12 +323,14 @@ void ClientSession::documentRequest(const Request &request)
             return answerFrame(request.id, operations.commit(arguments));
         },
         [this, request](WorkOutcome<QByteArray> outcome) {
+            m_context.pool.charge(m_poolShare, requestBaseCost + request.bytes + (outcome.value ? outcome.value->size() : 0));
             if (outcome.error)
                 fail(request, *outcome.error);
             else
                 finishAnswer(request, *outcome.value);
             finishAsync();
-        });
+        },
+        DatabaseWorkerPool::Priority::Normal, &m_poolShare);
 }
 
 DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
@@ -429,6 +435,7 @@ void ClientSession::listen(const Request &request)
             return DocumentOperations(worker.documents, policy, caller, maxBytes).listen(target, since);
         },
         [this, request, id](WorkOutcome<ListenAnswer> outcome) {
+            m_context.pool.charge(m_poolShare, requestBaseCost + (outcome.value ? outcome.value->answer.size() : 0));
             const auto state = m_listens.find(id);
             if (state == m_listens.end()) {
                 // Forgotten meanwhile: nothing to answer but a refusal.
@@ -449,7 +456,8 @@ void ClientSession::listen(const Request &request)
                 pushChanges(id, waiting);
             }
             finishAsync();
-        });
+        },
+        DatabaseWorkerPool::Priority::Normal, &m_poolShare);
 }
 
 void ClientSession::unlisten(const Request &request)

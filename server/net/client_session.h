@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account_operations.h"
+#include "database_worker_pool.h"
 #include "listen_target.h"
 #include "rate_limit.h"
 #include "server_context.h"
@@ -146,6 +147,8 @@ private:
     bool m_pushesHeld = false; // some listener holds pushes until then
     bool m_slowed = false; // requests wait after a refusal for the device's rate
     int m_refusalsInARow = 0;
+    // Its turn among the connections on the request pool.
+    PoolShare m_poolShare;
     bool m_greeted = false;
     bool m_sessionEnded = false;
     RateLimit m_signIns;

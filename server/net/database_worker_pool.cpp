@@ -14,7 +14,7 @@ DatabaseWorker::DatabaseWorker(const QByteArray &databaseUrl, const QString &sch
 
 DatabaseWorkerPool::DatabaseWorkerPool(QByteArray databaseUrl, QString schema, QString authSchema, int size)
     : m_databaseUrl(std::move(databaseUrl)), m_schema(std::move(schema)), m_authSchema(std::move(authSchema)),
-      m_mainThreadContext(std::make_unique<QObject>())
+      m_mainThreadContext(std::make_unique<QObject>()), m_size(size)
 {
     m_threads.reserve(size_t(size));
     for (int i = 0; i < size; ++i)
@@ -37,14 +37,25 @@ DatabaseWorkerPool::~DatabaseWorkerPool()
         thread.join();
 }
 
-void DatabaseWorkerPool::post(Priority priority, Job job)
+void DatabaseWorkerPool::post(Priority priority, PoolShare *share, Job job)
 {
     IdleWorker *idle = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (m_refusingJobs)
             return;
-        (priority == Priority::First ? m_firstJobs : m_jobs).push_back(std::move(job));
+        if (priority == Priority::First) {
+            m_firstJobs.push_back(std::move(job));
+        } else {
+            qint64 start = m_clock;
+            if (share) {
+                start = std::max(start, share->m_end);
+                share->m_start = start;
+            }
+            const bool large = share && share->m_lastCost >= PoolShare::largeJobCost;
+            // Behind those of the same start already waiting.
+            (large ? m_largeJobs : m_jobs).emplace(Turn{start, m_posted++}, std::move(job));
+        }
         if (!m_idle.empty()) {
             idle = m_idle.back();
             m_idle.pop_back();
@@ -55,6 +66,14 @@ void DatabaseWorkerPool::post(Priority priority, Job job)
     // its IdleWorker) lives until the pool is destroyed.
     if (idle)
         idle->wake.notify_one();
+}
+
+void DatabaseWorkerPool::charge(PoolShare &share, qint64 cost)
+{
+    std::lock_guard lock(m_mutex);
+    share.m_lastCost = std::max<qint64>(0, cost);
+    share.m_end = std::max(share.m_end, share.m_start + share.m_lastCost);
+    m_latestEnd = std::max(m_latestEnd, share.m_end);
 }
 
 void DatabaseWorkerPool::stopTakingJobs()
@@ -73,7 +92,7 @@ bool DatabaseWorkerPool::isIdle()
 int DatabaseWorkerPool::load()
 {
     std::lock_guard lock(m_mutex);
-    return m_running + int(m_firstJobs.size() + m_jobs.size());
+    return m_running + int(m_firstJobs.size() + m_jobs.size() + m_largeJobs.size());
 }
 
 void DatabaseWorkerPool::deliver(std::function<void()> onMainThread)
@@ -96,8 +115,9 @@ void DatabaseWorkerPool::runWorker()
         }
         if (m_stopping)
             return;
-        Job job = takeJob();
+        auto [job, large] = takeJob();
         ++m_running;
+        m_runningLarge += large ? 1 : 0;
         lock.unlock();
         job(worker);
         // Destroyed before counting as done: what the job holds is released on this thread,
@@ -106,26 +126,44 @@ void DatabaseWorkerPool::runWorker()
         worker.documents.laterReleases().release();
         lock.lock();
         --m_running;
+        m_runningLarge -= large ? 1 : 0;
     }
 }
 
 bool DatabaseWorkerPool::jobWaiting() const
 {
-    return !m_firstJobs.empty() || !m_jobs.empty();
+    return !m_firstJobs.empty() || !m_jobs.empty() || (!m_largeJobs.empty() && largeJobMayStart());
 }
 
-DatabaseWorkerPool::Job DatabaseWorkerPool::takeJob()
+bool DatabaseWorkerPool::largeJobMayStart() const
 {
-    std::deque<Job> &queue = m_firstJobs.empty() ? m_jobs : m_firstJobs;
-    Job job = std::move(queue.front());
-    queue.pop_front();
-    return job;
+    return m_runningLarge < std::max(1, m_size - 1);
+}
+
+std::pair<DatabaseWorkerPool::Job, bool> DatabaseWorkerPool::takeJob()
+{
+    if (!m_firstJobs.empty()) {
+        Job job = std::move(m_firstJobs.front());
+        m_firstJobs.pop_front();
+        return {std::move(job), false};
+    }
+    const bool large = m_jobs.empty()
+        || (largeJobMayStart() && !m_largeJobs.empty() && m_largeJobs.begin()->first < m_jobs.begin()->first);
+    std::map<Turn, Job> &queue = large ? m_largeJobs : m_jobs;
+    const auto next = queue.begin();
+    m_clock = std::max(m_clock, next->first.first);
+    Job job = std::move(next->second);
+    queue.erase(next);
+    if (m_jobs.empty() && m_largeJobs.empty())
+        m_clock = std::max(m_clock, m_latestEnd);
+    return {std::move(job), large};
 }
 
 void DatabaseWorkerPool::clearJobs()
 {
     m_firstJobs.clear();
     m_jobs.clear();
+    m_largeJobs.clear();
 }
 
 docdb::CloudError DatabaseWorkerPool::internalError(const char *what)

@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,9 +49,29 @@ struct WorkOutcome {
     std::optional<docdb::CloudError> error;
 };
 
+// What one owner (a device's connection) has taken of a pool while jobs wait: its jobs wait
+// behind those of owners that took less, by the cost charged for each (the bytes it read and
+// answered), so that a device asking for large documents again and again does not hold up one
+// asking for little. Start-time fair queueing: a job starts at the later of the pool's clock
+// and the end of its owner's last job; the earliest start runs first. Once no job waits, the
+// clock passes every end: what an owner took before counts no more.
+// An owner whose last job cost largeJobCost or more, or that has run none yet, has its jobs
+// run on all workers but one: the last stays for owners asking for little, whatever the
+// others started together.
+class PoolShare {
+public:
+    static constexpr qint64 largeJobCost = 64 * 1024;
+
+private:
+    friend class DatabaseWorkerPool;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+    qint64 m_lastCost = largeJobCost;
+};
+
 // A fixed number of threads doing database work, each with its own connection. Jobs run in
-// the order posted (per priority), on whichever worker is free; results come back to the
-// main thread. A job wakes the worker that went idle last: the one that just worked wakes
+// the order posted (per priority, and among owners by their PoolShare), on whichever worker is
+// free; results come back to the main thread. A job wakes the worker that went idle last: the one that just worked wakes
 // faster than one asleep for long (and its database backend is warm too), so the workers
 // beyond what the load needs stay asleep.
 class DatabaseWorkerPool {
@@ -70,11 +92,12 @@ public:
     // `receiver` was destroyed in the meantime. A failure other than docdb::CloudError
     // becomes "internal". Work that fails because the connection broke under it runs again
     // once on a new connection, unless its result type says it must not run twice.
+    // `share`: the owner the job is for (none: posted now, behind the jobs that started before).
     template <typename T>
     void run(QObject *receiver, std::function<T(DatabaseWorker &)> work, std::function<void(WorkOutcome<T>)> done,
-             Priority priority = Priority::Normal)
+             Priority priority = Priority::Normal, PoolShare *share = nullptr)
     {
-        post(priority, [this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
+        post(priority, share, [this, guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](
                  DatabaseWorker &worker) mutable {
             auto outcome = std::make_shared<WorkOutcome<T>>();
             try {
@@ -92,6 +115,9 @@ public:
             });
         });
     }
+
+    // What the last job run for `share` cost (the bytes it read and answered).
+    void charge(PoolShare &share, qint64 cost);
 
     int size() const { return int(m_threads.size()); }
 
@@ -124,11 +150,14 @@ private:
         std::condition_variable wake;
         bool woken = false;
     };
-    void post(Priority priority, Job job);
+    void post(Priority priority, PoolShare *share, Job job);
     void deliver(std::function<void()> onMainThread);
     void runWorker();
     bool jobWaiting() const;
-    Job takeJob();
+    // All workers but one may run jobs of owners asking for much.
+    bool largeJobMayStart() const;
+    // The next job a worker may take, and whether it is of an owner asking for much.
+    std::pair<Job, bool> takeJob();
     void clearJobs();
     static docdb::CloudError internalError(const char *what);
     // The failure as devices are told of it: a database's own words (its host, its port,
@@ -140,9 +169,20 @@ private:
     QString m_authSchema;
     // Lives on the main thread: results are delivered through its event queue.
     std::unique_ptr<QObject> m_mainThreadContext;
+    const int m_size;
     std::mutex m_mutex;
     std::deque<Job> m_firstJobs;
-    std::deque<Job> m_jobs;
+    // By start (see PoolShare), then in the order posted: those of owners asking for little
+    // (and jobs of no owner), and the others.
+    using Turn = std::pair<qint64, quint64>;
+    std::map<Turn, Job> m_jobs;
+    std::map<Turn, Job> m_largeJobs;
+    quint64 m_posted = 0;
+    int m_runningLarge = 0;
+    // The start of the last job taken: where a job posted now starts at the earliest.
+    qint64 m_clock = 0;
+    // The latest end charged: the clock once no job waits.
+    qint64 m_latestEnd = 0;
     // The one that went idle last at the back.
     std::vector<IdleWorker *> m_idle;
     bool m_stopping = false;

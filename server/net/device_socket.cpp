@@ -1,9 +1,12 @@
 #include "device_socket.h"
 
+#include <QSet>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <iterator>
 
 namespace server::net {
 
@@ -209,18 +212,18 @@ void SocketOutbox::postDelivery()
     if (m_deliveryPosted || m_entries.empty())
         return;
     m_deliveryPosted = true;
-    QMetaObject::invokeMethod(this, &SocketOutbox::deliver, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { deliver(Pass::Bounded); }, Qt::QueuedConnection);
 }
 
 void SocketOutbox::deliverNow()
 {
     if (thread() == QThread::currentThread())
-        deliver();
+        deliver(Pass::Whole);
     else
-        QMetaObject::invokeMethod(this, &SocketOutbox::deliver, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { deliver(Pass::Whole); }, Qt::BlockingQueuedConnection);
 }
 
-void SocketOutbox::deliver()
+void SocketOutbox::deliver(Pass pass)
 {
     std::vector<Entry> entries;
     {
@@ -228,8 +231,30 @@ void SocketOutbox::deliver()
         entries.swap(m_entries);
         m_deliveryPosted = false;
     }
-    for (const Entry &entry : entries)
+    // Beyond a pass's share of large frames, the others wait for the next pass, with what comes
+    // after them on their socket: the frames of the other sockets go now, and those handed over
+    // meanwhile come next, not behind every large frame of the devices that are behind.
+    std::vector<Entry> later;
+    QSet<const DeviceSocket *> waiting;
+    qint64 largeBytes = 0;
+    for (Entry &entry : entries) {
+        const bool large = entry.frame.size() >= largeFrameBytes;
+        const bool socketWaits = waiting.contains(entry.socket);
+        if (pass == Pass::Bounded && (socketWaits || (large && largeBytes >= passLargeBytes))) {
+            waiting.insert(entry.socket);
+            later.push_back(std::move(entry));
+            continue;
+        }
+        if (large)
+            largeBytes += entry.frame.size();
         entry.socket->apply(entry.operation, entry.frame, entry.reason);
+    }
+    if (later.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_deferred += qsizetype(later.size());
+    m_entries.insert(m_entries.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+    postDelivery();
 }
 
 thread_local SocketHandoverBatch *SocketHandoverBatch::t_open = nullptr;

@@ -116,8 +116,18 @@ private:
 class SocketOutbox : public QObject {
 public:
     void put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame, const QString &reason);
-    // Applies what waits, on its thread; waits for it from any other.
+    // Applies all that waits, on its thread; waits for it from any other.
     void deliverNow();
+    // Frames of at least largeFrameBytes applied in one pass, beyond which the others wait for
+    // the next pass (the first always goes).
+    static constexpr qsizetype largeFrameBytes = 64 * 1024;
+    static constexpr qint64 passLargeBytes = 256 * 1024;
+    // Times an entry was put off to a later pass so far (any thread).
+    qsizetype deferred()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_deferred;
+    }
 
 private:
     friend class SocketHandoverBatch;
@@ -127,13 +137,15 @@ private:
         QByteArray frame;
         QString reason;
     };
-    void deliver();
+    enum class Pass { Bounded, Whole };
+    void deliver(Pass pass);
     void postDelivery();
 
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
     bool m_deliveryPosted = false;
     bool m_inBatch = false;
+    qsizetype m_deferred = 0;
 };
 
 // While one is alive on a thread, what is handed to the sockets from there waits, and each

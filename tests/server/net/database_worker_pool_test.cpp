@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,11 +55,22 @@ qint64 backendEndedOn(DatabaseWorker &worker, std::atomic<int> &attempts, std::i
 // Holds a job on its worker until opened.
 class Gate {
 public:
+    // Opened at the latest when it goes (a test that failed early), once the job has left it.
+    ~Gate()
+    {
+        open();
+        while (m_inside > 0)
+            std::this_thread::yield();
+    }
     void passWhenOpen()
     {
+        ++m_inside;
         m_reached = true;
-        std::unique_lock lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_open; });
+        {
+            std::unique_lock lock(m_mutex);
+            m_opened.wait(lock, [this] { return m_open; });
+        }
+        --m_inside;
     }
     bool reached() const { return m_reached; }
     void open()
@@ -75,6 +87,7 @@ private:
     std::condition_variable m_opened;
     bool m_open = false;
     std::atomic<bool> m_reached = false;
+    std::atomic<int> m_inside = 0;
 };
 
 class DatabaseWorkerPoolTest : public ::testing::Test {
@@ -227,6 +240,105 @@ TEST_F(DatabaseWorkerPoolTest, JobsRunInTheOrderPostedFirstPriorityAhead)
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return answered == int(std::size(posted)); }));
     EXPECT_EQ(ran, (std::vector<std::string>{"f1", "f2", "f3", "n1", "n2", "n3"}));
+}
+
+// Devices that asked for large documents wait behind one asking for little while jobs wait;
+// once the pool has caught up, what they took before counts no more.
+TEST_F(DatabaseWorkerPoolTest, AnOwnerThatTookLittleGoesBeforeThoseThatTookMuchWhileJobsWait)
+{
+    QObject receiver;
+    std::vector<std::string> ran;
+    int answered = 0;
+    const auto post = [&](const std::string &name, server::net::PoolShare *share, qint64 cost, Gate *gate = nullptr) {
+        m_pool->run<int>(
+            &receiver,
+            [&ran, name, gate](DatabaseWorker &) {
+                if (gate)
+                    gate->passWhenOpen();
+                else
+                    ran.push_back(name);
+                return 0;
+            },
+            [this, &answered, share, cost](WorkOutcome<int>) {
+                if (share)
+                    m_pool->charge(*share, cost);
+                ++answered;
+            },
+            DatabaseWorkerPool::Priority::Normal, share);
+    };
+    constexpr qint64 large = 1024 * 1024;
+    constexpr qint64 small = 4096;
+    server::net::PoolShare heavy[3];
+    server::net::PoolShare light;
+
+    Gate first;
+    post("gate", nullptr, 0, &first);
+    ASSERT_TRUE(waitUntil([&] { return first.reached(); }));
+    // Each heavy owner's first large read, then a job that keeps the queue busy meanwhile.
+    for (int i = 0; i < 3; ++i)
+        post("h" + std::to_string(i), &heavy[i], large);
+    Gate second;
+    post("gate", nullptr, 0, &second);
+    post("busy", nullptr, 0);
+    first.open();
+    ASSERT_TRUE(waitUntil([&] { return second.reached() && answered == 4; }));
+
+    // Each heavy owner asks again, then the light one: it goes first.
+    for (int i = 0; i < 3; ++i)
+        post("H" + std::to_string(i), &heavy[i], large);
+    post("light", &light, small);
+    second.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == 10; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"h0", "h1", "h2", "busy", "light", "H0", "H1", "H2"}));
+
+    // Caught up (nothing waited when the next gate was taken): in the order posted again.
+    ran.clear();
+    Gate third;
+    post("gate", nullptr, 0, &third);
+    ASSERT_TRUE(waitUntil([&] { return third.reached(); }));
+    post("again H0", &heavy[0], large);
+    post("again light", &light, small);
+    third.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == 13; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"again H0", "again light"}));
+}
+
+// Devices asking for much (or not known yet) started together never take the last worker: a
+// device asking for little is served beside them at once.
+TEST_F(DatabaseWorkerPoolTest, OwnersAskingForMuchLeaveOneWorkerToThoseAskingForLittle)
+{
+    DatabaseWorkerPool pool(databaseUrl(), QStringLiteral("unused"), QStringLiteral("unused_auth"), 2);
+    QObject receiver;
+    int answered = 0;
+    const auto post = [&](server::net::PoolShare &share, const std::function<void()> &work) {
+        pool.run<int>(
+            &receiver,
+            [work](DatabaseWorker &) {
+                work();
+                return 0;
+            },
+            [&answered](WorkOutcome<int>) { ++answered; }, DatabaseWorkerPool::Priority::Normal, &share);
+    };
+    server::net::PoolShare unknown;
+    server::net::PoolShare large;
+    server::net::PoolShare small;
+    pool.charge(large, 1024 * 1024);
+    pool.charge(small, 512);
+
+    Gate first;
+    Gate second;
+    std::atomic<bool> served = false;
+    post(unknown, [&] { first.passWhenOpen(); });
+    ASSERT_TRUE(waitUntil([&] { return first.reached(); }));
+    post(large, [&] { second.passWhenOpen(); });
+    post(small, [&] { served = true; });
+    EXPECT_TRUE(waitUntil([&] { return served.load(); })) << "the device asking for little waited";
+    EXPECT_FALSE(second.reached()) << "the last worker went to a device asking for much";
+
+    first.open();
+    EXPECT_TRUE(waitUntil([&] { return second.reached(); }));
+    second.open();
+    ASSERT_TRUE(waitUntil([&] { return answered == 3; }));
 }
 
 // Jobs posted at every moment around a worker's going idle, many of them just as a worker

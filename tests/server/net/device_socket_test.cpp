@@ -8,12 +8,15 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using server::net::ConnectionThreads;
 using server::net::DeviceSocket;
@@ -82,6 +85,82 @@ TEST_F(DeviceSocketTest, ASessionWaitingForTheDeviceToReadIsToldOnceItHas)
     ASSERT_TRUE(waitUntil([&] { return drained && m_received.size() == 8; }));
     EXPECT_EQ(m_socket->unwrittenBytes(), 0);
     m_socket->release();
+}
+
+// A device behind gets its large frames a share at a time: a small frame handed after many
+// large ones for another device on the same connection thread goes in the first pass.
+TEST_F(DeviceSocketTest, ASmallFrameIsNotHeldBehindTheLargeFramesOfAnotherDevice)
+{
+    struct Device {
+        QWebSocket peer;
+        QList<QByteArray> received;
+        DeviceSocket *socket = nullptr;
+    };
+    Device behind;
+    Device small;
+    QThread thread;
+    auto *outbox = new server::net::SocketOutbox;
+    outbox->moveToThread(&thread);
+    thread.start();
+    for (Device *device : {&behind, &small}) {
+        QObject::connect(&device->peer, &QWebSocket::binaryMessageReceived,
+                         [device](const QByteArray &message) { device->received.append(message); });
+        device->peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_listener.serverPort())));
+        ASSERT_TRUE(waitUntil([&] { return m_upgrader.hasPendingConnections(); }));
+        device->socket = new DeviceSocket(m_upgrader.nextPendingConnection(), m_transport);
+        device->socket->carryTo(&thread, *outbox);
+        ASSERT_TRUE(waitUntil([&] { return device->peer.state() == QAbstractSocket::ConnectedState; }));
+    }
+
+    // The connection thread makes exactly one pass over what is handed: held before it and after.
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool held = true;
+        void on(QObject *thread)
+        {
+            QMetaObject::invokeMethod(thread, [this] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [this] { return !held; });
+            });
+        }
+        void release()
+        {
+            {
+                std::lock_guard lock(mutex);
+                held = false;
+            }
+            released.notify_all();
+        }
+    };
+    Hold before;
+    Hold after;
+    before.on(outbox);
+    constexpr int largeFrames = 8;
+    {
+        const server::net::SocketHandoverBatch batch;
+        for (int i = 0; i < largeFrames; ++i)
+            behind.socket->send(QByteArray(1024 * 1024, char('a' + i)));
+        small.socket->send("small");
+    }
+    after.on(outbox);
+    before.release();
+    const bool smallArrived = waitUntil([&] { return !small.received.isEmpty(); });
+    const qsizetype largeArrived = behind.received.size();
+    after.release();
+    EXPECT_TRUE(smallArrived) << "the small frame waited behind the large ones";
+    EXPECT_LE(largeArrived, 1) << "more large frames than a pass's share went first";
+
+    ASSERT_TRUE(waitUntil([&] { return behind.received.size() == largeFrames; }));
+    for (int i = 0; i < largeFrames; ++i)
+        EXPECT_EQ(behind.received[i].front(), char('a' + i)) << "out of order";
+    EXPECT_GE(outbox->deferred(), largeFrames - 1);
+    behind.socket->release();
+    small.socket->release();
+    outbox->deliverNow();
+    thread.quit();
+    thread.wait();
+    delete outbox;
 }
 
 // What the device said before the session opened its socket, as the session hears it.
