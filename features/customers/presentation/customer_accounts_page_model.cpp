@@ -37,10 +37,8 @@ CustomerAccountsPageModel::CustomerAccountsPageModel(QObject *parent) : ScopedVi
 
 CustomerAccountsPageModel::~CustomerAccountsPageModel() = default;
 
-void CustomerAccountsPageModel::useServices(WatchLedger watchLedger, WatchMovements watchMovements,
-                                            StoreCustomer storeCustomer)
+void CustomerAccountsPageModel::useServices(WatchMovements watchMovements, StoreCustomer storeCustomer)
 {
-    m_watchLedger = std::move(watchLedger);
     m_watchMovements = std::move(watchMovements);
     m_storeCustomer = std::move(storeCustomer);
     followShownBalances();
@@ -50,9 +48,6 @@ void CustomerAccountsPageModel::scopeAttached()
 {
     auto &providers = *container();
     useServices(
-        [&providers](const QString &customerId, auto callback) {
-            return providers.listen(payment::customerLedgerStreamProvider(customerId), std::move(callback), true);
-        },
         [&providers](const QString &customerId, auto callback) {
             return providers.listen(payment::customerMovementsStreamProvider(customerId), std::move(callback), true);
         },
@@ -111,57 +106,33 @@ QList<orders::CustomerAccount> CustomerAccountsPageModel::shown() const
 
 void CustomerAccountsPageModel::followShownBalances()
 {
-    if (!m_watchLedger || !m_watchMovements)
+    if (!m_watchMovements)
         return;
-    std::map<QString, BalanceFollow> kept;
+    std::map<QString, state::Subscription> kept;
     for (const auto &account : shown()) {
         const QString id = account.id;
         if (auto existing = m_listeners.find(id); existing != m_listeners.end()) {
             kept.emplace(id, std::move(existing->second));
             continue;
         }
-        // Until the balance is known, and when it cannot be read, it counts as 0.
+        // Until the movements arrive, and when they fail, the balance counts as 0.
         m_balances.remove(id);
-        BalanceFollow follow;
-        const auto movements = follow.movements;
-        follow.ledger = m_watchLedger(id, [this, id, movements](const state::AsyncValue<StoredLedger> &ledger) {
-            if (ledger.isLoading())
-                return;
-            const auto *stored = ledger.valueOrNull();
-            if (!stored || stored->ledger) {
-                *movements = {};
-                setBalance(id, stored ? std::optional(stored->ledger->balance()) : std::optional(0.0));
-                return;
-            }
-            // No running totals on this account yet: the sum of its movements.
-            if (movements->isActive())
-                return;
-            *movements = m_watchMovements(id, [this, id](const auto &list) {
-                if (list.isLoading()) {
-                    setBalance(id, std::nullopt);
-                    return;
-                }
-                const auto *values = list.valueOrNull();
-                setBalance(id, values ? orders::customerAccountBalance(*values) : 0.0);
-            });
-        });
-        kept.emplace(id, std::move(follow));
+        kept.emplace(id, m_watchMovements(id, [this, id](const auto &movements) {
+                         if (movements.isLoading()) {
+                             if (m_balances.remove(id) > 0)
+                                 emit rowsChanged();
+                             return;
+                         }
+                         const auto *list = movements.valueOrNull();
+                         const double balance = list ? orders::customerAccountBalance(*list) : 0.0;
+                         if (m_balances.contains(id) && m_balances.value(id) == balance)
+                             return;
+                         m_balances.insert(id, balance);
+                         emit rowsChanged();
+                     }));
     }
     m_listeners = std::move(kept);
     m_balances.removeIf([this](const auto &balance) { return !m_listeners.contains(balance.key()); });
-}
-
-void CustomerAccountsPageModel::setBalance(const QString &customerId, std::optional<double> balance)
-{
-    if (!balance) {
-        if (m_balances.remove(customerId) > 0)
-            emit rowsChanged();
-        return;
-    }
-    if (m_balances.contains(customerId) && m_balances.value(customerId) == *balance)
-        return;
-    m_balances.insert(customerId, *balance);
-    emit rowsChanged();
 }
 
 QVariantList CustomerAccountsPageModel::rows() const

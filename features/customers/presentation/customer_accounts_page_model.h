@@ -3,7 +3,6 @@
 #include "features/customers/domain/customer_list_texts.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
-#include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"
@@ -17,14 +16,11 @@
 
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 
 namespace customers {
 
 // "Clients": the restaurant's accounts with their live balances, searched and filtered.
-// Each shown account has its own balance listener: the running totals on its document, or its
-// movements while it has none; it stops when the account leaves the list.
+// Each shown account has its own movements listener; it stops when the account leaves the list.
 class CustomerAccountsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -44,15 +40,11 @@ public:
     using WatchMovements = std::function<state::Subscription(
         const QString &customerId, std::function<void(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &)>)>;
     using StoreCustomer = std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)>;
-    using StoredLedger = payment::CustomerAccountsRepository::StoredLedger;
-    // Starts listening to one account's running totals.
-    using WatchLedger = std::function<state::Subscription(
-        const QString &customerId, std::function<void(const state::AsyncValue<StoredLedger> &)>)>;
 
     explicit CustomerAccountsPageModel(QObject *parent = nullptr);
     ~CustomerAccountsPageModel() override;
 
-    void useServices(WatchLedger watchLedger, WatchMovements watchMovements, StoreCustomer storeCustomer);
+    void useServices(WatchMovements watchMovements, StoreCustomer storeCustomer);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
 
     QString state() const;
@@ -63,7 +55,7 @@ public:
     void setVisibility(int visibility);
     QVariantList rows() const;
     QString emptyText() const { return emptyCustomerListText(m_visibility); }
-    // The balance listeners open now: one per shown account.
+    // The listeners open now: one per shown account.
     int movementListeners() const { return static_cast<int>(m_listeners.size()); }
     // The shown accounts whose movements have arrived (or failed).
     int balancesKnown() const { return static_cast<int>(m_balances.size()); }
@@ -81,21 +73,14 @@ protected:
 private:
     QList<orders::CustomerAccount> shown() const;
     void followShownBalances();
-    void setBalance(const QString &customerId, std::optional<double> balance);
     QCoro::Task<void> store(orders::CustomerAccount account);
 
-    WatchLedger m_watchLedger;
     WatchMovements m_watchMovements;
     StoreCustomer m_storeCustomer;
     state::AsyncValue<QList<orders::CustomerAccount>> m_accounts;
     QString m_search;
     CustomerVisibility m_visibility = CustomerVisibility::active;
-    // Per shown account: its totals' listener and, while it has none, its movements' listener.
-    struct BalanceFollow {
-        state::Subscription ledger;
-        std::shared_ptr<state::Subscription> movements = std::make_shared<state::Subscription>();
-    };
-    std::map<QString, BalanceFollow> m_listeners;
+    std::map<QString, state::Subscription> m_listeners;
     QHash<QString, double> m_balances;
     state::Subscription m_accountsSubscription;
 };

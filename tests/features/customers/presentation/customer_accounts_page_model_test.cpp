@@ -2,7 +2,6 @@
 
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
-#include "tests/support/counting_reads_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -37,7 +36,8 @@ protected:
         movement.customerId = customerId;
         movement.amount = amount;
         movement.createdAt = clock->now();
-        writeMovement(QStringLiteral("d%1").arg(++debits), movement);
+        runTask(test.store->set(repository->movementsPath(customerId) + QStringLiteral("/d%1").arg(++debits),
+                                movement.toMap()));
     }
     QVariantMap row(const QString &name) const
     {
@@ -99,39 +99,4 @@ TEST_F(CustomerAccountsPageModelTest, AjouterClientStoresTheFormsAccountAndSaysS
     EXPECT_EQ(messages.first().first().toString(), "Client ajoute : Roux Lea");
     ASSERT_TRUE(waitFor([&] { return page.rows().size() == 1; }));
     EXPECT_EQ(runTask(repository->readCustomers()).size(), 1);
-}
-
-// An account with running totals shows its balance from them, without reading its movements;
-// one stored before them (no totals) still shows the sum of its movements.
-TEST_F(CustomerAccountsPageModelTest, ABalanceComesFromTheAccountsTotalsNotFromEveryMovement)
-{
-    const QString regular = create(QStringLiteral("Regulier"));
-    for (int n = 0; n < 300; ++n)
-        debit(regular, 1.5);
-    docdb::WriteBatch older;
-    older.set(repository->customerPath(QStringLiteral("ancien")),
-              orders::CustomerAccount{.displayName = QStringLiteral("Ancien"), .lastName = QStringLiteral("Ancien")}.toMap());
-    for (int n = 0; n < 4; ++n)
-        older.set(repository->movementsPath(QStringLiteral("ancien")) + QStringLiteral("/m%1").arg(n),
-                  orders::CustomerAccountMovement{.customerId = QStringLiteral("ancien"), .amount = 2.5}.toMap());
-    runTask(test.store->commit(older));
-
-    // A device of its own, so that nothing it reads was read before by the fixture's page.
-    const auto counting = std::make_shared<testsupport::CountingReadsStore>(test.store, QStringLiteral("movements"));
-    state::ProviderContainer device;
-    device.overrideWithValue(payment::customerAccountsRepositoryProvider,
-                             std::make_shared<payment::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), clock));
-    view_model::ProviderScope deviceScope{device};
-    CustomerAccountsPageModel list;
-    list.setScope(&deviceScope);
-    const auto chipOf = [&](const QString &name) {
-        for (const auto &listed : list.rows())
-            if (listed.toMap().value("displayName") == name)
-                return listed.toMap().value("balanceChip").toString();
-        return QString();
-    };
-    ASSERT_TRUE(waitFor([&] { return chipOf("Regulier") == "Du 450.00 EUR" && chipOf("Ancien") == "Du 10.00 EUR"; }));
-    EXPECT_EQ(list.movementListeners(), 2);
-    EXPECT_EQ(counting->largest, 4);
-    EXPECT_EQ(counting->answered + counting->heard, 4);
 }
