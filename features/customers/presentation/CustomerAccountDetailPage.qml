@@ -216,8 +216,6 @@ Page {
         property string emptyText
         clip: true
         spacing: 6
-        // Older movements come a page at a time, as the list reaches its end.
-        onAtYEndChanged: if (atYEnd && count > 0 && detail.hasMore) detail.loadMore()
         Label {
             anchors.centerIn: parent
             visible: parent.count === 0 && parent.emptyText !== ""

@@ -30,6 +30,15 @@ QString euroAmountText(double amount)
     return QString::number(amount, 'f', 2) + QStringLiteral(" EUR");
 }
 
+double movementTotal(const QList<orders::CustomerAccountMovement> &movements, orders::CustomerAccountMovementType type)
+{
+    double sum = 0.0;
+    for (const auto &movement : movements)
+        if (movement.type == type)
+            sum += movement.amount;
+    return sum;
+}
+
 QString fallbackTicketText(const CustomerTicketStatus &status)
 {
     const bool open = status.remaining > openEpsilon;
@@ -54,24 +63,7 @@ CustomerAccountDetailPageModel::CustomerAccountDetailPageModel(QObject *parent)
     });
 }
 
-CustomerAccountDetailPageModel::~CustomerAccountDetailPageModel()
-{
-    releaseReads();
-}
-
-void CustomerAccountDetailPageModel::releaseReads()
-{
-    m_movementsSubscription = {};
-    m_ledgerSubscription = {};
-    if (auto *providers = container()) {
-        if (m_movementsProvider)
-            providers->release(*m_movementsProvider);
-        if (!m_ledgerCustomerId.isEmpty())
-            providers->release(payment::customerLedgerStreamProvider(m_ledgerCustomerId));
-    }
-    m_movementsProvider = nullptr;
-    m_ledgerCustomerId.clear();
-}
+CustomerAccountDetailPageModel::~CustomerAccountDetailPageModel() = default;
 
 void CustomerAccountDetailPageModel::setCustomerId(const QString &customerId)
 {
@@ -85,9 +77,10 @@ void CustomerAccountDetailPageModel::setCustomerId(const QString &customerId)
 
 void CustomerAccountDetailPageModel::scopeAttached()
 {
-    m_printStatement = [this](orders::CustomerAccount account, CustomerStatement statement) -> QCoro::Task<QString> {
+    m_printStatement = [this](orders::CustomerAccount account,
+                              QList<orders::CustomerAccountMovement> movements) -> QCoro::Task<QString> {
         const auto service = container()->read(customerAccountPrintServiceProvider);
-        auto printing = service->printStatement(std::move(account), std::move(statement));
+        auto printing = service->printStatement(std::move(account), std::move(movements));
         co_return co_await printing;
     };
     follow();
@@ -96,11 +89,7 @@ void CustomerAccountDetailPageModel::scopeAttached()
 void CustomerAccountDetailPageModel::follow()
 {
     m_accountsSubscription = {};
-    releaseReads();
-    m_movements = {};
-    m_ledger = {};
-    m_limit = 0;
-    m_rebuildAsked = false;
+    m_movementsSubscription = {};
     m_ordersSubscription = {};
     m_closedOrdersSubscription = {};
     if (!container() || m_customerId.isEmpty())
@@ -108,11 +97,9 @@ void CustomerAccountDetailPageModel::follow()
     auto &providers = *container();
     m_accountsSubscription = providers.listen(
         payment::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
-    // The movements follow the totals: a page of the newest once the customer document holds
-    // them, every movement until then.
-    m_ledgerCustomerId = m_customerId;
-    m_ledgerSubscription = providers.listen(
-        payment::customerLedgerStreamProvider(m_customerId), [this](const auto &ledger) { setLedger(ledger); }, true);
+    m_movementsSubscription = providers.listen(
+        payment::customerMovementsStreamProvider(m_customerId),
+        [this](const auto &movements) { setMovements(movements); }, true);
     m_ordersSubscription =
         providers.listen(orders::roomTablesProvider, [this](const auto &list) { setOrders(list); }, true);
     m_closedOrdersSubscription = providers.listen(
@@ -159,86 +146,11 @@ void CustomerAccountDetailPageModel::setAccounts(const state::AsyncValue<QList<o
     }
 }
 
-void CustomerAccountDetailPageModel::setLedger(const state::AsyncValue<StoredLedger> &ledger)
-{
-    if (ledger.isLoading() && m_ledger.hasValue())
-        return;
-    m_ledger = ledger;
-    const auto *stored = ledger.valueOrNull();
-    if (stored && !stored->ledger && !m_rebuildAsked) {
-        m_rebuildAsked = true;
-        rebuildLedger();
-    }
-    if (stored)
-        followMovements(stored->ledger ? std::max(m_limit, kMovementsPage) : 0);
-    refreshMovements();
-}
-
-void CustomerAccountDetailPageModel::followMovements(int limit)
-{
-    if (limit == m_limit && m_movementsSubscription.isActive())
-        return;
-    m_limit = limit;
-    auto &providers = *container();
-    // Subscribed before the first list is handed over: that list may ask for a larger page.
-    const auto follow = [&](const auto &provider) {
-        const state::ProviderBase *previous = std::exchange(m_movementsProvider, &provider);
-        m_movementsSubscription =
-            providers.listen(provider, [this](const auto &movements) { setMovements(movements); });
-        if (previous && previous != m_movementsProvider)
-            providers.release(*previous);
-        setMovements(providers.read(provider));
-    };
-    if (limit > 0)
-        follow(payment::customerMovementsPageStreamProvider({m_customerId, limit}));
-    else
-        follow(payment::customerMovementsStreamProvider(m_customerId));
-}
-
-void CustomerAccountDetailPageModel::loadMore()
-{
-    if (hasMore())
-        followMovements(m_limit + kMovementsPage);
-}
-
-QCoro::Task<void> CustomerAccountDetailPageModel::rebuildLedger()
-{
-    try {
-        auto repository = container()->read(payment::customerAccountsRepositoryProvider);
-        auto rebuilding = repository->rebuildLedger(m_customerId);
-        co_await rebuilding;
-    } catch (...) {
-        // Offline or refused: the page goes on reading every movement; the next opening tries again.
-    }
-}
-
 void CustomerAccountDetailPageModel::setMovements(
     const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements)
 {
-    // The next page is on its way: the lists keep what they show meanwhile.
-    if (movements.isLoading() && m_movements.hasValue())
-        return;
     m_movements = movements;
-    refreshMovements();
-}
-
-void CustomerAccountDetailPageModel::refreshMovements()
-{
-    const auto list = movementList();
-    const auto *stored = m_ledger.valueOrNull();
-    if (m_limit > 0 && stored && stored->ledger) {
-        m_totals = *stored->ledger;
-        const auto walk = customerTicketWalk(m_totals, list);
-        m_statuses = walk.statuses;
-        m_allListed = m_movements.hasValue() && list.size() < m_limit;
-        // Every open ticket is listed, so that the statement and "Sur compte" are whole.
-        if (!walk.openPlaced && !m_allListed && m_movements.hasValue())
-            followMovements(m_limit * 2);
-    } else {
-        m_totals = orders::CustomerAccountLedger::of(list);
-        m_statuses = customerTicketStatuses(list);
-        m_allListed = true;
-    }
+    m_statuses = customerTicketStatuses(movementList());
     emit movementsChanged();
 }
 
@@ -279,31 +191,29 @@ QVariantList CustomerAccountDetailPageModel::situation() const
 
 QString CustomerAccountDetailPageModel::state() const
 {
-    if (m_ledger.hasError() || m_movements.hasError())
+    if (m_movements.hasError())
         return QStringLiteral("error");
-    return m_ledger.hasValue() && m_movements.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+    return m_movements.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
 }
 
 QString CustomerAccountDetailPageModel::errorText() const
 {
-    if (m_ledger.hasError())
-        return QStringLiteral("Erreur mouvements : ") + m_ledger.errorText();
     return m_movements.hasError() ? QStringLiteral("Erreur mouvements : ") + m_movements.errorText() : QString();
 }
 
 QString CustomerAccountDetailPageModel::debitText() const
 {
-    return euroAmountText(m_totals.debitTotal);
+    return euroAmountText(movementTotal(movementList(), orders::CustomerAccountMovementType::debit));
 }
 
 QString CustomerAccountDetailPageModel::creditText() const
 {
-    return euroAmountText(m_totals.creditTotal);
+    return euroAmountText(movementTotal(movementList(), orders::CustomerAccountMovementType::credit));
 }
 
 QString CustomerAccountDetailPageModel::balanceText() const
 {
-    return euroAmountText(m_totals.balance());
+    return euroAmountText(orders::customerAccountBalance(movementList()));
 }
 
 QVariantList CustomerAccountDetailPageModel::ticketRows(bool settled) const
@@ -420,7 +330,7 @@ QCoro::Task<void> CustomerAccountDetailPageModel::run(QCoro::Task<void> task, QS
 
 QString CustomerAccountDetailPageModel::statementText() const
 {
-    return customerStatementText(m_account.value_or(orders::CustomerAccount{}), m_totals.balance(), m_statuses,
+    return customerStatementText(m_account.value_or(orders::CustomerAccount{}), movementList(),
                                  QDateTime::currentDateTime());
 }
 
@@ -448,14 +358,15 @@ void CustomerAccountDetailPageModel::shareStatement()
 void CustomerAccountDetailPageModel::printStatement()
 {
     if (m_printStatement && m_account)
-        print(*m_account, customerStatementOf(m_totals.balance(), m_statuses));
+        print(*m_account, movementList());
 }
 
-QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account, CustomerStatement statement)
+QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account,
+                                                        QList<orders::CustomerAccountMovement> movements)
 {
     QPointer<CustomerAccountDetailPageModel> self(this);
     try {
-        auto printing = m_printStatement(std::move(account), std::move(statement));
+        auto printing = m_printStatement(std::move(account), std::move(movements));
         const QString message = co_await printing;
         if (self)
             emit self->messageRequested(message);
@@ -533,7 +444,7 @@ void CustomerAccountDetailPageModel::collect()
             co_return co_await printing;
         },
         .share = [this](const QString &text) { share(text, {}, QStringLiteral("Recu copie dans le presse-papiers.")); }};
-    m_collection->begin(*m_account, m_totals.balance(), std::move(services));
+    m_collection->begin(*m_account, orders::customerAccountBalance(movementList()), std::move(services));
 }
 
 std::optional<orders::CustomerAccountMovement> CustomerAccountDetailPageModel::listedCredit(

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "features/customers/domain/customer_account_detail.h"
-#include "features/customers/domain/customer_account_tickets.h"
 #include "features/customers/presentation/customer_collection_model.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "features/orders/domain/room_table_state.h"
-#include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"
@@ -43,15 +41,11 @@ class CustomerAccountDetailPageModel : public view_model::ScopedViewModel {
     // {title, subtitle, amount, credit}
     Q_PROPERTY(QVariantList credits READ credits NOTIFY movementsChanged)
     Q_PROPERTY(QVariantList journal READ journal NOTIFY movementsChanged)
-    // Older movements than those listed exist: the lists' ends ask for them (loadMore).
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY movementsChanged)
     Q_PROPERTY(customers::CustomerCollectionModel *collection READ collection CONSTANT)
 
 public:
-    using PrintStatement = std::function<QCoro::Task<QString>(orders::CustomerAccount, CustomerStatement)>;
-    using StoredLedger = payment::CustomerAccountsRepository::StoredLedger;
-    // Movements read at a time: the newest page first, then one more per scroll to the end.
-    static constexpr int kMovementsPage = 50;
+    using PrintStatement = std::function<QCoro::Task<QString>(orders::CustomerAccount,
+                                                              QList<orders::CustomerAccountMovement>)>;
 
     explicit CustomerAccountDetailPageModel(QObject *parent = nullptr);
     ~CustomerAccountDetailPageModel() override;
@@ -60,7 +54,6 @@ public:
     void setCustomerId(const QString &customerId);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
     void setMovements(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements);
-    void setLedger(const state::AsyncValue<StoredLedger> &ledger);
     // The orders listed on this device, where a ticket's detail is looked up: the open ones and
     // the recently closed ones (a ticket put on an account is closed as it is charged).
     void setOrders(const QList<orders::RoomTableState> &orders);
@@ -79,12 +72,6 @@ public:
     QVariantList settledTickets() const { return ticketRows(true); }
     QVariantList credits() const;
     QVariantList journal() const;
-    bool hasMore() const { return m_limit > 0 && !m_allListed; }
-    // The newest movements asked for; 0 while every movement is read (an account whose
-    // document holds no running totals yet).
-    int movementsLimit() const { return m_limit; }
-    // The next page of older movements, when there are some.
-    Q_INVOKABLE void loadMore();
 
     // Puts the account's latest values into the application's customer form, in edit mode.
     Q_INVOKABLE void fillEditForm(QObject *form) const;
@@ -130,23 +117,12 @@ private:
     std::optional<orders::RoomTableState> orderOf(const CustomerTicketStatus &status) const;
     void follow();
     QCoro::Task<void> run(QCoro::Task<void> task, QString message, bool close);
-    void followMovements(int limit);
-    // Ends the live reads of this page in the shared container: a closed page leaves no query behind.
-    void releaseReads();
-    void refreshMovements();
-    QCoro::Task<void> rebuildLedger();
-    QCoro::Task<void> print(orders::CustomerAccount account, CustomerStatement statement);
+    QCoro::Task<void> print(orders::CustomerAccount account, QList<orders::CustomerAccountMovement> movements);
     QCoro::Task<void> correct(orders::CustomerAccountMovement movement, double amount, QString reason);
 
     QString m_customerId;
     std::optional<orders::CustomerAccount> m_account;
     state::AsyncValue<QList<orders::CustomerAccountMovement>> m_movements;
-    state::AsyncValue<StoredLedger> m_ledger;
-    // The totals shown: the stored ones, or those of every movement while there are none.
-    orders::CustomerAccountLedger m_totals;
-    int m_limit = 0;
-    bool m_allListed = false;
-    bool m_rebuildAsked = false;
     QList<CustomerTicketStatus> m_statuses;
     QList<orders::RoomTableState> m_orders;
     QList<orders::RoomTableState> m_closedOrders;
@@ -154,9 +130,6 @@ private:
     CustomerCollectionModel *m_collection;
     state::Subscription m_accountsSubscription;
     state::Subscription m_movementsSubscription;
-    state::Subscription m_ledgerSubscription;
-    const state::ProviderBase *m_movementsProvider = nullptr;
-    QString m_ledgerCustomerId;
     state::Subscription m_ordersSubscription;
     state::Subscription m_closedOrdersSubscription;
 };

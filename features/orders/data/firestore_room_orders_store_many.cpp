@@ -5,8 +5,6 @@
 #include "room_orders_normalization.h"
 #include "store_errors.h"
 
-#include "features/orders/domain/customer_account_ledger.h"
-
 #include "platform/docdb/document_path.h"
 
 namespace orders {
@@ -138,8 +136,6 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::movementAttempt(docdb::Tra
     const docdb::Map movementMap = builder(read, result);
     tx.set(orderPath, self.canonicalMap(result, QStringLiteral("record_customer_account_payment")));
     tx.set(path, movementMap);
-    tx.merge(self.customerPath(customerId),
-             customerLedgerAfterMovement(customer.data, CustomerAccountMovement::fromMap(movementId, movementMap)));
     co_return result;
 }
 

@@ -25,16 +25,4 @@ const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, QStrin
         return ref.watch(customerAccountsRepositoryProvider)->watchMovements(customerId);
     });
 
-const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, CustomerMovementsPage>
-    customerMovementsPageStreamProvider(QStringLiteral("customerMovementsPageStreamProvider"),
-                                        [](state::Ref &ref, const CustomerMovementsPage &page) {
-                                            return ref.watch(customerAccountsRepositoryProvider)
-                                                ->watchMovements(page.customerId, page.limit);
-                                        });
-
-const state::StreamFamilyProvider<CustomerAccountsRepository::StoredLedger, QString> customerLedgerStreamProvider(
-    QStringLiteral("customerLedgerStreamProvider"), [](state::Ref &ref, const QString &customerId) {
-        return ref.watch(customerAccountsRepositoryProvider)->watchLedger(customerId);
-    });
-
 } // namespace payment

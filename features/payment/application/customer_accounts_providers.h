@@ -6,8 +6,6 @@
 #include "platform/state/provider.h"
 
 #include <QList>
-
-#include <tuple>
 #include <memory>
 
 namespace payment {
@@ -18,23 +16,8 @@ extern const state::Provider<std::shared_ptr<CustomerAccountsRepository>> custom
 extern const state::StreamProvider<QList<orders::CustomerAccount>> allCustomerAccountsStreamProvider;
 // Active customers only (pickers).
 extern const state::StreamProvider<QList<orders::CustomerAccount>> customerAccountsStreamProvider;
-// One customer's ledger, newest first: every movement.
+// One customer's ledger, newest first.
 extern const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, QString>
     customerMovementsStreamProvider;
-
-// The newest `limit` movements of one customer, what the account page shows of its history.
-struct CustomerMovementsPage {
-    QString customerId;
-    int limit = 0;
-    friend bool operator<(const CustomerMovementsPage &a, const CustomerMovementsPage &b)
-    {
-        return std::tie(a.customerId, a.limit) < std::tie(b.customerId, b.limit);
-    }
-};
-extern const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, CustomerMovementsPage>
-    customerMovementsPageStreamProvider;
-// The running totals on one customer's document (none for a document written before them).
-extern const state::StreamFamilyProvider<CustomerAccountsRepository::StoredLedger, QString>
-    customerLedgerStreamProvider;
 
 } // namespace payment

@@ -113,10 +113,7 @@ QCoro::Task<CustomerAccount> CustomerAccountsRepository::createCustomer(Customer
     account.active = true;
     account.createdAt = now;
     account.updatedAt = now;
-    // A new account has no movement: its ledger starts complete.
-    docdb::Map data = account.toMap();
-    data.insert(QLatin1String(orders::kCustomerLedgerKey), orders::CustomerAccountLedger{}.toMap());
-    auto writing = store->set(customerPath(account.id), data);
+    auto writing = store->set(customerPath(account.id), account.toMap());
     co_await writing;
     co_return account;
 }
@@ -185,50 +182,9 @@ state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomers
 }
 
 state::Stream<QList<CustomerAccountMovement>> CustomerAccountsRepository::watchMovements(
-    const QString &customerId, std::optional<int> limit) const
-{
-    docdb::Query query{movementsPath(customerId)};
-    if (limit)
-        query = query.orderedBy(QStringLiteral("createdAt"), true).limitedTo(*limit);
-    return core::watchQuery(m_store, query, movementsOf);
-}
-
-state::Stream<CustomerAccountsRepository::StoredLedger> CustomerAccountsRepository::watchLedger(
     const QString &customerId) const
 {
-    return core::watchDocument(m_store, customerPath(customerId), [](const docdb::DocumentSnapshot &snapshot) {
-        return StoredLedger{orders::CustomerAccountLedger::ofCustomer(snapshot.data),
-                            orders::customerLedgerWrites(snapshot.data)};
-    });
-}
-
-QCoro::Task<bool> CustomerAccountsRepository::rebuildLedger(QString customerId)
-{
-    auto store = m_store;
-    const QString path = customerPath(customerId);
-    auto readingCustomer = store->getDocument(path, docdb::Source::Server);
-    const auto before = co_await readingCustomer;
-    if (!before.exists)
-        co_return false;
-    if (orders::CustomerAccountLedger::ofCustomer(before.data))
-        co_return true;
-    // The count of ledger writes is read before the movements: a movement written after it
-    // moves the count, and the totals below are then not stored.
-    const qint64 writes = orders::customerLedgerWrites(before.data);
-    const docdb::Query every{movementsPath(customerId)};
-    auto readingMovements = store->getQuery(every, docdb::Source::Server);
-    const auto ledger = orders::CustomerAccountLedger::of(movementsOf(co_await readingMovements));
-    bool stored = false;
-    auto transaction = store->runTransaction([&](docdb::Transaction &tx) -> QCoro::Task<void> {
-        const auto now = co_await tx.get(path);
-        stored = now.exists && orders::CustomerAccountLedger::ofCustomer(now.data).has_value();
-        if (!now.exists || stored || orders::customerLedgerWrites(now.data) != writes)
-            co_return;
-        tx.merge(path, docdb::Map{{QLatin1String(orders::kCustomerLedgerKey), ledger.toMap()}});
-        stored = true;
-    });
-    co_await transaction;
-    co_return stored;
+    return core::watchQuery(m_store, docdb::Query{movementsPath(customerId)}, movementsOf);
 }
 
 QCoro::Task<void> CustomerAccountsRepository::ensureActiveCustomer(QString customerId)
@@ -261,17 +217,8 @@ QCoro::Task<QString> CustomerAccountsRepository::addCredit(QString customerId, d
     auto checking = ensureActiveCustomer(customerId);
     co_await checking;
     const QString id = docdb::paths::autoId();
-    const QString customer = customerPath(customerId.trimmed());
-    const QString path = docdb::paths::child(movementsPath(customerId.trimmed()), id);
-    // The movement and the customer's running totals in one transaction.
-    auto transaction = store->runTransaction([&](docdb::Transaction &tx) -> QCoro::Task<void> {
-        const auto snapshot = co_await tx.get(customer);
-        if (!snapshot.exists || snapshot.data.isEmpty())
-            throw CustomerAccountError(kCustomerNotFound);
-        tx.set(path, credit.toMap());
-        tx.merge(customer, orders::customerLedgerAfterMovement(snapshot.data, credit));
-    });
-    co_await transaction;
+    auto writing = store->set(docdb::paths::child(movementsPath(customerId.trimmed()), id), credit.toMap());
+    co_await writing;
     co_return id;
 }
 
@@ -290,10 +237,7 @@ QCoro::Task<void> CustomerAccountsRepository::addCreditAmountCorrection(Customer
     const QDateTime at = m_clock->now();
     const QString path = docdb::paths::child(movementsPath(movement.customerId.trimmed()), movement.id);
 
-    const QString customer = customerPath(movement.customerId.trimmed());
-
     auto transaction = store->runTransaction([&](docdb::Transaction &tx) -> QCoro::Task<void> {
-        const auto customerSnapshot = co_await tx.get(customer);
         const auto snapshot = co_await tx.get(path);
         if (!snapshot.exists || snapshot.data.isEmpty())
             throw CustomerAccountError(QStringLiteral("Reglement introuvable."));
@@ -319,8 +263,6 @@ QCoro::Task<void> CustomerAccountsRepository::addCreditAmountCorrection(Customer
                            {QStringLiteral("correctionCount"), stored.correctionCount + 1},
                            {QStringLiteral("correctionHistory"), history},
                        });
-        if (customerSnapshot.exists)
-            tx.merge(customer, orders::customerLedgerAfterCreditCorrection(customerSnapshot.data, stored.amount, corrected));
     });
     co_await transaction;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/orders/domain/customer_account.h"
-#include "features/orders/domain/customer_account_ledger.h"
 #include "features/orders/domain/customer_account_movement.h"
 
 #include "core/time/clock.h"
@@ -50,22 +49,8 @@ public:
     // Active customers first, then inactive ones; each group by lower-cased name.
     state::Stream<QList<orders::CustomerAccount>> watchAllCustomers() const;
     state::Stream<QList<orders::CustomerAccount>> watchCustomers() const;
-    // Newest first; movements without a date last. With a limit, the newest `limit` movements
-    // by `createdAt` (a movement whose document has no such key at all is then left out).
-    state::Stream<QList<orders::CustomerAccountMovement>> watchMovements(const QString &customerId,
-                                                                        std::optional<int> limit = {}) const;
-
-    // The running totals the customer document holds, and its count of ledger writes.
-    struct StoredLedger {
-        std::optional<orders::CustomerAccountLedger> ledger{};
-        qint64 writes = 0;
-        friend bool operator==(const StoredLedger &, const StoredLedger &) = default;
-    };
-    state::Stream<StoredLedger> watchLedger(const QString &customerId) const;
-    // For a customer document written before the ledger: reads every movement from the
-    // server and stores their totals, unless a movement was written meanwhile (then the next
-    // reader tries again). True when the document holds a ledger afterwards.
-    QCoro::Task<bool> rebuildLedger(QString customerId);
+    // Newest first; movements without a date last.
+    state::Stream<QList<orders::CustomerAccountMovement>> watchMovements(const QString &customerId) const;
 
     // Records money collected on an active customer's account; returns the new
     // movement's id so that its receipt can name it.

@@ -8,7 +8,6 @@
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 #include "tests/features/customers/support/quote_samples.h"
-#include "tests/support/counting_reads_store.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,7 +44,8 @@ protected:
         movement.ticketLabel = ticketId;
         movement.label = QStringLiteral("Mouvement");
         movement.createdAt = clock->now().addSecs(++movements);
-        writeMovement(QStringLiteral("m%1").arg(movements), movement);
+        runTask(test.store->set(repository->movementsPath(stored.id) + QStringLiteral("/m%1").arg(movements),
+                                movement.toMap()));
     }
     CustomerAccountDetailPageModel page;
     orders::CustomerAccount stored;
@@ -243,107 +243,4 @@ TEST_F(CustomerAccountDetailPageModelTest, TextsTheShareLayerOnlyCopiedSaySo)
     ASSERT_EQ(messages.count(), 2);
     EXPECT_EQ(messages.at(0).first().toString(), "Releve copie dans le presse-papiers.");
     EXPECT_EQ(messages.at(1).first().toString(), "Ticket copie dans le presse-papiers.");
-}
-
-namespace {
-
-// A customer of 600 days as an earlier program stored it (no running totals): each day a ticket
-// of 10 at noon and, for the first 530 days, a payment of 10 in the evening, plus one debit of 5
-// without a ticket on the first day. 705.00 is due: the 70 newest tickets in full and 5 of day 529.
-class AccountOfManyDaysTest : public ::testing::Test, protected customerstest::CustomerStoreFixture {
-protected:
-    void SetUp() override
-    {
-        container.overrideWithValue(payment::customerAccountsRepositoryProvider, counted);
-        const QString id = QStringLiteral("regulier");
-        orders::CustomerAccount account;
-        account.displayName = QStringLiteral("Client regulier");
-        docdb::WriteBatch year;
-        year.set(repository->customerPath(id), account.toMap());
-        const QDateTime first(QDate(2024, 1, 1), QTime(12, 0), Qt::LocalTime);
-        const auto add = [&](const QString &movementId, orders::CustomerAccountMovement movement) {
-            movement.customerId = id;
-            year.set(repository->movementsPath(id) + QLatin1Char('/') + movementId, movement.toMap());
-        };
-        add(QStringLiteral("frais"), {.amount = 5, .label = QStringLiteral("Frais"), .createdAt = first});
-        for (int day = 0; day < 600; ++day) {
-            add(QStringLiteral("d%1").arg(day), {.amount = 10, .label = QStringLiteral("Ticket"),
-                                                 .ticketId = QStringLiteral("table_%1").arg(day),
-                                                 .ticketLabel = QStringLiteral("T %1").arg(day),
-                                                 .createdAt = first.addDays(day)});
-            if (day < 530)
-                add(QStringLiteral("c%1").arg(day), {.type = orders::CustomerAccountMovementType::credit, .amount = 10,
-                                                     .label = QStringLiteral("Encaissement compte client"),
-                                                     .createdAt = first.addDays(day).addSecs(8 * 3600)});
-        }
-        runTask(test.store->commit(year));
-        customerId = id;
-    }
-    std::unique_ptr<CustomerAccountDetailPageModel> open()
-    {
-        auto page = std::make_unique<CustomerAccountDetailPageModel>();
-        page->setScope(&scope);
-        page->setCustomerId(customerId);
-        EXPECT_TRUE(waitFor([&] { return page->state() == "data" && page->openTickets().size() == 71; }));
-        return page;
-    }
-    static QStringList statementLines(const CustomerAccountDetailPageModel &page)
-    {
-        return page.statementText().split(QLatin1Char('\n'));
-    }
-
-    std::shared_ptr<testsupport::CountingReadsStore> counting =
-        std::make_shared<testsupport::CountingReadsStore>(test.store, QStringLiteral("movements"));
-    std::shared_ptr<payment::CustomerAccountsRepository> counted =
-        std::make_shared<payment::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), clock);
-    QString customerId;
-};
-
-} // namespace
-
-TEST_F(AccountOfManyDaysTest, ThePageReadsItsNewestMovementsAndKeepsTheBalanceAndStatementWhole)
-{
-    // The first opening reads every movement once and stores their totals on the customer.
-    {
-        const auto first = open();
-        EXPECT_EQ(first->balanceText(), "705.00 EUR");
-        EXPECT_EQ(counting->largest, 1131);
-        ASSERT_TRUE(waitFor([&] { return first->movementsLimit() > 0; }));
-    }
-    const auto ledger = orders::CustomerAccountLedger::ofCustomer(
-        runTask(test.store->getDocument(repository->customerPath(customerId), docdb::Source::Default)).data);
-    ASSERT_TRUE(ledger.has_value());
-    EXPECT_EQ(ledger->movementCount, 1131);
-
-    // Later openings read the newest movements, as far as the oldest ticket still due.
-    counting->reset();
-    const auto page = open();
-    EXPECT_LE(counting->largest, 100);
-    EXPECT_EQ(page->debitText(), "6005.00 EUR");
-    EXPECT_EQ(page->creditText(), "5300.00 EUR");
-    EXPECT_EQ(page->balanceText(), "705.00 EUR");
-    QStringList lines = statementLines(*page);
-    EXPECT_EQ(lines.at(3), "Reste a payer : 705.00 EUR");
-    ASSERT_EQ(lines.size(), 6 + 71);
-    EXPECT_EQ(lines.at(6), "T 599 : 10.00 EUR");
-    EXPECT_EQ(lines.last(), "T 529 : 5.00 EUR");
-    EXPECT_EQ(page->openTickets().size(), 71);
-    EXPECT_EQ(page->journal().size(), page->movementsLimit());
-    EXPECT_TRUE(page->hasMore());
-
-    // Older movements a page at a time, as the lists scroll to their end.
-    const int shown = page->journal().size();
-    page->loadMore();
-    ASSERT_TRUE(waitFor([&] { return page->journal().size() == shown + CustomerAccountDetailPageModel::kMovementsPage; }));
-    // Below the 70 newest days' tickets, a day is a payment and a ticket; day 529's is still due.
-    EXPECT_EQ(page->settledTickets().size(), (page->journal().size() - 70) / 2 - 1);
-    EXPECT_EQ(counting->largest, shown + CustomerAccountDetailPageModel::kMovementsPage);
-
-    // A payment settles the partly paid ticket; the figures follow without reading the history.
-    runTask(repository->addCredit(customerId, 5, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
-    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "700.00 EUR" && page->openTickets().size() == 70; }));
-    EXPECT_EQ(page->creditText(), "5305.00 EUR");
-    lines = statementLines(*page);
-    EXPECT_EQ(lines.last(), "T 530 : 10.00 EUR");
-    EXPECT_LE(counting->largest, shown + CustomerAccountDetailPageModel::kMovementsPage);
 }

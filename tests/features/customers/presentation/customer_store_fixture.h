@@ -1,14 +1,12 @@
 #pragma once
 
 #include "features/orders/application/room_order_providers.h"
-#include "features/orders/domain/customer_account_ledger.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/time/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
-#include "support/run_task.h"
 #include "support/test_store.h"
 
 #include <QTest>
@@ -33,19 +31,6 @@ struct CustomerStoreFixture {
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
-
-    // Writes a movement as the order store writes a debit: with the customer's running totals,
-    // in one transaction.
-    void writeMovement(const QString &movementId, const orders::CustomerAccountMovement &movement)
-    {
-        const QString customer = repository->customerPath(movement.customerId);
-        const QString path = repository->movementsPath(movement.customerId) + QLatin1Char('/') + movementId;
-        testsupport::runTask(test.store->runTransaction([&](docdb::Transaction &tx) -> QCoro::Task<void> {
-            const auto snapshot = co_await tx.get(customer);
-            tx.set(path, movement.toMap());
-            tx.merge(customer, orders::customerLedgerAfterMovement(snapshot.data, movement));
-        }));
-    }
 
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =

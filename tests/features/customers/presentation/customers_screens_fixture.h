@@ -63,7 +63,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     retired.active = false;
     providers.overrideWithValue(payment::allCustomerAccountsStreamProvider,
                                   QList<orders::CustomerAccount>{alpha, dupont, retired});
-    const auto movementsOf = [](const QString &id) {
+    providers.overrideWith(payment::customerMovementsStreamProvider, [](state::Ref &, const QString &id) {
         orders::CustomerAccountMovement owed;
         owed.id = QStringLiteral("ticket_t4_p1");
         owed.customerId = id;
@@ -71,19 +71,9 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
         owed.ticketId = QStringLiteral("t4");
         owed.ticketLabel = QStringLiteral("Table 4");
         owed.label = QStringLiteral("Ticket Table 4");
-        return id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
-                                         : QList<orders::CustomerAccountMovement>{};
-    };
-    using Movements = state::Stream<QList<orders::CustomerAccountMovement>>;
-    providers.overrideWith(payment::customerMovementsStreamProvider,
-                           [movementsOf](state::Ref &, const QString &id) { return Movements::value(movementsOf(id)); });
-    providers.overrideWith(payment::customerMovementsPageStreamProvider,
-                           [movementsOf](state::Ref &, const payment::CustomerMovementsPage &page) {
-                               return Movements::value(movementsOf(page.customerId));
-                           });
-    providers.overrideWith(payment::customerLedgerStreamProvider, [movementsOf](state::Ref &, const QString &id) {
-        using Stored = payment::CustomerAccountsRepository::StoredLedger;
-        return state::Stream<Stored>::value(Stored{.ledger = orders::CustomerAccountLedger::of(movementsOf(id))});
+        return state::Stream<QList<orders::CustomerAccountMovement>>::value(
+            id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
+                                      : QList<orders::CustomerAccountMovement>{});
     });
     // The order of ticket t4 is listed on this device; other tickets' orders are not.
     auto listed = customerstest::quotableOrder(QStringLiteral("t4"), 2);

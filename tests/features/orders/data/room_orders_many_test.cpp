@@ -2,7 +2,6 @@
 #include "tests/support/faulty_document_store.h"
 
 #include "features/orders/data/store_errors.h"
-#include "features/orders/domain/customer_account_ledger.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "support/run_task.h"
 
@@ -133,41 +132,4 @@ TEST_F(ManySessionsTest, CustomerMovementChecksItsIdsInOrder)
             EXPECT_EQ(error.message(), "Must not be empty.");
         }
     }
-}
-
-TEST_F(ManySessionsTest, ADebitOnAnAccountMovesItsRunningTotalsInTheSameWrite)
-{
-    const QString customerPath = QStringLiteral("restaurants/%1/customers/c1").arg(kRestaurantId);
-    const auto debitOf = [](const QString &ticket) {
-        return [ticket](const RoomTableState &, const RoomTableState &) {
-            return orders::CustomerAccountMovement{.customerId = QStringLiteral("c1"), .amount = 12.5, .ticketId = ticket}
-                .toMap();
-        };
-    };
-    const auto charge = [&](const QString &movementId, const QString &ticket) {
-        runTask(m_device.store->mutateTableWithCustomerMovement(
-            QStringLiteral("c1"), RoomTableState{}, debitOf(ticket), movementId, QStringLiteral("table_a"),
-            [](const RoomTableState &s) { return s.copyWith({.tableNote = QStringLiteral("sur compte")}); }));
-    };
-    seed(openTable("table_a", 1));
-
-    // A customer written before the totals: the debit only counts as a ledger write.
-    writeRaw(customerPath, docdb::Map{{QStringLiteral("displayName"), QStringLiteral("Dupont")}});
-    charge(QStringLiteral("m1"), QStringLiteral("table_a"));
-    auto customer = readRaw(customerPath).data;
-    EXPECT_FALSE(orders::CustomerAccountLedger::ofCustomer(customer).has_value());
-    EXPECT_EQ(orders::customerLedgerWrites(customer), 1);
-
-    // With totals: each new debit adds to them; the same movement id again changes nothing.
-    const orders::CustomerAccountLedger before{.debitTotal = 40, .creditTotal = 10, .movementCount = 3};
-    writeRaw(customerPath, docdb::Map{{QStringLiteral("displayName"), QStringLiteral("Dupont")},
-                                      {QStringLiteral("ledger"), before.toMap()}});
-    charge(QStringLiteral("m2"), QStringLiteral("table_a"));
-    charge(QStringLiteral("m2"), QStringLiteral("table_a"));
-    charge(QStringLiteral("m3"), QString());
-    customer = readRaw(customerPath).data;
-    EXPECT_EQ(orders::CustomerAccountLedger::ofCustomer(customer),
-              (orders::CustomerAccountLedger{
-                  .debitTotal = 65, .creditTotal = 10, .ticketlessDebitTotal = 12.5, .movementCount = 5}));
-    EXPECT_EQ(customer.value("displayName").toText(), "Dupont");
 }

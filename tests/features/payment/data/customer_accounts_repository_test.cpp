@@ -4,7 +4,6 @@
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
-#include "tests/support/forwarding_document_store.h"
 
 #include <gtest/gtest.h>
 
@@ -191,80 +190,4 @@ TEST_F(CustomerAccountsRepositoryTest, CorrectionChecksComeFirst)
               "Seuls les reglements peuvent etre corriges.");
     debit.id = QStringLiteral("absent");
     EXPECT_EQ(failureOf(repository.addCreditAmountCorrection(debit, 5.0, "x")), "Reglement introuvable.");
-}
-
-namespace {
-
-// Runs `meanwhile` once, as the next query of movements is read: a write made while a reader
-// rebuilds the running totals.
-class WriteDuringReadStore final : public testsupport::ForwardingDocumentStore {
-public:
-    using ForwardingDocumentStore::ForwardingDocumentStore;
-    std::function<QCoro::Task<void>()> meanwhile;
-
-    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
-    {
-        docdb::QuerySnapshot snapshot = co_await inner().getQuery(query, source);
-        if (auto write = std::exchange(meanwhile, {}))
-            co_await write();
-        co_return snapshot;
-    }
-};
-
-orders::CustomerAccountLedger ledgerOf(const docdb::Map &customer)
-{
-    return orders::CustomerAccountLedger::ofCustomer(customer).value_or(orders::CustomerAccountLedger{-1, -1, -1, -1});
-}
-
-} // namespace
-
-TEST_F(CustomerAccountsRepositoryTest, EveryWriteOfAMovementKeepsTheCustomersRunningTotals)
-{
-    const auto customer = create({.lastName = QStringLiteral("Dupont")});
-    const QString path = repository.customerPath(customer.id);
-    EXPECT_EQ(ledgerOf(stored(path)), orders::CustomerAccountLedger{});
-    const QString first = runTask(repository.addCredit(customer.id, 30, "cash", "Especes", {}));
-    runTask(repository.addCredit(customer.id, 12.5, "card", "Carte", {}));
-    auto credit = movementsOf(customer.id).last();
-    ASSERT_EQ(credit.id, first);
-
-    struct Step { const char *name; std::function<void()> run; };
-    const Step steps[] = {
-        {"correction down", [&] { runTask(repository.addCreditAmountCorrection(credit, 20, "Erreur")); }},
-        {"correction to the amount it has", [&] { credit.amount = 25; runTask(repository.addCreditAmountCorrection(credit, 20, "Erreur")); }},
-        {"correction to nothing", [&] { credit.amount = 20; runTask(repository.addCreditAmountCorrection(credit, -3, "Annule")); }},
-        {"another credit", [&] { runTask(repository.addCredit(customer.id, 7, "cash", "Especes", {})); }},
-    };
-    for (const auto &step : steps) {
-        step.run();
-        EXPECT_EQ(ledgerOf(stored(path)), orders::CustomerAccountLedger::of(movementsOf(customer.id))) << step.name;
-    }
-    EXPECT_DOUBLE_EQ(ledgerOf(stored(path)).creditTotal, 19.5);
-    EXPECT_EQ(orders::customerLedgerWrites(stored(path)), 5);
-}
-
-TEST_F(CustomerAccountsRepositoryTest, AnAccountWrittenBeforeItsTotalsGetsThemUnlessAMovementComesMeanwhile)
-{
-    auto hooked = std::make_shared<WriteDuringReadStore>(test.store);
-    CustomerAccountsRepository reader{hooked, QStringLiteral("resto-1"), clock};
-    // An account and movements as an earlier program stored them: no totals.
-    const QString id = QStringLiteral("old");
-    runTask(test.store->set(repository.customerPath(id), CustomerAccount{.displayName = QStringLiteral("Ancien")}.toMap()));
-    for (int i = 0; i < 4; ++i)
-        runTask(test.store->set(repository.movementsPath(id) + QStringLiteral("/m%1").arg(i),
-                                CustomerAccountMovement{.customerId = id, .amount = 10.0 + i,
-                                                        .ticketId = QStringLiteral("t%1").arg(i)}
-                                    .toMap()));
-
-    hooked->meanwhile = [&]() -> QCoro::Task<void> { co_await repository.addCredit(id, 5, "cash", "Especes", {}); };
-    EXPECT_FALSE(runTask(reader.rebuildLedger(id)));
-    EXPECT_FALSE(orders::CustomerAccountLedger::ofCustomer(stored(repository.customerPath(id))).has_value());
-
-    EXPECT_TRUE(runTask(reader.rebuildLedger(id)));
-    const auto ledger = ledgerOf(stored(repository.customerPath(id)));
-    EXPECT_EQ(ledger, orders::CustomerAccountLedger::of(movementsOf(id)));
-    EXPECT_DOUBLE_EQ(ledger.balance(), 41.0);
-    EXPECT_EQ(ledger.movementCount, 5);
-    EXPECT_TRUE(runTask(reader.rebuildLedger(id)));
-    EXPECT_EQ(ledgerOf(stored(repository.customerPath(id))), ledger);
 }
