@@ -327,18 +327,17 @@ void BM_YearAgendaDay(benchmark::State &state)
     reportServerMemory(state, shared);
 }
 
-// The account page of the customer whose account holds the year's movements: its newest page
-// of movements (its totals are one document). The generator stores no totals: the first
-// opening's rebuild stores them, untimed.
+// The account page of the customer whose account holds the year's movements: the page sums
+// every movement of the account for its balance.
 void BM_YearAccountPage(benchmark::State &state)
 {
     if (skipped(state))
         return;
     Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
-    payment::CustomerAccountsRepository accounts(shared.connect(), kRestaurant, std::make_shared<core::SystemClock>());
-    testsupport::runTask(accounts.rebuildLedger(benchsupport::kYearCustomerId));
+    const payment::CustomerAccountsRepository accounts(shared.connect(), kRestaurant,
+                                                       std::make_shared<core::SystemClock>());
     timeFirstLists<orders::CustomerAccountMovement>(
-        state, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId, 50); });
+        state, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId); });
     reportServerMemory(state, shared);
 }
 
