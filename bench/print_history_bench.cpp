@@ -6,6 +6,8 @@
 // with 100,000 print jobs kept (and the rest of the year in proportion: see year_of_data.h).
 // Then three screens over the same year: the tickets workspace's list of closed sessions,
 // the agenda's day and a customer's account page, each timed from its read to its first list.
+// Then a device restarted in the rush (BM_RushWindowFollowed): 14,000 jobs in the 54 hours it
+// follows, against 600, with what it keeps decoded.
 // Each reports its median and the device's resident memory; run each benchmark and size in a
 // process of its own (--benchmark_filter='BM_YearEnvoyer/jobs:100000/server:0') so that
 // memory figures do not mix.
@@ -18,6 +20,7 @@
 #include "features/orders/data/room_orders_repository.h"
 #include "features/payment/data/customer_accounts_repository.h"
 #include "features/reservations/data/reservations_repository.h"
+#include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -61,20 +64,25 @@ struct Restaurant {
     }
 };
 
-Restaurant &restaurant(int jobs, bool remote)
+// rush: the jobs and a rush's sessions (4,000 for 14,000 jobs) over the last two days only.
+Restaurant &restaurant(int jobs, bool remote, bool rush = false)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Restaurant>> kept;
-    auto &slot = kept[{jobs, remote}];
+    static std::map<std::tuple<int, bool, bool>, std::unique_ptr<Restaurant>> kept;
+    auto &slot = kept[{jobs, remote, rush}];
     if (slot)
         return *slot;
     slot = std::make_unique<Restaurant>();
-    const benchsupport::YearOfData year = benchsupport::yearScaledTo(jobs);
+    const benchsupport::YearOfData year =
+        rush ? benchsupport::YearOfData{.printJobs = jobs, .closedSessions = jobs * 2 / 7, .reservations = 0,
+                                        .accountMovements = 0, .days = 2}
+             : benchsupport::yearScaledTo(jobs);
     if (remote) {
         slot->server.emplace();
         benchsupport::writeYearOfData(*slot->connect(), kRestaurant, QDateTime::currentDateTime(), year);
         return *slot;
     }
-    slot->file = QDir::temp().filePath(QStringLiteral("orvanel_year_of_data_%1.db").arg(jobs));
+    slot->file = QDir::temp().filePath(
+        (rush ? QStringLiteral("orvanel_rush_%1.db") : QStringLiteral("orvanel_year_of_data_%1.db")).arg(jobs));
     const QString written = slot->file + QStringLiteral(".written");
     // Dated when written: a file older than its window's jobs would time another restaurant.
     if (!QFile::exists(written) || QFileInfo(written).lastModified().secsTo(QDateTime::currentDateTime()) > 3600) {
@@ -255,7 +263,8 @@ void BM_YearAgendaDay(benchmark::State &state)
     reportServerMemory(state, shared);
 }
 
-// The account page of the customer whose account holds the year's movements.
+// The account page of the customer whose account holds the year's movements: the page sums
+// every movement of the account for its balance.
 void BM_YearAccountPage(benchmark::State &state)
 {
     if (skipped(state))
@@ -265,6 +274,45 @@ void BM_YearAccountPage(benchmark::State &state)
                                                        std::make_shared<core::SystemClock>());
     timeFirstLists<orders::CustomerAccountMovement>(
         state, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId); });
+    reportServerMemory(state, shared);
+}
+
+// A device restarted in the rush: its print store follows the jobs of the last 54 hours and the
+// order badges keep the latest of them, as the application's providers do. Timed to the whole
+// window heard; reports the jobs it keeps decoded and its resident memory while it follows.
+void BM_RushWindowFollowed(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    const int jobs = int(state.range(0));
+    Restaurant &shared = restaurant(jobs, state.range(1) == 1, true);
+    const auto documents = shared.connect();
+    const auto clock = std::make_shared<core::SystemClock>();
+    std::vector<double> millis;
+    for (auto _ : state) {
+        printing::FirestorePrintJobStore store(documents, kRestaurant, clock);
+        printing::RecentPrintJobs recent;
+        int heard = 0;
+        benchsupport::LoopWait all([&] { return heard >= jobs; });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        auto registration = store.watchJobChanges().listen([&](const printing::FirestorePrintJobStore::JobChanges &change) {
+            recent.apply(change.changed, change.removedIds);
+            heard += int(change.changed.size());
+            all.check();
+        });
+        if (!all.wait(120000)) {
+            state.SkipWithError("the window was never heard whole");
+            return;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        malloc_trim(0);
+        state.counters["following_rss_mb"] = benchsupport::residentMegabytes();
+        state.counters["decoded_kept"] = store.decodedJobsKept();
+        state.ResumeTiming();
+    }
+    reportFigures(state, millis);
     reportServerMemory(state, shared);
 }
 
@@ -285,6 +333,12 @@ int main(int argc, char **argv)
             ->Iterations(60)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("BM_RushWindowFollowed", &BM_RushWindowFollowed)
+        ->ArgsProduct({{600, 14000}, {0, 1}})
+        ->ArgNames({"jobs", "server"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

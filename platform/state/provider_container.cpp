@@ -57,6 +57,16 @@ void ProviderContainer::invalidate(const ProviderBase &provider)
     invalidateElement(*found->second);
 }
 
+void ProviderContainer::release(const ProviderBase &provider)
+{
+    const auto found = m_elements.find(&provider);
+    if (found == m_elements.end() || m_buildDepth > 0 || m_disposing)
+        return;
+    ElementBase &element = *found->second;
+    if (element.listeners.empty() && element.dependants.empty())
+        dispose(element);
+}
+
 void ProviderContainer::invalidateElement(ElementBase &element)
 {
     if (m_buildDepth > 0) {

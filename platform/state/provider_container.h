@@ -85,6 +85,10 @@ public:
         m_familyOverrides[&family] = std::move(create);
     }
 
+    // Stops a provider that nobody listens to and no provider watches (a live query a closed
+    // screen left behind): its value goes, and its next read builds it again.
+    void release(const ProviderBase &provider);
+
     // Whether the provider currently holds a built value in this container.
     bool isBuilt(const ProviderBase &provider) const;
 

@@ -18,6 +18,10 @@ const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider(
     QStringLiteral("quotesStreamProvider"),
     [](state::Ref &ref) { return ref.watch(quotesRepositoryProvider)->watchQuotes(); });
 
+const state::StreamFamilyProvider<QList<orders::QuoteDocument>, int> newestQuotesStreamProvider(
+    QStringLiteral("newestQuotesStreamProvider"),
+    [](state::Ref &ref, const int &limit) { return ref.watch(quotesRepositoryProvider)->watchNewestQuotes(limit); });
+
 const state::Provider<std::shared_ptr<QuoteCreationEntry>> quoteCreationEntryProvider(
     QStringLiteral("quoteCreationEntryProvider"), [](state::Ref &) { return std::make_shared<QuoteCreationEntry>(); });
 

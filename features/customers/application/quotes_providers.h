@@ -3,6 +3,7 @@
 #include "features/customers/data/quotes_repository.h"
 
 #include "platform/plugins/url_launcher_plugin.h"
+#include "platform/state/family.h"
 #include "platform/state/provider.h"
 
 #include <QList>
@@ -14,5 +15,7 @@ namespace customers {
 extern const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepositoryProvider;
 // Every quote of the restaurant, newest first.
 extern const state::StreamProvider<QList<orders::QuoteDocument>> quotesStreamProvider;
+// The `limit` newest quotes, what the quotes page shows before it scrolls further.
+extern const state::StreamFamilyProvider<QList<orders::QuoteDocument>, int> newestQuotesStreamProvider;
 
 } // namespace customers

@@ -202,4 +202,10 @@ state::Stream<QList<QuoteDocument>> QuotesRepository::watchQuotes() const
     return core::watchQuery(m_store, docdb::Query{quotesPath()}, &quotesOf);
 }
 
+state::Stream<QList<QuoteDocument>> QuotesRepository::watchNewestQuotes(int limit) const
+{
+    return core::watchQuery(
+        m_store, docdb::Query{quotesPath()}.orderedBy(QStringLiteral("createdAt"), true).limitedTo(limit), &quotesOf);
+}
+
 } // namespace customers

@@ -42,6 +42,9 @@ public:
     QCoro::Task<void> deleteQuote(QString quoteId);
     // Newest first (createdAt, else issuedAt).
     state::Stream<QList<orders::QuoteDocument>> watchQuotes() const;
+    // The `limit` newest quotes by creation (a quote whose document has no "createdAt" key at
+    // all is then left out), newest first.
+    state::Stream<QList<orders::QuoteDocument>> watchNewestQuotes(int limit) const;
 
     static QList<orders::QuoteDocument> sortNewestFirst(QList<orders::QuoteDocument> quotes);
 

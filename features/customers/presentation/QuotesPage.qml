@@ -55,6 +55,8 @@ Page {
         spacing: 8
         visible: quotesModel.state === "list"
         model: quotesModel.rows
+        // Older quotes come a page at a time, as the list reaches its end.
+        onAtYEndChanged: if (atYEnd && count > 0 && quotesModel.hasMore) quotesModel.loadMore()
         delegate: ItemDelegate {
             id: tile
             required property var modelData

@@ -39,7 +39,13 @@ QuotesPageModel::QuotesPageModel(QObject *parent) : ScopedViewModel(parent)
     });
 }
 
-QuotesPageModel::~QuotesPageModel() = default;
+QuotesPageModel::~QuotesPageModel()
+{
+    // A closed page leaves no live read of its quotes behind.
+    m_quotesSubscription = {};
+    if (auto *providers = container())
+        providers->release(newestQuotesStreamProvider(m_limit));
+}
 
 void QuotesPageModel::useServices(Services services)
 {
@@ -66,14 +72,40 @@ void QuotesPageModel::scopeAttached()
     };
     services.launcher = providers.read(core::urlLauncherProvider);
     useServices(std::move(services));
-    m_quotesSubscription = providers.listen(
-        quotesStreamProvider, [this](const auto &quotes) { setQuotes(quotes); }, true);
+    followQuotes(kQuotesPage);
     m_rightsSubscription = providers.listen(
         auth::canManageCatalogProvider, [this](const auto &) { emit rightsChanged(); });
 }
 
+void QuotesPageModel::followQuotes(int limit)
+{
+    auto &providers = *container();
+    const int previous = std::exchange(m_limit, limit);
+    const auto &page = newestQuotesStreamProvider(limit);
+    m_quotesSubscription = providers.listen(page, [this](const auto &quotes) { setQuotes(quotes); });
+    // The smaller page's live read goes with the page that replaced it.
+    if (previous != limit)
+        providers.release(newestQuotesStreamProvider(previous));
+    setQuotes(providers.read(page));
+}
+
+bool QuotesPageModel::hasMore() const
+{
+    const auto *quotes = m_quotes.valueOrNull();
+    return quotes && quotes->size() >= m_limit;
+}
+
+void QuotesPageModel::loadMore()
+{
+    if (hasMore() && container())
+        followQuotes(m_limit + kQuotesPage);
+}
+
 void QuotesPageModel::setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes)
 {
+    // The next page is on its way: the list keeps what it shows meanwhile.
+    if (quotes.isLoading() && m_quotes.hasValue())
+        return;
     m_quotes = quotes;
     emit quotesChanged();
 }

@@ -31,6 +31,8 @@ class QuotesPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY quotesChanged)
     // {value, label}, or {divider: true}
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY rightsChanged)
+    // Older quotes than those listed may exist: the list's end asks for them (loadMore).
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY quotesChanged)
 
 public:
     struct Services {
@@ -44,6 +46,9 @@ public:
         QString pdfFolder;
     };
 
+    // Quotes read at a time: the newest first, then one more page per scroll to the end.
+    static constexpr int kQuotesPage = 50;
+
     explicit QuotesPageModel(QObject *parent = nullptr);
     ~QuotesPageModel() override;
 
@@ -55,6 +60,10 @@ public:
     QString errorText() const;
     QVariantList rows() const;
     QVariantList menuEntries() const;
+    bool hasMore() const;
+    int quotesLimit() const { return m_limit; }
+    // The next page of older quotes, when the list is full.
+    Q_INVOKABLE void loadMore();
 
     // Runs a menu entry by its value ("share", "duplicate", ...); "delete" asks first.
     Q_INVOKABLE void runMenu(const QString &quoteId, const QString &value);
@@ -85,6 +94,8 @@ private:
     std::optional<Services> m_services;
     state::AsyncValue<QList<orders::QuoteDocument>> m_quotes;
     state::Subscription m_quotesSubscription;
+    int m_limit = kQuotesPage;
+    void followQuotes(int limit);
     state::Subscription m_rightsSubscription;
 };
 

@@ -93,6 +93,9 @@ public:
     QString collectionPath() const;
     QString jobPath(const QString &id) const;
 
+    // Jobs this store (and its copies) hold decoded now: those still to print.
+    int decodedJobsKept() const { return m_decoder->kept(); }
+
 private:
     static QCoro::Task<PrintJob> createAttempt(docdb::Transaction &tx, FirestorePrintJobStore self, PrintJob job);
     static QCoro::Task<PrintJob> createOrRecordAttempt(docdb::Transaction &tx, FirestorePrintJobStore self,

@@ -20,7 +20,10 @@ PrintJob PrintJobDecoder::decode(const QString &id, const docdb::Map &data, Inst
         m_decoded.remove(id);
         return PrintJob::fromMap(data, now);
     }
-    m_decoded.insert(id, Decoded{data, job});
+    if (job.status == PrintJobStatus::printed || job.status == PrintJobStatus::cancelled)
+        m_decoded.remove(id);
+    else
+        m_decoded.insert(id, Decoded{data, job});
     return job;
 }
 

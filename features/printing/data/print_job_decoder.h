@@ -14,7 +14,11 @@ namespace printing {
 class PrintJobDecoder {
 public:
     // The job of a document's data; `now` stands for unreadable creation and change times.
+    // Only jobs still to print (pending, claimed, failed) are kept decoded: those the queue acts
+    // on and sees change; a printed or cancelled job is decoded when it comes, then let go.
     PrintJob decode(const QString &id, const docdb::Map &data, Instant now);
+    // Jobs held decoded now.
+    int kept() const { return int(m_decoded.size()); }
     // Forgets the jobs not in `ids`, after a read of the whole collection.
     void keepOnly(const QSet<QString> &ids);
     void forget(const QString &id) { m_decoded.remove(id); }

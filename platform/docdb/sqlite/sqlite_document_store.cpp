@@ -48,6 +48,11 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
     });
 }
 
+qint64 SqliteDocumentStore::documentsTakenWhole() const
+{
+    return m_engine->documentsTakenWhole();
+}
+
 SqliteDocumentStore::~SqliteDocumentStore()
 {
     m_pollTimer.stop();

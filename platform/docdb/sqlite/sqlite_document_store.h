@@ -35,6 +35,10 @@ public:
     ListenerRegistration listenQuery(const Query &query, const ListenOptions &options, QueryListener onNext,
                                      ErrorListener onError = {}) override;
 
+    // Documents query answers have taken whole since the store opened (reads of the fields a
+    // query judges on are not counted).
+    qint64 documentsTakenWhole() const;
+
     // How often other processes' commits are looked for while listeners exist. Besides,
     // a change of the file's write-ahead log (inotify) looks for them at once; the poll
     // stays for systems without it.

@@ -228,7 +228,7 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
     const ReadTransaction reading(m_db);
     QList<DocumentSnapshot> docs;
     // A damaged document fails its own reads, but only drops out of query answers.
-    const auto take = [&docs, &matcher](const QString &path, const std::function<std::optional<Map>()> &read) {
+    const auto take = [this, &docs, &matcher](const QString &path, const std::function<std::optional<Map>()> &read) {
         std::optional<Map> data;
         try {
             data = read();
@@ -238,6 +238,8 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
             qCWarning(lcSqliteQuery, "Left out of the answer: %s: %s", qPrintable(path), qPrintable(error.toText()));
             return;
         }
+        if (data)
+            m_takenWhole.fetch_add(1, std::memory_order_relaxed);
         if (data && matcher.matches(*data))
             docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
     };
@@ -252,10 +254,34 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
     };
     const bool indexed = m_fieldIndex->visitCandidates(
         matcher, [&](const QString &path) { take(path, [&] { return keptOrRead(path); }); });
-    if (!indexed) {
+    const QSet<QString> fields = matcher.topLevelFields();
+    if (!indexed && matcher.query().limit && !fields.isEmpty()) {
+        // Ordered and limited (a page of the newest): judged, ordered and cut on the fields the
+        // query reads, then only the page is taken whole.
+        QList<DocumentSnapshot> reduced;
+        m_selectCollection->bind(1, matcher.query().collectionPath);
+        try {
+            while (m_selectCollection->step()) {
+                const QString path = m_selectCollection->text(0);
+                try {
+                    Map fieldsRead = ValueCodec::decodeFields(m_selectCollection->blob(1), fields);
+                    if (matcher.matches(fieldsRead))
+                        reduced.append(DocumentSnapshot{path, true, std::move(fieldsRead), {}});
+                } catch (const CloudError &error) {
+                    if (error.code() != codes::dataLoss)
+                        throw;
+                }
+            }
+        } catch (...) {
+            m_selectCollection->reset();
+            throw;
+        }
+        matcher.orderAndLimit(reduced);
+        for (const auto &picked : std::as_const(reduced))
+            take(picked.path, [&] { return keptOrRead(picked.path); });
+    } else if (!indexed) {
         // No filter the index can narrow: every document of the collection is a candidate,
         // tried on the fields the query reads before being decoded whole.
-        const QSet<QString> fields = matcher.topLevelFields();
         m_selectCollection->bind(1, matcher.query().collectionPath);
         try {
             while (m_selectCollection->step()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"
 #include "platform/docdb/live_query.h"
@@ -47,7 +49,11 @@ public:
     // Picks up commits of other connections and tells the affected listeners.
     void poll();
 
+    // Documents query answers have taken whole (decoded or remembered) since the engine opened.
+    qint64 documentsTakenWhole() const { return m_takenWhole.load(std::memory_order_relaxed); }
+
 private:
+    std::atomic<qint64> m_takenWhole{0};
     struct Row {
         qint64 revision = 0;
         std::optional<Map> data; // nullopt: deleted, or not read

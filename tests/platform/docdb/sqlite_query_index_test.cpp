@@ -265,3 +265,27 @@ TEST(SqliteQueryIndex, LimitedListenerTakesInTheNextDocumentWhenOneLeaves)
     testsupport::runTask(other.update("items/i4", Map{{"n", Value(0)}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i9", "i3"}; }, 10000));
 }
+
+// A page of the newest among thousands, with no filter the index narrows: judged, ordered and
+// cut on the field it orders by, and only the page's documents taken whole.
+TEST(SqliteQueryIndex, AnOrderedPageTakesWholeOnlyItsDocuments)
+{
+    QTemporaryDir dir;
+    SqliteDocumentStore store(dir.filePath("store.db"));
+    WriteBatch batch;
+    for (int n = 0; n < 3000; ++n)
+        batch.set(QStringLiteral("movements/m%1").arg(n),
+                  Map{{"createdAt", Value(QStringLiteral("2025-03-05T%1").arg(n, 5, 10, QLatin1Char('0')))},
+                      {"note", Value(QString(200, QLatin1Char('x')))}});
+    batch.set(QStringLiteral("movements/undated"), Map{{"note", Value("sans date")}});
+    testsupport::runTask(store.commit(batch));
+
+    const qint64 before = store.documentsTakenWhole();
+    const auto page =
+        testsupport::runTask(store.getQuery(Query{"movements"}.orderedBy("createdAt", true).limitedTo(50))).docs;
+    EXPECT_EQ(store.documentsTakenWhole() - before, 50);
+    ASSERT_EQ(page.size(), 50);
+    EXPECT_EQ(page.first().id(), "m2999");
+    EXPECT_EQ(page.last().id(), "m2950");
+    EXPECT_EQ(page.first().data.value("note"), Value(QString(200, QLatin1Char('x'))));
+}

@@ -189,3 +189,25 @@ TEST(StreamFamilyProvider, EachArgumentHasItsOwnStream)
     EXPECT_EQ(container.read(squares(3)).value(), 9);
     EXPECT_EQ(container.read(squares(4)).value(), 16);
 }
+
+// A live read a closed screen released stops; one still listened to or watched goes on.
+TEST(StreamFamilyProvider, AReleasedMemberStopsItsStreamOnlyWhenNothingUsesIt)
+{
+    TestSource<int> source;
+    StreamFamilyProvider<int, int> pages("pages", [&](Ref &, const int &) { return source.stream(); });
+    Provider<int> watcher("watcher", [&](Ref &ref) { return ref.watch(pages(2)).isLoading() ? 0 : 1; });
+    ProviderContainer container;
+
+    auto listened = container.listen(pages(1), [](const AsyncValue<int> &) {});
+    container.read(watcher);
+    EXPECT_EQ(source.liveSubscriptions(), 2);
+    container.release(pages(1));
+    container.release(pages(2));
+    EXPECT_EQ(source.liveSubscriptions(), 2);
+
+    listened = {};
+    container.release(pages(1));
+    EXPECT_EQ(source.liveSubscriptions(), 1);
+    EXPECT_TRUE(container.read(pages(1)).isLoading());
+    EXPECT_EQ(source.liveSubscriptions(), 2);
+}

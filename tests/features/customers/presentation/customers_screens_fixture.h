@@ -52,7 +52,9 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     copy.id = QStringLiteral("q2");
     copy.quoteNumber = QStringLiteral("DEV-20250131-4521-0013");
     copy.sourceQuoteId = reopened.id;
-    providers.overrideWithValue(customers::quotesStreamProvider, QList<orders::QuoteDocument>{copy, reopened});
+    providers.overrideWith(customers::newestQuotesStreamProvider, [copy, reopened](state::Ref &, const int &) {
+        return state::Stream<QList<orders::QuoteDocument>>::value(QList<orders::QuoteDocument>{copy, reopened});
+    });
     providers.overrideWithValue(auth::canManageCatalogProvider, true);
 
     orders::CustomerAccount retired = dupont;

@@ -1,10 +1,19 @@
 #include "features/customers/presentation/quotes_page_model.h"
 
+#include "features/auth/application/auth_providers.h"
+#include "features/customers/application/quotes_providers.h"
+
+#include "core/device/device_providers.h"
 #include "core/time/fake_clock.h"
+#include "core/widgets/view_model/provider_scope.h"
+#include "platform/state/provider_container.h"
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
+#include "tests/support/counting_reads_store.h"
+
+#include <QTest>
 
 #include <QSignalSpy>
 
@@ -153,4 +162,44 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     page.runMenu(quote.id, QStringLiteral("share"));
     ASSERT_EQ(sheets.count(), 1);
     EXPECT_EQ(sheets.first().first().value<QuoteExportSheetModel *>()->title(), "Exporter DEV-20250131-4521-0001");
+}
+
+// Years of quotes: the page reads the newest page of them, and older pages as it scrolls.
+TEST(QuotesPageReads, ThePageReadsItsNewestQuotesAPageAtATime)
+{
+    testsupport::TestStore test;
+    const auto counting = std::make_shared<testsupport::CountingReadsStore>(test.store, QStringLiteral("quotes"));
+    const auto clock = std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 1, 31), QTime(10, 30), Qt::LocalTime));
+    const auto repository = std::make_shared<QuotesRepository>(counting, QStringLiteral("resto-1"), clock, clock);
+    docdb::WriteBatch years;
+    for (int n = 0; n < 130; ++n) {
+        auto quote = customerstest::sampleQuote(1);
+        quote.id = QStringLiteral("q%1").arg(n);
+        quote.quoteNumber = QStringLiteral("DEV-%1").arg(n, 4, 10, QLatin1Char('0'));
+        quote.createdAt = QDateTime(QDate(2022, 1, 1), QTime(12, 0), Qt::LocalTime).addDays(7 * n);
+        years.set(repository->quotesPath() + QLatin1Char('/') + quote.id, quote.toMap());
+    }
+    runTask(test.store->commit(years));
+
+    state::ProviderContainer container;
+    container.overrideWithValue(quotesRepositoryProvider, repository);
+    container.overrideWithValue(core::urlLauncherProvider, static_cast<plugins::UrlLauncherPlugin *>(nullptr));
+    container.overrideWithValue(auth::canManageCatalogProvider, false);
+    view_model::ProviderScope scope{container};
+    QuotesPageModel page;
+    page.setScope(&scope);
+    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.rows().size() == count; }, 5000); };
+
+    ASSERT_TRUE(shows(50));
+    EXPECT_EQ(counting->largest, 50);
+    EXPECT_EQ(page.rows().first().toMap().value("title").toString(), "DEV-0129");
+    EXPECT_EQ(page.rows().last().toMap().value("title").toString(), "DEV-0080");
+    EXPECT_TRUE(page.hasMore());
+    page.loadMore();
+    ASSERT_TRUE(shows(100));
+    page.loadMore();
+    ASSERT_TRUE(shows(130));
+    EXPECT_EQ(page.rows().last().toMap().value("title").toString(), "DEV-0000");
+    EXPECT_FALSE(page.hasMore());
+    EXPECT_EQ(counting->largest, 130);
 }

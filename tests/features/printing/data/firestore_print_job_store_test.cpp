@@ -142,6 +142,34 @@ TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged
     registration.remove();
 }
 
+// A busy day's window: the device follows every job of it, but keeps decoded only those still
+// to print; the printed ones come once and are let go.
+TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillToPrint)
+{
+    docdb::WriteBatch day;
+    for (int n = 0; n < 600; ++n) {
+        PrintJob job = networkJob(QStringLiteral("p%1").arg(n), now());
+        job.status = n < 590 ? PrintJobStatus::printed : n < 596 ? PrintJobStatus::cancelled : PrintJobStatus::pending;
+        day.set(path(job.printJobId), a.store->canonicalMap(job));
+    }
+    runTask(a.documents->commit(day));
+    int heard = 0;
+    auto registration = b.store->watchJobChanges().listen(
+        [&](const printing::FirestorePrintJobStore::JobChanges &changes) { heard += int(changes.changed.size()); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 600; }, 10000));
+    EXPECT_EQ(b.store->decodedJobsKept(), 4);
+
+    // A pending job printed leaves; a new one to print stays.
+    const PrintJob pending = *runTask(b.store->getJob(QStringLiteral("p599")));
+    runTask(a.store->mutate(pending, [this](const PrintJob &job) {
+        return job.copyWith(now(), {.status = PrintJobStatus::printed, .printedAt = now()});
+    }));
+    runTask(a.store->createOrRead(networkJob(QStringLiteral("n1"), now())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 602; }, 10000));
+    EXPECT_EQ(b.store->decodedJobsKept(), 4);
+    registration.remove();
+}
+
 PrintJob jobCarrying(const QString &id, printing::Instant now, const QStringList &lineIds)
 {
     PrintJob job = networkJob(id, now);
