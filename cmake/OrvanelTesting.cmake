@@ -19,10 +19,39 @@ function(orvanel_add_test)
         list(JOIN T_LABELS "\\;" labels)
         list(APPEND props LABELS "${labels}")
     endif()
+    if(ORVANEL_TESTS_BY_SHARD)
+        set(shard_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        if(T_LABELS)
+            list(APPEND shard_props LABELS "${T_LABELS}")
+        endif()
+        orvanel_add_test_shards(${T_NAME} "${T_SOURCES}" ${shard_props} ${T_PROPERTIES})
+        return()
+    endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${props} ${T_PROPERTIES})
+endfunction()
+
+# A sanitized program takes about a second to start, more than most of its cases take to run:
+# its cases run in a few processes, GoogleTest's shards (one per source file of the program),
+# rather than one process each.
+function(orvanel_add_test_shards name sources)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    list(LENGTH sources shards)
+    if(shards LESS 1)
+        set(shards 1)
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        set(test ${name})
+        if(shards GREATER 1)
+            set(test ${name}/${index})
+        endif()
+        add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index}
+                 $<TARGET_FILE:${name}>)
+        set_tests_properties(${test} PROPERTIES ${ARGN})
+    endforeach()
 endfunction()
 
 # Called once every test is known.

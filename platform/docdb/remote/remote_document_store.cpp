@@ -356,6 +356,8 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
             };
             auto storing = onWorker(std::move(store));
             const QStringList stale = co_await storing;
+            if (alive.expired())
+                throw closedError();
             auto again = readAgain(stale);
             co_await again;
             if (alive.expired())
@@ -497,6 +499,8 @@ QCoro::Task<void> RemoteDocumentStore::flushQueue()
     while (!alive.expired() && online()) {
         auto reading = onWorker([](RemoteEngine &engine) { return engine.pending(); });
         const QList<LocalCache::PendingBatch> batches = co_await reading;
+        if (alive.expired())
+            co_return;
         for (const auto &batch : batches) {
             markUnsettled(batch.writeId, batch.writes);
             m_queuedIds.insert(batch.writeId);
@@ -795,6 +799,9 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     };
     auto storing = onWorker(std::move(store));
     const QStringList stale = co_await storing;
+    // The worker's answer comes back after the store may have closed.
+    if (alive.expired())
+        co_return;
     auto again = readAgain(stale);
     const bool allRead = co_await again;
     if (alive.expired())
