@@ -157,21 +157,21 @@ void openOrdersPage(benchmark::State &state, const std::function<bool(workspace:
             return;
         }
         for (int row = 0; row < 12; ++row)
-            benchmark::DoNotOptimize(page.tickets()->data(page.tickets()->index(row), workspace::TicketsListModel::CardRole));
+            benchmark::DoNotOptimize(page.list()->tickets()->data(page.list()->tickets()->index(row), workspace::TicketsListModel::CardRole));
         state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
     }
 }
 
 void BM_OpenOrdersPageToTheFirstRows(benchmark::State &state)
 {
-    openOrdersPage(state, [](workspace::OrdersPageModel &page) { return page.tickets()->rowCount() >= 12; });
+    openOrdersPage(state, [](workspace::OrdersPageModel &page) { return page.list()->tickets()->rowCount() >= 12; });
 }
 BENCHMARK(BM_OpenOrdersPageToTheFirstRows)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_OpenOrdersPageToTheWholeList(benchmark::State &state)
 {
     openOrdersPage(state, [](workspace::OrdersPageModel &page) {
-        return page.listComplete() && page.filteredCount() == kRecent;
+        return page.list()->complete() && page.list()->count() == kRecent;
     });
 }
 BENCHMARK(BM_OpenOrdersPageToTheWholeList)->Arg(20000)->Arg(200000)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,49 @@ QString previewTitle(RoomTicketPreviewMode mode)
     return QStringLiteral("Apercu Caisse");
 }
 
+QString actionName(TicketAction action)
+{
+    switch (action) {
+    case TicketAction::none:
+        return QStringLiteral("none");
+    case TicketAction::printPreview:
+        return QStringLiteral("printPreview");
+    case TicketAction::share:
+        return QStringLiteral("share");
+    case TicketAction::printNote:
+        return QStringLiteral("printNote");
+    case TicketAction::printDuplicateNote:
+        return QStringLiteral("printDuplicateNote");
+    case TicketAction::printBar:
+        return QStringLiteral("printBar");
+    case TicketAction::printKitchen:
+        return QStringLiteral("printKitchen");
+    case TicketAction::markPaid:
+        return QStringLiteral("markPaid");
+    case TicketAction::markUnpaid:
+        return QStringLiteral("markUnpaid");
+    case TicketAction::openDiscount:
+        return QStringLiteral("openDiscount");
+    case TicketAction::clearDiscount:
+        return QStringLiteral("clearDiscount");
+    case TicketAction::openCashDrawer:
+        return QStringLiteral("openCashDrawer");
+    case TicketAction::retryFailed:
+        return QStringLiteral("retryFailed");
+    case TicketAction::retryFailedNote:
+        return QStringLiteral("retryFailed-note");
+    case TicketAction::retryFailedBar:
+        return QStringLiteral("retryFailed-bar");
+    case TicketAction::retryFailedKitchen:
+        return QStringLiteral("retryFailed-cuisine");
+    case TicketAction::reopen:
+        return QStringLiteral("reopen");
+    case TicketAction::duplicate:
+        return QStringLiteral("duplicate");
+    }
+    return {};
+}
+
 namespace {
 
 DetailControl paymentControl(const DetailControlsInput &input)
@@ -31,15 +74,15 @@ DetailControl paymentControl(const DetailControlsInput &input)
     const orders::RoomTableState &ticket = input.ticket;
     if (ticket.isPaid) {
         if (ticket.accountChargeTotal() > orders::kMoneyTolerance)
-            return {QStringLiteral("none"), QStringLiteral("Sur compte client"), false};
-        return {QStringLiteral("markUnpaid"), QStringLiteral("Non regle")};
+            return {TicketAction::none, QStringLiteral("Sur compte client"), false};
+        return {TicketAction::markUnpaid, QStringLiteral("Non regle")};
     }
     bool anyEnabled = false;
     for (const payment::CashPaymentMethod &method : input.paymentMethods)
         anyEnabled = anyEnabled || method.enabled;
     if (anyEnabled)
-        return {QStringLiteral("markPaid"), QStringLiteral("Encaisser")};
-    return {QStringLiteral("none"), QStringLiteral("Aucun paiement actif"), false};
+        return {TicketAction::markPaid, QStringLiteral("Encaisser")};
+    return {TicketAction::none, QStringLiteral("Aucun paiement actif"), false};
 }
 
 } // namespace
@@ -48,34 +91,38 @@ QList<DetailControl> detailControls(const DetailControlsInput &input)
 {
     const orders::RoomTableState &ticket = input.ticket;
     QList<DetailControl> controls{
-        {QStringLiteral("printPreview"), QStringLiteral("Imprimer ") + previewTitle(input.previewMode)},
-        {QStringLiteral("share"), QStringLiteral("Partager")},
-        {QStringLiteral("printNote"), QStringLiteral("Note")},
-        {QStringLiteral("printDuplicateNote"), QStringLiteral("Duplicata note")},
-        {QStringLiteral("printBar"), QStringLiteral("Bar")},
-        {QStringLiteral("printKitchen"), QStringLiteral("Cuisine")},
+        {TicketAction::printPreview, QStringLiteral("Imprimer ") + previewTitle(input.previewMode)},
+        {TicketAction::share, QStringLiteral("Partager")},
+        {TicketAction::printNote, QStringLiteral("Note")},
+        {TicketAction::printDuplicateNote, QStringLiteral("Duplicata note")},
+        {TicketAction::printBar, QStringLiteral("Bar")},
+        {TicketAction::printKitchen, QStringLiteral("Cuisine")},
         paymentControl(input),
     };
     const bool discounted = ticket.effectiveDiscountAmount() > orders::kMoneyTolerance;
     if (!ticket.isPaid && input.discountsEnabled) {
-        controls.append({QStringLiteral("openDiscount"),
+        controls.append({TicketAction::openDiscount,
                          discounted ? QStringLiteral("Modifier remise") : QStringLiteral("Remise")});
     }
     if (!ticket.isPaid && discounted)
-        controls.append({QStringLiteral("clearDiscount"), QStringLiteral("Retirer remise")});
+        controls.append({TicketAction::clearDiscount, QStringLiteral("Retirer remise")});
     if (input.cashDrawerEnabled)
-        controls.append({QStringLiteral("openCashDrawer"), QStringLiteral("Ouvrir tiroir")});
+        controls.append({TicketAction::openCashDrawer, QStringLiteral("Ouvrir tiroir")});
     if (const int failed = failedJobCount(input.jobs); failed > 0)
-        controls.append({QStringLiteral("retryFailed"), QStringLiteral("Reimprimer echecs (%1)").arg(failed)});
-    const QList<std::pair<RoomTicketPreviewMode, QString>> modes{{RoomTicketPreviewMode::caisse, "note"},
-                                                                 {RoomTicketPreviewMode::bar, "bar"},
-                                                                 {RoomTicketPreviewMode::cuisine, "cuisine"}};
-    for (const auto &[mode, word] : modes) {
+        controls.append({TicketAction::retryFailed, QStringLiteral("Reimprimer echecs (%1)").arg(failed)});
+    const struct {
+        RoomTicketPreviewMode mode;
+        TicketAction action;
+        const char *word;
+    } modes[]{{RoomTicketPreviewMode::caisse, TicketAction::retryFailedNote, "note"},
+              {RoomTicketPreviewMode::bar, TicketAction::retryFailedBar, "bar"},
+              {RoomTicketPreviewMode::cuisine, TicketAction::retryFailedKitchen, "cuisine"}};
+    for (const auto &[mode, action, word] : modes) {
         if (const int failed = failedJobCount(input.jobs, mode); failed > 0)
-            controls.append({QStringLiteral("retryFailed-") + word, QStringLiteral("Relancer %1 (%2)").arg(word).arg(failed)});
+            controls.append({action, QStringLiteral("Relancer %1 (%2)").arg(QLatin1String(word)).arg(failed)});
     }
-    controls.append({QStringLiteral("reopen"), QStringLiteral("Rouvrir")});
-    controls.append({QStringLiteral("duplicate"), QStringLiteral("Dupliquer")});
+    controls.append({TicketAction::reopen, QStringLiteral("Rouvrir")});
+    controls.append({TicketAction::duplicate, QStringLiteral("Dupliquer")});
     return controls;
 }
 

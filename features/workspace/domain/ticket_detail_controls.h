@@ -10,9 +10,34 @@
 
 namespace workspace {
 
-// One button of the detail panel, in panel order; `action` names the handler it calls.
+// What a button of the detail panel does; `none` for a label shown disabled.
+enum class TicketAction {
+    none,
+    printPreview,
+    share,
+    printNote,
+    printDuplicateNote,
+    printBar,
+    printKitchen,
+    markPaid,
+    markUnpaid,
+    openDiscount,
+    clearDiscount,
+    openCashDrawer,
+    retryFailed,
+    retryFailedNote,
+    retryFailedBar,
+    retryFailedKitchen,
+    reopen,
+    duplicate,
+};
+
+// The action's name, which the view gives its button.
+QString actionName(TicketAction action);
+
+// One button of the detail panel, in panel order.
 struct DetailControl {
-    QString action;
+    TicketAction action = TicketAction::none;
     QString label;
     bool enabled = true;
 };

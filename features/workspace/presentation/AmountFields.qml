@@ -14,16 +14,16 @@ RowLayout {
         objectName: "minAmountField"
         Layout.fillWidth: true
         placeholderText: "Montant min"
-        text: amountFields.pageModel.minAmountText
+        text: amountFields.pageModel.filters.minAmountText
         inputMethodHints: Qt.ImhFormattedNumbersOnly
-        onTextEdited: amountFields.pageModel.setMinAmountText(text)
+        onTextEdited: amountFields.pageModel.filters.setMinAmountText(text)
     }
     TextField {
         objectName: "maxAmountField"
         Layout.fillWidth: true
         placeholderText: "Montant max"
-        text: amountFields.pageModel.maxAmountText
+        text: amountFields.pageModel.filters.maxAmountText
         inputMethodHints: Qt.ImhFormattedNumbersOnly
-        onTextEdited: amountFields.pageModel.setMaxAmountText(text)
+        onTextEdited: amountFields.pageModel.filters.setMaxAmountText(text)
     }
 }

@@ -10,7 +10,8 @@ Rectangle {
     property string title
     property string subtitle
     property string emptyText
-    property var rows: []
+    // Rows by session id with "title", "date", "amount" and "paid".
+    property var rows
     property bool compact: false
     signal opened(string sessionId)
 
@@ -30,30 +31,31 @@ Rectangle {
         Label { text: cashSection.title; font.bold: true; font.pixelSize: 16 }
         Label { text: cashSection.subtitle; color: AppTheme.light.captionText; font.pixelSize: 12 }
         Label {
-            visible: cashSection.rows.length === 0
+            visible: sessionRows.count === 0
             text: cashSection.emptyText
             color: AppTheme.light.captionText
             Layout.topMargin: 6
         }
         Repeater {
+            id: sessionRows
             model: cashSection.rows
             delegate: ItemDelegate {
                 id: row
-                required property var modelData
+                required property var model
                 Layout.fillWidth: true
                 padding: 8
-                onClicked: cashSection.opened(modelData.id)
+                onClicked: cashSection.opened(model.id)
                 contentItem: GridLayout {
                     columns: 3
                     columnSpacing: 10
                     rowSpacing: 2
                     Label {
-                        text: row.modelData.paid ? "\u2714" : "\u23F3"
-                        color: row.modelData.paid ? AppTheme.light.settled : AppTheme.light.attention
+                        text: row.model.paid ? "\u2714" : "\u23F3"
+                        color: row.model.paid ? AppTheme.light.settled : AppTheme.light.attention
                         Layout.rowSpan: cashSection.compact ? 1 : 2
                     }
                     Label {
-                        text: row.modelData.title
+                        text: row.model.title
                         font.bold: true
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -62,18 +64,18 @@ Rectangle {
                     }
                     Label {
                         visible: !cashSection.compact
-                        text: row.modelData.amount
+                        text: row.model.amount
                         font.bold: true
                         Layout.rowSpan: 2
                     }
                     Label {
-                        text: row.modelData.date
+                        text: row.model.date
                         color: AppTheme.light.captionText
                         font.pixelSize: 12
                         Layout.fillWidth: true
                         Layout.columnSpan: cashSection.compact ? 2 : 1
                     }
-                    Label { visible: cashSection.compact; text: row.modelData.amount; font.bold: true }
+                    Label { visible: cashSection.compact; text: row.model.amount; font.bold: true }
                 }
             }
         }

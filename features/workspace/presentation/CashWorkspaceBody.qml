@@ -24,23 +24,23 @@ ScrollView {
             ActionButton {
                 objectName: "cashToTicketsButton"
                 filled: true
-                text: "Acceder aux tickets (" + cashBody.pageModel.filteredCountText + ")"
+                text: "Acceder aux tickets (" + cashBody.pageModel.list.countText + ")"
                 onClicked: cashBody.pageModel.setWorkspace(1)
             }
             ActionButton {
                 text: "Exporter"
-                enabled: cashBody.pageModel.exportEnabled
-                onClicked: cashBody.pageModel.exportFiltered()
+                enabled: cashBody.pageModel.list.exportEnabled
+                onClicked: cashBody.pageModel.list.exportFiltered()
             }
             ActionButton {
-                visible: cashBody.pageModel.cashDrawerEnabled
+                visible: cashBody.pageModel.cash.drawerEnabled
                 text: "Ouvrir tiroir"
-                onClicked: cashBody.pageModel.openCashDrawer()
+                onClicked: cashBody.pageModel.cash.openDrawer()
             }
             ActionButton {
-                visible: cashBody.pageModel.filtersActive
+                visible: cashBody.pageModel.filters.active
                 text: "Reinitialiser filtres"
-                onClicked: cashBody.pageModel.resetFilters()
+                onClicked: cashBody.pageModel.filters.reset()
             }
         }
         RowLayout {
@@ -56,25 +56,25 @@ ScrollView {
             ActionButton {
                 Layout.fillWidth: true
                 text: "Exporter"
-                enabled: cashBody.pageModel.exportEnabled
-                onClicked: cashBody.pageModel.exportFiltered()
+                enabled: cashBody.pageModel.list.exportEnabled
+                onClicked: cashBody.pageModel.list.exportFiltered()
             }
         }
         RowLayout {
-            visible: cashBody.compact && (cashBody.pageModel.cashDrawerEnabled || cashBody.pageModel.filtersActive)
+            visible: cashBody.compact && (cashBody.pageModel.cash.drawerEnabled || cashBody.pageModel.filters.active)
             Layout.fillWidth: true
             spacing: 10
             ActionButton {
-                visible: cashBody.pageModel.cashDrawerEnabled
+                visible: cashBody.pageModel.cash.drawerEnabled
                 Layout.fillWidth: true
                 text: "Tiroir"
-                onClicked: cashBody.pageModel.openCashDrawer()
+                onClicked: cashBody.pageModel.cash.openDrawer()
             }
             ActionButton {
-                visible: cashBody.pageModel.filtersActive
+                visible: cashBody.pageModel.filters.active
                 Layout.fillWidth: true
                 text: "Reset"
-                onClicked: cashBody.pageModel.resetFilters()
+                onClicked: cashBody.pageModel.filters.reset()
             }
         }
         CashTicketSection {
@@ -82,20 +82,20 @@ ScrollView {
             Layout.fillWidth: true
             compact: cashBody.compact
             title: cashBody.compact ? "A encaisser" : "Encaissement prioritaire"
-            subtitle: cashBody.pageModel.unpaidSubtitle
+            subtitle: cashBody.pageModel.cash.unpaidSubtitle
             emptyText: "Aucun ticket a encaisser maintenant."
-            rows: cashBody.pageModel.unpaidRows
-            onOpened: id => cashBody.pageModel.openTicketFromCash(id)
+            rows: cashBody.pageModel.cash.unpaidRows
+            onOpened: id => cashBody.pageModel.cash.openTicket(id)
         }
         CashTicketSection {
             objectName: "paidSection"
             Layout.fillWidth: true
             compact: cashBody.compact
             title: cashBody.compact ? "Recents regles" : "Derniers tickets regles"
-            subtitle: cashBody.pageModel.paidSubtitle
+            subtitle: cashBody.pageModel.cash.paidSubtitle
             emptyText: "Aucun ticket regle sur la vue active."
-            rows: cashBody.pageModel.paidRows
-            onOpened: id => cashBody.pageModel.openTicketFromCash(id)
+            rows: cashBody.pageModel.cash.paidRows
+            onOpened: id => cashBody.pageModel.cash.openTicket(id)
         }
         Rectangle {
             Layout.fillWidth: true
@@ -109,7 +109,7 @@ ScrollView {
                 anchors.margins: 12
                 spacing: 8
                 Repeater {
-                    model: cashBody.pageModel.cashTotals
+                    model: cashBody.pageModel.cash.totals
                     Pill { required property string modelData; text: modelData; tone: AppTheme.light.chipText }
                 }
             }

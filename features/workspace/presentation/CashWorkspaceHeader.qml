@@ -31,9 +31,9 @@ Rectangle {
         }
         Label {
             objectName: "cashViewFilters"
-            text: cashHeader.pageModel.viewFiltersText
-            font.bold: cashHeader.pageModel.filtersActive
-            color: cashHeader.pageModel.filtersActive ? AppTheme.light.text : AppTheme.light.captionText
+            text: cashHeader.pageModel.filters.viewText
+            font.bold: cashHeader.pageModel.filters.active
+            color: cashHeader.pageModel.filters.active ? AppTheme.light.text : AppTheme.light.captionText
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -47,8 +47,8 @@ Rectangle {
                 id: chips
                 spacing: 8
                 Repeater {
-                    model: cashHeader.pageModel.cashHeaderChips
-                    MetricChip { required property var modelData; label: modelData.label; value: modelData.value }
+                    model: cashHeader.pageModel.cash.headerChips
+                    MetricChip { required property var model; label: model.label; value: model.value }
                 }
             }
         }

@@ -56,7 +56,7 @@ Popup {
                     enabled: modelData.enabled
                     onClicked: {
                         discountSheet.close()
-                        discountSheet.pageModel.applyDiscountChip(discountSheet.sessionId, modelData.value)
+                        discountSheet.pageModel.detail.applyDiscountChip(discountSheet.sessionId, modelData.value)
                     }
                 }
             }
@@ -78,14 +78,14 @@ Popup {
                 filled: true
                 text: "Appliquer %"
                 onClicked: discountSheet.refuseOrClose(
-                               discountSheet.pageModel.applyDiscountPercentText(discountSheet.sessionId, percentField.text))
+                               discountSheet.pageModel.detail.applyDiscountPercentText(discountSheet.sessionId, percentField.text))
             }
             ActionButton {
                 visible: discountSheet.discount.amountEnabled === true
                 filled: true
                 text: "Appliquer EUR"
                 onClicked: discountSheet.refuseOrClose(
-                               discountSheet.pageModel.applyDiscountAmountText(discountSheet.sessionId, amountField.text))
+                               discountSheet.pageModel.detail.applyDiscountAmountText(discountSheet.sessionId, amountField.text))
             }
             ActionButton { text: "Fermer"; onClicked: discountSheet.close() }
         }

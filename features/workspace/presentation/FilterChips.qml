@@ -6,19 +6,23 @@ import Orvanel.Theme
 Flow {
     id: filterChips
 
-    property var chips: []
+    // A list model of rows with "label" and "selected", or fixed `labels` with the `current` index.
+    property var chips
+    property var labels: null
+    property int current: -1
     property string namePrefix: "chip"
     signal picked(int index)
 
     spacing: 8
 
     Repeater {
-        model: filterChips.chips
+        model: filterChips.labels ? filterChips.labels : filterChips.chips
         delegate: AbstractButton {
-            required property var modelData
+            required property var model
             required property int index
             objectName: filterChips.namePrefix + index
-            checked: modelData.selected
+            readonly property string label: filterChips.labels ? filterChips.labels[index] : model.label
+            checked: filterChips.labels ? index === filterChips.current : model.selected
             onClicked: filterChips.picked(index)
             implicitWidth: chipText.implicitWidth + 28
             implicitHeight: 34
@@ -29,7 +33,7 @@ Flow {
             }
             contentItem: Label {
                 id: chipText
-                text: (parent.checked ? "\u2713 " : "") + parent.modelData.label
+                text: (parent.checked ? "\u2713 " : "") + parent.label
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: parent.checked ? AppTheme.light.primary : AppTheme.light.chipText

@@ -12,15 +12,20 @@ Page {
     property var scope
     property bool showAppBar: false
     readonly property OrdersPageModel model: pageModel
+    // Phones, tablets and short windows get the compact page (sheets instead of bars).
+    property real windowWidth: Window.window ? Window.window.width : width
+    property real windowHeight: Window.window ? Window.window.height : height
+    // From this body width the selected ticket shows beside the list rather than in a sheet.
+    readonly property real sidePanelMinWidth: 980
 
     background: Rectangle { color: AppTheme.light.background }
 
     OrdersPageModel {
         id: pageModel
         scope: ordersPage.scope
-        windowWidth: ordersPage.Window.window ? ordersPage.Window.window.width : ordersPage.width
-        windowHeight: ordersPage.Window.window ? ordersPage.Window.window.height : ordersPage.height
-        bodyWidth: body.width
+        compact: ordersPage.windowWidth < 700 || ordersPage.windowHeight < 900
+                 || (ordersPage.windowWidth < 1200 && ordersPage.windowHeight < 1150)
+        sidePanel: body.width >= ordersPage.sidePanelMinWidth
         onDetailSheetRequested: id => detailSheet.show(id)
     }
 
@@ -57,23 +62,23 @@ Page {
             Layout.fillWidth: true
             spacing: 6
             Repeater {
-                model: pageModel.quickStats
-                MetricChip { required property var modelData; label: modelData.label; value: modelData.value; icon: modelData.icon }
+                model: pageModel.list.quickStats
+                MetricChip { required property var model; label: model.label; value: model.value; icon: model.icon }
             }
         }
         TicketsSummaryHeader {
             objectName: "summaryHeader"
             visible: pageModel.workspace === 1 && !pageModel.compact
             Layout.fillWidth: true
-            metrics: pageModel.summaryMetrics
+            metrics: pageModel.list.summaryMetrics
         }
         TextField {
             objectName: "ticketsSearchField"
             visible: pageModel.workspace === 1
             Layout.fillWidth: true
             placeholderText: "\uD83D\uDD0D Rechercher en caisse: table, client, article..."
-            text: pageModel.searchText
-            onTextEdited: pageModel.setSearchText(text)
+            text: pageModel.filters.searchText
+            onTextEdited: pageModel.filters.setSearchText(text)
         }
         RowLayout {
             visible: pageModel.workspace === 1 && pageModel.compact
@@ -82,14 +87,14 @@ Page {
             ActionButton {
                 objectName: "filtersButton"
                 Layout.fillWidth: true
-                text: pageModel.filtersButtonLabel
+                text: pageModel.filters.buttonLabel
                 onClicked: filtersSheet.open()
             }
             ActionButton {
                 Layout.fillWidth: true
                 text: "Exporter"
-                enabled: pageModel.exportEnabled
-                onClicked: pageModel.exportFiltered()
+                enabled: pageModel.list.exportEnabled
+                onClicked: pageModel.list.exportFiltered()
             }
         }
         TicketsFilterBar {
@@ -116,13 +121,13 @@ Page {
             CenteredMessage {
                 objectName: "emptyTicketsState"
                 anchors.fill: parent
-                visible: pageModel.workspace === 1 && pageModel.filteredCount === 0
+                visible: pageModel.workspace === 1 && pageModel.list.count === 0
                 icon: "\uD83E\uDDFE"
-                text: pageModel.emptyText
+                text: pageModel.list.emptyText
             }
             RowLayout {
                 anchors.fill: parent
-                visible: pageModel.workspace === 1 && pageModel.filteredCount > 0
+                visible: pageModel.workspace === 1 && pageModel.list.count > 0
                 spacing: 12
 
                 TicketsList {
@@ -134,7 +139,7 @@ Page {
                 }
                 CenteredMessage {
                     objectName: "noTicketSelectedPanel"
-                    visible: pageModel.sidePanel && pageModel.selectedId === ""
+                    visible: pageModel.sidePanel && pageModel.detail.selectedId === ""
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 8
@@ -143,15 +148,15 @@ Page {
                 }
                 TicketDetailPanel {
                     objectName: "sideDetailPanel"
-                    visible: pageModel.sidePanel && pageModel.selectedId !== ""
+                    visible: pageModel.sidePanel && pageModel.detail.selectedId !== ""
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 8
                     pageModel: pageModel
-                    detail: pageModel.detail
+                    detail: pageModel.detail.shown
                     compact: pageModel.compact
-                    onPreviewModeChosen: mode => pageModel.setPreviewMode(mode)
-                    onRelatedChosen: id => pageModel.select(id)
+                    onPreviewModeChosen: mode => pageModel.detail.setPreviewMode(mode)
+                    onRelatedChosen: id => pageModel.detail.select(id)
                 }
             }
         }

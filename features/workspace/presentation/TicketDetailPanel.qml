@@ -24,19 +24,19 @@ Rectangle {
 
     function run(action) {
         const id = detail.id
-        if (action === "markPaid") {
+        if (action === TicketKinds.MarkPaid) {
             paymentMenu.popup()
             return
         }
-        if (action === "openDiscount") {
+        if (action === TicketKinds.OpenDiscount) {
             discountSheet.sessionId = id
             discountSheet.discount = detail.discount
             discountSheet.open()
             return
         }
-        if (action === "reopen" || action === "duplicate")
+        if (action === TicketKinds.Reopen || action === TicketKinds.Duplicate)
             leaving()
-        pageModel.runAction(action, id)
+        pageModel.detail.run(action, id)
     }
 
     component ChipRow: Flow {
@@ -69,11 +69,11 @@ Rectangle {
             model: detailPanel.detail.controls || []
             ActionButton {
                 required property var modelData
-                objectName: "control_" + modelData.action
+                objectName: "control_" + modelData.name
                 text: modelData.label
                 enabled: modelData.enabled
-                filled: modelData.action === "markPaid"
-                ToolTip.visible: modelData.action === "markPaid" && hovered
+                filled: modelData.action === TicketKinds.MarkPaid
+                ToolTip.visible: modelData.action === TicketKinds.MarkPaid && hovered
                 ToolTip.text: "Marquer comme regle"
                 onClicked: detailPanel.run(modelData.action)
             }
@@ -88,7 +88,7 @@ Rectangle {
             delegate: MenuItem {
                 required property var modelData
                 text: modelData.label
-                onTriggered: detailPanel.pageModel.markPaid(detailPanel.detail.id, modelData.key)
+                onTriggered: detailPanel.pageModel.detail.markPaid(detailPanel.detail.id, modelData.key)
             }
             onObjectAdded: (index, item) => paymentMenu.insertItem(index, item)
             onObjectRemoved: (index, item) => paymentMenu.removeItem(item)
@@ -144,11 +144,8 @@ Rectangle {
             Layout.fillWidth: true
             namePrefix: "previewPill"
             // bar, cuisine, caisse: the order of the preview modes.
-            chips: [
-                { label: "Bar", selected: detailPanel.detail.previewMode === 0 },
-                { label: "Cuisine", selected: detailPanel.detail.previewMode === 1 },
-                { label: "Ticket", selected: detailPanel.detail.previewMode === 2 }
-            ]
+            labels: ["Bar", "Cuisine", "Ticket"]
+            current: detailPanel.detail.previewMode !== undefined ? detailPanel.detail.previewMode : -1
             onPicked: index => detailPanel.previewModeChosen(index)
         }
 

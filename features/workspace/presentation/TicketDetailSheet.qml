@@ -14,8 +14,8 @@ Popup {
 
     function show(id) {
         sessionId = id
-        previewMode = pageModel.previewMode
-        detail = pageModel.detailFor(id, previewMode)
+        previewMode = pageModel.detail.previewMode
+        detail = pageModel.detail.detailFor(id, previewMode)
         open()
     }
 
@@ -36,8 +36,8 @@ Popup {
         compact: detailSheet.pageModel.compact
         onPreviewModeChosen: mode => {
             detailSheet.previewMode = mode
-            detailSheet.pageModel.setPreviewMode(mode)
-            const fresh = detailSheet.pageModel.detailFor(detailSheet.sessionId, mode)
+            detailSheet.pageModel.detail.setPreviewMode(mode)
+            const fresh = detailSheet.pageModel.detail.detailFor(detailSheet.sessionId, mode)
             const kept = Object.assign({}, detailSheet.detail)
             kept.previewMode = fresh.previewMode
             kept.previewTitle = fresh.previewTitle
@@ -49,7 +49,7 @@ Popup {
         }
         onRelatedChosen: id => {
             detailSheet.close()
-            detailSheet.pageModel.select(id)
+            detailSheet.pageModel.detail.select(id)
         }
         onLeaving: detailSheet.close()
     }

@@ -14,21 +14,21 @@ ColumnLayout {
     FilterChips {
         Layout.fillWidth: true
         namePrefix: "typeChip"
-        chips: filterBar.pageModel.typeChips
-        onPicked: index => filterBar.pageModel.setFilter(index)
+        chips: filterBar.pageModel.filters.typeChips
+        onPicked: index => filterBar.pageModel.filters.setFilter(index)
     }
     Flow {
         Layout.fillWidth: true
         spacing: 8
         FilterChips {
             namePrefix: "periodChip"
-            chips: filterBar.pageModel.periodChips
-            onPicked: index => filterBar.pageModel.setPeriodFilter(index)
+            chips: filterBar.pageModel.filters.periodChips
+            onPicked: index => filterBar.pageModel.filters.setPeriodFilter(index)
         }
         FilterChips {
             namePrefix: "serviceChip"
-            chips: filterBar.pageModel.serviceChips
-            onPicked: index => filterBar.pageModel.setServiceFilter(index)
+            chips: filterBar.pageModel.filters.serviceChips
+            onPicked: index => filterBar.pageModel.filters.setServiceFilter(index)
         }
     }
     AmountFields { Layout.fillWidth: true; pageModel: filterBar.pageModel }
@@ -40,14 +40,14 @@ ColumnLayout {
             Layout.fillWidth: true
             text: "Exporter la vue"
             // As the other export buttons: nothing to export, or the list still loading.
-            enabled: filterBar.pageModel.exportEnabled
-            onClicked: filterBar.pageModel.exportFiltered()
+            enabled: filterBar.pageModel.list.exportEnabled
+            onClicked: filterBar.pageModel.list.exportFiltered()
         }
         ActionButton {
             objectName: "resetFiltersButton"
             Layout.fillWidth: true
             text: "Reinitialiser"
-            onClicked: filterBar.pageModel.resetFilters()
+            onClicked: filterBar.pageModel.filters.reset()
         }
     }
 }

@@ -45,19 +45,19 @@ Popup {
                 Label { text: "Type"; font.bold: true }
                 FilterChips {
                     Layout.fillWidth: true
-                    chips: filtersSheet.pageModel.typeChips
-                    onPicked: index => filtersSheet.pageModel.setFilter(index)
+                    chips: filtersSheet.pageModel.filters.typeChips
+                    onPicked: index => filtersSheet.pageModel.filters.setFilter(index)
                 }
                 Label { text: "Periode et service"; font.bold: true }
                 FilterChips {
                     Layout.fillWidth: true
-                    chips: filtersSheet.pageModel.periodChips
-                    onPicked: index => filtersSheet.pageModel.setPeriodFilter(index)
+                    chips: filtersSheet.pageModel.filters.periodChips
+                    onPicked: index => filtersSheet.pageModel.filters.setPeriodFilter(index)
                 }
                 FilterChips {
                     Layout.fillWidth: true
-                    chips: filtersSheet.pageModel.serviceChips
-                    onPicked: index => filtersSheet.pageModel.setServiceFilter(index)
+                    chips: filtersSheet.pageModel.filters.serviceChips
+                    onPicked: index => filtersSheet.pageModel.filters.setServiceFilter(index)
                 }
                 Label { text: "Montant"; font.bold: true }
                 AmountFields { Layout.fillWidth: true; pageModel: filtersSheet.pageModel }
@@ -66,7 +66,7 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            ActionButton { Layout.fillWidth: true; text: "Reinitialiser"; onClicked: filtersSheet.pageModel.resetFilters() }
+            ActionButton { Layout.fillWidth: true; text: "Reinitialiser"; onClicked: filtersSheet.pageModel.filters.reset() }
             ActionButton { Layout.fillWidth: true; filled: true; text: "Appliquer"; onClicked: filtersSheet.close() }
         }
     }

@@ -11,7 +11,7 @@ ListView {
 
     clip: true
     spacing: 10
-    model: pageModel.tickets
+    model: pageModel.list.tickets
     reuseItems: true
 
     delegate: ColumnLayout {
@@ -35,9 +35,9 @@ ListView {
             card: row.card
             selected: row.selected
             compact: ticketsList.pageModel.compact
-            onClicked: ticketsList.pageModel.select(row.sessionId)
+            onClicked: ticketsList.pageModel.detail.select(row.sessionId)
             onPreviewRequested: ticketsList.pageModel.detailSheetRequested(row.sessionId)
-            onPrintRequested: ticketsList.pageModel.printCashTicket(row.sessionId)
+            onPrintRequested: ticketsList.pageModel.detail.run(TicketKinds.PrintNote, row.sessionId)
         }
     }
 }

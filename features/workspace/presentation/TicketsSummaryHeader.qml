@@ -6,7 +6,8 @@ import Orvanel.Theme
 Rectangle {
     id: summaryHeader
 
-    property var metrics: []
+    // Rows with "label", "value" and "icon".
+    property var metrics
 
     implicitHeight: flow.implicitHeight + 24
     radius: 16
@@ -23,11 +24,11 @@ Rectangle {
         Repeater {
             model: summaryHeader.metrics
             MetricChip {
-                required property var modelData
+                required property var model
                 large: true
-                label: modelData.label
-                value: modelData.value
-                icon: modelData.icon
+                label: model.label
+                value: model.value
+                icon: model.icon
             }
         }
     }

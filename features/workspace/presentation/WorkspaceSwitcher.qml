@@ -23,7 +23,7 @@ Rectangle {
         spacing: 8
 
         Label { visible: !switcher.pageModel.compact; text: "Espace Tickets"; font.bold: true; font.pixelSize: 18 }
-        Label { visible: !switcher.pageModel.compact; text: switcher.pageModel.toCollectLabel; color: AppTheme.light.detailText }
+        Label { visible: !switcher.pageModel.compact; text: switcher.pageModel.cash.toCollectLabel; color: AppTheme.light.detailText }
         Flow {
             visible: !switcher.pageModel.compact
             Layout.fillWidth: true
@@ -37,7 +37,7 @@ Rectangle {
             ActionButton {
                 objectName: "ticketsWorkspaceButton"
                 filled: switcher.pageModel.workspace === 1
-                text: switcher.pageModel.ticketsButtonLabel
+                text: switcher.pageModel.list.buttonLabel
                 onClicked: switcher.pageModel.setWorkspace(1)
             }
         }
@@ -56,7 +56,7 @@ Rectangle {
                 objectName: "compactTicketsButton"
                 Layout.fillWidth: true
                 filled: switcher.pageModel.workspace === 1
-                text: switcher.pageModel.ticketsButtonLabel
+                text: switcher.pageModel.list.buttonLabel
                 onClicked: switcher.pageModel.setWorkspace(1)
             }
         }

@@ -157,7 +157,8 @@ QVariantList controlRows(const TicketDetailInput &input)
                                       input.settings.cashDrawerEnabled};
     QVariantList rows;
     for (const DetailControl &control : detailControls(controlsInput))
-        rows.append(QVariantMap{{QStringLiteral("action"), control.action},
+        rows.append(QVariantMap{{QStringLiteral("action"), int(control.action)},
+                                {QStringLiteral("name"), actionName(control.action)},
                                 {QStringLiteral("label"), control.label},
                                 {QStringLiteral("enabled"), control.enabled}});
     return rows;

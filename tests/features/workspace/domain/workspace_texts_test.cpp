@@ -1,6 +1,5 @@
 #include "features/workspace/domain/discount_input.h"
 #include "features/workspace/domain/euro_text.h"
-#include "features/workspace/domain/orders_layout.h"
 #include "features/workspace/domain/ticket_dates.h"
 #include "features/workspace/domain/ticket_history.h"
 #include "features/workspace/domain/ticket_print_jobs.h"
@@ -40,18 +39,6 @@ TEST(WorkspaceTexts, DatesAndDayHeaders)
     EXPECT_EQ(dateHeaderLabel(std::nullopt, QDate(2025, 3, 14)), QStringLiteral("Date inconnue"));
     EXPECT_EQ(dateHeaderLabel(closed, QDate(2025, 3, 14)), QStringLiteral("Aujourd hui"));
     EXPECT_EQ(dateHeaderLabel(closed, QDate(2025, 3, 15)), QStringLiteral("14/03/2025"));
-}
-
-TEST(WorkspaceTexts, LayoutRuleAndSidePanel)
-{
-    const QList<std::tuple<double, double, bool>> cases{
-        {1280, 720, true}, {1100, 1000, true}, {699, 2000, true}, {1250, 1000, false}, {1100, 1200, false},
-        {1600, 1200, false}, {1199, 1149, true}, {1200, 900, false},
-    };
-    for (const auto &[width, height, compact] : cases)
-        EXPECT_EQ(useCompactOrdersLayout(width, height), compact) << width << " x " << height;
-    EXPECT_TRUE(showsSidePanel(980));
-    EXPECT_FALSE(showsSidePanel(979.9));
 }
 
 TEST(WorkspaceTexts, VatRatesServicesAndDevices)

@@ -19,13 +19,12 @@ namespace {
 
 class OrdersPageModelTest : public ::testing::Test {
 protected:
-    // A page on a wide window, its stored filters read.
-    std::unique_ptr<OrdersPageModel> openPage(double width = 1600, double height = 1200, double body = 1000)
+    // A page in the layout its view chose (wide with a side panel unless told), its stored filters read.
+    std::unique_ptr<OrdersPageModel> openPage(bool compact = false, bool sidePanel = true)
     {
         auto model = std::make_unique<OrdersPageModel>();
-        model->setWindowWidth(width);
-        model->setWindowHeight(height);
-        model->setBodyWidth(body);
+        model->setCompact(compact);
+        model->setSidePanel(sidePanel);
         model->setScope(&fixture.scope);
         EXPECT_TRUE(waitUntil([&] { return model->controller()->filtersLoaded(); }));
         return model;
@@ -33,7 +32,18 @@ protected:
 
     static QVariantMap card(OrdersPageModel &model, int row)
     {
-        return model.tickets()->data(model.tickets()->index(row), TicketsListModel::CardRole).toMap();
+        TicketsListModel &tickets = *model.list()->tickets();
+        return tickets.data(tickets.index(row), TicketsListModel::CardRole).toMap();
+    }
+
+    // One field of every row of a page's list model.
+    static QStringList labels(const QAbstractItemModel &rows, const char *key = "label")
+    {
+        const int role = rows.roleNames().key(QByteArray(key), -1);
+        QStringList result;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            result.append(rows.data(rows.index(row, 0), role).toString());
+        return result;
     }
 
     static QStringList labels(const QVariantList &rows, const char *key = "label")
@@ -47,47 +57,35 @@ protected:
     OrdersPageFixture fixture;
 };
 
-TEST_F(OrdersPageModelTest, LayoutFollowsTheWindowAndTheBodyWidth)
+TEST_F(OrdersPageModelTest, SidePanelDetailFollowsTheLayout)
 {
-    const struct {
-        double width, height;
-        bool compact;
-    } cases[] = {{1280, 720, true}, {1100, 1000, true}, {699, 2000, true}, {1250, 1000, false}, {1100, 1200, false}};
     auto model = openPage();
-    for (const auto &c : cases) {
-        model->setWindowWidth(c.width);
-        model->setWindowHeight(c.height);
-        EXPECT_EQ(model->compact(), c.compact) << c.width << " x " << c.height;
-    }
-    model->setBodyWidth(980);
-    EXPECT_TRUE(model->sidePanel());
-    EXPECT_FALSE(model->detail().isEmpty());
-    model->setBodyWidth(979.9);
-    EXPECT_FALSE(model->sidePanel());
-    EXPECT_TRUE(model->detail().isEmpty());
+    EXPECT_FALSE(model->detail()->shown().isEmpty());
+    model->setSidePanel(false);
+    EXPECT_TRUE(model->detail()->shown().isEmpty());
+    model->setSidePanel(true);
+    EXPECT_EQ(model->detail()->shown().value("id").toString(), QStringLiteral("table_4"));
 }
 
 TEST_F(OrdersPageModelTest, HeaderFiguresAndSwitchTexts)
 {
     auto model = openPage();
-    EXPECT_EQ(model->ticketsButtonLabel(), QStringLiteral("Tickets (6)"));
-    EXPECT_EQ(model->toCollectLabel(), QStringLiteral("A encaisser: 77.90 EUR"));
-    const QVariantList metrics = model->summaryMetrics();
-    ASSERT_EQ(metrics.size(), 15);
-    EXPECT_EQ(labels(metrics, "value"),
+    EXPECT_EQ(model->list()->buttonLabel(), QStringLiteral("Tickets (6)"));
+    EXPECT_EQ(model->cash()->toCollectLabel(), QStringLiteral("A encaisser: 77.90 EUR"));
+    EXPECT_EQ(labels(*model->list()->summaryMetrics(), "value"),
               (QStringList{"6", "4", "2", "3", "3", "88.70 EUR", "88.70 EUR", "0.00 EUR", "77.90 EUR", "45.60 EUR",
                            "27.30 EUR", "0.00 EUR", "15.80 EUR", "27.77 EUR", "166.60 EUR"}));
-    EXPECT_EQ(model->viewFiltersText(), QStringLiteral("Vue : Tous - Toute periode - Tous services"));
-    EXPECT_EQ(labels(model->quickStats(), "value"),
+    EXPECT_EQ(model->filters()->viewText(), QStringLiteral("Vue : Tous - Toute periode - Tous services"));
+    EXPECT_EQ(labels(*model->list()->quickStats(), "value"),
               (QStringList{"6 tickets", "77.90 EUR a encaisser", "3 regles", "3 non regles"}));
-    EXPECT_EQ(labels(model->cashHeaderChips()), (QStringList{"Sessions", "A encaisser", "Regles", "Non regles", "Couvert",
+    EXPECT_EQ(labels(*model->cash()->headerChips()), (QStringList{"Sessions", "A encaisser", "Regles", "Non regles", "Couvert",
                                                              "Encaisse reel", "Sur compte", "Total"}));
 }
 
 TEST_F(OrdersPageModelTest, ListGroupsByDayAndCardsShowTheSession)
 {
     auto model = openPage();
-    TicketsListModel &list = *model->tickets();
+    TicketsListModel &list = *model->list()->tickets();
     ASSERT_EQ(list.rowCount(), 6);
     QStringList headers;
     for (int row = 0; row < 6; ++row)
@@ -110,7 +108,7 @@ TEST_F(OrdersPageModelTest, ListGroupsByDayAndCardsShowTheSession)
     EXPECT_EQ(table4.value("dateTime").toString(), QStringLiteral("14/03 21:30"));
     EXPECT_TRUE(table4.value("matches").toString().isEmpty());
 
-    model->setSearchText(QStringLiteral("  CAFE "));
+    model->filters()->setSearchText(QStringLiteral("  CAFE "));
     ASSERT_EQ(list.rowCount(), 1);
     EXPECT_EQ(card(*model, 0).value("matches").toString(),
               QStringLiteral("Correspondance article : 2 x Tiramisu (sans cafe)"));
@@ -118,69 +116,67 @@ TEST_F(OrdersPageModelTest, ListGroupsByDayAndCardsShowTheSession)
 
 TEST_F(OrdersPageModelTest, FiltersButtonChipsAndEmptyTexts)
 {
-    auto model = openPage(1280, 720);
-    EXPECT_EQ(model->filtersButtonLabel(), QStringLiteral("Filtres"));
-    model->setFilter(2);
-    model->setPeriodFilter(2);
-    model->setServiceFilter(2);
-    EXPECT_EQ(model->filtersButtonLabel(), QStringLiteral("Filtres (3)"));
-    EXPECT_TRUE(model->typeChips()[2].toMap().value("selected").toBool());
-    EXPECT_EQ(labels(model->periodChips()), (QStringList{"Toute periode", "Aujourd hui", "7 jours", "30 jours"}));
-    EXPECT_EQ(model->filteredCount(), 1);
+    auto model = openPage(true);
+    EXPECT_EQ(model->filters()->buttonLabel(), QStringLiteral("Filtres"));
+    model->filters()->setFilter(2);
+    model->filters()->setPeriodFilter(2);
+    model->filters()->setServiceFilter(2);
+    EXPECT_EQ(model->filters()->buttonLabel(), QStringLiteral("Filtres (3)"));
+    EXPECT_EQ(labels(*model->filters()->typeChips(), "selected"), (QStringList{"false", "false", "true", "false", "false", "false"}));
+    EXPECT_EQ(labels(*model->filters()->periodChips()), (QStringList{"Toute periode", "Aujourd hui", "7 jours", "30 jours"}));
+    EXPECT_EQ(model->list()->count(), 1);
 
-    model->setMinAmountText(QStringLiteral("100"));
-    EXPECT_EQ(model->emptyText(), QStringLiteral("Aucune session ne correspond a la recherche ou au filtre."));
+    model->filters()->setMinAmountText(QStringLiteral("100"));
+    EXPECT_EQ(model->list()->emptyText(), QStringLiteral("Aucune session ne correspond a la recherche ou au filtre."));
     // A bound that is not a finite number leaves the last one in place.
-    model->setMinAmountText(QStringLiteral("NaN"));
-    EXPECT_EQ(model->filteredCount(), 0);
-    EXPECT_EQ(model->minAmountText(), QStringLiteral("NaN"));
+    model->filters()->setMinAmountText(QStringLiteral("NaN"));
+    EXPECT_EQ(model->list()->count(), 0);
+    EXPECT_EQ(model->filters()->minAmountText(), QStringLiteral("NaN"));
 
-    QSignalSpy texts(model.get(), &OrdersPageModel::filterTextsChanged);
-    model->resetFilters();
+    QSignalSpy texts(model->filters(), &workspace::TicketFilters::textsChanged);
+    model->filters()->reset();
     EXPECT_GE(texts.count(), 1);
-    EXPECT_EQ(model->minAmountText(), QString());
-    EXPECT_EQ(model->filtersButtonLabel(), QStringLiteral("Filtres"));
-    EXPECT_EQ(model->filteredCount(), 6);
+    EXPECT_EQ(model->filters()->minAmountText(), QString());
+    EXPECT_EQ(model->filters()->buttonLabel(), QStringLiteral("Filtres"));
+    EXPECT_EQ(model->list()->count(), 6);
 
     fixture.container.overrideWithValue(orders::recentClosedRoomTablesProvider, {});
-    EXPECT_TRUE(waitUntil([&] { return model->filteredCount() == 0; }));
-    EXPECT_EQ(model->emptyText(), QStringLiteral("Aucune session encaissee pour le moment."));
+    EXPECT_TRUE(waitUntil([&] { return model->list()->count() == 0; }));
+    EXPECT_EQ(model->list()->emptyText(), QStringLiteral("Aucune session encaissee pour le moment."));
 }
 
 TEST_F(OrdersPageModelTest, CashSectionsInBothLayouts)
 {
-    auto model = openPage(1280, 720);
-    EXPECT_EQ(labels(model->unpaidRows(), "id"), (QStringList{"table_4b", "table_7", "table_1"}));
-    EXPECT_EQ(model->unpaidSubtitle(), QStringLiteral("3 ticket(s) en attente."));
-    EXPECT_EQ(model->paidSubtitle(), QStringLiteral("Couvert: 88.70 EUR"));
-    EXPECT_EQ(model->cashTotals().last(), QStringLiteral("Tickets: 6"));
-    const QVariantMap first = model->unpaidRows().first().toMap();
-    EXPECT_EQ(first.value("amount").toString(), QStringLiteral("44.00 EUR"));
-    EXPECT_EQ(first.value("date").toString(), QStringLiteral("14/03 21:00"));
+    auto model = openPage(true);
+    EXPECT_EQ(labels(*model->cash()->unpaidRows(), "id"), (QStringList{"table_4b", "table_7", "table_1"}));
+    EXPECT_EQ(model->cash()->unpaidSubtitle(), QStringLiteral("3 ticket(s) en attente."));
+    EXPECT_EQ(model->cash()->paidSubtitle(), QStringLiteral("Couvert: 88.70 EUR"));
+    EXPECT_EQ(model->cash()->totals().last(), QStringLiteral("Tickets: 6"));
+    EXPECT_EQ(labels(*model->cash()->unpaidRows(), "amount").first(), QStringLiteral("44.00 EUR"));
+    EXPECT_EQ(labels(*model->cash()->unpaidRows(), "date").first(), QStringLiteral("14/03 21:00"));
 
-    model->setWindowWidth(1600);
-    model->setWindowHeight(1200);
-    EXPECT_EQ(model->unpaidSubtitle(), QStringLiteral("3 ticket(s) non regles a encaisser."));
+    model->setCompact(false);
+    EXPECT_EQ(model->cash()->unpaidSubtitle(), QStringLiteral("3 ticket(s) non regles a encaisser."));
 
-    model->setFilter(4); // paid only
-    EXPECT_EQ(model->unpaidSubtitle(), QStringLiteral("Aucun ticket non regle."));
-    EXPECT_TRUE(model->unpaidRows().isEmpty());
+    model->filters()->setFilter(4); // paid only
+    EXPECT_EQ(model->cash()->unpaidSubtitle(), QStringLiteral("Aucun ticket non regle."));
+    EXPECT_EQ(model->cash()->unpaidRows()->rowCount(), 0);
 }
 
 TEST_F(OrdersPageModelTest, OpeningFromTheCashWorkspaceAsksForTheSheetOnlyWhenCompact)
 {
-    auto model = openPage(1280, 720, 900);
+    auto model = openPage(true, false);
     model->setWorkspace(0);
     EXPECT_EQ(model->workspace(), 0);
     QSignalSpy sheets(model.get(), &OrdersPageModel::detailSheetRequested);
-    model->openTicketFromCash(QStringLiteral("table_7"));
+    model->cash()->openTicket(QStringLiteral("table_7"));
     EXPECT_EQ(model->workspace(), 1);
-    EXPECT_EQ(model->selectedId(), QStringLiteral("table_7"));
+    EXPECT_EQ(model->detail()->selectedId(), QStringLiteral("table_7"));
     ASSERT_TRUE(waitUntil([&] { return sheets.count() == 1; }));
     EXPECT_EQ(sheets.first().first().toString(), QStringLiteral("table_7"));
 
     // A card tapped without a side panel opens the sheet at once.
-    model->select(QStringLiteral("table_1"));
+    model->detail()->select(QStringLiteral("table_1"));
     EXPECT_EQ(sheets.count(), 2);
 }
 
@@ -188,9 +184,9 @@ TEST_F(OrdersPageModelTest, SidePanelShowsTheSelectedSession)
 {
     fixture.turnDrawerAndDiscountsOn();
     auto model = openPage();
-    EXPECT_EQ(model->selectedId(), QStringLiteral("table_4"));
-    model->select(QStringLiteral("table_4b"));
-    const QVariantMap detail = model->detail();
+    EXPECT_EQ(model->detail()->selectedId(), QStringLiteral("table_4"));
+    model->detail()->select(QStringLiteral("table_4b"));
+    const QVariantMap detail = model->detail()->shown();
     EXPECT_TRUE(detail.value("title").toString().contains(QStringLiteral("B")));
     EXPECT_EQ(detail.value("mainChips").toStringList(),
               (QStringList{"1 ligne(s)", "44.00 EUR", "-4.00 EUR", "Non regle"}));
@@ -214,12 +210,12 @@ TEST_F(OrdersPageModelTest, SidePanelShowsTheSelectedSession)
         chipsEnabled.append(chip.toMap().value("enabled").toBool());
     EXPECT_EQ(chipsEnabled, (QList<bool>{true, true, false, false}));
 
-    model->setPreviewMode(1);
-    EXPECT_EQ(model->detail().value("previewTitle").toString(), QStringLiteral("Apercu Cuisine"));
-    EXPECT_EQ(model->detailFor(QStringLiteral("table_2"), 0).value("previewTitle").toString(),
+    model->detail()->setPreviewMode(1);
+    EXPECT_EQ(model->detail()->shown().value("previewTitle").toString(), QStringLiteral("Apercu Cuisine"));
+    EXPECT_EQ(model->detail()->detailFor(QStringLiteral("table_2"), 0).value("previewTitle").toString(),
               QStringLiteral("Apercu Bar"));
     // A paid session without any job: no print sections, "Non regle" in place of "Encaisser".
-    const QVariantMap paid = model->detailFor(QStringLiteral("table_2"), 2);
+    const QVariantMap paid = model->detail()->detailFor(QStringLiteral("table_2"), 2);
     EXPECT_FALSE(paid.value("hasJobs").toBool());
     EXPECT_TRUE(labels(paid.value("controls").toList()).contains(QStringLiteral("Non regle")));
     EXPECT_FALSE(labels(paid.value("controls").toList()).contains(QStringLiteral("Remise")));
@@ -239,8 +235,8 @@ TEST_F(OrdersPageModelTest, DiscountTextsThatAreNotFiniteNumbersAreRefused)
     };
     for (const auto &c : cases) {
         const QString text = QString::fromLatin1(c.text);
-        const QString refusal = c.percent ? model->applyDiscountPercentText(QStringLiteral("table_4b"), text)
-                                          : model->applyDiscountAmountText(QStringLiteral("table_4b"), text);
+        const QString refusal = c.percent ? model->detail()->applyDiscountPercentText(QStringLiteral("table_4b"), text)
+                                          : model->detail()->applyDiscountAmountText(QStringLiteral("table_4b"), text);
         EXPECT_EQ(refusal, QString::fromLatin1(c.refusal)) << c.text;
     }
 }
@@ -257,30 +253,32 @@ TEST_F(OrdersPageModelTest, FiguresWaitForTheWholeListWhoseRowsAddBelowTheFirstO
         return state::Stream<QList<RoomTableState>>(
             [](state::StreamSink<QList<RoomTableState>>) { return docdb::ListenerRegistration(); });
     });
-    auto model = openPage(1280, 720);
-    ASSERT_EQ(model->tickets()->rowCount(), 2);
-    EXPECT_FALSE(model->listComplete());
-    EXPECT_FALSE(model->exportEnabled());
-    EXPECT_EQ(model->ticketsButtonLabel(), QStringLiteral("Tickets (\u2026)"));
-    EXPECT_EQ(model->toCollectLabel(), QStringLiteral("A encaisser: \u2026"));
-    for (const QVariantList &figures : {model->summaryMetrics(), model->quickStats(), model->cashHeaderChips()})
-        EXPECT_EQ(labels(figures, "value"), QStringList(figures.size(), QStringLiteral("\u2026")));
-    EXPECT_EQ(model->cashTotals().first(), QStringLiteral("A encaisser: \u2026"));
-    EXPECT_EQ(model->cashTotals().last(), QStringLiteral("Tickets: \u2026"));
-    EXPECT_TRUE(model->unpaidRows().isEmpty());
-    EXPECT_EQ(model->unpaidSubtitle(), QStringLiteral("Chargement des tickets..."));
+    auto model = openPage(true);
+    ASSERT_EQ(model->list()->tickets()->rowCount(), 2);
+    EXPECT_FALSE(model->list()->complete());
+    EXPECT_FALSE(model->list()->exportEnabled());
+    EXPECT_EQ(model->list()->buttonLabel(), QStringLiteral("Tickets (\u2026)"));
+    EXPECT_EQ(model->cash()->toCollectLabel(), QStringLiteral("A encaisser: \u2026"));
+    for (const kit::MapRowsModel *figures : {model->list()->summaryMetrics(), model->list()->quickStats(), model->cash()->headerChips()})
+        EXPECT_EQ(labels(*figures, "value"), QStringList(figures->rowCount(), QStringLiteral("\u2026")));
+    EXPECT_EQ(model->cash()->totals().first(), QStringLiteral("A encaisser: \u2026"));
+    EXPECT_EQ(model->cash()->totals().last(), QStringLiteral("Tickets: \u2026"));
+    EXPECT_EQ(model->cash()->unpaidRows()->rowCount(), 0);
+    EXPECT_EQ(model->cash()->unpaidSubtitle(), QStringLiteral("Chargement des tickets..."));
 
-    QSignalSpy resets(model->tickets(), &QAbstractItemModel::modelReset);
-    QSignalSpy inserted(model->tickets(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(model->list()->tickets(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model->list()->tickets(), &QAbstractItemModel::rowsInserted);
     fixture.container.overrideWithValue(orders::recentClosedRoomTablesProvider, whole);
-    ASSERT_TRUE(waitUntil([&] { return model->listComplete(); }));
-    EXPECT_EQ(model->tickets()->rowCount(), whole.size());
+    ASSERT_TRUE(waitUntil([&] { return model->list()->complete(); }));
+    EXPECT_EQ(model->list()->tickets()->rowCount(), whole.size());
     EXPECT_EQ(resets.count(), 0);
+    // The figures' rows stay; only their values change.
+    EXPECT_EQ(labels(*model->list()->summaryMetrics(), "value").first(), QStringLiteral("6"));
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.first().at(1).toInt(), 2);
-    EXPECT_TRUE(model->exportEnabled());
-    EXPECT_EQ(model->cashTotals().last(), QStringLiteral("Tickets: 6"));
-    EXPECT_EQ(model->ticketsButtonLabel(), QStringLiteral("Tickets (6)"));
+    EXPECT_TRUE(model->list()->exportEnabled());
+    EXPECT_EQ(model->cash()->totals().last(), QStringLiteral("Tickets: 6"));
+    EXPECT_EQ(model->list()->buttonLabel(), QStringLiteral("Tickets (6)"));
 }
 
 } // namespace

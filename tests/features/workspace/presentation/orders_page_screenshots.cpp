@@ -36,8 +36,8 @@ int main(int argc, char **argv)
         {"orders_cash_1280x720.png", 1280, 720, "page.model.setWorkspace(0)"},
         {"orders_list_1280x720.png", 1280, 720, ""},
         {"orders_detail_sheet_1280x720.png", 1280, 720, "page.model.detailSheetRequested('table_4b')"},
-        {"orders_list_side_panel_1600x1200.png", 1600, 1200, "page.model.select('table_4b')"},
-        {"ticket_detail_panel_1280x720.png", 1280, 720, "page.model.select('table_4b')"},
+        {"orders_list_side_panel_1600x1200.png", 1600, 1200, "page.model.detail.select('table_4b')"},
+        {"ticket_detail_panel_1280x720.png", 1280, 720, "page.model.detail.select('table_4b')"},
     };
     bool ok = true;
     for (const auto &shot : shots) {

@@ -21,8 +21,8 @@ Item {
             const page = createTemporaryObject(pageComponent, root, { scope: scope })
             verify(page !== null)
             // The layout follows the window; the test window keeps its first size.
-            page.model.windowWidth = w
-            page.model.windowHeight = h
+            page.windowWidth = w
+            page.windowHeight = h
             tryVerify(() => page.model.ready)
             return page
         }
@@ -69,6 +69,31 @@ Item {
                     return found
             }
             return null
+        }
+
+        function test_layoutRule_data() {
+            return [[1280, 720, true], [1100, 1000, true], [699, 2000, true], [1250, 1000, false], [1100, 1200, false],
+                    [1600, 1200, false], [1199, 1149, true], [1200, 900, false]].map(
+                        c => ({ tag: c[0] + " x " + c[1], width: c[0], height: c[1], compact: c[2] }))
+        }
+
+        // Phones, tablets and short windows get the compact page.
+        function test_layoutRule(data) {
+            const page = openPage(sampleScope, 1600, 1200)
+            page.windowWidth = data.width
+            page.windowHeight = data.height
+            compare(page.model.compact, data.compact)
+        }
+
+        // The side panel from a body of 980 px (the page's margins are 12 px).
+        function test_sidePanelFromABodyOf980() {
+            const page = openPage(sampleScope, 1004, 1200)
+            tryVerify(() => page.model.sidePanel)
+            verify(find(page, "sideDetailPanel").visible)
+            root.width = 1003
+            tryVerify(() => !page.model.sidePanel)
+            verify(!find(page, "sideDetailPanel").visible)
+            root.width = 1600
         }
 
         function test_wideTicketsWorkspaceWithSidePanel() {
@@ -207,7 +232,7 @@ Item {
                 } else {
                     const discount = find(sheet.contentItem, "discountSheet")
                     verify(discount, "the discount sheet")
-                    find(sheet.contentItem, "detailSheetPanel").run("openDiscount")
+                    find(sheet.contentItem, "detailSheetPanel").run(TicketKinds.OpenDiscount)
                     tryVerify(() => discount.opened)
                     verify(testEvents.settle(discount.contentItem))
                     faults = Rows.popupFaults(discount, root)
