@@ -23,7 +23,11 @@ Page {
         role: rolePage.role
         title: rolePage.pageTitle
         scope: rolePage.scope
-        onDiscoveredPrintersReady: discoveredSheet.open()
+    }
+
+    Connections {
+        target: form.discovery
+        function onPrintersReady() { discoveredSheet.open() }
     }
 
     header: PrinterPageHeader {
@@ -34,8 +38,8 @@ Page {
     DiscoveredPrintersSheet {
         id: discoveredSheet
         parent: Overlay.overlay
-        devices: form.discoveredPrinters
-        onAnswered: index => form.chooseDiscoveredPrinter(index)
+        devices: form.discovery.printers
+        onAnswered: index => form.discovery.choose(index)
     }
 
     BusyIndicator {
@@ -72,35 +76,35 @@ Page {
                         objectName: "lanSegment"
                         Layout.fillWidth: true
                         checkable: true
-                        checked: !form.embedded
+                        checked: !form.connection.embedded
                         text: "\uD83D\uDCF6  Reseau local"
-                        onClicked: form.embedded = false
+                        onClicked: form.connection.embedded = false
                     }
                     Button {
                         objectName: "embeddedSegment"
                         Layout.fillWidth: true
                         checkable: true
-                        checked: form.embedded
+                        checked: form.connection.embedded
                         text: "\uD83D\uDCF1  Imprimante integree"
-                        onClicked: form.embedded = true
+                        onClicked: form.connection.embedded = true
                     }
                 }
 
                 SettingsEntryTile {
                     objectName: "lanScanEntry"
-                    enabled: !form.embedded
-                    glyph: form.scanning ? "\u231B" : "\uD83D\uDD0D"
+                    enabled: !form.connection.embedded
+                    glyph: form.discovery.scanning ? "\u231B" : "\uD83D\uDD0D"
                     title: "Recherche automatique LAN"
                     subtitle: "Scanne le reseau local pour detecter les imprimantes reseau compatibles."
-                    onClicked: form.scanLan()
+                    onClicked: form.discovery.scanLan()
                 }
                 SettingsEntryTile {
                     objectName: "embeddedDetectionEntry"
-                    enabled: !form.detecting
-                    glyph: form.detecting ? "\u231B" : "\uD83D\uDCF1"
+                    enabled: !form.discovery.detecting
+                    glyph: form.discovery.detecting ? "\u231B" : "\uD83D\uDCF1"
                     title: "Recherche imprimante integree de cet appareil"
-                    subtitle: form.embeddedDetectionSubtitle
-                    onClicked: form.detectEmbedded()
+                    subtitle: form.discovery.embeddedSubtitle
+                    onClicked: form.discovery.detectEmbedded()
                 }
 
                 Label { text: "Nom personnalise"; color: AppTheme.light.text }
@@ -108,26 +112,26 @@ Page {
                     objectName: "nameField"
                     Layout.fillWidth: true
                     placeholderText: "Exemple : Cuisine principale"
-                    text: form.name
-                    onTextEdited: form.name = text
+                    text: form.connection.name
+                    onTextEdited: form.connection.name = text
                 }
 
                 Label { text: "Largeur papier"; color: AppTheme.light.text }
                 RowLayout {
                     RadioButton {
                         text: "58 mm"
-                        checked: form.paperWidthIndex === 0
-                        onClicked: form.paperWidthIndex = 0
+                        checked: form.connection.paperWidthIndex === 0
+                        onClicked: form.connection.paperWidthIndex = 0
                     }
                     RadioButton {
                         text: "80 mm"
-                        checked: form.paperWidthIndex === 1
-                        onClicked: form.paperWidthIndex = 1
+                        checked: form.connection.paperWidthIndex === 1
+                        onClicked: form.connection.paperWidthIndex = 1
                     }
                 }
 
                 ColumnLayout {
-                    visible: !form.embedded
+                    visible: !form.connection.embedded
                     Layout.fillWidth: true
                     Label { text: "Adresse IP"; color: AppTheme.light.text }
                     TextField {
@@ -135,8 +139,8 @@ Page {
                         Layout.fillWidth: true
                         placeholderText: "Exemple : 192.168.1.50"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
-                        text: form.ip
-                        onTextEdited: form.ip = text
+                        text: form.connection.ip
+                        onTextEdited: form.connection.ip = text
                     }
                     Label { text: "Port"; color: AppTheme.light.text }
                     TextField {
@@ -144,15 +148,15 @@ Page {
                         Layout.fillWidth: true
                         placeholderText: "9100"
                         inputMethodHints: Qt.ImhDigitsOnly
-                        text: form.portText
-                        onTextEdited: form.portText = text
+                        text: form.connection.portText
+                        onTextEdited: form.connection.portText = text
                     }
                 }
                 Label {
-                    visible: form.embedded
+                    visible: form.connection.embedded
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    text: form.embeddedDescription
+                    text: form.discovery.embeddedDescription
                     color: AppTheme.light.text
                 }
 
@@ -168,7 +172,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 8
                     ActionButton {
-                        label: form.embedded ? "Tester l'hote" : "Tester la connexion"
+                        label: form.connection.embedded ? "Tester l'hote" : "Tester la connexion"
                         glyph: "\uD83D\uDD0C"
                         busy: form.testing
                         onClicked: form.testConnection()
@@ -201,7 +205,7 @@ Page {
                         Layout.fillWidth: true
                         Label { text: "Peripheriques attaches - Buzzer RJ11"; font.bold: true; color: AppTheme.light.text }
                         Label {
-                            text: form.buzzerSummary
+                            text: form.buzzer.summary
                             color: AppTheme.light.secondaryText
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
@@ -209,27 +213,27 @@ Page {
                     }
                     Switch {
                         objectName: "buzzerSwitch"
-                        checked: form.buzzerEnabled
-                        onToggled: form.buzzerEnabled = checked
+                        checked: form.buzzer.enabled
+                        onToggled: form.buzzer.enabled = checked
                     }
                 }
 
                 ColumnLayout {
-                    visible: form.buzzerEnabled
+                    visible: form.buzzer.enabled
                     Layout.fillWidth: true
                     Label { text: "Repetitions"; color: AppTheme.light.text }
                     ComboBox {
                         Layout.fillWidth: true
-                        model: form.repeatLabels
-                        currentIndex: form.buzzerRepeatCount - 1
-                        onActivated: index => form.buzzerRepeatCount = index + 1
+                        model: form.buzzer.repeatLabels
+                        currentIndex: form.buzzer.repeatCount - 1
+                        onActivated: index => form.buzzer.repeatCount = index + 1
                     }
                     Label { text: "Broche RJ11 buzzer"; color: AppTheme.light.text }
                     ComboBox {
                         Layout.fillWidth: true
-                        model: form.pinLabels
-                        currentIndex: form.buzzerPinIndex
-                        onActivated: index => form.buzzerPinIndex = index
+                        model: form.buzzer.pinLabels
+                        currentIndex: form.buzzer.pinIndex
+                        onActivated: index => form.buzzer.pinIndex = index
                     }
                     ActionButton {
                         label: "Tester buzzer"
@@ -237,21 +241,21 @@ Page {
                         busy: form.testingBuzzer
                         onClicked: form.testBuzzer()
                     }
-                    Label { text: "Duree impulsion : " + form.pulseDurationMs + " ms"; color: AppTheme.light.text }
+                    Label { text: "Duree impulsion : " + form.buzzer.pulseDurationMs + " ms"; color: AppTheme.light.text }
                     Slider {
                         Layout.fillWidth: true
                         from: 50; to: 500; stepSize: 50; snapMode: Slider.SnapAlways
-                        value: form.pulseDurationMs
-                        onMoved: form.setPulseDuration(value)
+                        value: form.buzzer.pulseDurationMs
+                        onMoved: form.buzzer.setPulseDuration(value)
                         ToolTip.visible: pressed
                         ToolTip.text: Math.round(value) + " ms"
                     }
-                    Label { text: "Pause entre impulsions : " + form.pauseBetweenPulsesMs + " ms"; color: AppTheme.light.text }
+                    Label { text: "Pause entre impulsions : " + form.buzzer.pauseBetweenPulsesMs + " ms"; color: AppTheme.light.text }
                     Slider {
                         Layout.fillWidth: true
                         from: 50; to: 500; stepSize: 50; snapMode: Slider.SnapAlways
-                        value: form.pauseBetweenPulsesMs
-                        onMoved: form.setPauseBetweenPulses(value)
+                        value: form.buzzer.pauseBetweenPulsesMs
+                        onMoved: form.buzzer.setPauseBetweenPulses(value)
                         ToolTip.visible: pressed
                         ToolTip.text: Math.round(value) + " ms"
                     }

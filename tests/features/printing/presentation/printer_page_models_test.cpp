@@ -172,7 +172,7 @@ protected:
 TEST_F(PrinterPageModelsTest, RolePageValidatesEachActionWithItsOwnMessages)
 {
     auto page = rolePage("cuisine", "Imprimante Cuisine");
-    page->setIp(QStringLiteral("  "));
+    page->connection()->setIp(QStringLiteral("  "));
     page->save();
     page->testConnection();
     page->printTest();
@@ -181,9 +181,9 @@ TEST_F(PrinterPageModelsTest, RolePageValidatesEachActionWithItsOwnMessages)
     page->testBuzzer();
     EXPECT_EQ(messages().last(), "Activez d'abord le buzzer RJ11 dans cette configuration.");
 
-    page->setIp(QStringLiteral("192.168.1.70"));
+    page->connection()->setIp(QStringLiteral("192.168.1.70"));
     for (const QString port : {"0", "70000", "abc"}) {
-        page->setPortText(port);
+        page->connection()->setPortText(port);
         page->save();
         EXPECT_EQ(messages().last(), "Veuillez saisir un port valide.") << port.toStdString();
     }
@@ -199,8 +199,8 @@ TEST_F(PrinterPageModelsTest, RolePageDrivesTheControllerAgainstALocalPrinter)
     auto page = rolePage("cuisine", "Imprimante Cuisine");
     EXPECT_FALSE(page->canDisable());
     EXPECT_EQ(page->currentConfigurationText(), "");
-    page->setIp(printer.ip());
-    page->setPortText(QString::number(printer.port()));
+    page->connection()->setIp(printer.ip());
+    page->connection()->setPortText(QString::number(printer.port()));
 
     page->testConnection();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Connexion reussie vers 127.0.0.1:%1").arg(printer.port())));
@@ -213,7 +213,7 @@ TEST_F(PrinterPageModelsTest, RolePageDrivesTheControllerAgainstALocalPrinter)
                     .listing()
                     .contains(QStringLiteral("TEXT \"NOM IMPRIMANTE : IMPRIMANTE CUISINE\"")));
 
-    page->setBuzzerEnabled(true);
+    page->buzzer()->setEnabled(true);
     page->testBuzzer();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Signal buzzer envoye vers 127.0.0.1:%1.").arg(printer.port())));
     ASSERT_TRUE(printer.waitForPayloads(3));
@@ -229,15 +229,15 @@ TEST_F(PrinterPageModelsTest, RolePageDrivesTheControllerAgainstALocalPrinter)
 TEST_F(PrinterPageModelsTest, FormIsLoadedOnceAndKeepsWhatTheUserTyped)
 {
     auto page = rolePage("caisse", "Imprimante Caisse");
-    EXPECT_EQ(page->ip(), "192.168.1.50");
-    EXPECT_TRUE(page->buzzerEnabled());
-    page->setName(QStringLiteral("Caisse du bas"));
+    EXPECT_EQ(page->connection()->ip(), "192.168.1.50");
+    EXPECT_TRUE(page->buzzer()->enabled());
+    page->connection()->setName(QStringLiteral("Caisse du bas"));
 
     auto repository = pages.manager.read(printerSettingsRepositoryProvider);
     testsupport::runTask(repository->saveRoleConfig(network("192.168.1.99", 9100, "Autre"), PrinterRole::caisse));
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->currentConfigurationText().contains("192.168.1.99"); }, 5000));
-    EXPECT_EQ(page->ip(), "192.168.1.50");
-    EXPECT_EQ(page->name(), "Caisse du bas");
+    EXPECT_EQ(page->connection()->ip(), "192.168.1.50");
+    EXPECT_EQ(page->connection()->name(), "Caisse du bas");
 }
 
 TEST_F(PrinterPageModelsTest, ChoosingAScannedPrinterFillsTheAddressAndOnlyABlankName)
@@ -257,32 +257,35 @@ TEST_F(PrinterPageModelsTest, ChoosingAScannedPrinterFillsTheAddressAndOnlyABlan
             });
     });
     auto page = rolePage("bar", "Imprimante Bar");
-    page->setName(QString());
-    QSignalSpy ready(page.get(), &PrinterRoleSettingsPageModel::discoveredPrintersReady);
-    page->scanLan();
+    page->connection()->setName(QString());
+    QSignalSpy ready(page->discovery(), &printing::PrinterDiscovery::printersReady);
+    page->discovery()->scanLan();
     ASSERT_TRUE(ready.count() == 1 || ready.wait(20000));
-    EXPECT_TRUE(page->property("scanning").toBool());
-    ASSERT_EQ(page->discoveredPrinters().size(), 1);
-    page->chooseDiscoveredPrinter(0);
-    EXPECT_FALSE(page->property("scanning").toBool());
-    EXPECT_EQ(page->ip(), "192.168.7.31");
-    EXPECT_EQ(page->portText(), "9100");
-    EXPECT_EQ(page->name(), "Imprimante LAN 192.168.7.31");
+    EXPECT_TRUE(page->discovery()->property("scanning").toBool());
+    ASSERT_EQ(page->discovery()->printers().size(), 1);
+    // The address field, bound to the connection part, hears of the choice made in the discovery part.
+    QSignalSpy connectionChanged(page->connection(), &printing::PrinterConnectionForm::changed);
+    page->discovery()->choose(0);
+    EXPECT_GE(connectionChanged.count(), 1);
+    EXPECT_FALSE(page->discovery()->property("scanning").toBool());
+    EXPECT_EQ(page->connection()->ip(), "192.168.7.31");
+    EXPECT_EQ(page->connection()->portText(), "9100");
+    EXPECT_EQ(page->connection()->name(), "Imprimante LAN 192.168.7.31");
     EXPECT_EQ(messages().last(), "Imprimante detectee : 192.168.7.31:9100");
 
-    page->setName(QStringLiteral("Comptoir"));
-    page->scanLan();
+    page->connection()->setName(QStringLiteral("Comptoir"));
+    page->discovery()->scanLan();
     ASSERT_TRUE(ready.count() == 2 || ready.wait(20000));
-    page->chooseDiscoveredPrinter(0);
-    EXPECT_EQ(page->name(), "Comptoir");
+    page->discovery()->choose(0);
+    EXPECT_EQ(page->connection()->name(), "Comptoir");
 }
 
 TEST_F(PrinterPageModelsTest, EmbeddedDetectionFindsNothingOnThisSystem)
 {
     auto page = rolePage("bar", "Imprimante Bar");
-    page->detectEmbedded();
+    page->discovery()->detectEmbedded();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Aucune imprimante integree detectee sur cet appareil.")));
-    EXPECT_FALSE(page->property("detecting").toBool());
+    EXPECT_FALSE(page->discovery()->property("detecting").toBool());
 }
 
 TEST_F(PrinterPageModelsTest, DevicesPageSummariesAndLayoutDraft)
