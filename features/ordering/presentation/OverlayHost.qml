@@ -60,6 +60,6 @@ Item {
     Component { id: continueComponent; ConfirmDialog { rejectText: "Annuler"; acceptText: "Continuer" } }
     Component {
         id: confirmComponent
-        ConfirmDialog { rejectText: "Annuler"; acceptText: "Ajouter"; rejectValue: "stay"; acceptValue: "add" }
+        ConfirmDialog { rejectText: "Annuler"; acceptText: "Ajouter" }
     }
 }

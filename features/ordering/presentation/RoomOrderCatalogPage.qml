@@ -43,22 +43,22 @@ Page {
     }
 
     header: OrderPageHeader {
-        visible: pickerModel.pageState !== "loading"
+        visible: pickerModel.pageState !== OrderKinds.PickerLoading
         title: pickerModel.appBarTitle
         onBack: catalogPage.back()
     }
 
-    BusyIndicator { anchors.centerIn: parent; visible: pickerModel.pageState === "loading" }
+    BusyIndicator { anchors.centerIn: parent; visible: pickerModel.pageState === OrderKinds.PickerLoading }
     Label {
         anchors.centerIn: parent
-        visible: pickerModel.pageState === "message"
+        visible: pickerModel.pageState === OrderKinds.PickerMessage
         text: pickerModel.pageMessage
     }
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
-        visible: pickerModel.pageState === "browsing" || pickerModel.pageState === "searching"
+        visible: pickerModel.pageState === OrderKinds.PickerBrowsing || pickerModel.pageState === OrderKinds.PickerSearching
         spacing: 8
 
         RowLayout {
@@ -87,7 +87,7 @@ Page {
             }
         }
         RowLayout {
-            visible: pickerModel.pageState === "searching"
+            visible: pickerModel.pageState === OrderKinds.PickerSearching
             Label { text: "Recherche globale"; font.pixelSize: AppTheme.light.bodySmall; Layout.fillWidth: true }
             Button { flat: true; text: "\u2190 Retour"; onClicked: pickerModel.search.clear() }
         }
@@ -106,7 +106,7 @@ Page {
             }
         }
         ListView {
-            visible: pickerModel.pageState === "browsing"
+            visible: pickerModel.pageState === OrderKinds.PickerBrowsing
             Layout.fillWidth: true
             Layout.preferredHeight: 52
             orientation: ListView.Horizontal
@@ -125,27 +125,27 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator { anchors.centerIn: parent; visible: pickerModel.bodyState === "loading" }
+            BusyIndicator { anchors.centerIn: parent; visible: pickerModel.bodyState === OrderKinds.BodyLoading }
             Label {
                 anchors.centerIn: parent
-                visible: pickerModel.bodyState === "message"
+                visible: pickerModel.bodyState === OrderKinds.BodyMessage
                 text: pickerModel.bodyMessage
             }
             ListView {
                 id: cardList
                 anchors.fill: parent
-                visible: pickerModel.bodyState === "list"
+                visible: pickerModel.bodyState === OrderKinds.BodyList
                 clip: true
                 spacing: 10
                 model: pickerModel.cards
                 header: Item {
                     width: cardList.width
-                    height: pickerModel.pageState === "browsing" && recentStrip.visible ? recentStrip.implicitHeight + 10 : 0
+                    height: pickerModel.pageState === OrderKinds.PickerBrowsing && recentStrip.visible ? recentStrip.implicitHeight + 10 : 0
                     QuickAccessStrip {
                         id: recentStrip
                         width: parent.width
                         model: pickerModel
-                        visible: pickerModel.pageState === "browsing" && pickerModel.recentCards.length > 0
+                        visible: pickerModel.pageState === OrderKinds.PickerBrowsing && pickerModel.recentCards.length > 0
                     }
                 }
                 delegate: CatalogEntryCard {

@@ -176,8 +176,7 @@ QCoro::Task<PendingSelectionExitChoice> CatalogSelection::confirmPendingSelectio
     properties.insert(QStringLiteral("text"), text);
     const auto overlayKind = OrderKinds::Overlay::ConfirmExit;
     const auto answer = co_await m_page.m_overlays->ask(overlayKind, properties);
-    co_return answer && answer->toString() == QLatin1String("add") ? PendingSelectionExitChoice::add
-                                                                   : PendingSelectionExitChoice::stay;
+    co_return answer && answer->toBool() ? PendingSelectionExitChoice::add : PendingSelectionExitChoice::stay;
 }
 
 std::optional<catalog::CatalogRules> CatalogSelection::loadedRules() const

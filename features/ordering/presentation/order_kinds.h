@@ -61,6 +61,24 @@ enum class SessionAction {
 };
 Q_ENUM_NS(SessionAction)
 
+// What the article picker shows: the catalogue loading, a message in place of it
+// ("Catalogue" in the app bar), a category's articles or the search results.
+enum class PickerState {
+    PickerLoading,
+    PickerMessage,
+    PickerBrowsing,
+    PickerSearching,
+};
+Q_ENUM_NS(PickerState)
+
+// What the picker's body shows, for the category or the search.
+enum class PickerBody {
+    BodyLoading,
+    BodyMessage,
+    BodyList,
+};
+Q_ENUM_NS(PickerBody)
+
 } // namespace OrderKinds
 
 } // namespace orders

@@ -65,7 +65,7 @@ void RoomOrderCatalogPageModel::setTakeaway(bool takeaway)
 
 QString RoomOrderCatalogPageModel::appBarTitle() const
 {
-    if (m_pageState == QLatin1String("message"))
+    if (m_pageState == OrderKinds::PickerState::PickerMessage)
         return QStringLiteral("Catalogue");
     return m_title.isEmpty() ? QStringLiteral("Ajouter • ") + m_tableLabel : m_title;
 }
@@ -103,12 +103,12 @@ void RoomOrderCatalogPageModel::rebuild()
     m_chips.clear();
     const auto categories = container()->read(catalog::catalogCategoriesStreamProvider);
     if (categories.isLoading()) {
-        m_pageState = QStringLiteral("loading");
+        m_pageState = OrderKinds::PickerState::PickerLoading;
         emit changed();
         return;
     }
     if (categories.hasError()) {
-        m_pageState = QStringLiteral("message");
+        m_pageState = OrderKinds::PickerState::PickerMessage;
         m_pageMessage = QStringLiteral("Erreur de chargement : ") + categories.errorText();
         emit changed();
         return;
@@ -118,7 +118,7 @@ void RoomOrderCatalogPageModel::rebuild()
     m_shown = shownCatalogCategories(categories.value(), rules ? *rules : catalog::CatalogRules::defaults, m_displayMode);
     m_displayMode = m_shown.displayMode;
     if (m_shown.categories.isEmpty()) {
-        m_pageState = QStringLiteral("message");
+        m_pageState = OrderKinds::PickerState::PickerMessage;
         m_pageMessage = QStringLiteral("Aucune catégorie active disponible.");
         emit changed();
         return;
@@ -131,20 +131,20 @@ void RoomOrderCatalogPageModel::rebuild()
                                    {QStringLiteral("selected"), category.id == m_selectedCategoryId}});
     m_search->sync(m_displayMode, m_shown.categories);
     if (m_search->query().isEmpty()) {
-        m_pageState = QStringLiteral("browsing");
+        m_pageState = OrderKinds::PickerState::PickerBrowsing;
         buildCategoryView();
     } else {
-        m_pageState = QStringLiteral("searching");
+        m_pageState = OrderKinds::PickerState::PickerSearching;
         if (m_search->running()) {
-            m_bodyState = QStringLiteral("loading");
+            m_bodyState = OrderKinds::PickerBody::BodyLoading;
         } else if (m_search->error()) {
-            m_bodyState = QStringLiteral("message");
+            m_bodyState = OrderKinds::PickerBody::BodyMessage;
             m_bodyMessage = QStringLiteral("Erreur de recherche : ") + *m_search->error();
         } else if (m_search->results().isEmpty()) {
-            m_bodyState = QStringLiteral("message");
+            m_bodyState = OrderKinds::PickerBody::BodyMessage;
             m_bodyMessage = QStringLiteral("Aucun résultat dans le catalogue.");
         } else {
-            m_bodyState = QStringLiteral("list");
+            m_bodyState = OrderKinds::PickerBody::BodyList;
             for (const auto &entry : m_search->results())
                 m_cardList.append(cardFor(entryRef(QStringLiteral("s"), entry), entry, true));
         }
@@ -157,21 +157,21 @@ void RoomOrderCatalogPageModel::buildCategoryView()
     followItemsOf(*m_selectedCategoryId);
     const auto items = container()->read(catalog::catalogItemsStreamProvider(*m_selectedCategoryId));
     if (items.isLoading()) {
-        m_bodyState = QStringLiteral("loading");
+        m_bodyState = OrderKinds::PickerBody::BodyLoading;
         return;
     }
     if (items.hasError()) {
-        m_bodyState = QStringLiteral("message");
+        m_bodyState = OrderKinds::PickerBody::BodyMessage;
         m_bodyMessage = QStringLiteral("Erreur de chargement : ") + items.errorText();
         return;
     }
     const auto visible = visibleCatalogItems(items.value());
     if (visible.isEmpty()) {
-        m_bodyState = QStringLiteral("message");
+        m_bodyState = OrderKinds::PickerBody::BodyMessage;
         m_bodyMessage = QStringLiteral("Aucun produit visible dans cette catégorie.");
         return;
     }
-    m_bodyState = QStringLiteral("list");
+    m_bodyState = OrderKinds::PickerBody::BodyList;
     const auto category = *std::find_if(m_shown.categories.begin(), m_shown.categories.end(),
                                         [&](const auto &c) { return c.id == *m_selectedCategoryId; });
     const auto recents = quickAccessEntries(container()->read(recentRoomCatalogEntriesProvider)->value(), pieceMode(),

@@ -29,16 +29,14 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString tableLabel READ tableLabel WRITE setTableLabel NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(bool takeaway READ takeaway WRITE setTakeaway NOTIFY changed)
-    // "loading", "message" (app bar "Catalogue" and a text), "browsing" or "searching".
-    Q_PROPERTY(QString pageState READ pageState NOTIFY changed)
+    Q_PROPERTY(orders::OrderKinds::PickerState pageState READ pageState NOTIFY changed)
     Q_PROPERTY(QString pageMessage READ pageMessage NOTIFY changed)
     Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
     Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
     Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
     // {id, name, selected}
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
-    // "loading", "message" or "list", for the category view or the search results.
-    Q_PROPERTY(QString bodyState READ bodyState NOTIFY changed)
+    Q_PROPERTY(orders::OrderKinds::PickerBody bodyState READ bodyState NOTIFY changed)
     Q_PROPERTY(QString bodyMessage READ bodyMessage NOTIFY changed)
     // Cards: {ref, name, subtitle, priceText, categoryName, quantity, fontSize, compactFontSize}
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
@@ -62,13 +60,13 @@ public:
     bool takeaway() const { return m_saleMode == RoomOrderSaleMode::takeaway; }
     void setTakeaway(bool takeaway);
 
-    QString pageState() const { return m_pageState; }
+    OrderKinds::PickerState pageState() const { return m_pageState; }
     QString pageMessage() const { return m_pageMessage; }
     QString appBarTitle() const;
     bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
     bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
     QVariantList categoryChips() const { return m_chips; }
-    QString bodyState() const { return m_bodyState; }
+    OrderKinds::PickerBody bodyState() const { return m_bodyState; }
     QString bodyMessage() const { return m_bodyMessage; }
     QVariantList cards() const { return m_cardList; }
     QVariantList recentCards() const { return m_recentList; }
@@ -114,9 +112,9 @@ private:
 
     QHash<QString, CatalogSearchEntry> m_entries;
 
-    QString m_pageState = QStringLiteral("loading");
+    OrderKinds::PickerState m_pageState = OrderKinds::PickerState::PickerLoading;
     QString m_pageMessage;
-    QString m_bodyState = QStringLiteral("loading");
+    OrderKinds::PickerBody m_bodyState = OrderKinds::PickerBody::BodyLoading;
     QString m_bodyMessage;
     QVariantList m_chips;
     QVariantList m_cardList;

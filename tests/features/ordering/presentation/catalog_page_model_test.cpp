@@ -43,7 +43,7 @@ protected:
         picker->setTableId(tableId);
         picker->setTableLabel("Table 1");
         picker->setScope(&scope);
-        ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list"; }));
+        ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyList; }));
     }
     QString refOf(const QString &name) const
     {
@@ -82,7 +82,7 @@ TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
     EXPECT_EQ(second.selectedCategoryId(), drinks.id);
 
     picker->setPieceMode(true);
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list" && cardNames().size() == 2; }));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyList && cardNames().size() == 2; }));
     EXPECT_EQ(picker->categoryChips().size(), 1);
     EXPECT_EQ(picker->cards().front().toMap().value("priceText").toString(), "2.50 EUR / piece");
 }
@@ -95,17 +95,17 @@ TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
     picker->search()->setText("  Pizza ");
     picker->search()->setText("PIZZA");
     EXPECT_EQ(picker->search()->started(), 1);
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "message"; }));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyMessage; }));
     EXPECT_EQ(picker->bodyMessage(), "Aucun résultat dans le catalogue.");
 
     picker->search()->setText("boi co");
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == "list"; }));
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyList; }));
     EXPECT_EQ(picker->cards().front().toMap().value("subtitle"), "Boissons • 3.00 EUR");
     picker->setPieceMode(true);
     EXPECT_EQ(picker->search()->started(), 3);
     picker->swipe()->pointerDown(1, 300, 100);
     picker->swipe()->pointerUp(1, 100, 100);
-    EXPECT_EQ(picker->pageState(), "searching");
+    EXPECT_EQ(picker->pageState(), OrderKinds::PickerState::PickerSearching);
 }
 
 TEST_F(CatalogPickerTest, SelectionsCountBothModesAndTheStepper)
@@ -223,7 +223,7 @@ TEST_F(CatalogPickerTest, LeavingWithSelectionsAsksFirst)
     attach(openTableId());
     picker->selection()->setEntryQuantity(refOf("Reine"), 1);
     orderstest::OverlayScript script(picker->overlays());
-    script.answer("stay").answer("add");
+    script.answer(false).answer(true);
     QSignalSpy closed(picker.get(), &RoomOrderCatalogPageModel::closeRequested);
     EXPECT_FALSE(picker->selection()->requestClose());
     ASSERT_TRUE(orderstest::waitUntil([&] { return script.asked.size() == 1; }));
