@@ -206,13 +206,13 @@ void BM_PickerSearch30x40(benchmark::State &state)
         }
     orders::RoomOrderCatalogPageModel picker;
     picker.setScope(&bench.scope);
-    if (!QTest::qWaitFor([&] { return picker.bodyState() == QLatin1String("list"); }))
+    if (!QTest::qWaitFor([&] { return picker.browsing()->bodyState() == orders::OrderKinds::PickerBody::BodyList; }))
         state.SkipWithError("catalog not shown");
     int run = 0;
     for (auto _ : state) {
         picker.search()->setText(run++ % 2 ? QStringLiteral("pizza categorie 1") : QStringLiteral("pizza categorie 2"));
-        const bool done = QTest::qWaitFor([&] { return picker.bodyState() != QLatin1String("loading"); }, 5000);
-        if (!done || picker.cards().isEmpty())
+        const bool done = QTest::qWaitFor([&] { return picker.browsing()->bodyState() != orders::OrderKinds::PickerBody::BodyLoading; }, 5000);
+        if (!done || picker.browsing()->cards()->rowCount() == 0)
             state.SkipWithError("no result");
     }
 }

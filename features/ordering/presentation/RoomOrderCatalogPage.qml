@@ -112,12 +112,12 @@ Page {
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
-            model: pickerModel.categoryChips
+            model: pickerModel.browsing.categoryChips
             delegate: OrderButton {
-                required property var modelData
-                text: modelData.name
-                filled: modelData.selected
-                onClicked: pickerModel.selectCategory(modelData.id)
+                required property var model
+                text: model.name
+                filled: model.selected
+                onClicked: pickerModel.browsing.selectCategory(model.id)
             }
         }
 
@@ -125,19 +125,19 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator { anchors.centerIn: parent; visible: pickerModel.bodyState === OrderKinds.BodyLoading }
+            BusyIndicator { anchors.centerIn: parent; visible: pickerModel.browsing.bodyState === OrderKinds.BodyLoading }
             Label {
                 anchors.centerIn: parent
-                visible: pickerModel.bodyState === OrderKinds.BodyMessage
-                text: pickerModel.bodyMessage
+                visible: pickerModel.browsing.bodyState === OrderKinds.BodyMessage
+                text: pickerModel.browsing.bodyMessage
             }
             ListView {
                 id: cardList
                 anchors.fill: parent
-                visible: pickerModel.bodyState === OrderKinds.BodyList
+                visible: pickerModel.browsing.bodyState === OrderKinds.BodyList
                 clip: true
                 spacing: 10
-                model: pickerModel.cards
+                model: pickerModel.browsing.cards
                 header: Item {
                     width: cardList.width
                     height: pickerModel.pageState === OrderKinds.PickerBrowsing && recentStrip.visible ? recentStrip.implicitHeight + 10 : 0
@@ -145,16 +145,16 @@ Page {
                         id: recentStrip
                         width: parent.width
                         model: pickerModel
-                        visible: pickerModel.pageState === OrderKinds.PickerBrowsing && pickerModel.recentCards.length > 0
+                        visible: pickerModel.pageState === OrderKinds.PickerBrowsing && pickerModel.browsing.hasRecentCards
                     }
                 }
                 delegate: CatalogEntryCard {
-                    required property var modelData
+                    required property var model
                     width: cardList.width
-                    card: modelData
-                    onIncrementRequested: pickerModel.selection.incrementEntry(modelData.ref)
-                    onQuantityChangeRequested: (q) => pickerModel.selection.setEntryQuantity(modelData.ref, q)
-                    onQuantityTapped: pickerModel.selection.editEntryQuantity(modelData.ref)
+                    card: model
+                    onIncrementRequested: pickerModel.selection.incrementEntry(model.ref)
+                    onQuantityChangeRequested: (q) => pickerModel.selection.setEntryQuantity(model.ref, q)
+                    onQuantityTapped: pickerModel.selection.editEntryQuantity(model.ref)
                 }
             }
             // Sees every touch for the swipe between categories and lets it through to the cards.

@@ -95,7 +95,7 @@ QString CatalogSelection::selectionKey(const CatalogSearchEntry &entry, bool isP
 
 int CatalogSelection::quantityFor(const QString &ref) const
 {
-    const auto *entry = m_page.entryFor(ref);
+    const auto *entry = m_page.browsing()->entryFor(ref);
     if (!entry)
         return 0;
     const QString key = selectionKey(*entry, m_page.pieceMode());
@@ -107,7 +107,7 @@ int CatalogSelection::quantityFor(const QString &ref) const
 
 void CatalogSelection::setEntryQuantity(const QString &ref, int quantity)
 {
-    const auto *entry = m_page.entryFor(ref);
+    const auto *entry = m_page.browsing()->entryFor(ref);
     if (!entry)
         return;
     const QString key = selectionKey(*entry, m_page.pieceMode());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog_browsing.h"
 #include "catalog_picker_rules.h"
 #include "catalog_search.h"
 #include "catalog_selection.h"
@@ -12,7 +13,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -34,14 +34,7 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
     Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
     Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
-    // {id, name, selected}
-    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
-    Q_PROPERTY(orders::OrderKinds::PickerBody bodyState READ bodyState NOTIFY changed)
-    Q_PROPERTY(QString bodyMessage READ bodyMessage NOTIFY changed)
-    // Cards: {ref, name, subtitle, priceText, categoryName, quantity, fontSize, compactFontSize}
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
-    Q_PROPERTY(QVariantList recentCards READ recentCards NOTIFY changed)
-    Q_PROPERTY(bool quickAccessExpanded READ quickAccessExpanded NOTIFY changed)
+    Q_PROPERTY(orders::CatalogBrowsing *browsing READ browsing CONSTANT)
     Q_PROPERTY(orders::CatalogSelection *selection READ selection CONSTANT)
     Q_PROPERTY(orders::CatalogSearch *search READ search CONSTANT)
     Q_PROPERTY(orders::CategorySwipe *swipe READ swipe CONSTANT)
@@ -65,23 +58,13 @@ public:
     QString appBarTitle() const;
     bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
     bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
-    QVariantList categoryChips() const { return m_chips; }
-    OrderKinds::PickerBody bodyState() const { return m_bodyState; }
-    QString bodyMessage() const { return m_bodyMessage; }
-    QVariantList cards() const { return m_cardList; }
-    QVariantList recentCards() const { return m_recentList; }
-    bool quickAccessExpanded() const;
+    CatalogBrowsing *browsing() const { return m_browsing; }
     CatalogSelection *selection() const { return m_selection; }
     CatalogSearch *search() const { return m_search; }
     CategorySwipe *swipe() const { return m_swipe; }
     OverlayChannel *overlays() const { return m_overlays; }
-    QString selectedCategoryId() const { return m_selectedCategoryId.value_or(QString()); }
-    // The entry a card's ref names, while its card is shown.
-    const CatalogSearchEntry *entryFor(const QString &ref) const;
 
-    Q_INVOKABLE void selectCategory(const QString &categoryId);
     Q_INVOKABLE void setPieceMode(bool piece);
-    Q_INVOKABLE void toggleQuickAccess();
 
 signals:
     void changed();
@@ -94,40 +77,30 @@ protected:
 private:
     friend class CatalogSelection;
     friend class CatalogSearch;
+    friend class CatalogBrowsing;
 
     void rebuild();
-    void followItemsOf(const QString &categoryId);
-    void buildCategoryView();
-    QVariantMap cardFor(const QString &ref, const CatalogSearchEntry &entry, bool showCategory) const;
-    void onSwiped(int delta);
+    // Nothing to list: the catalogue is loading or a message stands in its place.
+    void showPage(OrderKinds::PickerState state, const QString &message = {});
 
     QString m_tableId;
     QString m_tableLabel;
     QString m_title;
     RoomOrderSaleMode m_saleMode = RoomOrderSaleMode::onSite;
 
-    std::optional<QString> m_selectedCategoryId;
     RoomOrderDisplayMode m_displayMode = RoomOrderDisplayMode::normal;
     ShownCategories m_shown;
 
-    QHash<QString, CatalogSearchEntry> m_entries;
-
     OrderKinds::PickerState m_pageState = OrderKinds::PickerState::PickerLoading;
     QString m_pageMessage;
-    OrderKinds::PickerBody m_bodyState = OrderKinds::PickerBody::BodyLoading;
-    QString m_bodyMessage;
-    QVariantList m_chips;
-    QVariantList m_cardList;
-    QVariantList m_recentList;
 
     std::vector<state::Subscription> m_subscriptions;
-    state::Subscription m_itemsSubscription;
-    QString m_itemsCategoryId;
     PageGuard m_guard;
     OverlayChannel *m_overlays;
     CatalogSelection *m_selection;
     CatalogSearch *m_search;
     CategorySwipe *m_swipe;
+    CatalogBrowsing *m_browsing;
 };
 
 } // namespace orders

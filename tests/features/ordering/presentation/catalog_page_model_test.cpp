@@ -43,21 +43,21 @@ protected:
         picker->setTableId(tableId);
         picker->setTableLabel("Table 1");
         picker->setScope(&scope);
-        ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyList; }));
+        ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyList; }));
     }
     QString refOf(const QString &name) const
     {
-        for (const auto &list : {picker->cards(), picker->recentCards()})
-            for (const auto &card : list)
-                if (card.toMap().value("name").toString() == name)
-                    return card.toMap().value("ref").toString();
+        for (const auto *list : {picker->browsing()->cards(), picker->browsing()->recentCards()})
+            for (const auto &card : list->rows())
+                if (card.value("name").toString() == name)
+                    return card.value("ref").toString();
         return {};
     }
     QStringList cardNames() const
     {
         QStringList names;
-        for (const auto &card : picker->cards())
-            names << card.toMap().value("name").toString();
+        for (const auto &card : picker->browsing()->cards()->rows())
+            names << card.value("name").toString();
         return names;
     }
 };
@@ -68,23 +68,23 @@ TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
 {
     attach();
     EXPECT_EQ(picker->appBarTitle(), "Ajouter • Table 1");
-    EXPECT_EQ(picker->categoryChips().size(), 2);
+    EXPECT_EQ(picker->browsing()->categoryChips()->rowCount(), 2);
     EXPECT_EQ(cardNames(), QStringList({"Margherita", "Reine"}));
 
     picker->swipe()->pointerDown(1, 300, 100);
     picker->swipe()->pointerUp(1, 200, 110);
     ASSERT_TRUE(orderstest::waitUntil([&] { return cardNames() == QStringList({"BOI Coca"}); }));
-    EXPECT_EQ(picker->selectedCategoryId(), drinks.id);
+    EXPECT_EQ(picker->browsing()->selectedCategoryId(), drinks.id);
 
     // A new picker starts on the category chosen last.
     RoomOrderCatalogPageModel second;
     second.setScope(&scope);
-    EXPECT_EQ(second.selectedCategoryId(), drinks.id);
+    EXPECT_EQ(second.browsing()->selectedCategoryId(), drinks.id);
 
     picker->setPieceMode(true);
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyList && cardNames().size() == 2; }));
-    EXPECT_EQ(picker->categoryChips().size(), 1);
-    EXPECT_EQ(picker->cards().front().toMap().value("priceText").toString(), "2.50 EUR / piece");
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyList && cardNames().size() == 2; }));
+    EXPECT_EQ(picker->browsing()->categoryChips()->rowCount(), 1);
+    EXPECT_EQ(picker->browsing()->cards()->rows().front().value("priceText").toString(), "2.50 EUR / piece");
 }
 
 TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
@@ -95,12 +95,12 @@ TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
     picker->search()->setText("  Pizza ");
     picker->search()->setText("PIZZA");
     EXPECT_EQ(picker->search()->started(), 1);
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyMessage; }));
-    EXPECT_EQ(picker->bodyMessage(), "Aucun résultat dans le catalogue.");
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyMessage; }));
+    EXPECT_EQ(picker->browsing()->bodyMessage(), "Aucun résultat dans le catalogue.");
 
     picker->search()->setText("boi co");
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->bodyState() == OrderKinds::PickerBody::BodyList; }));
-    EXPECT_EQ(picker->cards().front().toMap().value("subtitle"), "Boissons • 3.00 EUR");
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyList; }));
+    EXPECT_EQ(picker->browsing()->cards()->rows().front().value("subtitle"), "Boissons • 3.00 EUR");
     picker->setPieceMode(true);
     EXPECT_EQ(picker->search()->started(), 3);
     picker->swipe()->pointerDown(1, 300, 100);

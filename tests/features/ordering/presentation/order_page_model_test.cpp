@@ -114,9 +114,8 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     picker->setTableId(properties.value("tableId").toString());
     picker->setTakeaway(properties.value("takeaway").toBool());
     picker->setScope(&scope);
-    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->cards().size() == 2; }));
-    for (const auto &card : picker->cards()) {
-        const auto map = card.toMap();
+    ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->cards()->rowCount() == 2; }));
+    for (const auto &map : picker->browsing()->cards()->rows()) {
         picker->selection()->setEntryQuantity(map.value("ref").toString(), map.value("name") == "Calzone" ? 3 : 1);
     }
     orderstest::OverlayScript answers(picker->overlays());
