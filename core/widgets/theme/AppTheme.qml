@@ -32,6 +32,10 @@ QtObject {
         readonly property color failure: "#D32F2F"
         readonly property color highlight: "#E8A23A"
         readonly property color tablesAttention: "#B26A00"
+        // The tickets workspace's status accents: green, amber, red, blue, slate, discount green,
+        // plum and grey.
+        readonly property var ticketAccents: ["#1F7A4D", "#B54708", "#B42318", "#175CD3", "#475467", "#236B45",
+                                              "#9E3D64", "#667085"]
 
         // Fills and borders
         readonly property color panelBorder: "#E4E7EC"

@@ -106,7 +106,7 @@ AbstractButton {
             Flow {
                 Layout.fillWidth: true
                 spacing: 6
-                Pill { text: ticketCard.card.statusText; tone: ticketCard.card.statusColor }
+                Pill { text: ticketCard.card.statusText; tone: AppTheme.light.ticketAccents[ticketCard.card.statusAccent] }
                 Pill { text: ticketCard.card.serviceText; tone: AppTheme.light.detailText }
                 Pill { visible: ticketCard.card.productionText !== ""; text: ticketCard.card.productionText; tone: AppTheme.light.info }
             }

@@ -58,7 +58,7 @@ Rectangle {
             spacing: 6
             Repeater {
                 model: detailPanel.detail.badges || []
-                Pill { required property var modelData; text: modelData.icon + " " + modelData.label; tone: modelData.color }
+                Pill { required property var modelData; text: modelData.icon + " " + modelData.label; tone: AppTheme.light.ticketAccents[modelData.accent] }
             }
         }
     }
@@ -165,7 +165,7 @@ Rectangle {
                         required property var modelData
                         Layout.fillWidth: true
                         icon: modelData.icon
-                        tone: modelData.color
+                        tone: AppTheme.light.ticketAccents[modelData.accent]
                         title: modelData.title
                         lines: [modelData.description, modelData.date].filter(text => text !== "")
                     }
@@ -194,7 +194,7 @@ Rectangle {
                         required property var modelData
                         Layout.fillWidth: true
                         icon: "\uD83D\uDDA8"
-                        tone: modelData.color
+                        tone: AppTheme.light.ticketAccents[modelData.accent]
                         title: modelData.title
                         lines: [modelData.subtitle]
                         trailing: modelData.attempts
@@ -207,7 +207,7 @@ Rectangle {
                         required property var modelData
                         Layout.fillWidth: true
                         icon: modelData.icon
-                        tone: modelData.color
+                        tone: AppTheme.light.ticketAccents[modelData.accent]
                         title: modelData.title
                         lines: [modelData.subtitle].concat(modelData.details)
                         trailing: modelData.attempts

@@ -60,7 +60,7 @@ QVariantList timelineRows(const RoomTableState &ticket)
         rows.append(QVariantMap{{QStringLiteral("title"), entry.title},
                                 {QStringLiteral("description"), entry.description},
                                 {QStringLiteral("icon"), glyph(entry.icon)},
-                                {QStringLiteral("color"), accentColor(entry.accent)},
+                                {QStringLiteral("accent"), int(entry.accent)},
                                 {QStringLiteral("date"), entry.dateLabel}});
     return rows;
 }
@@ -102,7 +102,7 @@ QVariantList printSummaryRows(const TicketDetailInput &input)
                                                     formatDeviceAuditLabel(job->deviceId)
                                               : QStringLiteral("Jamais imprime");
         row[QStringLiteral("attempts")] = job ? QStringLiteral("x%1").arg(job->attempts) : QString();
-        row[QStringLiteral("color")] = accentColor(job ? jobStatusAccent(*job, input.now) : TicketAccent::grey);
+        row[QStringLiteral("accent")] = int(job ? jobStatusAccent(*job, input.now) : TicketAccent::grey);
         rows.append(row);
     }
     return rows;
@@ -119,7 +119,7 @@ QVariantList historyRows(const TicketDetailInput &input)
         if (!trimmed(job.lastMessage).isEmpty())
             details.append(trimmed(job.lastMessage));
         rows.append(QVariantMap{{QStringLiteral("icon"), glyph(ticketKindIcon(job))},
-                                {QStringLiteral("color"), accentColor(jobStatusAccent(job, input.now))},
+                                {QStringLiteral("accent"), int(jobStatusAccent(job, input.now))},
                                 {QStringLiteral("title"), ticketKindLabel(job)},
                                 {QStringLiteral("subtitle"), printJobStatusLabel(job, input.now) + QStringLiteral(" - ") +
                                                                  printJobDetailDateLabel(job, input.now)},
@@ -178,7 +178,7 @@ QVariantList badgeRows(const TicketDetailInput &input)
     for (const TicketStatusEntry &entry : buildPrintStatuses(input.ticket, input.jobs, input.now))
         rows.append(QVariantMap{{QStringLiteral("label"), entry.label},
                                 {QStringLiteral("icon"), glyph(entry.icon)},
-                                {QStringLiteral("color"), accentColor(entry.accent)}});
+                                {QStringLiteral("accent"), int(entry.accent)}});
     return rows;
 }
 
@@ -262,7 +262,7 @@ QVariantMap ticketCardView(const RoomTableState &session, const QList<PrinterQue
         {QStringLiteral("linesCount"), QStringLiteral("%1 ligne(s)").arg(session.lines.size())},
         {QStringLiteral("paid"), session.isPaid},
         {QStringLiteral("statusText"), session.isPaid ? QStringLiteral("Regle") : QStringLiteral("Non regle")},
-        {QStringLiteral("statusColor"), accentColor(session.isPaid ? TicketAccent::green : TicketAccent::amber)},
+        {QStringLiteral("statusAccent"), int(session.isPaid ? TicketAccent::green : TicketAccent::amber)},
         {QStringLiteral("serviceText"), serviceLabel(session.serviceKey)},
         {QStringLiteral("productionText"),
          production ? QStringLiteral("Production ") + formatShortDateTime(production) : QString()},

@@ -116,6 +116,24 @@ Item {
             verify(shows(panel, "Apercu Caisse"))
             verify(shows(panel, "Imprimer Apercu Caisse"))
             verify(shows(panel, "Non regle"))
+            // Statuses take their colours from the theme's accents: a settled session in green.
+            tryVerify(() => pillTone(page, "Regle") !== null)
+            compare(String(pillTone(page, "Regle")), String(Qt.color("#1F7A4D")))
+        }
+
+        // The tone of the first shown pill with this text, or null.
+        function pillTone(item, text) {
+            if (!item || item.visible === false)
+                return null
+            if (item.tone !== undefined && item.text === text)
+                return item.tone
+            const children = below(item)
+            for (let i = 0; i < children.length; ++i) {
+                const tone = pillTone(children[i], text)
+                if (tone !== null)
+                    return tone
+            }
+            return null
         }
 
         function test_compactPageOpensTheDetailSheet() {
