@@ -1,21 +1,22 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Theme
+import Orvanel.Ordering
 
 // A pill of the header: neutral, warning (amber) or accent (blue).
 Rectangle {
     id: infoChip
 
     property string label
-    property string tone: "neutral"
-    readonly property color textColor: tone === "warning" ? AppTheme.light.highlight : tone === "accent" ? AppTheme.light.info : AppTheme.light.chipText
+    property int tone: OrderKinds.Neutral
+    readonly property color textColor: tone === OrderKinds.Warning ? AppTheme.light.highlight : tone === OrderKinds.Accent ? AppTheme.light.info : AppTheme.light.chipText
 
     implicitWidth: chipLabel.implicitWidth + 20
     implicitHeight: 26
     radius: height / 2
-    color: tone === "warning" ? AppTheme.light.highlightFill : tone === "accent" ? AppTheme.light.infoFill : AppTheme.light.chipFill
-    border.color: tone === "warning" ? Qt.rgba(0.91, 0.64, 0.23, 0.28)
-                                     : tone === "accent" ? Qt.rgba(0.52, 0.79, 1, 0.62) : AppTheme.light.controlBorder
+    color: tone === OrderKinds.Warning ? AppTheme.light.highlightFill : tone === OrderKinds.Accent ? AppTheme.light.infoFill : AppTheme.light.chipFill
+    border.color: tone === OrderKinds.Warning ? Qt.rgba(0.91, 0.64, 0.23, 0.28)
+                                     : tone === OrderKinds.Accent ? Qt.rgba(0.52, 0.79, 1, 0.62) : AppTheme.light.controlBorder
 
     Label {
         id: chipLabel

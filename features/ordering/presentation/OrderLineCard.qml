@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Theme
+import Orvanel.Ordering
 
 // One display line: what it is, its price and production state, and its gestures:
 // swipe left to decrease or cancel, double tap for quick actions, "+" for one more,
@@ -18,10 +19,10 @@ Rectangle {
 
     implicitHeight: Math.max(64, content.implicitHeight + 16)
     radius: 14
-    color: line.tone === "correctionToSend" ? AppTheme.light.highlightFill : line.tone === "correction" ? AppTheme.light.chipFill
-         : line.tone === "printing" ? AppTheme.light.infoFill : line.tone === "pending" ? AppTheme.light.pendingFill : "white"
-    border.color: line.tone === "correctionToSend" ? AppTheme.light.highlight : line.tone === "correction" ? AppTheme.light.controlBorder
-                : line.tone === "printing" ? AppTheme.light.infoBorder : Qt.rgba(0, 0, 0, 0.08)
+    color: line.tone === OrderKinds.CorrectionToSend ? AppTheme.light.highlightFill : line.tone === OrderKinds.Correction ? AppTheme.light.chipFill
+         : line.tone === OrderKinds.Printing ? AppTheme.light.infoFill : line.tone === OrderKinds.Pending ? AppTheme.light.pendingFill : "white"
+    border.color: line.tone === OrderKinds.CorrectionToSend ? AppTheme.light.highlight : line.tone === OrderKinds.Correction ? AppTheme.light.controlBorder
+                : line.tone === OrderKinds.Printing ? AppTheme.light.infoBorder : Qt.rgba(0, 0, 0, 0.08)
 
     // The swipe never removes the card: it slides back and the flow decides.
     DragHandler {
@@ -65,13 +66,13 @@ Rectangle {
                     text: lineCard.line.chip
                     font.pixelSize: 11
                     font.bold: true
-                    color: lineCard.line.tone === "correctionToSend" ? AppTheme.light.attention : AppTheme.light.captionText
+                    color: lineCard.line.tone === OrderKinds.CorrectionToSend ? AppTheme.light.attention : AppTheme.light.captionText
                 }
             }
             Label {
                 text: lineCard.line.subtitle
                 font.pixelSize: 12
-                color: lineCard.line.tone === "printing" ? AppTheme.light.info : lineCard.line.tone === "correctionToSend" ? AppTheme.light.attention : AppTheme.light.secondaryText
+                color: lineCard.line.tone === OrderKinds.Printing ? AppTheme.light.info : lineCard.line.tone === OrderKinds.CorrectionToSend ? AppTheme.light.attention : AppTheme.light.secondaryText
             }
             Repeater {
                 model: lineCard.line.details

@@ -79,6 +79,25 @@ enum class PickerBody {
 };
 Q_ENUM_NS(PickerBody)
 
+// The tone of a header chip.
+enum class ChipTone {
+    Neutral,
+    Warning,
+    Accent,
+};
+Q_ENUM_NS(ChipTone)
+
+// The tone of a line's card: a correction still to send, a correction sent, a line being
+// printed, a line whose production print is scheduled, or none of these.
+enum class LineTone {
+    Plain,
+    Pending,
+    Printing,
+    Correction,
+    CorrectionToSend,
+};
+Q_ENUM_NS(LineTone)
+
 } // namespace OrderKinds
 
 } // namespace orders

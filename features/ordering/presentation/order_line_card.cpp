@@ -86,11 +86,12 @@ LineCardView lineCardView(const RoomOrderLine &line, const RoomTableState &sessi
     view.details = detailBlocks(line);
     if (line.note && !line.note->trimmed().isEmpty())
         view.note = QStringLiteral("Note : ") + *line.note;
-    view.tone = toSend                          ? QStringLiteral("correctionToSend")
-                : correction                    ? QStringLiteral("correction")
-                : printing                      ? QStringLiteral("printing")
-                : line.hasPendingProductionPrint() ? QStringLiteral("pending")
-                                                   : QStringLiteral("plain");
+    using Tone = OrderKinds::LineTone;
+    view.tone = toSend                             ? Tone::CorrectionToSend
+                : correction                       ? Tone::Correction
+                : printing                         ? Tone::Printing
+                : line.hasPendingProductionPrint() ? Tone::Pending
+                                                   : Tone::Plain;
     const bool swipeable = !printing && !locked;
     view.canSwipeLeft = swipeable;
     view.canSwipeRight = swipeable && !editable;

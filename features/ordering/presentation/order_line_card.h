@@ -1,5 +1,6 @@
 #pragma once
 
+#include "order_kinds.h"
 #include "order_print_state.h"
 
 #include "features/orders/domain/room_table_state.h"
@@ -17,8 +18,7 @@ struct LineCardView {
     QStringList details;
     QString note;
     QString chip;
-    // "correctionToSend", "correction", "printing", "pending" or "plain".
-    QString tone;
+    OrderKinds::LineTone tone = OrderKinds::LineTone::Plain;
     bool entreePill = false;
     bool canSwipeLeft = false;
     bool canSwipeRight = false;

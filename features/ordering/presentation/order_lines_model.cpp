@@ -25,7 +25,7 @@ QVariant lineValue(const OrderLineRow &row, int role)
     case OrderLinesModel::ChipRole:
         return card.chip;
     case OrderLinesModel::ToneRole:
-        return card.tone;
+        return int(card.tone);
     case OrderLinesModel::EntreeRole:
         return card.entreePill;
     case OrderLinesModel::CanSwipeLeftRole:

@@ -60,27 +60,27 @@ QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPr
     if (!takeaway)
         chips.append({QStringLiteral("payments"), core::formatFixed(session.payableTotal(), 2) + QStringLiteral(" EUR")});
     if (print.pendingLineCount >= 1)
-        chips.append({QStringLiteral("send"), QStringLiteral("%1 a envoyer").arg(print.pendingLineCount), ChipTone::warning});
+        chips.append({QStringLiteral("send"), QStringLiteral("%1 a envoyer").arg(print.pendingLineCount), ChipTone::Warning});
     if (print.summary.scheduledCount >= 1 && print.summary.nextScheduledAt)
         chips.append({QStringLiteral("clock"),
                       QStringLiteral("Production programmee ") +
                           print.summary.nextScheduledAt->toLocalDateTime().toString(QStringLiteral("dd/MM HH:mm")),
-                      ChipTone::accent});
+                      ChipTone::Accent});
     if (print.summary.pendingCount >= 1)
         chips.append({QStringLiteral("printer"), plural(print.summary.pendingCount, QStringLiteral(" ticket"),
                                                         QStringLiteral(" a sortir"))});
     if (!print.kitchenCandidates.isEmpty())
         chips.append({QStringLiteral("printerOff"),
                       plural(int(print.kitchenCandidates.size()), QStringLiteral(" echec"), QStringLiteral(" cuisine")),
-                      ChipTone::warning});
+                      ChipTone::Warning});
     if (!print.barCandidates.isEmpty())
         chips.append({QStringLiteral("printerOff"),
                       plural(int(print.barCandidates.size()), QStringLiteral(" echec"), QStringLiteral(" bar")),
-                      ChipTone::warning});
+                      ChipTone::Warning});
     const int others = std::clamp(print.summary.failedCount - print.candidateCount(), 0, 9999);
     if (others >= 1)
         chips.append({QStringLiteral("printerOff"), plural(others, QStringLiteral(" echec"), QStringLiteral(" impression")),
-                      ChipTone::warning});
+                      ChipTone::Warning});
     return chips;
 }
 

@@ -11,12 +11,12 @@
 
 namespace orders {
 
-enum class ChipTone { neutral, warning, accent };
+using ChipTone = OrderKinds::ChipTone;
 
 struct OrderPageChip {
     QString icon;
     QString label;
-    ChipTone tone = ChipTone::neutral;
+    ChipTone tone = ChipTone::Neutral;
 };
 
 struct OrderPrintSituation {

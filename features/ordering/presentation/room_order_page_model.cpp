@@ -12,19 +12,6 @@ namespace orders {
 
 namespace {
 
-QString toneName(ChipTone tone)
-{
-    switch (tone) {
-    case ChipTone::warning:
-        return QStringLiteral("warning");
-    case ChipTone::accent:
-        return QStringLiteral("accent");
-    case ChipTone::neutral:
-        break;
-    }
-    return QStringLiteral("neutral");
-}
-
 QList<printing::PrintJob> sharedJobs(state::ProviderContainer &providers)
 {
     const auto jobs = providers.read(printing::syncPrintJobsStreamProvider);
@@ -142,7 +129,7 @@ void RoomOrderPageModel::rebuild()
             chips.append(QVariantMap{{QStringLiteral("id"), chip.icon + QLatin1Char(':') + chip.label},
                                      {QStringLiteral("icon"), chip.icon},
                                      {QStringLiteral("label"), chip.label},
-                                     {QStringLiteral("tone"), toneName(chip.tone)}});
+                                     {QStringLiteral("tone"), int(chip.tone)}});
     m_chips.setRows(chips);
     m_sendMenu->refresh();
     m_sessionBar->refresh();

@@ -36,14 +36,14 @@ AbstractButton {
                 implicitWidth: badgeText.implicitWidth + 16
                 implicitHeight: badgeText.implicitHeight + 6
                 radius: 8
-                color: ticketCard.card.badgeScheduled ? AppTheme.light.infoFill : ticketCard.card.badgeText === "Emporter" ? AppTheme.light.takeawayBadgeFill : AppTheme.light.settledFill
+                color: ticketCard.card.badgeScheduled ? AppTheme.light.infoFill : ticketCard.card.badgeTakeaway ? AppTheme.light.takeawayBadgeFill : AppTheme.light.settledFill
                 Label {
                     id: badgeText
                     anchors.centerIn: parent
                     text: (ticketCard.card.badgeScheduled ? "\u23F0 " : "") + ticketCard.card.badgeText
                     font.pixelSize: 12
                     font.bold: true
-                    color: ticketCard.card.badgeScheduled ? AppTheme.light.info : ticketCard.card.badgeText === "Emporter" ? AppTheme.light.takeawayAccent : AppTheme.light.settled
+                    color: ticketCard.card.badgeScheduled ? AppTheme.light.info : ticketCard.card.badgeTakeaway ? AppTheme.light.takeawayAccent : AppTheme.light.settled
                 }
                 ToolTip.visible: ticketCard.card.badgeScheduled && badgeHover.hovered
                 ToolTip.text: "Impression production programmee"

@@ -270,6 +270,7 @@ QVariantMap ticketCardView(const RoomTableState &session, const QList<PrinterQue
                                       : isTakeaway(session) ? QStringLiteral("Emporter")
                                                             : QStringLiteral("Salle")},
         {QStringLiteral("badgeScheduled"), production.has_value()},
+        {QStringLiteral("badgeTakeaway"), !production && isTakeaway(session)},
         {QStringLiteral("total"), formatEuros(session.payableTotal())},
     };
     return card;

@@ -91,7 +91,7 @@ TEST(OrderPageView, Chips)
     const auto chips = orderPageChips(table(), print);
     EXPECT_EQ(labels(chips).mid(5), QStringList({"2 a envoyer", "2 tickets a sortir", "1 echec cuisine", "1 echec bar",
                                                  "1 echec impression"}));
-    EXPECT_EQ(chips[5].tone, ChipTone::warning);
+    EXPECT_EQ(chips[5].tone, ChipTone::Warning);
 
     print = {};
     print.kitchenCandidates = {{"k1", {}}, {"k2", {}}};
