@@ -69,11 +69,11 @@ Page {
                 Repeater {
                     model: devicesModel.printerTiles
                     delegate: SettingsEntryTile {
-                        required property var modelData
-                        glyph: modelData.icon
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        onClicked: devicesPage.openRole(modelData.role, modelData.title, modelData.pageSubtitle)
+                        required property var model
+                        glyph: model.icon
+                        title: model.title
+                        subtitle: model.subtitle
+                        onClicked: devicesPage.openRole(model.role, model.title, model.pageSubtitle)
                     }
                 }
             }
@@ -87,11 +87,11 @@ Page {
                 Repeater {
                     model: devicesModel.buzzerTiles
                     delegate: SettingsEntryTile {
-                        required property var modelData
+                        required property var model
                         glyph: "\uD83D\uDD14"
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        onClicked: devicesPage.openRole(modelData.role, modelData.pageTitle, modelData.pageSubtitle)
+                        title: model.title
+                        subtitle: model.subtitle
+                        onClicked: devicesPage.openRole(model.role, model.pageTitle, model.pageSubtitle)
                     }
                 }
             }
@@ -105,14 +105,14 @@ Page {
                 Repeater {
                     model: devicesModel.layoutEntries
                     delegate: SettingsEntryTile {
-                        required property var modelData
+                        required property var model
                         glyph: "\uD83D\uDCC4"
-                        title: modelData.title
-                        subtitle: modelData.subtitle
+                        title: model.title
+                        subtitle: model.subtitle
                         onClicked: PageKit.pushSettingsPage(Qt.resolvedUrl("PrinterTicketLayoutPage.qml"),
-                                                                { scope: devicesPage.scope, role: modelData.role,
-                                                                  pageTitle: modelData.pageTitle,
-                                                                  pageSubtitle: modelData.pageSubtitle })
+                                                                { scope: devicesPage.scope, role: model.role,
+                                                                  pageTitle: model.pageTitle,
+                                                                  pageSubtitle: model.pageSubtitle })
                     }
                 }
             }

@@ -2,7 +2,8 @@
 
 #include "printer_page_model.h"
 
-#include <QVariantList>
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QtQml/qqmlregistration.h>
 
 namespace printing {
@@ -15,25 +16,31 @@ class DevicesAndPrintersPageModel : public PrinterPageModel {
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // {role, icon, title, subtitle, pageSubtitle}
-    Q_PROPERTY(QVariantList printerTiles READ printerTiles NOTIFY changed)
-    // {role, title, subtitle, pageTitle, pageSubtitle}
-    Q_PROPERTY(QVariantList buzzerTiles READ buzzerTiles NOTIFY changed)
-    // {role, title, subtitle, pageTitle, pageSubtitle}
-    Q_PROPERTY(QVariantList layoutEntries READ layoutEntries CONSTANT)
+    // Rows by role: {role, icon, title, subtitle, pageSubtitle}
+    Q_PROPERTY(kit::MapRowsModel *printerTiles READ printerTiles CONSTANT)
+    // Rows by role: {role, title, subtitle, pageTitle, pageSubtitle}
+    Q_PROPERTY(kit::MapRowsModel *buzzerTiles READ buzzerTiles CONSTANT)
+    // Rows by role: {role, title, subtitle, pageTitle, pageSubtitle}
+    Q_PROPERTY(kit::MapRowsModel *layoutEntries READ layoutEntries CONSTANT)
 
 public:
-    using PrinterPageModel::PrinterPageModel;
+    explicit DevicesAndPrintersPageModel(QObject *parent = nullptr);
 
     bool canManage() const;
     bool loading() const;
     QString errorText() const;
-    QVariantList printerTiles() const;
-    QVariantList buzzerTiles() const;
-    QVariantList layoutEntries() const;
+    kit::MapRowsModel *printerTiles() { return &m_printerTiles; }
+    kit::MapRowsModel *buzzerTiles() { return &m_buzzerTiles; }
+    kit::MapRowsModel *layoutEntries() { return &m_layoutEntries; }
 
 protected:
     void watchProviders() override;
+    void providersChanged() override;
+
+private:
+    kit::MapRowsModel m_printerTiles;
+    kit::MapRowsModel m_buzzerTiles;
+    kit::MapRowsModel m_layoutEntries;
 };
 
 } // namespace printing

@@ -293,13 +293,23 @@ TEST_F(PrinterPageModelsTest, DevicesPageSummariesAndLayoutDraft)
     auto devices = attach(std::make_unique<DevicesAndPrintersPageModel>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !devices->loading(); }, 5000));
     EXPECT_TRUE(devices->canManage());
-    const QVariantList tiles = devices->printerTiles();
-    EXPECT_EQ(tiles.at(0).toMap().value("subtitle"), "192.168.1.50:9100 - 80 mm - Buzzer x2");
-    EXPECT_EQ(tiles.at(1).toMap().value("subtitle"), "Desactivee - 192.168.1.60:9100 - 58 mm - Comptoir");
-    EXPECT_EQ(tiles.at(2).toMap().value("subtitle"), "Bons cuisine et impressions de preparation.");
-    EXPECT_EQ(tiles.at(2).toMap().value("pageSubtitle"), "Configuration de imprimante cuisine.");
-    EXPECT_EQ(devices->buzzerTiles().at(0).toMap().value("subtitle"), "Actif - RJ11 pin 2 - 2 impulsion(s)");
-    EXPECT_EQ(devices->buzzerTiles().at(2).toMap().value("subtitle"), "Desactive");
+    const QList<QVariantMap> &tiles = devices->printerTiles()->rows();
+    EXPECT_EQ(tiles.at(0).value("subtitle"), "192.168.1.50:9100 - 80 mm - Buzzer x2");
+    EXPECT_EQ(tiles.at(1).value("subtitle"), "Desactivee - 192.168.1.60:9100 - 58 mm - Comptoir");
+    EXPECT_EQ(tiles.at(2).value("subtitle"), "Bons cuisine et impressions de preparation.");
+    EXPECT_EQ(tiles.at(2).value("pageSubtitle"), "Configuration de imprimante cuisine.");
+    EXPECT_EQ(devices->buzzerTiles()->rows().at(0).value("subtitle"), "Actif - RJ11 pin 2 - 2 impulsion(s)");
+    EXPECT_EQ(devices->buzzerTiles()->rows().at(2).value("subtitle"), "Desactive");
+    // A printer saved elsewhere redraws its tile alone.
+    QSignalSpy tileChanges(devices->printerTiles(), &QAbstractItemModel::dataChanged);
+    auto kitchen = rolePage("cuisine", "Imprimante Cuisine");
+    kitchen->connection()->setIp(QStringLiteral("192.168.1.80"));
+    kitchen->save();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return devices->printerTiles()->rows().at(2).value("subtitle").toString().startsWith("192.168.1.80"); },
+        5000));
+    ASSERT_GE(tileChanges.count(), 1);
+    EXPECT_EQ(tileChanges.last().at(0).toModelIndex().row(), 2);
 
     auto layout = std::make_unique<PrinterTicketLayoutPageModel>();
     layout->setRole(QStringLiteral("bar"));
