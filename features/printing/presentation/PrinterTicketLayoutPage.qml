@@ -63,11 +63,11 @@ Page {
                     Repeater {
                         model: layoutModel.presets
                         delegate: Button {
-                            required property var modelData
+                            required property var model
                             required property int index
-                            text: modelData.label
+                            text: model.label
                             ToolTip.visible: hovered
-                            ToolTip.text: modelData.hint
+                            ToolTip.text: model.hint
                             onClicked: layoutModel.applyPreset(index)
                         }
                     }
@@ -76,7 +76,7 @@ Page {
                 Repeater {
                     model: layoutModel.components
                     delegate: ColumnLayout {
-                        required property var modelData
+                        required property var model
                         required property int index
                         Layout.fillWidth: true
                         Rectangle {
@@ -86,10 +86,10 @@ Page {
                             color: AppTheme.light.outline
                         }
                         LayoutComponentTile {
-                            label: modelData.label
-                            help: modelData.help
-                            shown: modelData.visible
-                            sizeIndex: modelData.sizeIndex
+                            label: model.label
+                            help: model.help
+                            shown: model.visible
+                            sizeIndex: model.sizeIndex
                             sizeLabels: layoutModel.sizeLabels
                             onVisibilitySwitched: visible => layoutModel.setComponentVisible(index, visible)
                             onSizeChosen: sizeIndex => layoutModel.setComponentSize(index, sizeIndex)

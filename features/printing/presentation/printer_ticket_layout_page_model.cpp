@@ -92,16 +92,22 @@ void PrinterTicketLayoutPageModel::setDraft(const PrinterTicketLayoutConfig &lay
     emit changed();
 }
 
-QVariantList PrinterTicketLayoutPageModel::presets() const
+PrinterTicketLayoutPageModel::PrinterTicketLayoutPageModel(QObject *parent) : PrinterPageModel(parent)
 {
-    return {
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("Compact")},
+    m_presets.setRows(QVariantList{
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("compact")},
+                    {QStringLiteral("label"), QStringLiteral("Compact")},
                     {QStringLiteral("hint"), QStringLiteral("Reduit la hauteur generale du ticket.")}},
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("Standard")},
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("standard")},
+                    {QStringLiteral("label"), QStringLiteral("Standard")},
                     {QStringLiteral("hint"), QStringLiteral("Conserve les tailles recommandees par defaut.")}},
-        QVariantMap{{QStringLiteral("label"), QStringLiteral("Tres lisible")},
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("readable")},
+                    {QStringLiteral("label"), QStringLiteral("Tres lisible")},
                     {QStringLiteral("hint"), QStringLiteral("Renforce la lisibilite des tickets de production.")}},
-    };
+    });
+    // The rows follow every change of the draft, the stored layout or the role.
+    connect(this, &PrinterPageModel::changed, this, &PrinterTicketLayoutPageModel::showComponents);
+    showComponents();
 }
 
 QStringList PrinterTicketLayoutPageModel::sizeLabels() const
@@ -109,20 +115,21 @@ QStringList PrinterTicketLayoutPageModel::sizeLabels() const
     return {QStringLiteral("XS"), QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("XL")};
 }
 
-QVariantList PrinterTicketLayoutPageModel::components() const
+void PrinterTicketLayoutPageModel::showComponents()
 {
     const PrinterTicketLayoutConfig layout = shownLayout();
     QVariantList list;
     for (std::size_t i = 0; i < TicketLayoutComponent::values.size(); ++i) {
         const TicketLayoutComponent component = TicketLayoutComponent::values[i];
         list.append(QVariantMap{
+            {QStringLiteral("id"), QString::number(i)},
             {QStringLiteral("label"), QString::fromUtf8(componentTexts[i].label)},
             {QStringLiteral("help"), QString::fromUtf8(componentTexts[i].help)},
             {QStringLiteral("visible"), layout.isVisible(component)},
             {QStringLiteral("sizeIndex"), int(TicketTextScale::Value(layout.sizeFor(component)))},
         });
     }
-    return list;
+    m_components.setRows(list);
 }
 
 QVariantList PrinterTicketLayoutPageModel::previewLines() const

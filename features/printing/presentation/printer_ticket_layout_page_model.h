@@ -2,6 +2,8 @@
 
 #include "printer_page_model.h"
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,25 +18,25 @@ class PrinterTicketLayoutPageModel : public PrinterPageModel {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // {label, hint}
-    Q_PROPERTY(QVariantList presets READ presets CONSTANT)
+    Q_PROPERTY(kit::MapRowsModel *presets READ presets CONSTANT)
     Q_PROPERTY(QStringList sizeLabels READ sizeLabels CONSTANT)
-    // {label, help, visible, sizeIndex}, in display order.
-    Q_PROPERTY(QVariantList components READ components NOTIFY changed)
+    // {label, help, visible, sizeIndex}, in display order; a change redraws its row alone.
+    Q_PROPERTY(kit::MapRowsModel *components READ components CONSTANT)
     // {text, centered, pixelSize, weight}
     Q_PROPERTY(QVariantList previewLines READ previewLines NOTIFY changed)
     Q_PROPERTY(int paperWidthPx READ paperWidthPx NOTIFY changed)
     Q_PROPERTY(bool saving MEMBER m_saving NOTIFY changed)
 
 public:
-    using PrinterPageModel::PrinterPageModel;
+    explicit PrinterTicketLayoutPageModel(QObject *parent = nullptr);
 
     QString role() const { return m_role.storageValue(); }
     void setRole(const QString &role);
     bool loading() const;
     QString errorText() const;
-    QVariantList presets() const;
+    kit::MapRowsModel *presets() { return &m_presets; }
     QStringList sizeLabels() const;
-    QVariantList components() const;
+    kit::MapRowsModel *components() { return &m_components; }
     QVariantList previewLines() const;
     int paperWidthPx() const;
 
@@ -53,10 +55,13 @@ protected:
 
 private:
     void setDraft(const PrinterTicketLayoutConfig &layout);
+    void showComponents();
 
     PrinterRole m_role = PrinterRole::caisse;
     std::optional<PrinterTicketLayoutConfig> m_draft;
     bool m_saving = false;
+    kit::MapRowsModel m_presets{{"label", "hint"}};
+    kit::MapRowsModel m_components{{"label", "help", "visible", "sizeIndex"}};
 };
 
 } // namespace printing

@@ -316,9 +316,13 @@ TEST_F(PrinterPageModelsTest, DevicesPageSummariesAndLayoutDraft)
     layout->setScope(&pages.managerScope);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->loading(); }, 5000));
     EXPECT_EQ(layout->paperWidthPx(), 260);
+    QSignalSpy componentChanges(layout->components(), &QAbstractItemModel::dataChanged);
     layout->setComponentVisible(7, false);
     EXPECT_EQ(layout->previewLines().size(), 15);
-    EXPECT_FALSE(layout->components().at(7).toMap().value("visible").toBool());
+    EXPECT_FALSE(layout->components()->rows().at(7).value("visible").toBool());
+    // Only the switched component's row redraws.
+    ASSERT_EQ(componentChanges.count(), 1);
+    EXPECT_EQ(componentChanges.first().at(0).toModelIndex().row(), 7);
     layout->save();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Ticket Bar enregistre.")));
     EXPECT_TRUE(QTest::qWaitFor(
