@@ -42,36 +42,37 @@ Drawer {
             spacing: 8
             model: ingredientsSheet.sheet ? ingredientsSheet.sheet.rows : []
             delegate: Rectangle {
-                required property var modelData
+                id: ingredientCard
+                required property var model
                 required property int index
                 width: ListView.view.width
                 implicitHeight: cardColumn.implicitHeight + 16
                 radius: 12
-                color: modelData.selected ? AppTheme.light.highlightFill : "white"
-                border.color: modelData.selected ? AppTheme.light.highlight : AppTheme.light.outline
+                color: model.selected ? AppTheme.light.highlightFill : "white"
+                border.color: model.selected ? AppTheme.light.highlight : AppTheme.light.outline
                 TapHandler { onTapped: ingredientsSheet.sheet.toggle(index) }
                 ColumnLayout {
                     id: cardColumn
                     anchors.fill: parent
                     anchors.margins: 8
                     RowLayout {
-                        CheckBox { checked: modelData.selected; onToggled: ingredientsSheet.sheet.toggle(index) }
+                        CheckBox { checked: model.selected; onToggled: ingredientsSheet.sheet.toggle(index) }
                         ColumnLayout {
                             spacing: 0
-                            Label { text: modelData.name; font.bold: true }
-                            Label { text: modelData.hint; font.pixelSize: 12; color: AppTheme.light.secondaryText }
+                            Label { text: model.name; font.bold: true }
+                            Label { text: model.hint; font.pixelSize: 12; color: AppTheme.light.secondaryText }
                         }
                     }
                     RowLayout {
-                        visible: modelData.selected
+                        visible: model.selected
                         Label { text: "Remplacer par" }
                         ComboBox {
-                            model: modelData.options
-                            currentIndex: modelData.choice
+                            model: ingredientCard.model.options
+                            currentIndex: ingredientCard.model.choice
                             onActivated: (option) => ingredientsSheet.sheet.setReplacement(index, option)
                         }
                     }
-                    Label { visible: modelData.selected; text: modelData.detail; font.pixelSize: 12 }
+                    Label { visible: model.selected; text: model.detail; font.pixelSize: 12 }
                 }
             }
         }

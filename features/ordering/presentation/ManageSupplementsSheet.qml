@@ -50,28 +50,29 @@ Drawer {
             }
         }
         Label {
-            visible: supplementsSheet.sheet && supplementsSheet.sheet.rows.length === 0
+            visible: supplementsSheet.sheet && supplementRows.count === 0
             text: "Aucun supplément trouvé."
         }
         ListView {
+            id: supplementRows
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             spacing: 6
             model: supplementsSheet.sheet ? supplementsSheet.sheet.rows : []
             delegate: RowLayout {
-                required property var modelData
+                required property var model
                 width: ListView.view.width
                 ColumnLayout {
                     spacing: 0
-                    Label { text: modelData.name; font.bold: true; color: AppTheme.light.text }
-                    Label { text: modelData.priceText; font.pixelSize: 12; color: AppTheme.light.secondaryText }
+                    Label { text: model.name; font.bold: true; color: AppTheme.light.text }
+                    Label { text: model.priceText; font.pixelSize: 12; color: AppTheme.light.secondaryText }
                 }
                 Item { Layout.fillWidth: true }
                 MiniStepper {
-                    quantity: modelData.count
-                    onQuantityChangeRequested: (q) => q > modelData.count ? supplementsSheet.sheet.increment(modelData.index)
-                                                                          : supplementsSheet.sheet.decrement(modelData.index)
+                    quantity: model.count
+                    onQuantityChangeRequested: (q) => q > model.count ? supplementsSheet.sheet.increment(model.index)
+                                                                          : supplementsSheet.sheet.decrement(model.index)
                 }
             }
         }

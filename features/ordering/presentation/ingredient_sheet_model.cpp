@@ -58,9 +58,12 @@ QList<IngredientAdjustmentCandidate> ingredientAdjustmentCandidates(const RoomOr
 IngredientSheetModel::IngredientSheetModel(QList<IngredientAdjustmentCandidate> candidates, QObject *parent)
     : QObject(parent), m_candidates(std::move(candidates))
 {
+    // A toggled ingredient redraws its card alone; the others keep their state.
+    connect(this, &IngredientSheetModel::changed, this, [this] { m_rows.setRows(shownRows()); });
+    m_rows.setRows(shownRows());
 }
 
-QVariantList IngredientSheetModel::rows() const
+QVariantList IngredientSheetModel::shownRows() const
 {
     QVariantList rows;
     for (const auto &candidate : m_candidates) {
@@ -78,6 +81,7 @@ QVariantList IngredientSheetModel::rows() const
         }
         const QString name = candidate.removed.displayNameWithPrefix();
         rows.append(QVariantMap{
+            {QStringLiteral("id"), candidate.key},
             {QStringLiteral("name"), name},
             {QStringLiteral("selected"), selected},
             {QStringLiteral("hint"), selected ? QStringLiteral("Ingredient retire de cette assiette.")

@@ -4,6 +4,8 @@
 #include "features/orders/domain/room_order_line.h"
 
 #include <QObject>
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,15 +33,15 @@ class IngredientSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the order page")
-    // {name, selected, detail, hint, options: [names], choice}
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // Rows by ingredient: {name, selected, detail, hint, options: [names], choice}
+    Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString applyLabel READ applyLabel NOTIFY changed)
     Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
 
 public:
     explicit IngredientSheetModel(QList<IngredientAdjustmentCandidate> candidates, QObject *parent = nullptr);
 
-    QVariantList rows() const;
+    kit::MapRowsModel *rows() { return &m_rows; }
     QString applyLabel() const;
     bool canApply() const { return !m_selected.isEmpty(); }
     Q_INVOKABLE void toggle(int index);
@@ -51,10 +53,13 @@ signals:
     void changed();
 
 private:
+    QVariantList shownRows() const;
+
     QList<IngredientAdjustmentCandidate> m_candidates;
     QList<QString> m_selected;
     // Candidate key -> identity of the chosen replacement; empty for none.
     QHash<QString, QString> m_choices;
+    kit::MapRowsModel m_rows{{"name", "selected", "detail", "hint", "options", "choice"}};
 };
 
 } // namespace orders

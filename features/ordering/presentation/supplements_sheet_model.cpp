@@ -23,6 +23,9 @@ SupplementsSheetModel::SupplementsSheetModel(QString lineName, QList<RoomSelecte
         else
             ++found->second;
     }
+    // The rows follow every count and search change.
+    connect(this, &SupplementsSheetModel::changed, this, [this] { m_rows.setRows(shownRows()); });
+    m_rows.setRows(shownRows());
 }
 
 int SupplementsSheetModel::countOf(int index) const
@@ -58,7 +61,7 @@ void SupplementsSheetModel::setSearchText(const QString &text)
     emit changed();
 }
 
-QVariantList SupplementsSheetModel::rows() const
+QVariantList SupplementsSheetModel::shownRows() const
 {
     QVariantList rows;
     const QString query = m_search.trimmed().toLower();
@@ -72,7 +75,8 @@ QVariantList SupplementsSheetModel::rows() const
         QString price = core::formatFixed(option.unitPrice, 2) + QStringLiteral(" € / unité");
         if (count >= 1)
             price += QStringLiteral(" • ") + core::formatFixed(option.unitPrice * count, 2) + QStringLiteral(" €");
-        rows.append(QVariantMap{{QStringLiteral("index"), i},
+        rows.append(QVariantMap{{QStringLiteral("id"), QString::number(i)},
+                                {QStringLiteral("index"), i},
                                 {QStringLiteral("name"), option.displayNameWithPrefix()},
                                 {QStringLiteral("priceText"), price},
                                 {QStringLiteral("count"), count}});

@@ -3,6 +3,8 @@
 #include "features/orders/domain/room_selected_supplement.h"
 
 #include <QObject>
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,8 +19,8 @@ class SupplementsSheetModel : public QObject {
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    // {index, name, priceText, count}
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // Rows by option: {index, name, priceText, count}, those the search keeps.
+    Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
 
 public:
     SupplementsSheetModel(QString lineName, QList<RoomSelectedSupplement> options,
@@ -29,7 +31,7 @@ public:
     QString amountText() const;
     QString searchText() const { return m_search; }
     void setSearchText(const QString &text);
-    QVariantList rows() const;
+    kit::MapRowsModel *rows() { return &m_rows; }
 
     Q_INVOKABLE void increment(int index);
     Q_INVOKABLE void decrement(int index);
@@ -41,12 +43,14 @@ signals:
 
 private:
     int countOf(int index) const;
+    QVariantList shownRows() const;
 
     QString m_lineName;
     QList<RoomSelectedSupplement> m_options;
     // Counts by key, the line's unlisted supplements included (they only count in the pill).
     QList<QPair<QString, int>> m_counts;
     QString m_search;
+    kit::MapRowsModel m_rows{{"index", "name", "priceText", "count"}};
 };
 
 } // namespace orders

@@ -3,6 +3,8 @@
 
 #include "features/orders/domain/room_table_state_labels.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace orders;
@@ -390,11 +392,17 @@ TEST(LineSupplements, PricesAndSheet)
     const auto cheddar = supplement("Cheddar", 1.5);
     SupplementsSheetModel sheet("Burger", {cheddar, supplement("Bacon", 2.0)}, {cheddar, supplement("Vieux", 1.0)});
     EXPECT_EQ(sheet.countText(), "2 suppléments");
-    EXPECT_EQ(sheet.rows().front().toMap().value("priceText"), "1.50 € / unité • 1.50 €");
+    EXPECT_EQ(sheet.rows()->rows().front().value("priceText"), "1.50 € / unité • 1.50 €");
     EXPECT_EQ(sheet.amountText(), "+1.50 €");
+    QSignalSpy resets(sheet.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(sheet.rows(), &QAbstractItemModel::rowsRemoved);
     sheet.increment(1);
     sheet.setSearchText(" bac ");
-    ASSERT_EQ(sheet.rows().size(), 1);
+    ASSERT_EQ(sheet.rows()->rowCount(), 1);
+    // The search takes the other rows out; the kept one stays (its stepper with it).
+    EXPECT_EQ(sheet.rows()->rows().front().value("name"), "Bacon");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(sheet.result().size(), 2);
 }
 
@@ -453,7 +461,7 @@ TEST(Ingredients, CandidatesAndSheet)
     sheet.toggle(1);
     EXPECT_EQ(sheet.applyLabel(), "Appliquer 2 retraits");
     sheet.setReplacement(0, 1);
-    EXPECT_EQ(sheet.rows().front().toMap().value("detail"), "Ajout de Tomate a la place de Oignon.");
+    EXPECT_EQ(sheet.rows()->rows().front().value("detail"), "Ajout de Tomate a la place de Oignon.");
     sheet.setReplacement(0, 0);
     const auto adjustments = sheet.result();
     ASSERT_EQ(adjustments.size(), 2);
