@@ -40,10 +40,10 @@ Drawer {
             Repeater {
                 model: coversModel.chips
                 delegate: OrderButton {
-                    required property var modelData
-                    text: modelData.label
-                    filled: modelData.selected
-                    onClicked: modelData.covers > 0 ? coversModel.chooseChip(modelData.covers) : coversModel.enterManualMode()
+                    required property var model
+                    text: model.label
+                    filled: model.selected
+                    onClicked: model.covers > 0 ? coversModel.chooseChip(model.covers) : coversModel.enterManualMode()
                 }
             }
         }

@@ -13,14 +13,23 @@ void CoversSheetModel::start(int currentCovers)
     emit changed();
 }
 
-QVariantList CoversSheetModel::chips() const
+CoversSheetModel::CoversSheetModel(QObject *parent) : QObject(parent)
+{
+    // The chips follow the current number and the manual mode.
+    connect(this, &CoversSheetModel::changed, this, [this] { m_chips.setRows(chipRows()); });
+    m_chips.setRows(chipRows());
+}
+
+QVariantList CoversSheetModel::chipRows() const
 {
     QVariantList list;
     for (int covers = 1; covers <= 12; ++covers)
-        list.append(QVariantMap{{QStringLiteral("label"), QString::number(covers)},
+        list.append(QVariantMap{{QStringLiteral("id"), QString::number(covers)},
+                                {QStringLiteral("label"), QString::number(covers)},
                                 {QStringLiteral("covers"), covers},
                                 {QStringLiteral("selected"), covers == m_current}});
-    list.append(QVariantMap{{QStringLiteral("label"), QStringLiteral("12+")},
+    list.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("more")},
+                            {QStringLiteral("label"), QStringLiteral("12+")},
                             {QStringLiteral("covers"), -1},
                             {QStringLiteral("selected"), m_manual}});
     return list;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -11,16 +13,17 @@ namespace orders {
 class CoversSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    // {label, covers, selected}; -1 covers for "12+".
+    Q_PROPERTY(kit::MapRowsModel *chips READ chips CONSTANT)
     Q_PROPERTY(bool manualMode READ manualMode NOTIFY changed)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    explicit CoversSheetModel(QObject *parent = nullptr);
 
     Q_INVOKABLE void start(int currentCovers);
-    QVariantList chips() const;
+    kit::MapRowsModel *chips() { return &m_chips; }
     bool manualMode() const { return m_manual; }
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -36,6 +39,9 @@ signals:
     void accepted(int covers);
 
 private:
+    QVariantList chipRows() const;
+
+    kit::MapRowsModel m_chips{{"label", "covers", "selected"}};
     int m_current = 0;
     bool m_manual = false;
     QString m_text;

@@ -287,12 +287,14 @@ TEST(SessionBar, CoversSheet)
     sheet.start(14);
     EXPECT_TRUE(sheet.manualMode());
     EXPECT_EQ(sheet.text(), "14");
-    for (const auto &chip : sheet.chips().mid(0, 12))
-        EXPECT_FALSE(chip.toMap().value("selected").toBool());
+    for (const auto &chip : sheet.chips()->rows().mid(0, 12))
+        EXPECT_FALSE(chip.value("selected").toBool());
 
     sheet.start(3);
     EXPECT_FALSE(sheet.manualMode());
+    EXPECT_TRUE(sheet.chips()->rows().at(2).value("selected").toBool());
     sheet.enterManualMode();
+    EXPECT_TRUE(sheet.chips()->rows().last().value("selected").toBool());
     const std::vector<std::pair<QString, QString>> refused{
         {"8", "Utilisez les boutons pour les valeurs de 1 à 12."},
         {"0", "Utilisez les boutons pour les valeurs de 1 à 12."},
