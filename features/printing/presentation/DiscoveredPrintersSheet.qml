@@ -61,13 +61,13 @@ Drawer {
             clip: true
             model: sheetModel.entries
             delegate: ItemDelegate {
-                required property var modelData
+                required property var model
                 required property int index
                 width: ListView.view.width
                 contentItem: ColumnLayout {
                     spacing: 2
-                    Label { text: modelData.title; font.bold: true; color: AppTheme.light.text }
-                    Label { text: modelData.subtitle; color: AppTheme.light.text }
+                    Label { text: model.title; font.bold: true; color: AppTheme.light.text }
+                    Label { text: model.subtitle; color: AppTheme.light.text }
                 }
                 onClicked: discoveredSheet.answer(index)
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -12,8 +14,8 @@ class DiscoveredPrintersSheetModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantList devices READ devices WRITE setDevices NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
-    // {title, subtitle}, one per device, in order.
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // {title, subtitle}, one per device, in order, keyed by address.
+    Q_PROPERTY(kit::MapRowsModel *entries READ entries CONSTANT)
 
 public:
     using QObject::QObject;
@@ -21,13 +23,14 @@ public:
     QVariantList devices() const { return m_devices; }
     void setDevices(const QVariantList &devices);
     QString countText() const;
-    QVariantList entries() const;
+    kit::MapRowsModel *entries() { return &m_entries; }
 
 signals:
     void changed();
 
 private:
     QVariantList m_devices;
+    kit::MapRowsModel m_entries{{"title", "subtitle"}};
 };
 
 } // namespace printing
