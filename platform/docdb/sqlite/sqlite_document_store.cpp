@@ -91,6 +91,15 @@ QCoro::Task<QuerySnapshot> SqliteDocumentStore::getQuery(const Query &query, Sou
     co_return co_await task;
 }
 
+QCoro::Task<AggregateAnswer> SqliteDocumentStore::aggregate(const Query &query, const QStringList &sumFields)
+{
+    checkSumFields(sumFields);
+    const QueryMatcher matcher(query);
+    auto work = [matcher, sumFields](SqliteEngine &engine) { return engine.aggregate(matcher, sumFields); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
 QCoro::Task<void> SqliteDocumentStore::commit(const QList<Write> &writes)
 {
     // Checked once, on the worker, before anything is written.

@@ -403,6 +403,49 @@ QuerySnapshot SqliteEngine::getQuery(const QueryMatcher &matcher, Source source)
     return snapshot;
 }
 
+AggregateAnswer SqliteEngine::aggregate(const QueryMatcher &matcher, const QStringList &sumFields)
+{
+    syncExternal();
+    const ReadTransaction reading(m_db);
+    QSet<QString> fields = matcher.topLevelFields();
+    for (const QString &field : sumFields)
+        fields.insert(field);
+    QList<DocumentSnapshot> reduced;
+    const auto judge = [&](const QString &path, QByteArrayView encoded) {
+        try {
+            Map read = ValueCodec::decodeFields(encoded, fields);
+            if (matcher.matches(read))
+                reduced.append(DocumentSnapshot{path, true, std::move(read), {}});
+        } catch (const CloudError &error) {
+            if (error.code() != codes::dataLoss)
+                throw;
+        }
+    };
+    const auto scan = [](SqliteStatement &statement, auto &&each) {
+        try {
+            while (statement.step())
+                each();
+        } catch (...) {
+            statement.reset();
+            throw;
+        }
+        statement.reset();
+    };
+    const bool indexed = m_fieldIndex->visitCandidates(matcher, [&](const QString &path) {
+        m_selectRow->bind(1, path);
+        scan(*m_selectRow, [&] {
+            if (!m_selectRow->isNull(1))
+                judge(path, m_selectRow->blob(1));
+        });
+    });
+    if (!indexed) {
+        m_selectCollection->bind(1, matcher.query().collectionPath);
+        scan(*m_selectCollection, [&] { judge(m_selectCollection->text(0), m_selectCollection->blob(1)); });
+    }
+    matcher.orderAndLimit(reduced);
+    return aggregateOf(reduced, sumFields);
+}
+
 std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QString &path)
 {
     m_decoded.beginPass();

@@ -4,6 +4,7 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"
+#include "platform/docdb/aggregate.h"
 #include "platform/docdb/live_query.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/shared_container_facts.h"
@@ -37,6 +38,8 @@ public:
 
     DocumentSnapshot getDocument(const QString &path, Source source);
     QuerySnapshot getQuery(const QueryMatcher &matcher, Source source);
+    // Judged and summed on the fields the query and the sums read: no document is taken whole.
+    AggregateAnswer aggregate(const QueryMatcher &matcher, const QStringList &sumFields);
     std::pair<DocumentSnapshot, qint64> readForTransaction(const QString &path);
     // Checks the read revisions and applies the writes in one SQLite
     // transaction; false on a conflict. With showPending the listeners get
