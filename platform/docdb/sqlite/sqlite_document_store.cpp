@@ -53,6 +53,16 @@ qint64 SqliteDocumentStore::documentsTakenWhole() const
     return m_engine->documentsTakenWhole();
 }
 
+qint64 SqliteDocumentStore::documentsDecodedWhole() const
+{
+    return m_engine->documentsDecodedWhole();
+}
+
+qint64 SqliteDocumentStore::documentsTakenFromListeners() const
+{
+    return m_engine->documentsTakenFromListeners();
+}
+
 SqliteDocumentStore::~SqliteDocumentStore()
 {
     m_pollTimer.stop();
