@@ -208,20 +208,47 @@ void BM_QueryOpenOrders(benchmark::State &state)
 BENCHMARK(BM_QueryOpenOrders)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Many open orders at once (a banquet, a busy terrace): the answer grows with them, in
-// steps of no size.
-void BM_QueryManyOpenOrders(benchmark::State &state)
+// steps of no size. With `listened`, a screen listens to them meanwhile (the tickets workspace
+// does): its answer holds them decoded, and the read takes them from it past the budget too.
+void readManyOpenOrders(benchmark::State &state, bool listened)
 {
     const int open = int(state.range(1));
     SqliteDocumentStore store(storeOrdersFile(int(state.range(0)), open));
+    bool heard = false;
+    docdb::ListenerRegistration listening;
+    if (listened) {
+        listening = store.listenQuery(openOrdersQuery(), {}, [&heard](const QuerySnapshot &) { heard = true; });
+        while (!heard)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     testsupport::runTask(store.getQuery(openOrdersQuery()));
+    const qint64 decodedBefore = store.documentsDecodedWhole();
     qsizetype found = 0;
     for (auto _ : state)
         found = testsupport::runTask(store.getQuery(openOrdersQuery())).docs.size();
     if (found != open)
         state.SkipWithError("wrong number of open orders");
     state.counters["results"] = double(found);
+    state.counters["decodedPerRead"] =
+        double(store.documentsDecodedWhole() - decodedBefore) / double(std::max<qint64>(1, state.iterations()));
+}
+
+void BM_QueryManyOpenOrders(benchmark::State &state)
+{
+    readManyOpenOrders(state, false);
 }
 BENCHMARK(BM_QueryManyOpenOrders)
+    ->Args({10000, 1000})
+    ->Args({10000, 2000})
+    ->Args({10000, 2500})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+void BM_QueryManyOpenOrdersListened(benchmark::State &state)
+{
+    readManyOpenOrders(state, true);
+}
+BENCHMARK(BM_QueryManyOpenOrdersListened)
     ->Args({10000, 1000})
     ->Args({10000, 2000})
     ->Args({10000, 2500})

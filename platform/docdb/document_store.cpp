@@ -11,6 +11,13 @@
 
 namespace docdb {
 
+QCoro::Task<AggregateAnswer> DocumentStore::aggregate(const Query &query, const QStringList &sumFields)
+{
+    checkSumFields(sumFields);
+    const QuerySnapshot answer = co_await getQuery(query, Source::Server);
+    co_return aggregateOf(answer.docs, sumFields);
+}
+
 QCoro::Task<DocumentSnapshot> Transaction::get(const QString &documentPath)
 {
     if (!m_writes.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aggregate.h"
 #include "cloud_error.h"
 #include "listener_registration.h"
 #include "query.h"
@@ -55,6 +56,10 @@ public:
 
     virtual QCoro::Task<DocumentSnapshot> getDocument(const QString &path, Source source = Source::Default) = 0;
     virtual QCoro::Task<QuerySnapshot> getQuery(const Query &query, Source source = Source::Default) = 0;
+
+    // The count of the query's answer and the sums of `sumFields` over it, from the server.
+    // The default reads the answer; backends compute it where the documents are.
+    virtual QCoro::Task<AggregateAnswer> aggregate(const Query &query, const QStringList &sumFields);
 
     // Applies every write or none.
     virtual QCoro::Task<void> commit(const QList<Write> &writes) = 0;

@@ -21,6 +21,11 @@ public:
     {
         return m_rules.allowsQueryDocument(caller, query, document, lookup);
     }
+    bool allowsAggregate(const std::optional<rules::Caller> &caller, const docdb::Query &query,
+                         rules::RuleLookup &lookup) const override
+    {
+        return m_rules.allowsAggregate(caller, query, lookup);
+    }
     bool allowsWrite(const std::optional<rules::Caller> &caller, const PlannedWrite &write,
                      rules::RuleLookup &lookup) const override
     {
@@ -46,6 +51,10 @@ public:
     }
     bool allowsQueryDocument(const std::optional<rules::Caller> &, const docdb::Query &, const StoredDocument &,
                              rules::RuleLookup &) const override
+    {
+        return true;
+    }
+    bool allowsAggregate(const std::optional<rules::Caller> &, const docdb::Query &, rules::RuleLookup &) const override
     {
         return true;
     }

@@ -20,6 +20,11 @@ public:
     // A document of a query's answer, or a change pushed to a query listener.
     virtual bool allowsQueryDocument(const std::optional<rules::Caller> &caller, const docdb::Query &query,
                                      const StoredDocument &document, rules::RuleLookup &lookup) const = 0;
+    // A count or sum over a query's answer ("aggregate"); refused unless a policy says otherwise.
+    virtual bool allowsAggregate(const std::optional<rules::Caller> &, const docdb::Query &, rules::RuleLookup &) const
+    {
+        return false;
+    }
     virtual bool allowsWrite(const std::optional<rules::Caller> &caller, const PlannedWrite &write,
                              rules::RuleLookup &lookup) const = 0;
     // Whether this caller may commit at all, before any of its writes is judged.

@@ -1,6 +1,7 @@
 #include "client_session.h"
 
 #include "account_limits.h"
+#include "aggregate_request.h"
 #include "change_fanout.h"
 #include "commit_frame.h"
 #include "device_socket.h"
@@ -100,7 +101,8 @@ constexpr qint64 requestBaseCost = 4096;
 
 bool isDocumentOp(const QString &op)
 {
-    return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit");
+    return op == QLatin1String("get") || op == QLatin1String("query") || op == QLatin1String("commit")
+        || op == QLatin1String("aggregate");
 }
 
 } // namespace
@@ -320,6 +322,8 @@ void ClientSession::documentRequest(const Request &request)
                 return answerFrame(request.id, operations.get(arguments));
             if (request.op == QLatin1String("query"))
                 return answerFrame(request.id, operations.query(arguments));
+            if (request.op == QLatin1String("aggregate"))
+                return answerFrame(request.id, aggregateRequest(worker.documents, policy, caller, arguments));
             return answerFrame(request.id, operations.commit(arguments));
         },
         [this, request](WorkOutcome<QByteArray> outcome) {

@@ -69,6 +69,13 @@ bool AccessRules::allowsQuery(const std::optional<Caller> &caller, const docdb::
     return found->rule.list(context);
 }
 
+bool AccessRules::allowsAggregate(const std::optional<Caller> &caller, const docdb::Query &query,
+                                  RuleLookup &lookup) const
+{
+    const auto found = ruleForCollection(query.collectionPath);
+    return found && found->rule.listed == found->rule.list && allowsQuery(caller, query, lookup);
+}
+
 bool AccessRules::allowsQueryDocument(const std::optional<Caller> &caller, const docdb::Query &query,
                                       const StoredDocument &document, RuleLookup &lookup) const
 {

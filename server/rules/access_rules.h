@@ -43,6 +43,10 @@ public:
     // holds its code, but listed and pushed only to its restaurant's administrators.
     bool allowsQueryDocument(const std::optional<Caller> &caller, const docdb::Query &query,
                              const StoredDocument &document, RuleLookup &lookup) const;
+    // A count or sum over a query's answer: it says something of every document it covers, so
+    // only where listing each of them depends on nothing but the caller (the same condition
+    // lists the collection and each document), and the query may run.
+    bool allowsAggregate(const std::optional<Caller> &caller, const docdb::Query &query, RuleLookup &lookup) const;
     // A creation, update or deletion, told apart by before/after.
     bool allowsWrite(const std::optional<Caller> &caller, const PlannedWrite &write, RuleLookup &lookup) const;
     // Whether a change of this document can change what some caller may read (a member

@@ -7,6 +7,7 @@
 #include "stored_document.h"
 
 #include "platform/docdb/cloud_error.h"
+#include "platform/docdb/aggregate.h"
 #include "platform/docdb/query.h"
 
 #include <QByteArray>
@@ -72,6 +73,8 @@ public:
     using TakeDocuments = std::function<void(QList<StoredDocument> &&)>;
     qint64 query(const docdb::Query &query, const TakeDocuments &take);
     static constexpr qsizetype queryBatchSize = 256;
+    // The count of the query's answer and the sums of `sumFields` over it (document_aggregate.cpp).
+    docdb::AggregateAnswer aggregate(const docdb::Query &query, const QStringList &sumFields);
 
     // What the queries over this object cost, whatever the machine: rows the narrowing sent
     // (a few fields each), documents read whole and documents decoded (the others came from

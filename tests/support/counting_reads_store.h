@@ -20,7 +20,16 @@ public:
     int answered = 0;
     int heard = 0;
     int largest = 0;
-    void reset() { answered = heard = largest = 0; }
+    // Counts and sums the store computed over the collection (no document handed over).
+    int aggregated = 0;
+    void reset() { answered = heard = largest = aggregated = 0; }
+
+    QCoro::Task<docdb::AggregateAnswer> aggregate(const docdb::Query &query, const QStringList &sumFields) override
+    {
+        if (counts(query))
+            ++aggregated;
+        return inner().aggregate(query, sumFields);
+    }
 
     QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
     {

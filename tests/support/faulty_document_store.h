@@ -140,6 +140,13 @@ public:
         checkRead(source, {});
         co_return co_await m_inner->getQuery(query, source);
     }
+    // A count or sum is asked of the server: it fails as a server read does.
+    QCoro::Task<docdb::AggregateAnswer> aggregate(const docdb::Query &query, const QStringList &sumFields) override
+    {
+        recordRead(query.collectionPath, docdb::Source::Server);
+        checkRead(docdb::Source::Server, {});
+        co_return co_await m_inner->aggregate(query, sumFields);
+    }
     QCoro::Task<void> commit(const QList<docdb::Write> &writes) override
     {
         const QList<docdb::Write> copy = writes;

@@ -48,6 +48,10 @@ public:
     {
         return m_inner->getQuery(query, source);
     }
+    QCoro::Task<docdb::AggregateAnswer> aggregate(const docdb::Query &query, const QStringList &sumFields) override
+    {
+        return m_inner->aggregate(query, sumFields);
+    }
     QCoro::Task<void> commit(const QList<docdb::Write> &writes) override { return m_inner->commit(writes); }
     using DocumentStore::commit;
     docdb::ListenerRegistration listenDocument(const QString &path, const docdb::ListenOptions &options,

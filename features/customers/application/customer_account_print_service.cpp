@@ -17,10 +17,10 @@ CustomerAccountPrintService::CustomerAccountPrintService(Collaborators collabora
 }
 
 QCoro::Task<QString> CustomerAccountPrintService::printStatement(orders::CustomerAccount account,
-                                                                 QList<orders::CustomerAccountMovement> movements) const
+                                                                 CustomerStatement statement) const
 {
-    auto document = customerStatementDocument(account, movements, m_c.clock->now());
-    printing::PrintRequestOptions options{.idempotencyPayload = customerStatementPayload(account, movements),
+    auto document = customerStatementDocument(account, statement, m_c.clock->now());
+    printing::PrintRequestOptions options{.idempotencyPayload = customerStatementPayload(account, statement),
                                           .ticketKind = QStringLiteral("Releve client"),
                                           .ticketLabel = account.displayName};
     co_return co_await send(std::move(document), QStringLiteral("Releve client envoye vers la caisse."),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/customers/domain/customer_account_tickets.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "features/printing/application/printer_job_queue_service.h"
@@ -26,8 +27,7 @@ public:
 
     explicit CustomerAccountPrintService(Collaborators collaborators);
 
-    QCoro::Task<QString> printStatement(orders::CustomerAccount account,
-                                        QList<orders::CustomerAccountMovement> movements) const;
+    QCoro::Task<QString> printStatement(orders::CustomerAccount account, CustomerStatement statement) const;
     // movementId: the credit's movement, as addCredit returned it.
     QCoro::Task<QString> printCreditReceipt(orders::CustomerAccount account, QString paymentMethodLabel, double amount,
                                             QString movementId) const;

@@ -21,36 +21,43 @@ QString CustomerTicketStatus::title() const
 QList<CustomerTicketStatus> customerTicketStatuses(const QList<orders::CustomerAccountMovement> &movements)
 {
     const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-    QList<orders::CustomerAccountMovement> ticketDebits;
-    double available = 0.0;
-    for (const auto &movement : movements) {
-        if (movement.type == orders::CustomerAccountMovementType::credit)
-            available += movement.amount;
-        else if (movement.ticketId.trimmed().isEmpty())
-            available -= movement.amount;
-        else
-            ticketDebits << movement;
-    }
-    available = std::max(available, 0.0);
-    std::stable_sort(ticketDebits.begin(), ticketDebits.end(), [&epoch](const auto &a, const auto &b) {
+    QList<orders::CustomerAccountMovement> newestFirst = movements;
+    std::stable_sort(newestFirst.begin(), newestFirst.end(), [&epoch](const auto &a, const auto &b) {
         return a.createdAt.value_or(epoch) < b.createdAt.value_or(epoch);
     });
-    QList<CustomerTicketStatus> statuses;
-    for (const auto &debit : ticketDebits) {
-        const double allocated = std::min(available, debit.amount);
-        available = std::max(available - allocated, 0.0);
-        const double remaining = std::clamp(debit.amount - allocated, 0.0, debit.amount);
-        statuses.prepend(CustomerTicketStatus{debit, allocated, remaining, remaining <= ticketEpsilon});
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    return customerTicketWalk(orders::CustomerAccountTotals::of(movements), newestFirst).statuses;
+}
+
+CustomerTicketWalk customerTicketWalk(const orders::CustomerAccountTotals &totals,
+                                      const QList<orders::CustomerAccountMovement> &newestFirst)
+{
+    CustomerTicketWalk walk;
+    double open = totals.openTicketTotal();
+    for (const auto &movement : newestFirst) {
+        if (movement.type != orders::CustomerAccountMovementType::debit || movement.ticketId.trimmed().isEmpty())
+            continue;
+        const double remaining = std::clamp(open, 0.0, movement.amount);
+        open -= remaining;
+        walk.statuses << CustomerTicketStatus{movement, movement.amount - remaining, remaining,
+                                              remaining <= ticketEpsilon};
     }
-    return statuses;
+    walk.openPlaced = open <= ticketEpsilon;
+    return walk;
 }
 
 QString customerStatementText(const orders::CustomerAccount &account,
                               const QList<orders::CustomerAccountMovement> &movements, const QDateTime &now)
 {
+    return customerStatementText(account, orders::customerAccountBalance(movements), customerTicketStatuses(movements),
+                                 now);
+}
+
+QString customerStatementText(const orders::CustomerAccount &account, double balance,
+                              const QList<CustomerTicketStatus> &statuses, const QDateTime &now)
+{
     QStringList lines{QStringLiteral("Releve client - ") + account.displayName,
                       QStringLiteral("Date : ") + now.toString(QStringLiteral("dd/MM/yyyy HH:mm")), QString()};
-    const double balance = orders::customerAccountBalance(movements);
     if (balance > ticketEpsilon)
         lines << QStringLiteral("Reste a payer : ") + euroText(balance);
     else if (balance < -ticketEpsilon)
@@ -59,7 +66,7 @@ QString customerStatementText(const orders::CustomerAccount &account,
         lines << QStringLiteral("Aucun montant restant du.");
     lines << QString() << QStringLiteral("Tickets restant a regler :");
     const qsizetype before = lines.size();
-    for (const auto &status : customerTicketStatuses(movements))
+    for (const auto &status : statuses)
         if (!status.settled)
             lines << status.title() + QStringLiteral(" : ") + euroText(status.remaining);
     if (lines.size() == before)

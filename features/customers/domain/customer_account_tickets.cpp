@@ -1,7 +1,5 @@
 #include "customer_account_tickets.h"
 
-#include "customer_account_detail.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -54,38 +52,45 @@ QString balanceLine(double balance)
 
 QList<CustomerStatementTicket> openTicketStatements(const QList<orders::CustomerAccountMovement> &movements)
 {
-    QList<CustomerStatementTicket> open;
-    for (const auto &status : customerTicketStatuses(movements))
+    return customerStatementOf(movements).openTickets;
+}
+
+CustomerStatement customerStatementOf(const QList<orders::CustomerAccountMovement> &movements)
+{
+    return customerStatementOf(orders::customerAccountBalance(movements), customerTicketStatuses(movements));
+}
+
+CustomerStatement customerStatementOf(double balance, const QList<CustomerTicketStatus> &statuses)
+{
+    CustomerStatement statement{.balance = balance};
+    for (const auto &status : statuses)
         if (status.remaining > epsilon)
-            open.prepend(CustomerStatementTicket{status.title(), status.remaining});
-    return open;
+            statement.openTickets.prepend(CustomerStatementTicket{status.title(), status.remaining});
+    return statement;
 }
 
 printing::PrintableTicketDocument customerStatementDocument(const orders::CustomerAccount &account,
-                                                            const QList<orders::CustomerAccountMovement> &movements,
-                                                            const QDateTime &now)
+                                                            const CustomerStatement &statement, const QDateTime &now)
 {
     printing::PrintableTicketDocument document;
     document.lines = header(QStringLiteral("RELEVE COMPTE CLIENT"), account, now);
-    document.lines << line(balanceLine(orders::customerAccountBalance(movements))) << separator();
-    const auto open = openTicketStatements(movements);
-    if (open.isEmpty()) {
+    document.lines << line(balanceLine(statement.balance)) << separator();
+    if (statement.openTickets.isEmpty()) {
         document.lines << line(QStringLiteral("Aucun ticket restant a regler."));
         return document;
     }
     document.lines << line(QStringLiteral("Tickets restant a regler :"));
-    for (const auto &ticket : open.mid(0, printedTicketLimit))
+    for (const auto &ticket : statement.openTickets.mid(0, printedTicketLimit))
         document.lines << line(ticket.label + QStringLiteral(" : ") + amountText(ticket.remaining) + QStringLiteral(" EUR"));
     return document;
 }
 
-docdb::Map customerStatementPayload(const orders::CustomerAccount &account,
-                                    const QList<orders::CustomerAccountMovement> &movements)
+docdb::Map customerStatementPayload(const orders::CustomerAccount &account, const CustomerStatement &statement)
 {
     return {{QStringLiteral("type"), QStringLiteral("customer_statement")},
             {QStringLiteral("customerId"), account.id},
-            {QStringLiteral("openTicketCount"), static_cast<qint64>(openTicketStatements(movements).size())},
-            {QStringLiteral("balance"), amountText(orders::customerAccountBalance(movements))}};
+            {QStringLiteral("openTicketCount"), static_cast<qint64>(statement.openTickets.size())},
+            {QStringLiteral("balance"), amountText(statement.balance)}};
 }
 
 printing::PrintableTicketDocument customerCreditReceiptDocument(const orders::CustomerAccount &account,

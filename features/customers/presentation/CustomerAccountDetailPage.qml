@@ -216,6 +216,8 @@ Page {
         property string emptyText
         clip: true
         spacing: 6
+        // Older movements come a page at a time, as the list reaches its end.
+        onAtYEndChanged: if (atYEnd && count > 0 && detail.hasMore) detail.loadMore()
         Label {
             anchors.centerIn: parent
             visible: parent.count === 0 && parent.emptyText !== ""

@@ -30,15 +30,6 @@ QString euroAmountText(double amount)
     return QString::number(amount, 'f', 2) + QStringLiteral(" EUR");
 }
 
-double movementTotal(const QList<orders::CustomerAccountMovement> &movements, orders::CustomerAccountMovementType type)
-{
-    double sum = 0.0;
-    for (const auto &movement : movements)
-        if (movement.type == type)
-            sum += movement.amount;
-    return sum;
-}
-
 QString fallbackTicketText(const CustomerTicketStatus &status)
 {
     const bool open = status.remaining > openEpsilon;
@@ -63,7 +54,24 @@ CustomerAccountDetailPageModel::CustomerAccountDetailPageModel(QObject *parent)
     });
 }
 
-CustomerAccountDetailPageModel::~CustomerAccountDetailPageModel() = default;
+CustomerAccountDetailPageModel::~CustomerAccountDetailPageModel()
+{
+    releaseReads();
+}
+
+void CustomerAccountDetailPageModel::releaseReads()
+{
+    m_movementsSubscription = {};
+    m_totalsSubscription = {};
+    if (auto *providers = container()) {
+        if (m_movementsProvider)
+            providers->release(*m_movementsProvider);
+        if (!m_totalsCustomerId.isEmpty())
+            providers->release(payment::customerTotalsStreamProvider(m_totalsCustomerId));
+    }
+    m_movementsProvider = nullptr;
+    m_totalsCustomerId.clear();
+}
 
 void CustomerAccountDetailPageModel::setCustomerId(const QString &customerId)
 {
@@ -77,10 +85,9 @@ void CustomerAccountDetailPageModel::setCustomerId(const QString &customerId)
 
 void CustomerAccountDetailPageModel::scopeAttached()
 {
-    m_printStatement = [this](orders::CustomerAccount account,
-                              QList<orders::CustomerAccountMovement> movements) -> QCoro::Task<QString> {
+    m_printStatement = [this](orders::CustomerAccount account, CustomerStatement statement) -> QCoro::Task<QString> {
         const auto service = container()->read(customerAccountPrintServiceProvider);
-        auto printing = service->printStatement(std::move(account), std::move(movements));
+        auto printing = service->printStatement(std::move(account), std::move(statement));
         co_return co_await printing;
     };
     follow();
@@ -89,7 +96,10 @@ void CustomerAccountDetailPageModel::scopeAttached()
 void CustomerAccountDetailPageModel::follow()
 {
     m_accountsSubscription = {};
-    m_movementsSubscription = {};
+    releaseReads();
+    m_movements = {};
+    m_totalsRead = {};
+    m_limit = 0;
     m_ordersSubscription = {};
     m_closedOrdersSubscription = {};
     if (!container() || m_customerId.isEmpty())
@@ -97,9 +107,11 @@ void CustomerAccountDetailPageModel::follow()
     auto &providers = *container();
     m_accountsSubscription = providers.listen(
         payment::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
-    m_movementsSubscription = providers.listen(
-        payment::customerMovementsStreamProvider(m_customerId),
-        [this](const auto &movements) { setMovements(movements); }, true);
+    // The totals are counted by the store; of the movements, only the newest pages are read.
+    m_totalsCustomerId = m_customerId;
+    m_totalsSubscription = providers.listen(
+        payment::customerTotalsStreamProvider(m_customerId), [this](const auto &totals) { setTotals(totals); }, true);
+    followMovements(kMovementsPage);
     m_ordersSubscription =
         providers.listen(orders::roomTablesProvider, [this](const auto &list) { setOrders(list); }, true);
     m_closedOrdersSubscription = providers.listen(
@@ -146,11 +158,63 @@ void CustomerAccountDetailPageModel::setAccounts(const state::AsyncValue<QList<o
     }
 }
 
+void CustomerAccountDetailPageModel::setTotals(const state::AsyncValue<orders::CustomerAccountTotals> &totals)
+{
+    if (totals.isLoading() && m_totalsRead.hasValue())
+        return;
+    m_totalsRead = totals;
+    refreshMovements();
+}
+
+void CustomerAccountDetailPageModel::followMovements(int limit)
+{
+    if (limit == m_limit && m_movementsSubscription.isActive())
+        return;
+    m_limit = limit;
+    auto &providers = *container();
+    // Subscribed before the first list is handed over: that list may ask for a larger page.
+    const auto follow = [&](const auto &provider) {
+        const state::ProviderBase *previous = std::exchange(m_movementsProvider, &provider);
+        m_movementsSubscription =
+            providers.listen(provider, [this](const auto &movements) { setMovements(movements); });
+        if (previous && previous != m_movementsProvider)
+            providers.release(*previous);
+        setMovements(providers.read(provider));
+    };
+    follow(payment::customerMovementsPageStreamProvider({m_customerId, limit}));
+}
+
+void CustomerAccountDetailPageModel::loadMore()
+{
+    if (hasMore())
+        followMovements(m_limit + kMovementsPage);
+}
+
 void CustomerAccountDetailPageModel::setMovements(
     const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements)
 {
+    // The next page is on its way: the lists keep what they show meanwhile.
+    if (movements.isLoading() && m_movements.hasValue())
+        return;
     m_movements = movements;
-    m_statuses = customerTicketStatuses(movementList());
+    refreshMovements();
+}
+
+void CustomerAccountDetailPageModel::refreshMovements()
+{
+    const auto list = movementList();
+    m_allListed = m_movements.hasValue() && list.size() < m_limit;
+    if (const auto *totals = m_totalsRead.valueOrNull()) {
+        m_totals = *totals;
+        const auto walk = customerTicketWalk(m_totals, list);
+        m_statuses = walk.statuses;
+        // Every open ticket is listed, so that the statement and "Sur compte" are whole.
+        if (!walk.openPlaced && !m_allListed && m_movements.hasValue())
+            followMovements(m_limit * 2);
+    } else {
+        m_totals = {};
+        m_statuses.clear();
+    }
     emit movementsChanged();
 }
 
@@ -191,29 +255,34 @@ QVariantList CustomerAccountDetailPageModel::situation() const
 
 QString CustomerAccountDetailPageModel::state() const
 {
-    if (m_movements.hasError())
+    if (m_totalsRead.hasError() || m_movements.hasError())
         return QStringLiteral("error");
-    return m_movements.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+    return m_totalsRead.hasValue() && m_movements.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
 }
 
 QString CustomerAccountDetailPageModel::errorText() const
 {
+    if (m_totalsRead.errorCode() == docdb::codes::unavailable)
+        return QStringLiteral("Solde indisponible hors ligne : il est calcule sur le serveur a partir de tous les "
+                              "mouvements du compte. Il s'affichera des le retour de la connexion.");
+    if (m_totalsRead.hasError())
+        return QStringLiteral("Erreur solde : ") + m_totalsRead.errorText();
     return m_movements.hasError() ? QStringLiteral("Erreur mouvements : ") + m_movements.errorText() : QString();
 }
 
 QString CustomerAccountDetailPageModel::debitText() const
 {
-    return euroAmountText(movementTotal(movementList(), orders::CustomerAccountMovementType::debit));
+    return euroAmountText(m_totals.debitTotal);
 }
 
 QString CustomerAccountDetailPageModel::creditText() const
 {
-    return euroAmountText(movementTotal(movementList(), orders::CustomerAccountMovementType::credit));
+    return euroAmountText(m_totals.creditTotal);
 }
 
 QString CustomerAccountDetailPageModel::balanceText() const
 {
-    return euroAmountText(orders::customerAccountBalance(movementList()));
+    return euroAmountText(m_totals.balance());
 }
 
 QVariantList CustomerAccountDetailPageModel::ticketRows(bool settled) const
@@ -330,7 +399,7 @@ QCoro::Task<void> CustomerAccountDetailPageModel::run(QCoro::Task<void> task, QS
 
 QString CustomerAccountDetailPageModel::statementText() const
 {
-    return customerStatementText(m_account.value_or(orders::CustomerAccount{}), movementList(),
+    return customerStatementText(m_account.value_or(orders::CustomerAccount{}), m_totals.balance(), m_statuses,
                                  QDateTime::currentDateTime());
 }
 
@@ -358,15 +427,14 @@ void CustomerAccountDetailPageModel::shareStatement()
 void CustomerAccountDetailPageModel::printStatement()
 {
     if (m_printStatement && m_account)
-        print(*m_account, movementList());
+        print(*m_account, customerStatementOf(m_totals.balance(), m_statuses));
 }
 
-QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account,
-                                                        QList<orders::CustomerAccountMovement> movements)
+QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account, CustomerStatement statement)
 {
     QPointer<CustomerAccountDetailPageModel> self(this);
     try {
-        auto printing = m_printStatement(std::move(account), std::move(movements));
+        auto printing = m_printStatement(std::move(account), std::move(statement));
         const QString message = co_await printing;
         if (self)
             emit self->messageRequested(message);
@@ -444,7 +512,7 @@ void CustomerAccountDetailPageModel::collect()
             co_return co_await printing;
         },
         .share = [this](const QString &text) { share(text, {}, QStringLiteral("Recu copie dans le presse-papiers.")); }};
-    m_collection->begin(*m_account, orders::customerAccountBalance(movementList()), std::move(services));
+    m_collection->begin(*m_account, m_totals.balance(), std::move(services));
 }
 
 std::optional<orders::CustomerAccountMovement> CustomerAccountDetailPageModel::listedCredit(

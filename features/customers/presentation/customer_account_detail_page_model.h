@@ -1,10 +1,12 @@
 #pragma once
 
 #include "features/customers/domain/customer_account_detail.h"
+#include "features/customers/domain/customer_account_tickets.h"
 #include "features/customers/presentation/customer_collection_model.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "features/orders/domain/room_table_state.h"
+#include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"
@@ -41,11 +43,14 @@ class CustomerAccountDetailPageModel : public view_model::ScopedViewModel {
     // {title, subtitle, amount, credit}
     Q_PROPERTY(QVariantList credits READ credits NOTIFY movementsChanged)
     Q_PROPERTY(QVariantList journal READ journal NOTIFY movementsChanged)
+    // Older movements than those listed exist: the lists' ends ask for them (loadMore).
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY movementsChanged)
     Q_PROPERTY(customers::CustomerCollectionModel *collection READ collection CONSTANT)
 
 public:
-    using PrintStatement = std::function<QCoro::Task<QString>(orders::CustomerAccount,
-                                                              QList<orders::CustomerAccountMovement>)>;
+    using PrintStatement = std::function<QCoro::Task<QString>(orders::CustomerAccount, CustomerStatement)>;
+    // Movements read at a time: the newest page first, then one more per scroll to the end.
+    static constexpr int kMovementsPage = 50;
 
     explicit CustomerAccountDetailPageModel(QObject *parent = nullptr);
     ~CustomerAccountDetailPageModel() override;
@@ -54,6 +59,7 @@ public:
     void setCustomerId(const QString &customerId);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
     void setMovements(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &movements);
+    void setTotals(const state::AsyncValue<orders::CustomerAccountTotals> &totals);
     // The orders listed on this device, where a ticket's detail is looked up: the open ones and
     // the recently closed ones (a ticket put on an account is closed as it is charged).
     void setOrders(const QList<orders::RoomTableState> &orders);
@@ -72,6 +78,11 @@ public:
     QVariantList settledTickets() const { return ticketRows(true); }
     QVariantList credits() const;
     QVariantList journal() const;
+    bool hasMore() const { return m_limit > 0 && !m_allListed; }
+    // The newest movements asked for.
+    int movementsLimit() const { return m_limit; }
+    // The next page of older movements, when there are some.
+    Q_INVOKABLE void loadMore();
 
     // Puts the account's latest values into the application's customer form, in edit mode.
     Q_INVOKABLE void fillEditForm(QObject *form) const;
@@ -117,12 +128,21 @@ private:
     std::optional<orders::RoomTableState> orderOf(const CustomerTicketStatus &status) const;
     void follow();
     QCoro::Task<void> run(QCoro::Task<void> task, QString message, bool close);
-    QCoro::Task<void> print(orders::CustomerAccount account, QList<orders::CustomerAccountMovement> movements);
+    void followMovements(int limit);
+    // Ends the live reads of this page in the shared container: a closed page leaves no query behind.
+    void releaseReads();
+    void refreshMovements();
+    QCoro::Task<void> print(orders::CustomerAccount account, CustomerStatement statement);
     QCoro::Task<void> correct(orders::CustomerAccountMovement movement, double amount, QString reason);
 
     QString m_customerId;
     std::optional<orders::CustomerAccount> m_account;
     state::AsyncValue<QList<orders::CustomerAccountMovement>> m_movements;
+    state::AsyncValue<orders::CustomerAccountTotals> m_totalsRead;
+    // The totals shown (zero until counted).
+    orders::CustomerAccountTotals m_totals;
+    int m_limit = 0;
+    bool m_allListed = false;
     QList<CustomerTicketStatus> m_statuses;
     QList<orders::RoomTableState> m_orders;
     QList<orders::RoomTableState> m_closedOrders;
@@ -130,6 +150,9 @@ private:
     CustomerCollectionModel *m_collection;
     state::Subscription m_accountsSubscription;
     state::Subscription m_movementsSubscription;
+    state::Subscription m_totalsSubscription;
+    const state::ProviderBase *m_movementsProvider = nullptr;
+    QString m_totalsCustomerId;
     state::Subscription m_ordersSubscription;
     state::Subscription m_closedOrdersSubscription;
 };

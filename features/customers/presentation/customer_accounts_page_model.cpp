@@ -37,9 +37,9 @@ CustomerAccountsPageModel::CustomerAccountsPageModel(QObject *parent) : ScopedVi
 
 CustomerAccountsPageModel::~CustomerAccountsPageModel() = default;
 
-void CustomerAccountsPageModel::useServices(WatchMovements watchMovements, StoreCustomer storeCustomer)
+void CustomerAccountsPageModel::useServices(WatchTotals watchTotals, StoreCustomer storeCustomer)
 {
-    m_watchMovements = std::move(watchMovements);
+    m_watchTotals = std::move(watchTotals);
     m_storeCustomer = std::move(storeCustomer);
     followShownBalances();
 }
@@ -49,7 +49,7 @@ void CustomerAccountsPageModel::scopeAttached()
     auto &providers = *container();
     useServices(
         [&providers](const QString &customerId, auto callback) {
-            return providers.listen(payment::customerMovementsStreamProvider(customerId), std::move(callback), true);
+            return providers.listen(payment::customerTotalsStreamProvider(customerId), std::move(callback), true);
         },
         [&providers](orders::CustomerAccount account) -> QCoro::Task<orders::CustomerAccount> {
             const auto repository = providers.read(payment::customerAccountsRepositoryProvider);
@@ -106,7 +106,7 @@ QList<orders::CustomerAccount> CustomerAccountsPageModel::shown() const
 
 void CustomerAccountsPageModel::followShownBalances()
 {
-    if (!m_watchMovements)
+    if (!m_watchTotals)
         return;
     std::map<QString, state::Subscription> kept;
     for (const auto &account : shown()) {
@@ -115,16 +115,13 @@ void CustomerAccountsPageModel::followShownBalances()
             kept.emplace(id, std::move(existing->second));
             continue;
         }
-        // Until the movements arrive, and when they fail, the balance counts as 0.
+        // Until the totals arrive, and when they fail, the balance counts as 0.
         m_balances.remove(id);
-        kept.emplace(id, m_watchMovements(id, [this, id](const auto &movements) {
-                         if (movements.isLoading()) {
-                             if (m_balances.remove(id) > 0)
-                                 emit rowsChanged();
+        kept.emplace(id, m_watchTotals(id, [this, id](const auto &totals) {
+                         if (totals.isLoading())
                              return;
-                         }
-                         const auto *list = movements.valueOrNull();
-                         const double balance = list ? orders::customerAccountBalance(*list) : 0.0;
+                         const auto *counted = totals.valueOrNull();
+                         const double balance = counted ? counted->balance() : 0.0;
                          if (m_balances.contains(id) && m_balances.value(id) == balance)
                              return;
                          m_balances.insert(id, balance);

@@ -2,7 +2,7 @@
 
 #include "features/customers/domain/customer_list_texts.h"
 #include "features/orders/domain/customer_account.h"
-#include "features/orders/domain/customer_account_movement.h"
+#include "features/orders/domain/customer_account_totals.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"
@@ -20,7 +20,8 @@
 namespace customers {
 
 // "Clients": the restaurant's accounts with their live balances, searched and filtered.
-// Each shown account has its own movements listener; it stops when the account leaves the list.
+// Each shown account follows its balance, counted by the store (never by reading every
+// movement); it stops when the account leaves the list.
 class CustomerAccountsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -36,15 +37,15 @@ class CustomerAccountsPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
 
 public:
-    // Starts listening to one account's movements; the listener stops when the subscription goes.
-    using WatchMovements = std::function<state::Subscription(
-        const QString &customerId, std::function<void(const state::AsyncValue<QList<orders::CustomerAccountMovement>> &)>)>;
+    // Starts following one account's totals; it stops when the subscription goes.
+    using WatchTotals = std::function<state::Subscription(
+        const QString &customerId, std::function<void(const state::AsyncValue<orders::CustomerAccountTotals> &)>)>;
     using StoreCustomer = std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)>;
 
     explicit CustomerAccountsPageModel(QObject *parent = nullptr);
     ~CustomerAccountsPageModel() override;
 
-    void useServices(WatchMovements watchMovements, StoreCustomer storeCustomer);
+    void useServices(WatchTotals watchTotals, StoreCustomer storeCustomer);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
 
     QString state() const;
@@ -57,7 +58,7 @@ public:
     QString emptyText() const { return emptyCustomerListText(m_visibility); }
     // The listeners open now: one per shown account.
     int movementListeners() const { return static_cast<int>(m_listeners.size()); }
-    // The shown accounts whose movements have arrived (or failed).
+    // The shown accounts whose totals have arrived (or failed).
     int balancesKnown() const { return static_cast<int>(m_balances.size()); }
 
     // "Ajouter client": stores the account of the customer form the application hands over.
@@ -75,7 +76,7 @@ private:
     void followShownBalances();
     QCoro::Task<void> store(orders::CustomerAccount account);
 
-    WatchMovements m_watchMovements;
+    WatchTotals m_watchTotals;
     StoreCustomer m_storeCustomer;
     state::AsyncValue<QList<orders::CustomerAccount>> m_accounts;
     QString m_search;

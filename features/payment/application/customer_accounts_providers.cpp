@@ -25,4 +25,16 @@ const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, QStrin
         return ref.watch(customerAccountsRepositoryProvider)->watchMovements(customerId);
     });
 
+const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, CustomerMovementsPage>
+    customerMovementsPageStreamProvider(QStringLiteral("customerMovementsPageStreamProvider"),
+                                        [](state::Ref &ref, const CustomerMovementsPage &page) {
+                                            return ref.watch(customerAccountsRepositoryProvider)
+                                                ->watchMovements(page.customerId, page.limit);
+                                        });
+
+const state::StreamFamilyProvider<orders::CustomerAccountTotals, QString> customerTotalsStreamProvider(
+    QStringLiteral("customerTotalsStreamProvider"), [](state::Ref &ref, const QString &customerId) {
+        return ref.watch(customerAccountsRepositoryProvider)->watchTotals(customerId);
+    });
+
 } // namespace payment

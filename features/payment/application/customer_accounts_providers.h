@@ -6,7 +6,9 @@
 #include "platform/state/provider.h"
 
 #include <QList>
+
 #include <memory>
+#include <tuple>
 
 namespace payment {
 
@@ -16,8 +18,22 @@ extern const state::Provider<std::shared_ptr<CustomerAccountsRepository>> custom
 extern const state::StreamProvider<QList<orders::CustomerAccount>> allCustomerAccountsStreamProvider;
 // Active customers only (pickers).
 extern const state::StreamProvider<QList<orders::CustomerAccount>> customerAccountsStreamProvider;
-// One customer's ledger, newest first.
+// One customer's ledger, newest first: every movement.
 extern const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, QString>
     customerMovementsStreamProvider;
+
+// The newest `limit` movements of one customer, what the account page shows of its history.
+struct CustomerMovementsPage {
+    QString customerId;
+    int limit = 0;
+    friend bool operator<(const CustomerMovementsPage &a, const CustomerMovementsPage &b)
+    {
+        return std::tie(a.customerId, a.limit) < std::tie(b.customerId, b.limit);
+    }
+};
+extern const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>, CustomerMovementsPage>
+    customerMovementsPageStreamProvider;
+// What every movement of one customer adds up to, counted by the store, again after each change.
+extern const state::StreamFamilyProvider<orders::CustomerAccountTotals, QString> customerTotalsStreamProvider;
 
 } // namespace payment

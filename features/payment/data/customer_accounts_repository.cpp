@@ -182,9 +182,110 @@ state::Stream<QList<CustomerAccount>> CustomerAccountsRepository::watchCustomers
 }
 
 state::Stream<QList<CustomerAccountMovement>> CustomerAccountsRepository::watchMovements(
-    const QString &customerId) const
+    const QString &customerId, std::optional<int> limit) const
 {
-    return core::watchQuery(m_store, docdb::Query{movementsPath(customerId)}, movementsOf);
+    docdb::Query query{movementsPath(customerId)};
+    if (limit)
+        query = query.orderedBy(QStringLiteral("createdAt"), true).limitedTo(*limit);
+    return core::watchQuery(m_store, query, movementsOf);
+}
+
+QCoro::Task<orders::CustomerAccountTotals> CustomerAccountsRepository::readTotals(QString customerId) const
+{
+    return totalsOf(m_store, movementsPath(customerId));
+}
+
+QCoro::Task<orders::CustomerAccountTotals> CustomerAccountsRepository::totalsOf(std::shared_ptr<docdb::DocumentStore> store,
+                                                                                QString movementsPath)
+{
+    const docdb::Query every{movementsPath};
+    const QString amount = QStringLiteral("amount");
+    // A movement is a debit unless its type says credit; a ticket debit names its ticket.
+    const docdb::Query credits = every.where(QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("credit"));
+    const docdb::Query ticketDebits = every.where(QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("debit"))
+                                          .where(QStringLiteral("ticketId"), docdb::FilterOp::Greater, QString());
+    auto readingAll = store->aggregate(every, {amount});
+    const docdb::AggregateAnswer all = co_await readingAll;
+    auto readingCredits = store->aggregate(credits, {amount});
+    const docdb::AggregateAnswer credited = co_await readingCredits;
+    auto readingTickets = store->aggregate(ticketDebits, {amount});
+    const docdb::AggregateAnswer tickets = co_await readingTickets;
+    orders::CustomerAccountTotals totals;
+    totals.movementCount = all.count;
+    totals.creditTotal = credited.sum(amount);
+    totals.debitTotal = all.sum(amount) - totals.creditTotal;
+    totals.ticketlessDebitTotal = std::max(totals.debitTotal - tickets.sum(amount), 0.0);
+    co_return totals;
+}
+
+namespace {
+
+// Reads the totals again after a change, one read at a time: changes heard during a read
+// make one more read after it, so the last answer is never older than the last change.
+struct TotalsFollower {
+    TotalsFollower(std::function<QCoro::Task<orders::CustomerAccountTotals>()> read,
+                   state::StreamSink<orders::CustomerAccountTotals> sink)
+        : read(std::move(read)), sink(std::move(sink))
+    {
+    }
+    std::function<QCoro::Task<orders::CustomerAccountTotals>()> read;
+    state::StreamSink<orders::CustomerAccountTotals> sink;
+    bool reading = false;
+    bool again = false;
+    bool closed = false;
+};
+
+QCoro::Task<void> followTotals(std::shared_ptr<TotalsFollower> follower)
+{
+    if (follower->reading) {
+        follower->again = true;
+        co_return;
+    }
+    follower->reading = true;
+    do {
+        follower->again = false;
+        try {
+            auto reading = follower->read();
+            const orders::CustomerAccountTotals totals = co_await reading;
+            if (!follower->closed && !follower->again)
+                follower->sink.add(totals);
+        } catch (...) {
+            if (!follower->closed)
+                follower->sink.addError(std::current_exception());
+        }
+    } while (follower->again && !follower->closed);
+    follower->reading = false;
+}
+
+} // namespace
+
+state::Stream<orders::CustomerAccountTotals> CustomerAccountsRepository::watchTotals(const QString &customerId) const
+{
+    auto store = m_store;
+    auto clock = m_clock;
+    const QString path = movementsPath(customerId);
+    return state::Stream<orders::CustomerAccountTotals>(
+        [store, clock, path](state::StreamSink<orders::CustomerAccountTotals> sink) {
+            auto follower = std::make_shared<TotalsFollower>([store, path] { return totalsOf(store, path); }, sink);
+            // Dates are stored as local ISO texts, which sort as the dates do.
+            const QString since = core::toLocalIsoText(clock->now().addDays(-1));
+            const auto changed = [follower](const docdb::QuerySnapshot &) { followTotals(follower); };
+            const auto failed = [follower](const docdb::CloudError &error) {
+                if (!follower->closed)
+                    follower->sink.addError(error);
+            };
+            auto created = std::make_shared<docdb::ListenerRegistration>(store->listenQuery(
+                docdb::Query{path}.where(QStringLiteral("createdAt"), docdb::FilterOp::GreaterOrEqual, since), {},
+                changed, failed));
+            auto corrected = std::make_shared<docdb::ListenerRegistration>(store->listenQuery(
+                docdb::Query{path}.where(QStringLiteral("correctedAt"), docdb::FilterOp::GreaterOrEqual, since), {},
+                changed, failed));
+            return docdb::ListenerRegistration([follower, created, corrected] {
+                follower->closed = true;
+                created->remove();
+                corrected->remove();
+            });
+        });
 }
 
 QCoro::Task<void> CustomerAccountsRepository::ensureActiveCustomer(QString customerId)

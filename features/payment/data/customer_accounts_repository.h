@@ -2,6 +2,7 @@
 
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
+#include "features/orders/domain/customer_account_totals.h"
 
 #include "core/time/clock.h"
 #include "platform/docdb/document_store.h"
@@ -49,8 +50,18 @@ public:
     // Active customers first, then inactive ones; each group by lower-cased name.
     state::Stream<QList<orders::CustomerAccount>> watchAllCustomers() const;
     state::Stream<QList<orders::CustomerAccount>> watchCustomers() const;
-    // Newest first; movements without a date last.
-    state::Stream<QList<orders::CustomerAccountMovement>> watchMovements(const QString &customerId) const;
+    // Newest first; movements without a date last. With a limit, the newest `limit` movements
+    // by `createdAt` (a movement whose document has no such key at all is then left out).
+    state::Stream<QList<orders::CustomerAccountMovement>> watchMovements(const QString &customerId,
+                                                                        std::optional<int> limit = {}) const;
+
+    // What every movement of the customer adds up to, counted and summed by the store (three
+    // aggregate reads, no movement read). Offline through the server it fails "unavailable".
+    QCoro::Task<orders::CustomerAccountTotals> readTotals(QString customerId) const;
+    // The same now, then again after each movement written or corrected: it follows the
+    // movements created or corrected from a day before it started (a movement from a device
+    // whose clock is behind still lands there), not every movement.
+    state::Stream<orders::CustomerAccountTotals> watchTotals(const QString &customerId) const;
 
     // Records money collected on an active customer's account; returns the new
     // movement's id so that its receipt can name it.
@@ -64,6 +75,8 @@ public:
     static QString resolveDisplayName(const orders::CustomerAccount &account);
 
 private:
+    static QCoro::Task<orders::CustomerAccountTotals> totalsOf(std::shared_ptr<docdb::DocumentStore> store,
+                                                               QString movementsPath);
     QCoro::Task<void> mergeActive(QString customerId, bool active);
     QCoro::Task<void> ensureActiveCustomer(QString customerId);
     state::Stream<QList<orders::CustomerAccount>> watchCustomerQuery(bool activeOnly) const;

@@ -327,6 +327,21 @@ QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &pa
     co_return co_await cached;
 }
 
+QCoro::Task<AggregateAnswer> RemoteDocumentStore::aggregate(const Query &query, const QStringList &sumFields)
+{
+    checkSumFields(sumFields);
+    const QueryMatcher matcher(query);
+    const std::weak_ptr<int> alive = m_lifetime;
+    QCborArray sums;
+    for (const QString &field : sumFields)
+        sums.append(field);
+    const QCborMap arguments{{QStringLiteral("query"), wire::encodeQuery(matcher.query())}, {QStringLiteral("sums"), sums}};
+    const QCborValue answer = co_await m_link->call(QStringLiteral("aggregate"), arguments);
+    if (alive.expired())
+        throw closedError();
+    co_return wire::decodeAggregate(answer, sumFields);
+}
+
 QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Source source)
 {
     const QueryMatcher matcher(query);

@@ -53,6 +53,16 @@ qint64 SqliteDocumentStore::documentsTakenWhole() const
     return m_engine->documentsTakenWhole();
 }
 
+qint64 SqliteDocumentStore::documentsDecodedWhole() const
+{
+    return m_engine->documentsDecodedWhole();
+}
+
+qint64 SqliteDocumentStore::documentsTakenFromListeners() const
+{
+    return m_engine->documentsTakenFromListeners();
+}
+
 SqliteDocumentStore::~SqliteDocumentStore()
 {
     m_pollTimer.stop();
@@ -87,6 +97,15 @@ QCoro::Task<QuerySnapshot> SqliteDocumentStore::getQuery(const Query &query, Sou
 {
     const QueryMatcher matcher(query);
     auto work = [matcher, source](SqliteEngine &engine) { return engine.getQuery(matcher, source); };
+    auto task = onWorker(std::move(work));
+    co_return co_await task;
+}
+
+QCoro::Task<AggregateAnswer> SqliteDocumentStore::aggregate(const Query &query, const QStringList &sumFields)
+{
+    checkSumFields(sumFields);
+    const QueryMatcher matcher(query);
+    auto work = [matcher, sumFields](SqliteEngine &engine) { return engine.aggregate(matcher, sumFields); };
     auto task = onWorker(std::move(work));
     co_return co_await task;
 }

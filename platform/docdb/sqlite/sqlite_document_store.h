@@ -27,6 +27,7 @@ public:
 
     QCoro::Task<DocumentSnapshot> getDocument(const QString &path, Source source = Source::Default) override;
     QCoro::Task<QuerySnapshot> getQuery(const Query &query, Source source = Source::Default) override;
+    QCoro::Task<AggregateAnswer> aggregate(const Query &query, const QStringList &sumFields) override;
     QCoro::Task<void> commit(const QList<Write> &writes) override;
     using DocumentStore::commit;
 
@@ -38,6 +39,9 @@ public:
     // Documents query answers have taken whole since the store opened (reads of the fields a
     // query judges on are not counted).
     qint64 documentsTakenWhole() const;
+    // Of those, decoded from their rows, and found in a live listener's answer.
+    qint64 documentsDecodedWhole() const;
+    qint64 documentsTakenFromListeners() const;
 
     // How often other processes' commits are looked for while listeners exist. Besides,
     // a change of the file's write-ahead log (inotify) looks for them at once; the poll

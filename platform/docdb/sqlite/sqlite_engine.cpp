@@ -204,6 +204,7 @@ std::optional<SqliteEngine::Row> SqliteEngine::loadRow(const QString &path)
         if (row.exists) {
             const QByteArrayView encoded = m_selectRow->blob(1);
             row.data = ValueCodec::decode(encoded);
+            m_decodedWhole.fetch_add(1, std::memory_order_relaxed);
             m_decoded.keep(path, row.revision, *row.data, encoded.size());
         } else {
             m_decoded.forget(path);
@@ -247,9 +248,20 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
     // is forgotten: when this snapshot holds no change row not yet read, what is kept is
     // current without a look at its row (a look that costs a walk down the documents).
     const bool keptIsCurrent = latestChange() == m_lastSeq;
-    const auto keptOrRead = [this, keptIsCurrent](const QString &path) -> std::optional<Map> {
-        if (const auto *kept = m_decoded.find(path); kept && keptIsCurrent)
+    // So are the answers of live listeners (outside the decoded budget: a screen's answer is
+    // held by its listener anyway), unless one shows a write not yet on disk.
+    std::optional<QHash<QString, const Map *>> held;
+    const auto keptOrRead = [&](const QString &path) -> std::optional<Map> {
+        if (!keptIsCurrent)
+            return currentData(path);
+        if (const auto *kept = m_decoded.find(path))
             return kept->data;
+        if (!held)
+            held = heldByListeners(matcher.query().collectionPath);
+        if (const Map *data = held->value(path)) {
+            m_takenFromListeners.fetch_add(1, std::memory_order_relaxed);
+            return *data;
+        }
         return currentData(path);
     };
     const bool indexed = m_fieldIndex->visitCandidates(
@@ -301,6 +313,20 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
     return docs;
 }
 
+QHash<QString, const Map *> SqliteEngine::heldByListeners(const QString &collectionPath) const
+{
+    QHash<QString, const Map *> held;
+    if (!m_listenersCurrent)
+        return held;
+    for (const auto &state : m_queryListeners) {
+        if (state->pendingShown || state->live.matcher().query().collectionPath != collectionPath)
+            continue;
+        for (const DocumentSnapshot &document : state->live.docs())
+            held.insert(document.path, &document.data);
+    }
+    return held;
+}
+
 qint64 SqliteEngine::latestChange()
 {
     return m_latestChange->scalar();
@@ -324,6 +350,7 @@ SqliteEngine::ChangeSet SqliteEngine::absorbChanges()
         first = false;
         const QString path = m_selectChanges->text(1);
         m_decoded.forget(path);
+        m_listenersCurrent = false;
         changes.paths.insert(path);
         m_lastSeq = seq;
     }
@@ -403,6 +430,49 @@ QuerySnapshot SqliteEngine::getQuery(const QueryMatcher &matcher, Source source)
     return snapshot;
 }
 
+AggregateAnswer SqliteEngine::aggregate(const QueryMatcher &matcher, const QStringList &sumFields)
+{
+    syncExternal();
+    const ReadTransaction reading(m_db);
+    QSet<QString> fields = matcher.topLevelFields();
+    for (const QString &field : sumFields)
+        fields.insert(field);
+    QList<DocumentSnapshot> reduced;
+    const auto judge = [&](const QString &path, QByteArrayView encoded) {
+        try {
+            Map read = ValueCodec::decodeFields(encoded, fields);
+            if (matcher.matches(read))
+                reduced.append(DocumentSnapshot{path, true, std::move(read), {}});
+        } catch (const CloudError &error) {
+            if (error.code() != codes::dataLoss)
+                throw;
+        }
+    };
+    const auto scan = [](SqliteStatement &statement, auto &&each) {
+        try {
+            while (statement.step())
+                each();
+        } catch (...) {
+            statement.reset();
+            throw;
+        }
+        statement.reset();
+    };
+    const bool indexed = m_fieldIndex->visitCandidates(matcher, [&](const QString &path) {
+        m_selectRow->bind(1, path);
+        scan(*m_selectRow, [&] {
+            if (!m_selectRow->isNull(1))
+                judge(path, m_selectRow->blob(1));
+        });
+    });
+    if (!indexed) {
+        m_selectCollection->bind(1, matcher.query().collectionPath);
+        scan(*m_selectCollection, [&] { judge(m_selectCollection->text(0), m_selectCollection->blob(1)); });
+    }
+    matcher.orderAndLimit(reduced);
+    return aggregateOf(reduced, sumFields);
+}
+
 std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QString &path)
 {
     m_decoded.beginPass();
@@ -449,8 +519,10 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
             pendingShown = true;
         }
         m_commit->run();
-        if (!order.isEmpty())
+        if (!order.isEmpty()) {
             m_lastSeq = sqlite3_last_insert_rowid(m_db);
+            m_listenersCurrent = false;
+        }
         for (const auto &path : std::as_const(order)) {
             if (const auto &data = written[path])
                 m_decoded.keep(path, before[path].revision + 1, *data, encodedSizes.value(path));
@@ -475,10 +547,14 @@ bool SqliteEngine::commit(const QList<ReadVersion> &reads, const QList<Write> &w
             absorbed.paths.remove(it.key());
         notify(absorbed, nullptr, false);
         // A write shown as pending is already in every answer: only its confirmation is left.
-        if (pendingShown)
+        if (pendingShown) {
             confirmPending(written);
-        else
+            m_listenersCurrent = true;
+        } else {
             notify(ChangeSet{QSet<QString>(written.keyBegin(), written.keyEnd())}, &written, false);
+        }
+    } else {
+        m_listenersCurrent = true; // nobody listens: nothing held is behind
     }
     if (++m_commitsSincePrune >= commitsBetweenPrunes) {
         m_commitsSincePrune = 0;
@@ -600,8 +676,21 @@ SqliteEngine::Changed SqliteEngine::resolve(const QSet<QString> &paths, const Ch
 
 void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool pending)
 {
-    if (changes.isEmpty() || !hasListeners())
+    if (!hasListeners()) {
+        m_listenersCurrent = true;
         return;
+    }
+    if (changes.isEmpty())
+        return;
+    // Until every listener has applied the changes, their answers are not read for others
+    // (a failure leaves them so until the next pass).
+    m_listenersCurrent = false;
+    notifyListeners(changes, written, pending);
+    m_listenersCurrent = true;
+}
+
+void SqliteEngine::notifyListeners(const ChangeSet &changes, const Changed *written, bool pending)
+{
     m_decoded.beginPass();
     if (changes.everything) {
         for (const quint64 id : m_documentListeners.keys() + m_queryListeners.keys())

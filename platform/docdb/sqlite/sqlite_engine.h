@@ -4,6 +4,7 @@
 
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"
+#include "platform/docdb/aggregate.h"
 #include "platform/docdb/live_query.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/shared_container_facts.h"
@@ -37,6 +38,8 @@ public:
 
     DocumentSnapshot getDocument(const QString &path, Source source);
     QuerySnapshot getQuery(const QueryMatcher &matcher, Source source);
+    // Judged and summed on the fields the query and the sums read: no document is taken whole.
+    AggregateAnswer aggregate(const QueryMatcher &matcher, const QStringList &sumFields);
     std::pair<DocumentSnapshot, qint64> readForTransaction(const QString &path);
     // Checks the read revisions and applies the writes in one SQLite
     // transaction; false on a conflict. With showPending the listeners get
@@ -51,9 +54,16 @@ public:
 
     // Documents query answers have taken whole (decoded or remembered) since the engine opened.
     qint64 documentsTakenWhole() const { return m_takenWhole.load(std::memory_order_relaxed); }
+    // Of those, read from their rows and decoded; and found in a live listener's answer.
+    qint64 documentsDecodedWhole() const { return m_decodedWhole.load(std::memory_order_relaxed); }
+    qint64 documentsTakenFromListeners() const { return m_takenFromListeners.load(std::memory_order_relaxed); }
 
 private:
     std::atomic<qint64> m_takenWhole{0};
+    std::atomic<qint64> m_decodedWhole{0};
+    std::atomic<qint64> m_takenFromListeners{0};
+    // Every query listener's answer reflects every change this connection has seen.
+    bool m_listenersCurrent = true;
     struct Row {
         qint64 revision = 0;
         std::optional<Map> data; // nullopt: deleted, or not read
@@ -85,6 +95,8 @@ private:
     std::optional<Row> loadRow(const QString &path);
     std::optional<Map> currentData(const QString &path);
     QList<DocumentSnapshot> runQuery(const QueryMatcher &matcher);
+    // By path, the documents the live listeners of a collection hold (none showing a pending write).
+    QHash<QString, const Map *> heldByListeners(const QString &collectionPath) const;
     qint64 dataVersion();
     qint64 latestChange();
     ChangeSet absorbChanges();
@@ -92,6 +104,7 @@ private:
     Changed resolve(const QSet<QString> &paths, const Changed *written);
     bool hasListeners() const { return !m_documentListeners.isEmpty() || !m_queryListeners.isEmpty(); }
     void notify(const ChangeSet &changes, const Changed *written, bool pending);
+    void notifyListeners(const ChangeSet &changes, const Changed *written, bool pending);
     void confirmPending(const Changed &written);
     void refreshListener(quint64 id);
     void emitDocument(quint64 id, DocumentListenerState &state, const std::optional<Map> &data, bool pending);

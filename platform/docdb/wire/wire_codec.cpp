@@ -315,6 +315,47 @@ QCborMap encodeQuery(const Query &query)
     return out;
 }
 
+AggregateRequest decodeAggregateRequest(const QCborMap &arguments)
+{
+    AggregateRequest request;
+    request.query = decodeQuery(arguments.value(QStringLiteral("query")));
+    const QCborValue sums = arguments.value(QStringLiteral("sums"));
+    if (!sums.isArray() && !sums.isUndefined())
+        malformed(QStringLiteral("sums must be an array"));
+    for (const QCborValue &field : sums.toArray()) {
+        if (!field.isString())
+            malformed(QStringLiteral("a sum field that is not text"));
+        request.sumFields.append(field.toString());
+    }
+    checkSumFields(request.sumFields);
+    return request;
+}
+
+QCborMap encodeAggregate(const AggregateAnswer &answer)
+{
+    QCborMap sums;
+    for (auto it = answer.sums.constBegin(); it != answer.sums.constEnd(); ++it)
+        sums.insert(it.key(), it.value());
+    return QCborMap{{QStringLiteral("count"), answer.count}, {QStringLiteral("sums"), sums}};
+}
+
+AggregateAnswer decodeAggregate(const QCborValue &cbor, const QStringList &sumFields)
+{
+    if (!cbor.isMap())
+        malformed(QStringLiteral("an aggregate answer must be a map"));
+    const QCborMap map = cbor.toMap();
+    AggregateAnswer answer;
+    answer.count = requireInteger(map, QLatin1StringView("count"));
+    const QCborMap sums = map.value(QStringLiteral("sums")).toMap();
+    for (const QString &field : sumFields) {
+        const QCborValue sum = sums.value(field);
+        if (!sum.isDouble() && !sum.isInteger())
+            malformed(QStringLiteral("an aggregate answer without its sum"));
+        answer.sums.insert(field, sum.toDouble());
+    }
+    return answer;
+}
+
 Query decodeQuery(const QCborValue &cbor)
 {
     if (!cbor.isMap())

@@ -2,6 +2,7 @@
 
 #include "cbor_writer.h"
 
+#include "platform/docdb/aggregate.h"
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/query.h"
 #include "platform/docdb/shared_container_facts.h"
@@ -61,6 +62,16 @@ QList<Write> decodeWrites(const QCborValue &cbor);
 
 QCborMap encodeQuery(const Query &query);
 Query decodeQuery(const QCborValue &cbor);
+
+// The arguments of "aggregate": {"query", "sums": [field...]}, fields checked.
+struct AggregateRequest {
+    Query query;
+    QStringList sumFields;
+};
+AggregateRequest decodeAggregateRequest(const QCborMap &arguments);
+// Its answer: {"count", "sums": {field: number}}.
+QCborMap encodeAggregate(const AggregateAnswer &answer);
+AggregateAnswer decodeAggregate(const QCborValue &cbor, const QStringList &sumFields);
 
 QCborArray encodeReadVersions(const QList<ReadVersion> &reads);
 QList<ReadVersion> decodeReadVersions(const QCborValue &cbor);

@@ -198,3 +198,61 @@ TEST(SqliteDocumentStore, QueriesPickOnTheFieldsTheyReadAndAnswerWholeDocuments)
         5000));
     EXPECT_EQ(seen.last().docs[1].data, order(4, false));
 }
+
+// More open orders than the decoded budget holds (4,000 of about 1.3 KB stored, counted 8
+// times that decoded, against 32 MB): a screen's live listener holds
+// them, and a read of the same orders takes them from its answer instead of decoding them
+// again; a changed order is read from its row, and the answers stay those of the file.
+TEST(SqliteDocumentStore, AnswerHeldByALiveListenerIsNotDecodedAgain)
+{
+    QTemporaryDir dir;
+    SqliteDocumentStore store(dir.filePath("store.db"));
+    const auto order = [](int number, bool closed) {
+        Array lines;
+        for (int i = 0; i < 12; ++i)
+            lines.append(Map{{"id", Value(QStringLiteral("line-%1").arg(i))},
+                             {"name", Value(QStringLiteral("Entrecote sauce poivre %1").arg(i))},
+                             {"quantity", Value(1 + i % 3)},
+                             {"unitPrice", Value(18.5 + i)},
+                             {"sendStatus", Value("sentKitchen")},
+                             {"course", Value("main")},
+                             {"addedAt", Value(Timestamp{1765720800000000 + i})}});
+        return Map{{"number", Value(number)}, {"isClosed", Value(closed)}, {"lines", Value(lines)}};
+    };
+    constexpr int open = 4000;
+    for (int start = 0; start < open + 500; start += 500) {
+        WriteBatch batch;
+        for (int n = start; n < start + 500; ++n)
+            batch.set(QStringLiteral("orders/o%1").arg(n, 5, 10, QLatin1Char('0')), order(n, n >= open));
+        testsupport::runTask(store.commit(batch));
+    }
+    const Query openOrders = Query{"orders"}.where("isClosed", FilterOp::Equal, Value(false));
+    const auto decodedByARead = [&] {
+        const qint64 before = store.documentsDecodedWhole();
+        const auto answer = testsupport::runTask(store.getQuery(openOrders)).docs;
+        EXPECT_EQ(answer.size(), open);
+        return store.documentsDecodedWhole() - before;
+    };
+    testsupport::runTask(store.getQuery(openOrders));
+    // Past the budget, a read alone decodes again what did not stay.
+    EXPECT_GT(decodedByARead(), 0);
+
+    QList<QuerySnapshot> seen;
+    auto listening = store.listenQuery(openOrders, {}, [&](const QuerySnapshot &s) { seen.append(s); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 20000));
+    ASSERT_EQ(seen.last().docs.size(), open);
+    EXPECT_EQ(decodedByARead(), 0);
+    EXPECT_GT(store.documentsTakenFromListeners(), 0);
+
+    // A change is decoded once, and read as it now stands.
+    Map changed = order(7, false);
+    changed.insert("covers", Value(6));
+    testsupport::runTask(store.set("orders/o00007", changed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().docs[7].data == changed; }, 5000));
+    const qint64 before = store.documentsDecodedWhole();
+    const auto answer = testsupport::runTask(store.getQuery(openOrders)).docs;
+    EXPECT_LE(store.documentsDecodedWhole() - before, 1);
+    ASSERT_EQ(answer.size(), open);
+    EXPECT_EQ(answer[7].data, changed);
+    EXPECT_EQ(answer[8].data, order(8, false));
+}

@@ -289,3 +289,27 @@ TEST(SqliteQueryIndex, AnOrderedPageTakesWholeOnlyItsDocuments)
     EXPECT_EQ(page.last().id(), "m2950");
     EXPECT_EQ(page.first().data.value("note"), Value(QString(200, QLatin1Char('x'))));
 }
+
+// A count and sum over thousands of documents, narrowed by the index or not, takes none of
+// them whole: only the fields it judges and sums are decoded.
+TEST(SqliteQueryIndex, AnAggregateTakesNoDocumentWhole)
+{
+    QTemporaryDir dir;
+    SqliteDocumentStore store(dir.filePath("store.db"));
+    WriteBatch batch;
+    for (int n = 0; n < 3000; ++n)
+        batch.set(QStringLiteral("movements/m%1").arg(n),
+                  Map{{"type", Value(n % 3 == 0 ? "credit" : "debit")}, {"amount", Value(n % 2 == 0 ? 1 : 0.5)},
+                      {"note", Value(QString(200, QLatin1Char('x')))}});
+    testsupport::runTask(store.commit(batch));
+
+    const qint64 before = store.documentsTakenWhole();
+    const auto all = testsupport::runTask(store.aggregate(Query{"movements"}, {"amount"}));
+    const auto credits =
+        testsupport::runTask(store.aggregate(Query{"movements"}.where("type", FilterOp::Equal, Value("credit")), {"amount"}));
+    EXPECT_EQ(store.documentsTakenWhole(), before);
+    EXPECT_EQ(all.count, 3000);
+    EXPECT_DOUBLE_EQ(all.sum("amount"), 1500 * 1 + 1500 * 0.5);
+    EXPECT_EQ(credits.count, 1000);
+    EXPECT_DOUBLE_EQ(credits.sum("amount"), 500 * 1 + 500 * 0.5);
+}

@@ -119,6 +119,50 @@ TEST_F(AccessOverTheWireTest, AMemberReachesHerRestaurantOnlyUntilSwitchedOff)
               permissionDenied);
 }
 
+// A count or sum is ruled as listing what it covers: only those who may list the movements
+// count them, and a record listed according to whose it is is never counted.
+TEST_F(AccessOverTheWireTest, AnAggregateIsAllowedOnlyToWhoMayListWhatItCounts)
+{
+    std::unique_ptr<WireTestClient> ana;
+    const QString uid = signedInClient(QStringLiteral("ana.sums@example.test"), ana);
+    const QString staffRecord = QStringLiteral("restaurants/r1/staff/") + uid;
+    docdb::Map admin = member(true);
+    admin.insert(QStringLiteral("role"), docdb::Value(QStringLiteral("admin")));
+    layOut(staffRecord, admin);
+    const auto movement = [](double amount) { return docdb::Map{{QStringLiteral("amount"), docdb::Value(amount)}}; };
+    layOut(QStringLiteral("restaurants/r1/customers/k1/movements/m1"), movement(12.5));
+    layOut(QStringLiteral("restaurants/r1/customers/k1/movements/m2"), movement(7.5));
+    layOut(QStringLiteral("restaurants/r2/customers/k1/movements/m1"), movement(100));
+    const auto sums = [](const QString &collection) {
+        QCborMap arguments;
+        arguments.insert(QLatin1String("query"), docdb::wire::encodeQuery(docdb::Query{collection}));
+        arguments.insert(QLatin1String("sums"), QCborArray{QStringLiteral("amount")});
+        return arguments;
+    };
+
+    const QCborMap counted = ana->ok(QStringLiteral("aggregate"), sums(QStringLiteral("restaurants/r1/customers/k1/movements"))).toMap();
+    EXPECT_EQ(counted.value(QLatin1String("count")).toInteger(), 2);
+    EXPECT_EQ(counted.value(QLatin1String("sums")).toMap().value(QLatin1String("amount")).toDouble(), 20.0);
+
+    struct Case {
+        const char *name;
+        WireTestClient *client;
+        QString collection;
+    };
+    auto anonymous = connect(*m_server);
+    const QList<Case> refused = {
+        {"another restaurant's movements", ana.get(), QStringLiteral("restaurants/r2/customers/k1/movements")},
+        {"member records, listed by whose they are", ana.get(), QStringLiteral("restaurants/r1/staff")},
+        {"signed out", anonymous.get(), QStringLiteral("restaurants/r1/customers/k1/movements")},
+    };
+    for (const Case &c : refused)
+        EXPECT_EQ(errorCodeOf(c.client->call(QStringLiteral("aggregate"), sums(c.collection))), permissionDenied) << c.name;
+
+    layOut(staffRecord, member(false));
+    EXPECT_EQ(errorCodeOf(ana->call(QStringLiteral("aggregate"), sums(QStringLiteral("restaurants/r1/customers/k1/movements")))),
+              permissionDenied);
+}
+
 TEST_F(AccessOverTheWireTest, AQueryListenerHearsOnlyTheChangesItMayList)
 {
     std::unique_ptr<WireTestClient> ana;

@@ -34,7 +34,7 @@ int rowOf(const RuleCase &c)
     const auto &table = server::rules::accessRuleTable();
     const QStringList segments = c.path.split(QLatin1Char('/'));
     for (int row = 0; row < table.size(); ++row) {
-        const bool isQuery = c.op == RuleCase::Op::Query;
+        const bool isQuery = c.op == RuleCase::Op::Query || c.op == RuleCase::Op::Aggregate;
         const auto pattern = isQuery ? table[row].pattern.collection() : table[row].pattern;
         if (pattern.match(segments))
             return row;

@@ -137,6 +137,18 @@ QList<RuleCase> restaurantDataCases()
         change("OtherRestaurantEditsNoCustomer", "eve", A + "/customers/k1", {{"active", false}}, Refused),
         remove("ManagerDeletesNoCustomer", "mona", A + "/customers/k1", Refused),
         query("OtherRestaurantListsNoMovements", "eve", A + "/customers/k1/movements", Refused),
+        // A count or sum of movements: whoever may list them, nobody else.
+        aggregate("StaffSumsAnAccountsMovements", "sam", A + "/customers/k1/movements", Allowed,
+                  {{"type", docdb::FilterOp::Equal, docdb::Value("credit")}}),
+        aggregate("OtherRestaurantSumsNoMovements", "eve", A + "/customers/k1/movements", Refused),
+        aggregate("SwitchedOffMemberSumsNoMovements", "dora", A + "/customers/k1/movements", Refused),
+        aggregate("SignedOutSumsNoMovements", nullptr, A + "/customers/k1/movements", Refused),
+        aggregate("NobodyCountsRestaurants", "alice", "restaurants", Refused),
+        // Listing each member record depends on whose it is: no count of them, even for an
+        // administrator who may list them.
+        aggregate("AdminCountsNoMemberRecords", "alice", A + "/staff", Refused),
+        aggregate("AdminCountsNoInvitations", "alice", "restaurant_invites", Refused,
+                  {{"restaurantId", docdb::FilterOp::Equal, docdb::Value(restaurantA)}}),
         change("OtherRestaurantCorrectsNoCredit", "eve", A + "/customers/k1/movements/m1", {{"amount", 1.0}}, Refused),
         create("StaffBooksATable", "sam", A + "/reservations/r1", {{"customerName", "Martin"}}, Allowed),
         query("OtherRestaurantSeesNoBooking", "eve", A + "/reservations", Refused),

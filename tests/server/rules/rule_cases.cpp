@@ -29,6 +29,8 @@ bool RuleCase::evaluate(RulesWorld &world) const
     }
     case Op::Query:
         return world.rules.allowsQuery(who, docdb::Query{path, filters}, world.lookup);
+    case Op::Aggregate:
+        return world.rules.allowsAggregate(who, docdb::Query{path, filters}, world.lookup);
     case Op::Listed: {
         const auto data = world.lookup.documents.contains(path) ? std::optional(world.lookup.documents.value(path))
                                                                  : std::nullopt;
@@ -61,6 +63,12 @@ RuleCase listed(const char *name, const char *caller, const QString &path, bool 
                 QList<docdb::FieldFilter> filters)
 {
     return {name, caller, RuleCase::Op::Listed, path, std::nullopt, std::nullopt, std::move(filters), allowed};
+}
+
+RuleCase aggregate(const char *name, const char *caller, const QString &collection, bool allowed,
+                   QList<docdb::FieldFilter> filters)
+{
+    return {name, caller, RuleCase::Op::Aggregate, collection, std::nullopt, std::nullopt, std::move(filters), allowed};
 }
 
 RuleCase create(const char *name, const char *caller, const QString &path, const docdb::Map &after, bool allowed)

@@ -11,7 +11,7 @@ namespace rulestest {
 
 // One line of the test table: who, what, where, with which data, and the expected answer.
 struct RuleCase {
-    enum class Op { Get, Query, Listed, Write };
+    enum class Op { Get, Query, Listed, Aggregate, Write };
     const char *name;
     const char *caller; // nullptr: signed out
     Op op;
@@ -40,6 +40,9 @@ RuleCase query(const char *name, const char *caller, const QString &collection, 
 // A document of a query answer (or pushed to a query listener) on its collection.
 RuleCase listed(const char *name, const char *caller, const QString &path, bool allowed,
                 QList<docdb::FieldFilter> filters = {});
+// A count or sum over a query of the collection.
+RuleCase aggregate(const char *name, const char *caller, const QString &collection, bool allowed,
+                   QList<docdb::FieldFilter> filters = {});
 RuleCase create(const char *name, const char *caller, const QString &path, const docdb::Map &after, bool allowed);
 RuleCase update(const char *name, const char *caller, const QString &path, const docdb::Map &before,
                 const docdb::Map &after, bool allowed);

@@ -65,11 +65,11 @@ TEST_F(CustomerAccountPrintServiceTest, TheStatementPrintsWhatIsStillDueOnce)
     credit.type = orders::CustomerAccountMovementType::credit;
     credit.amount = 30;
     const QList<orders::CustomerAccountMovement> movements{credit, ticketDebit("B", 25, 2), ticketDebit("A", 20, 1)};
-    EXPECT_EQ(runTask(service->printStatement(account, movements)), "Releve client envoye vers la caisse.");
+    EXPECT_EQ(runTask(service->printStatement(account, customerStatementOf(movements))), "Releve client envoye vers la caisse.");
     ASSERT_TRUE(caisse.waitForPayloads(1));
     const QByteArray printed = caisse.receivedPayloads().first();
     EXPECT_TRUE(printed.contains("RESTE A PAYER : 15.00 EUR"));
     EXPECT_TRUE(printed.contains("B : 15.00 EUR"));
     EXPECT_FALSE(printed.contains("A : "));
-    EXPECT_EQ(runTask(service->printStatement(account, movements)), "Ticket deja imprime.");
+    EXPECT_EQ(runTask(service->printStatement(account, customerStatementOf(movements))), "Ticket deja imprime.");
 }

@@ -71,7 +71,7 @@ TEST(CustomerAccountTicketsTest, TheStatementShowsTheBalanceAndTwentyTicketsAtMo
 {
     const QList<orders::CustomerAccountMovement> paid{movement(credit, 30, {}, 3), movement(debit, 25, "B", 2),
                                                       movement(debit, 20, "A", 1)};
-    EXPECT_EQ(texts(customerStatementDocument(dupont(), paid, now)),
+    EXPECT_EQ(texts(customerStatementDocument(dupont(), customerStatementOf(paid), now)),
               QStringList({"RELEVE COMPTE CLIENT", "Client : Mme Dupont", "Date : 05/03 14:07", QString(30, '-'),
                            "Reste a payer : 15.00 EUR", QString(30, '-'), "Tickets restant a regler :",
                            "B : 15.00 EUR"}));
@@ -79,16 +79,16 @@ TEST(CustomerAccountTicketsTest, TheStatementShowsTheBalanceAndTwentyTicketsAtMo
     QList<orders::CustomerAccountMovement> many;
     for (int i = 0; i < 25; ++i)
         many << movement(debit, 2, QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), 1 + i);
-    const QStringList lines = texts(customerStatementDocument(dupont(), many, now));
+    const QStringList lines = texts(customerStatementDocument(dupont(), customerStatementOf(many), now));
     EXPECT_EQ(lines.size(), 7 + 20);
     EXPECT_EQ(lines.last(), "T19 : 2.00 EUR");
-    EXPECT_EQ(customerStatementPayload(dupont(), many).value("openTicketCount").toInteger(), 25);
-    EXPECT_EQ(customerStatementPayload(dupont(), many).value("balance").toString(), "50.00");
+    EXPECT_EQ(customerStatementPayload(dupont(), customerStatementOf(many)).value("openTicketCount").toInteger(), 25);
+    EXPECT_EQ(customerStatementPayload(dupont(), customerStatementOf(many)).value("balance").toString(), "50.00");
 
-    const QStringList inCredit = texts(customerStatementDocument(dupont(), {movement(credit, 12.5)}, now));
+    const QStringList inCredit = texts(customerStatementDocument(dupont(), customerStatementOf({movement(credit, 12.5)}), now));
     EXPECT_EQ(inCredit[4], "Credit disponible : 12.50 EUR");
     EXPECT_EQ(inCredit.last(), "Aucun ticket restant a regler.");
-    EXPECT_EQ(texts(customerStatementDocument(dupont(), {}, now))[4], "Aucun montant restant du.");
+    EXPECT_EQ(texts(customerStatementDocument(dupont(), customerStatementOf({}), now))[4], "Aucun montant restant du.");
 }
 
 TEST(CustomerAccountTicketsTest, TheReceiptNamesItsCredit)

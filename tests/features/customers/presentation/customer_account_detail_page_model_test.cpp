@@ -8,6 +8,7 @@
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 #include "tests/features/customers/support/quote_samples.h"
+#include "tests/support/counting_reads_store.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,8 +45,7 @@ protected:
         movement.ticketLabel = ticketId;
         movement.label = QStringLiteral("Mouvement");
         movement.createdAt = clock->now().addSecs(++movements);
-        runTask(test.store->set(repository->movementsPath(stored.id) + QStringLiteral("/m%1").arg(movements),
-                                movement.toMap()));
+        writeMovement(QStringLiteral("m%1").arg(movements), movement);
     }
     CustomerAccountDetailPageModel page;
     orders::CustomerAccount stored;
@@ -86,8 +86,8 @@ TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
     addMovement(orders::CustomerAccountMovementType::debit, 30, QStringLiteral("T1"));
     addMovement(orders::CustomerAccountMovementType::debit, 20, QStringLiteral("T2"));
     addMovement(orders::CustomerAccountMovementType::credit, 35, {});
-    ASSERT_TRUE(waitFor([&] { return page.journal().size() == 3; }));
-    EXPECT_EQ(page.debitText(), "50.00 EUR");
+    // The totals are counted by the store after the movements arrive.
+    ASSERT_TRUE(waitFor([&] { return page.journal().size() == 3 && page.debitText() == "50.00 EUR"; }));
     EXPECT_EQ(page.creditText(), "35.00 EUR");
     EXPECT_EQ(page.balanceText(), "15.00 EUR");
     ASSERT_EQ(page.openTickets().size(), 1);
@@ -243,4 +243,136 @@ TEST_F(CustomerAccountDetailPageModelTest, TextsTheShareLayerOnlyCopiedSaySo)
     ASSERT_EQ(messages.count(), 2);
     EXPECT_EQ(messages.at(0).first().toString(), "Releve copie dans le presse-papiers.");
     EXPECT_EQ(messages.at(1).first().toString(), "Ticket copie dans le presse-papiers.");
+}
+
+namespace {
+
+// A customer of nearly seven years, 5,001 movements: each day a ticket of 10 at noon and, for
+// the first 2,465 days, a payment of 10 in the evening, plus one debit of 5 without a ticket on
+// the first day. 705.00 is due: the 70 newest tickets in full and 5 of day 2464.
+class AccountOfManyDaysTest : public ::testing::Test, protected customerstest::CustomerStoreFixture {
+protected:
+    static constexpr int days = 2535;
+    static constexpr int paidDays = 2465;
+
+    void SetUp() override
+    {
+        container.overrideWithValue(payment::customerAccountsRepositoryProvider, counted);
+        const QString id = QStringLiteral("regulier");
+        orders::CustomerAccount account;
+        account.displayName = QStringLiteral("Client regulier");
+        docdb::WriteBatch years;
+        years.set(repository->customerPath(id), account.toMap());
+        const QDateTime first(QDate(2018, 1, 1), QTime(12, 0), Qt::LocalTime);
+        const auto add = [&](const QString &movementId, orders::CustomerAccountMovement movement) {
+            movement.customerId = id;
+            years.set(repository->movementsPath(id) + QLatin1Char('/') + movementId, movement.toMap());
+        };
+        add(QStringLiteral("frais"), {.amount = 5, .label = QStringLiteral("Frais"), .createdAt = first});
+        for (int day = 0; day < days; ++day) {
+            add(QStringLiteral("d%1").arg(day), {.amount = 10, .label = QStringLiteral("Ticket"),
+                                                 .ticketId = QStringLiteral("table_%1").arg(day),
+                                                 .ticketLabel = QStringLiteral("T %1").arg(day),
+                                                 .createdAt = first.addDays(day)});
+            if (day < paidDays)
+                add(QStringLiteral("c%1").arg(day), {.type = orders::CustomerAccountMovementType::credit, .amount = 10,
+                                                     .label = QStringLiteral("Encaissement compte client"),
+                                                     .createdAt = first.addDays(day).addSecs(8 * 3600)});
+        }
+        runTask(test.store->commit(years));
+        customerId = id;
+    }
+    std::unique_ptr<CustomerAccountDetailPageModel> open()
+    {
+        auto page = std::make_unique<CustomerAccountDetailPageModel>();
+        page->setScope(&scope);
+        page->setCustomerId(customerId);
+        EXPECT_TRUE(waitFor([&] { return page->state() == "data" && page->openTickets().size() == 71; }));
+        return page;
+    }
+    // The balance of every movement stored, read whole beside the page.
+    QString balanceOfEveryMovement() const
+    {
+        const auto every = runTask(test.store->getQuery(docdb::Query{repository->movementsPath(customerId)}, docdb::Source::Server));
+        QList<orders::CustomerAccountMovement> movements;
+        for (const auto &doc : every.docs)
+            movements << orders::CustomerAccountMovement::fromMap(doc.id(), doc.data);
+        return QString::number(orders::customerAccountBalance(movements), 'f', 2) + QStringLiteral(" EUR");
+    }
+    static QStringList statementLines(const CustomerAccountDetailPageModel &page)
+    {
+        return page.statementText().split(QLatin1Char('\n'));
+    }
+
+    std::shared_ptr<testsupport::CountingReadsStore> counting =
+        std::make_shared<testsupport::CountingReadsStore>(test.store, QStringLiteral("movements"));
+    std::shared_ptr<payment::CustomerAccountsRepository> counted =
+        std::make_shared<payment::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), clock);
+    QString customerId;
+};
+
+} // namespace
+
+TEST_F(AccountOfManyDaysTest, ThePageReadsItsNewestMovementsAndCountsTheBalanceOverAllOfThem)
+{
+    const auto page = open();
+    // The newest page, doubled once to reach the oldest ticket still due; never the 5,001.
+    EXPECT_LE(counting->largest, 100);
+    EXPECT_LE(counting->answered + counting->heard, 150);
+    EXPECT_GT(counting->aggregated, 0);
+    EXPECT_EQ(page->debitText(), "25355.00 EUR");
+    EXPECT_EQ(page->creditText(), "24650.00 EUR");
+    EXPECT_EQ(page->balanceText(), "705.00 EUR");
+    EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    QStringList lines = statementLines(*page);
+    EXPECT_EQ(lines.at(3), "Reste a payer : 705.00 EUR");
+    ASSERT_EQ(lines.size(), 6 + 71);
+    EXPECT_EQ(lines.at(6), "T 2534 : 10.00 EUR");
+    EXPECT_EQ(lines.last(), "T 2464 : 5.00 EUR");
+    EXPECT_EQ(page->journal().size(), page->movementsLimit());
+    EXPECT_TRUE(page->hasMore());
+
+    // Older movements a page at a time, as the lists scroll to their end.
+    const int shown = page->journal().size();
+    page->loadMore();
+    ASSERT_TRUE(waitFor([&] { return page->journal().size() == shown + CustomerAccountDetailPageModel::kMovementsPage; }));
+    // Below the 70 newest days' tickets, a day is a payment and a ticket; day 2464's is still due.
+    EXPECT_EQ(page->settledTickets().size(), (page->journal().size() - 70) / 2 - 1);
+    EXPECT_EQ(counting->largest, shown + CustomerAccountDetailPageModel::kMovementsPage);
+}
+
+TEST_F(AccountOfManyDaysTest, AMovementFromAnotherDeviceMovesTheCountedBalance)
+{
+    const auto page = open();
+    // Another device on the same file: its own store object, its own repository.
+    auto otherStore = std::make_shared<docdb::SqliteDocumentStore>(test.dir.filePath(QStringLiteral("store.sqlite")));
+    payment::CustomerAccountsRepository other(otherStore, QStringLiteral("resto-1"), clock);
+    counting->reset();
+
+    // A payment settles the partly paid ticket.
+    runTask(other.addCredit(customerId, 5, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
+    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "700.00 EUR" && page->openTickets().size() == 70; }));
+    EXPECT_EQ(page->creditText(), "24655.00 EUR");
+    EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    EXPECT_EQ(statementLines(*page).last(), "T 2465 : 10.00 EUR");
+
+    // A correction of the oldest payment, far below the pages read, is heard as well.
+    auto oldest = orders::CustomerAccountMovement::fromMap(
+        QStringLiteral("c0"), runTask(otherStore->getDocument(repository->movementsPath(customerId) + QStringLiteral("/c0"))).data);
+    oldest.customerId = customerId;
+    runTask(other.addCreditAmountCorrection(oldest, 4, QStringLiteral("erreur de saisie")));
+    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "706.00 EUR"; }));
+    EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    EXPECT_EQ(page->openTickets().size(), 71);
+    EXPECT_LE(counting->largest, 100);
+}
+
+TEST_F(AccountOfManyDaysTest, OfflineThePageSaysTheBalanceWaitsForTheServer)
+{
+    test.store->failDefaultReadsWith = docdb::codes::unavailable;
+    auto page = std::make_unique<CustomerAccountDetailPageModel>();
+    page->setScope(&scope);
+    page->setCustomerId(customerId);
+    ASSERT_TRUE(waitFor([&] { return page->state() == "error"; }));
+    EXPECT_TRUE(page->errorText().startsWith("Solde indisponible hors ligne")) << page->errorText().toStdString();
 }

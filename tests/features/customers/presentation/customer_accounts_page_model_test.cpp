@@ -2,6 +2,7 @@
 
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
+#include "tests/support/counting_reads_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -99,4 +100,31 @@ TEST_F(CustomerAccountsPageModelTest, AjouterClientStoresTheFormsAccountAndSaysS
     EXPECT_EQ(messages.first().first().toString(), "Client ajoute : Roux Lea");
     ASSERT_TRUE(waitFor([&] { return page.rows().size() == 1; }));
     EXPECT_EQ(runTask(repository->readCustomers()).size(), 1);
+}
+
+// A card's balance is counted by the store: the list reads none of an account's movements.
+TEST(CustomerAccountsPageReads, ABalanceIsCountedNotSummedFromEveryMovement)
+{
+    customerstest::CustomerStoreFixture store;
+    auto counting = std::make_shared<testsupport::CountingReadsStore>(store.test.store, QStringLiteral("movements"));
+    store.container.overrideWithValue(
+        payment::customerAccountsRepositoryProvider,
+        std::make_shared<payment::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), store.clock));
+    const auto regular = runTask(store.repository->createCustomer({.displayName = QStringLiteral("Habitue")}));
+    docdb::WriteBatch years;
+    for (int i = 0; i < 300; ++i)
+        years.set(store.repository->movementsPath(regular.id) + QStringLiteral("/d%1").arg(i),
+                  orders::CustomerAccountMovement{.customerId = regular.id, .amount = 1.5,
+                                                  .createdAt = store.clock->now().addDays(-400 + i)}
+                      .toMap());
+    runTask(store.test.store->commit(years));
+
+    CustomerAccountsPageModel model;
+    model.setScope(&store.scope);
+    ASSERT_TRUE(store.waitFor([&] {
+        const auto rows = model.rows();
+        return rows.size() == 1 && rows.at(0).toMap().value("balanceChip") == "Du 450.00 EUR";
+    }));
+    EXPECT_EQ(counting->answered + counting->heard, 0);
+    EXPECT_GT(counting->aggregated, 0);
 }

@@ -36,7 +36,7 @@ protected:
         debit.amount = 42.5;
         debit.ticketId = QStringLiteral("T1");
         debit.createdAt = clock->now();
-        runTask(test.store->set(repository->movementsPath(stored.id) + QStringLiteral("/m1"), debit.toMap()));
+        writeMovement(QStringLiteral("m1"), debit);
         page.setScope(&scope);
         page.setCustomerId(stored.id);
         ASSERT_TRUE(waitFor([&] { return page.balanceText() == "42.50 EUR"; }));

@@ -7,6 +7,7 @@
 #include "core/time/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
+#include "support/run_task.h"
 #include "support/test_store.h"
 
 #include <QTest>
@@ -31,6 +32,13 @@ struct CustomerStoreFixture {
     }
 
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+
+    // Writes a movement document as the order store and the credit flow write them.
+    void writeMovement(const QString &movementId, const orders::CustomerAccountMovement &movement)
+    {
+        const QString path = repository->movementsPath(movement.customerId) + QLatin1Char('/') + movementId;
+        testsupport::runTask(test.store->set(path, movement.toMap()));
+    }
 
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =

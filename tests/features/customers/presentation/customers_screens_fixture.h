@@ -63,7 +63,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     retired.active = false;
     providers.overrideWithValue(payment::allCustomerAccountsStreamProvider,
                                   QList<orders::CustomerAccount>{alpha, dupont, retired});
-    providers.overrideWith(payment::customerMovementsStreamProvider, [](state::Ref &, const QString &id) {
+    const auto movementsOf = [](const QString &id) {
         orders::CustomerAccountMovement owed;
         owed.id = QStringLiteral("ticket_t4_p1");
         owed.customerId = id;
@@ -71,9 +71,18 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
         owed.ticketId = QStringLiteral("t4");
         owed.ticketLabel = QStringLiteral("Table 4");
         owed.label = QStringLiteral("Ticket Table 4");
-        return state::Stream<QList<orders::CustomerAccountMovement>>::value(
-            id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
-                                      : QList<orders::CustomerAccountMovement>{});
+        return id == QLatin1String("k1") ? QList<orders::CustomerAccountMovement>{owed}
+                                         : QList<orders::CustomerAccountMovement>{};
+    };
+    using Movements = state::Stream<QList<orders::CustomerAccountMovement>>;
+    providers.overrideWith(payment::customerMovementsStreamProvider,
+                           [movementsOf](state::Ref &, const QString &id) { return Movements::value(movementsOf(id)); });
+    providers.overrideWith(payment::customerMovementsPageStreamProvider,
+                           [movementsOf](state::Ref &, const payment::CustomerMovementsPage &page) {
+                               return Movements::value(movementsOf(page.customerId));
+                           });
+    providers.overrideWith(payment::customerTotalsStreamProvider, [movementsOf](state::Ref &, const QString &id) {
+        return state::Stream<orders::CustomerAccountTotals>::value(orders::CustomerAccountTotals::of(movementsOf(id)));
     });
     // The order of ticket t4 is listed on this device; other tickets' orders are not.
     auto listed = customerstest::quotableOrder(QStringLiteral("t4"), 2);

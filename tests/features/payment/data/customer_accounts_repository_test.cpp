@@ -191,3 +191,68 @@ TEST_F(CustomerAccountsRepositoryTest, CorrectionChecksComeFirst)
     debit.id = QStringLiteral("absent");
     EXPECT_EQ(failureOf(repository.addCreditAmountCorrection(debit, 5.0, "x")), "Reglement introuvable.");
 }
+
+// The totals the store counts equal those of every movement read whole, whatever was written:
+// ticket debits, debits without a ticket (and one stored before ticketId was written),
+// credits, a credit corrected down and to a negative amount.
+TEST_F(CustomerAccountsRepositoryTest, CountedTotalsEqualThoseOfEveryMovement)
+{
+    const auto customer = create({.displayName = QStringLiteral("Dupont")});
+    const QString movements = repository.movementsPath(customer.id);
+    const auto debit = [&](const QString &id, double amount, const QString &ticket) {
+        runTask(test.store->set(movements + QLatin1Char('/') + id,
+                                CustomerAccountMovement{.customerId = customer.id, .amount = amount, .ticketId = ticket,
+                                                        .createdAt = clock->now()}
+                                    .toMap()));
+    };
+    const auto totalsAgree = [&](const char *step) {
+        const auto counted = runTask(repository.readTotals(customer.id));
+        const auto whole = orders::CustomerAccountTotals::of(movementsOf(customer.id));
+        EXPECT_DOUBLE_EQ(counted.debitTotal, whole.debitTotal) << step;
+        EXPECT_DOUBLE_EQ(counted.creditTotal, whole.creditTotal) << step;
+        EXPECT_DOUBLE_EQ(counted.ticketlessDebitTotal, whole.ticketlessDebitTotal) << step;
+        EXPECT_EQ(counted.movementCount, whole.movementCount) << step;
+        return counted;
+    };
+
+    EXPECT_EQ(totalsAgree("no movement"), orders::CustomerAccountTotals{});
+    debit(QStringLiteral("t1"), 12.5, QStringLiteral("table_1"));
+    debit(QStringLiteral("t2"), 7.25, QStringLiteral("table_2"));
+    debit(QStringLiteral("fees"), 3, QString());
+    runTask(test.store->set(movements + QStringLiteral("/old"),
+                            docdb::Map{{QStringLiteral("type"), QStringLiteral("debit")}, {QStringLiteral("amount"), 2}}));
+    totalsAgree("debits");
+    const QString credit = runTask(repository.addCredit(customer.id, 10, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
+    runTask(repository.addCredit(customer.id, 4, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
+    const auto afterCredits = totalsAgree("credits");
+    EXPECT_DOUBLE_EQ(afterCredits.balance(), 12.5 + 7.25 + 3 + 2 - 14);
+    EXPECT_DOUBLE_EQ(afterCredits.openTicketTotal(), 12.5 + 7.25 - (14 - 5));
+
+    auto corrected = CustomerAccountMovement::fromMap(credit, stored(movements + QLatin1Char('/') + credit));
+    runTask(repository.addCreditAmountCorrection(corrected, 6, QStringLiteral("erreur")));
+    EXPECT_DOUBLE_EQ(totalsAgree("corrected").creditTotal, 10);
+    corrected = CustomerAccountMovement::fromMap(credit, stored(movements + QLatin1Char('/') + credit));
+    runTask(repository.addCreditAmountCorrection(corrected, -1, QStringLiteral("annule")));
+    totalsAgree("corrected below zero");
+}
+
+// The followed totals move with a movement written by another store object on the same file
+// (another device), and with a correction.
+TEST_F(CustomerAccountsRepositoryTest, FollowedTotalsMoveWithEveryMovement)
+{
+    const auto customer = create({.displayName = QStringLiteral("Dupont")});
+    testsupport::Recorder<orders::CustomerAccountTotals> totals(repository.watchTotals(customer.id));
+    ASSERT_TRUE(totals.waitForValue());
+    EXPECT_DOUBLE_EQ(totals.values.last().balance(), 0);
+
+    auto otherStore = std::make_shared<docdb::SqliteDocumentStore>(test.dir.filePath(QStringLiteral("store.sqlite")));
+    CustomerAccountsRepository other(otherStore, QStringLiteral("resto-1"), clock);
+    const QString credit = runTask(other.addCredit(customer.id, 8, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
+    ASSERT_TRUE(totals.waitFor([](const auto &t) { return t.creditTotal == 8; }));
+
+    const auto movement = CustomerAccountMovement::fromMap(
+        credit, stored(repository.movementsPath(customer.id) + QLatin1Char('/') + credit));
+    runTask(other.addCreditAmountCorrection(movement, 5.5, QStringLiteral("erreur")));
+    ASSERT_TRUE(totals.waitFor([](const auto &t) { return t.creditTotal == 5.5; }));
+    EXPECT_DOUBLE_EQ(totals.values.last().balance(), -5.5);
+}

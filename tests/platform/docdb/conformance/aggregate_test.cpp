@@ -1,0 +1,77 @@
+#include "conformance_fixture.h"
+
+namespace conformance {
+
+using docdb::AggregateAnswer;
+using docdb::FilterOp;
+using docdb::Query;
+using docdb::Timestamp;
+
+namespace {
+
+struct AggregateCase {
+    const char *name;
+    Query query;
+    qint64 count;
+    double sumOfN;
+    double sumOfMixed;
+};
+
+} // namespace
+
+// Counts and sums are those of the query's answer, whatever the store narrows on: filters,
+// order (which leaves out documents without the field) and limit all apply; only numbers add.
+TEST_P(StoreConformance, AggregatesCountAndSumTheQuerysAnswer)
+{
+    const QList<std::pair<QString, Map>> fixture = {
+        {"items/a", {{"n", Value(1)}, {"tag", Value("x")}, {"mixed", Value(1)}}},
+        {"items/b", {{"n", Value(2.5)}, {"tag", Value("y")}, {"mixed", Value("text")}}},
+        {"items/c", {{"n", Value(2)}, {"tag", Value("x")}, {"mixed", Value()}}},
+        {"items/d", {{"tag", Value("z")}, {"mixed", Value(true)}}},
+        {"items/e", {{"n", Value(2)}, {"tag", Value("w")}, {"mixed", Value(Timestamp{5})}}},
+        {"items/f", {{"n", Value(-0.25)}, {"tag", Value("w")}, {"mixed", Value(Map{{"n", Value(4)}})}}},
+        {"items/a/sub/s1", {{"n", Value(10)}}},
+    };
+    for (const auto &[path, data] : fixture)
+        run(store->set(path, data));
+
+    const auto items = [] { return collectionQuery("items"); };
+    const QList<AggregateCase> cases = {
+        {"every document", items(), 6, 7.25, 1},
+        {"equality", items().where("tag", FilterOp::Equal, Value("x")), 2, 3, 1},
+        {"range", items().where("n", FilterOp::GreaterOrEqual, Value(2)), 3, 6.5, 0},
+        {"order leaves out a missing field", items().orderedBy("n"), 5, 7.25, 1},
+        {"newest two by order", items().orderedBy("n", true).limitedTo(2), 2, 4.5, 0},
+        {"two filters", items().where("tag", FilterOp::Equal, Value("w")).where("n", FilterOp::Less, Value(0)), 1, -0.25, 0},
+        {"nothing matches", items().where("tag", FilterOp::Equal, Value("none")), 0, 0, 0},
+        {"sub-collection apart", collectionQuery("items/a/sub"), 1, 10, 0},
+        {"empty collection", collectionQuery("nothing"), 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const AggregateAnswer answer = run(store->aggregate(c.query, {"n", "mixed"}));
+        EXPECT_EQ(answer.count, c.count) << c.name;
+        EXPECT_DOUBLE_EQ(answer.sum("n"), c.sumOfN) << c.name;
+        EXPECT_DOUBLE_EQ(answer.sum("mixed"), c.sumOfMixed) << c.name;
+        EXPECT_EQ(answer.sums.size(), 2) << c.name;
+    }
+
+    // A write is counted by the next aggregate; a deletion leaves it.
+    run(store->set("items/g", Map{{"n", Value(100)}, {"tag", Value("x")}}));
+    run(store->remove("items/a"));
+    const AggregateAnswer after = run(store->aggregate(items().where("tag", FilterOp::Equal, Value("x")), {"n"}));
+    EXPECT_EQ(after.count, 2);
+    EXPECT_DOUBLE_EQ(after.sum("n"), 102);
+    EXPECT_EQ(run(store->aggregate(items(), {})).count, 6);
+}
+
+TEST_P(StoreConformance, AggregatesRefuseSumsOfNestedOrTooManyFields)
+{
+    const auto refused = [this](const QStringList &fields) {
+        return errorCode([&] { run(store->aggregate(collectionQuery("items"), fields)); });
+    };
+    EXPECT_EQ(refused({"nested.k"}), docdb::codes::invalidArgument);
+    EXPECT_EQ(refused({""}), docdb::codes::invalidArgument);
+    EXPECT_EQ(refused({"a", "b", "c", "d", "e", "f", "g", "h", "i"}), docdb::codes::invalidArgument);
+}
+
+} // namespace conformance
