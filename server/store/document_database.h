@@ -63,6 +63,8 @@ public:
 
     // One statement for all paths; every path gets an entry, in the order asked.
     QList<StoredDocument> read(const QStringList &paths);
+    // The document, or nullopt when it is still at `knownRevision` (then its data is not sent).
+    std::optional<StoredDocument> readUnlessAt(const QString &path, qint64 knownRevision);
     // The documents that match, in the query's order, limited. PostgreSQL narrows the rows
     // through its indexes (see narrowedQuery); only the documents answered are read whole.
     QList<StoredDocument> query(const docdb::Query &query);
@@ -136,7 +138,8 @@ private:
         qint64 takenAt = 0;      // steady clock
     };
 
-    ReadRows readRows(const QStringList &paths, const QString &commitId);
+    // `knownRevision` (one path): compared instead of the cache's revision.
+    ReadRows readRows(const QStringList &paths, const QString &commitId, std::optional<qint64> knownRevision = {});
     // Each nullopt: what the plan was based on changed meanwhile (or, from the cache, may have).
     std::optional<CommitResult> commitFromCache(const CommitRequest &request, const CommitTargets &targets,
                                                 const Authorize &authorize, const AuthorizeReads &authorizeReads);
