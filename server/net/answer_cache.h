@@ -11,8 +11,8 @@
 
 namespace server::net {
 
-// The encoded form of large documents (a Doc, as answers and pushes carry it), by path, at the
-// revision it was read: a device asking again for an unchanged document costs a check of its
+// The encoded form of large documents (a Doc, as answers and pushes carry it), by path (with
+// its table's incarnation), at the revision it was read: a device asking again for an unchanged document costs a check of its
 // revision, not a read, a decoding and an encoding of it. Shared by the workers; bounded in
 // bytes, the least recently used going first. Only documents whose read rules do not look at
 // their data may be answered from here (see AccessPolicy::readSeesData).

@@ -150,8 +150,12 @@ QByteArray DocumentOperations::get(const QCborMap &request)
 AnswerCache::Entry DocumentOperations::encodedDocument(const QString &path)
 {
     DatabaseRuleLookup lookup(m_database, nullptr);
-    AnswerCache *answers = m_answers && !m_policy.readSeesData(path) ? m_answers : nullptr;
-    const std::optional<AnswerCache::Entry> kept = answers ? answers->find(path) : std::nullopt;
+    // Kept under the table's incarnation too: a restored database may hold other data at a
+    // revision already seen.
+    const QString table = m_answers && !m_policy.readSeesData(path) ? m_database.tableIdentity() : QString();
+    AnswerCache *answers = table.isEmpty() ? nullptr : m_answers;
+    const QString keyed = table + QLatin1Char('\n') + path;
+    const std::optional<AnswerCache::Entry> kept = answers ? answers->find(keyed) : std::nullopt;
     const std::optional<StoredDocument> document = kept
         ? m_database.readUnlessAt(path, kept->revision)
         : m_database.read({path}).value(0, StoredDocument{path, 0, std::nullopt});
@@ -165,7 +169,7 @@ AnswerCache::Entry DocumentOperations::encodedDocument(const QString &path)
     AnswerCache::Entry encoded{document->revision, storedDocumentCbor(*document)};
     if (answers && encoded.bytes.size() >= AnswerCache::minimumBytes) {
         answers->noteEncoded();
-        answers->store(path, encoded);
+        answers->store(keyed, encoded);
     }
     return encoded;
 }

@@ -667,10 +667,16 @@ DocumentCache *DocumentDatabase::cache()
             {quotedSchema(m_schema) + ".documents"});
         if (identity.isNull(0, 0))
             return nullptr;
-        m_cache = DocumentCache::shared(identity.text(0, 0));
+        m_tableIdentity = identity.text(0, 0);
+        m_cache = DocumentCache::shared(m_tableIdentity);
         m_cacheConnection = connection;
     }
     return m_cache.get();
+}
+
+QString DocumentDatabase::tableIdentity()
+{
+    return cache() ? m_tableIdentity : QString();
 }
 
 qint64 DocumentDatabase::steadyMicros()

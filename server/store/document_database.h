@@ -65,6 +65,9 @@ public:
     QList<StoredDocument> read(const QStringList &paths);
     // The document, or nullopt when it is still at `knownRevision` (then its data is not sent).
     std::optional<StoredDocument> readUnlessAt(const QString &path, qint64 knownRevision);
+    // Names the documents table's incarnation (database, table, server start): revisions of a
+    // path compare only under one name. Empty while the table does not exist.
+    QString tableIdentity();
     // The documents that match, in the query's order, limited. PostgreSQL narrows the rows
     // through its indexes (see narrowedQuery); only the documents answered are read whole.
     QList<StoredDocument> query(const docdb::Query &query);
@@ -166,6 +169,7 @@ private:
     StoreSchema m_tables;
     StoreStatements m_sql;
     std::shared_ptr<DocumentCache> m_cache;
+    QString m_tableIdentity; // of m_cache
     std::pair<const void *, int> m_cacheConnection{nullptr, 0}; // the connection it was found over
     std::optional<ClockOffset> m_clock;
     // Inside a commit's own transaction: the documents it wrote, stored in the cache only

@@ -209,4 +209,21 @@ TEST_F(LargeDocumentReadsTest, AKeptDocumentIsStillRefusedToThoseTheRulesRefuse)
     EXPECT_EQ(m_answers.encoded(), 1);
 }
 
+TEST_F(LargeDocumentReadsTest, ADatabaseMadeAgainIsNotAnsweredFromWhatWasKeptOfTheOldOne)
+{
+    const docdb::wire::WireDocument kept = get();
+    ASSERT_EQ(kept.data, bigOrder('a'));
+    // Made again, as a restore does (the workers connect again), the order written there to
+    // the same revision with other data.
+    m_worker.reset();
+    m_schema->admin().exec(QByteArray("DROP SCHEMA " + m_schema->name().toUtf8() + " CASCADE").constData());
+    m_worker = std::make_unique<storetest::Worker>(m_schema->name());
+    m_worker->database.ensureSchema();
+    write(storetest::set(QStringLiteral("restaurants/r1/staff/ana"), member("staff", true)));
+    write(storetest::set(order, bigOrder('c')));
+    const docdb::wire::WireDocument now = get();
+    ASSERT_EQ(now.revision, kept.revision);
+    EXPECT_EQ(now.data, bigOrder('c'));
+}
+
 } // namespace
