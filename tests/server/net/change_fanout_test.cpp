@@ -357,9 +357,10 @@ TEST_F(ChangeFanoutOneWorkerTest, ChangesForListenersThatAreAllBehindAreReadOnce
     constexpr qint64 maxWrites = 200;
     std::atomic<int> listening{0};
     std::atomic<qint64> last{-1};
+    // Written by the device's thread, read here.
     struct Heard {
-        qint64 pushes = 0;
-        qint64 lastVersion = -1;
+        std::atomic<qint64> pushes{0};
+        std::atomic<qint64> lastVersion{-1};
     };
     const auto device = [&, url = m_sessions->url()](Heard &heard) {
         servertest::RawDevice raw(url);
@@ -416,8 +417,8 @@ TEST_F(ChangeFanoutOneWorkerTest, ChangesForListenersThatAreAllBehindAreReadOnce
 
     last = writes;
     ASSERT_TRUE(waitUntil([&] { return first.lastVersion == writes && second.lastVersion == writes; }, 60000));
-    EXPECT_LT(first.pushes, writes);
-    EXPECT_LT(second.pushes, writes);
+    EXPECT_LT(first.pushes.load(), writes);
+    EXPECT_LT(second.pushes.load(), writes);
     // The latest version read and encoded for the first device; the second took it as encoded.
     EXPECT_EQ(m_answers.encoded(), 1);
     EXPECT_EQ(m_answers.reused(), 1);
