@@ -1,8 +1,24 @@
 #include "access_policy.h"
 
+#include "server/rules/access_rule_table.h"
+#include "server/rules/rule_conditions.h"
+
+#include <algorithm>
+
 namespace server::net {
 
 namespace {
+
+// The read conditions that judge by the caller and the path only. A condition not listed is
+// taken to look at the document.
+bool judgesWithoutData(rules::Condition condition)
+{
+    namespace c = rules::conditions;
+    static const rules::Condition blind[] = {c::nobody, c::signedIn, c::activeMember, c::ownDocument,
+                                             c::ownDocumentOfActiveMember, c::memberRead, c::accessRequestRead,
+                                             c::inviteRead};
+    return std::find(std::begin(blind), std::end(blind), condition) != std::end(blind);
+}
 
 class RulesPolicy final : public AccessPolicy {
 public:
@@ -34,6 +50,17 @@ public:
     // Nobody writes anonymously, not even nothing: every commit is somebody's.
     bool allowsCommit(const std::optional<rules::Caller> &caller) const override { return caller.has_value(); }
     bool affectsAccess(const QString &path) const override { return m_rules.affectsAccess(path); }
+    bool readSeesData(const QString &path) const override
+    {
+        const auto segments = rules::validSegments(path);
+        if (!segments)
+            return true;
+        for (const rules::AccessRule &rule : rules::accessRuleTable()) {
+            if (rule.pattern.match(*segments))
+                return !judgesWithoutData(rule.read);
+        }
+        return true;
+    }
 
 private:
     rules::AccessRules m_rules;
@@ -64,6 +91,7 @@ public:
     }
     bool allowsCommit(const std::optional<rules::Caller> &) const override { return true; }
     bool affectsAccess(const QString &) const override { return false; }
+    bool readSeesData(const QString &) const override { return false; }
 };
 
 } // namespace

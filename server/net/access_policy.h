@@ -30,6 +30,9 @@ public:
     // Whether this caller may commit at all, before any of its writes is judged.
     virtual bool allowsCommit(const std::optional<rules::Caller> &caller) const = 0;
     virtual bool affectsAccess(const QString &path) const = 0;
+    // Whether allowsRead of this document may look at its data; when not, a read may be judged
+    // on the document's path and revision alone (its data kept encoded, not decoded again).
+    virtual bool readSeesData(const QString &) const { return true; }
 };
 
 // Whether the caller may see this document of the target: read by its path (a document

@@ -53,7 +53,10 @@ struct ChangeFanout::Routes {
     };
     QList<Route> routes;
     QHash<QString, Audience> audiences;
-    QSet<int> changes; // routed to some listener
+    QSet<int> changes; // routed to some listener, to be read now
+    // Routed only to listeners that hold their pushes until their devices read: noted, and
+    // read once the first of them is sent (only the latest version of each goes then).
+    QSet<int> noted;
 };
 
 // The routed changes encoded once, and the changes each audience may see.
@@ -61,6 +64,7 @@ struct ChangeFanout::Checked {
     QHash<int, PushedChange> encoded;
     QHash<QString, QSet<int>> allowed;
     int documentsRead = 0;
+    int documentsEncoded = 0;
 };
 
 ChangeFanout::ChangeFanout(DatabaseWorkerPool &pool, const AccessPolicy &policy, ListenerRegistry &listeners,
@@ -141,7 +145,8 @@ void ChangeFanout::onRead(const ReadRound &round)
     const bool more = heads.changes.size() >= batchSize;
     const qint64 last = std::max(m_last, heads.last);
     const Routes routes = route(heads.changes);
-    if (routes.routes.isEmpty()) {
+    if (routes.changes.isEmpty()) {
+        deliver(heads.changes, routes, Checked{});
         finishRound(last, more);
         return;
     }
@@ -188,8 +193,10 @@ void ChangeFanout::onRead(const ReadRound &round)
                     continue;
                 const StoredDocument document = documentOf(index);
                 auto bytes = bytesOf.constFind(path);
-                if (bytes == bytesOf.cend())
+                if (bytes == bytesOf.cend()) {
                     bytes = bytesOf.insert(path, storedDocumentCbor(document));
+                    ++checked.documentsEncoded;
+                }
                 checked.encoded.insert(index, {changes[index].sequence, *bytes, path});
             }
             DatabaseRuleLookup lookup(worker.documents, &cache);
@@ -203,14 +210,15 @@ void ChangeFanout::onRead(const ReadRound &round)
             }
             return checked;
         },
-        [this, routes, last, more](WorkOutcome<Checked> outcome) {
+        [this, changes = heads.changes, routes, last, more](WorkOutcome<Checked> outcome) {
             if (outcome.error) {
                 qWarning("Verification des changements impossible: %s", qPrintable(docdb::frenchErrorText(*outcome.error)));
                 retryLater();
                 return;
             }
             m_documentsRead += outcome.value->documentsRead;
-            deliver(routes, *outcome.value);
+            m_documentsEncoded += outcome.value->documentsEncoded;
+            deliver(changes, routes, *outcome.value);
             finishRound(last, more);
         },
         DatabaseWorkerPool::Priority::First);
@@ -221,7 +229,12 @@ ChangeFanout::Routes ChangeFanout::route(const QList<ChangeHead> &changes) const
     Routes routes;
     QHash<ListenerRegistry::Key, qsizetype> routeOf;
     for (int index = 0; index < changes.size(); ++index) {
-        for (const ListenerRegistry::Key &key : m_listeners.listenersOf(changes[index].path)) {
+        const QList<ListenerRegistry::Key> keys = m_listeners.listenersOf(changes[index].path);
+        // A query listener's pushes are judged on the document's data: read now.
+        const bool noted = !keys.isEmpty() && std::all_of(keys.cbegin(), keys.cend(), [&](const ListenerRegistry::Key &key) {
+            return !m_listeners.target(key).isQuery() && key.session->holdsPushesFor(key.listenId);
+        });
+        for (const ListenerRegistry::Key &key : keys) {
             auto found = routeOf.constFind(key);
             if (found == routeOf.constEnd()) {
                 const QString callerKey = key.session->callerKey();
@@ -237,15 +250,20 @@ ChangeFanout::Routes ChangeFanout::route(const QList<ChangeHead> &changes) const
             }
             Routes::Route &route = routes.routes[*found];
             route.changes.append(index);
+            if (noted)
+                continue;
             routes.audiences[route.audience].changes.insert(index);
             routes.changes.insert(index);
         }
+        if (noted)
+            routes.noted.insert(index);
     }
     return routes;
 }
 
-void ChangeFanout::deliver(const Routes &routes, const Checked &checked)
+void ChangeFanout::deliver(const QList<ChangeHead> &heads, const Routes &routes, const Checked &checked)
 {
+    m_changesNoted += routes.noted.size();
     const SocketHandoverBatch batch;
     for (const Routes::Route &route : routes.routes) {
         // Gone, or signed in as someone else since: that account's listeners were judged again.
@@ -254,8 +272,12 @@ void ChangeFanout::deliver(const Routes &routes, const Checked &checked)
         const QSet<int> allowed = checked.allowed.value(route.audience);
         QList<PushedChange> changes;
         for (int index : route.changes) {
-            if (allowed.contains(index))
+            if (routes.noted.contains(index)) {
+                const ChangeHead &head = heads[index];
+                changes.append({head.sequence, {}, head.path, true, head.exists ? head.revision : 0});
+            } else if (allowed.contains(index)) {
                 changes.append(checked.encoded.value(index));
+            }
         }
         route.key.session->pushChanges(route.key.listenId, changes);
     }

@@ -44,6 +44,10 @@ public:
     // Documents whose data the fan-out read from the database so far (the others it needed
     // were in the cache).
     qint64 documentsRead() const { return m_documentsRead; }
+    // Documents it encoded to push, and changes it only noted for listeners holding their
+    // pushes (their documents are read when the pushes go).
+    qint64 documentsEncoded() const { return m_documentsEncoded; }
+    qint64 changesNoted() const { return m_changesNoted; }
     const RuleDocumentCache &ruleCache() const { return m_ruleCache; }
 
     // Changes read at most per round.
@@ -58,7 +62,7 @@ private:
     void retryLater();
     void onRead(const ReadRound &round);
     Routes route(const QList<ChangeHead> &changes) const;
-    void deliver(const Routes &routes, const Checked &checked);
+    void deliver(const QList<ChangeHead> &heads, const Routes &routes, const Checked &checked);
     void finishRound(qint64 last, bool more);
     void recheckNextSlice();
 
@@ -68,6 +72,8 @@ private:
     ListenerRegistry &m_listeners;
     qint64 m_last = 0;
     qint64 m_documentsRead = 0;
+    qint64 m_documentsEncoded = 0;
+    qint64 m_changesNoted = 0;
     bool m_reading = false;
     bool m_rangAgain = false;
     QList<ListenerRegistry::Key> m_recheckOrder;

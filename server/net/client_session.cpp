@@ -2,6 +2,7 @@
 
 #include "account_limits.h"
 #include "aggregate_request.h"
+#include "answer_cache.h"
 #include "change_fanout.h"
 #include "commit_frame.h"
 #include "device_socket.h"
@@ -14,6 +15,7 @@
 #include "wire_answers.h"
 
 #include "platform/auth/auth_error.h"
+#include "platform/docdb/french_error_texts.h"
 #include "platform/docdb/wire/wire_codec.h"
 
 #include <QCborArray>
@@ -307,8 +309,9 @@ void ClientSession::documentRequest(const Request &request)
     // The answer frame is encoded on the worker: the main thread serves every device.
     m_context.pool.run<QByteArray>(
         this,
-        [request, caller = m_caller, &policy, maxBytes = maxAnswerBytes(m_context.limits)](DatabaseWorker &worker) {
-            DocumentOperations operations(worker.documents, policy, caller, maxBytes);
+        [request, caller = m_caller, &policy, maxBytes = maxAnswerBytes(m_context.limits),
+         answers = m_context.answers](DatabaseWorker &worker) {
+            DocumentOperations operations(worker.documents, policy, caller, maxBytes, answers);
             if (request.op == QLatin1String("commit")) {
                 QList<std::optional<SentData>> sentData;
                 if (std::optional<CommitRequest> plain = decodePlainCommitFrame(request.frame, &sentData)) {
@@ -489,11 +492,19 @@ void ClientSession::pushChanges(quint64 listenId, const QList<PushedChange> &cha
     if (newer.isEmpty())
         return;
     const auto large = [](const PushedChange &change) { return change.document.size() >= largePushBytes; };
+    const auto unread = [](const PushedChange &change) { return change.unread; };
     // Behind those already held, in order.
-    if (!state->held.isEmpty() || (answersWaitToBeRead() && std::any_of(newer.cbegin(), newer.cend(), large)))
+    if (!state->held.isEmpty() || std::any_of(newer.cbegin(), newer.cend(), unread)
+        || (answersWaitToBeRead() && std::any_of(newer.cbegin(), newer.cend(), large)))
         holdPushes(*state, newer);
     else
         sendPush(listenId, newer);
+}
+
+bool ClientSession::holdsPushesFor(quint64 listenId) const
+{
+    const auto state = m_listens.constFind(listenId);
+    return state != m_listens.cend() && state->answered && !state->endedBeforeAnswer && !state->held.isEmpty();
 }
 
 void ClientSession::holdPushes(ListenState &state, const QList<PushedChange> &changes)
@@ -516,7 +527,7 @@ void ClientSession::waitForReadToPush()
 
 void ClientSession::sendHeldPushes()
 {
-    if (!m_pushesHeld || !m_connected)
+    if (!m_pushesHeld || !m_connected || m_readingHeld || readHeldDocuments())
         return;
     m_pushesHeld = false;
     for (auto it = m_listens.begin(); it != m_listens.end(); ++it) {
@@ -529,6 +540,80 @@ void ClientSession::sendHeldPushes()
         }
         sendPush(it.key(), std::exchange(it->held, {}));
     }
+}
+
+namespace {
+
+struct HeldDocuments {
+    QHash<QString, AnswerCache::Entry> read;
+    QSet<QString> refused;
+};
+
+} // namespace
+
+bool ClientSession::readHeldDocuments()
+{
+    QStringList paths;
+    for (const ListenState &state : std::as_const(m_listens)) {
+        for (const PushedChange &change : state.held) {
+            if (change.unread && !paths.contains(change.path))
+                paths.append(change.path);
+        }
+    }
+    if (paths.isEmpty())
+        return false;
+    m_readingHeld = true;
+    const AccessPolicy &policy = m_context.policy;
+    m_context.pool.run<HeldDocuments>(
+        this,
+        [paths, caller = m_caller, &policy, maxBytes = maxAnswerBytes(m_context.limits),
+         answers = m_context.answers](DatabaseWorker &worker) {
+            // Each document once, whatever number of listeners hold it; another connection
+            // holding it too finds it encoded at that revision.
+            HeldDocuments held;
+            DocumentOperations operations(worker.documents, policy, caller, maxBytes, answers);
+            for (const QString &path : paths) {
+                try {
+                    held.read.insert(path, operations.encodedDocument(path));
+                } catch (const docdb::CloudError &error) {
+                    if (error.code() != docdb::codes::permissionDenied)
+                        throw;
+                    held.refused.insert(path);
+                }
+            }
+            return held;
+        },
+        [this](WorkOutcome<HeldDocuments> outcome) {
+            m_readingHeld = false;
+            if (outcome.error) {
+                qWarning("Lecture des documents d'envois differes impossible: %s",
+                         qPrintable(docdb::frenchErrorText(*outcome.error)));
+                QTimer::singleShot(1000, this, &ClientSession::sendHeldPushes);
+                return;
+            }
+            qint64 bytes = requestBaseCost;
+            QList<quint64> refused;
+            for (auto it = m_listens.begin(); it != m_listens.end(); ++it) {
+                for (PushedChange &change : it->held) {
+                    const auto read = outcome.value->read.constFind(change.path);
+                    // Changed again while it was read: read once more.
+                    if (!change.unread || read == outcome.value->read.cend() || read->revision < change.revision)
+                        continue;
+                    change.document = read->bytes;
+                    change.unread = false;
+                    bytes += read->bytes.size();
+                }
+                if (std::any_of(it->held.cbegin(), it->held.cend(),
+                                [&](const PushedChange &change) { return outcome.value->refused.contains(change.path); }))
+                    refused.append(it.key());
+            }
+            m_context.pool.charge(m_poolShare, bytes);
+            for (quint64 id : std::as_const(refused))
+                endListen(id, permissionDenied());
+            sendHeldPushes();
+        },
+        DatabaseWorkerPool::Priority::Normal, &m_poolShare);
+    return true;
 }
 
 void ClientSession::endSession()
@@ -608,7 +693,8 @@ void ClientSession::sendFrame(const QByteArray &frame)
         abort();
         return;
     }
-    if (m_context.unwritten.load(std::memory_order_relaxed) + frame.size() > m_context.limits.maxTotalUnwrittenBytes) {
+    if (m_context.unwritten.load(std::memory_order_relaxed) + keptAnswerBytes() + frame.size()
+        > m_context.limits.maxTotalUnwrittenBytes) {
         cutFurthestBehind(frame.size());
         if (!m_connected)
             return;
@@ -619,7 +705,7 @@ void ClientSession::sendFrame(const QByteArray &frame)
 void ClientSession::cutFurthestBehind(qint64 needed)
 {
     // The connections already cut give their bytes back as their sockets go.
-    qint64 total = m_context.unwritten.load(std::memory_order_relaxed);
+    qint64 total = m_context.unwritten.load(std::memory_order_relaxed) + keptAnswerBytes();
     QList<ClientSession *> open;
     const QObjectList siblings = parent() ? parent()->children() : QObjectList{this};
     for (QObject *sibling : siblings) {
@@ -642,6 +728,11 @@ void ClientSession::cutFurthestBehind(qint64 needed)
         total -= behind;
         session->abort();
     }
+}
+
+qint64 ClientSession::keptAnswerBytes() const
+{
+    return m_context.answers ? m_context.answers->usedBytes() : 0;
 }
 
 qint64 ClientSession::unwrittenBytes() const

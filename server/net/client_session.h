@@ -28,6 +28,10 @@ struct PushedChange {
     qint64 sequence = 0;
     QByteArray document;
     QString path;
+    // Only noted (`document` empty): read as it is then when the push is sent. `revision`:
+    // of the change (0: a deletion); a document read at an older one is read again.
+    bool unread = false;
+    qint64 revision = 0;
 };
 
 // One device connection: decodes its frames, evaluates each request for the account bound to
@@ -47,8 +51,11 @@ public:
     // Identifies the caller among others: the uid, empty when signed out.
     QString callerKey() const { return m_caller ? m_caller->uid : QString(); }
 
-    // Changes of a listener's target, already filtered for the caller, in order.
+    // Changes of a listener's target, already filtered for the caller, in order; unread ones
+    // are judged for the caller when read.
     void pushChanges(quint64 listenId, const QList<PushedChange> &changes);
+    // This listener holds pushes until the device reads: a change for it only needs noting.
+    bool holdsPushesFor(quint64 listenId) const;
     // The session this connection carries was ended (here or elsewhere): its listeners end
     // with an error and its requests are refused until it signs in again.
     void endSession();
@@ -108,6 +115,8 @@ private:
     // All connections' unwritten bytes and `needed` more would pass their budget: the
     // connections furthest behind are cut until they fit.
     void cutFurthestBehind(qint64 needed);
+    // The encoded documents the server keeps between reads: part of the same budget.
+    qint64 keptAnswerBytes() const;
     // After a request refused for the device's rate: nothing more is read from it for a
     // while, and a device refused that many times without a request admitted between is cut.
     void slowDown();
@@ -131,6 +140,9 @@ private:
     void holdPushes(ListenState &state, const QList<PushedChange> &changes);
     void waitForReadToPush();
     void sendHeldPushes();
+    // Reads the documents held pushes only noted; false when there are none. Sends the held
+    // pushes once they are read.
+    bool readHeldDocuments();
 
     DeviceSocket *m_socket;
     ServerContext m_context;
@@ -145,6 +157,7 @@ private:
     QHash<quint64, ListenState> m_listens;
     bool m_paused = false; // requests wait for the device to read
     bool m_pushesHeld = false; // some listener holds pushes until then
+    bool m_readingHeld = false; // the documents of noted changes are being read
     bool m_slowed = false; // requests wait after a refusal for the device's rate
     int m_refusalsInARow = 0;
     // Its turn among the connections on the request pool.

@@ -122,8 +122,9 @@ void refuse()
 }
 
 DocumentOperations::DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy,
-                                       std::optional<rules::Caller> caller, qint64 maxAnswerBytes)
-    : m_database(database), m_policy(policy), m_caller(std::move(caller)), m_maxAnswerBytes(maxAnswerBytes)
+                                       std::optional<rules::Caller> caller, qint64 maxAnswerBytes, AnswerCache *answers)
+    : m_database(database), m_policy(policy), m_caller(std::move(caller)), m_maxAnswerBytes(maxAnswerBytes),
+      m_answers(answers)
 {
 }
 
@@ -143,11 +144,34 @@ ListenTarget DocumentOperations::decodeTarget(const QCborMap &request)
 
 QByteArray DocumentOperations::get(const QCborMap &request)
 {
-    const QString path = requireDocumentPath(request, "path"_L1);
-    const StoredDocument document = m_database.read({path}).value(0, StoredDocument{path, 0, std::nullopt});
+    return encodedDocument(requireDocumentPath(request, "path"_L1)).bytes;
+}
+
+AnswerCache::Entry DocumentOperations::encodedDocument(const QString &path)
+{
     DatabaseRuleLookup lookup(m_database, nullptr);
-    requireRead(document, lookup);
-    return storedDocumentCbor(document);
+    // Kept under the table's incarnation too: a restored database may hold other data at a
+    // revision already seen.
+    const QString table = m_answers && !m_policy.readSeesData(path) ? m_database.tableIdentity() : QString();
+    AnswerCache *answers = table.isEmpty() ? nullptr : m_answers;
+    const QString keyed = table + QLatin1Char('\n') + path;
+    const std::optional<AnswerCache::Entry> kept = answers ? answers->find(keyed) : std::nullopt;
+    const std::optional<StoredDocument> document = kept
+        ? m_database.readUnlessAt(path, kept->revision)
+        : m_database.read({path}).value(0, StoredDocument{path, 0, std::nullopt});
+    if (!document) {
+        // Unchanged since it was encoded; its rule judges by the path and the caller only.
+        requireRead(StoredDocument{path, kept->revision, docdb::Map{}}, lookup);
+        answers->noteReused();
+        return *kept;
+    }
+    requireRead(*document, lookup);
+    AnswerCache::Entry encoded{document->revision, storedDocumentCbor(*document)};
+    if (answers && encoded.bytes.size() >= AnswerCache::minimumBytes) {
+        answers->noteEncoded();
+        answers->store(keyed, encoded);
+    }
+    return encoded;
 }
 
 QByteArray DocumentOperations::query(const QCborMap &request)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access_policy.h"
+#include "answer_cache.h"
 #include "commit_frame.h"
 #include "listen_target.h"
 
@@ -33,11 +34,16 @@ class DocumentOperations {
 public:
     // `maxAnswerBytes`: the documents of one answer (get, query, listen) beyond which it is
     // refused with "resource-exhausted", rather than sent to a connection that would be cut.
+    // `answers`: where the encoded forms of large documents are kept between reads (none: every
+    // read decodes and encodes its document).
     DocumentOperations(DocumentDatabase &database, const AccessPolicy &policy, std::optional<rules::Caller> caller,
-                       qint64 maxAnswerBytes = defaultMaxAnswerBytes);
+                       qint64 maxAnswerBytes = defaultMaxAnswerBytes, AnswerCache *answers = nullptr);
     static constexpr qint64 defaultMaxAnswerBytes = 62LL * 1024 * 1024;
 
     QByteArray get(const QCborMap &request);
+    // The document at `path` as it is now, as the Doc a get answers and a push carries, with
+    // its revision (0: missing).
+    AnswerCache::Entry encodedDocument(const QString &path);
     QByteArray query(const QCborMap &request);
     QByteArray commit(const QCborMap &request);
     // A commit whose arguments were decoded already; `sentData`: per write, its data as sent
@@ -66,6 +72,7 @@ private:
     const AccessPolicy &m_policy;
     std::optional<rules::Caller> m_caller;
     qint64 m_maxAnswerBytes;
+    AnswerCache *m_answers;
 };
 
 // The refusal of the access rules: docdb::CloudError "permission-denied".

@@ -4,6 +4,7 @@
 
 #include "access_policy.h"
 #include "account_limits.h"
+#include "answer_cache.h"
 #include "change_fanout.h"
 #include "client_session.h"
 #include "connection_gate.h"
@@ -106,6 +107,9 @@ void DocumentServer::start()
     QByteArray notifyChannel;
     QByteArray sessionsChannel;
     const qint64 sequence = prepareDatabase(notifyChannel, sessionsChannel);
+    // A share of the memory budget of unwritten answers, which it counts in.
+    m_answers = std::make_unique<AnswerCache>(
+        std::min<qint64>(answerCacheMaxBytes, m_config.limits.maxTotalUnwrittenBytes / 8));
     m_pool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                   m_config.poolSize);
     m_passwordPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
@@ -215,7 +219,7 @@ void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
 {
     auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits,
                                                             *m_sessions, *m_passwordPool, *m_resetPool, *m_accountLimits, m_unwritten,
-                                                            m_config.mail.enabled()},
+                                                            m_config.mail.enabled(), m_answers.get()},
                                       helloDeadline, m_sessionsParent);
     connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
         m_listeners->removeSession(closed);

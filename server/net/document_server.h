@@ -22,6 +22,7 @@ namespace server::net {
 
 struct AccountLimits;
 class AccessPolicy;
+class AnswerCache;
 class ChangeFanout;
 class ConnectionGate;
 class ConnectionThreads;
@@ -53,6 +54,9 @@ public:
 
     // Threads the devices' sockets are spread over, at most (one per core below that).
     static constexpr int connectionThreadsMax = 8;
+    // The encoded large documents kept between reads, at most (an eighth of the budget of
+    // unwritten answers below that).
+    static constexpr qint64 answerCacheMaxBytes = 32LL * 1024 * 1024;
     // How often the change log is pruned.
     static constexpr int pruneIntervalMs = 5 * 60 * 1000;
 
@@ -74,6 +78,8 @@ private:
 
     ServerConfig m_config;
     std::unique_ptr<AccessPolicy> m_policy;
+    // Before the pools: their jobs use it.
+    std::unique_ptr<AnswerCache> m_answers;
     std::unique_ptr<ListenerRegistry> m_listeners;
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<DatabaseWorkerPool> m_passwordPool;

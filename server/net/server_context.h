@@ -9,6 +9,7 @@ namespace server::net {
 struct AccountLimits;
 struct ServerLimits;
 class AccessPolicy;
+class AnswerCache;
 class ChangeFanout;
 class DatabaseWorkerPool;
 class ListenerRegistry;
@@ -31,6 +32,8 @@ struct ServerContext {
     std::atomic<qint64> &unwritten;
     // A mail relay is set: password resets and address checks are sent.
     bool accountMails = false;
+    // The encoded forms of large documents kept between reads (none: not kept).
+    AnswerCache *answers = nullptr;
 };
 
 } // namespace server::net

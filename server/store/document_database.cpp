@@ -209,6 +209,7 @@ struct DocumentDatabase::ReadRows {
     QHash<QString, StoredRow> rows;
     std::optional<qint64> clockMicros; // none when no path was asked
     std::optional<qint64> appliedAtMicros; // the commit id was applied then
+    bool atKnownRevision = false; // the one path asked is at the revision given
 
     QList<StoredDocument> documents() const
     {
@@ -235,7 +236,8 @@ QByteArray DocumentDatabase::notifyChannel() const
     return (m_schema + QStringLiteral("_changes")).toUtf8();
 }
 
-DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, const QString &commitId)
+DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, const QString &commitId,
+                                                      std::optional<qint64> knownRevision)
 {
     // A document the cache holds at the revision stored comes back without its data: the data
     // of a revision never changes, and a 6 KB document costs more to send and decode than to find.
@@ -244,10 +246,12 @@ DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, 
     cached.reserve(paths.size());
     QByteArray known = "[";
     for (const QString &path : paths) {
-        cached.append(documents ? documents->find(path) : std::nullopt);
+        cached.append(documents && !knownRevision ? documents->find(path) : std::nullopt);
         if (known.size() > 1)
             known += ',';
-        known += cached.constLast() ? QByteArray::number(cached.constLast()->revision) : QByteArray("null");
+        known += cached.constLast() ? QByteArray::number(cached.constLast()->revision)
+            : knownRevision         ? QByteArray::number(*knownRevision)
+                                    : QByteArray("null");
     }
     known += ']';
     const qint64 sentAt = steadyMicros();
@@ -263,8 +267,12 @@ DocumentDatabase::ReadRows DocumentDatabase::readRows(const QStringList &paths, 
                 read.appliedAtMicros = result.int64(0, 4);
         }
         const QString path = result.text(i, 0);
-        const bool unchanged = !result.isNull(i, 5) && result.bytes(i, 5).startsWith('t') && i < cached.size()
-            && cached[i];
+        const bool sameRevision = !result.isNull(i, 5) && result.bytes(i, 5).startsWith('t');
+        if (sameRevision && knownRevision) {
+            read.atKnownRevision = true;
+            continue;
+        }
+        const bool unchanged = sameRevision && i < cached.size() && cached[i];
         StoredRow row;
         if (unchanged) {
             row = *cached[i];
@@ -286,6 +294,15 @@ QList<StoredDocument> DocumentDatabase::read(const QStringList &paths)
     for (const auto &path : paths)
         docdb::paths::documentSegments(path);
     return readRows(paths, QString()).documents();
+}
+
+std::optional<StoredDocument> DocumentDatabase::readUnlessAt(const QString &path, qint64 knownRevision)
+{
+    docdb::paths::documentSegments(path);
+    const ReadRows rows = readRows({path}, QString(), knownRevision);
+    if (rows.atKnownRevision)
+        return std::nullopt;
+    return rows.documents().value(0);
 }
 
 QList<StoredDocument> DocumentDatabase::query(const docdb::Query &query)
@@ -650,10 +667,16 @@ DocumentCache *DocumentDatabase::cache()
             {quotedSchema(m_schema) + ".documents"});
         if (identity.isNull(0, 0))
             return nullptr;
-        m_cache = DocumentCache::shared(identity.text(0, 0));
+        m_tableIdentity = identity.text(0, 0);
+        m_cache = DocumentCache::shared(m_tableIdentity);
         m_cacheConnection = connection;
     }
     return m_cache.get();
+}
+
+QString DocumentDatabase::tableIdentity()
+{
+    return cache() ? m_tableIdentity : QString();
 }
 
 qint64 DocumentDatabase::steadyMicros()

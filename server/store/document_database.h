@@ -64,6 +64,11 @@ public:
 
     // One statement for all paths; every path gets an entry, in the order asked.
     QList<StoredDocument> read(const QStringList &paths);
+    // The document, or nullopt when it is still at `knownRevision` (then its data is not sent).
+    std::optional<StoredDocument> readUnlessAt(const QString &path, qint64 knownRevision);
+    // Names the documents table's incarnation (database, table, server start): revisions of a
+    // path compare only under one name. Empty while the table does not exist.
+    QString tableIdentity();
     // The documents that match, in the query's order, limited. PostgreSQL narrows the rows
     // through its indexes (see narrowedQuery); only the documents answered are read whole.
     QList<StoredDocument> query(const docdb::Query &query);
@@ -139,7 +144,8 @@ private:
         qint64 takenAt = 0;      // steady clock
     };
 
-    ReadRows readRows(const QStringList &paths, const QString &commitId);
+    // `knownRevision` (one path): compared instead of the cache's revision.
+    ReadRows readRows(const QStringList &paths, const QString &commitId, std::optional<qint64> knownRevision = {});
     // Each nullopt: what the plan was based on changed meanwhile (or, from the cache, may have).
     std::optional<CommitResult> commitFromCache(const CommitRequest &request, const CommitTargets &targets,
                                                 const Authorize &authorize, const AuthorizeReads &authorizeReads);
@@ -166,6 +172,7 @@ private:
     StoreSchema m_tables;
     StoreStatements m_sql;
     std::shared_ptr<DocumentCache> m_cache;
+    QString m_tableIdentity; // of m_cache
     std::pair<const void *, int> m_cacheConnection{nullptr, 0}; // the connection it was found over
     std::optional<ClockOffset> m_clock;
     // Inside a commit's own transaction: the documents it wrote, stored in the cache only

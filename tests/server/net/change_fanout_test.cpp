@@ -2,10 +2,13 @@
 // and the rule cache it keeps current from the log.
 #include "server_test_database.h"
 
+#include "raw_device.h"
+
 #include "server_test_frames.h"
 #include "wire_test_client.h"
 
 #include "server/net/access_policy.h"
+#include "server/net/answer_cache.h"
 #include "server/net/account_limits.h"
 #include "server/net/change_fanout.h"
 #include "server/net/client_session.h"
@@ -16,6 +19,7 @@
 #include "server/net/session_holders.h"
 #include "tests/server/store/store_fixture.h"
 
+#include <QScopeGuard>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
@@ -67,6 +71,7 @@ public:
     }
     bool allowsCommit(const std::optional<server::rules::Caller> &) const override { return true; }
     bool affectsAccess(const QString &path) const override { return path.contains(QStringLiteral("/staff/")); }
+    bool readSeesData(const QString &) const override { return false; }
 
     // The next judgement waits until `released` is ready: a read held in its middle.
     void holdNextJudgement(std::shared_future<void> released)
@@ -115,7 +120,8 @@ protected:
 
     server::net::ServerContext context()
     {
-        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, *m_pool, m_accountLimits, m_unwritten};
+        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, *m_pool, m_accountLimits, m_unwritten,
+                false, &m_answers};
     }
 
     qint64 commit(const docdb::Write &write)
@@ -158,6 +164,7 @@ protected:
     server::net::SessionHolders m_holders;
     server::net::AccountLimits m_accountLimits{m_limits};
     std::atomic<qint64> m_unwritten{0};
+    server::net::AnswerCache m_answers{32 * 1024 * 1024};
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<ChangeFanout> m_fanout;
 };
@@ -328,6 +335,93 @@ TEST_F(ChangeFanoutOneWorkerTest, AnOrderWrittenAgainWhileEachRoundIsJudgedStill
         for (const docdb::wire::WireDocument &document : documents)
             EXPECT_EQ(document.data, counter(n + 1));
     }
+}
+
+// Devices that stop reading while a large document they listen to is rewritten: once they
+// are behind, its changes are only noted, and its latest version read and encoded once for
+// all of them when they read again.
+TEST_F(ChangeFanoutOneWorkerTest, ChangesForListenersThatAreAllBehindAreReadOnceWhenTheirPushesGo)
+{
+    m_limits.requestPauseBytes = 64 * 1024;
+    const QString big = QStringLiteral("orders/big");
+    const auto version = [](qint64 n) {
+        return docdb::Map{{QStringLiteral("note"), docdb::Value(QString(512 * 1024, QLatin1Char('x')))},
+                          {QStringLiteral("n"), docdb::Value(n)}};
+    };
+    commit(storetest::set(staffRecord, memberActive(true)));
+    ASSERT_TRUE(fannedOutTo(commit(storetest::set(big, version(0)))));
+    m_sessions = std::make_unique<InProcessSessions>(context());
+
+    // Each device on a thread of its own (its calls block): listens, stops reading until told,
+    // then reads until it has the last version, counting the pushes.
+    constexpr qint64 maxWrites = 200;
+    std::atomic<int> listening{0};
+    std::atomic<qint64> last{-1};
+    // Written by the device's thread, read here.
+    struct Heard {
+        std::atomic<qint64> pushes{0};
+        std::atomic<qint64> lastVersion{-1};
+    };
+    const auto device = [&, url = m_sessions->url()](Heard &heard) {
+        servertest::RawDevice raw(url);
+        if (!raw.connectSocket() || !raw.upgrade())
+            return;
+        QCborMap hello;
+        hello.insert(QLatin1String("version"), docdb::wire::protocolVersion);
+        raw.send(1, QStringLiteral("hello"), hello);
+        raw.send(2, QStringLiteral("listen"), servertest::listenArguments(1, big));
+        for (int answered = 0; answered < 2;) {
+            const QCborMap frame = raw.receive();
+            if (!frame.contains(QLatin1String("ok")))
+                return;
+            ++answered;
+        }
+        raw.stopReading();
+        ++listening;
+        while (last.load() < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        raw.resumeReading();
+        while (heard.lastVersion != last.load()) {
+            const QCborMap frame = raw.receive(60000);
+            if (frame.isEmpty())
+                return;
+            const QList<docdb::wire::WireDocument> documents = servertest::documentsOf(frame);
+            if (documents.isEmpty())
+                continue;
+            ++heard.pushes;
+            heard.lastVersion = documents.last().data.value_or(docdb::Map{}).value(QStringLiteral("n")).toInteger();
+        }
+    };
+    Heard first;
+    Heard second;
+    std::thread one(device, std::ref(first));
+    std::thread two(device, std::ref(second));
+    const auto joined = qScopeGuard([&] {
+        last = maxWrites + 1;
+        one.join();
+        two.join();
+    });
+    ASSERT_TRUE(waitUntil([&] { return listening == 2 && m_listeners.size() == 2; }));
+
+    // Rewritten until a few of its changes were only noted.
+    const qint64 encodedBefore = m_fanout->documentsEncoded();
+    qint64 writes = 0;
+    while (m_fanout->changesNoted() < 5 && writes < maxWrites) {
+        ++writes;
+        ASSERT_TRUE(fannedOutTo(commit(storetest::set(big, version(writes)))));
+    }
+    ASSERT_GE(m_fanout->changesNoted(), 5) << "the devices never got behind";
+    // Every change was either encoded once for both listeners, or only noted.
+    EXPECT_EQ(m_fanout->documentsEncoded() - encodedBefore + m_fanout->changesNoted(), writes);
+    EXPECT_EQ(m_answers.encoded(), 0) << "a noted change was read before its push was sent";
+
+    last = writes;
+    ASSERT_TRUE(waitUntil([&] { return first.lastVersion == writes && second.lastVersion == writes; }, 60000));
+    EXPECT_LT(first.pushes.load(), writes);
+    EXPECT_LT(second.pushes.load(), writes);
+    // The latest version read and encoded for the first device; the second took it as encoded.
+    EXPECT_EQ(m_answers.encoded(), 1);
+    EXPECT_EQ(m_answers.reused(), 1);
 }
 
 // A device whose connection is cut while its requests wait behind a read: the read's answer
