@@ -1,5 +1,6 @@
 #include "app/sound/click_wave.h"
 #include "app/sound/plugin_alert_feedback.h"
+#include "support/build_paths.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -66,7 +67,7 @@ TEST(AlertClick, ThePluginPlaysWhereThereIsAnOutput)
     EXPECT_FALSE(missing.played());
     EXPECT_FALSE(missing.played());
 
-    app::PluginAlertFeedback feedback(QStringLiteral(ORVANEL_SOUND_PLUGIN));
+    app::PluginAlertFeedback feedback(testsupport::buildPath("ORVANEL_SOUND_PLUGIN"));
     const bool hasOutput = !QMediaDevices::defaultAudioOutput().isNull();
     EXPECT_EQ(feedback.played(), hasOutput);
     EXPECT_EQ(feedback.played(), hasOutput) << "a second alert clicks again";

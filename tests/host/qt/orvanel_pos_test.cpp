@@ -6,6 +6,7 @@
 
 #include "platform/auth/password_hash.h"
 #include "platform/auth/sqlite_auth_database.h"
+#include "support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("bin/data")));
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("elsewhere/data")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVANEL_POS_BIN), program()));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(STAND_IN_APP_LIB), besideProgram()));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(STAND_IN_APP_LIB), path(QStringLiteral("elsewhere/data/app.so"))));
+        ASSERT_TRUE(QFile::copy(testsupport::buildPath("ORVANEL_POS_BIN"), program()));
+        ASSERT_TRUE(QFile::copy(testsupport::buildPath("STAND_IN_APP_LIB"), besideProgram()));
+        ASSERT_TRUE(QFile::copy(testsupport::buildPath("STAND_IN_APP_LIB"), path(QStringLiteral("elsewhere/data/app.so"))));
     }
 
     QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }

@@ -1,4 +1,5 @@
 #include "platform/camera/plugin_scanner_factory.h"
+#include "support/build_paths.h"
 
 #include "tests/support/run_task.h"
 
@@ -18,8 +19,8 @@ TEST(PluginScannerFactoryTest, ScannersComeFromThePluginOrFailWithoutIt)
         QString pluginPath;
         QString error;
     } cases[] = {
-        {QStringLiteral(ORVANEL_CAMERA_PLUGIN), QStringLiteral("noCamera")},
-        {QStringLiteral(ORVANEL_CAMERA_PLUGIN ".missing"), QStringLiteral("cameraFailed")},
+        {testsupport::buildPath("ORVANEL_CAMERA_PLUGIN"), QStringLiteral("noCamera")},
+        {testsupport::buildPath("ORVANEL_CAMERA_PLUGIN") + QStringLiteral(".missing"), QStringLiteral("cameraFailed")},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.pluginPath.toStdString());

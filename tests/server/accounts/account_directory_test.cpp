@@ -1,5 +1,6 @@
 #include "server/accounts/account_directory.h"
 #include "server/accounts/derivation_frames.h"
+#include "support/build_paths.h"
 
 #include "tests/platform/docdb/postgres/pg_test_schema.h"
 
@@ -33,7 +34,7 @@ const QString chefPassword = QStringLiteral("Tr3s-Secret!");
 // The server's binary derives for the directories here as it does in the server.
 QStringList derivationCommand()
 {
-    return {QStringLiteral(ORVANEL_SERVER_BIN), QString::fromLatin1(server::derivation::childArgument)};
+    return {testsupport::buildPath("ORVANEL_SERVER_BIN"), QString::fromLatin1(server::derivation::childArgument)};
 }
 
 // The code of the account error fn throws, or "" when it succeeds.

@@ -2,6 +2,7 @@
 // child that dies or talks nonsense fails the request without holding the caller.
 #include "server/accounts/derivation_frames.h"
 #include "server/accounts/password_deriver.h"
+#include "support/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 QStringList serverDerivation()
 {
-    return {QStringLiteral(ORVANEL_SERVER_BIN), QString::fromLatin1(server::derivation::childArgument)};
+    return {testsupport::buildPath("ORVANEL_SERVER_BIN"), QString::fromLatin1(server::derivation::childArgument)};
 }
 
 bool processGone(pid_t pid)

@@ -3,6 +3,7 @@
 // pages over TLS, in a headless browser when chromium is installed.
 
 #include "server_test_frames.h"
+#include "support/build_paths.h"
 #include "support/document_server_process.h"
 #include "wire_test_client.h"
 
@@ -35,8 +36,8 @@ using servertest::errorCodeOf;
 using servertest::WireTestClient;
 using testsupport::DocumentServerProcess;
 
-const QString fixtures = QStringLiteral(ORVANEL_SERVER_FIXTURES);
-const QString scripts = QStringLiteral(ORVANEL_MAIL_TEST_SCRIPTS);
+const QString fixtures = testsupport::buildPath("ORVANEL_SERVER_FIXTURES");
+const QString scripts = testsupport::buildPath("ORVANEL_MAIL_TEST_SCRIPTS");
 // Debian's: the one with aiosmtpd and selenium, whatever python3 comes first on the PATH.
 const QString python = QStringLiteral("/usr/bin/python3");
 

@@ -1,6 +1,7 @@
 // The server over the wire: a real orvanel_server process on a real PostgreSQL, spoken to
 // with raw frames as a device would.
 #include "server_test_frames.h"
+#include "support/build_paths.h"
 #include "wire_test_client.h"
 
 #include "support/document_server_process.h"
@@ -393,7 +394,7 @@ TEST_F(DocumentServerTest, ExtremeIntegersInEveryNumberAreAnsweredAndTheServerSt
 TEST(DocumentServerTls, AWssClientPinningTheCertificateIsServedAndAnotherPinIsNot)
 {
     ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
-    const QString fixtures = QStringLiteral(ORVANEL_SERVER_FIXTURES);
+    const QString fixtures = testsupport::buildPath("ORVANEL_SERVER_FIXTURES");
     DocumentServerProcess::Options options;
     options.extraArguments = {QStringLiteral("--cert"), fixtures + QStringLiteral("/test_server_cert.pem"),
                               QStringLiteral("--key"), fixtures + QStringLiteral("/test_server_key.pem")};

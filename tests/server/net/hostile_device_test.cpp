@@ -3,6 +3,7 @@
 #include "raw_device.h"
 #include "server_test_database.h"
 #include "server_test_frames.h"
+#include "support/build_paths.h"
 #include "wire_test_client.h"
 
 #include "support/document_server_process.h"
@@ -27,7 +28,7 @@ using testsupport::DocumentServerProcess;
 
 namespace {
 
-const QString fixtures = QStringLiteral(ORVANEL_SERVER_FIXTURES);
+const QString fixtures = testsupport::buildPath("ORVANEL_SERVER_FIXTURES");
 const QString password = QStringLiteral("long enough 1234");
 
 QStringList tlsArguments()

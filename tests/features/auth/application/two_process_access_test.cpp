@@ -1,3 +1,4 @@
+#include "support/build_paths.h"
 #include "tests/core/session/access_fixture.h"
 
 #include "core/session/session_providers.h"
@@ -52,7 +53,7 @@ protected:
     void runAdministrator(const QString &action)
     {
         QProcess peer;
-        peer.start(QStringLiteral(ACCESS_PEER_PATH),
+        peer.start(testsupport::buildPath("ACCESS_PEER_PATH"),
                    {m_dir.filePath(QStringLiteral("orvanel.sqlite")), m_dir.filePath(QStringLiteral("peer")), adminEmail,
                     password, action, QStringLiteral("r1"), memberUid});
         ASSERT_TRUE(peer.waitForFinished(60000)) << "the administrator's program did not end";

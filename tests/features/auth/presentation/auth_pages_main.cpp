@@ -1,3 +1,4 @@
+#include "support/build_paths.h"
 #include "tests/core/widgets/quick_test_scope.h"
 
 #include "core/session/session_providers.h"
@@ -31,7 +32,7 @@ public slots:
             container.overrideWithValue(core::appSessionProvider, session);
             container.overrideWithValue(camera::barcodeScannerFactoryProvider,
                                         std::shared_ptr<camera::BarcodeScannerFactory>(
-                                            std::make_shared<camera::PluginScannerFactory>(ORVANEL_CAMERA_PLUGIN)));
+                                            std::make_shared<camera::PluginScannerFactory>(testsupport::buildPath("ORVANEL_CAMERA_PLUGIN"))));
         });
     }
 };

@@ -1,4 +1,5 @@
 #include "features/payment/application/orders_share_service.h"
+#include "support/build_paths.h"
 
 #include "tests/features/orders/domain/order_fixtures.h"
 
@@ -54,7 +55,7 @@ RoomTableState table4()
 
 QString golden(const QString &name)
 {
-    QFile file(QStringLiteral(ORVANEL_PAYMENT_FIXTURES "/") + name);
+    QFile file(testsupport::buildPath("ORVANEL_PAYMENT_FIXTURES") + QStringLiteral("/") + name);
     if (qEnvironmentVariableIntValue("ORVANEL_UPDATE_GOLDEN") == 1)
         return {};
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
@@ -64,7 +65,7 @@ QString golden(const QString &name)
 void expectGolden(const QString &name, const QString &text)
 {
     if (qEnvironmentVariableIntValue("ORVANEL_UPDATE_GOLDEN") == 1) {
-        QFile file(QStringLiteral(ORVANEL_PAYMENT_FIXTURES "/") + name);
+        QFile file(testsupport::buildPath("ORVANEL_PAYMENT_FIXTURES") + QStringLiteral("/") + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
         return;

@@ -1,5 +1,6 @@
 #include "features/payment/application/payment_flow_core.h"
 #include "features/printing/application/room_print_service.h"
+#include "support/build_paths.h"
 
 #include "support/run_task.h"
 #include "tests/features/payment/support/fake_payment_dialog_host.h"
@@ -66,7 +67,7 @@ TEST_F(PaymentFinalizationPrintTest, PrintingPutsTheCustomerNoteOnTheCashRegiste
     ASSERT_TRUE(host->finalization.has_value());
     EXPECT_EQ(runTask(host->finalization->print()), "Note imprimee.");
     ASSERT_TRUE(caisse.waitForPayloads(1));
-    expectMatchesGolden(QStringLiteral(ORVANEL_PAYMENT_FIXTURES), QStringLiteral("table4_customer_note"),
+    expectMatchesGolden(testsupport::buildPath("ORVANEL_PAYMENT_FIXTURES"), QStringLiteral("table4_customer_note"),
                         caisse.receivedPayloads().first());
 
     EXPECT_EQ(runTask(host->finalization->print()), "Ticket deja imprime.");

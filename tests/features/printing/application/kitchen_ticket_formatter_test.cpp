@@ -1,5 +1,6 @@
 #include "features/printing/application/escpos_ticket_encoder.h"
 #include "features/printing/application/kitchen_ticket_formatter.h"
+#include "support/build_paths.h"
 
 #include "core/time/fake_clock.h"
 #include "tests/features/printing/application/ticket_layout_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(KitchenTicketFormatterTest, ProductionTicketMatchesItsGoldenFile)
     EXPECT_TRUE(printed.contains(QString::fromUtf8("1. Velouté de potimarron")));
     EXPECT_LT(printed.indexOf("DESSERTS"), printed.indexOf("PLATS"));
     EXPECT_FALSE(printed.contains("COMMANDE CUISINE"));
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "cuisine_commande_80mm",
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "cuisine_commande_80mm",
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm80));
 }
 
@@ -72,7 +73,7 @@ TEST_F(KitchenTicketFormatterTest, CancellationTicketMatchesItsGoldenFile)
     EXPECT_EQ(printed.value(subtitle + 1), QString(30, u'='));
     EXPECT_TRUE(printed.contains("-2. Pizza Reine"));
     EXPECT_EQ(printed.mid(printed.size() - 2), (QStringList{"LIVRAISON 20:15", "14/03/2026"}));
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "cuisine_annulation_58mm",
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "cuisine_annulation_58mm",
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm58));
 }
 
@@ -87,7 +88,7 @@ TEST_F(KitchenTicketFormatterTest, SuiteClaimMatchesItsGoldenFile)
               (QStringList{"RECLAMATION", "SUITE", "", "TABLE 9", "4 COUVERTS", "IMPRIME LE 14/03/2026 12:00", "",
                            "SUITE DE LA COMMANDE", "3 PLATS", QString(30, u'=')}));
     EXPECT_EQ(texts(kitchen.buildSuiteClaimTicketDocument(layout, {lines.last()}, state)).value(8), "1 PLAT");
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "cuisine_reclamation_suite_80mm",
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "cuisine_reclamation_suite_80mm",
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm80));
 }
 

@@ -1,3 +1,4 @@
+#include "support/build_paths.h"
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 
 #include "support/run_task.h"
@@ -20,7 +21,7 @@ protected:
     void killChildAt(const QString &dataPath, const LocalPrinterListener &kitchen, const char *point)
     {
         QProcess child;
-        child.start(QStringLiteral(ORVANEL_PRINT_QUEUE_KILL_CHILD),
+        child.start(testsupport::buildPath("ORVANEL_PRINT_QUEUE_KILL_CHILD"),
                     {dataPath, databasePath(), QString::number(kitchen.port()), QString::fromLatin1(point)});
         ASSERT_TRUE(child.waitForStarted());
         // The listener answers on this loop while the child prints.

@@ -1,5 +1,6 @@
 #include "features/printing/application/escpos_ticket_encoder.h"
 #include "features/printing/application/room_ticket_formatter.h"
+#include "support/build_paths.h"
 
 #include "core/time/fake_clock.h"
 #include "tests/features/printing/application/ticket_layout_fixture.h"
@@ -75,7 +76,7 @@ TEST_F(RoomTicketFormatterTest, CustomerNoteMatchesItsGoldenFile)
     EXPECT_TRUE(texts(note).contains("TVA 5,5   : 0.35 EUR"));
     EXPECT_TRUE(texts(note).contains("SUR COMPTE CLIENT : 30.00 EUR - SUR LE COMPTE - DUPRE"));
     EXPECT_TRUE(texts(note).contains("PAIEMENT 3 : 20.00 EUR - ESPECES"));
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "note_caisse_80mm",
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "note_caisse_80mm",
                                       EscPosTicketEncoder::buildEscPosBytes(note, PrinterPaperWidth::mm80));
 }
 
@@ -90,7 +91,7 @@ TEST_F(RoomTicketFormatterTest, BarTicketMatchesItsGoldenFile)
     const auto ticket = formatter.buildOrderTicket(bar, state.lines, state, "Table 12", "COMMANDE BAR");
     EXPECT_EQ(texts(ticket).first(), "ORVANEL");
     EXPECT_FALSE(texts(ticket).contains("TOTAL : 16.00 EUR"));
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "bar_commande_58mm",
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "bar_commande_58mm",
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm58));
 }
 
@@ -112,7 +113,7 @@ TEST_F(RoomTicketFormatterTest, TakeawayNoteMatchesItsGoldenFile)
     EXPECT_EQ(texts(ticket).mid(0, 4), (QStringList{"A EMPORTER 7", "A EMPORTER", "", "EMPORTE 7"}));
     EXPECT_EQ(texts(ticket).mid(texts(ticket).size() - 3), (QStringList{"", "14/03/2026", "19:30"}));
     EXPECT_TRUE(texts(ticket).contains("DATE LIVRAISON : 14/03/2026"));
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, "note_emporter_80mm",
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "note_emporter_80mm",
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm80));
 }
 

@@ -4,6 +4,7 @@
 #include "features/printing/application/printer_settings_controller.h"
 #include "features/printing/application/printer_settings_providers.h"
 #include "features/printing/application/printer_setup_providers.h"
+#include "support/build_paths.h"
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
@@ -127,7 +128,7 @@ TEST_F(PrinterSettingsControllerTest, TestTicketReachesThePrinterAsTheGoldenTick
     EXPECT_TRUE(listing.contains(QStringLiteral("TEXT \"NOM IMPRIMANTE : IMPRIMANTE CUISINE\"")));
     // The golden ticket was printed to port 9100; everything else is the same.
     listing.replace(QStringLiteral("TEXT \"PORT : %1\"").arg(printer.port()), QStringLiteral("TEXT \"PORT : 9100\""));
-    QFile golden(QStringLiteral(ORVANEL_PRINTING_FIXTURES "/test_ticket_local_cuisine.txt"));
+    QFile golden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES") + QStringLiteral("/test_ticket_local_cuisine.txt"));
     if (qEnvironmentVariableIntValue("ORVANEL_UPDATE_GOLDEN") == 1) {
         ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
         golden.write(listing.toUtf8());

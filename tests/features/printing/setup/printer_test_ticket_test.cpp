@@ -1,4 +1,5 @@
 #include "features/printing/application/printer_test_ticket_builder.h"
+#include "support/build_paths.h"
 
 #include "core/time/fake_clock.h"
 #include "tests/features/printing/support/escpos_decoder.h"
@@ -23,9 +24,9 @@ QByteArray ticket(PrinterPaperWidth width, const QString &printerName = QStringL
 
 TEST(PrinterTestTicketTest, MatchesTheGoldenTicketOnBothPaperWidths)
 {
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, QStringLiteral("test_ticket_58mm"),
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), QStringLiteral("test_ticket_58mm"),
                                       ticket(PrinterPaperWidth::mm58));
-    printingtest::expectMatchesGolden(ORVANEL_PRINTING_FIXTURES, QStringLiteral("test_ticket_80mm"),
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), QStringLiteral("test_ticket_80mm"),
                                       ticket(PrinterPaperWidth::mm80));
 }
 

@@ -1,5 +1,6 @@
 #include "features/reservations/application/kitchen_print_service.h"
 #include "features/reservations/application/kitchen_report_text.h"
+#include "support/build_paths.h"
 
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 #include "tests/features/printing/support/golden_file.h"
@@ -17,7 +18,7 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(ORVANEL_RESERVATIONS_FIXTURES);
+const QString kFixtures = testsupport::buildPath("ORVANEL_RESERVATIONS_FIXTURES");
 const QDate reportDay(2025, 8, 5);
 const QDateTime printedAt(reportDay, QTime(11, 30), Qt::LocalTime);
 

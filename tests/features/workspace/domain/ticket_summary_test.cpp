@@ -1,6 +1,7 @@
+#include "features/workspace/domain/euro_text.h"
 #include "features/workspace/domain/ticket_summary.h"
 #include "features/workspace/domain/tickets_export.h"
-#include "features/workspace/domain/euro_text.h"
+#include "support/build_paths.h"
 
 #include "support/session_builder.h"
 
@@ -71,7 +72,7 @@ TEST(TicketsExport, TextMatchesTheGoldenFileByteForByte)
     undated.openedAt.reset();
     sessions << table12 << undated;
     const QString text = buildTicketsExportText(sessions, QStringLiteral("Tous - 7 jours - Tous services - Recherche: table"));
-    QFile golden(QStringLiteral(ORVANEL_WORKSPACE_FIXTURES "/tickets_export.txt"));
+    QFile golden(testsupport::buildPath("ORVANEL_WORKSPACE_FIXTURES") + QStringLiteral("/tickets_export.txt"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.toUtf8(), golden.readAll());
 }
