@@ -188,11 +188,13 @@ void BM_YearEnvoyer(benchmark::State &state)
     Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
     Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
     testsupport::runTask(device.queue->ensureStarted());
+    // Lines of their own in each process: the restaurant is kept, with the lines sent before.
+    const int firstTable = int(QCoreApplication::applicationPid() % 100000) * 1000;
     int round = 0;
     std::vector<double> millis;
     qint64 sent = 0;
     for (auto _ : state) {
-        const RoomTableState table = busyTable(round++);
+        const RoomTableState table = busyTable(firstTable + round++);
         const qint64 sentBefore = bytesSent(shared);
         QElapsedTimer elapsed;
         elapsed.start();
@@ -233,6 +235,9 @@ void BM_YearRetryPass(benchmark::State &state)
         sent += bytesSent(shared) - sentBefore;
     }
     reportFigures(state, millis, shared, sent);
+    // The restaurant is kept for the next processes: its tickets left to retry are cancelled.
+    for (const printing::PrinterQueuedJob &job : testsupport::runTask(device.queue->readJobs()))
+        testsupport::runTask(device.queue->deleteJob(job.id));
 }
 
 // A device's queue started on a box of its own, to ready.
@@ -363,7 +368,7 @@ void BM_YearBareSelect(benchmark::State &state)
         {"collection = $1 AND " + s + ".array_elements(data) @> $2::jsonb",
          {restaurantPath + "/print_jobs", "{\"sourceLineIds\": [\"line-never-sent\"]}"}},
         // The tickets workspace: closed sessions of the last 30 days.
-        {"collection = $1 AND fields @> '{\"isClosed\":true}' AND (data->>'closedAt') COLLATE \"C\" >= $2",
+        {"collection = $1 AND fields @> '{\"isClosed\":true}' AND (" + s + ".text_field(data, 'closedAt') COLLATE \"C\") >= $2",
          {restaurantPath + "/room_orders",
           core::toLocalIsoText(QDateTime::currentDateTime().addDays(-30)).toUtf8()}},
         // The agenda's day.
