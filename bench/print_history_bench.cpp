@@ -117,6 +117,11 @@ Restaurant &restaurant(int jobs, bool remote, bool rush = false)
             const QDateTime now = QDateTime::currentDateTime();
             benchsupport::writeYearOfData(*store, kRestaurant, now, year);
             testsupport::runTask(store->set(kWrittenMark, docdb::Map{{QStringLiteral("at"), docdb::Timestamp::fromDateTime(now)}}));
+            // A restaurant's table has been analyzed long before; right after a bulk write the
+            // planner knows nothing of the indexed expressions yet.
+            docdb::PgConnection admin(testsupport::DocumentServerProcess::databaseUrl(), QString());
+            admin.connect();
+            admin.exec(("ANALYZE \"" + schema.toUtf8() + "\".documents").constData());
         }
         slot->server.emplace(schema);
         return *slot;
