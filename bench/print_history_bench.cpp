@@ -23,6 +23,8 @@
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/room_print_service.h"
 #include "features/printing/support/local_printer_listener.h"
+#include "core/format/iso_date_time.h"
+#include "platform/docdb/postgres/pg_connection.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
 
@@ -48,9 +50,11 @@ namespace {
 
 const QString kRestaurant = benchfixtures::kPrintBenchRestaurant;
 
-// One restaurant's shared data. The embedded file is written once per size and kept in the
-// temporary folder, so that a process timing a device holds nothing of its writing (the
-// first run writes it); the server's is written in the process.
+// One restaurant's shared data, written once per size and kept for the processes that time it:
+// the embedded file in the temporary folder, the server's in schemas of their own (written
+// through a server that then goes, so that the measured server, a process of its own, holds
+// nothing of the writing). Either is written again once more than an hour old, since the
+// newest jobs stand an hour before the moment of writing.
 struct Restaurant {
     QString file;
     std::optional<benchsupport::RemoteBenchServer> server;
@@ -63,6 +67,34 @@ struct Restaurant {
         return std::make_shared<docdb::SqliteDocumentStore>(file);
     }
 };
+
+const QString kWrittenMark = QStringLiteral("benchmarks/written");
+
+// Whether the kept schema holds a year written within the hour.
+bool freshlyWritten(const QString &schema)
+{
+    try {
+        docdb::PgConnection admin(testsupport::DocumentServerProcess::databaseUrl(), QString());
+        admin.connect();
+        const docdb::PgResult written = admin.exec(
+            ("SELECT (data->'at'->>'$time')::bigint FROM \"" + schema.toUtf8() + "\".documents WHERE path = $1").constData(),
+            {kWrittenMark.toUtf8()});
+        if (written.rows() != 1)
+            return false;
+        const qint64 at = written.bytes(0, 0).toLongLong() / 1000;
+        return QDateTime::currentMSecsSinceEpoch() - at < 3600 * 1000;
+    } catch (const std::exception &) {
+        return false; // no such schema yet
+    }
+}
+
+void dropSchemas(const QString &schema)
+{
+    docdb::PgConnection admin(testsupport::DocumentServerProcess::databaseUrl(), QString());
+    admin.connect();
+    for (const QString &name : {schema, schema + QStringLiteral("_auth")})
+        admin.exec(("DROP SCHEMA IF EXISTS \"" + name.toUtf8() + "\" CASCADE").constData());
+}
 
 // rush: the jobs and a rush's sessions (4,000 for 14,000 jobs) over the last two days only.
 Restaurant &restaurant(int jobs, bool remote, bool rush = false)
@@ -77,14 +109,26 @@ Restaurant &restaurant(int jobs, bool remote, bool rush = false)
                                         .accountMovements = 0, .days = 2}
              : benchsupport::yearScaledTo(jobs);
     if (remote) {
-        slot->server.emplace();
-        benchsupport::writeYearOfData(*slot->connect(), kRestaurant, QDateTime::currentDateTime(), year);
+        const QString schema = (rush ? QStringLiteral("bench_rush_%1") : QStringLiteral("bench_year_%1")).arg(jobs);
+        if (!freshlyWritten(schema)) {
+            dropSchemas(schema);
+            benchsupport::RemoteBenchServer writer(schema);
+            const auto store = writer.device();
+            const QDateTime now = QDateTime::currentDateTime();
+            benchsupport::writeYearOfData(*store, kRestaurant, now, year);
+            testsupport::runTask(store->set(kWrittenMark, docdb::Map{{QStringLiteral("at"), docdb::Timestamp::fromDateTime(now)}}));
+            // A restaurant's table has been analyzed long before; right after a bulk write the
+            // planner knows nothing of the indexed expressions yet.
+            docdb::PgConnection admin(testsupport::DocumentServerProcess::databaseUrl(), QString());
+            admin.connect();
+            admin.exec(("ANALYZE \"" + schema.toUtf8() + "\".documents").constData());
+        }
+        slot->server.emplace(schema);
         return *slot;
     }
     slot->file = QDir::temp().filePath(
         (rush ? QStringLiteral("orvanel_rush_%1.db") : QStringLiteral("orvanel_year_of_data_%1.db")).arg(jobs));
     const QString written = slot->file + QStringLiteral(".written");
-    // Dated when written: a file older than its window's jobs would time another restaurant.
     if (!QFile::exists(written) || QFileInfo(written).lastModified().secsTo(QDateTime::currentDateTime()) > 3600) {
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".written")})
             QFile::remove(slot->file + suffix);
@@ -103,95 +147,11 @@ struct Device : benchfixtures::PrintBenchDevice {
     }
 };
 
-void reportFigures(benchmark::State &state, const std::vector<double> &millis)
+qint64 bytesSent(const Restaurant &shared)
 {
-    if (!millis.empty()) {
-        state.counters["p50_ms"] = benchsupport::percentile(millis, 0.5);
-        state.counters["p99_ms"] = benchsupport::percentile(millis, 0.99);
-    }
-    malloc_trim(0);
-    state.counters["rss_mb"] = benchsupport::residentMegabytes();
+    return shared.server ? shared.server->bytesToDevices() : 0;
 }
 
-bool skipped(benchmark::State &state)
-{
-    return state.range(1) == 1 && benchsupport::skipWithoutDocumentServer(state);
-}
-
-void BM_YearEnvoyer(benchmark::State &state)
-{
-    if (skipped(state))
-        return;
-    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
-    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
-    testsupport::runTask(device.queue->ensureStarted());
-    int round = 0;
-    std::vector<double> millis;
-    for (auto _ : state) {
-        const RoomTableState table = busyTable(round++);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const printing::RoomPrintRoleResult result =
-            testsupport::runTask(device.service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
-        if (!result.success || !device.kitchen.waitForPayloads(round)) {
-            state.SkipWithError("the ticket did not reach the printer");
-            return;
-        }
-        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
-    }
-    reportFigures(state, millis);
-}
-
-// The kitchen printer is off: each pass retries the tickets of the last seconds, one new
-// each time (made outside the timing), as during a printer's breakdown.
-void BM_YearRetryPass(benchmark::State &state)
-{
-    if (skipped(state))
-        return;
-    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
-    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::refuse);
-    testsupport::runTask(device.queue->ensureStarted());
-    int round = 0;
-    std::vector<double> millis;
-    for (auto _ : state) {
-        state.PauseTiming();
-        testsupport::runTask(device.queue->enqueueAndSend(ticketBytes(round++), PrinterRole::cuisine,
-                                                          QStringLiteral("Envoye.")));
-        state.ResumeTiming();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        testsupport::runTask(device.queue->processPendingJobs());
-        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
-    }
-    reportFigures(state, millis);
-}
-
-// A device's queue started on a box of its own, to ready.
-void BM_YearQueueStart(benchmark::State &state)
-{
-    if (skipped(state))
-        return;
-    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
-    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
-    std::vector<double> millis;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // What the last start set going (its listen's first answer) is over.
-        benchsupport::turnLoopFor(300);
-        testsupport::runTask(device.queue->dispose());
-        device.queue = device.makeQueue();
-        state.ResumeTiming();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        testsupport::runTask(device.queue->ensureStarted());
-        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
-    }
-    reportFigures(state, millis);
-}
-
-// Times reading a screen's list from the listen to its first answer, on a device that has
-// opened the restaurant once before (what its cache holds stays there). Reports how many
-// entries the screen shows.
 // The resident memory of the restaurant's server, when it has one.
 void reportServerMemory(benchmark::State &state, const Restaurant &shared)
 {
@@ -206,15 +166,126 @@ void reportServerMemory(benchmark::State &state, const Restaurant &shared)
     }
 }
 
+// Medians, the device's and the server's resident memory, and the bytes the server sent the
+// device per timed event (`sent`: over all the timed parts).
+void reportFigures(benchmark::State &state, const std::vector<double> &millis, const Restaurant &shared, qint64 sent)
+{
+    if (!millis.empty()) {
+        state.counters["p50_ms"] = benchsupport::percentile(millis, 0.5);
+        state.counters["p99_ms"] = benchsupport::percentile(millis, 0.99);
+        if (shared.server)
+            state.counters["kb_sent"] = double(sent) / 1024.0 / double(millis.size());
+    }
+    malloc_trim(0);
+    state.counters["rss_mb"] = benchsupport::residentMegabytes();
+    reportServerMemory(state, shared);
+}
+
+bool skipped(benchmark::State &state)
+{
+    return state.range(1) == 1 && benchsupport::skipWithoutDocumentServer(state);
+}
+
+void BM_YearEnvoyer(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
+    testsupport::runTask(device.queue->ensureStarted());
+    // Lines of their own in each process: the restaurant is kept, with the lines sent before.
+    const int firstTable = int(QCoreApplication::applicationPid() % 100000) * 1000;
+    int round = 0;
+    std::vector<double> millis;
+    qint64 sent = 0;
+    for (auto _ : state) {
+        const RoomTableState table = busyTable(firstTable + round++);
+        const qint64 sentBefore = bytesSent(shared);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const printing::RoomPrintRoleResult result =
+            testsupport::runTask(device.service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+        if (!result.success || !device.kitchen.waitForPayloads(round)) {
+            state.SkipWithError("the ticket did not reach the printer");
+            return;
+        }
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        sent += bytesSent(shared) - sentBefore;
+    }
+    reportFigures(state, millis, shared, sent);
+}
+
+// The kitchen printer is off: each pass retries the tickets of the last seconds, one new
+// each time (made outside the timing), as during a printer's breakdown.
+void BM_YearRetryPass(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::refuse);
+    testsupport::runTask(device.queue->ensureStarted());
+    int round = 0;
+    std::vector<double> millis;
+    qint64 sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        testsupport::runTask(device.queue->enqueueAndSend(ticketBytes(round++), PrinterRole::cuisine,
+                                                          QStringLiteral("Envoye.")));
+        state.ResumeTiming();
+        const qint64 sentBefore = bytesSent(shared);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        testsupport::runTask(device.queue->processPendingJobs());
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        sent += bytesSent(shared) - sentBefore;
+    }
+    reportFigures(state, millis, shared, sent);
+    // The restaurant is kept for the next processes: its tickets left to retry are cancelled.
+    for (const printing::PrinterQueuedJob &job : testsupport::runTask(device.queue->readJobs()))
+        testsupport::runTask(device.queue->deleteJob(job.id));
+}
+
+// A device's queue started on a box of its own, to ready.
+void BM_YearQueueStart(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
+    Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
+    std::vector<double> millis;
+    qint64 sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // What the last start set going (its listen's first answer) is over.
+        benchsupport::turnLoopFor(300);
+        testsupport::runTask(device.queue->dispose());
+        device.queue = device.makeQueue();
+        state.ResumeTiming();
+        const qint64 sentBefore = bytesSent(shared);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        testsupport::runTask(device.queue->ensureStarted());
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        sent += bytesSent(shared) - sentBefore;
+    }
+    reportFigures(state, millis, shared, sent);
+}
+
+// Times reading a screen's list from the listen to its first answer, on a device that has
+// opened the restaurant once before (what its cache holds stays there). Reports how many
+// entries the screen shows.
 template <typename T>
-void timeFirstLists(benchmark::State &state, const std::function<state::Stream<QList<T>>(int round)> &stream)
+void timeFirstLists(benchmark::State &state, const Restaurant &shared,
+                    const std::function<state::Stream<QList<T>>(int round)> &stream)
 {
     int round = 0;
     qsizetype shown = 0;
     std::vector<double> millis;
+    qint64 sent = 0;
     for (auto _ : state) {
         std::optional<qsizetype> listed;
         benchsupport::LoopWait first([&] { return listed.has_value(); });
+        const qint64 sentBefore = bytesSent(shared);
         QElapsedTimer elapsed;
         elapsed.start();
         auto registration = stream(round++).listen([&](const QList<T> &list) {
@@ -227,11 +298,12 @@ void timeFirstLists(benchmark::State &state, const std::function<state::Stream<Q
             return;
         }
         millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        sent += bytesSent(shared) - sentBefore;
         registration.remove();
         shown = std::max(shown, *listed);
     }
     state.counters["most_shown"] = double(shown);
-    reportFigures(state, millis);
+    reportFigures(state, millis, shared, sent);
 }
 
 void BM_YearTicketsWorkspace(benchmark::State &state)
@@ -243,8 +315,7 @@ void BM_YearTicketsWorkspace(benchmark::State &state)
     const auto sessions = std::make_shared<orders::FirestoreRoomOrdersStore>(
         documents, kRestaurant, orders::FirestoreRoomOrdersStore::makeDeviceSessionId(QStringLiteral("bench")),
         std::make_shared<core::SystemClock>());
-    timeFirstLists<RoomTableState>(state, [&](int) { return sessions->watchRecentlyClosedTables(); });
-    reportServerMemory(state, shared);
+    timeFirstLists<RoomTableState>(state, shared, [&](int) { return sessions->watchRecentlyClosedTables(); });
 }
 
 // The agenda on each of the last week's days of bookings (the newest two weeks ahead).
@@ -256,11 +327,10 @@ void BM_YearAgendaDay(benchmark::State &state)
     const reservations::ReservationsRepository agenda(shared.connect(), kRestaurant, std::nullopt,
                                                       std::make_shared<core::SystemClock>());
     const QDate lastBooked = QDate::currentDate().addDays(14);
-    timeFirstLists<reservations::Reservation>(state, [&](int round) {
+    timeFirstLists<reservations::Reservation>(state, shared, [&](int round) {
         const QDate day = lastBooked.addDays(-(round % 7));
         return agenda.watchReservationsOfDays(day, day);
     });
-    reportServerMemory(state, shared);
 }
 
 // The account page of the customer whose account holds the year's movements: the page sums
@@ -273,8 +343,58 @@ void BM_YearAccountPage(benchmark::State &state)
     const payment::CustomerAccountsRepository accounts(shared.connect(), kRestaurant,
                                                        std::make_shared<core::SystemClock>());
     timeFirstLists<orders::CustomerAccountMovement>(
-        state, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId); });
-    reportServerMemory(state, shared);
+        state, shared, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId); });
+}
+
+// The floor under each figure through the server: the rows its read answers, asked of
+// PostgreSQL in one bare statement over the same indexes, as text (range(2) picks the read).
+void BM_YearBareSelect(benchmark::State &state)
+{
+    if (benchsupport::skipWithoutDocumentServer(state))
+        return;
+    Restaurant &shared = restaurant(int(state.range(0)), true);
+    docdb::PgConnection db(testsupport::DocumentServerProcess::databaseUrl(), QString());
+    db.connect();
+    const QByteArray s = '"' + shared.server->process().schema().toUtf8() + '"';
+    const QByteArray restaurantPath = "restaurants/" + kRestaurant.toUtf8();
+    const QByteArray dayStart = QByteArray::number(
+        QDate::currentDate().addDays(14).startOfDay().toMSecsSinceEpoch() * 1000);
+    const QByteArray dayEnd = QByteArray::number(QDate::currentDate().addDays(15).startOfDay().toMSecsSinceEpoch() * 1000);
+    struct Read {
+        QByteArray condition;
+        QList<docdb::PgParam> params;
+    };
+    const QList<Read> reads{
+        // The queue's start and a retry pass: the jobs still to print.
+        {"collection = $1 AND (fields @> '{\"status\":\"pending\"}' OR fields @> '{\"status\":\"claimed\"}'"
+         " OR fields @> '{\"status\":\"failed\"}')",
+         {restaurantPath + "/print_jobs"}},
+        // "Envoyer"'s look for a ticket carrying a line (a new one: none).
+        {"collection = $1 AND " + s + ".array_elements(data) @> $2::jsonb",
+         {restaurantPath + "/print_jobs", "{\"sourceLineIds\": [\"line-never-sent\"]}"}},
+        // The tickets workspace: closed sessions of the last 30 days.
+        {"collection = $1 AND fields @> '{\"isClosed\":true}' AND (" + s + ".text_field(data, 'closedAt') COLLATE \"C\") >= $2",
+         {restaurantPath + "/room_orders",
+          core::toLocalIsoText(QDateTime::currentDateTime().addDays(-30)).toUtf8()}},
+        // The agenda's day.
+        {"collection = $1 AND " + s + ".time_field(data, 'reservedAt') >= $2::bigint AND " + s
+             + ".time_field(data, 'reservedAt') < $3::bigint",
+         {restaurantPath + "/reservations", dayStart, dayEnd}},
+        // The account page: every movement of the account.
+        {"collection = $1", {restaurantPath + "/customers/" + benchsupport::kYearCustomerId.toUtf8() + "/movements"}},
+    };
+    const Read &read = reads.at(int(state.range(1)));
+    const QByteArray sql = "SELECT path, revision, data::text FROM " + s + ".documents WHERE " + read.condition;
+    std::vector<double> millis;
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        rows = db.exec(sql.constData(), read.params).rows();
+        millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+    }
+    state.counters["rows"] = rows;
+    state.counters["p50_ms"] = benchsupport::percentile(millis, 0.5);
 }
 
 // A device restarted in the rush: its print store follows the jobs of the last 54 hours and the
@@ -289,11 +409,13 @@ void BM_RushWindowFollowed(benchmark::State &state)
     const auto documents = shared.connect();
     const auto clock = std::make_shared<core::SystemClock>();
     std::vector<double> millis;
+    qint64 sent = 0;
     for (auto _ : state) {
         printing::FirestorePrintJobStore store(documents, kRestaurant, clock);
         printing::RecentPrintJobs recent;
         int heard = 0;
         benchsupport::LoopWait all([&] { return heard >= jobs; });
+        const qint64 sentBefore = bytesSent(shared);
         QElapsedTimer elapsed;
         elapsed.start();
         auto registration = store.watchJobChanges().listen([&](const printing::FirestorePrintJobStore::JobChanges &change) {
@@ -306,14 +428,14 @@ void BM_RushWindowFollowed(benchmark::State &state)
             return;
         }
         millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
+        sent += bytesSent(shared) - sentBefore;
         state.PauseTiming();
         malloc_trim(0);
         state.counters["following_rss_mb"] = benchsupport::residentMegabytes();
         state.counters["decoded_kept"] = store.decodedJobsKept();
         state.ResumeTiming();
     }
-    reportFigures(state, millis);
-    reportServerMemory(state, shared);
+    reportFigures(state, millis, shared, sent);
 }
 
 } // namespace
@@ -333,6 +455,12 @@ int main(int argc, char **argv)
             ->Iterations(60)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("BM_YearBareSelect", &BM_YearBareSelect)
+        ->ArgsProduct({{100, 2000, 100000}, {0, 1, 2, 3, 4}})
+        ->ArgNames({"jobs", "read"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(60)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_RushWindowFollowed", &BM_RushWindowFollowed)
         ->ArgsProduct({{600, 14000}, {0, 1}})
         ->ArgNames({"jobs", "server"})

@@ -43,8 +43,19 @@ public:
             m_proxy.emplace(m_server.port(), oneWayDelay);
     }
 
+    // A server of its own on schemas kept after it (written by an earlier process, so that
+    // the server's memory holds nothing of the writing), devices reaching it through a relay
+    // without delay that counts the bytes sent to them.
+    explicit RemoteBenchServer(const QString &keptSchema)
+        : m_server(openRules(keptSchema))
+    {
+        m_proxy.emplace(m_server.port(), std::chrono::milliseconds(0));
+    }
+
     QUrl deviceUrl() const { return m_proxy ? m_proxy->url() : m_server.url(); }
     const testsupport::DocumentServerProcess &process() const { return m_server; }
+    // Bytes the server sent to the devices so far (0 without a relay).
+    qint64 bytesToDevices() const { return m_proxy ? m_proxy->bytesToDevices() : 0; }
 
     // A device's store with a cache folder of its own, once its link is connected (a store
     // starts offline, where transactions are refused).
@@ -71,10 +82,11 @@ public:
     }
 
 private:
-    static testsupport::DocumentServerProcess::Options openRules()
+    static testsupport::DocumentServerProcess::Options openRules(const QString &keptSchema = {})
     {
         testsupport::DocumentServerProcess::Options options;
         options.openRules = true;
+        options.keptSchema = keptSchema;
         return options;
     }
 

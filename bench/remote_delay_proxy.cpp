@@ -17,8 +17,9 @@ namespace {
 // One direction of one connection: what `from` sends reaches `to` after the delay, in order.
 class DelayedPipe : public QObject {
 public:
-    DelayedPipe(QTcpSocket *from, QTcpSocket *to, const std::atomic<int> &delayMs, QObject *parent)
-        : QObject(parent), m_from(from), m_to(to), m_delayMs(delayMs)
+    DelayedPipe(QTcpSocket *from, QTcpSocket *to, const std::atomic<int> &delayMs, std::atomic<qint64> *counted,
+                QObject *parent)
+        : QObject(parent), m_from(from), m_to(to), m_delayMs(delayMs), m_counted(counted)
     {
         m_clock.start();
         m_timer.setSingleShot(true);
@@ -44,6 +45,8 @@ private:
         const QByteArray bytes = m_from->readAll();
         if (bytes.isEmpty())
             return;
+        if (m_counted)
+            m_counted->fetch_add(bytes.size());
         const int delay = m_delayMs.load();
         if (delay == 0 && m_held.empty()) {
             m_to->write(bytes);
@@ -85,6 +88,7 @@ private:
     QTcpSocket *m_from;
     QTcpSocket *m_to;
     const std::atomic<int> &m_delayMs;
+    std::atomic<qint64> *m_counted;
     QElapsedTimer m_clock;
     QTimer m_timer;
     std::deque<Held> m_held;
@@ -94,7 +98,8 @@ private:
 // A device's connection and the relay's own connection to the server; gone once both closed.
 class RelayedConnection : public QObject {
 public:
-    RelayedConnection(QTcpSocket *device, quint16 serverPort, const std::atomic<int> &delayMs, QObject *parent)
+    RelayedConnection(QTcpSocket *device, quint16 serverPort, const std::atomic<int> &delayMs,
+                      std::atomic<qint64> &toDevice, QObject *parent)
         : QObject(parent), m_device(device), m_server(new QTcpSocket(this))
     {
         device->setParent(this);
@@ -110,8 +115,8 @@ public:
                 deleteLater();
             });
         }
-        new DelayedPipe(m_device, m_server, delayMs, this);
-        new DelayedPipe(m_server, m_device, delayMs, this);
+        new DelayedPipe(m_device, m_server, delayMs, nullptr, this);
+        new DelayedPipe(m_server, m_device, delayMs, &toDevice, this);
         connect(m_server, &QTcpSocket::connected, this,
                 [this] { m_server->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
         m_device->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -135,12 +140,12 @@ private:
 
 class RemoteDelayProxy::Relay : public QObject {
 public:
-    Relay(quint16 serverPort, const std::atomic<int> &delayMs)
-        : m_listener(new QTcpServer(this)), m_serverPort(serverPort), m_delayMs(delayMs)
+    Relay(quint16 serverPort, const std::atomic<int> &delayMs, std::atomic<qint64> &toDevices)
+        : m_listener(new QTcpServer(this)), m_serverPort(serverPort), m_delayMs(delayMs), m_toDevices(toDevices)
     {
         connect(m_listener, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *device = m_listener->nextPendingConnection())
-                new RelayedConnection(device, m_serverPort, m_delayMs, this);
+                new RelayedConnection(device, m_serverPort, m_delayMs, m_toDevices, this);
         });
     }
 
@@ -156,6 +161,7 @@ private:
     QTcpServer *m_listener; // a child, so that it moves to the relay's thread with it
     quint16 m_serverPort;
     const std::atomic<int> &m_delayMs;
+    std::atomic<qint64> &m_toDevices;
 };
 
 RemoteDelayProxy::RemoteDelayProxy(quint16 serverPort, std::chrono::milliseconds oneWayDelay)
@@ -163,7 +169,7 @@ RemoteDelayProxy::RemoteDelayProxy(quint16 serverPort, std::chrono::milliseconds
 {
     m_thread->setObjectName(QStringLiteral("delay proxy"));
     m_thread->start();
-    m_relay = new Relay(serverPort, m_delayMs);
+    m_relay = new Relay(serverPort, m_delayMs, m_toDevices);
     m_relay->moveToThread(m_thread.get());
     QMetaObject::invokeMethod(m_relay, [this] { m_port = m_relay->listen(); }, Qt::BlockingQueuedConnection);
 }

@@ -25,10 +25,13 @@ public:
     QUrl url() const;
     // Applies to bytes received from now on (bytes already held keep their time).
     void setOneWayDelay(std::chrono::milliseconds delay);
+    // Every byte the server has sent to the devices through the relay so far.
+    qint64 bytesToDevices() const { return m_toDevices.load(); }
 
 private:
     class Relay;
     std::atomic<int> m_delayMs;
+    std::atomic<qint64> m_toDevices{0};
     std::unique_ptr<QThread> m_thread;
     Relay *m_relay = nullptr; // lives on m_thread
     quint16 m_port = 0;

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +63,12 @@ int main(int argc, char **argv)
     // The server's own child deriving passwords: nothing of the server starts in it.
     if (argc == 2 && std::strcmp(argv[1], server::derivation::childArgument) == 0)
         return server::servePasswordDerivations();
+    // Large blocks (an answer being encoded, a PostgreSQL result) are mapped apart and given back
+    // when freed. Left to the allocator, the threshold rises after the first large block freed
+    // and each worker's heap keeps the peak of the largest answer it ever made: a server that
+    // once sent a month of closed tickets held that memory for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvanel_server"));
     const QStringList arguments = application.arguments().mid(1);

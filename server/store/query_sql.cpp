@@ -22,6 +22,8 @@ constexpr const char *topLevel = "(CASE WHEN jsonb_typeof(d.data) <> 'object' TH
 // by reservedAt.
 const QString serverTimeField = QStringLiteral("updatedAtServer");
 const QString reservationTimeField = QStringLiteral("reservedAt");
+// A text field with an index of its own: the tickets workspace reads its days by closedAt.
+const QString closingTimeField = QStringLiteral("closedAt");
 
 // Numbers up to 2^53 compare alike as doubles (the matcher, when one side is a double) and as
 // exact decimals (jsonb): beyond, an integer rounded to a double may equal one it is not.
@@ -151,6 +153,12 @@ public:
         if (exactNumber(value))
             return "CASE jsonb_typeof(" + x + ") WHEN 'number' THEN " + x + "::numeric " + op + ' '
                 + param(numberText(value)) + "::numeric WHEN 'object' THEN " + x + " ? '$double' ELSE false END";
+        if (comparableText(value) && field == closingTimeField) {
+            // Through the index; a tagged text (not a plain string) goes to the matcher.
+            const QByteArray text = "(" + m_schema + ".text_field(d.data, 'closedAt') COLLATE \"C\")";
+            return "(" + text + ' ' + op + ' ' + param(value.toString().toUtf8()) + "::text OR (" + text + " IS NULL AND "
+                + x + " ? '$text'))";
+        }
         if (comparableText(value))
             return "CASE jsonb_typeof(" + x + ") WHEN 'string' THEN (" + x + " #>> '{}') COLLATE \"C\" " + op + ' '
                 + param(value.toString().toUtf8()) + "::text WHEN 'object' THEN " + x + " ? '$text' ELSE false END";

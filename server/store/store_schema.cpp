@@ -98,6 +98,16 @@ QByteArray StoreSchema::tablesScript() const
         // The agenda reads a day, or six weeks, of reservations by the time they are booked for.
         "CREATE INDEX IF NOT EXISTS documents_by_reserved_at ON " + s + ".documents"
         " (collection, " + s + ".time_field(data, 'reservedAt'));"
+        // The text of a top-level plain string; NULL for anything else.
+        "CREATE OR REPLACE FUNCTION " + s + ".text_field(data jsonb, name text) RETURNS text"
+        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog, pg_temp AS $fn$"
+        " SELECT CASE WHEN jsonb_typeof(t) = 'string' THEN t #>> '{}' END"
+        " FROM (SELECT (CASE WHEN jsonb_typeof(data) <> 'object' THEN NULL WHEN data ? '$map' THEN data -> '$map'"
+        "  ELSE data END) -> name AS t) v $fn$;"
+        // The tickets workspace reads the sessions closed in its last 30 days by their closing
+        // time, a local time as text: without it, each opening read every closed session of the year.
+        "CREATE INDEX IF NOT EXISTS documents_by_closed_at ON " + s + ".documents"
+        " (collection, (" + s + ".text_field(data, 'closedAt') COLLATE \"C\"));"
         // Documents stay in their rows, compressed: an order of 6-7 KB compresses to about 1.5 KB,
         // which with its fields passed the default target of 2 KB and went out to the TOAST
         // table, at the cost of a row and an index entry there for each write and a lookup for

@@ -69,6 +69,9 @@ DocumentServerProcess::DocumentServerProcess(Options options)
     if (options.sameDatabaseAs) {
         m_schema = options.sameDatabaseAs->schema();
         m_authSchema = options.sameDatabaseAs->authSchema();
+    } else if (!options.keptSchema.isEmpty()) {
+        m_schema = options.keptSchema;
+        m_authSchema = m_schema + QStringLiteral("_auth");
     } else {
         m_schema = freshSchemaName();
         m_authSchema = m_schema + QStringLiteral("_auth");

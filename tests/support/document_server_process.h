@@ -30,6 +30,9 @@ public:
         bool openRules = false;
         // Serves the schemas of this running server: a second process on the same database.
         const DocumentServerProcess *sameDatabaseAs = nullptr;
+        // Serves these schemas (the second one `schema`_auth), made if missing and kept after
+        // the server: data written once and read by later processes.
+        QString keptSchema;
         // Passed on as they are (--cert, --key, --listen ...); --listen replaces 127.0.0.1:0.
         QStringList extraArguments;
         int poolSize = 4;

@@ -115,6 +115,34 @@ void addEdgeWindows(QList<std::pair<qint64, double>> timed, const QString &name,
     }
 }
 
+// Each "Envoyer" of the ledgers: its acknowledgement, and the last byte of the ticket
+// holding its lines (the first complete copy of each line after the press).
+QList<TimedSend> timedSends(const QList<QList<QJsonObject>> &ledgers, const QHash<QString, QString> &tokenOfLine,
+                            const PrintedTokens &printed)
+{
+    QList<TimedSend> sends;
+    for (const auto &ledger : ledgers) {
+        for (const QJsonObject &entry : ledger) {
+            if (entry.value(QStringLiteral("a")).toString() != QLatin1String("send"))
+                continue;
+            const qint64 started = qint64(entry.value(QStringLiteral("started")).toDouble());
+            qint64 last = 0;
+            for (const auto id : entry.value(QStringLiteral("confirmed")).toArray()) {
+                qint64 first = 0;
+                for (const auto &times : printed.complete.value(tokenOfLine.value(id.toString())))
+                    for (qint64 at : times)
+                        if (at >= started && (first == 0 || at < first))
+                            first = at;
+                last = std::max(last, first);
+            }
+            sends.append({started, entry.value(QStringLiteral("at")).toDouble() - double(started),
+                          last >= started && last > 0 ? double(last - started) : -1.0});
+        }
+    }
+    std::sort(sends.begin(), sends.end(), [](const TimedSend &a, const TimedSend &b) { return a.pressedAt < b.pressedAt; });
+    return sends;
+}
+
 } // namespace
 
 std::optional<QString> ticketText(const QByteArray &bytes)
@@ -155,6 +183,8 @@ QString RushReport::table() const
                    .arg(it.value().size(), 8)
                    .arg(percentile(it.value(), 0.5), 8, 'f', 0)
                    .arg(percentile(it.value(), 0.99), 8, 'f', 0);
+    if (!slices.isEmpty())
+        out += QLatin1Char('\n') + slices;
     out += QStringLiteral("\n%1 %2 %3\n").arg(QStringLiteral("invariant"), -44).arg(QStringLiteral("verifies"), 9).arg(QStringLiteral("ecarts"), 7);
     for (const Invariant &check : invariants) {
         out += QStringLiteral("%1 %2 %3 %4\n")
@@ -334,30 +364,60 @@ void checkEvening(const RushEvidence &evidence, RushReport &report)
         }
     }
 
-    // From the press on "Envoyer" to the last byte of the ticket holding its lines; also kept
-    // by press time, so that a long run's first and last 20 minutes can be set side by side.
+    const QList<TimedSend> sends = timedSends(evidence.ledgers, tokenOfLine, printed);
     QList<std::pair<qint64, double>> sendsByTime;
-    for (const auto &ledger : evidence.ledgers) {
-        for (const QJsonObject &entry : ledger) {
-            if (entry.value(QStringLiteral("a")).toString() != QLatin1String("send"))
-                continue;
-            const qint64 started = qint64(entry.value(QStringLiteral("started")).toDouble());
-            qint64 last = 0;
-            for (const auto id : entry.value(QStringLiteral("confirmed")).toArray()) {
-                qint64 first = 0;
-                for (const auto &times : printed.complete.value(tokenOfLine.value(id.toString())))
-                    for (qint64 at : times)
-                        if (at >= started && (first == 0 || at < first))
-                            first = at;
-                last = std::max(last, first);
-            }
-            if (last >= started && last > 0) {
-                report.latencies[QStringLiteral("send-to-last-byte")].append(double(last - started));
-                sendsByTime.append({started, double(last - started)});
-            }
-        }
+    for (const TimedSend &send : sends) {
+        if (send.toLastByteMs < 0)
+            continue;
+        report.latencies[QStringLiteral("send-to-last-byte")].append(send.toLastByteMs);
+        sendsByTime.append({send.pressedAt, send.toLastByteMs});
     }
     addEdgeWindows(sendsByTime, QStringLiteral("send-to-last-byte"), report);
+    if (!sends.isEmpty())
+        report.slices = sliceTable(sends, evidence.startedAt > 0 ? evidence.startedAt : sends.first().pressedAt);
+}
+
+QList<TimedSend> timedSends(const QList<QList<QJsonObject>> &ledgers, const QList<ReceivedTicket> &tickets)
+{
+    QHash<QString, QString> tokenOfLine;
+    for (const auto &ledger : ledgers)
+        for (const QJsonObject &entry : ledger)
+            if (entry.value(QStringLiteral("a")).toString() == QLatin1String("add"))
+                tokenOfLine.insert(entry.value(QStringLiteral("line")).toString(),
+                                   tokenOf(entry.value(QStringLiteral("name")).toString()));
+    RushReport::Invariant unused;
+    return timedSends(ledgers, tokenOfLine, readTickets(tickets, unused));
+}
+
+QString sliceTable(const QList<TimedSend> &sends, qint64 startedAt, qint64 sliceMillis)
+{
+    QMap<qint64, QList<double>> acknowledged;
+    QMap<qint64, QList<double>> toLastByte;
+    for (const TimedSend &send : sends) {
+        const qint64 slice = std::max<qint64>(0, (send.pressedAt - startedAt) / sliceMillis);
+        acknowledged[slice].append(send.acknowledgedMs);
+        if (send.toLastByteMs >= 0)
+            toLastByte[slice].append(send.toLastByteMs);
+    }
+    const qint64 minutes = sliceMillis / 60000;
+    QString out = QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                      .arg(QStringLiteral("Envoyer, tranche (min)"), -24)
+                      .arg(QStringLiteral("n"), 7)
+                      .arg(QStringLiteral("acquit p50"), 11)
+                      .arg(QStringLiteral("octet p50"), 10)
+                      .arg(QStringLiteral("octet p99"), 10)
+                      .arg(QStringLiteral("imprimes"), 9);
+    for (auto it = acknowledged.begin(); it != acknowledged.end(); ++it) {
+        const QList<double> printed = toLastByte.value(it.key());
+        out += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                   .arg(QStringLiteral("%1-%2").arg(it.key() * minutes).arg((it.key() + 1) * minutes), -24)
+                   .arg(it.value().size(), 7)
+                   .arg(percentile(it.value(), 0.5), 11, 'f', 0)
+                   .arg(percentile(printed, 0.5), 10, 'f', 0)
+                   .arg(percentile(printed, 0.99), 10, 'f', 0)
+                   .arg(printed.size(), 9);
+    }
+    return out;
 }
 
 } // namespace rush

@@ -24,6 +24,8 @@ struct RushReport {
         QStringList violations;
     };
     QList<Invariant> invariants;
+    // "Envoyer" by slice of the run (sliceTable).
+    QString slices;
 
     bool holds() const;
     QString table() const;
@@ -37,7 +39,24 @@ struct RushEvidence {
     QList<ReceivedTicket> tickets;
     // When devices were killed (milliseconds since the epoch).
     QList<qint64> deviceKills;
+    // When the service began (milliseconds since the epoch).
+    qint64 startedAt = 0;
 };
+
+// One press on "Envoyer": when, how long until the device acknowledged it, and until the last
+// byte of the ticket holding its lines (-1 while not printed).
+struct TimedSend {
+    qint64 pressedAt = 0;
+    double acknowledgedMs = 0;
+    double toLastByteMs = -1;
+};
+
+// The sends of the ledgers so far, set against the tickets the printers took so far.
+QList<TimedSend> timedSends(const QList<QList<QJsonObject>> &ledgers, const QList<ReceivedTicket> &tickets);
+
+// p50/p99 of "Envoyer" per slice of the run (20 minutes by default): what grows with the
+// evening shows from one slice to the next.
+QString sliceTable(const QList<TimedSend> &sends, qint64 startedAt, qint64 sliceMillis = 20 * 60 * 1000);
 
 // The invariants of an evening, checked once faults stopped and queues drained.
 void checkEvening(const RushEvidence &evidence, RushReport &report);

@@ -41,6 +41,7 @@ struct RunOptions {
     int drainSeconds = 60;
     QString workDir;
     bool merges = true;
+    int progressMinutes = 0;
 };
 
 const QStringList kAllFaults{QStringLiteral("printer-refuse"), QStringLiteral("printer-stall"),
@@ -69,8 +70,11 @@ RunOptions parseRun(const QStringList &arguments)
     const QCommandLineOption drain(QStringLiteral("drain"), QStringLiteral("Attente du vidage en secondes (60)."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Dossier de travail (garde)."), QStringLiteral("dir"));
     const QCommandLineOption noMerge(QStringLiteral("no-merge"), QStringLiteral("Les appareils ne fusionnent jamais de tables."));
+    const QCommandLineOption progress(QStringLiteral("progress"),
+                                      QStringLiteral("Toutes les n minutes, \"Envoyer\" par tranche de 20 minutes (0: jamais)."),
+                                      QStringLiteral("n"), QStringLiteral("0"));
     parser.addHelpOption();
-    parser.addOptions({devices, seconds, hours, seed, embedded, server, faults, drain, work, noMerge});
+    parser.addOptions({devices, seconds, hours, seed, embedded, server, faults, drain, work, noMerge, progress});
     parser.process(arguments);
     RunOptions options;
     options.devices = parser.value(devices).toInt();
@@ -85,6 +89,7 @@ RunOptions parseRun(const QStringList &arguments)
     options.drainSeconds = parser.value(drain).toInt();
     options.workDir = parser.value(work);
     options.merges = !parser.isSet(noMerge);
+    options.progressMinutes = parser.value(progress).toInt();
     return options;
 }
 
@@ -229,7 +234,8 @@ int runCoordinator(const QStringList &arguments)
     RushPrinter cash(QStringLiteral("caisse"));
     QList<RushPrinter *> printers{&kitchen, &bar};
 
-    const qint64 until = nowMillis() + options.seconds * 1000;
+    const qint64 startedAt = nowMillis();
+    const qint64 until = startedAt + options.seconds * 1000;
     std::vector<std::unique_ptr<DeviceProcess>> devices;
     for (int i = 0; i < options.devices; ++i) {
         const QString data = QDir(work).filePath(QStringLiteral("device-%1").arg(i));
@@ -250,6 +256,20 @@ int runCoordinator(const QStringList &arguments)
             deviceArguments << QStringLiteral("--server") << deviceServerUrl;
         devices.push_back(std::make_unique<DeviceProcess>(i, deviceArguments, data + QStringLiteral(".log")));
     }
+
+    // A long run says how "Envoyer" goes slice by slice while it runs: a run cut short, or
+    // read before its end, still gives its figures.
+    QTimer progress;
+    progress.setInterval(options.progressMinutes * 60 * 1000);
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        QList<QList<QJsonObject>> ledgers;
+        for (int i = 0; i < options.devices; ++i)
+            ledgers.append(Ledger::read(QDir(work).filePath(QStringLiteral("device-%1/ledger.jsonl").arg(i))));
+        std::cout << "En cours, " << (nowMillis() - startedAt) / 60000 << " min:\n"
+                  << sliceTable(timedSends(ledgers, kitchen.tickets() + bar.tickets()), startedAt).toStdString() << std::flush;
+    });
+    if (options.progressMinutes > 0)
+        progress.start();
 
     RushReport report;
     QList<qint64> deviceKills;
@@ -350,6 +370,7 @@ int runCoordinator(const QStringList &arguments)
     }
     evidence.tickets = kitchen.tickets() + bar.tickets();
     evidence.deviceKills = deviceKills;
+    evidence.startedAt = startedAt;
     writeTickets(evidence.tickets + cash.tickets(), QDir(work).filePath(QStringLiteral("tickets.jsonl")));
     checkEvening(evidence, report);
     if (const QString fault = deliberateFaultName(); !fault.isEmpty())

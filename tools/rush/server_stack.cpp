@@ -93,7 +93,10 @@ QString ServerStack::startServer()
     m_server = std::make_unique<QProcess>();
     m_server->setStandardOutputFile(QDir(m_work).filePath(QStringLiteral("server.out")), QIODevice::Append);
     m_server->setStandardErrorFile(QDir(m_work).filePath(QStringLiteral("server.log")), QIODevice::Append);
-    m_server->start(QStringLiteral(ORVANEL_SERVER_BIN),
+    // A long run can use a copy of the server, so that builds meanwhile do not change it.
+    const QString binary = qEnvironmentVariableIsEmpty("ORVANEL_RUSH_SERVER_BIN") ? QStringLiteral(ORVANEL_SERVER_BIN)
+                                                                                : qEnvironmentVariable("ORVANEL_RUSH_SERVER_BIN");
+    m_server->start(binary,
                     {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("--database"),
                      m_databaseUrl, QStringLiteral("--schema"), QStringLiteral("rush"), QStringLiteral("--auth-schema"),
                      QStringLiteral("rush_auth"), QStringLiteral("--insecure-open-rules")});

@@ -328,6 +328,30 @@ void seedReservations(docdb::PgConnection &admin, const QByteArray &table, int c
     admin.exec(QByteArray("ANALYZE " + table).constData());
 }
 
+// Closed sessions as the order store writes them, one closed a minute from the first of
+// January (closedAt a local time as text); and an open one (closedAt null), one whose
+// closedAt is not text, one whose text holds U+0000 (stored tagged).
+void seedClosedSessions(docdb::PgConnection &admin, const QByteArray &table, int count)
+{
+    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
+                          " SELECT 'sessions/s' || g, 'sessions', 's' || g, 1, d, jsonb_build_object('isClosed', true)"
+                          " FROM generate_series(1, " + QByteArray::number(count) + ") g,"
+                          " LATERAL (SELECT jsonb_build_object('isClosed', true, 'closedAt', to_char(timestamp '2026-01-01'"
+                          "  + g * interval '1 minute', 'YYYY-MM-DD\"T\"HH24:MI:SS'), 'lines', repeat('x', 2000)) d) j")
+                   .constData());
+    const QByteArray tagged = "{\"$text\": \"" + QByteArray("2026-01-03T02:00\0z", 18).toBase64() + "\"}";
+    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields) VALUES"
+                          " ('sessions/open', 'sessions', 'open', 1, '{\"isClosed\": true, \"closedAt\": null}',"
+                          "  '{\"isClosed\": true}'),"
+                          " ('sessions/number', 'sessions', 'number', 1, '{\"isClosed\": true, \"closedAt\": 5}',"
+                          "  '{\"isClosed\": true, \"closedAt\": 5}'),"
+                          " ('sessions/tagged', 'sessions', 'tagged', 1, jsonb_build_object('isClosed', true, 'closedAt', $1::jsonb),"
+                          "  '{\"isClosed\": true}')")
+                   .constData(),
+               {tagged});
+    admin.exec(QByteArray("ANALYZE " + table).constData());
+}
+
 } // namespace
 
 // The duplicate check of "Envoyer" and the changes a device follows are answered from the
@@ -337,6 +361,7 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
     constexpr int jobs = 3000;
     seedPrintJobs(admin(), table("documents"), jobs);
     seedReservations(admin(), table("documents"), jobs);
+    seedClosedSessions(admin(), table("documents"), jobs);
     const Query all{QStringLiteral("jobs")};
     struct Case {
         const char *name;
@@ -361,6 +386,13 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
              .where("reservedAt", FilterOp::GreaterOrEqual, docdb::Timestamp{1000 * 1000})
              .where("reservedAt", FilterOp::Less, docdb::Timestamp{1020 * 1000}),
          20, 20, 20, "documents_by_reserved_at"},
+        // The last 30 minutes of closed sessions (the tickets workspace reads its last 30 days),
+        // the tagged text among them: the matcher judges it, the index finds the others.
+        {"the last closed sessions",
+         Query{QStringLiteral("sessions")}
+             .where("isClosed", FilterOp::Equal, true)
+             .where("closedAt", FilterOp::GreaterOrEqual, "2026-01-03T01:30:00"),
+         32, 32, 32, "documents_by_closed_at"},
         // Not indexed, yet judged in SQL: only the fields read of each row are sent.
         {"range on another field", all.where("status", FilterOp::Greater, "pending").limitedTo(20), 20,
          jobs - jobs / 100, 20, nullptr},

@@ -138,32 +138,7 @@ TEST_F(PrintQueueHistoryTest, PrintingWorksWithAHundredThousandJobsKept)
     LocalPrinterListener kitchen;
     const QueueDevice device = makeQueueDevice();
     configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
-    const auto service = makeRoomPrintService(device, m_clock);
-    orders::RoomTableState table;
-    table.id = QStringLiteral("T1");
-    table.displayNumber = table.dailyNumber = 4;
-    table.isOpen = true;
-    for (int i = 0; i < 3; ++i) {
-        orders::RoomOrderLine line;
-        line.id = QStringLiteral("line-%1").arg(i);
-        line.itemId = line.name = QStringLiteral("Entrecote %1").arg(i);
-        line.categoryName = QStringLiteral("Plats");
-        line.quantity = 1;
-        line.unitPrice = 19;
-        line.printerRoles = {QStringLiteral("cuisine")};
-        table.lines.append(line);
-    }
-    runTask(device.orders->saveTable(table, QStringLiteral("open_table")));
-
-    const printing::RoomPrintRoleResult result =
-        runTask(service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
-    ASSERT_TRUE(result.success) << result.message.toStdString();
-    ASSERT_TRUE(kitchen.waitForPayloads(1));
-    EXPECT_TRUE(kitchen.receivedPayloads().first().toUpper().contains("ENTRECOTE 1"))
-        << kitchen.receivedPayloads().first().toStdString();
-    const QList<printing::PrinterQueuedJob> listed = entries(device);
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(runTask(device.jobs.coordinator->getJob(listed.first().id))->status, PrintJobStatus::printed);
+    sendDishesToTheKitchen(device, tableOfKitchenDishes(3), kitchen);
     EXPECT_LE(device.jobs.counted->largestAnswer, 1);
     EXPECT_LE(device.jobs.counted->largestHeld, 1);
 }

@@ -84,6 +84,25 @@ std::shared_ptr<printing::RoomPrintService> makeRoomPrintService(const QueueDevi
     });
 }
 
+orders::RoomTableState tableOfKitchenDishes(int dishes)
+{
+    orders::RoomTableState table;
+    table.id = QStringLiteral("T1");
+    table.displayNumber = table.dailyNumber = 4;
+    table.isOpen = true;
+    for (int i = 0; i < dishes; ++i) {
+        orders::RoomOrderLine line;
+        line.id = QStringLiteral("line-%1").arg(i);
+        line.itemId = line.name = QStringLiteral("Entrecote %1").arg(i);
+        line.categoryName = QStringLiteral("Plats");
+        line.quantity = 1;
+        line.unitPrice = 19;
+        line.printerRoles = {QStringLiteral("cuisine")};
+        table.lines.append(line);
+    }
+    return table;
+}
+
 void saveNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, quint16 port)
 {
     printing::PrinterConfig config;
@@ -122,6 +141,27 @@ void PrintQueueFixture::refusePrintedRecords(const QueueDevice &device, const QS
         return !writes.isEmpty() && writes.first().path.endsWith(jobId)
             && writes.first().data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
     });
+}
+
+void PrintQueueFixture::sendDishesToTheKitchen(const QueueDevice &device, const orders::RoomTableState &table,
+                                               LocalPrinterListener &kitchen)
+{
+    testsupport::runTask(device.orders->saveTable(table, QStringLiteral("open_table")));
+    const printing::RoomPrintRoleResult result = testsupport::runTask(
+        makeRoomPrintService(device, m_clock)->printKitchenOrBar(table.lines, printing::PrinterRole::cuisine, table));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    EXPECT_TRUE(kitchen.receivedPayloads().first().toUpper().contains("ENTRECOTE 1"))
+        << kitchen.receivedPayloads().first().toStdString();
+    // Recorded printed once its device hears back from the store.
+    EXPECT_TRUE(advanceUntil(
+        [&] {
+            const QList<printing::PrinterQueuedJob> listed = testsupport::runTask(device.queue->readJobs());
+            return listed.size() == 1
+                && testsupport::runTask(device.jobs.coordinator->getJob(listed.first().id))->status
+                == printing::PrintJobStatus::printed;
+        },
+        std::chrono::milliseconds(20000)));
 }
 
 void PrintQueueFixture::configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role,

@@ -40,6 +40,8 @@ QueueDevice assembleQueueDevice(const QString &dataPath, std::shared_ptr<docdb::
 std::shared_ptr<printing::RoomPrintService> makeRoomPrintService(
     const QueueDevice &device, std::shared_ptr<const core::Clock> clock,
     std::function<restaurant::RestaurantProfile()> profile = nullptr);
+// Table T1, open, with `dishes` lines for the kitchen ("Entrecote 0", "Entrecote 1" ...).
+orders::RoomTableState tableOfKitchenDishes(int dishes);
 // Saves an enabled network printer for the role at a local port.
 void saveNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, quint16 port);
 
@@ -52,6 +54,10 @@ protected:
     QueueDevice restartQueueDevice(const QString &dataPath);
     // Saves an enabled network printer for the role at the listener's address.
     void configureNetworkPrinter(const QueueDevice &device, printing::PrinterRole role, const LocalPrinterListener &listener);
+    // "Envoyer" of the table's kitchen dishes (the table saved first) through the device's order
+    // print service, to the ticket at the kitchen's listener and its job recorded printed.
+    void sendDishesToTheKitchen(const QueueDevice &device, const orders::RoomTableState &table,
+                                LocalPrinterListener &kitchen);
     void configureEmbeddedPrinter(const QueueDevice &device, printing::PrinterRole role, const QString &hostDeviceId);
     // The device's store refuses, as unreachable, every write recording a job as printed (only
     // that job's, when named) until the test lifts it with failCommitsWhen({}).

@@ -123,8 +123,13 @@ TEST_P(StoreConformance, NarrowedQueriesAnswerLikeTheMatcherOnOddValues)
         {"odd/h", {{"other", Value(1)}}},
         {"odd/i", {{"n", Value()}, {"tags", Value(Array{Value(), Value("x")})}}},
     };
-    for (const auto &[path, data] : fixture)
-        run(store->set(path, data));
+    // "closedAt" holds what "s" holds: the document server narrows it through an index of its own.
+    for (const auto &[path, data] : fixture) {
+        Map stored = data;
+        if (data.contains("s"))
+            stored.insert("closedAt", data.value("s"));
+        run(store->set(path, stored));
+    }
 
     const auto odd = [] { return collectionQuery("odd"); };
     const QList<QueryCase> cases = {
@@ -137,6 +142,12 @@ TEST_P(StoreConformance, NarrowedQueriesAnswerLikeTheMatcherOnOddValues)
         {"< text below the surrogates", odd().where("s", FilterOp::Less, Value(QString(QChar(0xd7ff)))), {"a", "b", "c"}},
         {"< text above the surrogates", odd().where("s", FilterOp::Less, Value(QString(QChar(0xe001)))),
          {"a", "b", "c", "d", "e"}},
+        {">= indexed text", odd().where("closedAt", FilterOp::GreaterOrEqual, Value("abc")), {"a", "b", "d", "e"}},
+        {"> indexed text takes text holding U+0000", odd().where("closedAt", FilterOp::Greater, Value("ab")),
+         {"a", "b", "c", "d", "e"}},
+        {"< indexed text", odd().where("closedAt", FilterOp::Less, Value("abd")), {"a", "c"}},
+        {"indexed text between two bounds", odd().where("closedAt", FilterOp::Greater, Value("ab"))
+                                                .where("closedAt", FilterOp::LessOrEqual, Value("abc")), {"a", "c"}},
         {"array-contains text", odd().where("tags", FilterOp::ArrayContains, Value("x")), {"a", "g", "i"}},
         {"array-contains integer", odd().where("tags", FilterOp::ArrayContains, Value(2)), {"a"}},
         {"array-contains double matching an integer", odd().where("tags", FilterOp::ArrayContains, Value(2.0)), {"a"}},

@@ -1,0 +1,117 @@
+// A restaurant that has printed for a year, through the document server with its default
+// limits: "Envoyer" still reaches the printer, and nothing the print path reads grows with
+// the jobs kept.
+#include "tests/features/printing/jobs_support/kept_jobs.h"
+#include "tests/features/printing/jobs_support/print_queue_fixture.h"
+
+#include "support/document_server_process.h"
+#include "support/remote_device_store.h"
+#include "support/run_task.h"
+
+#include "platform/docdb/postgres/json_value_codec.h"
+#include "platform/docdb/postgres/pg_connection.h"
+
+#include <QDir>
+#include <QTest>
+
+using printing::PrinterRole;
+using printing::PrintJobStatus;
+using testsupport::DocumentServerProcess;
+using testsupport::runTask;
+
+namespace printingtest {
+namespace {
+
+constexpr int kJobsKept = 100000;
+// Stands for the job's number, and for its server time, in the template of a kept job.
+constexpr int kNumberMark = 987654;
+constexpr qint64 kTimeMark = 1111111111111111;
+
+class PrintingAfterAYearThroughTheServer : public PrintQueueFixture {
+protected:
+    void SetUp() override
+    {
+        ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+        DocumentServerProcess::Options options;
+        options.openRules = true;
+        m_server = std::make_unique<DocumentServerProcess>(options);
+    }
+
+    // A year of printed tickets, the newest three days old, written straight into the server's
+    // table as the server stores them (one statement per 20,000: writing them through a device
+    // would take minutes).
+    void keepPrintedJobsInTheDatabase(int count)
+    {
+        const qint64 newest = now().micros - 72 * printing::kMicrosPerHour;
+        const qint64 step = 365 * 24 * printing::kMicrosPerHour / count;
+        const QByteArray json = docdb::JsonValueCodec::encode(
+            keptJobDocument(kRestaurantId, kNumberMark, printing::Instant{kTimeMark}));
+        ASSERT_TRUE(json.contains("{\"$time\":" + QByteArray::number(kTimeMark) + "}")) << json.constData();
+        docdb::PgConnection admin(DocumentServerProcess::databaseUrl(), QString());
+        admin.connect();
+        const QByteArray documents = '"' + m_server->schema().toUtf8() + "\".documents";
+        const QByteArray collection = "restaurants/" + kRestaurantId.toUtf8() + "/print_jobs";
+        for (int first = 0; first < count; first += 20000) {
+            admin.exec(("INSERT INTO " + documents + " (path, collection, doc_id, revision, data, fields)"
+                        " SELECT $2 || '/kept-' || n, $2, 'kept-' || n, 1, d,"
+                        " (SELECT coalesce(jsonb_object_agg(e.key, e.value), '{}') FROM jsonb_each(d) e"
+                        "  WHERE jsonb_typeof(e.value) IN ('string', 'number', 'boolean') AND left(e.key, 1) <> '$')"
+                        " FROM generate_series($3::int, $4::int) g,"
+                        " LATERAL (SELECT lpad(g::text, 6, '0') AS n) k,"
+                        " LATERAL (SELECT replace(replace($1, $5, n), $6, ($7::bigint - ($4::int - g) * $8::bigint)::text)::jsonb"
+                        "  AS d) j")
+                           .constData(),
+                       {json, collection, QByteArray::number(first), QByteArray::number(std::min(count, first + 20000) - 1),
+                        QByteArray::number(kNumberMark), QByteArray::number(kTimeMark), QByteArray::number(newest),
+                        QByteArray::number(step)});
+        }
+        admin.exec(("ANALYZE " + documents).constData());
+        const docdb::PgResult kept = admin.exec(
+            ("SELECT count(*) FROM " + documents + " WHERE collection = $1").constData(), {collection});
+        ASSERT_EQ(kept.bytes(0, 0).toInt(), count);
+    }
+
+    QueueDevice openDevice(const QString &name)
+    {
+        const QString folder = m_folders.filePath(name);
+        QDir().mkpath(folder + QStringLiteral("/data"));
+        auto remote = testsupport::openRemoteDevice(m_server->url(), folder + QStringLiteral("/cache"));
+        auto *link = remote.get();
+        QueueDevice device = assembleQueueDevice(folder + QStringLiteral("/data"),
+                                                 std::shared_ptr<docdb::DocumentStore>(std::move(remote)), m_clock);
+        bool reached = false;
+        auto reach = link->listenServerReach([&reached](bool up) { reached = up; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reached; }, 20000));
+        reach.remove();
+        return device;
+    }
+
+    QTemporaryDir m_folders;
+    std::unique_ptr<DocumentServerProcess> m_server;
+};
+
+// Before the queue followed only what changes, a whole read of the jobs (69 MB at 30,000)
+// passed the server's cut: the device was cut, read again, and nothing printed.
+TEST_F(PrintingAfterAYearThroughTheServer, EnvoyerReachesThePrinterWithAHundredThousandJobsKept)
+{
+    keepPrintedJobsInTheDatabase(kJobsKept);
+    LocalPrinterListener kitchen;
+    const QueueDevice device = openDevice(QStringLiteral("waiter"));
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    runTask(device.queue->ensureStarted());
+    sendDishesToTheKitchen(device, tableOfKitchenDishes(3), kitchen);
+    // The look for other tickets carrying the lines found none among the year's, and no
+    // read of the print path answered more than the one new ticket.
+    EXPECT_LE(device.jobs.counted->largestAnswer, 1);
+    EXPECT_LE(device.jobs.counted->largestHeld, 1);
+    // A line of a kept ticket is found by that look, through the server's index.
+    const docdb::QuerySnapshot carrying = runTask(device.jobs.documents->getQuery(
+        docdb::Query{QStringLiteral("restaurants/%1/print_jobs").arg(kRestaurantId)}.where(
+            QStringLiteral("sourceLineIds"), docdb::FilterOp::ArrayContains, QStringLiteral("kept-line-012345-3")),
+        docdb::Source::Server));
+    ASSERT_EQ(carrying.docs.size(), 1);
+    EXPECT_EQ(carrying.docs.first().path, QStringLiteral("restaurants/%1/print_jobs/kept-012345").arg(kRestaurantId));
+}
+
+} // namespace
+} // namespace printingtest
