@@ -113,7 +113,7 @@ public:
 
     explicit OverlayScript(orders::OverlayChannel *channel)
     {
-        QObject::connect(channel, &orders::OverlayChannel::requested, channel, [this](orders::OverlayRequest *request) {
+        m_connection = QObject::connect(channel, &orders::OverlayChannel::requested, channel, [this](orders::OverlayRequest *request) {
             asked.append(kindName(request->kind()));
             askedProperties.append(request->properties());
             if (m_answers.empty())
@@ -127,6 +127,11 @@ public:
             });
         });
     }
+    // A script ends with its scope: a request asked after it must not reach it.
+    ~OverlayScript() { QObject::disconnect(m_connection); }
+    OverlayScript(const OverlayScript &) = delete;
+    OverlayScript &operator=(const OverlayScript &) = delete;
+
     OverlayScript &then(Answer answer)
     {
         m_answers.push_back(std::move(answer));
@@ -155,6 +160,7 @@ public:
 
 private:
     std::deque<Answer> m_answers;
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace orderstest
