@@ -35,6 +35,9 @@ class ServerMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "The sanitizer's allocator keeps freed blocks in quarantine: resident memory says nothing here.";
+#endif
         ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         DocumentServerProcess::Options options;
         options.openRules = true;
