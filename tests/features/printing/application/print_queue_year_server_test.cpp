@@ -26,6 +26,7 @@ constexpr int kJobsKept = 100000;
 // Stands for the job's number, and for its server time, in the template of a kept job.
 constexpr int kNumberMark = 987654;
 constexpr qint64 kTimeMark = 1111111111111111;
+constexpr int kRowsPerStatement = 5000;
 
 class PrintingAfterAYearThroughTheServer : public PrintQueueFixture {
 protected:
@@ -38,7 +39,7 @@ protected:
     }
 
     // A year of printed tickets, the newest three days old, written straight into the server's
-    // table as the server stores them (one statement per 20,000: writing them through a device
+    // table as the server stores them (one statement per 5,000: writing them through a device
     // would take minutes).
     void keepPrintedJobsInTheDatabase(int count)
     {
@@ -48,10 +49,13 @@ protected:
             keptJobDocument(kRestaurantId, kNumberMark, printing::Instant{kTimeMark}));
         ASSERT_TRUE(json.contains("{\"$time\":" + QByteArray::number(kTimeMark) + "}")) << json.constData();
         docdb::PgConnection admin(DocumentServerProcess::databaseUrl(), QString());
+        // A statement of thousands of rows on a machine running many tests at once can take longer
+        // than the usual answer time of PostgreSQL; the test is about what happens after.
+        admin.setResponseTimeout(std::chrono::minutes(3));
         admin.connect();
         const QByteArray documents = '"' + m_server->schema().toUtf8() + "\".documents";
         const QByteArray collection = "restaurants/" + kRestaurantId.toUtf8() + "/print_jobs";
-        for (int first = 0; first < count; first += 20000) {
+        for (int first = 0; first < count; first += kRowsPerStatement) {
             admin.exec(("INSERT INTO " + documents + " (path, collection, doc_id, revision, data, fields)"
                         " SELECT $2 || '/kept-' || n, $2, 'kept-' || n, 1, d,"
                         " (SELECT coalesce(jsonb_object_agg(e.key, e.value), '{}') FROM jsonb_each(d) e"
@@ -61,7 +65,7 @@ protected:
                         " LATERAL (SELECT replace(replace($1, $5, n), $6, ($7::bigint - ($4::int - g) * $8::bigint)::text)::jsonb"
                         "  AS d) j")
                            .constData(),
-                       {json, collection, QByteArray::number(first), QByteArray::number(std::min(count, first + 20000) - 1),
+                       {json, collection, QByteArray::number(first), QByteArray::number(std::min(count, first + kRowsPerStatement) - 1),
                         QByteArray::number(kNumberMark), QByteArray::number(kTimeMark), QByteArray::number(newest),
                         QByteArray::number(step)});
         }
