@@ -19,8 +19,7 @@ set(ORVANEL_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the code under
 
 # Targets whose sources cannot share one translation unit (same names in file-local scopes).
 set(ORVANEL_UNITY_CLASHES
-    docdb_conformance_test docdb_conformance_peer       # one backend registration per source
-    orders_domain_test orders_application_test orders_actions_test printing_domain_test)
+    docdb_conformance_test docdb_conformance_peer)      # one backend registration per source
 
 set(ORVANEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 

@@ -24,6 +24,10 @@ inline void PrintTo(const RoomTableState &state, std::ostream *os)
 
 namespace orderstest {
 
+// What a device is told when it changes a session another device closed.
+inline const QString kClosedMessage =
+    QStringLiteral("Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
+
 // Order actions over real controllers: each device has its own store on the shared file.
 class ControllerFixture : public OrdersFixture {
 protected:

@@ -13,13 +13,13 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kId = QStringLiteral("table_t");
+const QString kDeliveryTable = QStringLiteral("table_t");
 const QString kCheckAll = QStringLiteral("Veuillez cocher tous les articles avant de confirmer la livraison.");
 const QString kTakeawayOnly = QStringLiteral("Seules les commandes a emporter peuvent etre livrees.");
 
 RoomTableState takeaway(QStringList ticked = {})
 {
-    RoomTableState state = openTable(kId, 5);
+    RoomTableState state = openTable(kDeliveryTable, 5);
     state.sessionKind = orders::OrderSessionKind::takeaway;
     // "gone" is fully cancelled: nothing of it leaves the restaurant.
     state.lines = {sentPizza("b", 1), pizza("a", 2), sentPizza("gone", 1).copyWith({.note = "x"}),
@@ -59,19 +59,19 @@ TEST_F(DeliveryActionsTest, TicksAreKeptSortedAndWithdrawAConfirmation)
         QStringList stored;
         int revision;
     } cases[] = {
-        {"tick", takeaway({"b"}), [&] { return m_actions.setDeliveryLineChecked(true, " a ", kId); },
+        {"tick", takeaway({"b"}), [&] { return m_actions.setDeliveryLineChecked(true, " a ", kDeliveryTable); },
          "Article marque livre.", {"a", "b"}, 1},
-        {"tick twice", takeaway({"a"}), [&] { return m_actions.setDeliveryLineChecked(true, "a", kId); },
+        {"tick twice", takeaway({"a"}), [&] { return m_actions.setDeliveryLineChecked(true, "a", kDeliveryTable); },
          "Article marque livre.", {"a"}, 1},
         {"untick what is not ticked", takeaway({" b", ""}),
-         [&] { return m_actions.setDeliveryLineChecked(false, "a", kId); }, "Article remis a livrer.", {"b"}, 1},
-        {"a fully cancelled line", takeaway(), [&] { return m_actions.setDeliveryLineChecked(true, "gone", kId); },
+         [&] { return m_actions.setDeliveryLineChecked(false, "a", kDeliveryTable); }, "Article remis a livrer.", {"b"}, 1},
+        {"a fully cancelled line", takeaway(), [&] { return m_actions.setDeliveryLineChecked(true, "gone", kDeliveryTable); },
          "Article introuvable.", {}, 0},
-        {"untick after confirming", confirmed, [&] { return m_actions.setDeliveryLineChecked(false, "b", kId); },
+        {"untick after confirming", confirmed, [&] { return m_actions.setDeliveryLineChecked(false, "b", kDeliveryTable); },
          "Article remis a livrer.", {"a"}, 1},
-        {"all", takeaway(), [&] { return m_actions.setAllDeliveryLines(true, kId); }, "Tous les articles sont coches.",
+        {"all", takeaway(), [&] { return m_actions.setAllDeliveryLines(true, kDeliveryTable); }, "Tous les articles sont coches.",
          {"a", "b"}, 1},
-        {"none", confirmed, [&] { return m_actions.setAllDeliveryLines(false, kId); }, "Livraison remise a zero.", {},
+        {"none", confirmed, [&] { return m_actions.setAllDeliveryLines(false, kDeliveryTable); }, "Livraison remise a zero.", {},
          1},
         {"missing session", takeaway(), [&] { return m_actions.setAllDeliveryLines(true, "table_none"); },
          "Commande introuvable.", {}, 0},
@@ -79,22 +79,22 @@ TEST_F(DeliveryActionsTest, TicksAreKeptSortedAndWithdrawAConfirmation)
     for (const auto &c : cases) {
         seedSeen(c.start);
         EXPECT_EQ(runTask(c.run()), c.message) << c.name;
-        const RoomTableState after = stored(kId);
+        const RoomTableState after = stored(kDeliveryTable);
         EXPECT_EQ(after.revision, c.revision) << c.name;
         if (c.revision == 0)
             continue;
         EXPECT_EQ(after.deliveryLineIds, c.stored) << c.name;
         EXPECT_FALSE(after.deliveredAt || after.deliveredByDeviceId) << c.name;
     }
-    EXPECT_EQ(stored(kId).deliveryStatus(), orders::RoomDeliveryStatus::waiting);
+    EXPECT_EQ(stored(kDeliveryTable).deliveryStatus(), orders::RoomDeliveryStatus::waiting);
     seedSeen(confirmed);
-    runTask(m_actions.setDeliveryLineChecked(false, "b", kId));
-    EXPECT_EQ(stored(kId).deliveryStatus(), orders::RoomDeliveryStatus::partiallyDelivered);
+    runTask(m_actions.setDeliveryLineChecked(false, "b", kDeliveryTable));
+    EXPECT_EQ(stored(kDeliveryTable).deliveryStatus(), orders::RoomDeliveryStatus::partiallyDelivered);
 }
 
 TEST_F(DeliveryActionsTest, ConfirmationNeedsAClosedSettledAndFullyTickedOrder)
 {
-    const RoomTableState dineIn = openTable(kId, 5).copyWith({.lines = QList{pizza("a", 1)}});
+    const RoomTableState dineIn = openTable(kDeliveryTable, 5).copyWith({.lines = QList{pizza("a", 1)}});
     RoomTableState nothingTrackable = closedAndPaid(takeaway(), 0.0).copyWith({.isPaid = true});
     nothingTrackable.lines = {};
     const struct {
@@ -110,20 +110,20 @@ TEST_F(DeliveryActionsTest, ConfirmationNeedsAClosedSettledAndFullyTickedOrder)
     };
     for (const auto &c : cases) {
         seedSeen(c.start);
-        EXPECT_EQ(runTask(m_actions.confirmDelivery(kId)), c.message) << c.name;
-        EXPECT_EQ(stored(kId).revision, 0) << c.name;
+        EXPECT_EQ(runTask(m_actions.confirmDelivery(kDeliveryTable)), c.message) << c.name;
+        EXPECT_EQ(stored(kDeliveryTable).revision, 0) << c.name;
     }
     seedSeen(dineIn);
-    EXPECT_EQ(runTask(m_actions.setDeliveryLineChecked(true, "a", kId)), kTakeawayOnly);
-    EXPECT_EQ(runTask(m_actions.setAllDeliveryLines(true, kId)), kTakeawayOnly);
+    EXPECT_EQ(runTask(m_actions.setDeliveryLineChecked(true, "a", kDeliveryTable)), kTakeawayOnly);
+    EXPECT_EQ(runTask(m_actions.setAllDeliveryLines(true, kDeliveryTable)), kTakeawayOnly);
 
     seedSeen(closedAndPaid(takeaway({"b", "a"}), 37.5));
-    EXPECT_EQ(runTask(m_actions.confirmDelivery(kId)), "Livraison confirmee.");
-    const RoomTableState after = stored(kId);
+    EXPECT_EQ(runTask(m_actions.confirmDelivery(kDeliveryTable)), "Livraison confirmee.");
+    const RoomTableState after = stored(kDeliveryTable);
     EXPECT_EQ(after.deliveryLineIds, (QStringList{"a", "b"}));
     EXPECT_EQ(after.deliveredAt, m_clock->now());
     EXPECT_EQ(after.deliveredByDeviceId, m_a.device.store->deviceSessionId());
-    EXPECT_EQ(lastAction(kId), "confirm_delivery");
+    EXPECT_EQ(lastAction(kDeliveryTable), "confirm_delivery");
     EXPECT_TRUE(after.isClosed) << "accepted on a closed ticket";
 }
 
@@ -134,8 +134,8 @@ TEST_F(DeliveryActionsTest, TicksFromTwoDevicesAtOnceBothSurvive)
     seedSeen(takeaway());
     ActionsFixture::seedSeen(b, takeaway());
     std::optional<QString> fromA, fromB;
-    auto first = storeInto(m_actions.setDeliveryLineChecked(true, "a", kId), &fromA);
-    auto second = storeInto(onB.setDeliveryLineChecked(true, "b", kId), &fromB);
+    auto first = storeInto(m_actions.setDeliveryLineChecked(true, "a", kDeliveryTable), &fromA);
+    auto second = storeInto(onB.setDeliveryLineChecked(true, "b", kDeliveryTable), &fromB);
     ASSERT_TRUE(waitUntil([&] { return fromA && fromB; }));
-    EXPECT_EQ(stored(kId).deliveryLineIds, (QStringList{"a", "b"}));
+    EXPECT_EQ(stored(kDeliveryTable).deliveryLineIds, (QStringList{"a", "b"}));
 }

@@ -18,8 +18,6 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kClosedMessage = QStringLiteral("Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
-
 RoomTableState numbered(const QString &id, qint64 number, int minute, QList<orders::RoomOrderLine> lines = {})
 {
     return openTable(id, number).copyWith({.serviceKey = QString("2026-03-14-midi"),

@@ -17,8 +17,6 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kClosedMessage = QStringLiteral("Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
-
 class PaymentActionsTest : public ControllerFixture {
 protected:
     Device m_device = makeDevice();

@@ -17,7 +17,7 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kId = QStringLiteral("table_3");
+const QString kPrintTable = QStringLiteral("table_3");
 
 
 class PrintActionsTest : public ActionsFixture {
@@ -30,7 +30,7 @@ protected:
     QList<Status> storedStatuses()
     {
         QList<Status> out;
-        for (const auto &line : stored(kId).lines)
+        for (const auto &line : stored(kPrintTable).lines)
             out << line.sendStatus;
         return out;
     }
@@ -47,64 +47,64 @@ TEST_F(PrintActionsTest, MarksMoveOnlyThePrintedLinesUnderTheirKeys)
         std::function<QCoro::Task<void>()> run;
         QList<Status> statuses;
     } cases[] = {
-        {"mark_pending_bar_as_sent", [&] { return m_actions.markPendingBarAsSent(kId, {" both ", "kitchen"}); },
+        {"mark_pending_bar_as_sent", [&] { return m_actions.markPendingBarAsSent(kPrintTable, {" both ", "kitchen"}); },
          {Status::sentBar, Status::pending, Status::pending}},
-        {"mark_pending_kitchen_as_sent", [&] { return m_actions.markPendingKitchenAsSent(kId, {"both", "kitchen"}); },
+        {"mark_pending_kitchen_as_sent", [&] { return m_actions.markPendingKitchenAsSent(kPrintTable, {"both", "kitchen"}); },
          {Status::sentAll, Status::pending, Status::sentAll}},
-        {"mark_pending_all_as_sent", [&] { return m_actions.markPendingAllAsSent(kId, {"both", "bar", "kitchen"}); },
+        {"mark_pending_all_as_sent", [&] { return m_actions.markPendingAllAsSent(kPrintTable, {"both", "bar", "kitchen"}); },
          {Status::sentAll, Status::sentAll, Status::sentAll}},
         {"mark_pending_line_ids_bar_as_sent",
-         [&] { return m_actions.markPendingLineIdsForRoleAsSent(kId, {"both", "bar"}, PrinterRole::bar); },
+         [&] { return m_actions.markPendingLineIdsForRoleAsSent(kPrintTable, {"both", "bar"}, PrinterRole::bar); },
          {Status::sentBar, Status::sentAll, Status::pending}},
         {"mark_pending_line_ids_cuisine_as_sent",
-         [&] { return m_actions.markPendingLineIdsForRoleAsSent(kId, {"both"}, PrinterRole::cuisine); },
+         [&] { return m_actions.markPendingLineIdsForRoleAsSent(kPrintTable, {"both"}, PrinterRole::cuisine); },
          {Status::sentAll, Status::pending, Status::pending}},
     };
     for (const auto &c : cases) {
-        seedSeen(openTable(kId, 3).copyWith({.lines = lines}));
+        seedSeen(openTable(kPrintTable, 3).copyWith({.lines = lines}));
         runTask(c.run());
-        EXPECT_EQ(lastAction(kId), c.key);
+        EXPECT_EQ(lastAction(kPrintTable), c.key);
         EXPECT_EQ(storedStatuses(), c.statuses) << c.key;
-        EXPECT_EQ(stored(kId).revision, 1) << c.key;
+        EXPECT_EQ(stored(kPrintTable).revision, 1) << c.key;
     }
 }
 
 TEST_F(PrintActionsTest, NothingToMoveWritesNothing)
 {
-    seed(openTable(kId, 3).copyWith({.lines = QList{routedPizza("done", {"cuisine"}, Status::sentAll),
+    seed(openTable(kPrintTable, 3).copyWith({.lines = QList{routedPizza("done", {"cuisine"}, Status::sentAll),
                                                     routedPizza("pending", {"bar", "cuisine"})}}));
-    runTask(m_actions.markPendingKitchenAsSent(kId, {"done"}));
-    runTask(m_actions.markPendingBarAsSent(kId, {"  ", ""}));
-    runTask(m_actions.markPendingLineIdsForRoleAsSent(kId, {"pending"}, PrinterRole::caisse));
+    runTask(m_actions.markPendingKitchenAsSent(kPrintTable, {"done"}));
+    runTask(m_actions.markPendingBarAsSent(kPrintTable, {"  ", ""}));
+    runTask(m_actions.markPendingLineIdsForRoleAsSent(kPrintTable, {"pending"}, PrinterRole::caisse));
     runTask(m_actions.markPendingAllAsSent(QStringLiteral("table_missing"), {"pending"}));
-    EXPECT_EQ(stored(kId).revision, 0);
+    EXPECT_EQ(stored(kPrintTable).revision, 0);
 }
 
 TEST_F(PrintActionsTest, SuiteIsClaimedOnce)
 {
-    seed(openTable(kId, 3).copyWith(
+    seed(openTable(kPrintTable, 3).copyWith(
         {.lines = QList{routedPizza("e", {"cuisine"}, Status::sentAll, orders::RoomLineCourse::entree),
                         routedPizza("m", {"cuisine"}, Status::sentAll)}}));
-    ASSERT_EQ(orders::claimableSuitePlateCount(stored(kId)), 1);
-    runTask(m_actions.markSuiteClaimed(kId));
-    EXPECT_EQ(lastAction(kId), "mark_suite_claimed");
-    EXPECT_EQ(stored(kId).suiteClaimedAt, m_clock->now());
-    EXPECT_EQ(orders::claimableSuitePlateCount(stored(kId)), 0);
-    runTask(m_actions.markSuiteClaimed(kId));
-    EXPECT_EQ(stored(kId).revision, 1);
+    ASSERT_EQ(orders::claimableSuitePlateCount(stored(kPrintTable)), 1);
+    runTask(m_actions.markSuiteClaimed(kPrintTable));
+    EXPECT_EQ(lastAction(kPrintTable), "mark_suite_claimed");
+    EXPECT_EQ(stored(kPrintTable).suiteClaimedAt, m_clock->now());
+    EXPECT_EQ(orders::claimableSuitePlateCount(stored(kPrintTable)), 0);
+    runTask(m_actions.markSuiteClaimed(kPrintTable));
+    EXPECT_EQ(stored(kPrintTable).revision, 1);
 }
 
 TEST_F(PrintActionsTest, LinesAddedOnAnotherDeviceWhileTheTicketPrintsStayPending)
 {
     ControlledDevice b = makeControlledDevice(QStringLiteral("user-b"));
-    seedSeen(openTable(kId, 3).copyWith({.lines = QList{routedPizza("printed", {"bar"})}}));
+    seedSeen(openTable(kPrintTable, 3).copyWith({.lines = QList{routedPizza("printed", {"bar"})}}));
     const QStringList handedToPrint{"printed"};
 
     orders::RoomOrderCatalogActions onB(b.controller);
-    runTask(onB.addManualLine(routedPizza("late", {"bar"}), kId));
-    ASSERT_EQ(stored(kId).lines.size(), 2);
+    runTask(onB.addManualLine(routedPizza("late", {"bar"}), kPrintTable));
+    ASSERT_EQ(stored(kPrintTable).lines.size(), 2);
 
-    runTask(m_actions.markPendingBarAsSent(kId, handedToPrint));
+    runTask(m_actions.markPendingBarAsSent(kPrintTable, handedToPrint));
     EXPECT_EQ(storedStatuses(), (QList<Status>{Status::sentAll, Status::pending}));
-    EXPECT_TRUE(stored(kId).hasPendingLines()) << "the late line still goes to the bar";
+    EXPECT_TRUE(stored(kPrintTable).hasPendingLines()) << "the late line still goes to the bar";
 }

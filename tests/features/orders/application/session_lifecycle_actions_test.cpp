@@ -15,7 +15,6 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kClosedMessage = QStringLiteral("Cette commande est deja cloturee dans Firestore et ne peut pas etre modifiee.");
 const QStringList kTill{QStringLiteral("caisse")};
 
 RoomTableState closedTable(const QString &id, qint64 number = 1)

@@ -18,7 +18,7 @@ using testsupport::runTask;
 
 namespace {
 
-const QString kId = QStringLiteral("table_shared");
+const QString kSharedTable = QStringLiteral("table_shared");
 
 struct Tally {
     int added = 0;
@@ -31,7 +31,7 @@ QCoro::Task<void> addInTurn(RoomOrderCatalogActions actions, int count, Tally *t
     const QList<RoomCatalogItemAdditionRequest> requests{reineRequest(1)};
     for (int i = 0; i < count; ++i) {
         try {
-            auto add = actions.addCatalogItemsBatch(kId, requests);
+            auto add = actions.addCatalogItemsBatch(kSharedTable, requests);
             co_await add;
             ++tally->added;
         } catch (const docdb::CloudError &error) {
@@ -52,12 +52,12 @@ protected:
 
 TEST_F(TwoDevicesActionsTest, ConcurrentAdditionsOfOneArticleAllLandOnOnePendingLine)
 {
-    seed(openTable(kId, 1));
+    seed(openTable(kSharedTable, 1));
     Tally tally;
     auto a = addInTurn(RoomOrderCatalogActions(m_a.controller), 100, &tally);
     auto b = addInTurn(RoomOrderCatalogActions(m_b.controller), 100, &tally);
     ASSERT_TRUE(waitUntil([&] { return tally.added + tally.aborted == 200; }));
-    const RoomTableState after = stored(kId);
+    const RoomTableState after = stored(kSharedTable);
     ASSERT_EQ(after.lines.size(), 1);
     EXPECT_EQ(after.lines.first().quantity, tally.added) << "no addition lost, none counted twice";
     EXPECT_EQ(after.revision, tally.added);
