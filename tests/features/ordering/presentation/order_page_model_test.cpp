@@ -202,7 +202,7 @@ TEST_F(OrderPageTest, LinesAddedOnAnotherDeviceDuringThePrintStayToBeSent)
 
 // One tap on "+": the session is read once, inside the transaction that may refuse the
 // change, and the page draws once; the store's echo of the same revision moves nothing.
-TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
+TEST_F(OrderPageTest, OneTapOnPlusReadsAndDecodesTheSessionOnceAndDrawsOnce)
 {
     const QString tableId = openTableId();
     addLine(tableId, "Reine");
@@ -211,6 +211,7 @@ TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
     testsupport::drainEvents();
     const QString path = tablePath(tableId);
     const int readsBefore = device.documents->readsUnder(path) + device.documents->transactionReads(path);
+    const qint64 decodesBefore = device.store->sessionsDecoded();
     QSignalSpy drawn(page.get(), &RoomOrderPageModel::changed);
 
     testsupport::runTask(page->lines()->runIncrement(page->sections()->linesOf(0)->rows()[0].id));
@@ -220,6 +221,7 @@ TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
     }));
     testsupport::drainEvents();
     EXPECT_EQ(device.documents->readsUnder(path) + device.documents->transactionReads(path) - readsBefore, 1);
+    EXPECT_EQ(device.store->sessionsDecoded() - decodesBefore, 1);
     EXPECT_EQ(drawn.count(), 1);
 }
 
