@@ -106,8 +106,8 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     EXPECT_EQ(page->sendMenu()->buttonText(), "Envoyer");
     EXPECT_FALSE(page->sendMenu()->sendActive());
 
-    QSignalSpy pickerRequests(page.get(), &RoomOrderPageModel::pickerRequested);
-    page->openPicker();
+    QSignalSpy pickerRequests(page->picker(), &OrderPickerDoor::requested);
+    page->picker()->open();
     ASSERT_EQ(pickerRequests.count(), 1);
     const auto properties = pickerRequests.front().front().toMap();
     auto picker = std::make_unique<RoomOrderCatalogPageModel>();
@@ -125,7 +125,7 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     picker->selection()->submit();
     ASSERT_TRUE(orderstest::waitUntil([&] { return pickerClosed.count() == 1; }));
     picker.reset();
-    page->pickerClosed();
+    page->picker()->closed();
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("4 articles ajoutes."); }));
     ASSERT_TRUE(orderstest::waitUntil([&] { return page->sendMenu()->sendActive(); }));
     EXPECT_EQ(sectionTitles(), QStringList({"A envoyer"}));
@@ -234,7 +234,7 @@ TEST_F(OrderPageTest, ASessionClosedOnAnotherDeviceIsNotFound)
     QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
     EXPECT_FALSE(testsupport::runTask(SessionLifecycleActions(controllerB).closeTable(tableId)).isEmpty());
     ASSERT_TRUE(orderstest::waitUntil([&] { return !page->found(); }));
-    EXPECT_EQ(page->title(), "Commande");
+    EXPECT_EQ(page->header()->title(), "Commande");
     EXPECT_EQ(closed.count(), 0);
 }
 
