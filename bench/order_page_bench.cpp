@@ -140,7 +140,7 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
         job.status = job.status == printing::PrinterQueuedJobStatus::failed ? printing::PrinterQueuedJobStatus::sent
                                                                            : printing::PrinterQueuedJobStatus::failed;
         bench.container.invalidate(printing::printerQueuedJobsForTableProvider(kTable));
-        benchmark::DoNotOptimize(page.chips()->rowCount());
+        benchmark::DoNotOptimize(page.header()->chips()->rowCount());
         benchmark::DoNotOptimize(page.sections()->rowCount());
         benchmark::DoNotOptimize(page.sessionBar()->buttons()->rowCount());
         benchmark::DoNotOptimize(page.sendMenu()->entries()->rowCount());

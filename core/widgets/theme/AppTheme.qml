@@ -36,6 +36,14 @@ QtObject {
         // plum and grey.
         readonly property var ticketAccents: ["#1F7A4D", "#B54708", "#B42318", "#175CD3", "#475467", "#236B45",
                                               "#9E3D64", "#667085"]
+        // A customer's balance by its tone: none, owed (red), in credit (green).
+        readonly property var balanceTones: ["transparent", "#D32F2F", "#388E3C"]
+        // The cash sheet's banknotes (5 to 500 EUR) then coins (0.10 to 2 EUR), and their
+        // labels: white on the darker ones.
+        readonly property var cashFills: ["#8FA7B3", "#E06F7F", "#5BAE7A", "#D29A3A", "#6EAD98", "#E0B45B",
+                                          "#9D7AC3", "#C08A45", "#C08A45", "#C08A45", "#D8B35D", "#D8B35D"]
+        readonly property var cashInks: ["white", "white", "white", "white", "white", "#111827",
+                                         "white", "white", "white", "white", "#111827", "#111827"]
 
         // Fills and borders
         readonly property color panelBorder: "#E4E7EC"

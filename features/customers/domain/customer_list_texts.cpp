@@ -82,13 +82,13 @@ QString customerBalanceChipText(double balance)
     return QStringLiteral("Credit ") + QString::number(std::abs(balance), 'f', 2) + QStringLiteral(" EUR");
 }
 
-QString customerBalanceHighlight(double balance)
+CustomerBalanceTone customerBalanceTone(double balance)
 {
     if (balance > balanceEpsilon)
-        return QStringLiteral("#D32F2F");
+        return CustomerBalanceTone::owed;
     if (balance < -balanceEpsilon)
-        return QStringLiteral("#388E3C");
-    return {};
+        return CustomerBalanceTone::credit;
+    return CustomerBalanceTone::none;
 }
 
 } // namespace customers

@@ -21,7 +21,8 @@ QString customerCardSubtitle(const orders::CustomerAccount &account);
 bool hasCustomerBalance(double balance);
 // "Du 12.50 EUR" or "Credit 3.00 EUR".
 QString customerBalanceChipText(double balance);
-// "#D32F2F" (red) when owed, "#388E3C" (green) when in credit, empty for none.
-QString customerBalanceHighlight(double balance);
+// How a balance is marked on its card; the theme gives each its colour (balanceTones).
+enum class CustomerBalanceTone { none = 0, owed = 1, credit = 2 };
+CustomerBalanceTone customerBalanceTone(double balance);
 
 } // namespace customers

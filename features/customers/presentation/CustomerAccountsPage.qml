@@ -103,11 +103,15 @@ Page {
         delegate: Frame {
             id: card
             required property var modelData
+            // The balance's colour from the theme, and the same at a lower opacity.
+            readonly property bool toned: modelData.balanceTone > 0
+            readonly property color tone: AppTheme.light.balanceTones[modelData.balanceTone]
+            function toneAt(opacity) { return Qt.rgba(tone.r, tone.g, tone.b, opacity) }
             width: list.width
             background: Rectangle {
                 radius: 12
-                color: card.modelData.cardColor || AppTheme.light.surface
-                border.color: card.modelData.cardBorder || AppTheme.light.divider
+                color: card.toned ? card.toneAt(0.08) : AppTheme.light.surface
+                border.color: card.toned ? card.toneAt(0.24) : AppTheme.light.divider
             }
             TapHandler { onTapped: page.openCustomer(card.modelData.id) }
             RowLayout {
@@ -115,11 +119,11 @@ Page {
                 spacing: 12
                 Rectangle {
                     width: 40; height: 40; radius: 20
-                    color: card.modelData.avatarColor || AppTheme.light.inactiveFill
+                    color: card.toned ? card.toneAt(0.12) : AppTheme.light.inactiveFill
                     Label {
                         anchors.centerIn: parent
                         text: card.modelData.business ? "\u{1F3E2}" : "\u{1F464}"
-                        color: card.modelData.highlight || AppTheme.light.text
+                        color: card.toned ? card.tone : AppTheme.light.text
                     }
                 }
                 ColumnLayout {
@@ -134,13 +138,13 @@ Page {
                         Label {
                             visible: card.modelData.balanceChip !== ""
                             text: card.modelData.balanceChip
-                            color: card.modelData.chipColor
+                            color: card.tone
                             font.weight: Font.Black
                             padding: 4; leftPadding: 8; rightPadding: 8
                             background: Rectangle {
                                 radius: 10
-                                color: card.modelData.chipBackground
-                                border.color: card.modelData.chipBorder
+                                color: card.toneAt(0.10)
+                                border.color: card.toneAt(0.35)
                             }
                         }
                         Label {

@@ -8,24 +8,9 @@
 #include "platform/plugins/uncaught_error.h"
 #include "platform/state/provider_container.h"
 
-#include <QColor>
 #include <QPointer>
 
 namespace customers {
-
-namespace {
-
-// "#AARRGGBB" of the colour at that opacity; empty for no colour.
-QString tint(const QString &color, double opacity)
-{
-    if (color.isEmpty())
-        return {};
-    QColor tinted(color);
-    tinted.setAlphaF(static_cast<float>(opacity));
-    return tinted.name(QColor::HexArgb);
-}
-
-} // namespace
 
 CustomerAccountsPageModel::CustomerAccountsPageModel(QObject *parent) : ScopedViewModel(parent)
 {
@@ -138,21 +123,13 @@ QVariantList CustomerAccountsPageModel::rows() const
     for (const auto &account : shown()) {
         const double balance = m_balances.value(account.id, 0.0);
         const bool counted = hasCustomerBalance(balance);
-        const QString highlight = customerBalanceHighlight(balance);
-        const QString chip = balance > 0 ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C");
         rows << QVariantMap{{QStringLiteral("id"), account.id},
                             {QStringLiteral("displayName"), account.displayName},
                             {QStringLiteral("business"), account.type == orders::CustomerAccountType::business},
                             {QStringLiteral("subtitle"), customerCardSubtitle(account)},
                             {QStringLiteral("inactive"), !account.active},
                             {QStringLiteral("balanceChip"), counted ? customerBalanceChipText(balance) : QString()},
-                            {QStringLiteral("chipColor"), chip},
-                            {QStringLiteral("chipBackground"), tint(chip, 0.10)},
-                            {QStringLiteral("chipBorder"), tint(chip, 0.35)},
-                            {QStringLiteral("highlight"), highlight},
-                            {QStringLiteral("cardColor"), tint(highlight, 0.08)},
-                            {QStringLiteral("cardBorder"), tint(highlight, 0.24)},
-                            {QStringLiteral("avatarColor"), tint(highlight, 0.12)}};
+                            {QStringLiteral("balanceTone"), int(customerBalanceTone(balance))}};
     }
     return rows;
 }

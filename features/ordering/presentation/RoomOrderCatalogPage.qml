@@ -25,8 +25,8 @@ Page {
         id: pickerModel
         scope: catalogPage.scope
         tableId: catalogPage.tableId
-        tableLabel: catalogPage.tableLabel
-        title: catalogPage.pickerTitle
+        heading.tableLabel: catalogPage.tableLabel
+        heading.title: catalogPage.pickerTitle
         takeaway: catalogPage.takeaway
         onCloseRequested: catalogPage.close()
     }
@@ -43,22 +43,22 @@ Page {
     }
 
     header: OrderPageHeader {
-        visible: pickerModel.pageState !== OrderKinds.PickerLoading
-        title: pickerModel.appBarTitle
+        visible: pickerModel.heading.pageState !== OrderKinds.PickerLoading
+        title: pickerModel.heading.appBarTitle
         onBack: catalogPage.back()
     }
 
-    BusyIndicator { anchors.centerIn: parent; visible: pickerModel.pageState === OrderKinds.PickerLoading }
+    BusyIndicator { anchors.centerIn: parent; visible: pickerModel.heading.pageState === OrderKinds.PickerLoading }
     Label {
         anchors.centerIn: parent
-        visible: pickerModel.pageState === OrderKinds.PickerMessage
-        text: pickerModel.pageMessage
+        visible: pickerModel.heading.pageState === OrderKinds.PickerMessage
+        text: pickerModel.heading.pageMessage
     }
 
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
-        visible: pickerModel.pageState === OrderKinds.PickerBrowsing || pickerModel.pageState === OrderKinds.PickerSearching
+        visible: pickerModel.heading.pageState === OrderKinds.PickerBrowsing || pickerModel.heading.pageState === OrderKinds.PickerSearching
         spacing: 8
 
         RowLayout {
@@ -87,7 +87,7 @@ Page {
             }
         }
         RowLayout {
-            visible: pickerModel.pageState === OrderKinds.PickerSearching
+            visible: pickerModel.heading.pageState === OrderKinds.PickerSearching
             Label { text: "Recherche globale"; font.pixelSize: AppTheme.light.bodySmall; Layout.fillWidth: true }
             Button { flat: true; text: "\u2190 Retour"; onClicked: pickerModel.search.clear() }
         }
@@ -106,7 +106,7 @@ Page {
             }
         }
         ListView {
-            visible: pickerModel.pageState === OrderKinds.PickerBrowsing
+            visible: pickerModel.heading.pageState === OrderKinds.PickerBrowsing
             Layout.fillWidth: true
             Layout.preferredHeight: 52
             orientation: ListView.Horizontal
@@ -140,12 +140,12 @@ Page {
                 model: pickerModel.browsing.cards
                 header: Item {
                     width: cardList.width
-                    height: pickerModel.pageState === OrderKinds.PickerBrowsing && recentStrip.visible ? recentStrip.implicitHeight + 10 : 0
+                    height: pickerModel.heading.pageState === OrderKinds.PickerBrowsing && recentStrip.visible ? recentStrip.implicitHeight + 10 : 0
                     QuickAccessStrip {
                         id: recentStrip
                         width: parent.width
                         model: pickerModel
-                        visible: pickerModel.pageState === OrderKinds.PickerBrowsing && pickerModel.browsing.hasRecentCards
+                        visible: pickerModel.heading.pageState === OrderKinds.PickerBrowsing && pickerModel.browsing.hasRecentCards
                     }
                 }
                 delegate: CatalogEntryCard {

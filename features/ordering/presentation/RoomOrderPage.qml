@@ -19,7 +19,11 @@ Page {
         scope: orderPage.scope
         tableId: orderPage.tableId
         onCloseRequested: Qt.callLater(orderPage.close)
-        onPickerRequested: (properties) => orderPage.openPicker(properties)
+    }
+
+    Connections {
+        target: pageModel.picker
+        function onRequested(properties) { orderPage.openPicker(properties) }
     }
 
     function close() {
@@ -30,7 +34,7 @@ Page {
     }
     function openPicker(properties) {
         const view = orderPage.StackView.view
-        const withScope = Object.assign({ scope: orderPage.scope, closedHandler: () => pageModel.pickerClosed() }, properties)
+        const withScope = Object.assign({ scope: orderPage.scope, closedHandler: () => pageModel.picker.closed() }, properties)
         if (view)
             view.push(Qt.resolvedUrl("RoomOrderCatalogPage.qml"), withScope)
         else
@@ -38,7 +42,7 @@ Page {
     }
 
     header: ToolBar {
-        implicitHeight: pageModel.found ? (pageModel.takeaway ? 128 : 104) : 56
+        implicitHeight: pageModel.found ? (pageModel.header.takeaway ? 128 : 104) : 56
         background: Rectangle { color: AppTheme.light.surface }
         RowLayout {
             anchors.fill: parent
@@ -52,14 +56,14 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 4
-                Label { text: pageModel.title; font.pixelSize: AppTheme.light.appBarTitle; font.bold: true; color: AppTheme.light.text }
-                Label { visible: pageModel.takeaway; text: pageModel.totalText; font.bold: true; color: AppTheme.light.attention }
+                Label { text: pageModel.header.title; font.pixelSize: AppTheme.light.appBarTitle; font.bold: true; color: AppTheme.light.text }
+                Label { visible: pageModel.header.takeaway; text: pageModel.header.totalText; font.bold: true; color: AppTheme.light.attention }
                 Flow {
                     Layout.fillWidth: true
                     Layout.topMargin: 2
                     spacing: 8
                     Repeater {
-                        model: pageModel.chips
+                        model: pageModel.header.chips
                         delegate: InfoChip {
                             required property var model
                             label: model.label
@@ -170,7 +174,7 @@ Page {
             Layout.preferredWidth: 1
             text: "\uD83D\uDED2 Ajouter"
             filled: true
-            onClicked: pageModel.openPicker()
+            onClicked: pageModel.picker.open()
         }
         OrderButton {
             objectName: "sendButton"

@@ -10,7 +10,8 @@
 namespace orders {
 
 RoomOrderCatalogPageModel::RoomOrderCatalogPageModel(QObject *parent)
-    : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)), m_selection(new CatalogSelection(*this)),
+    : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)), m_heading(new CatalogPageHeading(this)),
+      m_selection(new CatalogSelection(*this)),
       m_search(new CatalogSearch(*this)), m_swipe(new CategorySwipe(this)), m_browsing(new CatalogBrowsing(*this))
 {
     connect(m_swipe, &CategorySwipe::swiped, m_browsing, &CatalogBrowsing::swipe);
@@ -29,22 +30,6 @@ void RoomOrderCatalogPageModel::setTableId(const QString &id)
     }
 }
 
-void RoomOrderCatalogPageModel::setTableLabel(const QString &label)
-{
-    if (label != m_tableLabel) {
-        m_tableLabel = label;
-        emit changed();
-    }
-}
-
-void RoomOrderCatalogPageModel::setTitle(const QString &title)
-{
-    if (title != m_title) {
-        m_title = title;
-        emit changed();
-    }
-}
-
 void RoomOrderCatalogPageModel::setTakeaway(bool takeaway)
 {
     const auto mode = takeaway ? RoomOrderSaleMode::takeaway : RoomOrderSaleMode::onSite;
@@ -52,13 +37,6 @@ void RoomOrderCatalogPageModel::setTakeaway(bool takeaway)
         m_saleMode = mode;
         rebuild();
     }
-}
-
-QString RoomOrderCatalogPageModel::appBarTitle() const
-{
-    if (m_pageState == OrderKinds::PickerState::PickerMessage)
-        return QStringLiteral("Catalogue");
-    return m_title.isEmpty() ? QStringLiteral("Ajouter • ") + m_tableLabel : m_title;
 }
 
 void RoomOrderCatalogPageModel::scopeAttached()
@@ -70,18 +48,16 @@ void RoomOrderCatalogPageModel::scopeAttached()
     rebuild();
 }
 
-void RoomOrderCatalogPageModel::showPage(OrderKinds::PickerState state, const QString &message)
-{
-    m_pageState = state;
-    m_pageMessage = message;
-    m_browsing->clear();
-    emit changed();
-}
-
 void RoomOrderCatalogPageModel::rebuild()
 {
     if (!container())
         return;
+    // Nothing to list: the catalogue is loading or a message stands in its place.
+    const auto showPage = [this](OrderKinds::PickerState state, const QString &message = {}) {
+        m_heading->show(state, message);
+        m_browsing->clear();
+        emit changed();
+    };
     const auto categories = container()->read(catalog::catalogCategoriesStreamProvider);
     if (categories.isLoading())
         return showPage(OrderKinds::PickerState::PickerLoading);
@@ -96,7 +72,7 @@ void RoomOrderCatalogPageModel::rebuild()
         return showPage(OrderKinds::PickerState::PickerMessage, QStringLiteral("Aucune catégorie active disponible."));
     m_search->sync(m_displayMode, m_shown.categories);
     const bool searching = !m_search->query().isEmpty();
-    m_pageState = searching ? OrderKinds::PickerState::PickerSearching : OrderKinds::PickerState::PickerBrowsing;
+    m_heading->show(searching ? OrderKinds::PickerState::PickerSearching : OrderKinds::PickerState::PickerBrowsing);
     m_browsing->rebuild(searching);
     emit changed();
 }

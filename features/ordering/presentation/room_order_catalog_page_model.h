@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog_browsing.h"
+#include "catalog_page_heading.h"
 #include "catalog_picker_rules.h"
 #include "catalog_search.h"
 #include "catalog_selection.h"
@@ -21,17 +22,14 @@
 namespace orders {
 
 // The article picker of one session: browsing by category or search and the recent
-// articles; its parts hold the search, the selections on the cards and the category swipe.
+// articles; its parts hold the heading, the search, the selections on the cards and the
+// category swipe.
 class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY changed)
-    Q_PROPERTY(QString tableLabel READ tableLabel WRITE setTableLabel NOTIFY changed)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
     Q_PROPERTY(bool takeaway READ takeaway WRITE setTakeaway NOTIFY changed)
-    Q_PROPERTY(orders::OrderKinds::PickerState pageState READ pageState NOTIFY changed)
-    Q_PROPERTY(QString pageMessage READ pageMessage NOTIFY changed)
-    Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
+    Q_PROPERTY(orders::CatalogPageHeading *heading READ heading CONSTANT)
     Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
     Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
     Q_PROPERTY(orders::CatalogBrowsing *browsing READ browsing CONSTANT)
@@ -46,16 +44,10 @@ public:
 
     QString tableId() const { return m_tableId; }
     void setTableId(const QString &id);
-    QString tableLabel() const { return m_tableLabel; }
-    void setTableLabel(const QString &label);
-    QString title() const { return m_title; }
-    void setTitle(const QString &title);
     bool takeaway() const { return m_saleMode == RoomOrderSaleMode::takeaway; }
     void setTakeaway(bool takeaway);
 
-    OrderKinds::PickerState pageState() const { return m_pageState; }
-    QString pageMessage() const { return m_pageMessage; }
-    QString appBarTitle() const;
+    CatalogPageHeading *heading() const { return m_heading; }
     bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
     bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
     CatalogBrowsing *browsing() const { return m_browsing; }
@@ -80,23 +72,17 @@ private:
     friend class CatalogBrowsing;
 
     void rebuild();
-    // Nothing to list: the catalogue is loading or a message stands in its place.
-    void showPage(OrderKinds::PickerState state, const QString &message = {});
 
     QString m_tableId;
-    QString m_tableLabel;
-    QString m_title;
     RoomOrderSaleMode m_saleMode = RoomOrderSaleMode::onSite;
 
     RoomOrderDisplayMode m_displayMode = RoomOrderDisplayMode::normal;
     ShownCategories m_shown;
 
-    OrderKinds::PickerState m_pageState = OrderKinds::PickerState::PickerLoading;
-    QString m_pageMessage;
-
     std::vector<state::Subscription> m_subscriptions;
     PageGuard m_guard;
     OverlayChannel *m_overlays;
+    CatalogPageHeading *m_heading;
     CatalogSelection *m_selection;
     CatalogSearch *m_search;
     CategorySwipe *m_swipe;

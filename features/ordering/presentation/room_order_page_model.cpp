@@ -1,6 +1,5 @@
 #include "room_order_page_model.h"
 
-#include "core/format/french_format.h"
 #include "core/time/clock.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/domain/room_order_send_status.h"
@@ -36,9 +35,14 @@ OrderPrintSituation readPrintSituation(state::ProviderContainer &providers, cons
 
 RoomOrderPageModel::RoomOrderPageModel(QObject *parent)
     : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)),
-      m_page(m_overlays, {[this] { return container(); }, [this] { rebuild(); }, [this] { requestClose(); }}),
-      m_sections(new OrderSectionsModel(this)), m_lines(new OrderLineActions(m_page, this)),
-      m_sendMenu(new OrderSendMenu(m_page, this)), m_sessionBar(new OrderSessionBar(m_page, this))
+      m_page(m_overlays, {[this] { return container(); }, [this] { rebuild(); },
+                         [this] {
+                             if (m_leaving.leave())
+                                 emit closeRequested();
+                         }}),
+      m_header(new OrderPageHeading(m_page, this)), m_sections(new OrderSectionsModel(this)),
+      m_lines(new OrderLineActions(m_page, this)), m_sendMenu(new OrderSendMenu(m_page, this)),
+      m_sessionBar(new OrderSessionBar(m_page, this)), m_picker(new OrderPickerDoor(m_page, this))
 {
 }
 
@@ -48,8 +52,7 @@ RoomOrderPageModel::~RoomOrderPageModel()
     // What is still open is dismissed while the page's parts are all here; the flows
     // waiting on it find the page gone and stop.
     delete std::exchange(m_overlays, nullptr);
-    if (m_pickerClosed)
-        m_pickerClosed->setValue();
+    m_picker->closed();
 }
 
 void RoomOrderPageModel::setTableId(const QString &id)
@@ -73,7 +76,7 @@ void RoomOrderPageModel::follow()
         return;
     const QString tableId = m_page.tableId;
     m_page.session = container()->read(roomTableProvider(tableId));
-    m_seenOpen = m_page.session && !m_page.session->isClosed;
+    m_leaving.follow(m_page.session);
     m_subscriptions.push_back(container()->listen(
         roomTableProvider(tableId), [this](const std::optional<RoomTableState> &session) { onSessionChanged(session); }));
     const auto onChange = [this](const auto &) { rebuild(); };
@@ -84,12 +87,7 @@ void RoomOrderPageModel::follow()
 
 void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &session)
 {
-    // The stream of this device's close may come before or after the close's own result
-    // (the embedded store shows a write before it answers): an open session seen
-    // earlier, even across a gap, is what a closed copy closes.
-    const bool closedNow = m_seenOpen && session && session->isClosed;
-    if (session && !session->isClosed)
-        m_seenOpen = true;
+    const bool closedNow = m_leaving.closes(session);
     // The store's echo of a change this page already shows (the same stored revision) moves
     // nothing on it.
     const auto &shown = m_page.session;
@@ -99,16 +97,7 @@ void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &s
     if (!echo)
         rebuild();
     if (closedNow)
-        requestClose();
-}
-
-void RoomOrderPageModel::requestClose()
-{
-    // The close of this device and the stream's copy of it leave the page once.
-    if (m_closing)
-        return;
-    m_closing = true;
-    emit closeRequested();
+        m_page.close();
 }
 
 void RoomOrderPageModel::rebuild()
@@ -123,61 +112,10 @@ void RoomOrderPageModel::rebuild()
         m_page.print = {};
         m_sections->setSections({});
     }
-    QVariantList chips;
-    if (m_page.session)
-        for (const auto &chip : orderPageChips(*m_page.session, m_page.print))
-            chips.append(QVariantMap{{QStringLiteral("id"), chip.icon + QLatin1Char(':') + chip.label},
-                                     {QStringLiteral("icon"), chip.icon},
-                                     {QStringLiteral("label"), chip.label},
-                                     {QStringLiteral("tone"), int(chip.tone)}});
-    m_chips.setRows(chips);
+    m_header->refresh();
     m_sendMenu->refresh();
     m_sessionBar->refresh();
     emit changed();
-}
-
-QString RoomOrderPageModel::title() const
-{
-    return m_page.session ? orderPageTitle(*m_page.session) : QStringLiteral("Commande");
-}
-
-QString RoomOrderPageModel::totalText() const
-{
-    if (!takeaway())
-        return {};
-    // What the customer pays: a ticket reopened after its discount shows the discounted total.
-    return QStringLiteral("Total commande : ") + core::formatFixed(m_page.session->payableTotal(), 2)
-        + QStringLiteral(" EUR");
-}
-
-void RoomOrderPageModel::pickerClosed()
-{
-    if (m_pickerClosed)
-        std::exchange(m_pickerClosed, nullptr)->setValue();
-}
-
-QCoro::Task<void> RoomOrderPageModel::runPicker()
-{
-    if (!m_page.session || m_pickerClosed)
-        co_return;
-    const auto session = *m_page.session;
-    const bool isTakeaway = takeaway();
-    const QVariantMap properties{{QStringLiteral("tableId"), session.id},
-                                 {QStringLiteral("tableLabel"), session.label},
-                                 {QStringLiteral("pickerTitle"),
-                                  isTakeaway ? QStringLiteral("Ajouter • ") + title() : QString()},
-                                 {QStringLiteral("takeaway"), isTakeaway}};
-    const auto guard = m_page.guard;
-    // Named: a temporary in a co_await expression is destroyed twice by g++ 12.
-    const std::function<QCoro::Task<void>()> showPicker = [this, guard, properties]() -> QCoro::Task<void> {
-        if (!guard.isMounted())
-            co_return;
-        const auto closed = std::make_shared<core::Deferred<void>>();
-        m_pickerClosed = closed;
-        emit pickerRequested(properties);
-        co_await *closed;
-    };
-    co_await m_page.runWithScheduledPrintGuard(showPicker);
 }
 
 } // namespace orders

@@ -11,8 +11,11 @@
 #include "features/orders/domain/room_table_sorting.h"
 #include "platform/docdb/document_path.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QUuid>
+
+#include <atomic>
 
 namespace orders {
 
@@ -92,11 +95,67 @@ private:
     std::optional<Pair> m_settled;
 };
 
+// The sessions as this device last wrote them, by path. The listeners' echo of a write holds the
+// map written, only stamped with the server's time (which the reader never reads): it is the
+// session written and needs no decoding again. The same memo counts the decodings.
+class WrittenSessionsMemo {
+public:
+    void remember(const QString &path, const docdb::Map &written, const RoomTableState &state)
+    {
+        QMutexLocker lock(&m_mutex);
+        // Only the last writes matter: their echoes come next.
+        if (m_entries.size() >= kKept && !m_entries.contains(path))
+            m_entries.clear();
+        m_entries.insert(path, Entry{written, state});
+    }
+
+    std::optional<RoomTableState> echoOf(const QString &path, const docdb::Map &data)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto known = m_entries.constFind(path);
+        if (known == m_entries.cend() || !sameButServerTime(known->written, data))
+            return std::nullopt;
+        return known->state;
+    }
+
+    void countDecode() { m_decodes.fetch_add(1, std::memory_order_relaxed); }
+    qint64 decodes() const { return m_decodes.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr qsizetype kKept = 64;
+
+    static bool sameButServerTime(const docdb::Map &a, const docdb::Map &b)
+    {
+        auto left = a.cbegin();
+        auto right = b.cbegin();
+        for (;;) {
+            if (left != a.cend() && left.key() == kServerTimeField)
+                ++left;
+            if (right != b.cend() && right.key() == kServerTimeField)
+                ++right;
+            if (left == a.cend() || right == b.cend())
+                return left == a.cend() && right == b.cend();
+            if (left.key() != right.key() || !(left.value() == right.value()))
+                return false;
+            ++left;
+            ++right;
+        }
+    }
+
+    struct Entry {
+        docdb::Map written;
+        RoomTableState state;
+    };
+    QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+    std::atomic<qint64> m_decodes{0};
+};
+
 FirestoreRoomOrdersStore::FirestoreRoomOrdersStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
                                                    QString deviceSessionId, std::shared_ptr<const core::Clock> clock)
     : m_store(std::move(store)), m_restaurantId(std::move(restaurantId)),
       m_deviceSessionId(std::move(deviceSessionId)), m_clock(std::move(clock)),
-      m_lines(std::make_shared<StoredLinesMemo>())
+      m_lines(std::make_shared<StoredLinesMemo>()), m_written(std::make_shared<WrittenSessionsMemo>())
 {
 }
 
@@ -134,14 +193,29 @@ docdb::Map FirestoreRoomOrdersStore::canonicalMap(const RoomTableState &state, c
     return map;
 }
 
-RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnapshot &snapshot)
+docdb::Map FirestoreRoomOrdersStore::writtenMap(const QString &path, const RoomTableState &state,
+                                                const QString &action) const
 {
+    docdb::Map map = canonicalMap(state, action);
+    m_written->remember(path, map, state);
+    return map;
+}
+
+qint64 FirestoreRoomOrdersStore::sessionsDecoded() const
+{
+    return m_written->decodes();
+}
+
+RoomTableState FirestoreRoomOrdersStore::fromSnapshot(const docdb::DocumentSnapshot &snapshot) const
+{
+    m_written->countDecode();
     return RoomTableState::fromMap(snapshot.id(), normalizeSessionMap(snapshot.data));
 }
 
 RoomTableState FirestoreRoomOrdersStore::sessionToChange(const QString &tableId,
                                                          const docdb::DocumentSnapshot &snapshot) const
 {
+    m_written->countDecode();
     const docdb::Map data = normalizeSessionMap(snapshot.data, m_lines->holdsSettled(snapshot.data));
     return RoomTableState::fromMap(tableId, data, m_lines->read(data));
 }
@@ -173,7 +247,7 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::mutateAttempt(docdb::Trans
     const QDateTime now = self.now();
     const RoomTableState changed = change(start);
     const RoomTableState result = changed.copyWith({.revision = start.revision + 1, .updatedAt = now});
-    tx.set(path, self.canonicalMap(result, action));
+    tx.set(path, self.writtenMap(path, result, action));
     co_return result;
 }
 
@@ -215,7 +289,7 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::createAttempt(docdb::Trans
     numbering::applyOrderCounterMutation(tx, continuous);
     if (daily)
         numbering::applyOrderCounterMutation(tx, *daily);
-    tx.set(path, self.canonicalMap(result, QStringLiteral("create_numbered_order")));
+    tx.set(path, self.writtenMap(path, result, QStringLiteral("create_numbered_order")));
     co_return result;
 }
 
@@ -230,7 +304,7 @@ QCoro::Task<std::optional<RoomTableState>> FirestoreRoomOrdersStore::readTable(Q
     const docdb::DocumentSnapshot snapshot = co_await read;
     if (!snapshot.exists || snapshot.data.isEmpty())
         co_return std::nullopt;
-    co_return fromSnapshot(snapshot);
+    co_return self.fromSnapshot(snapshot);
 }
 
 QCoro::Task<QList<RoomTableState>> FirestoreRoomOrdersStore::readTables()
@@ -242,7 +316,7 @@ QCoro::Task<QList<RoomTableState>> FirestoreRoomOrdersStore::readTables()
     QList<RoomTableState> tables;
     tables.reserve(snapshot.docs.size());
     for (const docdb::DocumentSnapshot &doc : snapshot.docs)
-        tables.append(fromSnapshot(doc));
+        tables.append(self.fromSnapshot(doc));
     co_return sortTables(tables);
 }
 
@@ -295,7 +369,13 @@ state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchListed(docdb
 {
     // Each snapshot usually differs from the last by one document. The listeners of this stream
     // share the cache: they see the same documents, and it decodes again whatever differs.
-    auto decoded = std::make_shared<RoomTableDecodeCache>(&fromSnapshot);
+    // The echo of this device's own write is the session it wrote.
+    const FirestoreRoomOrdersStore self = *this;
+    auto decoded = std::make_shared<RoomTableDecodeCache>([self](const docdb::DocumentSnapshot &doc) {
+        if (std::optional<RoomTableState> written = self.m_written->echoOf(doc.path, doc.data))
+            return *written;
+        return self.fromSnapshot(doc);
+    });
     return core::watchQuery(
         m_store, std::move(query),
         [decoded, listed = std::move(listed)](const docdb::QuerySnapshot &snapshot) {

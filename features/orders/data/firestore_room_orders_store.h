@@ -75,6 +75,10 @@ public:
     QString tablePath(const QString &tableId) const;
     QString collectionPath() const;
 
+    // Sessions decoded from stored documents by this store and its copies: the transactions'
+    // reads, the reads and the listeners' snapshots, less the echoes of its own writes.
+    qint64 sessionsDecoded() const;
+
     // One session to write, with the action key it is written under.
     struct TableWrite {
         RoomTableState state;
@@ -127,7 +131,9 @@ private:
     using Listed = std::function<QList<RoomTableState>(QList<RoomTableState> decoded)>;
     // Each snapshot decoded in the query's order, then handed to `listed`.
     state::Stream<QList<RoomTableState>> watchListed(docdb::Query query, Listed listed) const;
-    static RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot);
+    RoomTableState fromSnapshot(const docdb::DocumentSnapshot &snapshot) const;
+    // canonicalMap, remembered with the session so that its echo is not decoded again.
+    docdb::Map writtenMap(const QString &path, const RoomTableState &state, const QString &action) const;
     // fromSnapshot for a session about to change, its lines taken from m_lines when known; the id
     // is the one the snapshot was read at, so its path need not be split again.
     RoomTableState sessionToChange(const QString &tableId, const docdb::DocumentSnapshot &snapshot) const;
@@ -138,6 +144,7 @@ private:
     QString m_deviceSessionId;
     std::shared_ptr<const core::Clock> m_clock;
     std::shared_ptr<class StoredLinesMemo> m_lines;
+    std::shared_ptr<class WrittenSessionsMemo> m_written;
 };
 
 } // namespace orders

@@ -67,7 +67,7 @@ FirestoreRoomOrdersStore::mutateManyAttempt(docdb::Transaction &tx, FirestoreRoo
     for (const QString &id : tableIds) {
         const docdb::DocumentSnapshot snapshot = co_await tx.get(self.tablePath(id));
         const bool stored = snapshot.exists && !snapshot.data.isEmpty();
-        mutation.read.append(stored ? std::optional<RoomTableState>(fromSnapshot(snapshot)) : std::nullopt);
+        mutation.read.append(stored ? std::optional<RoomTableState>(self.fromSnapshot(snapshot)) : std::nullopt);
     }
 
     const QList<TableWrite> writes = change(mutation.read);
@@ -86,8 +86,10 @@ FirestoreRoomOrdersStore::mutateManyAttempt(docdb::Transaction &tx, FirestoreRoo
         const qint64 revision = (stored ? stored->revision : 0) + 1;
         mutation.written.append(write.state.copyWith({.revision = revision, .updatedAt = now}));
     }
-    for (qsizetype i = 0; i < writes.size(); ++i)
-        tx.set(self.tablePath(writes.at(i).state.id), self.canonicalMap(mutation.written.at(i), writes.at(i).action));
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const QString path = self.tablePath(writes.at(i).state.id);
+        tx.set(path, self.writtenMap(path, mutation.written.at(i), writes.at(i).action));
+    }
     co_return mutation;
 }
 
@@ -124,7 +126,7 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::movementAttempt(docdb::Tra
     const QString path = self.movementPath(customerId, movementId);
     const docdb::DocumentSnapshot movement = co_await tx.get(path);
     const bool stored = order.exists && !order.data.isEmpty();
-    const RoomTableState read = stored ? fromSnapshot(order) : fallback;
+    const RoomTableState read = stored ? self.fromSnapshot(order) : fallback;
     // One debit per payment id: a second charge with the same id changes nothing.
     if (movement.exists)
         co_return read;
@@ -134,7 +136,7 @@ QCoro::Task<RoomTableState> FirestoreRoomOrdersStore::movementAttempt(docdb::Tra
     const RoomTableState changed = change(read);
     const RoomTableState result = changed.copyWith({.revision = read.revision + 1, .updatedAt = self.now()});
     const docdb::Map movementMap = builder(read, result);
-    tx.set(orderPath, self.canonicalMap(result, QStringLiteral("record_customer_account_payment")));
+    tx.set(orderPath, self.writtenMap(orderPath, result, QStringLiteral("record_customer_account_payment")));
     tx.set(path, movementMap);
     co_return result;
 }

@@ -11,18 +11,18 @@ namespace payment {
 const QList<CashDenomination> &CashDenomination::all()
 {
     static const QList<CashDenomination> denominations{
-        {5, QStringLiteral("5 EUR"), true, QStringLiteral("#8FA7B3")},
-        {10, QStringLiteral("10 EUR"), true, QStringLiteral("#E06F7F")},
-        {20, QStringLiteral("20 EUR"), true, QStringLiteral("#5BAE7A")},
-        {50, QStringLiteral("50 EUR"), true, QStringLiteral("#D29A3A")},
-        {100, QStringLiteral("100 EUR"), true, QStringLiteral("#6EAD98")},
-        {200, QStringLiteral("200 EUR"), true, QStringLiteral("#E0B45B")},
-        {500, QStringLiteral("500 EUR"), true, QStringLiteral("#9D7AC3")},
-        {0.10, QStringLiteral("0.10 EUR"), false, QStringLiteral("#C08A45")},
-        {0.20, QStringLiteral("0.20 EUR"), false, QStringLiteral("#C08A45")},
-        {0.50, QStringLiteral("0.50 EUR"), false, QStringLiteral("#C08A45")},
-        {1, QStringLiteral("1 EUR"), false, QStringLiteral("#D8B35D")},
-        {2, QStringLiteral("2 EUR"), false, QStringLiteral("#D8B35D")},
+        {5, QStringLiteral("5 EUR"), true},
+        {10, QStringLiteral("10 EUR"), true},
+        {20, QStringLiteral("20 EUR"), true},
+        {50, QStringLiteral("50 EUR"), true},
+        {100, QStringLiteral("100 EUR"), true},
+        {200, QStringLiteral("200 EUR"), true},
+        {500, QStringLiteral("500 EUR"), true},
+        {0.10, QStringLiteral("0.10 EUR"), false},
+        {0.20, QStringLiteral("0.20 EUR"), false},
+        {0.50, QStringLiteral("0.50 EUR"), false},
+        {1, QStringLiteral("1 EUR"), false},
+        {2, QStringLiteral("2 EUR"), false},
     };
     return denominations;
 }

@@ -5,12 +5,12 @@
 
 namespace payment {
 
-// A banknote or coin button of the cash sheet.
+// A banknote or coin button of the cash sheet; the theme colours them in this order
+// (cashFills, cashInks).
 struct CashDenomination {
     double value = 0.0;
     QString label;
     bool isBill = true;
-    QString color; // #RRGGBB
 
     static const QList<CashDenomination> &all();
 };

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Theme
 
 // The twelve banknotes and coins; a tap adds the value.
 GridView {
@@ -20,7 +21,7 @@ GridView {
             anchors.fill: parent
             anchors.margins: 5
             radius: modelData.isBill ? 18 : Math.min(width, height) / 2
-            color: modelData.color
+            color: AppTheme.light.cashFills[index]
             border.width: 2
             border.color: Qt.rgba(1, 1, 1, 0.42)
             Rectangle {
@@ -33,7 +34,7 @@ GridView {
                 anchors.centerIn: parent
                 text: modelData.label
                 font.weight: Font.Black
-                color: modelData.labelColor
+                color: AppTheme.light.cashInks[index]
             }
             MouseArea { anchors.fill: parent; onClicked: grid.denominationTapped(modelData.value) }
         }

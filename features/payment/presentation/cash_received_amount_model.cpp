@@ -2,10 +2,6 @@
 
 #include "features/payment/domain/payment_method_rules.h"
 
-#include <QColor>
-
-#include <cmath>
-
 namespace payment {
 
 void CashReceivedAmountModel::setDue(double due)
@@ -19,10 +15,7 @@ QVariantList CashReceivedAmountModel::denominations() const
     for (const auto &denomination : CashDenomination::all())
         list.append(QVariantMap{{QStringLiteral("value"), denomination.value},
                                 {QStringLiteral("label"), denomination.label},
-                                {QStringLiteral("isBill"), denomination.isBill},
-                                {QStringLiteral("color"), denomination.color},
-                                {QStringLiteral("labelColor"), isDarkColor(denomination.color) ? QStringLiteral("white")
-                                                                                                : QStringLiteral("#111827")}});
+                                {QStringLiteral("isBill"), denomination.isBill}});
     return list;
 }
 
@@ -62,15 +55,6 @@ void CashReceivedAmountModel::applyTyped(const QString &text)
         m_amount.applyTyped(*value);
         emit changed();
     }
-}
-
-bool CashReceivedAmountModel::isDarkColor(const QString &color)
-{
-    const QColor c(color);
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const double luminance =
-        0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    return luminance < 0.4;
 }
 
 } // namespace payment

@@ -45,9 +45,6 @@ public:
     // A typed amount; negative values and text that is not a number change nothing.
     Q_INVOKABLE void applyTyped(const QString &text);
 
-    // White labels on dark denominations.
-    static bool isDarkColor(const QString &color);
-
 signals:
     void changed();
 

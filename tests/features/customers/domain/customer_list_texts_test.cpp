@@ -48,17 +48,18 @@ TEST(CustomerListTextsTest, BalancesChipsAndHighlights)
         double balance;
         bool counted;
         QString chip;
-        QString highlight;
+        CustomerBalanceTone tone;
     };
-    const Case cases[] = {{0.00005, false, "Credit 0.00 EUR", ""},
-                          {12.5, true, "Du 12.50 EUR", "#D32F2F"},
-                          {-3, true, "Credit 3.00 EUR", "#388E3C"}};
+    const Case cases[] = {{0.00005, false, "Credit 0.00 EUR", CustomerBalanceTone::none},
+                          {-0.00005, false, "Credit 0.00 EUR", CustomerBalanceTone::none},
+                          {12.5, true, "Du 12.50 EUR", CustomerBalanceTone::owed},
+                          {-3, true, "Credit 3.00 EUR", CustomerBalanceTone::credit}};
     for (const auto &c : cases) {
         EXPECT_EQ(hasCustomerBalance(c.balance), c.counted) << c.balance;
         if (c.counted) {
             EXPECT_EQ(customerBalanceChipText(c.balance), c.chip);
         }
-        EXPECT_EQ(customerBalanceHighlight(c.balance), c.highlight) << c.balance;
+        EXPECT_EQ(customerBalanceTone(c.balance), c.tone) << c.balance;
     }
     auto business = account("Alpha", false, " 0611 ");
     business.type = orders::CustomerAccountType::business;

@@ -69,8 +69,8 @@ TEST_F(CustomerAccountsPageModelTest, BalancesFollowTheMovementsOfTheShownAccoun
     runTask(repository->addCredit(credited, 3, QStringLiteral("cash"), QStringLiteral("Especes"), QString()));
     ASSERT_TRUE(waitFor([&] { return row("Dupont").value("balanceChip") == "Du 12.50 EUR"; }));
     ASSERT_TRUE(waitFor([&] { return row("Martin").value("balanceChip") == "Credit 3.00 EUR"; }));
-    EXPECT_EQ(row("Dupont").value("highlight").toString(), "#D32F2F");
-    EXPECT_EQ(row("Martin").value("highlight").toString(), "#388E3C");
+    EXPECT_EQ(row("Dupont").value("balanceTone").toInt(), int(customers::CustomerBalanceTone::owed));
+    EXPECT_EQ(row("Martin").value("balanceTone").toInt(), int(customers::CustomerBalanceTone::credit));
 
     page.setSearchText(QStringLiteral(" dupont "));
     EXPECT_EQ(page.rows().size(), 1);

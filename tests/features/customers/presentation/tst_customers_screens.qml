@@ -132,6 +132,9 @@ Item {
         function test_theCustomerListShowsBalancesAndFilters() {
             const page = createTemporaryObject(customersComponent, root)
             tryVerify(() => findText(page, "Du 12.50 EUR") !== null)
+            // An amount owed: red text on a chip bordered with the same red, lighter.
+            verify(Qt.colorEqual(findText(page, "Du 12.50 EUR").color, "#D32F2F"))
+            verify(Qt.colorEqual(findText(page, "Du 12.50 EUR").background.border.color, Qt.rgba(0xD3 / 255, 0x2F / 255, 0x2F / 255, 0.35)))
             for (const text of ["Clients", "Rechercher un client", "Actifs", "Desactives", "Tous", "Mme Dupont",
                                 "Societe Alpha", "Ajouter client"])
                 verify(findText(page, text) !== null, text)

@@ -41,7 +41,7 @@ protected:
     void attach(const QString &tableId = QStringLiteral("t1"))
     {
         picker->setTableId(tableId);
-        picker->setTableLabel("Table 1");
+        picker->heading()->setTableLabel("Table 1");
         picker->setScope(&scope);
         ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyList; }));
     }
@@ -67,7 +67,7 @@ protected:
 TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
 {
     attach();
-    EXPECT_EQ(picker->appBarTitle(), "Ajouter • Table 1");
+    EXPECT_EQ(picker->heading()->appBarTitle(), "Ajouter • Table 1");
     EXPECT_EQ(picker->browsing()->categoryChips()->rowCount(), 2);
     EXPECT_EQ(cardNames(), QStringList({"Margherita", "Reine"}));
 
@@ -105,7 +105,7 @@ TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
     EXPECT_EQ(picker->search()->started(), 3);
     picker->swipe()->pointerDown(1, 300, 100);
     picker->swipe()->pointerUp(1, 100, 100);
-    EXPECT_EQ(picker->pageState(), OrderKinds::PickerState::PickerSearching);
+    EXPECT_EQ(picker->heading()->pageState(), OrderKinds::PickerState::PickerSearching);
 }
 
 TEST_F(CatalogPickerTest, SelectionsCountBothModesAndTheStepper)

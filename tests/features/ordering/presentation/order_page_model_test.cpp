@@ -106,8 +106,8 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     EXPECT_EQ(page->sendMenu()->buttonText(), "Envoyer");
     EXPECT_FALSE(page->sendMenu()->sendActive());
 
-    QSignalSpy pickerRequests(page.get(), &RoomOrderPageModel::pickerRequested);
-    page->openPicker();
+    QSignalSpy pickerRequests(page->picker(), &OrderPickerDoor::requested);
+    page->picker()->open();
     ASSERT_EQ(pickerRequests.count(), 1);
     const auto properties = pickerRequests.front().front().toMap();
     auto picker = std::make_unique<RoomOrderCatalogPageModel>();
@@ -125,7 +125,7 @@ TEST_F(OrderPageTest, TakesTheOrderOfATableFromPickerToCashRegister)
     picker->selection()->submit();
     ASSERT_TRUE(orderstest::waitUntil([&] { return pickerClosed.count() == 1; }));
     picker.reset();
-    page->pickerClosed();
+    page->picker()->closed();
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("4 articles ajoutes."); }));
     ASSERT_TRUE(orderstest::waitUntil([&] { return page->sendMenu()->sendActive(); }));
     EXPECT_EQ(sectionTitles(), QStringList({"A envoyer"}));
@@ -202,7 +202,7 @@ TEST_F(OrderPageTest, LinesAddedOnAnotherDeviceDuringThePrintStayToBeSent)
 
 // One tap on "+": the session is read once, inside the transaction that may refuse the
 // change, and the page draws once; the store's echo of the same revision moves nothing.
-TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
+TEST_F(OrderPageTest, OneTapOnPlusReadsAndDecodesTheSessionOnceAndDrawsOnce)
 {
     const QString tableId = openTableId();
     addLine(tableId, "Reine");
@@ -211,6 +211,7 @@ TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
     testsupport::drainEvents();
     const QString path = tablePath(tableId);
     const int readsBefore = device.documents->readsUnder(path) + device.documents->transactionReads(path);
+    const qint64 decodesBefore = device.store->sessionsDecoded();
     QSignalSpy drawn(page.get(), &RoomOrderPageModel::changed);
 
     testsupport::runTask(page->lines()->runIncrement(page->sections()->linesOf(0)->rows()[0].id));
@@ -220,6 +221,7 @@ TEST_F(OrderPageTest, OneTapOnPlusReadsTheSessionOnceAndDrawsOnce)
     }));
     testsupport::drainEvents();
     EXPECT_EQ(device.documents->readsUnder(path) + device.documents->transactionReads(path) - readsBefore, 1);
+    EXPECT_EQ(device.store->sessionsDecoded() - decodesBefore, 1);
     EXPECT_EQ(drawn.count(), 1);
 }
 
@@ -232,7 +234,7 @@ TEST_F(OrderPageTest, ASessionClosedOnAnotherDeviceIsNotFound)
     QSignalSpy closed(page.get(), &RoomOrderPageModel::closeRequested);
     EXPECT_FALSE(testsupport::runTask(SessionLifecycleActions(controllerB).closeTable(tableId)).isEmpty());
     ASSERT_TRUE(orderstest::waitUntil([&] { return !page->found(); }));
-    EXPECT_EQ(page->title(), "Commande");
+    EXPECT_EQ(page->header()->title(), "Commande");
     EXPECT_EQ(closed.count(), 0);
 }
 

@@ -121,7 +121,7 @@ TEST_P(TwoDevicesOrderPageTest, ASessionClosedOnAnotherDeviceLeavesThePageClosed
     EXPECT_EQ(runTask(orders::SessionLifecycleActions(m_waiter.controller).closeTable(id)),
               QStringLiteral("Table cloturee et deplacee vers Caisse."));
     ASSERT_TRUE(waitUntil([&] { return !m_page->found(); }));
-    EXPECT_EQ(m_page->title(), QStringLiteral("Commande"));
+    EXPECT_EQ(m_page->header()->title(), QStringLiteral("Commande"));
     EXPECT_EQ(closeRequests.count(), 0) << "a session the list dropped shows as not found";
 
     orders::RoomCatalogItemAdditionRequest request;

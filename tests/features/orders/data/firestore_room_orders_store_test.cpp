@@ -3,6 +3,7 @@
 #include "features/orders/data/room_orders_normalization.h"
 #include "features/orders/data/store_errors.h"
 #include "features/orders/domain/stored_type_error.h"
+#include "support/drain_events.h"
 #include "support/run_task.h"
 
 #include <QRegularExpression>
@@ -442,6 +443,49 @@ TEST_F(StoreTest, AnUnreadableSessionReachesTheWatchAsItsErrorAndTheNextSnapshot
                                        {{QStringLiteral("lines"), docdb::Value(docdb::Array{})}}));
     ASSERT_TRUE(waitUntil([&] { return emitted.size() == 2; }));
     EXPECT_EQ(emitted.last(), QStringList{QStringLiteral("table_1")});
+}
+
+TEST_F(StoreTest, AChangeIsDecodedOnceByItsWriterAndOnceByEachOtherDevice)
+{
+    Device other = makeDevice(QStringLiteral("user-2"));
+    write(QStringLiteral("set_covers"), richTable());
+    struct Watch {
+        std::shared_ptr<orders::FirestoreRoomOrdersStore> store;
+        QList<RoomTableState> seen;
+        docdb::ListenerRegistration registration;
+    };
+    Watch here{m_device.store, {}, {}};
+    Watch there{other.store, {}, {}};
+    for (Watch *watch : {&here, &there})
+        watch->registration = watch->store->watchTables().listen(
+            [watch](const QList<RoomTableState> &tables) { watch->seen = tables; });
+    const auto seenAt = [](const Watch &watch, qint64 revision) {
+        return watch.seen.size() == 1 && watch.seen[0].revision == revision;
+    };
+    ASSERT_TRUE(waitUntil([&] { return seenAt(here, 1) && seenAt(there, 1); }));
+
+    // Each writer in turn: its transaction decodes once and its own echo not at all; the other
+    // device decodes what it sees, and both hold the same session.
+    const struct {
+        Watch *writer;
+        Watch *reader;
+        qint64 covers;
+    } turns[] = {{&here, &there, 5}, {&there, &here, 6}};
+    qint64 revision = 1;
+    for (const auto &turn : turns) {
+        const qint64 writerBefore = turn.writer->store->sessionsDecoded();
+        const qint64 readerBefore = turn.reader->store->sessionsDecoded();
+        const RoomTableState written = runTask(turn.writer->store->mutateTable(
+            QStringLiteral("set_covers"), richTable(), QStringLiteral("table_rich"),
+            [covers = turn.covers](const RoomTableState &stored) { return stored.copyWith({.covers = covers}); }));
+        ++revision;
+        ASSERT_TRUE(waitUntil([&] { return seenAt(here, revision) && seenAt(there, revision); })) << turn.covers;
+        testsupport::drainEvents();
+        EXPECT_EQ(turn.writer->store->sessionsDecoded() - writerBefore, 1) << turn.covers;
+        EXPECT_EQ(turn.reader->store->sessionsDecoded() - readerBefore, 1) << turn.covers;
+        EXPECT_EQ(turn.writer->seen[0], written) << turn.covers;
+        EXPECT_EQ(turn.reader->seen[0], written) << turn.covers;
+    }
 }
 
 TEST(DeviceSessionIdTest, UidOrAnonymousThenAFreshUuid)

@@ -111,6 +111,15 @@ Item {
             compare(grid.columns, 4)
             verify(findText(wide, "Valider especes 50.00 EUR") !== null)
             verify(findText(wide, "Monnaie a rendre") !== null)
+            // Each note and coin in its own colour, its label white unless the colour is light.
+            const tones = [["5 EUR", "#8FA7B3", "white"], ["200 EUR", "#E0B45B", "#111827"],
+                           ["0.50 EUR", "#C08A45", "white"], ["2 EUR", "#D8B35D", "#111827"]]
+            for (const [text, fill, ink] of tones) {
+                tryVerify(() => findText(grid.contentItem, text) !== null, 5000, text)
+                const label = findText(grid.contentItem, text)
+                verify(Qt.colorEqual(label.color, ink), text)
+                verify(Qt.colorEqual(label.parent.color, fill), text)
+            }
 
             const narrow = createTemporaryObject(cashComponent, root, { width: 600, height: 760, initialReceived: 0, due: 42.30 })
             const narrowGrid = findByName(narrow, "denominationGrid")
