@@ -6,12 +6,13 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <iterator>
 
 namespace server::net {
 
 DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
-    : m_socket(socket), m_peerAddress(socket->peerAddress())
+    : m_socket(socket), m_transport(transport), m_peerAddress(socket->peerAddress())
 {
     // The WebSocket does not hold its connection as a child: both are held here, the
     // WebSocket first (it goes first).
@@ -166,6 +167,40 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
     m_socket->flush();
 }
 
+qsizetype DeviceSocket::writePart(const QByteArray &frame, qsizetype from, qsizetype most)
+{
+    const qsizetype left = frame.size() - from;
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return left;
+    if (!m_transport) {
+        apply(Operation::Send, from == 0 ? frame : frame.sliced(from), {});
+        return left;
+    }
+    // A binary message in frames (RFC 6455 5.4): the first says binary, the others continue
+    // it, the last has FIN. Server frames are not masked. Only our own writes go to this
+    // connection, in order, so no other message comes between the parts (a pong may: control
+    // frames are allowed there).
+    const qsizetype bytes = std::min(most, left);
+    const bool last = bytes == left;
+    QByteArray head;
+    head.append(char((last ? 0x80 : 0x00) | (from == 0 ? 0x2 : 0x0)));
+    if (bytes < 126) {
+        head.append(char(bytes));
+    } else if (bytes <= 0xFFFF) {
+        head.append(char(126));
+        head.append(char((bytes >> 8) & 0xFF));
+        head.append(char(bytes & 0xFF));
+    } else {
+        head.append(char(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            head.append(char((quint64(bytes) >> shift) & 0xFF));
+    }
+    m_transport->write(head);
+    m_transport->write(frame.constData() + from, bytes);
+    m_transport->flush();
+    return bytes;
+}
+
 void DeviceSocket::written(qint64 bytes)
 {
     qint64 now = m_unwritten.load(std::memory_order_relaxed);
@@ -237,21 +272,33 @@ void SocketOutbox::deliver(Pass pass)
     std::vector<Entry> later;
     QSet<const DeviceSocket *> waiting;
     qint64 largeBytes = 0;
+    const auto putOff = [&](Entry &entry) {
+        waiting.insert(entry.socket);
+        later.push_back(std::move(entry));
+    };
     for (Entry &entry : entries) {
-        const bool large = entry.frame.size() >= largeFrameBytes;
+        const bool large = entry.operation == DeviceSocket::Operation::Send && entry.frame.size() >= largeFrameBytes;
         const bool socketWaits = waiting.contains(entry.socket);
         if (pass == Pass::Bounded && (socketWaits || (large && largeBytes >= passLargeBytes))) {
-            waiting.insert(entry.socket);
-            later.push_back(std::move(entry));
+            putOff(entry);
             continue;
         }
-        if (large)
-            largeBytes += entry.frame.size();
-        entry.socket->apply(entry.operation, entry.frame, entry.reason);
+        if (!large) {
+            entry.socket->apply(entry.operation, entry.frame, entry.reason);
+            continue;
+        }
+        do {
+            const qsizetype taken = entry.socket->writePart(entry.frame, entry.written, partBytes);
+            entry.written += taken;
+            largeBytes += taken;
+        } while (entry.written < entry.frame.size() && (pass == Pass::Whole || largeBytes < passLargeBytes));
+        if (entry.written < entry.frame.size())
+            putOff(entry);
     }
+    std::lock_guard lock(m_mutex);
+    m_largestPass = std::max(m_largestPass, largeBytes);
     if (later.empty())
         return;
-    std::lock_guard lock(m_mutex);
     m_deferred += qsizetype(later.size());
     m_entries.insert(m_entries.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
     postDelivery();

@@ -76,6 +76,11 @@ public:
     enum class Operation { Open, Send, Close, Abort, Hold, Delete };
     // On the socket's thread.
     void apply(Operation operation, const QByteArray &frame, const QString &reason);
+    // Writes the part of `frame` from `from`, at most `most` bytes, as one WebSocket frame of
+    // the message (the first of it, or a continuation; the last ends it), on the socket's
+    // thread. Returns the bytes taken: all that is left when the socket cannot be written in
+    // parts (the whole message at once) or is gone.
+    qsizetype writePart(const QByteArray &frame, qsizetype from, qsizetype most);
 
 signals:
     void binaryReceived(const QByteArray &message);
@@ -98,6 +103,7 @@ private:
     void drainedTo();
 
     QWebSocket *m_socket;
+    QTcpSocket *m_transport; // under the WebSocket; parts of a message are written to it
     bool m_opened = false;
     bool m_held = false;
     QTimer *m_holdEnd = nullptr; // made on the socket's thread, at the first hold
@@ -118,15 +124,24 @@ public:
     void put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame, const QString &reason);
     // Applies all that waits, on its thread; waits for it from any other.
     void deliverNow();
-    // Frames of at least largeFrameBytes applied in one pass, beyond which the others wait for
-    // the next pass (the first always goes).
+    // Frames of at least largeFrameBytes are written in parts of at most partBytes, and at most
+    // passLargeBytes of them in one pass (at least one part); the rest of a frame, and what
+    // follows it on its socket, waits for the next pass. Encrypting and copying a 1 MB frame
+    // at once held the thread (and every other device on it) for a long time.
     static constexpr qsizetype largeFrameBytes = 64 * 1024;
+    static constexpr qsizetype partBytes = 64 * 1024;
     static constexpr qint64 passLargeBytes = 256 * 1024;
     // Times an entry was put off to a later pass so far (any thread).
     qsizetype deferred()
     {
         std::lock_guard lock(m_mutex);
         return m_deferred;
+    }
+    // The most bytes of large frames written in one pass so far (any thread).
+    qint64 largestPass()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_largestPass;
     }
 
 private:
@@ -136,6 +151,7 @@ private:
         DeviceSocket::Operation operation;
         QByteArray frame;
         QString reason;
+        qsizetype written = 0; // of a large frame, in parts
     };
     enum class Pass { Bounded, Whole };
     void deliver(Pass pass);
@@ -146,6 +162,7 @@ private:
     bool m_deliveryPosted = false;
     bool m_inBatch = false;
     qsizetype m_deferred = 0;
+    qint64 m_largestPass = 0;
 };
 
 // While one is alive on a thread, what is handed to the sockets from there waits, and each
