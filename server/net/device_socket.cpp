@@ -98,20 +98,35 @@ void DeviceSocket::open()
     hand(Operation::Open, {}, {});
 }
 
+void DeviceSocket::count(qint64 bytes)
+{
+    m_unwritten.fetch_add(bytes, std::memory_order_relaxed);
+    if (m_total)
+        m_total->fetch_add(bytes, std::memory_order_relaxed);
+}
+
 void DeviceSocket::send(const QByteArray &frame)
 {
-    m_unwritten.fetch_add(frame.size(), std::memory_order_relaxed);
-    if (m_total)
-        m_total->fetch_add(frame.size(), std::memory_order_relaxed);
+    count(frame.size());
     hand(Operation::Send, frame, {});
+}
+
+void DeviceSocket::send(const QByteArrayList &parts)
+{
+    qsizetype bytes = 0;
+    for (const QByteArray &part : parts)
+        bytes += part.size();
+    if (!m_outbox || bytes < SocketOutbox::largeFrameBytes) {
+        send(parts.join());
+        return;
+    }
+    count(bytes);
+    m_outbox->put(this, parts, bytes);
 }
 
 void DeviceSocket::close(const QString &reason)
 {
-    const qint64 bytes = 2 + reason.toUtf8().size();
-    m_unwritten.fetch_add(bytes, std::memory_order_relaxed);
-    if (m_total)
-        m_total->fetch_add(bytes, std::memory_order_relaxed);
+    count(2 + reason.toUtf8().size());
     hand(Operation::Close, {}, reason);
 }
 
@@ -167,20 +182,30 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
     m_socket->flush();
 }
 
-qsizetype DeviceSocket::writePart(const QByteArray &frame, qsizetype from, qsizetype most)
+qsizetype DeviceSocket::writePart(const QByteArrayList &parts, qsizetype from, qsizetype most)
 {
-    const qsizetype left = frame.size() - from;
+    qsizetype total = 0;
+    for (const QByteArray &part : parts)
+        total += part.size();
+    const qsizetype left = total - from;
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return left;
     if (!m_transport) {
-        apply(Operation::Send, from == 0 ? frame : frame.sliced(from), {});
+        apply(Operation::Send, parts.join().sliced(from), {});
         return left;
+    }
+    // The part holding `from`; a WebSocket frame never spans two of them.
+    qsizetype at = from;
+    auto part = parts.cbegin();
+    while (at >= part->size()) {
+        at -= part->size();
+        ++part;
     }
     // A binary message in frames (RFC 6455 5.4): the first says binary, the others continue
     // it, the last has FIN. Server frames are not masked. Only our own writes go to this
     // connection, in order, so no other message comes between the parts (a pong may: control
     // frames are allowed there).
-    const qsizetype bytes = std::min(most, left);
+    const qsizetype bytes = std::min(most, part->size() - at);
     const bool last = bytes == left;
     QByteArray head;
     head.append(char((last ? 0x80 : 0x00) | (from == 0 ? 0x2 : 0x0)));
@@ -196,7 +221,7 @@ qsizetype DeviceSocket::writePart(const QByteArray &frame, qsizetype from, qsize
             head.append(char((quint64(bytes) >> shift) & 0xFF));
     }
     m_transport->write(head);
-    m_transport->write(frame.constData() + from, bytes);
+    m_transport->write(part->constData() + at, bytes);
     m_transport->flush();
     return bytes;
 }
@@ -230,8 +255,21 @@ void DeviceSocket::drainedTo()
 void SocketOutbox::put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame,
                        const QString &reason)
 {
+    if (operation == DeviceSocket::Operation::Send && frame.size() >= largeFrameBytes)
+        add({socket, operation, {}, {}, {frame}, frame.size()});
+    else
+        add({socket, operation, frame, reason, {}, frame.size()});
+}
+
+void SocketOutbox::put(DeviceSocket *socket, const QByteArrayList &parts, qsizetype bytes)
+{
+    add({socket, DeviceSocket::Operation::Send, {}, {}, parts, bytes});
+}
+
+void SocketOutbox::add(Entry entry)
+{
     std::lock_guard lock(m_mutex);
-    m_entries.push_back({socket, operation, frame, reason});
+    m_entries.push_back(std::move(entry));
     if (SocketHandoverBatch *batch = SocketHandoverBatch::t_open) {
         if (!m_inBatch) {
             m_inBatch = true;
@@ -277,7 +315,7 @@ void SocketOutbox::deliver(Pass pass)
         later.push_back(std::move(entry));
     };
     for (Entry &entry : entries) {
-        const bool large = entry.operation == DeviceSocket::Operation::Send && entry.frame.size() >= largeFrameBytes;
+        const bool large = !entry.parts.isEmpty();
         const bool socketWaits = waiting.contains(entry.socket);
         if (pass == Pass::Bounded && (socketWaits || (large && largeBytes >= passLargeBytes))) {
             putOff(entry);
@@ -288,11 +326,12 @@ void SocketOutbox::deliver(Pass pass)
             continue;
         }
         do {
-            const qsizetype taken = entry.socket->writePart(entry.frame, entry.written, partBytes);
+            const qsizetype most = pass == Pass::Whole ? partBytes : std::min<qint64>(partBytes, passLargeBytes - largeBytes);
+            const qsizetype taken = entry.socket->writePart(entry.parts, entry.written, most);
             entry.written += taken;
             largeBytes += taken;
-        } while (entry.written < entry.frame.size() && (pass == Pass::Whole || largeBytes < passLargeBytes));
-        if (entry.written < entry.frame.size())
+        } while (entry.written < entry.bytes && (pass == Pass::Whole || largeBytes < passLargeBytes));
+        if (entry.written < entry.bytes)
             putOff(entry);
     }
     std::lock_guard lock(m_mutex);

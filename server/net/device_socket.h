@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     void open();
     // Each frame is written to the network at once: the device waits for it.
     void send(const QByteArray &frame);
+    // One frame made of these parts in order, written from them as they are: a push shares its
+    // documents' bytes with every other listener's rather than copying them into a frame.
+    void send(const QByteArrayList &parts);
     // A close frame with a normal code.
     void close(const QString &reason);
     void abort();
@@ -80,7 +84,7 @@ public:
     // the message (the first of it, or a continuation; the last ends it), on the socket's
     // thread. Returns the bytes taken: all that is left when the socket cannot be written in
     // parts (the whole message at once) or is gone.
-    qsizetype writePart(const QByteArray &frame, qsizetype from, qsizetype most);
+    qsizetype writePart(const QByteArrayList &parts, qsizetype from, qsizetype most);
 
 signals:
     void binaryReceived(const QByteArray &message);
@@ -96,6 +100,7 @@ private:
     };
 
     void hand(Operation operation, const QByteArray &frame, const QString &reason);
+    void count(qint64 bytes);
     void tell(Kept::Kind kind, const QByteArray &message);
     void tellKept();
     void hold();
@@ -122,6 +127,8 @@ private:
 class SocketOutbox : public QObject {
 public:
     void put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame, const QString &reason);
+    // A large frame, in parts.
+    void put(DeviceSocket *socket, const QByteArrayList &parts, qsizetype bytes);
     // Applies all that waits, on its thread; waits for it from any other.
     void deliverNow();
     // Frames of at least largeFrameBytes are written in parts of at most partBytes, and at most
@@ -151,8 +158,11 @@ private:
         DeviceSocket::Operation operation;
         QByteArray frame;
         QString reason;
-        qsizetype written = 0; // of a large frame, in parts
+        QByteArrayList parts; // a large frame's, written a part at a time
+        qsizetype bytes = 0;
+        qsizetype written = 0;
     };
+    void add(Entry entry);
     enum class Pass { Bounded, Whole };
     void deliver(Pass pass);
     void postDelivery();

@@ -209,6 +209,44 @@ TEST_F(OneThreadTest, ALargeFrameIsWrittenInPartsAndArrivesWholeBeforeWhatFollow
     EXPECT_GE(m_outbox->deferred(), large.size() / server::net::SocketOutbox::passLargeBytes);
 }
 
+// A frame handed in parts (a push: its head, then documents other listeners share) reaches
+// the device as the one message the parts make, between what was handed before and after,
+// whatever the parts' sizes.
+TEST_F(OneThreadTest, AFrameHandedInPartsArrivesAsOneMessageInItsPlace)
+{
+    const auto pattern = [](qsizetype size, int seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i + seed) % 253);
+        return bytes;
+    };
+    const QByteArray shared = pattern(1024 * 1024, 7);
+    const std::vector<QByteArrayList> cases{
+        {"head", shared},
+        {"head", {}, pattern(100 * 1024, 1), pattern(70001, 2), "x", {}},
+        {pattern(64 * 1024 - 4, 3), "tail"}, // just the size written in parts
+        {"a", "small", "frame"},             // below it: one frame
+    };
+    for (const QByteArrayList &parts : cases) {
+        m_behind.received.clear();
+        m_small.received.clear();
+        {
+            const server::net::SocketHandoverBatch batch;
+            m_behind.socket->send("before");
+            m_behind.socket->send(parts);
+            m_small.socket->send(parts);
+            m_behind.socket->send("after");
+        }
+        ASSERT_TRUE(waitUntil([&] { return m_behind.received.size() == 3 && m_small.received.size() == 1; }));
+        EXPECT_EQ(m_behind.received[0], "before");
+        EXPECT_TRUE(m_behind.received[1] == parts.join()) << "parts of " << parts.size();
+        EXPECT_EQ(m_behind.received[2], "after");
+        EXPECT_TRUE(m_small.received.front() == parts.join());
+        ASSERT_TRUE(waitUntil([&] { return m_behind.socket->unwrittenBytes() == 0; }));
+    }
+    EXPECT_LE(m_outbox->largestPass(), server::net::SocketOutbox::passLargeBytes);
+}
+
 // What the device said before the session opened its socket, as the session hears it.
 class KeptNewsTest : public DeviceSocketTest {
 protected:
