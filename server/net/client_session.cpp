@@ -652,7 +652,8 @@ void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &change
 {
     // {"push": "docs", "listen", "seq", "docs": [Doc]} around the documents as encoded once:
     // the bytes a QCborMap of the same entries gives, written straight (thousands of
-    // listeners per change).
+    // listeners per change). The documents are not copied into the frame: the socket writes
+    // them from the bytes every listener shares.
     static const QByteArray head = [] {
         QByteArray bytes;
         appendCborHead(bytes, CborMajor::Map, 4);
@@ -661,20 +662,20 @@ void ClientSession::sendPush(quint64 listenId, const QList<PushedChange> &change
         wire::appendText(bytes, u"listen");
         return bytes;
     }();
-    qsizetype size = head.size() + 40;
-    for (const PushedChange &change : changes)
-        size += change.document.size();
-    QByteArray frame;
-    frame.reserve(size);
-    frame += head;
-    appendInteger(frame, qint64(listenId));
-    wire::appendText(frame, u"seq");
-    appendInteger(frame, changes.last().sequence);
-    wire::appendText(frame, u"docs");
-    appendCborHead(frame, CborMajor::Array, quint64(changes.size()));
-    for (const PushedChange &change : changes)
-        frame += change.document;
-    sendFrame(frame);
+    QByteArray start = head;
+    appendInteger(start, qint64(listenId));
+    wire::appendText(start, u"seq");
+    appendInteger(start, changes.last().sequence);
+    wire::appendText(start, u"docs");
+    appendCborHead(start, CborMajor::Array, quint64(changes.size()));
+    qint64 bytes = start.size();
+    QByteArrayList parts{start};
+    for (const PushedChange &change : changes) {
+        parts.append(change.document);
+        bytes += change.document.size();
+    }
+    if (makeRoomFor(bytes))
+        m_socket->send(parts);
 }
 
 void ClientSession::send(const QCborMap &frame)
@@ -684,22 +685,28 @@ void ClientSession::send(const QCborMap &frame)
 
 void ClientSession::sendFrame(const QByteArray &frame)
 {
+    if (makeRoomFor(frame.size()))
+        m_socket->send(frame);
+}
+
+bool ClientSession::makeRoomFor(qint64 bytes)
+{
     if (!m_connected)
-        return;
+        return false;
     const qint64 unwritten = m_socket->unwrittenBytes();
-    if (unwritten + frame.size() > m_context.limits.maxUnwrittenBytes) {
+    if (unwritten + bytes > m_context.limits.maxUnwrittenBytes) {
         qWarning("Connexion coupee: l'appareil %s ne lit plus ce qui lui est envoye (%lld octets en attente)",
                  qPrintable(m_socket->peerAddress().toString()), unwritten);
         abort();
-        return;
+        return false;
     }
-    if (m_context.unwritten.load(std::memory_order_relaxed) + keptAnswerBytes() + frame.size()
+    if (m_context.unwritten.load(std::memory_order_relaxed) + keptAnswerBytes() + bytes
         > m_context.limits.maxTotalUnwrittenBytes) {
-        cutFurthestBehind(frame.size());
+        cutFurthestBehind(bytes);
         if (!m_connected)
-            return;
+            return false;
     }
-    m_socket->send(frame);
+    return true;
 }
 
 void ClientSession::cutFurthestBehind(qint64 needed)

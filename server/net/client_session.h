@@ -133,6 +133,8 @@ private:
 
     void send(const QCborMap &frame);
     void sendFrame(const QByteArray &frame);
+    // False when the frame may not go: the connection is closed, or is cut now for it.
+    bool makeRoomFor(qint64 bytes);
     void abort();
     void sendError(std::optional<quint64> id, const docdb::CloudError &error);
     void sendPush(quint64 listenId, const QList<PushedChange> &changes);

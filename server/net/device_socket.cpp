@@ -6,12 +6,13 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <iterator>
 
 namespace server::net {
 
 DeviceSocket::DeviceSocket(QWebSocket *socket, QTcpSocket *transport)
-    : m_socket(socket), m_peerAddress(socket->peerAddress())
+    : m_socket(socket), m_transport(transport), m_peerAddress(socket->peerAddress())
 {
     // The WebSocket does not hold its connection as a child: both are held here, the
     // WebSocket first (it goes first).
@@ -97,20 +98,35 @@ void DeviceSocket::open()
     hand(Operation::Open, {}, {});
 }
 
+void DeviceSocket::count(qint64 bytes)
+{
+    m_unwritten.fetch_add(bytes, std::memory_order_relaxed);
+    if (m_total)
+        m_total->fetch_add(bytes, std::memory_order_relaxed);
+}
+
 void DeviceSocket::send(const QByteArray &frame)
 {
-    m_unwritten.fetch_add(frame.size(), std::memory_order_relaxed);
-    if (m_total)
-        m_total->fetch_add(frame.size(), std::memory_order_relaxed);
+    count(frame.size());
     hand(Operation::Send, frame, {});
+}
+
+void DeviceSocket::send(const QByteArrayList &parts)
+{
+    qsizetype bytes = 0;
+    for (const QByteArray &part : parts)
+        bytes += part.size();
+    if (!m_outbox || bytes < SocketOutbox::largeFrameBytes) {
+        send(parts.join());
+        return;
+    }
+    count(bytes);
+    m_outbox->put(this, parts, bytes);
 }
 
 void DeviceSocket::close(const QString &reason)
 {
-    const qint64 bytes = 2 + reason.toUtf8().size();
-    m_unwritten.fetch_add(bytes, std::memory_order_relaxed);
-    if (m_total)
-        m_total->fetch_add(bytes, std::memory_order_relaxed);
+    count(2 + reason.toUtf8().size());
     hand(Operation::Close, {}, reason);
 }
 
@@ -166,6 +182,50 @@ void DeviceSocket::apply(Operation operation, const QByteArray &frame, const QSt
     m_socket->flush();
 }
 
+qsizetype DeviceSocket::writePart(const QByteArrayList &parts, qsizetype from, qsizetype most)
+{
+    qsizetype total = 0;
+    for (const QByteArray &part : parts)
+        total += part.size();
+    const qsizetype left = total - from;
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return left;
+    if (!m_transport) {
+        apply(Operation::Send, parts.join().sliced(from), {});
+        return left;
+    }
+    // The part holding `from`; a WebSocket frame never spans two of them.
+    qsizetype at = from;
+    auto part = parts.cbegin();
+    while (at >= part->size()) {
+        at -= part->size();
+        ++part;
+    }
+    // A binary message in frames (RFC 6455 5.4): the first says binary, the others continue
+    // it, the last has FIN. Server frames are not masked. Only our own writes go to this
+    // connection, in order, so no other message comes between the parts (a pong may: control
+    // frames are allowed there).
+    const qsizetype bytes = std::min(most, part->size() - at);
+    const bool last = bytes == left;
+    QByteArray head;
+    head.append(char((last ? 0x80 : 0x00) | (from == 0 ? 0x2 : 0x0)));
+    if (bytes < 126) {
+        head.append(char(bytes));
+    } else if (bytes <= 0xFFFF) {
+        head.append(char(126));
+        head.append(char((bytes >> 8) & 0xFF));
+        head.append(char(bytes & 0xFF));
+    } else {
+        head.append(char(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            head.append(char((quint64(bytes) >> shift) & 0xFF));
+    }
+    m_transport->write(head);
+    m_transport->write(part->constData() + at, bytes);
+    m_transport->flush();
+    return bytes;
+}
+
 void DeviceSocket::written(qint64 bytes)
 {
     qint64 now = m_unwritten.load(std::memory_order_relaxed);
@@ -195,8 +255,21 @@ void DeviceSocket::drainedTo()
 void SocketOutbox::put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame,
                        const QString &reason)
 {
+    if (operation == DeviceSocket::Operation::Send && frame.size() >= largeFrameBytes)
+        add({socket, operation, {}, {}, {frame}, frame.size()});
+    else
+        add({socket, operation, frame, reason, {}, frame.size()});
+}
+
+void SocketOutbox::put(DeviceSocket *socket, const QByteArrayList &parts, qsizetype bytes)
+{
+    add({socket, DeviceSocket::Operation::Send, {}, {}, parts, bytes});
+}
+
+void SocketOutbox::add(Entry entry)
+{
     std::lock_guard lock(m_mutex);
-    m_entries.push_back({socket, operation, frame, reason});
+    m_entries.push_back(std::move(entry));
     if (SocketHandoverBatch *batch = SocketHandoverBatch::t_open) {
         if (!m_inBatch) {
             m_inBatch = true;
@@ -237,21 +310,34 @@ void SocketOutbox::deliver(Pass pass)
     std::vector<Entry> later;
     QSet<const DeviceSocket *> waiting;
     qint64 largeBytes = 0;
+    const auto putOff = [&](Entry &entry) {
+        waiting.insert(entry.socket);
+        later.push_back(std::move(entry));
+    };
     for (Entry &entry : entries) {
-        const bool large = entry.frame.size() >= largeFrameBytes;
+        const bool large = !entry.parts.isEmpty();
         const bool socketWaits = waiting.contains(entry.socket);
         if (pass == Pass::Bounded && (socketWaits || (large && largeBytes >= passLargeBytes))) {
-            waiting.insert(entry.socket);
-            later.push_back(std::move(entry));
+            putOff(entry);
             continue;
         }
-        if (large)
-            largeBytes += entry.frame.size();
-        entry.socket->apply(entry.operation, entry.frame, entry.reason);
+        if (!large) {
+            entry.socket->apply(entry.operation, entry.frame, entry.reason);
+            continue;
+        }
+        do {
+            const qsizetype most = pass == Pass::Whole ? partBytes : std::min<qint64>(partBytes, passLargeBytes - largeBytes);
+            const qsizetype taken = entry.socket->writePart(entry.parts, entry.written, most);
+            entry.written += taken;
+            largeBytes += taken;
+        } while (entry.written < entry.bytes && (pass == Pass::Whole || largeBytes < passLargeBytes));
+        if (entry.written < entry.bytes)
+            putOff(entry);
     }
+    std::lock_guard lock(m_mutex);
+    m_largestPass = std::max(m_largestPass, largeBytes);
     if (later.empty())
         return;
-    std::lock_guard lock(m_mutex);
     m_deferred += qsizetype(later.size());
     m_entries.insert(m_entries.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
     postDelivery();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     void open();
     // Each frame is written to the network at once: the device waits for it.
     void send(const QByteArray &frame);
+    // One frame made of these parts in order, written from them as they are: a push shares its
+    // documents' bytes with every other listener's rather than copying them into a frame.
+    void send(const QByteArrayList &parts);
     // A close frame with a normal code.
     void close(const QString &reason);
     void abort();
@@ -76,6 +80,11 @@ public:
     enum class Operation { Open, Send, Close, Abort, Hold, Delete };
     // On the socket's thread.
     void apply(Operation operation, const QByteArray &frame, const QString &reason);
+    // Writes the part of `frame` from `from`, at most `most` bytes, as one WebSocket frame of
+    // the message (the first of it, or a continuation; the last ends it), on the socket's
+    // thread. Returns the bytes taken: all that is left when the socket cannot be written in
+    // parts (the whole message at once) or is gone.
+    qsizetype writePart(const QByteArrayList &parts, qsizetype from, qsizetype most);
 
 signals:
     void binaryReceived(const QByteArray &message);
@@ -91,6 +100,7 @@ private:
     };
 
     void hand(Operation operation, const QByteArray &frame, const QString &reason);
+    void count(qint64 bytes);
     void tell(Kept::Kind kind, const QByteArray &message);
     void tellKept();
     void hold();
@@ -98,6 +108,7 @@ private:
     void drainedTo();
 
     QWebSocket *m_socket;
+    QTcpSocket *m_transport; // under the WebSocket; parts of a message are written to it
     bool m_opened = false;
     bool m_held = false;
     QTimer *m_holdEnd = nullptr; // made on the socket's thread, at the first hold
@@ -116,17 +127,28 @@ private:
 class SocketOutbox : public QObject {
 public:
     void put(DeviceSocket *socket, DeviceSocket::Operation operation, const QByteArray &frame, const QString &reason);
+    // A large frame, in parts.
+    void put(DeviceSocket *socket, const QByteArrayList &parts, qsizetype bytes);
     // Applies all that waits, on its thread; waits for it from any other.
     void deliverNow();
-    // Frames of at least largeFrameBytes applied in one pass, beyond which the others wait for
-    // the next pass (the first always goes).
+    // Frames of at least largeFrameBytes are written in parts of at most partBytes, and at most
+    // passLargeBytes of them in one pass (at least one part); the rest of a frame, and what
+    // follows it on its socket, waits for the next pass. Encrypting and copying a 1 MB frame
+    // at once held the thread (and every other device on it) for a long time.
     static constexpr qsizetype largeFrameBytes = 64 * 1024;
+    static constexpr qsizetype partBytes = 64 * 1024;
     static constexpr qint64 passLargeBytes = 256 * 1024;
     // Times an entry was put off to a later pass so far (any thread).
     qsizetype deferred()
     {
         std::lock_guard lock(m_mutex);
         return m_deferred;
+    }
+    // The most bytes of large frames written in one pass so far (any thread).
+    qint64 largestPass()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_largestPass;
     }
 
 private:
@@ -136,7 +158,11 @@ private:
         DeviceSocket::Operation operation;
         QByteArray frame;
         QString reason;
+        QByteArrayList parts; // a large frame's, written a part at a time
+        qsizetype bytes = 0;
+        qsizetype written = 0;
     };
+    void add(Entry entry);
     enum class Pass { Bounded, Whole };
     void deliver(Pass pass);
     void postDelivery();
@@ -146,6 +172,7 @@ private:
     bool m_deliveryPosted = false;
     bool m_inBatch = false;
     qsizetype m_deferred = 0;
+    qint64 m_largestPass = 0;
 };
 
 // While one is alive on a thread, what is handed to the sockets from there waits, and each

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -87,32 +88,15 @@ TEST_F(DeviceSocketTest, ASessionWaitingForTheDeviceToReadIsToldOnceItHas)
     m_socket->release();
 }
 
-// A device behind gets its large frames a share at a time: a small frame handed after many
-// large ones for another device on the same connection thread goes in the first pass.
-TEST_F(DeviceSocketTest, ASmallFrameIsNotHeldBehindTheLargeFramesOfAnotherDevice)
-{
+// Two devices on one connection thread of their own, whose passes over what is handed can
+// be held: before the first, and after it.
+class OneThreadTest : public DeviceSocketTest {
+protected:
     struct Device {
         QWebSocket peer;
         QList<QByteArray> received;
         DeviceSocket *socket = nullptr;
     };
-    Device behind;
-    Device small;
-    QThread thread;
-    auto *outbox = new server::net::SocketOutbox;
-    outbox->moveToThread(&thread);
-    thread.start();
-    for (Device *device : {&behind, &small}) {
-        QObject::connect(&device->peer, &QWebSocket::binaryMessageReceived,
-                         [device](const QByteArray &message) { device->received.append(message); });
-        device->peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_listener.serverPort())));
-        ASSERT_TRUE(waitUntil([&] { return m_upgrader.hasPendingConnections(); }));
-        device->socket = new DeviceSocket(m_upgrader.nextPendingConnection(), m_transport);
-        device->socket->carryTo(&thread, *outbox);
-        ASSERT_TRUE(waitUntil([&] { return device->peer.state() == QAbstractSocket::ConnectedState; }));
-    }
-
-    // The connection thread makes exactly one pass over what is handed: held before it and after.
     struct Hold {
         std::mutex mutex;
         std::condition_variable released;
@@ -133,34 +117,134 @@ TEST_F(DeviceSocketTest, ASmallFrameIsNotHeldBehindTheLargeFramesOfAnotherDevice
             released.notify_all();
         }
     };
-    Hold before;
-    Hold after;
-    before.on(outbox);
-    constexpr int largeFrames = 8;
+
+    void SetUp() override
     {
-        const server::net::SocketHandoverBatch batch;
-        for (int i = 0; i < largeFrames; ++i)
-            behind.socket->send(QByteArray(1024 * 1024, char('a' + i)));
-        small.socket->send("small");
+        DeviceSocketTest::SetUp();
+        m_outbox->moveToThread(&m_thread);
+        m_thread.start();
+        for (Device *device : {&m_behind, &m_small}) {
+            QObject::connect(&device->peer, &QWebSocket::binaryMessageReceived,
+                             [device](const QByteArray &message) { device->received.append(message); });
+            device->peer.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_listener.serverPort())));
+            ASSERT_TRUE(waitUntil([&] { return m_upgrader.hasPendingConnections(); }));
+            device->socket = new DeviceSocket(m_upgrader.nextPendingConnection(), m_transport);
+            device->socket->carryTo(&m_thread, *m_outbox);
+            ASSERT_TRUE(waitUntil([&] { return device->peer.state() == QAbstractSocket::ConnectedState; }));
+        }
     }
-    after.on(outbox);
-    before.release();
-    const bool smallArrived = waitUntil([&] { return !small.received.isEmpty(); });
-    const qsizetype largeArrived = behind.received.size();
-    after.release();
+    void TearDown() override
+    {
+        m_behind.socket->release();
+        m_small.socket->release();
+        m_outbox->deliverNow();
+        m_thread.quit();
+        m_thread.wait();
+        delete m_outbox;
+    }
+
+    // Hands over in one batch, lets the thread make exactly one pass, and says whether the
+    // small device got its frame meanwhile and how many frames the other had whole by then.
+    std::pair<bool, qsizetype> onePass(const std::function<void()> &handOver)
+    {
+        Hold before;
+        Hold after;
+        before.on(m_outbox);
+        {
+            const server::net::SocketHandoverBatch batch;
+            handOver();
+        }
+        after.on(m_outbox);
+        before.release();
+        const bool smallArrived = waitUntil([&] { return !m_small.received.isEmpty(); });
+        const qsizetype largeArrived = m_behind.received.size();
+        after.release();
+        return {smallArrived, largeArrived};
+    }
+
+    QThread m_thread;
+    server::net::SocketOutbox *m_outbox = new server::net::SocketOutbox;
+    Device m_behind;
+    Device m_small;
+};
+
+// A device behind gets its large frames a share at a time: a small frame handed after many
+// large ones for another device on the same connection thread goes in the first pass.
+TEST_F(OneThreadTest, ASmallFrameIsNotHeldBehindTheLargeFramesOfAnotherDevice)
+{
+    constexpr int largeFrames = 8;
+    const auto [smallArrived, largeArrived] = onePass([&] {
+        for (int i = 0; i < largeFrames; ++i)
+            m_behind.socket->send(QByteArray(1024 * 1024, char('a' + i)));
+        m_small.socket->send("small");
+    });
     EXPECT_TRUE(smallArrived) << "the small frame waited behind the large ones";
     EXPECT_LE(largeArrived, 1) << "more large frames than a pass's share went first";
 
-    ASSERT_TRUE(waitUntil([&] { return behind.received.size() == largeFrames; }));
+    ASSERT_TRUE(waitUntil([&] { return m_behind.received.size() == largeFrames; }));
     for (int i = 0; i < largeFrames; ++i)
-        EXPECT_EQ(behind.received[i].front(), char('a' + i)) << "out of order";
-    EXPECT_GE(outbox->deferred(), largeFrames - 1);
-    behind.socket->release();
-    small.socket->release();
-    outbox->deliverNow();
-    thread.quit();
-    thread.wait();
-    delete outbox;
+        EXPECT_EQ(m_behind.received[i].front(), char('a' + i)) << "out of order";
+    EXPECT_GE(m_outbox->deferred(), largeFrames - 1);
+}
+
+// One large frame is itself written a part at a time: a pass never writes more than its share,
+// the device gets the message whole and what follows it after it.
+TEST_F(OneThreadTest, ALargeFrameIsWrittenInPartsAndArrivesWholeBeforeWhatFollowsIt)
+{
+    QByteArray large(4 * 1024 * 1024 + 1234, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i % 251);
+    const auto [smallArrived, largeArrived] = onePass([&] {
+        m_behind.socket->send(large);
+        m_behind.socket->send("after");
+        m_small.socket->send("small");
+    });
+    EXPECT_TRUE(smallArrived) << "the small frame waited behind the large one";
+    EXPECT_EQ(largeArrived, 0) << "the large frame went whole in the first pass";
+    EXPECT_LE(m_outbox->largestPass(), server::net::SocketOutbox::passLargeBytes);
+
+    ASSERT_TRUE(waitUntil([&] { return m_behind.received.size() == 2; }));
+    EXPECT_TRUE(m_behind.received[0] == large) << "the parts did not make the message";
+    EXPECT_EQ(m_behind.received[1], "after");
+    EXPECT_GE(m_outbox->deferred(), large.size() / server::net::SocketOutbox::passLargeBytes);
+}
+
+// A frame handed in parts (a push: its head, then documents other listeners share) reaches
+// the device as the one message the parts make, between what was handed before and after,
+// whatever the parts' sizes.
+TEST_F(OneThreadTest, AFrameHandedInPartsArrivesAsOneMessageInItsPlace)
+{
+    const auto pattern = [](qsizetype size, int seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i + seed) % 253);
+        return bytes;
+    };
+    const QByteArray shared = pattern(1024 * 1024, 7);
+    const std::vector<QByteArrayList> cases{
+        {"head", shared},
+        {"head", {}, pattern(100 * 1024, 1), pattern(70001, 2), "x", {}},
+        {pattern(64 * 1024 - 4, 3), "tail"}, // just the size written in parts
+        {"a", "small", "frame"},             // below it: one frame
+    };
+    for (const QByteArrayList &parts : cases) {
+        m_behind.received.clear();
+        m_small.received.clear();
+        {
+            const server::net::SocketHandoverBatch batch;
+            m_behind.socket->send("before");
+            m_behind.socket->send(parts);
+            m_small.socket->send(parts);
+            m_behind.socket->send("after");
+        }
+        ASSERT_TRUE(waitUntil([&] { return m_behind.received.size() == 3 && m_small.received.size() == 1; }));
+        EXPECT_EQ(m_behind.received[0], "before");
+        EXPECT_TRUE(m_behind.received[1] == parts.join()) << "parts of " << parts.size();
+        EXPECT_EQ(m_behind.received[2], "after");
+        EXPECT_TRUE(m_small.received.front() == parts.join());
+        ASSERT_TRUE(waitUntil([&] { return m_behind.socket->unwrittenBytes() == 0; }));
+    }
+    EXPECT_LE(m_outbox->largestPass(), server::net::SocketOutbox::passLargeBytes);
 }
 
 // What the device said before the session opened its socket, as the session hears it.
