@@ -13,8 +13,12 @@
 #include "platform/docdb/postgres/pg_connection.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace server {
 
@@ -26,6 +30,8 @@ namespace {
 Q_LOGGING_CATEGORY(accountsLog, "orvanel.server.accounts")
 
 constexpr int uidLength = 20;
+// How long a sign-in may wait for its turn at an address.
+constexpr std::chrono::milliseconds addressTurnWait = std::chrono::minutes(2);
 
 QByteArray byteaParam(const QByteArray &bytes)
 {
@@ -125,9 +131,16 @@ AccountDirectory::SignInAttempt AccountDirectory::attemptSignIn(const QString &e
 {
     const QByteArray address = email.toUtf8();
     // Held to the end of the transaction: the count, the comparison and the failure recorded
-    // after it are one step for every caller of this address, on every server.
-    m_connection.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
-                      {"orvanel sign-in " + m_authSchema.toUtf8() + ' ' + address});
+    // after it are one step for every caller of this address, on every server. Waiting for it
+    // behind other guesses, each a password derivation, is no sign of a silent server: on a
+    // small machine many guesses at once wait longer than a statement's usual answer.
+    {
+        const std::chrono::milliseconds usual = m_connection.responseTimeout();
+        m_connection.setResponseTimeout(std::max(usual, addressTurnWait));
+        const auto restore = qScopeGuard([&] { m_connection.setResponseTimeout(usual); });
+        m_connection.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                          {"orvanel sign-in " + m_authSchema.toUtf8() + ' ' + address});
+    }
     const QByteArray window = QByteArray::number(qint64(auth::SignInLimit::window.count())) + " minutes";
     const qint64 recentFailures =
         m_connection

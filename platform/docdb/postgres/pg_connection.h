@@ -49,6 +49,7 @@ public:
     // counts as dead (a network that drops packets silently never reports an error).
     static constexpr std::chrono::milliseconds defaultResponseTimeout{15000};
     void setResponseTimeout(std::chrono::milliseconds timeout) { m_responseTimeout = timeout; }
+    std::chrono::milliseconds responseTimeout() const { return m_responseTimeout; }
 
     // Connects when not connected, or when the server ended the connection since its last
     // statement; throws CloudError "unavailable" when the server cannot be reached.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -194,6 +195,40 @@ TEST_F(AccountDirectoryTest, FortyParallelGuessesEvaluateAtMostFive)
     query("UPDATE @.sign_in_failures SET failed_at = failed_at - interval '16 minutes'");
     EXPECT_EQ(directory->signIn(chefEmail, chefPassword).user.email, chefEmail);
     EXPECT_EQ(count("SELECT count(*) FROM @.sign_in_failures"), 0);
+}
+
+// Many guesses at one address on a small machine: a sign-in waits its turn behind the others'
+// derivations for longer than a statement's usual answer, and still gets its answer.
+TEST_F(AccountDirectoryTest, ASignInWaitingItsTurnAtAnAddressIsNotTakenForASilentServer)
+{
+    directory->createAccount(chefEmail, chefPassword);
+    std::latch held(1);
+    std::thread otherGuess([&] {
+        // The turn every server takes for this address, held as long as a few derivations.
+        docdb::PgConnection other(pgtest::serverUrl(), QString());
+        other.connect();
+        other.transaction([&] {
+            other.exec("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                       {"orvanel sign-in " + schema->name().toUtf8() + ' ' + chefEmail.toUtf8()});
+            held.count_down();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        });
+    });
+    held.wait();
+    Peer waiting = peer();
+    waiting.connection->setResponseTimeout(std::chrono::milliseconds(1000));
+    QString code;
+    std::optional<QString> signedIn;
+    try {
+        signedIn = waiting.directory->signIn(chefEmail, chefPassword).user.email;
+    } catch (const CloudError &error) {
+        code = error.code();
+    }
+    otherGuess.join();
+    EXPECT_EQ(code.toStdString(), "");
+    EXPECT_EQ(signedIn.value_or(QString()).toStdString(), chefEmail.toStdString());
+    // The connection's own answer time is back for every other statement.
+    EXPECT_EQ(waiting.connection->responseTimeout(), std::chrono::milliseconds(1000));
 }
 
 TEST_F(AccountDirectoryTest, UnknownAddressesAreLockedLikeKnownOnes)
