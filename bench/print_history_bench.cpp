@@ -5,7 +5,8 @@
 // printer is off, and a device's print queue from its start to ready, each with 100 and
 // with 100,000 print jobs kept (and the rest of the year in proportion: see year_of_data.h).
 // Then three screens over the same year: the tickets workspace's list of closed sessions,
-// the agenda's day and a customer's account page, each timed from its read to its first list.
+// the agenda's day and a customer's account page (its newest movements and counted totals),
+// each timed from its read to what it first shows.
 // Then a device restarted in the rush (BM_RushWindowFollowed): 14,000 jobs in the 54 hours it
 // follows, against 600, with what it keeps decoded.
 // Each reports its median and the device's resident memory; run each benchmark and size in a
@@ -49,6 +50,8 @@ using printing::PrinterRole;
 namespace {
 
 const QString kRestaurant = benchfixtures::kPrintBenchRestaurant;
+// The movements the account page lists at its opening.
+constexpr int kAccountPageMovements = 50;
 
 // One restaurant's shared data, written once per size and kept for the processes that time it:
 // the embedded file in the temporary folder, the server's in schemas of their own (written
@@ -272,11 +275,13 @@ void BM_YearQueueStart(benchmark::State &state)
 }
 
 // Times reading a screen's list from the listen to its first answer, on a device that has
-// opened the restaurant once before (what its cache holds stays there). Reports how many
-// entries the screen shows.
+// opened the restaurant once before (what its cache holds stays there), and to the first answer
+// of `alsoShown` (another read the screen waits for, given a call for its answer) when given.
+// Reports how many entries the screen shows.
 template <typename T>
 void timeFirstLists(benchmark::State &state, const Restaurant &shared,
-                    const std::function<state::Stream<QList<T>>(int round)> &stream)
+                    const std::function<state::Stream<QList<T>>(int round)> &stream,
+                    const std::function<docdb::ListenerRegistration(std::function<void()> shown)> &alsoShown = {})
 {
     int round = 0;
     qsizetype shown = 0;
@@ -284,7 +289,8 @@ void timeFirstLists(benchmark::State &state, const Restaurant &shared,
     qint64 sent = 0;
     for (auto _ : state) {
         std::optional<qsizetype> listed;
-        benchsupport::LoopWait first([&] { return listed.has_value(); });
+        bool otherShown = !alsoShown;
+        benchsupport::LoopWait first([&] { return listed.has_value() && otherShown; });
         const qint64 sentBefore = bytesSent(shared);
         QElapsedTimer elapsed;
         elapsed.start();
@@ -293,6 +299,12 @@ void timeFirstLists(benchmark::State &state, const Restaurant &shared,
                 listed = list.size();
             first.check();
         });
+        docdb::ListenerRegistration other;
+        if (alsoShown)
+            other = alsoShown([&] {
+                otherShown = true;
+                first.check();
+            });
         if (!first.wait(60000)) {
             state.SkipWithError("the screen's list never came");
             return;
@@ -300,6 +312,7 @@ void timeFirstLists(benchmark::State &state, const Restaurant &shared,
         millis.push_back(double(elapsed.nsecsElapsed()) / 1e6);
         sent += bytesSent(shared) - sentBefore;
         registration.remove();
+        other.remove();
         shown = std::max(shown, *listed);
     }
     state.counters["most_shown"] = double(shown);
@@ -333,8 +346,9 @@ void BM_YearAgendaDay(benchmark::State &state)
     });
 }
 
-// The account page of the customer whose account holds the year's movements: the page sums
-// every movement of the account for its balance.
+// The account page of the customer whose account holds the year's movements, as it opens:
+// its newest page of movements and the totals the store counts over every movement of the
+// account, timed to both.
 void BM_YearAccountPage(benchmark::State &state)
 {
     if (skipped(state))
@@ -343,11 +357,16 @@ void BM_YearAccountPage(benchmark::State &state)
     const payment::CustomerAccountsRepository accounts(shared.connect(), kRestaurant,
                                                        std::make_shared<core::SystemClock>());
     timeFirstLists<orders::CustomerAccountMovement>(
-        state, shared, [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId); });
+        state, shared,
+        [&](int) { return accounts.watchMovements(benchsupport::kYearCustomerId, kAccountPageMovements); },
+        [&](std::function<void()> shown) {
+            return accounts.watchTotals(benchsupport::kYearCustomerId)
+                .listen([shown](const orders::CustomerAccountTotals &) { shown(); });
+        });
 }
 
 // The floor under each figure through the server: the rows its read answers, asked of
-// PostgreSQL in one bare statement over the same indexes, as text (range(2) picks the read).
+// PostgreSQL in one bare statement over the same indexes, as text (range(1) picks the read).
 void BM_YearBareSelect(benchmark::State &state)
 {
     if (benchsupport::skipWithoutDocumentServer(state))
@@ -380,11 +399,16 @@ void BM_YearBareSelect(benchmark::State &state)
         {"collection = $1 AND " + s + ".time_field(data, 'reservedAt') >= $2::bigint AND " + s
              + ".time_field(data, 'reservedAt') < $3::bigint",
          {restaurantPath + "/reservations", dayStart, dayEnd}},
-        // The account page: every movement of the account.
-        {"collection = $1", {restaurantPath + "/customers/" + benchsupport::kYearCustomerId.toUtf8() + "/movements"}},
+        // The account page: its newest movements (the totals: the next read).
+        {"collection = $1 ORDER BY data->>'createdAt' DESC LIMIT 50",
+         {restaurantPath + "/customers/" + benchsupport::kYearCustomerId.toUtf8() + "/movements"}},
+        // The account page's totals: every movement counted and summed, nothing sent.
+        {"collection = $1",
+         {restaurantPath + "/customers/" + benchsupport::kYearCustomerId.toUtf8() + "/movements"}},
     };
     const Read &read = reads.at(int(state.range(1)));
-    const QByteArray sql = "SELECT path, revision, data::text FROM " + s + ".documents WHERE " + read.condition;
+    const QByteArray columns = state.range(1) == 5 ? "count(*), sum((data->>'amount')::float8)" : "path, revision, data::text";
+    const QByteArray sql = "SELECT " + columns + " FROM " + s + ".documents WHERE " + read.condition;
     std::vector<double> millis;
     int rows = 0;
     for (auto _ : state) {
@@ -443,6 +467,14 @@ void BM_RushWindowFollowed(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Only writes a year of service (that of 100,000 jobs) for the given restaurant into kept
+    // schemas, to look at the screens over it through a server of real rules.
+    if (const QString schema = qEnvironmentVariable("ORVANEL_YEAR_WRITE_SCHEMA"); !schema.isEmpty()) {
+        benchsupport::RemoteBenchServer writer(schema);
+        benchsupport::writeYearOfData(*writer.device(), qEnvironmentVariable("ORVANEL_YEAR_RESTAURANT"),
+                                      QDateTime::currentDateTime(), benchsupport::yearScaledTo(100000));
+        return 0;
+    }
     for (const auto &[name, bench] :
          {std::pair{"BM_YearEnvoyer", &BM_YearEnvoyer}, std::pair{"BM_YearRetryPass", &BM_YearRetryPass},
           std::pair{"BM_YearQueueStart", &BM_YearQueueStart},
@@ -456,7 +488,7 @@ int main(int argc, char **argv)
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("BM_YearBareSelect", &BM_YearBareSelect)
-        ->ArgsProduct({{100, 2000, 100000}, {0, 1, 2, 3, 4}})
+        ->ArgsProduct({{100, 2000, 100000}, {0, 1, 2, 3, 4, 5}})
         ->ArgNames({"jobs", "read"})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(60)

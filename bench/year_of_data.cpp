@@ -1,5 +1,6 @@
 #include "year_of_data.h"
 
+#include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "features/orders/domain/room_table_state.h"
 #include "features/reservations/domain/reservation.h"
@@ -106,10 +107,15 @@ void writeYearOfData(docdb::DocumentStore &store, const QString &restaurantId, c
     });
 
     const QString customers = child(restaurantPath(restaurantId), QStringLiteral("customers"));
-    testsupport::runTask(store.set(child(customers, kYearCustomerId),
-                                   docdb::Map{{QStringLiteral("name"), QStringLiteral("Client fidele")},
-                                              {QStringLiteral("isActive"), true},
-                                              {QStringLiteral("restaurantId"), restaurantId}}));
+    // Written as the program writes an account, so that its screens show it as they would.
+    orders::CustomerAccount customer;
+    customer.firstName = QStringLiteral("Claire");
+    customer.lastName = QStringLiteral("Fidele");
+    customer.displayName = QStringLiteral("Claire Fidele");
+    customer.createdAt = customer.updatedAt = newest.addDays(-year.days);
+    docdb::Map customerData = customer.toMap();
+    customerData.insert(QStringLiteral("restaurantId"), restaurantId);
+    testsupport::runTask(store.set(child(customers, kYearCustomerId), customerData));
     const QString movements = child(child(customers, kYearCustomerId), QStringLiteral("movements"));
     writeSpread(store, year.accountMovements, newest, year.days, [&](int n, const QDateTime &at) {
         orders::CustomerAccountMovement movement;

@@ -14,8 +14,10 @@ namespace docdb {
 QCoro::Task<AggregateAnswer> DocumentStore::aggregate(const Query &query, const QStringList &sumFields)
 {
     checkSumFields(sumFields);
+    // Kept in the coroutine: the caller's list may be gone once the answer comes.
+    const QStringList fields = sumFields;
     const QuerySnapshot answer = co_await getQuery(query, Source::Server);
-    co_return aggregateOf(answer.docs, sumFields);
+    co_return aggregateOf(answer.docs, fields);
 }
 
 QCoro::Task<DocumentSnapshot> Transaction::get(const QString &documentPath)

@@ -190,8 +190,10 @@ LocalCache::Known LocalCache::document(const QString &path)
         return std::nullopt;
     std::optional<Map> data;
     try {
-        if (!m_select->isNull(0))
+        if (!m_select->isNull(0)) {
+            ++m_documentsDecoded;
             data = ValueCodec::decode(m_select->blob(0));
+        }
     } catch (...) {
         m_select->reset();
         throw;

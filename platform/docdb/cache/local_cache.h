@@ -62,6 +62,9 @@ public:
     QList<PendingBatch> pending();
     void dequeue(qint64 seq);
 
+    // Documents read back from the file and decoded, since the cache opened.
+    qint64 documentsDecoded() const { return m_documentsDecoded; }
+
     qint64 lastSequence();
     void setLastSequence(qint64 seq);
 
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<SqliteStatement> m_selectKeys;
     std::unique_ptr<SqliteFieldIndex> m_fieldIndex;
     QueryIndex m_index;
+    qint64 m_documentsDecoded = 0;
 };
 
 } // namespace docdb

@@ -330,16 +330,18 @@ QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &pa
 QCoro::Task<AggregateAnswer> RemoteDocumentStore::aggregate(const Query &query, const QStringList &sumFields)
 {
     checkSumFields(sumFields);
+    // Kept in the coroutine: the caller's list may be gone once the server answers.
+    const QStringList fields = sumFields;
     const QueryMatcher matcher(query);
     const std::weak_ptr<int> alive = m_lifetime;
     QCborArray sums;
-    for (const QString &field : sumFields)
+    for (const QString &field : fields)
         sums.append(field);
     const QCborMap arguments{{QStringLiteral("query"), wire::encodeQuery(matcher.query())}, {QStringLiteral("sums"), sums}};
     const QCborValue answer = co_await m_link->call(QStringLiteral("aggregate"), arguments);
     if (alive.expired())
         throw closedError();
-    co_return wire::decodeAggregate(answer, sumFields);
+    co_return wire::decodeAggregate(answer, fields);
 }
 
 QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Source source)

@@ -99,9 +99,33 @@ QuerySnapshot RemoteEngine::query(const QueryMatcher &matcher)
 
 QStringList RemoteEngine::leftOut(const QueryMatcher &matcher, const QSet<QString> &answered)
 {
+    QStringList stale;
+    if (!matcher.query().limit) {
+        // Without a limit, any other document the cache says matches is stale, wherever it
+        // sorts: only those the file's index names beside the answer are read, not the answer
+        // again (thousands of closed sessions at each opening of the tickets workspace).
+        QStringList others;
+        const bool indexed = m_cache.visitCandidates(matcher, [&](const QString &path) {
+            if (!answered.contains(path) && !m_pendingPaths.contains(path))
+                others.append(path);
+        });
+        if (indexed) {
+            for (const QString &path : std::as_const(others)) {
+                LocalCache::Known known;
+                try {
+                    known = m_cache.document(path);
+                } catch (const CloudError &error) {
+                    if (error.code() != codes::dataLoss)
+                        throw;
+                }
+                if (known && *known && matcher.matches(**known))
+                    stale.append(path);
+            }
+            return stale;
+        }
+    }
     // With the server's answer stored, a document the cache still puts in the answer sorts
     // within the server's limit: had it still matched, the server would have sent it.
-    QStringList stale;
     for (const auto &doc : evaluateQuery(matcher, {}).docs) {
         if (!answered.contains(doc.path) && !m_pendingPaths.contains(doc.path))
             stale.append(doc.path);

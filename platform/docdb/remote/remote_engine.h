@@ -48,6 +48,7 @@ public:
     QList<LocalCache::PendingBatch> pending() { return m_cache.pending(); }
     void dequeue(const LocalCache::PendingBatch &batch);
     int pendingBatches() const { return m_pendingBatches; }
+    qint64 cacheDocumentsDecoded() const { return m_cache.documentsDecoded(); }
 
     void addDocumentListener(quint64 id, const QString &path);
     void addQueryListener(quint64 id, const QueryMatcher &matcher);

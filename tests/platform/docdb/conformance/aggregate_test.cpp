@@ -64,6 +64,27 @@ TEST_P(StoreConformance, AggregatesCountAndSumTheQuerysAnswer)
     EXPECT_EQ(run(store->aggregate(items(), {})).count, 6);
 }
 
+// Asked in one statement and awaited in a later one, as the account page's totals are: the
+// query and the field list given may be gone before the answer comes.
+TEST_P(StoreConformance, AnAggregateOutlivesTheArgumentsItWasGiven)
+{
+    run(store->set("items/a", Map{{"n", Value(4)}}));
+    run(store->set("items/b", Map{{"n", Value(6)}}));
+    std::optional<QCoro::Task<AggregateAnswer>> reading;
+    {
+        const Query query = collectionQuery("items");
+        const QStringList fields{QStringLiteral("n"), QStringLiteral("m")};
+        reading.emplace(store->aggregate(query, fields));
+    }
+    // The memory the list held is taken again meanwhile.
+    const QStringList others{QStringLiteral("tout autre chose"), QStringLiteral("x")};
+    const AggregateAnswer answer = run(std::move(*reading));
+    EXPECT_EQ(answer.count, 2);
+    EXPECT_DOUBLE_EQ(answer.sum("n"), 10);
+    EXPECT_EQ(answer.sums.size(), 2);
+    EXPECT_EQ(others.size(), 2);
+}
+
 TEST_P(StoreConformance, AggregatesRefuseSumsOfNestedOrTooManyFields)
 {
     const auto refused = [this](const QStringList &fields) {

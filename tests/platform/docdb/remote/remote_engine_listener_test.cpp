@@ -144,6 +144,44 @@ TEST_F(RemoteEngineListenerTest, AReadAnsweredBeforeAChangeAlreadyStoredLeavesTh
     EXPECT_EQ(described(m_heard.value(1)), (QStringList{job(1) + QStringLiteral("=printed")}));
 }
 
+// A listen's answer of thousands of documents (a month of closed sessions) is stored; what the
+// answer left out is found without reading the answer back from the file.
+TEST_F(RemoteEngineListenerTest, WhatAnAnswerLeftOutIsFoundWithoutReadingTheAnswerBack)
+{
+    // Known from earlier reads: one still waiting that the server no longer answers, one printed.
+    m_engine.storeFromServer({stored(5000, "pending"), stored(5001, "printed")}, true, 1);
+    QList<docdb::wire::WireDocument> answer;
+    QSet<QString> answered;
+    for (int n = 0; n < 3000; ++n) {
+        answer.append(stored(n, "pending"));
+        answered.insert(job(n));
+    }
+    m_engine.storeFromServer(answer, true, 2);
+    const qint64 decodedBefore = m_engine.cacheDocumentsDecoded();
+
+    EXPECT_EQ(m_engine.leftOut(m_waiting, answered), QStringList{job(5000)});
+    EXPECT_LE(m_engine.cacheDocumentsDecoded() - decodedBefore, 1);
+    // With a limit, the order decides: the one left out sorts within it only if the server erred.
+    const QueryMatcher firstThree{docdb::Query{kJobs}
+                                      .where(QStringLiteral("status"), docdb::FilterOp::Equal, QStringLiteral("pending"))
+                                      .orderedBy(QStringLiteral("n"))
+                                      .limitedTo(3)};
+    EXPECT_EQ(m_engine.leftOut(firstThree, {job(0), job(1), job(2)}), QStringList());
+
+    // A change pushed between the answer and the listener's start: the newer version is heard.
+    m_engine.storeFromServer({{job(7), 2, Map{{QStringLiteral("status"), QStringLiteral("pending")}, {QStringLiteral("n"), 70}}}},
+                             true, 3);
+    m_engine.addQueryListener(2, m_waiting);
+    const QuerySnapshot heard = m_heard.value(2);
+    ASSERT_EQ(heard.docs.size(), 3001);
+    for (const auto &doc : heard.docs) {
+        if (doc.path == job(7)) {
+            EXPECT_EQ(doc.data.value(QStringLiteral("n")).toInteger(), 70);
+        }
+    }
+    EXPECT_EQ(described(heard), waitingAmong(m_engine.query(m_all)));
+}
+
 // A cache file an earlier version wrote holds no index of its documents' fields: it is
 // indexed once opened, and queries on a field answer every document they match.
 TEST(RemoteEngineCacheFile, ACacheWrittenWithoutItsIndexIsIndexedWhenOpened)
