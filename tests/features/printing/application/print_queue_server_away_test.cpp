@@ -78,7 +78,12 @@ private:
         const docdb::QuerySnapshot answer = co_await reading;
         if (--m_asked == 0) {
             const auto hook = std::exchange(beforeAnswering, nullptr);
-            co_await hook();
+            try {
+                co_await hook();
+            } catch (...) {
+                m_hookRan = true;
+                throw;
+            }
             m_hookRan = true;
         }
         while (!m_hookRan)
