@@ -260,6 +260,28 @@ TEST_F(PrintingWhileTheServerIsAway, TheNoteIsPrintedAtOnceAndRecordedOnceTheSer
     EXPECT_EQ(till.receivedPayloads().size(), 1);
 }
 
+// Printed here while the server was away and handed to the store since: the kept copy is gone,
+// and the same ticket asked while the server is away again is still the printed one.
+TEST_F(PrintingWhileTheServerIsAway, ANoteHandedToTheStoreIsNotPrintedAgainWhenTheServerGoesAwayAgain)
+{
+    LocalPrinterListener till;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till));
+    ServerDevice &cashier = *m_cashier;
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_EQ(printNote(cashier), QStringLiteral("Note imprimee."));
+    ASSERT_TRUE(till.waitForPayloads(1));
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    ASSERT_TRUE(advanceUntil([&] { return storedPrinted(cashier); }, std::chrono::milliseconds(6000)));
+    ASSERT_TRUE(cashier.queue.queue->keptJobsCarryingLines({QStringLiteral("L1")}).isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_EQ(printNote(cashier), QStringLiteral("Ticket deja imprime."));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+}
+
 TEST_F(PrintingWhileTheServerIsAway, ANoteItsPrinterRefusedSurvivesARestartAndPrintsOnceWhenBothAreBack)
 {
     LocalPrinterListener off(LocalPrinterListener::Behaviour::refuse);
