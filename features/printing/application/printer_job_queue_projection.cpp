@@ -88,8 +88,8 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
             reconciled = co_await reconciling;
         } catch (...) {
             // The server away (a ticket printed meanwhile): its lines are marked at a later
-            // projection, as for an order not found; that of the same job once the store has
-            // it too, so it is not remembered as projected.
+            // projection, as for an order not found. Not remembered as projected: the later
+            // one may be of the very same job, handed to the store unchanged.
             if (!isStoreOutOfReach(std::current_exception()))
                 throw;
             linesStillToMark = true;
