@@ -74,6 +74,7 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
         && box->hasMarker(PrinterJobQueueBox::sentUnconfirmedPrefix, id))
         removals.append(PrinterJobQueueBox::sentUnconfirmedPrefix + id.trimmed());
     QVariantMap puts;
+    bool linesStillToMark = false;
     if (job.status == PrintJobStatus::printed
         && job.updatedAt.micros <= self->now().micros - PrinterJobQueueBox::sentRetentionMicros) {
         // Past the sent entries' retention, a printed job neither comes back into the lists
@@ -87,9 +88,11 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
             reconciled = co_await reconciling;
         } catch (...) {
             // The server away (a ticket printed meanwhile): its lines are marked at a later
-            // projection, as for an order not found.
+            // projection, as for an order not found. Not remembered as projected: the later
+            // one may be of the very same job, handed to the store unchanged.
             if (!isStoreOutOfReach(std::current_exception()))
                 throw;
+            linesStillToMark = true;
         }
         if (reconciled)
             puts.insert(PrinterJobQueueBox::reconciledPrefix + id.trimmed(), toLocalIsoText(self->now()));
@@ -110,7 +113,7 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
         auto writing = box->write(puts, removals, kvstore::Persistence::survivesProcessCrash);
         co_await writing;
     }
-    if (box->isOpen())
+    if (box->isOpen() && !linesStillToMark)
         self->m_projected.insert(id, job);
 }
 

@@ -163,6 +163,13 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
         }
     }
     if (serverAway) {
+        // Kept here once and handed to the store since: the store cannot be asked, but this
+        // device's list still knows the ticket is on paper.
+        const QString id = printJobIdForIdempotencyKey(key);
+        const std::optional<PrinterQueuedJob> listed = self->m_box->entryFor(id);
+        if ((listed && listed->status == PrinterQueuedJobStatus::sent)
+            || self->m_box->hasMarker(PrinterJobQueueBox::hiddenSentPrefix, id))
+            co_return result(true, QStringLiteral("Ticket deja imprime."), std::nullopt, listed ? listed->attempts : 0);
         auto holding = self->holdWhileServerAway(key, tableId, payload, payloadHash, options.scheduledAt,
                                                  targetPrinterId(config, role), type, config.isConfigured());
         held = co_await holding;

@@ -268,14 +268,25 @@ QCoro::Task<RoomPrintService::CarriedLines> RoomPrintService::settleLinesOnOther
     if (wanted.isEmpty())
         co_return carried;
     const QStringList all = lineIdsOf(lines);
+    // Printed here while the server was away, and not in the store yet. Taken before the
+    // store's answer too: a kept ticket handed to the store while the read runs leaves the
+    // device after the server answered, and would be in neither.
+    const auto keptJobs = [&self, &wanted] {
+        return self->m_c.queue ? self->m_c.queue->keptJobsCarryingLines(wanted) : QList<PrintJob>();
+    };
+    const QList<PrintJob> keptBefore = keptJobs();
     // Read from the store, not from this device's mirror: the ticket of a table merged
     // while it waited may print on another device at any moment. Only the tickets carrying
     // these lines are read, however many jobs the restaurant keeps.
     auto reading = self->m_c.coordinator->readJobsCarryingLines(wanted);
     QList<PrintJob> jobs = co_await reading;
-    // Printed here while the server was away, and not in the store yet.
-    if (self->m_c.queue)
-        jobs.append(self->m_c.queue->keptJobsCarryingLines(wanted));
+    // The store's copy first: it is the one a withdrawal changes.
+    for (const PrintJob &kept : keptJobs() + keptBefore) {
+        const bool known = std::any_of(jobs.cbegin(), jobs.cend(),
+                                       [&kept](const PrintJob &job) { return job.printJobId == kept.printJobId; });
+        if (!known)
+            jobs.append(kept);
+    }
     for (PrintJob job : jobs) {
         if (job.status == PrintJobStatus::cancelled || queuedRoleFromValue(job.payload.value(QStringLiteral("role"))) != role)
             continue;

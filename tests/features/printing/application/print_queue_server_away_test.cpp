@@ -8,8 +8,11 @@
 
 #include "features/printing/application/room_print_service.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QTest>
+
+#include <utility>
 
 using orders::RoomLineSendStatus;
 using orders::RoomOrderLine;
@@ -48,10 +51,56 @@ RoomTableState dinnerTable()
     return table;
 }
 
+// The reads looking for the tickets that carry a line, each handed back only once all of those
+// asked are answered and `beforeAnswering` has run: the server answered them just before a
+// write the device made meanwhile, and the device hears the answers after that write.
+class LateLineAnswers final : public testsupport::ForwardingDocumentStore {
+public:
+    using ForwardingDocumentStore::ForwardingDocumentStore;
+
+    std::function<QCoro::Task<void>()> beforeAnswering;
+
+    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
+    {
+        const bool asksForLine = std::any_of(query.filters.cbegin(), query.filters.cend(), [](const docdb::FieldFilter &f) {
+            return f.field == QStringLiteral("sourceLineIds") && f.op == docdb::FilterOp::ArrayContains;
+        });
+        if (!beforeAnswering || !asksForLine)
+            return inner().getQuery(query, source);
+        return answerLate(query, source);
+    }
+
+private:
+    QCoro::Task<docdb::QuerySnapshot> answerLate(docdb::Query query, docdb::Source source)
+    {
+        ++m_asked;
+        auto reading = inner().getQuery(query, source);
+        const docdb::QuerySnapshot answer = co_await reading;
+        if (--m_asked == 0) {
+            const auto hook = std::exchange(beforeAnswering, nullptr);
+            try {
+                co_await hook();
+            } catch (...) {
+                m_hookRan = true;
+                throw;
+            }
+            m_hookRan = true;
+        }
+        while (!m_hookRan)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return answer;
+    }
+
+    int m_asked = 0;
+    bool m_hookRan = false;
+};
+
 // One device of the restaurant on the document server: its cache and data folders, its queue.
 struct ServerDevice {
     QueueDevice queue;
     docdb::remote::RemoteDocumentStore *remote = nullptr;
+    // Present when the device was opened with its line reads answered late.
+    std::shared_ptr<LateLineAnswers> late;
     std::shared_ptr<bool> reached = std::make_shared<bool>(false);
     docdb::ListenerRegistration reach;
 };
@@ -104,7 +153,7 @@ protected:
         runTask(m_waiter->queue.queue->ensureStarted());
     }
 
-    ServerDevice &openDevice(const QString &name)
+    ServerDevice &openDevice(const QString &name, bool lateLineAnswers = false)
     {
         const QString folder = m_folders.filePath(name);
         QDir().mkpath(folder + QStringLiteral("/data"));
@@ -113,8 +162,12 @@ protected:
         auto device = std::make_unique<ServerDevice>();
         device->remote = remote.get();
         device->reach = remote->listenServerReach([reached = device->reached](bool up) { *reached = up; });
-        device->queue = assembleQueueDevice(folder + QStringLiteral("/data"),
-                                            std::shared_ptr<docdb::DocumentStore>(std::move(remote)), m_clock);
+        std::shared_ptr<docdb::DocumentStore> documents(std::move(remote));
+        if (lateLineAnswers) {
+            device->late = std::make_shared<LateLineAnswers>(documents);
+            documents = device->late;
+        }
+        device->queue = assembleQueueDevice(folder + QStringLiteral("/data"), std::move(documents), m_clock);
         m_serverDevices.push_back(std::move(device));
         return *m_serverDevices.back();
     }
@@ -207,6 +260,28 @@ TEST_F(PrintingWhileTheServerIsAway, TheNoteIsPrintedAtOnceAndRecordedOnceTheSer
     EXPECT_EQ(till.receivedPayloads().size(), 1);
 }
 
+// Printed here while the server was away and handed to the store since: the kept copy is gone,
+// and the same ticket asked while the server is away again is still the printed one.
+TEST_F(PrintingWhileTheServerIsAway, ANoteHandedToTheStoreIsNotPrintedAgainWhenTheServerGoesAwayAgain)
+{
+    LocalPrinterListener till;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till));
+    ServerDevice &cashier = *m_cashier;
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_EQ(printNote(cashier), QStringLiteral("Note imprimee."));
+    ASSERT_TRUE(till.waitForPayloads(1));
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    ASSERT_TRUE(advanceUntil([&] { return storedPrinted(cashier); }, std::chrono::milliseconds(6000)));
+    ASSERT_TRUE(cashier.queue.queue->keptJobsCarryingLines({QStringLiteral("L1")}).isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_EQ(printNote(cashier), QStringLiteral("Ticket deja imprime."));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+}
+
 TEST_F(PrintingWhileTheServerIsAway, ANoteItsPrinterRefusedSurvivesARestartAndPrintsOnceWhenBothAreBack)
 {
     LocalPrinterListener off(LocalPrinterListener::Behaviour::refuse);
@@ -275,6 +350,52 @@ TEST_F(PrintingWhileTheServerIsAway, ABarLinePrintedWhileTheServerIsAwayIsNotPri
     EXPECT_TRUE(advanceUntil(linesSent, std::chrono::milliseconds(8000)));
     advance(std::chrono::milliseconds(4000));
     EXPECT_EQ(bar.receivedPayloads().size(), 2);
+}
+
+// The server back, "Envoyer" asks the store which tickets carry its lines while the queue
+// hands the ticket it printed meanwhile to the store: the store's answer predates the ticket,
+// and the kept copy is gone by the time the answer is in.
+TEST_F(PrintingWhileTheServerIsAway, ADishPrintedWhileTheServerWasAwayIsNotPrintedAgainWhileItsTicketIsHandedOver)
+{
+    LocalPrinterListener kitchen;
+    ServerDevice &cook = openDevice(QStringLiteral("cook"), true);
+    ASSERT_TRUE(allReach(true));
+    configureNetworkPrinter(cook.queue, PrinterRole::cuisine, kitchen);
+    runTask(cook.queue.queue->ensureStarted());
+    const RoomTableState table = tableOfKitchenDishes(2);
+    const RoomOrderLine first = table.lines.first();
+    runTask(cook.queue.orders->saveTable(table, QStringLiteral("open_table")));
+    const auto service = makeRoomPrintService(cook.queue, m_clock);
+
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    EXPECT_TRUE(runTask(service->printKitchenOrBar({first}, PrinterRole::cuisine, table)).success);
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    ASSERT_EQ(cook.queue.queue->keptJobsCarryingLines({first.id}).size(), 1);
+
+    bool handedOver = false;
+    cook.late->beforeAnswering = [&cook, &handedOver, &first]() -> QCoro::Task<void> {
+        co_await cook.queue.queue->processPendingJobs();
+        handedOver = cook.queue.queue->keptJobsCarryingLines({first.id}).isEmpty();
+    };
+    // Both dishes still read as waiting on this device: only the second one prints.
+    const printing::RoomPrintRoleResult again = runTask(service->printKitchenOrBar(table.lines, PrinterRole::cuisine, table));
+    ASSERT_TRUE(handedOver);
+    EXPECT_TRUE(again.success) << again.message.toStdString();
+    ASSERT_TRUE(kitchen.waitForPayloads(2));
+    EXPECT_TRUE(kitchen.receivedPayloads().at(1).toUpper().contains("ENTRECOTE 1"));
+    EXPECT_FALSE(kitchen.receivedPayloads().at(1).toUpper().contains("ENTRECOTE 0"));
+
+    const auto bothSent = [&] {
+        const auto stored = runTask(cook.queue.orders->readTable(table.id));
+        return stored && std::all_of(stored->lines.cbegin(), stored->lines.cend(), [](const RoomOrderLine &line) {
+                   return line.sendStatus == RoomLineSendStatus::sentAll;
+               });
+    };
+    EXPECT_TRUE(advanceUntil(bothSent, std::chrono::milliseconds(8000)));
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(kitchen.receivedPayloads().size(), 2);
 }
 
 } // namespace
