@@ -71,9 +71,10 @@ void BM_RemoteEngineHearsOneJobChange(benchmark::State &state)
 }
 BENCHMARK(BM_RemoteEngineHearsOneJobChange)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-void BM_RemoteEngineHearsOneJobChangeChangesOnly(benchmark::State &state)
+// One job changed per iteration, heard by a listener of changes only.
+template <typename Listened>
+void hearChangesOnly(benchmark::State &state, Listened &jobs)
 {
-    ListenedJobs jobs(int(state.range(0)), true);
     qint64 seq = 2;
     for (auto _ : state) {
         jobs.engine.storeFromServer({jobs.change(seq)}, true, seq);
@@ -82,6 +83,12 @@ void BM_RemoteEngineHearsOneJobChangeChangesOnly(benchmark::State &state)
     if (jobs.told != 1)
         state.SkipWithError("the listener was not told of the one job changed");
     state.counters["kept"] = double(jobs.engine.documentsHeld());
+}
+
+void BM_RemoteEngineHearsOneJobChangeChangesOnly(benchmark::State &state)
+{
+    ListenedJobs jobs(int(state.range(0)), true);
+    hearChangesOnly(state, jobs);
 }
 BENCHMARK(BM_RemoteEngineHearsOneJobChangeChangesOnly)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -156,13 +163,7 @@ BENCHMARK(BM_RemoteEngineHearsOneRecentJobChange)->Arg(1000)->Arg(100000)->Unit(
 void BM_RemoteEngineHearsOneRecentJobChangeChangesOnly(benchmark::State &state)
 {
     ListenedWindow jobs(int(state.range(0)), true);
-    qint64 seq = 2;
-    for (auto _ : state) {
-        jobs.engine.storeFromServer({jobs.change(seq)}, true, seq);
-        ++seq;
-    }
-    if (jobs.told != 1)
-        state.SkipWithError("the listener was not told of the one job changed");
+    hearChangesOnly(state, jobs);
 }
 BENCHMARK(BM_RemoteEngineHearsOneRecentJobChangeChangesOnly)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
