@@ -19,6 +19,10 @@ namespace docdb {
 
 struct ListenOptions {
     bool includeMetadataChanges = false;
+    // A query's snapshots carry what entered or changed and what left, `docs` stays empty:
+    // the store keeps the answer's paths, not its documents. The first snapshot has every
+    // document of the answer among the changed ones. Not with a limit.
+    bool changesOnly = false;
 };
 
 using DocumentListener = std::function<void(const DocumentSnapshot &)>;

@@ -1,6 +1,10 @@
 #include "listener_hub.h"
 
+#include "live_changes.h"
+
 #include <QSet>
+
+#include <type_traits>
 
 namespace docdb {
 
@@ -85,6 +89,15 @@ template <typename Snapshot>
 bool ListenerHub::shouldDeliver(Entry &entry, Snapshot &snapshot)
 {
     const Snapshot *last = std::get_if<Snapshot>(&entry.last);
+    if constexpr (std::is_same_v<Snapshot, QuerySnapshot>) {
+        if (entry.options.changesOnly) {
+            // The store told what changed; only its metadata is kept to compare the next one.
+            const bool deliver = !last || !tellsNothing(snapshot) ||
+                                 (entry.options.includeMetadataChanges && !(last->metadata == snapshot.metadata));
+            entry.last = QuerySnapshot{{}, snapshot.metadata, {}, {}};
+            return deliver;
+        }
+    }
     bool deliver = true;
     if (last) {
         const bool changed = describeChanges(*last, snapshot);

@@ -30,12 +30,16 @@ ListenerRegistration StoreListeners::listenQuery(const Query &query, const Liste
     const ListenerHub::Id id = m_hub.addQuery(options, std::move(onNext), std::move(onError));
     std::optional<QueryMatcher> matcher;
     try {
+        // Past a limit a document that leaves lets in one never heard of: only a whole answer tells.
+        if (options.changesOnly && query.limit)
+            throw CloudError::store(codes::invalidArgument,
+                                    QStringLiteral("Une ecoute des seuls changements ne prend pas de limite."));
         matcher.emplace(query);
     } catch (const CloudError &error) {
         post(ListenerEvent{id, error});
         return registration(id);
     }
-    m_worker.addQuery(id, *matcher);
+    m_worker.addQuery(id, *matcher, options.changesOnly);
     m_worker.countChanged();
     return registration(id);
 }

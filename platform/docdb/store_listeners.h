@@ -19,7 +19,7 @@ public:
     // Jobs the store queues on its worker; the count hook runs whenever listeners come or go.
     struct Worker {
         std::function<void(quint64 id, QString path)> addDocument;
-        std::function<void(quint64 id, QueryMatcher matcher)> addQuery;
+        std::function<void(quint64 id, QueryMatcher matcher, bool changesOnly)> addQuery;
         std::function<void(quint64 id)> remove;
         std::function<void()> countChanged = [] {};
     };

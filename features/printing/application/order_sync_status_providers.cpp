@@ -16,7 +16,7 @@ const state::StreamProvider<QList<PrintJob>> syncPrintJobsStreamProvider(
         // at each change of one of them.
         const auto changes = ref.watch(printCoordinatorServiceProvider)->watchJobChanges();
         return state::Stream<QList<PrintJob>>([changes](state::StreamSink<QList<PrintJob>> sink) {
-            auto recent = std::make_shared<RecentPrintJobs>();
+            auto recent = std::make_shared<RecentPrintJobs>(kOrderSyncJobsKept);
             return changes.listen(
                 [sink, recent](const FirestorePrintJobStore::JobChanges &change) {
                     recent->apply(change.changed, change.removedIds);

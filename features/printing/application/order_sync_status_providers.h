@@ -15,5 +15,8 @@ extern const state::Provider<QMap<QString, OrderSyncUiStatus>> orderSyncStatusBy
 extern const state::FamilyProvider<OrderSyncUiStatus, QString> orderSyncStatusProvider;
 
 constexpr int kOrderSyncJobWindow = 80;
+// Jobs kept decoded for it: those shown and a margin for the shown ones that leave the
+// followed window (the oldest) before newer ones come.
+constexpr int kOrderSyncJobsKept = 4 * kOrderSyncJobWindow;
 
 } // namespace printing

@@ -35,9 +35,10 @@ struct WindowFollow : std::enable_shared_from_this<WindowFollow> {
     {
         const std::weak_ptr<WindowFollow> weak = weak_from_this();
         // The new window's first answer is read after the old listen ends: it holds every
-        // change made meanwhile.
+        // change made meanwhile. Changes only: the stores keep the window's paths, not its
+        // jobs, and each change passes that one job on.
         docdb::ListenerRegistration next = store->listenQuery(
-            nextWindow(), docdb::ListenOptions{},
+            nextWindow(), docdb::ListenOptions{.includeMetadataChanges = false, .changesOnly = true},
             [weak](const docdb::QuerySnapshot &snapshot) {
                 if (const auto follow = weak.lock())
                     follow->heard(snapshot);

@@ -81,6 +81,11 @@ void RecentPrintJobs::apply(const QList<std::pair<QString, PrintJob>> &changed, 
         m_jobs.insert(id, job);
         m_order.insert(Key{job.updatedAt.micros, id});
     }
+    while (m_jobs.size() > m_kept) {
+        const auto oldest = std::prev(m_order.end());
+        m_jobs.remove(oldest->id);
+        m_order.erase(oldest);
+    }
 }
 
 QList<PrintJob> RecentPrintJobs::latest(int count) const

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -45,9 +46,13 @@ std::optional<PrinterRole> printJobRole(const PrintJob &job);
 // then by document id.
 class RecentPrintJobs {
 public:
+    // Keeps the `kept` jobs changed last: a page showing fewer needs no older one, and a
+    // busy day's window is not held decoded whole.
+    explicit RecentPrintJobs(int kept = std::numeric_limits<int>::max()) : m_kept(kept) {}
     // Jobs by document id: those that entered or changed, and those gone.
     void apply(const QList<std::pair<QString, PrintJob>> &changed, const QStringList &removedIds);
     QList<PrintJob> latest(int count) const;
+    qsizetype size() const { return m_jobs.size(); }
 
 private:
     struct Key {
@@ -58,6 +63,7 @@ private:
             return a.updatedAtMicros != b.updatedAtMicros ? a.updatedAtMicros > b.updatedAtMicros : a.id < b.id;
         }
     };
+    int m_kept;
     QHash<QString, PrintJob> m_jobs;
     std::set<Key> m_order;
 };

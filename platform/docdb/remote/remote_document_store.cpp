@@ -189,7 +189,9 @@ RemoteDocumentStore::RemoteDocumentStore(RemoteStoreOptions options)
     : m_options(std::move(options)), m_link(m_options.link),
       m_listeners(StoreListeners::Worker{
           [this](quint64 id, QString path) { follow(id, Followed{path, std::nullopt}); },
-          [this](quint64 id, QueryMatcher matcher) { follow(id, Followed{QString(), matcher}); },
+          [this](quint64 id, QueryMatcher matcher, bool changesOnly) {
+              follow(id, Followed{QString(), matcher, changesOnly});
+          },
           [this](quint64 id) { unfollow(id); },
       })
 {
@@ -783,9 +785,10 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     found->registered = true;
     const std::optional<QueryMatcher> matcher = found->matcher;
     const QString path = found->path;
-    auto registerIt = [id, matcher, path](RemoteEngine &engine) {
+    const bool changesOnly = found->changesOnly;
+    auto registerIt = [id, matcher, path, changesOnly](RemoteEngine &engine) {
         if (matcher)
-            engine.addQueryListener(id, *matcher);
+            engine.addQueryListener(id, *matcher, changesOnly);
         else
             engine.addDocumentListener(id, path);
     };

@@ -81,6 +81,7 @@ private:
     struct Followed {
         QString path;
         std::optional<QueryMatcher> matcher;
+        bool changesOnly = false; // its snapshots carry what changed, not the whole answer
         qint64 seq = -1;          // last change sequence seen for it; -1: none yet
         bool registered = false;  // the engine evaluates it
         bool listening = false;   // the server holds it on the current connection

@@ -250,9 +250,12 @@ void RemoteEngine::addDocumentListener(quint64 id, const QString &path)
     evaluateListener(id, shownWrites(), {});
 }
 
-void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
+void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly)
 {
-    m_queryListeners.insert(id, QueryListener{std::make_shared<QueryMatcher>(matcher), {}});
+    QueryListener listener{std::make_shared<QueryMatcher>(matcher), {}, nullptr, false};
+    if (changesOnly)
+        listener.changes = std::make_shared<LiveChanges>(matcher);
+    m_queryListeners.insert(id, std::move(listener));
     evaluateListener(id, shownWrites(), {});
 }
 
@@ -260,6 +263,14 @@ void RemoteEngine::removeListener(quint64 id)
 {
     m_documentListeners.remove(id);
     m_queryListeners.remove(id);
+}
+
+qsizetype RemoteEngine::documentsHeld() const
+{
+    qsizetype held = 0;
+    for (const QueryListener &listener : m_queryListeners)
+        held += listener.answered.size();
+    return held;
 }
 
 void RemoteEngine::notifyAll(const QSet<QString> &changed)
@@ -297,6 +308,10 @@ void RemoteEngine::evaluateListener(quint64 id, const Overlay &shown, const QSet
         if (auto doc = m_documentListeners.constFind(id); doc != m_documentListeners.cend()) {
             m_emit(ListenerEvent{id, evaluateDocument(doc.value(), shown)});
         } else if (auto query = m_queryListeners.find(id); query != m_queryListeners.end()) {
+            if (query->changes) {
+                m_emit(ListenerEvent{id, evaluateChanges(query.value(), shown, changed)});
+                return;
+            }
             QuerySnapshot answer = evaluateQuery(*query->matcher, shown, &query.value(), changed);
             m_emit(ListenerEvent{id, std::move(answer)});
         }
@@ -319,6 +334,45 @@ DocumentSnapshot RemoteEngine::evaluateDocument(const QString &path, const Overl
     snapshot.exists = data.has_value();
     snapshot.data = data.value_or(Map{});
     snapshot.metadata.hasPendingWrites = beingWritten || m_pendingPaths.contains(path);
+    snapshot.metadata.isFromCache = !m_online;
+    return snapshot;
+}
+
+QuerySnapshot RemoteEngine::evaluateChanges(QueryListener &listener, const Overlay &shown, const QSet<QString> &changed)
+{
+    QuerySnapshot snapshot;
+    if (!listener.heard) {
+        snapshot = listener.changes->reset(evaluateQuery(*listener.matcher, shown).docs);
+        listener.heard = true;
+    } else {
+        // Only the changed documents are read, from the writes on their way or the cache.
+        const QString &collectionPath = listener.matcher->query().collectionPath;
+        QHash<QString, std::optional<Map>> documents;
+        for (const QString &path : changed) {
+            if (paths::parentCollection(path) != collectionPath)
+                continue;
+            std::optional<Map> data;
+            if (shown.contains(path)) {
+                data = shown.value(path);
+            } else {
+                try {
+                    if (const auto known = m_cache.document(path))
+                        data = *known;
+                } catch (const CloudError &error) {
+                    if (error.code() != codes::dataLoss)
+                        throw;
+                }
+            }
+            documents.insert(path, std::move(data));
+        }
+        m_judged += documents.size();
+        snapshot = listener.changes->apply(documents);
+    }
+    const auto pendingPath = [&](const QString &path) { return shown.contains(path) || m_pendingPaths.contains(path); };
+    snapshot.metadata.hasPendingWrites =
+        std::any_of(snapshot.changedDocs.cbegin(), snapshot.changedDocs.cend(),
+                    [&](const DocumentSnapshot &d) { return pendingPath(d.path); }) ||
+        std::any_of(snapshot.leftPaths.cbegin(), snapshot.leftPaths.cend(), pendingPath);
     snapshot.metadata.isFromCache = !m_online;
     return snapshot;
 }
@@ -355,6 +409,7 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
                 if (error.code() != codes::dataLoss)
                     throw;
             }
+            ++m_judged;
             if (data && matcher.matches(*data))
                 snapshot.docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
         }
@@ -365,6 +420,7 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
         matcher.orderAndLimit(snapshot.docs);
     } else {
         const auto &kept = m_cache.collectionFields(collectionPath, matcher.topLevelFields());
+        m_judged += kept.size();
         snapshot.docs = answerQuery(matcher, kept, replaced, readWhole);
     }
     if (listener) {

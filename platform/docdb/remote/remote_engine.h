@@ -2,6 +2,7 @@
 
 #include "platform/docdb/cache/local_cache.h"
 #include "platform/docdb/listener_event.h"
+#include "platform/docdb/live_changes.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/snapshot.h"
 #include "platform/docdb/wire/wire_codec.h"
@@ -51,8 +52,13 @@ public:
     qint64 cacheDocumentsDecoded() const { return m_cache.documentsDecoded(); }
 
     void addDocumentListener(quint64 id, const QString &path);
-    void addQueryListener(quint64 id, const QueryMatcher &matcher);
+    void addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly = false);
     void removeListener(quint64 id);
+
+    // Documents the query listeners keep from their last answers.
+    qsizetype documentsHeld() const;
+    // Documents listeners have judged against their queries since the engine opened.
+    qint64 documentsJudged() const { return m_judged; }
 
 private:
     struct Shown {
@@ -64,6 +70,10 @@ private:
         // Its last answer's documents as the cache held them, read again only once changed:
         // a listened collection of thousands of print jobs is not read whole at each change.
         QHash<QString, Map> answered;
+        // A listener of changes only keeps the paths of its answer instead, and hears the
+        // changed documents alone once it has heard its first answer.
+        std::shared_ptr<LiveChanges> changes;
+        bool heard = false;
     };
 
     void loadPending();
@@ -77,6 +87,7 @@ private:
     void notifyAll(const QSet<QString> &changed = {});
     void evaluateListener(quint64 id, const Overlay &shown, const QSet<QString> &changed);
     DocumentSnapshot evaluateDocument(const QString &path, const Overlay &shown);
+    QuerySnapshot evaluateChanges(QueryListener &listener, const Overlay &shown, const QSet<QString> &changed);
     QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay &shown, QueryListener *listener = nullptr,
                                 const QSet<QString> &changed = {});
 
@@ -92,6 +103,7 @@ private:
     QHash<QString, qint64> m_storedRevision;
     QHash<quint64, QString> m_documentListeners;
     QHash<quint64, QueryListener> m_queryListeners;
+    qint64 m_judged = 0;
 };
 
 } // namespace docdb::remote

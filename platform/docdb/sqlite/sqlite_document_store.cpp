@@ -20,8 +20,10 @@ SqliteDocumentStore::SqliteDocumentStore(const QString &filePath)
           [this](quint64 id, QString path) {
               postToWorker([id, path](SqliteEngine &engine) { engine.addDocumentListener(id, path); });
           },
-          [this](quint64 id, QueryMatcher matcher) {
-              postToWorker([id, matcher](SqliteEngine &engine) { engine.addQueryListener(id, matcher); });
+          [this](quint64 id, QueryMatcher matcher, bool changesOnly) {
+              postToWorker([id, matcher, changesOnly](SqliteEngine &engine) {
+                  engine.addQueryListener(id, matcher, changesOnly);
+              });
           },
           [this](quint64 id) { postToWorker([id](SqliteEngine &engine) { engine.removeListener(id); }); },
           [this] { updatePolling(); },
@@ -56,6 +58,11 @@ qint64 SqliteDocumentStore::documentsTakenWhole() const
 qint64 SqliteDocumentStore::documentsDecodedWhole() const
 {
     return m_engine->documentsDecodedWhole();
+}
+
+qint64 SqliteDocumentStore::documentsHeldByListeners() const
+{
+    return m_engine->documentsHeldByListeners();
 }
 
 qint64 SqliteDocumentStore::documentsTakenFromListeners() const

@@ -42,6 +42,8 @@ public:
     // Of those, decoded from their rows, and found in a live listener's answer.
     qint64 documentsDecodedWhole() const;
     qint64 documentsTakenFromListeners() const;
+    // Documents the query listeners' answers hold decoded now.
+    qint64 documentsHeldByListeners() const;
 
     // How often other processes' commits are looked for while listeners exist. Besides,
     // a change of the file's write-ahead log (inotify) looks for them at once; the poll

@@ -640,20 +640,33 @@ void SqliteEngine::addDocumentListener(quint64 id, const QString &path)
     refreshListener(id);
 }
 
-void SqliteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher)
+void SqliteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly)
 {
-    m_queryListeners.insert(id, std::make_shared<QueryListenerState>(QueryListenerState{LiveQuery(matcher)}));
+    auto state = std::make_shared<QueryListenerState>(QueryListenerState{LiveQuery(matcher), std::nullopt});
+    if (changesOnly)
+        state->changes.emplace(matcher);
+    m_queryListeners.insert(id, std::move(state));
     try {
         syncExternal();
     } catch (const CloudError &) {
     }
     refreshListener(id);
+    countHeld();
 }
 
 void SqliteEngine::removeListener(quint64 id)
 {
     m_documentListeners.remove(id);
     m_queryListeners.remove(id);
+    countHeld();
+}
+
+void SqliteEngine::countHeld()
+{
+    qint64 held = 0;
+    for (const auto &state : std::as_const(m_queryListeners))
+        held += state->live.docs().size();
+    m_heldByListeners.store(held, std::memory_order_relaxed);
 }
 
 SqliteEngine::Changed SqliteEngine::resolve(const QSet<QString> &paths, const Changed *written)
@@ -687,6 +700,7 @@ void SqliteEngine::notify(const ChangeSet &changes, const Changed *written, bool
     m_listenersCurrent = false;
     notifyListeners(changes, written, pending);
     m_listenersCurrent = true;
+    countHeld();
 }
 
 void SqliteEngine::notifyListeners(const ChangeSet &changes, const Changed *written, bool pending)
@@ -713,6 +727,12 @@ void SqliteEngine::notifyListeners(const ChangeSet &changes, const Changed *writ
         const auto state = m_queryListeners.value(id);
         if (!state)
             continue;
+        if (state->changes) {
+            QuerySnapshot heard = state->changes->apply(changed);
+            if (!tellsNothing(heard))
+                emitChanges(id, *state, std::move(heard), &changed, pending);
+            continue;
+        }
         try {
             switch (state->live.apply(changed)) {
             case LiveQuery::Outcome::Unchanged: continue;
@@ -736,7 +756,11 @@ void SqliteEngine::confirmPending(const Changed &written)
             emitDocument(it.key(), *it, written.value(it->path), false);
     }
     for (auto it = m_queryListeners.begin(); it != m_queryListeners.end(); ++it) {
-        if ((*it)->pendingShown)
+        if (!(*it)->pendingShown)
+            continue;
+        if ((*it)->changes)
+            emitChanges(it.key(), **it, QuerySnapshot{}, nullptr, false);
+        else
             emitQuery(it.key(), **it, nullptr, false);
     }
 }
@@ -748,6 +772,10 @@ void SqliteEngine::refreshListener(quint64 id)
             emitDocument(id, *doc, currentData(doc->path), false);
         } else if (auto query = m_queryListeners.constFind(id); query != m_queryListeners.cend()) {
             const auto state = query.value();
+            if (state->changes) {
+                emitChanges(id, *state, state->changes->reset(runQuery(state->changes->matcher())), nullptr, false);
+                return;
+            }
             state->live.reset(runQuery(state->live.matcher()));
             emitQuery(id, *state, nullptr, false);
         }
@@ -776,6 +804,22 @@ void SqliteEngine::emitQuery(quint64 id, QueryListenerState &state, const Change
     snapshot.metadata.hasPendingWrites = pending && written && state.live.holdsAny(*written);
     state.pendingShown = snapshot.metadata.hasPendingWrites;
     m_emit(ListenerEvent{id, std::move(snapshot)});
+}
+
+void SqliteEngine::emitChanges(quint64 id, QueryListenerState &state, QuerySnapshot changes, const Changed *written,
+                               bool pending)
+{
+    // Pending only when a document of the write is among the changes.
+    bool pendingHeard = false;
+    if (pending && written) {
+        pendingHeard = std::any_of(changes.changedDocs.cbegin(), changes.changedDocs.cend(),
+                                   [written](const DocumentSnapshot &d) { return written->contains(d.path); }) ||
+                       std::any_of(changes.leftPaths.cbegin(), changes.leftPaths.cend(),
+                                   [written](const QString &path) { return written->contains(path); });
+    }
+    changes.metadata.hasPendingWrites = pendingHeard;
+    state.pendingShown = pendingHeard;
+    m_emit(ListenerEvent{id, std::move(changes)});
 }
 
 } // namespace docdb

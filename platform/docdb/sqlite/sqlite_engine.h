@@ -5,6 +5,7 @@
 #include "platform/docdb/cloud_error.h"
 #include "platform/docdb/listener_event.h"
 #include "platform/docdb/aggregate.h"
+#include "platform/docdb/live_changes.h"
 #include "platform/docdb/live_query.h"
 #include "platform/docdb/query_matcher.h"
 #include "platform/docdb/shared_container_facts.h"
@@ -47,7 +48,7 @@ public:
     bool commit(const QList<ReadVersion> &reads, const QList<Write> &writes, bool showPending);
 
     void addDocumentListener(quint64 id, const QString &path);
-    void addQueryListener(quint64 id, const QueryMatcher &matcher);
+    void addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly = false);
     void removeListener(quint64 id);
     // Picks up commits of other connections and tells the affected listeners.
     void poll();
@@ -57,8 +58,12 @@ public:
     // Of those, read from their rows and decoded; and found in a live listener's answer.
     qint64 documentsDecodedWhole() const { return m_decodedWhole.load(std::memory_order_relaxed); }
     qint64 documentsTakenFromListeners() const { return m_takenFromListeners.load(std::memory_order_relaxed); }
+    // Documents the query listeners' answers hold now, as of their last delivery.
+    qint64 documentsHeldByListeners() const { return m_heldByListeners.load(std::memory_order_relaxed); }
 
 private:
+    void countHeld();
+    std::atomic<qint64> m_heldByListeners{0};
     std::atomic<qint64> m_takenWhole{0};
     std::atomic<qint64> m_decodedWhole{0};
     std::atomic<qint64> m_takenFromListeners{0};
@@ -80,7 +85,8 @@ private:
         bool pendingShown = false;
     };
     struct QueryListenerState {
-        LiveQuery live;
+        LiveQuery live; // its answer stays empty for a listener of changes only
+        std::optional<LiveChanges> changes;
         bool pendingShown = false;
     };
     // Documents as written or found changed; nullopt: gone.
@@ -109,6 +115,7 @@ private:
     void refreshListener(quint64 id);
     void emitDocument(quint64 id, DocumentListenerState &state, const std::optional<Map> &data, bool pending);
     void emitQuery(quint64 id, QueryListenerState &state, const Changed *written, bool pending);
+    void emitChanges(quint64 id, QueryListenerState &state, QuerySnapshot changes, const Changed *written, bool pending);
     // The documents after the writes, each path once in `order`; returns the rows replaced.
     QHash<QString, Row> applyWrites(const QList<Write> &writes, Changed &written, QStringList &order);
     // Writes the rows and their index entries; returns each document's encoded size.

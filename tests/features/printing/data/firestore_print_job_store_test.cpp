@@ -143,7 +143,8 @@ TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged
 }
 
 // A busy day's window: the device follows every job of it, but keeps decoded only those still
-// to print; the printed ones come once and are let go.
+// to print; the printed ones come once and are let go. Neither the store's listener nor the
+// snapshots keep the window whole: a change of one job passes that job alone.
 TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillToPrint)
 {
     docdb::WriteBatch day;
@@ -158,6 +159,9 @@ TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillTo
         [&](const printing::FirestorePrintJobStore::JobChanges &changes) { heard += int(changes.changed.size()); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 600; }, 10000));
     EXPECT_EQ(b.store->decodedJobsKept(), 4);
+    EXPECT_EQ(b.file->documentsHeldByListeners(), 0);
+    EXPECT_EQ(b.counted->largestHeld, 0);
+    b.counted->reset();
 
     // A pending job printed leaves; a new one to print stays.
     const PrintJob pending = *runTask(b.store->getJob(QStringLiteral("p599")));
@@ -167,6 +171,9 @@ TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillTo
     runTask(a.store->createOrRead(networkJob(QStringLiteral("n1"), now())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 602; }, 10000));
     EXPECT_EQ(b.store->decodedJobsKept(), 4);
+    EXPECT_EQ(b.counted->heardJobs, 2);
+    EXPECT_EQ(b.counted->largestHeld, 0);
+    EXPECT_EQ(b.file->documentsHeldByListeners(), 0);
     registration.remove();
 }
 

@@ -76,3 +76,36 @@ TEST(OrderSyncStatus, AScheduledJobBecomesPendingAtItsTime)
     EXPECT_EQ(then.pendingCount, 1);
     EXPECT_FALSE(then.nextScheduledAt);
 }
+
+// The page shows the latest jobs; what is kept stays a few pages' worth however many jobs
+// the day brings, and the latest are those a store of every job would give.
+TEST(RecentPrintJobs, KeepsTheLatestJobsOnlyAndShowsWhatEveryJobWouldShow)
+{
+    printing::RecentPrintJobs bounded(8);
+    printing::RecentPrintJobs every;
+    const auto jobAt = [](int n, int minute) {
+        PrintJob made = job(QStringLiteral("T%1").arg(n % 5), PrintJobStatus::printed);
+        made.printJobId = QStringLiteral("j%1").arg(n);
+        made.updatedAt = at(19, 0);
+        made.updatedAt.micros += qint64(minute) * 60'000'000;
+        return made;
+    };
+    const auto ids = [](const QList<PrintJob> &jobs) {
+        QStringList out;
+        for (const PrintJob &j : jobs)
+            out << j.printJobId;
+        return out;
+    };
+    // Changes come in batches: new jobs, older ones changed again, one gone.
+    for (int minute = 0; minute < 300; ++minute) {
+        QList<std::pair<QString, PrintJob>> changed{{QStringLiteral("j%1").arg(minute), jobAt(minute, minute)}};
+        if (minute % 7 == 0 && minute > 20)
+            changed.append({QStringLiteral("j%1").arg(minute - 20), jobAt(minute - 20, minute)});
+        const QStringList removed = minute % 11 == 0 ? QStringList{QStringLiteral("j%1").arg(minute - 1)} : QStringList{};
+        bounded.apply(changed, removed);
+        every.apply(changed, removed);
+        ASSERT_EQ(ids(bounded.latest(4)), ids(every.latest(4))) << "minute " << minute;
+        ASSERT_LE(bounded.size(), 8);
+    }
+    EXPECT_GT(every.size(), 200);
+}

@@ -35,7 +35,10 @@ JobsDevice PrintJobsFixture::makeDevice(const QString &deviceId)
 
 JobsDevice makeJobsDevice(const QString &deviceId, const QString &databasePath, std::shared_ptr<core::FakeClock> clock)
 {
-    return makeJobsDevice(deviceId, std::make_shared<docdb::SqliteDocumentStore>(databasePath), std::move(clock));
+    auto file = std::make_shared<docdb::SqliteDocumentStore>(databasePath);
+    JobsDevice device = makeJobsDevice(deviceId, file, std::move(clock));
+    device.file = std::move(file);
+    return device;
 }
 
 JobsDevice makeJobsDevice(const QString &deviceId, std::shared_ptr<docdb::DocumentStore> documents,

@@ -5,6 +5,7 @@
 #include "tests/support/faulty_document_store.h"
 
 #include "core/time/fake_clock.h"
+#include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "features/printing/application/print_coordinator_service.h"
 #include "features/printing/data/firestore_print_job_store.h"
 
@@ -25,6 +26,8 @@ struct JobsDevice {
     std::shared_ptr<testsupport::FaultyDocumentStore> documents;
     // Behind `documents`: counts the jobs reads and listens hand over.
     std::shared_ptr<CountingDocumentStore> counted;
+    // The database file's store under both, when the device has one.
+    std::shared_ptr<docdb::SqliteDocumentStore> file;
     std::shared_ptr<printing::FirestorePrintJobStore> store;
     std::shared_ptr<printing::PrintCoordinatorService> coordinator;
 };

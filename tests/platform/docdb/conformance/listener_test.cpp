@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <functional>
+
 namespace conformance {
 
 using docdb::ListenOptions;
@@ -199,6 +201,85 @@ TEST_P(StoreConformance, QueryListenerSaysWhichDocumentsChanged)
     settle(*store);
     EXPECT_EQ(seen.snapshots.size(), delivered);
     EXPECT_TRUE(seen.errors.isEmpty());
+}
+
+// A listener of changes only: its snapshots, applied one after the other to what it heard
+// before, give the answer a whole listener holds, at every step and whoever writes.
+TEST_P(StoreConformance, ChangesOnlyListenerHearsWhatMakesTheWholeAnswer)
+{
+    const Query open = collectionQuery("orders").where("open", docdb::FilterOp::Equal, Value(true)).orderedBy("n");
+    for (int n = 0; n < 4; ++n)
+        run(store->set(QStringLiteral("orders/o%1").arg(n), Map{{"open", Value(n % 2 == 0)}, {"n", Value(n)}}));
+    Recorder<QuerySnapshot> whole;
+    Recorder<QuerySnapshot> changes;
+    auto a = store->listenQuery(open, {}, whole.onNext(), whole.onError());
+    auto b = store->listenQuery(open, ListenOptions{.includeMetadataChanges = false, .changesOnly = true},
+                                changes.onNext(), changes.onError());
+    ASSERT_TRUE(whole.waitFor(1));
+    ASSERT_TRUE(changes.waitFor(1));
+
+    QMap<QString, Map> heard;
+    qsizetype applied = 0;
+    const auto expectSameAnswer = [&](const char *step) {
+        settle(*store);
+        for (; applied < changes.snapshots.size(); ++applied) {
+            const QuerySnapshot &snapshot = changes.snapshots[applied];
+            EXPECT_TRUE(snapshot.docs.isEmpty()) << step;
+            for (const DocumentSnapshot &doc : snapshot.changedDocs)
+                heard.insert(doc.path, doc.data);
+            for (const QString &path : snapshot.leftPaths)
+                EXPECT_EQ(heard.remove(path), 1) << step << ": " << qPrintable(path) << " left without being heard";
+        }
+        QMap<QString, Map> answer;
+        for (const DocumentSnapshot &doc : whole.snapshots.last().docs)
+            answer.insert(doc.path, doc.data);
+        EXPECT_EQ(heard, answer) << step;
+    };
+    expectSameAnswer("first answer");
+    EXPECT_EQ(heard.size(), 2);
+
+    auto other = database->openStore();
+    const struct {
+        const char *name;
+        std::function<void()> write;
+    } steps[] = {
+        {"enters", [&] { run(store->update("orders/o1", Map{{"open", Value(true)}})); }},
+        {"changes in place", [&] { run(store->update("orders/o0", Map{{"note", Value("vite")}})); }},
+        {"leaves, still stored", [&] { run(store->update("orders/o2", Map{{"open", Value(false)}})); }},
+        {"removed", [&] { run(store->remove("orders/o0")); }},
+        {"outside the answer", [&] { run(store->set("orders/o9", Map{{"open", Value(false)}, {"n", Value(9)}})); }},
+        {"another collection", [&] { run(store->set("other/o1", Map{{"open", Value(true)}, {"n", Value(1)}})); }},
+        {"by another store object", [&] { run(other->set("orders/o5", Map{{"open", Value(true)}, {"n", Value(5)}})); }},
+        {"left by another store object", [&] { run(other->update("orders/o1", Map{{"open", Value(false)}})); }},
+        {"several in one commit",
+         [&] {
+             docdb::WriteBatch batch;
+             batch.set("orders/o6", Map{{"open", Value(true)}, {"n", Value(6)}});
+             batch.update("orders/o3", Map{{"open", Value(true)}});
+             batch.remove("orders/o5");
+             run(store->commit(batch));
+         }},
+    };
+    for (const auto &step : steps) {
+        step.write();
+        expectSameAnswer(step.name);
+    }
+    EXPECT_EQ(heard.keys(), (QStringList{"orders/o3", "orders/o6"}));
+    EXPECT_TRUE(changes.errors.isEmpty());
+
+    // A document written again as it was tells nothing.
+    const qsizetype told = changes.snapshots.size();
+    run(other->set("orders/o6", Map{{"open", Value(true)}, {"n", Value(6)}}));
+    settle(*store);
+    EXPECT_EQ(changes.snapshots.size(), told);
+
+    // Past a limit a document that leaves lets in one never heard: refused.
+    Recorder<QuerySnapshot> limited;
+    auto c = store->listenQuery(open.limitedTo(2), ListenOptions{.includeMetadataChanges = false, .changesOnly = true},
+                                limited.onNext(), limited.onError());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !limited.errors.isEmpty(); }, 20000));
+    EXPECT_EQ(limited.errors[0].code(), docdb::codes::invalidArgument);
+    EXPECT_TRUE(limited.snapshots.isEmpty());
 }
 
 TEST_P(StoreConformance, BadListenerPathsReachTheErrorListener)

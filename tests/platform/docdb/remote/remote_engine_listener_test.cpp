@@ -52,11 +52,19 @@ class RemoteEngineListenerTest : public ::testing::Test {
 protected:
     QTemporaryDir m_dir;
     QHash<quint64, QuerySnapshot> m_heard;
+    // For listeners of changes only: their snapshots applied one after the other.
+    QHash<quint64, QMap<QString, Map>> m_applied;
     int m_events = 0;
     RemoteEngine m_engine{m_dir.filePath(QStringLiteral("cache.sqlite3")), [this](docdb::ListenerEvent event) {
                               ++m_events;
-                              if (const auto *query = std::get_if<QuerySnapshot>(&event.payload))
+                              if (const auto *query = std::get_if<QuerySnapshot>(&event.payload)) {
                                   m_heard.insert(event.listenerId, *query);
+                                  QMap<QString, Map> &applied = m_applied[event.listenerId];
+                                  for (const auto &doc : query->changedDocs)
+                                      applied.insert(doc.path, doc.data);
+                                  for (const QString &path : query->leftPaths)
+                                      applied.remove(path);
+                              }
                           }};
     const QueryMatcher m_all{docdb::Query{kJobs}};
     const QueryMatcher m_waiting{
@@ -68,6 +76,16 @@ protected:
         EXPECT_EQ(described(m_heard.value(1)), described(m_engine.query(m_all)));
         EXPECT_EQ(described(m_heard.value(2)), described(m_engine.query(m_waiting)));
         EXPECT_EQ(described(m_heard.value(2)), waitingAmong(m_engine.query(m_all)));
+        // Listeners 3 and 4, where added, hear the changes of the same queries only.
+        for (const auto &[id, matcher] : {std::pair{3, &m_all}, std::pair{4, &m_waiting}}) {
+            if (!m_applied.contains(id))
+                continue;
+            QuerySnapshot rebuilt;
+            for (auto it = m_applied.value(id).cbegin(); it != m_applied.value(id).cend(); ++it)
+                rebuilt.docs.append(docdb::DocumentSnapshot{it.key(), true, it.value(), {}});
+            EXPECT_EQ(described(rebuilt), described(m_engine.query(*matcher))) << "changes only, listener " << id;
+            EXPECT_TRUE(m_heard.value(id).docs.isEmpty());
+        }
     }
 };
 
@@ -76,7 +94,10 @@ TEST_F(RemoteEngineListenerTest, AnswersFollowEveryKindOfChange)
     m_engine.storeFromServer({stored(1, "pending"), stored(2, "pending"), stored(3, "printed")}, true, 1);
     m_engine.addQueryListener(1, m_all);
     m_engine.addQueryListener(2, m_waiting);
+    m_engine.addQueryListener(3, m_all, true);
+    m_engine.addQueryListener(4, m_waiting, true);
     ASSERT_EQ(m_heard.value(1).docs.size(), 3);
+    expectListenersAgreeWithTheCache("first answers");
 
     const struct Step {
         const char *name;
@@ -129,6 +150,50 @@ TEST_F(RemoteEngineListenerTest, TheSameRevisionAgainIsNotHeardButStillReplacesT
     m_engine.storeFromServer({stored(2, "pending")}, true, 3);
     expectListenersAgreeWithTheCache("after the refused write");
     EXPECT_EQ(described(m_heard.value(2)), (QStringList{job(1) + QStringLiteral("=pending"), job(2) + QStringLiteral("=pending")}));
+}
+
+// A listener of changes only keeps no document and judges only the changed ones: the cost of
+// a change does not grow with the answer.
+TEST_F(RemoteEngineListenerTest, AChangesOnlyListenerJudgesTheChangedDocumentAlone)
+{
+    QList<docdb::wire::WireDocument> many;
+    for (int n = 0; n < 2000; ++n)
+        many.append(stored(n, "printed"));
+    m_engine.storeFromServer(many, true, 1);
+    m_engine.addQueryListener(3, m_all, true);
+    ASSERT_EQ(m_applied.value(3).size(), 2000);
+    EXPECT_EQ(m_engine.documentsHeld(), 0);
+
+    const struct {
+        const char *name;
+        std::function<void(RemoteEngine &)> change;
+        qsizetype changed;
+        qsizetype left;
+    } steps[] = {
+        {"changed", [](RemoteEngine &e) { e.storeFromServer({stored(7, "pending", 2)}, true, 2); }, 1, 0},
+        {"deleted", [](RemoteEngine &e) { e.storeFromServer({{job(8), 3, std::nullopt}}, true, 3); }, 0, 1},
+        {"shown", [](RemoteEngine &e) {
+             e.showPending(QStringLiteral("c1"), {Write{Write::Kind::Set, job(9), Map{{QStringLiteral("status"), QStringLiteral("claimed")}}}});
+         }, 1, 0},
+    };
+    for (const auto &step : steps) {
+        const qint64 judged = m_engine.documentsJudged();
+        step.change(m_engine);
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(m_heard.value(3).changedDocs.size(), step.changed);
+        EXPECT_EQ(m_heard.value(3).leftPaths.size(), step.left);
+        EXPECT_LE(m_engine.documentsJudged() - judged, 1);
+        EXPECT_EQ(m_engine.documentsHeld(), 0);
+    }
+    EXPECT_TRUE(m_heard.value(3).metadata.hasPendingWrites);
+    EXPECT_EQ(m_applied.value(3).size(), 1999);
+
+    // A whole listener beside it judges and keeps the whole answer at each change.
+    m_engine.addQueryListener(1, m_all);
+    const qint64 judged = m_engine.documentsJudged();
+    m_engine.storeFromServer({stored(10, "pending", 4)}, true, 4);
+    EXPECT_GE(m_engine.documentsJudged() - judged, 1999);
+    EXPECT_EQ(m_engine.documentsHeld(), 1998);
 }
 
 // A read answered just before another device's change can reach the device after the push
