@@ -17,7 +17,7 @@ Page {
     TablesPageModel {
         id: tablesModel
         scope: tablesPage.scope
-        availableWidth: workingArea.width
+        layout.availableWidth: workingArea.width
     }
 
     ColumnLayout {
@@ -34,12 +34,12 @@ Page {
                 Repeater {
                     model: tablesModel.summaryChips
                     SummaryChip {
-                        required property var modelData
+                        required property var model
                         required property int index
                         objectName: "summaryChip" + index
                         glyph: ["\uD83C\uDF7D", "\uD83D\uDC65", "\u23F3", "\uD83D\uDCB6"][index]
-                        value: modelData.text
-                        tooltip: modelData.tooltip
+                        value: model.text
+                        tooltip: model.tooltip
                         onClicked: if (index === 3) tablesModel.toggleTotal()
                     }
                 }
@@ -83,20 +83,20 @@ Page {
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                width: tablesModel.columnWidth
+                width: tablesModel.layout.columnWidth
                 spacing: 10
 
                 AbstractButton {
                     id: addTableButton
                     objectName: "addTableButton"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: tablesModel.cellSize
+                    Layout.preferredHeight: tablesModel.layout.cellSize
                     enabled: !tablesModel.creating
                     Accessible.name: "Ajout Table"
                     onClicked: if (tablesModel.beginNewTable()) { newTableDialog.reset(); newTableDialog.open() }
                     background: Rectangle { radius: 16; color: AppTheme.light.surface; border.color: AppTheme.light.primary; border.width: 1.4 }
                     contentItem: Item {
-                        readonly property real glyph: Math.max(28, Math.min(40, tablesModel.cellSize * 0.34))
+                        readonly property real glyph: Math.max(28, Math.min(40, tablesModel.layout.cellSize * 0.34))
                         Text {
                             anchors.centerIn: parent
                             visible: !tablesModel.creating
@@ -127,7 +127,7 @@ Page {
                         required property var model
                         width: ListView.view.width
                         cell: model
-                        size: tablesModel.cellSize
+                        size: tablesModel.layout.cellSize
                         onTapped: tablesModel.select(model.id)
                         onDoubleTapped: tablesModel.openSession(model.id)
                     }
@@ -142,10 +142,10 @@ Page {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 visible: tablesModel.selectedId !== ""
-                preview: tablesModel.preview
-                mode: tablesModel.previewMode
-                onModeChosen: (mode) => tablesModel.setPreviewMode(mode)
-                onOpenRequested: tablesModel.openSelected()
+                preview: tablesModel.preview.content
+                mode: tablesModel.preview.mode
+                onModeChosen: (mode) => tablesModel.preview.setMode(mode)
+                onOpenRequested: tablesModel.preview.open()
             }
 
             Rectangle {

@@ -17,7 +17,7 @@ Page {
     TakeawayPageModel {
         id: takeawayModel
         scope: takeawayPage.scope
-        availableWidth: workingArea.width
+        layout.availableWidth: workingArea.width
     }
 
     ColumnLayout {
@@ -34,12 +34,12 @@ Page {
                 Repeater {
                     model: takeawayModel.summaryChips
                     SummaryChip {
-                        required property var modelData
+                        required property var model
                         required property int index
                         objectName: "summaryChip" + index
                         glyph: ["\uD83D\uDECD", "\u23F3", "\uD83D\uDCB6"][index]
-                        value: modelData.text
-                        tooltip: modelData.tooltip
+                        value: model.text
+                        tooltip: model.tooltip
                         tone: AppTheme.light.takeawayAccent
                     }
                 }
@@ -56,14 +56,14 @@ Page {
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                width: takeawayModel.columnWidth
+                width: takeawayModel.layout.columnWidth
                 spacing: 10
 
                 AbstractButton {
                     id: newOrderTile
                     objectName: "newTakeawayTile"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: takeawayModel.cellSize
+                    Layout.preferredHeight: takeawayModel.layout.cellSize
                     enabled: !takeawayModel.creating
                     Accessible.name: "Nouvelle commande a emporter"
                     onClicked: takeawayModel.openNewTakeawayOrder()
@@ -98,7 +98,7 @@ Page {
                         required property var model
                         width: ListView.view.width
                         cell: model
-                        size: takeawayModel.cellSize
+                        size: takeawayModel.layout.cellSize
                         onTapped: takeawayModel.select(model.id)
                         onDoubleTapped: takeawayModel.openSession(model.id)
                     }
@@ -113,13 +113,13 @@ Page {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 visible: takeawayModel.selectedId !== ""
-                preview: takeawayModel.preview
-                mode: takeawayModel.previewMode
+                preview: takeawayModel.preview.content
+                mode: takeawayModel.preview.mode
                 accent: AppTheme.light.takeawayAccent
                 accentFill: AppTheme.light.takeawayFill
                 idleBorder: AppTheme.light.takeawayBorder
-                onModeChosen: (mode) => takeawayModel.setPreviewMode(mode)
-                onOpenRequested: takeawayModel.openSelected()
+                onModeChosen: (mode) => takeawayModel.preview.setMode(mode)
+                onOpenRequested: takeawayModel.preview.open()
             }
 
             Rectangle {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "board_rules.h"
+#include "board_layout.h"
+#include "board_look.h"
+#include "board_preview.h"
 #include "session_board_cells.h"
 
 #include "core/widgets/kit/map_rows_model.h"
@@ -10,9 +12,7 @@
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QPointer>
-#include <QMap>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -23,50 +23,38 @@
 namespace boards {
 
 // What the tables and takeaway boards share: the listed sessions newest first, the
-// selection that follows them, the preview of the selected session in the chosen mode,
-// the column sizes and opening a session's order page.
+// selection that follows them, the summary, the preview of the selected session, the
+// column sizes and opening a session's order page. What a board draws for its kind of
+// session comes from its look.
 class SessionBoardModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Base of the boards' models")
     // The listed sessions' cells, by session id: a changed session redraws its own cell.
     Q_PROPERTY(kit::MapRowsModel *cells READ cells CONSTANT)
-    Q_PROPERTY(QVariantList summaryChips READ summaryChips NOTIFY boardChanged)
+    // The figures above the board (icon, text, tooltip), keyed by their icon.
+    Q_PROPERTY(kit::MapRowsModel *summaryChips READ summaryChips CONSTANT)
+    Q_PROPERTY(boards::BoardPreview *preview READ preview CONSTANT)
+    Q_PROPERTY(boards::BoardLayout *layout READ layout CONSTANT)
     Q_PROPERTY(QString selectedId READ selectedId NOTIFY boardChanged)
-    Q_PROPERTY(int previewMode READ previewMode NOTIFY boardChanged)
-    Q_PROPERTY(QVariantMap preview READ preview NOTIFY boardChanged)
     Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
-    Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
-    Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY layoutChanged)
-    Q_PROPERTY(qreal cellSize READ cellSize NOTIFY layoutChanged)
 
 public:
-    enum PreviewMode { Bar, Cuisine, Caisse };
-    Q_ENUM(PreviewMode)
+    // `cellFields`: what the board's cells show, each a role of the cells' model. The look
+    // is the board itself, used once it is built.
+    SessionBoardModel(const BoardLook &look, const QByteArrayList &cellFields, QObject *parent);
 
-    // `cellFields`: what the board's cells show, each a role of the cells' model.
-    SessionBoardModel(const QByteArrayList &cellFields, QObject *parent);
-
-    kit::MapRowsModel *cells() { return &m_cells; }
-    const kit::MapRowsModel *cells() const { return &m_cells; }
-    QVariantList summaryChips() const { return m_summaryChips; }
-    QString selectedId() const { return m_selectedId.value_or(QString()); }
-    int previewMode() const { return m_previewMode; }
-    QVariantMap preview() const { return m_preview; }
+    kit::MapRowsModel *cells() const { return m_cells; }
+    kit::MapRowsModel *summaryChips() const { return m_summary; }
+    BoardPreview *preview() { return &m_preview; }
+    BoardLayout *layout() { return &m_layout; }
+    QString selectedId() const { return m_sessions.selectedId().value_or(QString()); }
     bool creating() const { return m_creating; }
-    qreal availableWidth() const { return m_availableWidth; }
-    void setAvailableWidth(qreal width);
-    qreal columnWidth() const { return m_column.width; }
-    qreal cellSize() const { return m_column.cellSize; }
-
-    const QList<RoomTableState> &listed() const { return m_listed; }
-    std::optional<RoomTableState> selectedSession() const;
+    const BoardSessions &sessions() const { return m_sessions; }
 
     Q_INVOKABLE void select(const QString &id);
     // The double tap: selects, then opens.
     Q_INVOKABLE void openSession(const QString &id);
-    Q_INVOKABLE void openSelected();
-    Q_INVOKABLE void setPreviewMode(int mode);
 
     // On the application's snack bar.
     void showMessage(const QString &message) const;
@@ -74,19 +62,9 @@ public:
 signals:
     void boardChanged();
     void creatingChanged();
-    void layoutChanged();
 
 protected:
     void scopeAttached() override;
-
-    virtual const state::Provider<QList<RoomTableState>> &sessionsProvider() const = 0;
-    virtual BoardColumn columnFor(double width) const = 0;
-    virtual QVariantMap cellFor(const RoomTableState &session, const OrderSyncUiStatus &status,
-                                const std::optional<QString> &suffix, bool selected) const = 0;
-    virtual QVariantList summaryChipsFor(const QList<RoomTableState> &sessions) const = 0;
-    // The chips above the ticket and the open button's text.
-    virtual QVariantList previewChipsFor(const OrderSyncUiStatus &status) const = 0;
-    virtual QString openLabelFor(const RoomTableState &session) const = 0;
     // Something else of the board follows the sessions (the tables board's banner);
     // answers whether it changed.
     virtual bool sessionsChanged() { return false; }
@@ -94,11 +72,7 @@ protected:
     void rebuild();
     // One change of the sessions moves several providers: they are drawn once, together.
     void scheduleRebuild();
-    void selectCreated(const QString &id);
     void setCreating(bool creating);
-    OrderSyncUiStatus statusOf(const QString &id) const;
-    const QHash<QString, QString> &suffixes() const { return m_suffixes; }
-    std::optional<QString> suffixOf(const QString &id) const;
 
     template <typename P>
     void follow(const P &provider)
@@ -107,25 +81,22 @@ protected:
     }
 
 private:
-    QVariantMap buildPreview(const RoomTableState &session) const;
-
+    const BoardLook &m_look;
     std::vector<state::Subscription> m_subscriptions;
     bool m_rebuildScheduled = false;
-    QList<RoomTableState> m_listed;
-    QHash<QString, QString> m_suffixes;
-    QMap<QString, OrderSyncUiStatus> m_statuses;
-    std::optional<QString> m_selectedId;
-    int m_previewMode = Caisse;
+    BoardSessions m_sessions;
     bool m_creating = false;
-    qreal m_availableWidth = 0;
-    BoardColumn m_column{88, 86};
-    QVariantList m_shownCells;
     SessionBoardCells m_drawnCells;
-    kit::MapRowsModel m_cells;
-    QVariantList m_summaryChips;
-    QVariantMap m_preview;
-    std::optional<QString> m_shownSelection;
-    int m_shownMode = Caisse;
+    kit::MapRowsModel *const m_cells;
+    kit::MapRowsModel *const m_summary;
+    BoardPreview m_preview;
+    BoardLayout m_layout;
+    // What the last change told the views of.
+    struct Shown {
+        QVariantList cells;
+        QVariantList summary;
+        std::optional<QString> selection;
+    } m_shown;
 };
 
 // Runs one answering operation of the order actions and shows its answer while the

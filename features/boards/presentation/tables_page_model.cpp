@@ -74,24 +74,24 @@ bool TablesPageModel::sessionsChanged()
     for (const RoomTableState &session : ordered) {
         rows.append(QVariantMap{
             {QStringLiteral("destination"), session.id == ordered.first().id},
-            {QStringLiteral("title"), labelWithSuffix(session, suffixes())},
+            {QStringLiteral("title"), labelWithSuffix(session, sessions().suffixes())},
             {QStringLiteral("subtitle"), QString::number(session.lines.size()) + QStringLiteral(" lignes • ") +
                                              QString::number(session.covers) + QStringLiteral(" cvt • ") +
                                              amountText(session.total()) + QStringLiteral(" EUR")}});
     }
-    m_conflict = {{QStringLiteral("text"), conflictBannerText(first, suffixes())},
+    m_conflict = {{QStringLiteral("text"), conflictBannerText(first, sessions().suffixes())},
                   {QStringLiteral("sheetText"),
                    first.label() + QStringLiteral(" semble ouverte sur plusieurs appareils. Vous pouvez la fusionner "
                                                   "dans la plus ancienne ou garder les sessions separees.")},
                   {QStringLiteral("rows"), rows},
                   {QStringLiteral("mergeLabel"),
-                   QStringLiteral("Fusionner dans ") + labelWithSuffix(ordered.first(), suffixes())}};
+                   QStringLiteral("Fusionner dans ") + labelWithSuffix(ordered.first(), sessions().suffixes())}};
     return before != m_conflict;
 }
 
 // The fields of cellFor's cells.
 TablesPageModel::TablesPageModel(QObject *parent)
-    : SessionBoardModel({"number", "tracking", "covers", "bottom", "pending", "selected", "badge", "badgeCount"}, parent)
+    : SessionBoardModel(*this, {"number", "tracking", "covers", "bottom", "pending", "selected", "badge", "badgeCount"}, parent)
 {
 }
 
@@ -183,7 +183,7 @@ QCoro::Task<void> TablesPageModel::runOpenNewTable(QPointer<TablesPageModel> sel
         const orders::RoomSessionCreationResult created = co_await adding;
         if (self) {
             const QString id = created.state.id;
-            self->selectCreated(id);
+            self->select(id);
             if (covers > 0) {
                 auto settingCovers = controller->setCovers(id, covers);
                 co_await settingCovers;

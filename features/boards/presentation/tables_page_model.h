@@ -16,7 +16,7 @@ class RoomOrderController;
 namespace boards {
 
 // The dine-in board: summary, duplicate banner and sheet, table cells, preview, new table.
-class TablesPageModel : public SessionBoardModel {
+class TablesPageModel : public SessionBoardModel, private BoardLook {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool totalShown READ totalShown NOTIFY boardChanged)
@@ -28,7 +28,7 @@ public:
 
     bool totalShown() const { return m_totalShown; }
     QVariantMap conflict() const { return m_conflict; }
-    TablesPageSummary summary() const { return tablesPageSummary(listed()); }
+    TablesPageSummary summary() const { return tablesPageSummary(sessions().listed()); }
 
     Q_INVOKABLE void toggleTotal();
     // False while a table is being opened: then no dialog shows.

@@ -30,7 +30,7 @@ const state::Provider<QList<RoomTableState>> &TakeawayPageModel::sessionsProvide
 
 // The fields of cellFor's tiles.
 TakeawayPageModel::TakeawayPageModel(QObject *parent)
-    : SessionBoardModel({"number", "tracking", "name", "pending", "selected", "badge", "badgeCount",
+    : SessionBoardModel(*this, {"number", "tracking", "name", "pending", "selected", "badge", "badgeCount",
                          "scheduleTooltip"},
                         parent)
 {
@@ -99,7 +99,7 @@ QCoro::Task<void> TakeawayPageModel::runOpenNewOrder(QPointer<TakeawayPageModel>
         auto adding = controller->addTakeawayOrder();
         const orders::RoomSessionCreationResult created = co_await adding;
         if (self) {
-            self->selectCreated(created.state.id);
+            self->select(created.state.id);
             openRoomOrderPage(self->scope(), created.state.id);
         }
     } catch (const orders::RoomOrderCreationBlocked &blocked) {

@@ -14,7 +14,7 @@ class RoomOrderController;
 namespace boards {
 
 // The takeaway board: summary, the column of open orders, preview, new order.
-class TakeawayPageModel : public SessionBoardModel {
+class TakeawayPageModel : public SessionBoardModel, private BoardLook {
     Q_OBJECT
     QML_ELEMENT
 

@@ -37,10 +37,10 @@ QVariantMap cellOf(const TablesPageModel &model, const QString &id)
     return {};
 }
 
-QStringList previewTexts(const TablesPageModel &model, const QString &part, const QString &field)
+QStringList previewTexts(TablesPageModel &model, const QString &part, const QString &field)
 {
     QStringList texts;
-    for (const QVariant &entry : model.preview().value(part).toList())
+    for (const QVariant &entry : model.preview()->content().value(part).toList())
         texts.append(entry.toMap().value(field).toString());
     return texts;
 }
@@ -71,10 +71,10 @@ TEST_F(TablesPageModelTest, EmptyBoardSelectsNothingAndCountsZero)
     ASSERT_TRUE(waitUntil([&] { return device.controller()->tables().isEmpty(); }));
     EXPECT_TRUE(model->cells()->rows().isEmpty());
     EXPECT_EQ(model->selectedId(), QString());
-    EXPECT_TRUE(model->preview().isEmpty());
+    EXPECT_TRUE(model->preview()->content().isEmpty());
     QStringList tooltips;
-    for (const QVariant &chip : model->summaryChips())
-        tooltips.append(chip.toMap().value("tooltip").toString());
+    for (const QVariantMap &chip : model->summaryChips()->rows())
+        tooltips.append(chip.value("tooltip").toString());
     EXPECT_EQ(tooltips, (QStringList{"0 tables ouvertes", "0 couverts", "0 a envoyer", "Total 0.00 EUR"}));
     EXPECT_TRUE(model->conflict().isEmpty());
 }
@@ -83,7 +83,7 @@ TEST_F(TablesPageModelTest, TotalChipShowsTheAmountOnlyAfterATap)
 {
     BoardDevice device = makeBoardDevice();
     auto model = showBoard(device);
-    const auto totalValue = [&] { return model->summaryChips().at(3).toMap().value("text").toString(); };
+    const auto totalValue = [&] { return model->summaryChips()->rows().at(3).value("text").toString(); };
     EXPECT_EQ(totalValue(), QString());
     model->toggleTotal();
     EXPECT_EQ(totalValue(), "0.00 EUR");
@@ -101,7 +101,7 @@ TEST_F(TablesPageModelTest, SelectionFollowsTheListWhenTheSelectedTableLeaves)
     EXPECT_EQ(cellIds(*model), (QStringList{"table_new", "table_old"}));
     EXPECT_EQ(model->selectedId(), "table_new");
 
-    model->setPreviewMode(TablesPageModel::Bar);
+    model->preview()->setMode(boards::BoardPreview::Bar);
     model->select("table_old");
     EXPECT_TRUE(cellOf(*model, "table_old").value("selected").toBool());
     EXPECT_EQ(previewTexts(*model, "lines", "text"), (QStringList{"BAR", "table_old"}));
@@ -110,8 +110,8 @@ TEST_F(TablesPageModelTest, SelectionFollowsTheListWhenTheSelectedTableLeaves)
     seed(openedAt(openTable("table_old", 1), 12, 0).copyWith({.isOpen = false, .isClosed = true}));
     ASSERT_TRUE(waitUntil([&] { return model->cells()->rowCount() == 1; }));
     EXPECT_EQ(model->selectedId(), "table_new");
-    EXPECT_EQ(model->previewMode(), TablesPageModel::Bar);
-    EXPECT_EQ(model->preview().value("title").toString(), "APERCU BAR");
+    EXPECT_EQ(model->preview()->mode(), boards::BoardPreview::Bar);
+    EXPECT_EQ(model->preview()->content().value("title").toString(), "APERCU BAR");
 }
 
 TEST_F(TablesPageModelTest, CellShowsNoteOrLabelAndTheDotFollowsPendingLines)
@@ -133,7 +133,7 @@ TEST_F(TablesPageModelTest, CellShowsNoteOrLabelAndTheDotFollowsPendingLines)
     const QVariantMap plain = cellOf(*model, "table_plain");
     EXPECT_EQ(plain.value("bottom").toString(), "Table 5 - 11:00");
     EXPECT_FALSE(plain.value("pending").toBool());
-    EXPECT_EQ(model->preview().value("openLabel").toString(), "Ouvrir et envoyer la table");
+    EXPECT_EQ(model->preview()->content().value("openLabel").toString(), "Ouvrir et envoyer la table");
 }
 
 // The column's list is told of each change by the cells it touches and the fields that
@@ -198,10 +198,10 @@ TEST_F(TablesPageModelTest, PreviewShowsPrintStateAndThePaidWatermark)
 
     model->select("table_paid");
     EXPECT_EQ(previewTexts(*model, "chips", "text"), QStringList{"1 echec cuisine - 1 echec impression"});
-    EXPECT_TRUE(model->preview().value("paidWatermark").toBool());
-    EXPECT_EQ(model->preview().value("openLabel").toString(), "Ouvrir la table");
+    EXPECT_TRUE(model->preview()->content().value("paidWatermark").toBool());
+    EXPECT_EQ(model->preview()->content().value("openLabel").toString(), "Ouvrir la table");
     EXPECT_EQ(previewTexts(*model, "lines", "text"), (QStringList{"NOTE", "table_paid"}));
-    const QVariantMap heading = model->preview().value("lines").toList().first().toMap();
+    const QVariantMap heading = model->preview()->content().value("lines").toList().first().toMap();
     EXPECT_EQ(heading.value("fontSize").toInt(), 22);
     EXPECT_EQ(heading.value("weight").toInt(), 800);
     EXPECT_TRUE(heading.value("centered").toBool());
@@ -210,7 +210,7 @@ TEST_F(TablesPageModelTest, PreviewShowsPrintStateAndThePaidWatermark)
 
     model->select("table_due");
     EXPECT_EQ(previewTexts(*model, "chips", "text"), QStringList{"3 tickets a sortir"});
-    EXPECT_FALSE(model->preview().value("paidWatermark").toBool());
+    EXPECT_FALSE(model->preview()->content().value("paidWatermark").toBool());
     model->select("table_later");
     EXPECT_TRUE(previewTexts(*model, "chips", "text").isEmpty());
     EXPECT_EQ(cellOf(*model, "table_later").value("badge").toString(), QString());

@@ -60,8 +60,8 @@ TEST_F(TakeawayPageModelTest, EmptyBoardReadsZeroes)
     auto model = showBoard(device);
     EXPECT_TRUE(model->cells()->rows().isEmpty());
     EXPECT_EQ(model->selectedId(), QString());
-    EXPECT_EQ(texts(model->summaryChips(), "text"), (QStringList{"0", "0", "0.00 EUR"}));
-    EXPECT_EQ(texts(model->summaryChips(), "tooltip"),
+    EXPECT_EQ(texts(model->summaryChips()->rows(), "text"), (QStringList{"0", "0", "0.00 EUR"}));
+    EXPECT_EQ(texts(model->summaryChips()->rows(), "tooltip"),
               (QStringList{"0 commandes a emporter ouvertes", "0 commandes avec articles a envoyer",
                            "Total emporte 0.00 EUR"}));
 }
@@ -100,9 +100,9 @@ TEST_F(TakeawayPageModelTest, TilesShowNameOrLabelAndTheirPrintMarks)
     EXPECT_EQ(tileOf(*model, "takeaway_seven").value("scheduleTooltip").toString(), QString());
 
     EXPECT_EQ(model->selectedId(), "takeaway_named");
-    EXPECT_EQ(texts(model->preview().value("chips").toList(), "text"),
+    EXPECT_EQ(texts(model->preview()->content().value("chips").toList(), "text"),
               (QStringList{"Production 14/03 20:15", "1 ticket a sortir", "2 echecs"}));
-    EXPECT_EQ(model->preview().value("openLabel").toString(), "Ouvrir la commande");
+    EXPECT_EQ(model->preview()->content().value("openLabel").toString(), "Ouvrir la commande");
 }
 
 TEST_F(TakeawayPageModelTest, TwoQuickTapsMakeOneOrderWhichOpens)

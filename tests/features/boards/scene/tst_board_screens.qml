@@ -76,7 +76,7 @@ Item {
             mouseClick(findChild(page, "tableCell_table_paid"))
             compare(page.model.selectedId, "table_paid")
             expectTexts(page, ["1 echec cuisine - 1 echec impression", "PAYÉ"])
-            compare(page.model.previewMode, 1)
+            compare(page.model.preview.mode, 1)
         }
 
         function test_newTableDialogAndConflictSheetOpen() {
@@ -109,8 +109,8 @@ Item {
             verify(findChild(page, "newTakeawayTile").enabled)
             mouseClick(findChild(page, "previewMode0"))
             expectTexts(page, ["APERCU BAR", "BAR"])
-            compare(page.model.columnWidth, 148)
-            compare(page.model.cellSize, 128)
+            compare(page.model.layout.columnWidth, 148)
+            compare(page.model.layout.cellSize, 128)
         }
     
         function test_deliveryBoardFiltersAndShowsTheDetail() {
