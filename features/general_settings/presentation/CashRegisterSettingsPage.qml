@@ -134,13 +134,13 @@ Page {
                 title: "Modes de paiement"
                 subtitle: "Ajoutez, activez ou desactivez les modes disponibles dans Tickets."
                 Repeater {
-                    model: pageModel.paymentMethods
+                    model: pageModel.methods.rows
                     delegate: RowLayout {
-                        required property var modelData
+                        required property var model
                         Layout.fillWidth: true
                         spacing: 12
                         Label {
-                            text: modelData.isSystem ? "\u2B51" : "\u2630"
+                            text: model.isSystem ? "\u2B51" : "\u2630"
                             font.pixelSize: 20
                             color: AppTheme.light.primary
                         }
@@ -149,34 +149,34 @@ Page {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: modelData.label
+                                text: model.label
                                 font.pixelSize: AppTheme.light.titleMedium
                                 color: AppTheme.light.text
                                 wrapMode: Text.WordWrap
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: modelData.subtitle
+                                text: model.subtitle
                                 font.pixelSize: AppTheme.light.bodyMedium
                                 color: AppTheme.light.secondaryText
                                 wrapMode: Text.WrapAnywhere
                             }
                         }
                         Switch {
-                            objectName: "method_" + modelData.key
-                            checked: modelData.enabled
+                            objectName: "method_" + model.key
+                            checked: model.enabled
                             onToggled: {
-                                pageModel.togglePaymentMethod(modelData.key, checked)
-                                checked = Qt.binding(() => modelData.enabled)
+                                pageModel.methods.toggle(model.key, checked)
+                                checked = Qt.binding(() => model.enabled)
                             }
                         }
                         ToolButton {
-                            objectName: "remove_" + modelData.key
-                            visible: !modelData.isSystem
+                            objectName: "remove_" + model.key
+                            visible: !model.isSystem
                             text: "\u2716"
                             ToolTip.text: "Supprimer"
                             ToolTip.visible: hovered
-                            onClicked: pageModel.removeCustomMethod(modelData.key)
+                            onClicked: pageModel.methods.remove(model.key)
                         }
                     }
                 }
@@ -201,9 +201,7 @@ Page {
                         highlighted: true
                         text: "+ Ajouter"
                         onClicked: {
-                            const before = pageModel.paymentMethods.length
-                            pageModel.addCustomMethod(newMethodField.text)
-                            if (pageModel.paymentMethods.length > before)
+                            if (pageModel.methods.add(newMethodField.text))
                                 newMethodField.clear()
                         }
                     }
@@ -244,34 +242,34 @@ Page {
                     switchName: "discountsSwitch"
                     title: "Activer les remises"
                     subtitle: "Permet d appliquer une remise avant encaissement."
-                    checked: pageModel.discountsEnabled
+                    checked: pageModel.discounts.enabled
                     switchEnabled: pageModel.canManageDiscounts
-                    onToggled: (on) => pageModel.toggleDiscountsEnabled(on)
+                    onToggled: (on) => pageModel.discounts.toggle(on)
                 }
                 SwitchRow {
-                    visible: pageModel.discountsEnabled
+                    visible: pageModel.discounts.enabled
                     switchName: "discountAmountSwitch"
                     title: "Remise montant (EUR)"
                     subtitle: "Exemple: -2.50 EUR"
-                    checked: pageModel.discountAmountEnabled
+                    checked: pageModel.discounts.amountEnabled
                     switchEnabled: pageModel.canManageDiscounts
-                    onToggled: (on) => { pageModel.toggleDiscountAmount(on); checked = Qt.binding(() => pageModel.discountAmountEnabled) }
+                    onToggled: (on) => { pageModel.discounts.toggleAmount(on); checked = Qt.binding(() => pageModel.discounts.amountEnabled) }
                 }
                 SwitchRow {
-                    visible: pageModel.discountsEnabled
+                    visible: pageModel.discounts.enabled
                     switchName: "discountPercentSwitch"
                     title: "Remise pourcentage (%)"
                     subtitle: "Exemple: -10%"
-                    checked: pageModel.discountPercentEnabled
+                    checked: pageModel.discounts.percentEnabled
                     switchEnabled: pageModel.canManageDiscounts
-                    onToggled: (on) => { pageModel.toggleDiscountPercent(on); checked = Qt.binding(() => pageModel.discountPercentEnabled) }
+                    onToggled: (on) => { pageModel.discounts.togglePercent(on); checked = Qt.binding(() => pageModel.discounts.percentEnabled) }
                 }
                 ColumnLayout {
-                    visible: pageModel.discountsEnabled
+                    visible: pageModel.discounts.enabled
                     Layout.fillWidth: true
                     Label {
                         Layout.fillWidth: true
-                        text: "Plafond remise % : " + Math.round(pageModel.maxDiscountPercent) + "%"
+                        text: "Plafond remise % : " + Math.round(pageModel.discounts.maxPercent) + "%"
                         font.pixelSize: AppTheme.light.titleMedium
                         color: AppTheme.light.text
                     }
@@ -284,8 +282,8 @@ Page {
                         stepSize: 1
                         snapMode: Slider.SnapAlways
                         enabled: pageModel.canManageDiscounts
-                        value: pageModel.maxDiscountPercent
-                        onMoved: pageModel.setMaxDiscountPercent(value)
+                        value: pageModel.discounts.maxPercent
+                        onMoved: pageModel.discounts.setMaxPercent(value)
                         ToolTip.visible: pressed
                         ToolTip.text: Math.round(value) + "%"
                     }
@@ -300,40 +298,40 @@ Page {
                     switchName: "drawerSwitch"
                     title: "Activer ouverture tiroir"
                     subtitle: "Ajoute le bouton Ouvrir tiroir dans Tickets."
-                    checked: pageModel.cashDrawerEnabled
-                    onToggled: (on) => pageModel.setCashDrawerEnabled(on)
+                    checked: pageModel.drawer.enabled
+                    onToggled: (on) => pageModel.drawer.setEnabled(on)
                 }
                 DrawerField {
                     objectName: "drawerIpField"
-                    visible: pageModel.cashDrawerEnabled
+                    visible: pageModel.drawer.enabled
                     label: "IP tiroir"
-                    placeholder: pageModel.drawerIpHint
-                    text: pageModel.seededDrawerIp
-                    onEdited: (value) => pageModel.setCashDrawerIp(value)
+                    placeholder: pageModel.drawer.ipHint
+                    text: pageModel.drawer.seededIp
+                    onEdited: (value) => pageModel.drawer.setIp(value)
                 }
                 DrawerField {
                     objectName: "drawerPortField"
-                    visible: pageModel.cashDrawerEnabled
+                    visible: pageModel.drawer.enabled
                     label: "Port tiroir"
                     inputHints: Qt.ImhDigitsOnly
-                    placeholder: pageModel.drawerPortHint
-                    text: pageModel.seededDrawerPort
-                    onEdited: (value) => pageModel.setCashDrawerPort(value)
+                    placeholder: pageModel.drawer.portHint
+                    text: pageModel.drawer.seededPort
+                    onEdited: (value) => pageModel.drawer.setPort(value)
                 }
                 DrawerField {
                     objectName: "drawerKickField"
-                    visible: pageModel.cashDrawerEnabled
+                    visible: pageModel.drawer.enabled
                     label: "Commande HEX Kick Drawer"
                     placeholder: "1B 70 00 19 FA"
-                    text: pageModel.seededKickHex
-                    onEdited: (value) => pageModel.setCashDrawerKickHex(value)
+                    text: pageModel.drawer.seededKickHex
+                    onEdited: (value) => pageModel.drawer.setKickHex(value)
                 }
                 Button {
                     objectName: "testDrawerButton"
-                    visible: pageModel.cashDrawerEnabled
-                    enabled: !pageModel.testing
-                    text: (pageModel.testing ? "\u231B " : "\u2B7E ") + "Tester ouverture tiroir"
-                    onClicked: pageModel.testDrawer()
+                    visible: pageModel.drawer.enabled
+                    enabled: !pageModel.drawer.testing
+                    text: (pageModel.drawer.testing ? "\u231B " : "\u2B7E ") + "Tester ouverture tiroir"
+                    onClicked: pageModel.drawer.test()
                 }
             }
 

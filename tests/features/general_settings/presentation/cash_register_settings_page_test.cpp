@@ -73,16 +73,16 @@ protected:
 TEST_F(CashRegisterSettingsPageTest, RefusedEditsAreShownAndLeaveTheWorkingCopy)
 {
     const payment::CashRegisterSettings before = m_page.draft()->settings();
-    m_page.addCustomMethod(QStringLiteral("  "));
-    m_page.toggleDiscountAmount(false);
-    m_page.toggleDiscountPercent(false);
+    m_page.methods()->add(QStringLiteral("  "));
+    m_page.discounts()->toggleAmount(false);
+    m_page.discounts()->togglePercent(false);
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Saisissez un nom pour le mode de paiement."),
                                        QStringLiteral("Activez au moins un type de remise (montant ou pourcentage).")}));
     EXPECT_FALSE(m_page.draft()->settings().discountAmountEnabled);
     EXPECT_TRUE(m_page.draft()->settings().discountPercentEnabled);
     EXPECT_EQ(m_page.draft()->settings().paymentMethods, before.paymentMethods);
-    EXPECT_EQ(m_page.drawerPortHint(), QStringLiteral("Vide = 9100"));
-    EXPECT_EQ(m_page.drawerIpHint(), QStringLiteral("Ex: 192.168.1.50"));
+    EXPECT_EQ(m_page.drawer()->portHint(), QStringLiteral("Vide = 9100"));
+    EXPECT_EQ(m_page.drawer()->ipHint(), QStringLiteral("Ex: 192.168.1.50"));
     // Nothing is stored before a save.
     EXPECT_TRUE(stored().discountAmountEnabled);
 }
@@ -97,15 +97,15 @@ TEST_F(CashRegisterSettingsPageTest, TheDrawerTestSendsTheUnsavedSettings)
         QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] { received += socket->readAll(); });
     });
 
-    m_page.setCashDrawerEnabled(true);
-    m_page.setCashDrawerIp(QStringLiteral(" 127.0.0.1 "));
-    m_page.setCashDrawerPort(QString::number(drawer.serverPort()));
-    m_page.setCashDrawerKickHex(QStringLiteral("1B 70 00 19 FA"));
-    runTask(m_page.testNow());
+    m_page.drawer()->setEnabled(true);
+    m_page.drawer()->setIp(QStringLiteral(" 127.0.0.1 "));
+    m_page.drawer()->setPort(QString::number(drawer.serverPort()));
+    m_page.drawer()->setKickHex(QStringLiteral("1B 70 00 19 FA"));
+    runTask(m_page.drawer()->testNow());
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= 5; }, 20000));
     EXPECT_EQ(received, QByteArray::fromHex("1B700019FA"));
     EXPECT_EQ(messages().value(0), QStringLiteral("Tiroir caisse ouvert (127.0.0.1:%1).").arg(drawer.serverPort()));
-    EXPECT_FALSE(m_page.testing());
+    EXPECT_FALSE(m_page.drawer()->testing());
     EXPECT_FALSE(stored().cashDrawerEnabled);
 
     runTask(m_page.saveNow());
@@ -124,7 +124,7 @@ TEST(CashRegisterSettingsPageAccessTest, StaffGetNoWorkingCopyAndSaveNothing)
     CashRegisterSettingsPageModel page;
     page.setScope(&staff.scope);
     EXPECT_FALSE(page.canManage());
-    page.setCashDrawerEnabled(true);
+    page.drawer()->setEnabled(true);
     runTask(page.saveNow());
     EXPECT_FALSE(page.draft().has_value());
     const auto stored = runTask(store->getDocument(QStringLiteral("restaurants/r1/settings/cash_register"), docdb::Source::Server));

@@ -63,16 +63,16 @@ TEST_P(CashRegisterTwoDevicesTest, AManagersSaveKeepsTheAdministratorsNewDiscoun
     EXPECT_FALSE(manager.page.canManageDiscounts());
     EXPECT_TRUE(manager.page.canManage());
 
-    administrator.page.toggleDiscountsEnabled(true);
-    administrator.page.setMaxDiscountPercent(40);
+    administrator.page.discounts()->toggle(true);
+    administrator.page.discounts()->setMaxPercent(40);
     runTask(administrator.page.saveNow());
     ASSERT_EQ(storedOn(manager).maxDiscountPercent, 40);
 
     // The manager's page still shows its working copy, and saves its own change.
-    manager.page.addCustomMethod(QStringLiteral("Ticket Restaurant"));
-    EXPECT_EQ(manager.page.maxDiscountPercent(), 100);
+    manager.page.methods()->add(QStringLiteral("Ticket Restaurant"));
+    EXPECT_EQ(manager.page.discounts()->maxPercent(), 100);
     runTask(manager.page.saveNow());
-    EXPECT_EQ(manager.page.maxDiscountPercent(), 100);
+    EXPECT_EQ(manager.page.discounts()->maxPercent(), 100);
 
     const payment::CashRegisterSettings stored = storedOn(administrator);
     EXPECT_EQ(stored.maxDiscountPercent, 40);
@@ -80,7 +80,7 @@ TEST_P(CashRegisterTwoDevicesTest, AManagersSaveKeepsTheAdministratorsNewDiscoun
     EXPECT_EQ(stored.paymentMethods.last().key, QStringLiteral("ticket_restaurant"));
 
     // An administrator's save writes the working copy as it stands, as a whole.
-    administrator.page.setMaxDiscountPercent(25);
+    administrator.page.discounts()->setMaxPercent(25);
     runTask(administrator.page.saveNow());
     EXPECT_EQ(storedOn(manager).maxDiscountPercent, 25);
     EXPECT_NE(storedOn(manager).paymentMethods.last().key, QStringLiteral("ticket_restaurant"));
