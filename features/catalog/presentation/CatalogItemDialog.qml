@@ -88,119 +88,119 @@ Dialog {
             Label { text: "Mode de prix" }
             ComboBox {
                 Layout.fillWidth: true
-                model: itemDialog.form ? itemDialog.form.priceModeOptions : []
+                model: itemDialog.form ? itemDialog.form.price.modeOptions : []
                 textRole: "label"
                 valueRole: "value"
-                currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.priceMode) : -1
-                onActivated: itemDialog.form.priceMode = currentValue
+                currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.price.mode) : -1
+                onActivated: itemDialog.form.price.mode = currentValue
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                visible: itemDialog.form ? itemDialog.form.showPrices : false
-                Label { text: itemDialog.form ? itemDialog.form.priceOnSiteLabel : "" }
+                visible: itemDialog.form ? itemDialog.form.price.shown : false
+                Label { text: itemDialog.form ? itemDialog.form.price.onSiteLabel : "" }
                 TextField {
                     Layout.fillWidth: true
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: itemDialog.form ? itemDialog.form.priceOnSiteText : ""
-                    onTextEdited: itemDialog.form.priceOnSiteText = text
+                    text: itemDialog.form ? itemDialog.form.price.onSiteText : ""
+                    onTextEdited: itemDialog.form.price.onSiteText = text
                 }
-                Label { visible: itemDialog.form ? itemDialog.form.showTakeawayPrice : false; text: "Prix a emporter" }
+                Label { visible: itemDialog.form ? itemDialog.form.price.showTakeaway : false; text: "Prix a emporter" }
                 TextField {
                     Layout.fillWidth: true
-                    visible: itemDialog.form ? itemDialog.form.showTakeawayPrice : false
+                    visible: itemDialog.form ? itemDialog.form.price.showTakeaway : false
                     placeholderText: "Laisser vide pour reprendre le prix sur place"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
-                    text: itemDialog.form ? itemDialog.form.priceTakeawayText : ""
-                    onTextEdited: itemDialog.form.priceTakeawayText = text
+                    text: itemDialog.form ? itemDialog.form.price.takeawayText : ""
+                    onTextEdited: itemDialog.form.price.takeawayText = text
                 }
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    text: itemDialog.form ? itemDialog.form.priceNote : ""
+                    text: itemDialog.form ? itemDialog.form.price.note : ""
                     font.pixelSize: 12
                 }
             }
             Switch {
                 text: "Reprendre les TVA de la categorie"
-                checked: itemDialog.form ? itemDialog.form.inheritsCategoryVat : true
-                onToggled: itemDialog.form.inheritsCategoryVat = checked
+                checked: itemDialog.form ? itemDialog.form.vat.inherits : true
+                onToggled: itemDialog.form.vat.inherits = checked
             }
-            Label { text: itemDialog.form ? itemDialog.form.vatSubtitle : ""; font.pixelSize: 12 }
+            Label { text: itemDialog.form ? itemDialog.form.vat.subtitle : ""; font.pixelSize: 12 }
             ColumnLayout {
                 Layout.fillWidth: true
-                visible: itemDialog.form ? !itemDialog.form.inheritsCategoryVat : false
-                Label { text: itemDialog.form ? itemDialog.form.vatOnSiteLabel : "" }
+                visible: itemDialog.form ? !itemDialog.form.vat.inherits : false
+                Label { text: itemDialog.form ? itemDialog.form.vat.onSiteLabel : "" }
                 ComboBox {
                     Layout.fillWidth: true
-                    model: itemDialog.form ? itemDialog.form.vatOptions : []
+                    model: itemDialog.form ? itemDialog.form.vat.options : []
                     textRole: "label"
                     valueRole: "value"
-                    currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.selectedVatOnSite) : -1
-                    onActivated: itemDialog.form.selectedVatOnSite = currentValue
+                    currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.vat.onSite) : -1
+                    onActivated: itemDialog.form.vat.onSite = currentValue
                 }
-                Label { visible: itemDialog.form ? itemDialog.form.showVatTakeaway : false; text: "TVA a emporter produit" }
+                Label { visible: itemDialog.form ? itemDialog.form.vat.showTakeaway : false; text: "TVA a emporter produit" }
                 ComboBox {
                     Layout.fillWidth: true
-                    visible: itemDialog.form ? itemDialog.form.showVatTakeaway : false
-                    model: itemDialog.form ? itemDialog.form.vatOptions : []
+                    visible: itemDialog.form ? itemDialog.form.vat.showTakeaway : false
+                    model: itemDialog.form ? itemDialog.form.vat.options : []
                     textRole: "label"
                     valueRole: "value"
-                    currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.selectedVatTakeaway) : -1
-                    onActivated: itemDialog.form.selectedVatTakeaway = currentValue
+                    currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.vat.takeaway) : -1
+                    onActivated: itemDialog.form.vat.takeaway = currentValue
                 }
             }
             Switch {
                 text: "Reprendre les imprimantes de la categorie"
-                checked: itemDialog.form ? itemDialog.form.inheritsCategoryPrinters : true
-                onToggled: itemDialog.form.inheritsCategoryPrinters = checked
+                checked: itemDialog.form ? itemDialog.form.printers.inherits : true
+                onToggled: itemDialog.form.printers.inherits = checked
             }
-            Label { text: itemDialog.form ? itemDialog.form.printerSubtitle : ""; font.pixelSize: 12 }
+            Label { text: itemDialog.form ? itemDialog.form.printers.subtitle : ""; font.pixelSize: 12 }
             ColumnLayout {
-                visible: itemDialog.form ? !itemDialog.form.inheritsCategoryPrinters : false
+                visible: itemDialog.form ? !itemDialog.form.printers.inherits : false
                 Label {
-                    visible: itemDialog.form ? itemDialog.form.printerOptions.length === 0 : false
+                    visible: itemDialog.form ? itemDialog.form.printers.options.length === 0 : false
                     text: "Aucune imprimante configuree pour le moment."
                 }
                 Repeater {
-                    model: itemDialog.form ? itemDialog.form.printerOptions : []
+                    model: itemDialog.form ? itemDialog.form.printers.options : []
                     CheckBox {
                         required property var modelData
                         text: modelData.label
                         checked: modelData.checked
-                        onToggled: itemDialog.form.setRoleSelected(modelData.key, checked)
+                        onToggled: itemDialog.form.printers.setRoleSelected(modelData.key, checked)
                     }
                 }
             }
             Switch {
-                visible: itemDialog.form ? itemDialog.form.showExcludeSwitch : false
+                visible: itemDialog.form ? itemDialog.form.supplements.showExcludeSwitch : false
                 text: "Produit non divisible en supplements"
-                checked: itemDialog.form ? itemDialog.form.excludeFromSupplementsDivision : false
-                onToggled: itemDialog.form.excludeFromSupplementsDivision = checked
+                checked: itemDialog.form ? itemDialog.form.supplements.excludeFromDivision : false
+                onToggled: itemDialog.form.supplements.excludeFromDivision = checked
             }
             ColumnLayout {
-                visible: itemDialog.form ? itemDialog.form.mandatorySupplementsEnabled : false
+                visible: itemDialog.form ? itemDialog.form.supplements.mandatoryEnabled : false
                 Layout.fillWidth: true
                 Switch {
                     text: "Supplement obligatoire"
-                    checked: itemDialog.form ? itemDialog.form.requiresMandatorySupplement : false
-                    onToggled: itemDialog.form.requiresMandatorySupplement = checked
+                    checked: itemDialog.form ? itemDialog.form.supplements.requiresMandatory : false
+                    onToggled: itemDialog.form.supplements.requiresMandatory = checked
                 }
                 Label {
                     text: "Taguer le produit et imposer une categorie de supplements precise."
                     font.pixelSize: 12
                 }
                 Label {
-                    visible: itemDialog.form ? itemDialog.form.requiresMandatorySupplement : false
+                    visible: itemDialog.form ? itemDialog.form.supplements.requiresMandatory : false
                     text: "Categorie supplements obligatoire"
                 }
                 ComboBox {
                     Layout.fillWidth: true
-                    visible: itemDialog.form ? itemDialog.form.requiresMandatorySupplement : false
-                    model: itemDialog.form ? itemDialog.form.supplementCategoryOptions : []
+                    visible: itemDialog.form ? itemDialog.form.supplements.requiresMandatory : false
+                    model: itemDialog.form ? itemDialog.form.supplements.categoryOptions : []
                     textRole: "name"
                     valueRole: "id"
-                    currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.mandatorySupplementCategoryId) : -1
-                    onActivated: itemDialog.form.mandatorySupplementCategoryId = currentValue
+                    currentIndex: itemDialog.form ? indexOfValue(itemDialog.form.supplements.mandatoryCategoryId) : -1
+                    onActivated: itemDialog.form.supplements.mandatoryCategoryId = currentValue
                 }
             }
         }

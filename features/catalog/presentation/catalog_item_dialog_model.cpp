@@ -20,39 +20,32 @@ QString priceText(const std::optional<double> &price)
     return price ? core::formatAmount(*price) : QString();
 }
 
+// The choices of a category combo box: id and name.
+QVariantList categoryChoices(const QList<CatalogCategory> &categories)
+{
+    QVariantList options;
+    for (const auto &category : categories)
+        options.append(QVariantMap{{QStringLiteral("id"), category.id}, {QStringLiteral("name"), category.name}});
+    return options;
+}
+
 } // namespace
 
 CatalogItemDialogModel::CatalogItemDialogModel(CatalogItemDialogInputs inputs, QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs))
 {
-    const auto &category = m_inputs.category;
     if (const auto &item = m_inputs.initialItem) {
         m_name = item->name;
-        m_priceOnSiteText = priceText(item->priceOnSite);
-        m_priceTakeawayText = priceText(item->priceTakeaway);
         m_selectedCategoryId = item->categoryId;
-        m_priceMode = item->priceMode;
-        m_inheritsCategoryVat = item->inheritsCategoryVat;
-        m_selectedVatOnSite = item->vatOnSite;
-        m_selectedVatTakeaway = item->vatTakeaway;
-        m_inheritsCategoryPrinters = item->inheritsCategoryPrinters;
-        m_selectedPrinterRoles = item->printerRoles;
-        m_excludeFromSupplementsDivision = item->excludeFromSupplementsDivision;
-        m_requiresMandatorySupplement = item->requiresMandatorySupplement;
-        m_mandatorySupplementCategoryId = item->requiredSupplementCategoryId;
         m_constituents = item->constituents;
     } else {
-        m_selectedCategoryId = category.id;
-        m_priceMode = CatalogPriceMode::fixed;
-        m_inheritsCategoryVat = true;
-        m_selectedVatOnSite = category.vatOnSite;
-        m_selectedVatTakeaway = category.vatTakeaway;
-        m_inheritsCategoryPrinters = true;
-        m_selectedPrinterRoles = category.printerRoles;
-        m_excludeFromSupplementsDivision = false;
-        m_requiresMandatorySupplement = false;
+        m_selectedCategoryId = m_inputs.category.id;
     }
-    m_selectedPrinterRoles.removeDuplicates();
+    // What follows the category (the subtitles, the exclusion switch) is redrawn with it.
+    connect(this, &CatalogItemDialogModel::changed, &m_price, &ItemPriceFields::changed);
+    connect(this, &CatalogItemDialogModel::changed, &m_vat, &ItemVatFields::changed);
+    connect(this, &CatalogItemDialogModel::changed, &m_printers, &ItemPrinterFields::changed);
+    connect(this, &CatalogItemDialogModel::changed, &m_supplements, &ItemSupplementFields::changed);
 }
 
 QString CatalogItemDialogModel::title() const
@@ -76,10 +69,7 @@ CatalogCategory CatalogItemDialogModel::selectedCategory() const
 
 QVariantList CatalogItemDialogModel::categoryOptions() const
 {
-    QVariantList options;
-    for (const auto &category : m_inputs.offeredCategories)
-        options.append(QVariantMap{{QStringLiteral("id"), category.id}, {QStringLiteral("name"), category.name}});
-    return options;
+    return categoryChoices(m_inputs.offeredCategories);
 }
 
 QString CatalogItemDialogModel::constitutionButtonText() const
@@ -97,86 +87,6 @@ QStringList CatalogItemDialogModel::constituentNames() const
     return names;
 }
 
-QVariantList CatalogItemDialogModel::priceModeOptions() const
-{
-    QVariantList options;
-    for (const auto mode : CatalogPriceMode::values) {
-        options.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(mode)},
-                                   {QStringLiteral("label"), presentation::priceModeLabel(mode)}});
-    }
-    return options;
-}
-
-void CatalogItemDialogModel::setPriceMode(int mode)
-{
-    for (const auto value : CatalogPriceMode::values) {
-        if (static_cast<int>(value) == mode && value != m_priceMode) {
-            m_priceMode = value;
-            emit changed();
-        }
-    }
-}
-
-QString CatalogItemDialogModel::priceOnSiteLabel() const
-{
-    return m_inputs.rules.samePriceOnSiteAndTakeaway ? QStringLiteral("Prix") : QStringLiteral("Prix sur place");
-}
-
-QString CatalogItemDialogModel::priceNote() const
-{
-    if (m_inputs.rules.samePriceOnSiteAndTakeaway)
-        return QStringLiteral("Le prix emporte reprendra automatiquement le prix saisi.");
-    if (m_inputs.rules.priceRequiredToSaveItem)
-        return QStringLiteral("Le prix est obligatoire pour enregistrer cet article.");
-    return QStringLiteral("Sans prix saisi, le produit sera enregistre comme brouillon archive.");
-}
-
-QString CatalogItemDialogModel::vatSubtitle() const
-{
-    const auto category = selectedCategory();
-    return QStringLiteral("Sur place : ") + presentation::vatOptionLabel(category.vatOnSite)
-        + QStringLiteral(" - Emporter : ") + presentation::vatOptionLabel(category.vatTakeaway);
-}
-
-QVariantList CatalogItemDialogModel::vatOptions() const
-{
-    return vatOptionList();
-}
-
-QString CatalogItemDialogModel::vatOnSiteLabel() const
-{
-    return m_inputs.rules.sameVatOnSiteAndTakeaway ? QStringLiteral("TVA produit")
-                                                   : QStringLiteral("TVA sur place produit");
-}
-
-QString CatalogItemDialogModel::printerSubtitle() const
-{
-    const auto roles = selectedCategory().printerRoles;
-    return roles.isEmpty() ? QStringLiteral("Aucune imprimante sur la categorie") : roles.join(QStringLiteral(" - "));
-}
-
-QVariantList CatalogItemDialogModel::printerOptions() const
-{
-    return printerRoleOptions(m_inputs.availableRoles, m_selectedPrinterRoles);
-}
-
-QVariantList CatalogItemDialogModel::supplementCategoryOptions() const
-{
-    QVariantList options;
-    for (const auto &category : m_inputs.supplementCategories)
-        options.append(QVariantMap{{QStringLiteral("id"), category.id}, {QStringLiteral("name"), category.name}});
-    return options;
-}
-
-void CatalogItemDialogModel::setMandatorySupplementCategoryId(const QString &id)
-{
-    const std::optional<QString> next = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-    if (m_mandatorySupplementCategoryId == next)
-        return;
-    m_mandatorySupplementCategoryId = next;
-    emit changed();
-}
-
 void CatalogItemDialogModel::selectCategory(const QString &categoryId)
 {
     if (categoryId.isEmpty() || categoryId == m_selectedCategoryId)
@@ -189,21 +99,10 @@ void CatalogItemDialogModel::selectCategory(const QString &categoryId)
         }
     }
     m_selectedCategoryId = next.id;
-    if (m_inheritsCategoryVat) {
-        m_selectedVatOnSite = next.vatOnSite;
-        m_selectedVatTakeaway = next.vatTakeaway;
-    }
-    if (m_inheritsCategoryPrinters)
-        m_selectedPrinterRoles = next.printerRoles;
-    if (!next.isDivisibleInSupplements)
-        m_excludeFromSupplementsDivision = false;
+    m_vat.categoryChosen(next);
+    m_printers.categoryChosen(next);
+    m_supplements.categoryChosen(next);
     emit changed();
-}
-
-void CatalogItemDialogModel::setRoleSelected(const QString &key, bool selected)
-{
-    if (setKeySelected(m_selectedPrinterRoles, key, selected))
-        emit changed();
 }
 
 CatalogItemConstitutionDialogModel *CatalogItemDialogModel::createConstitutionDialog()
@@ -223,34 +122,217 @@ void CatalogItemDialogModel::applyConstitution(CatalogItemConstitutionDialogMode
 
 CatalogItemDialogResult CatalogItemDialogModel::result() const
 {
-    const auto &rules = m_inputs.rules;
-    const bool fixed = m_priceMode == CatalogPriceMode::fixed;
     CatalogItemFormValues values;
     values.name = m_name.trimmed();
-    values.priceMode = m_priceMode;
-    if (fixed) {
-        values.priceOnSite = core::parseDecimalInput(m_priceOnSiteText);
-        values.priceTakeaway = core::parseDecimalInput(
-            rules.samePriceOnSiteAndTakeaway ? m_priceOnSiteText : m_priceTakeawayText);
-    }
-    values.inheritsCategoryVat = m_inheritsCategoryVat;
-    if (!m_inheritsCategoryVat) {
-        values.vatOnSite = m_selectedVatOnSite;
-        values.vatTakeaway = rules.sameVatOnSiteAndTakeaway ? m_selectedVatOnSite : m_selectedVatTakeaway;
-    }
-    values.inheritsCategoryPrinters = m_inheritsCategoryPrinters;
-    if (!m_inheritsCategoryPrinters) {
-        values.printerRoles = m_selectedPrinterRoles;
-        std::sort(values.printerRoles.begin(), values.printerRoles.end());
-    }
+    m_price.fill(values);
+    m_vat.fill(values);
+    m_printers.fill(values);
     const auto category = selectedCategory();
-    values.excludeFromSupplementsDivision = category.isDivisibleInSupplements && m_excludeFromSupplementsDivision;
-    values.requiresMandatorySupplement = rules.mandatorySupplementsEnabled && m_requiresMandatorySupplement;
-    if (values.requiresMandatorySupplement)
-        values.requiredSupplementCategoryId = m_mandatorySupplementCategoryId;
-    if (rules.articleConstitutionEnabled)
+    m_supplements.fill(values, category);
+    if (m_inputs.rules.articleConstitutionEnabled)
         values.constituents = m_constituents;
     return {category.id, values};
+}
+
+ItemPriceFields::ItemPriceFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+{
+    if (const auto &item = form.inputs().initialItem) {
+        m_mode = item->priceMode;
+        m_onSiteText = priceText(item->priceOnSite);
+        m_takeawayText = priceText(item->priceTakeaway);
+    }
+}
+
+QVariantList ItemPriceFields::modeOptions() const
+{
+    QVariantList options;
+    for (const auto mode : CatalogPriceMode::values) {
+        options.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(mode)},
+                                   {QStringLiteral("label"), presentation::priceModeLabel(mode)}});
+    }
+    return options;
+}
+
+void ItemPriceFields::setMode(int mode)
+{
+    for (const auto value : CatalogPriceMode::values) {
+        if (static_cast<int>(value) == mode && value != m_mode) {
+            m_mode = value;
+            emit changed();
+        }
+    }
+}
+
+QString ItemPriceFields::onSiteLabel() const
+{
+    return m_form.inputs().rules.samePriceOnSiteAndTakeaway ? QStringLiteral("Prix") : QStringLiteral("Prix sur place");
+}
+
+bool ItemPriceFields::showTakeaway() const
+{
+    return shown() && !m_form.inputs().rules.samePriceOnSiteAndTakeaway;
+}
+
+QString ItemPriceFields::note() const
+{
+    const auto &rules = m_form.inputs().rules;
+    if (rules.samePriceOnSiteAndTakeaway)
+        return QStringLiteral("Le prix emporte reprendra automatiquement le prix saisi.");
+    if (rules.priceRequiredToSaveItem)
+        return QStringLiteral("Le prix est obligatoire pour enregistrer cet article.");
+    return QStringLiteral("Sans prix saisi, le produit sera enregistre comme brouillon archive.");
+}
+
+void ItemPriceFields::fill(CatalogItemFormValues &values) const
+{
+    values.priceMode = m_mode;
+    if (!shown())
+        return;
+    values.priceOnSite = core::parseDecimalInput(m_onSiteText);
+    values.priceTakeaway = core::parseDecimalInput(
+        m_form.inputs().rules.samePriceOnSiteAndTakeaway ? m_onSiteText : m_takeawayText);
+}
+
+ItemVatFields::ItemVatFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+{
+    if (const auto &item = form.inputs().initialItem) {
+        m_inherits = item->inheritsCategoryVat;
+        m_onSite = item->vatOnSite;
+        m_takeaway = item->vatTakeaway;
+    } else {
+        m_onSite = form.inputs().category.vatOnSite;
+        m_takeaway = form.inputs().category.vatTakeaway;
+    }
+}
+
+QString ItemVatFields::subtitle() const
+{
+    const auto category = m_form.selectedCategory();
+    return QStringLiteral("Sur place : ") + presentation::vatOptionLabel(category.vatOnSite)
+        + QStringLiteral(" - Emporter : ") + presentation::vatOptionLabel(category.vatTakeaway);
+}
+
+QVariantList ItemVatFields::options() const
+{
+    return vatOptionList();
+}
+
+QString ItemVatFields::onSiteLabel() const
+{
+    return m_form.inputs().rules.sameVatOnSiteAndTakeaway ? QStringLiteral("TVA produit")
+                                                          : QStringLiteral("TVA sur place produit");
+}
+
+bool ItemVatFields::showTakeaway() const
+{
+    return !m_inherits && !m_form.inputs().rules.sameVatOnSiteAndTakeaway;
+}
+
+void ItemVatFields::categoryChosen(const CatalogCategory &category)
+{
+    if (!m_inherits)
+        return;
+    m_onSite = category.vatOnSite;
+    m_takeaway = category.vatTakeaway;
+}
+
+void ItemVatFields::fill(CatalogItemFormValues &values) const
+{
+    values.inheritsCategoryVat = m_inherits;
+    if (m_inherits)
+        return;
+    values.vatOnSite = m_onSite;
+    values.vatTakeaway = m_form.inputs().rules.sameVatOnSiteAndTakeaway ? m_onSite : m_takeaway;
+}
+
+ItemPrinterFields::ItemPrinterFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+{
+    if (const auto &item = form.inputs().initialItem) {
+        m_inherits = item->inheritsCategoryPrinters;
+        m_roles = item->printerRoles;
+    } else {
+        m_roles = form.inputs().category.printerRoles;
+    }
+    m_roles.removeDuplicates();
+}
+
+QString ItemPrinterFields::subtitle() const
+{
+    const auto roles = m_form.selectedCategory().printerRoles;
+    return roles.isEmpty() ? QStringLiteral("Aucune imprimante sur la categorie") : roles.join(QStringLiteral(" - "));
+}
+
+QVariantList ItemPrinterFields::options() const
+{
+    return printerRoleOptions(m_form.inputs().availableRoles, m_roles);
+}
+
+void ItemPrinterFields::setRoleSelected(const QString &key, bool selected)
+{
+    if (setKeySelected(m_roles, key, selected))
+        emit changed();
+}
+
+void ItemPrinterFields::categoryChosen(const CatalogCategory &category)
+{
+    if (m_inherits)
+        m_roles = category.printerRoles;
+}
+
+void ItemPrinterFields::fill(CatalogItemFormValues &values) const
+{
+    values.inheritsCategoryPrinters = m_inherits;
+    if (m_inherits)
+        return;
+    values.printerRoles = m_roles;
+    std::sort(values.printerRoles.begin(), values.printerRoles.end());
+}
+
+ItemSupplementFields::ItemSupplementFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+{
+    if (const auto &item = form.inputs().initialItem) {
+        m_excludeFromDivision = item->excludeFromSupplementsDivision;
+        m_requiresMandatory = item->requiresMandatorySupplement;
+        m_mandatoryCategoryId = item->requiredSupplementCategoryId;
+    }
+}
+
+bool ItemSupplementFields::showExcludeSwitch() const
+{
+    return m_form.selectedCategory().isDivisibleInSupplements;
+}
+
+bool ItemSupplementFields::mandatoryEnabled() const
+{
+    return m_form.inputs().rules.mandatorySupplementsEnabled;
+}
+
+QVariantList ItemSupplementFields::categoryOptions() const
+{
+    return categoryChoices(m_form.inputs().supplementCategories);
+}
+
+void ItemSupplementFields::setMandatoryCategoryId(const QString &id)
+{
+    const std::optional<QString> next = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    if (m_mandatoryCategoryId == next)
+        return;
+    m_mandatoryCategoryId = next;
+    emit changed();
+}
+
+void ItemSupplementFields::categoryChosen(const CatalogCategory &category)
+{
+    if (!category.isDivisibleInSupplements)
+        m_excludeFromDivision = false;
+}
+
+void ItemSupplementFields::fill(CatalogItemFormValues &values, const CatalogCategory &category) const
+{
+    values.excludeFromSupplementsDivision = category.isDivisibleInSupplements && m_excludeFromDivision;
+    values.requiresMandatorySupplement = mandatoryEnabled() && m_requiresMandatory;
+    if (values.requiresMandatorySupplement)
+        values.requiredSupplementCategoryId = m_mandatoryCategoryId;
 }
 
 } // namespace catalog

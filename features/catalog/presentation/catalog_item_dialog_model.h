@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog_item_dialog_parts.h"
+
 #include "features/catalog/application/catalog_form_values.h"
 #include "features/catalog/domain/catalog_category.h"
 #include "features/catalog/domain/catalog_item.h"
@@ -35,7 +37,8 @@ struct CatalogItemDialogInputs {
 };
 
 // State of the article form, shaped by the catalog rules. It checks nothing: a price
-// that is not a number is no price, and the controller decides the rest.
+// that is not a number is no price, and the controller decides the rest. The form keeps
+// the name, the category and the composition; its sections keep the rest.
 class CatalogItemDialogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -48,31 +51,10 @@ class CatalogItemDialogModel : public QObject {
     Q_PROPERTY(bool constitutionEnabled READ constitutionEnabled CONSTANT)
     Q_PROPERTY(QString constitutionButtonText READ constitutionButtonText NOTIFY changed)
     Q_PROPERTY(QStringList constituentNames READ constituentNames NOTIFY changed)
-    Q_PROPERTY(QVariantList priceModeOptions READ priceModeOptions CONSTANT)
-    Q_PROPERTY(int priceMode READ priceMode WRITE setPriceMode NOTIFY changed)
-    Q_PROPERTY(bool showPrices READ showPrices NOTIFY changed)
-    Q_PROPERTY(QString priceOnSiteLabel READ priceOnSiteLabel CONSTANT)
-    Q_PROPERTY(bool showTakeawayPrice READ showTakeawayPrice NOTIFY changed)
-    Q_PROPERTY(QString priceOnSiteText MEMBER m_priceOnSiteText NOTIFY changed)
-    Q_PROPERTY(QString priceTakeawayText MEMBER m_priceTakeawayText NOTIFY changed)
-    Q_PROPERTY(QString priceNote READ priceNote CONSTANT)
-    Q_PROPERTY(bool inheritsCategoryVat MEMBER m_inheritsCategoryVat NOTIFY changed)
-    Q_PROPERTY(QString vatSubtitle READ vatSubtitle NOTIFY changed)
-    Q_PROPERTY(QVariantList vatOptions READ vatOptions CONSTANT)
-    Q_PROPERTY(QString vatOnSiteLabel READ vatOnSiteLabel CONSTANT)
-    Q_PROPERTY(bool showVatTakeaway READ showVatTakeaway NOTIFY changed)
-    Q_PROPERTY(double selectedVatOnSite MEMBER m_selectedVatOnSite NOTIFY changed)
-    Q_PROPERTY(double selectedVatTakeaway MEMBER m_selectedVatTakeaway NOTIFY changed)
-    Q_PROPERTY(bool inheritsCategoryPrinters MEMBER m_inheritsCategoryPrinters NOTIFY changed)
-    Q_PROPERTY(QString printerSubtitle READ printerSubtitle NOTIFY changed)
-    Q_PROPERTY(QVariantList printerOptions READ printerOptions NOTIFY changed)
-    Q_PROPERTY(bool showExcludeSwitch READ showExcludeSwitch NOTIFY changed)
-    Q_PROPERTY(bool excludeFromSupplementsDivision MEMBER m_excludeFromSupplementsDivision NOTIFY changed)
-    Q_PROPERTY(bool mandatorySupplementsEnabled READ mandatorySupplementsEnabled CONSTANT)
-    Q_PROPERTY(bool requiresMandatorySupplement MEMBER m_requiresMandatorySupplement NOTIFY changed)
-    Q_PROPERTY(QVariantList supplementCategoryOptions READ supplementCategoryOptions CONSTANT)
-    Q_PROPERTY(QString mandatorySupplementCategoryId READ mandatorySupplementCategoryId WRITE
-                   setMandatorySupplementCategoryId NOTIFY changed)
+    Q_PROPERTY(catalog::ItemPriceFields *price READ price CONSTANT)
+    Q_PROPERTY(catalog::ItemVatFields *vat READ vat CONSTANT)
+    Q_PROPERTY(catalog::ItemPrinterFields *printers READ printers CONSTANT)
+    Q_PROPERTY(catalog::ItemSupplementFields *supplements READ supplements CONSTANT)
 
 public:
     explicit CatalogItemDialogModel(CatalogItemDialogInputs inputs, QObject *parent = nullptr);
@@ -84,31 +66,16 @@ public:
     bool constitutionEnabled() const { return m_inputs.rules.articleConstitutionEnabled; }
     QString constitutionButtonText() const;
     QStringList constituentNames() const;
-    QVariantList priceModeOptions() const;
-    int priceMode() const { return static_cast<int>(m_priceMode); }
-    void setPriceMode(int mode);
-    bool showPrices() const { return m_priceMode == CatalogPriceMode::fixed; }
-    QString priceOnSiteLabel() const;
-    bool showTakeawayPrice() const { return showPrices() && !m_inputs.rules.samePriceOnSiteAndTakeaway; }
-    QString priceNote() const;
-    QString vatSubtitle() const;
-    QVariantList vatOptions() const;
-    QString vatOnSiteLabel() const;
-    bool showVatTakeaway() const { return !m_inheritsCategoryVat && !m_inputs.rules.sameVatOnSiteAndTakeaway; }
-    QString printerSubtitle() const;
-    QVariantList printerOptions() const;
-    bool showExcludeSwitch() const { return selectedCategory().isDivisibleInSupplements; }
-    bool mandatorySupplementsEnabled() const { return m_inputs.rules.mandatorySupplementsEnabled; }
-    QVariantList supplementCategoryOptions() const;
-    QString mandatorySupplementCategoryId() const { return m_mandatorySupplementCategoryId.value_or(QString()); }
-    void setMandatorySupplementCategoryId(const QString &id);
+    ItemPriceFields *price() { return &m_price; }
+    ItemVatFields *vat() { return &m_vat; }
+    ItemPrinterFields *printers() { return &m_printers; }
+    ItemSupplementFields *supplements() { return &m_supplements; }
 
     const CatalogItemDialogInputs &inputs() const { return m_inputs; }
     CatalogCategory selectedCategory() const;
     const QList<CatalogItemConstituent> &constituents() const { return m_constituents; }
 
     Q_INVOKABLE void selectCategory(const QString &categoryId);
-    Q_INVOKABLE void setRoleSelected(const QString &key, bool selected);
     // A new composition dialog over the current constituents; the caller owns it.
     Q_INVOKABLE catalog::CatalogItemConstitutionDialogModel *createConstitutionDialog();
     // The composition dialog was saved: its selection replaces the constituents.
@@ -124,19 +91,12 @@ signals:
 private:
     CatalogItemDialogInputs m_inputs;
     QString m_name;
-    QString m_priceOnSiteText;
-    QString m_priceTakeawayText;
     QString m_selectedCategoryId;
-    CatalogPriceMode m_priceMode;
-    bool m_inheritsCategoryVat;
-    double m_selectedVatOnSite;
-    double m_selectedVatTakeaway;
-    bool m_inheritsCategoryPrinters;
-    QStringList m_selectedPrinterRoles;
-    bool m_excludeFromSupplementsDivision;
-    bool m_requiresMandatorySupplement;
-    std::optional<QString> m_mandatorySupplementCategoryId;
     QList<CatalogItemConstituent> m_constituents;
+    ItemPriceFields m_price{*this};
+    ItemVatFields m_vat{*this};
+    ItemPrinterFields m_printers{*this};
+    ItemSupplementFields m_supplements{*this};
 };
 
 } // namespace catalog

@@ -113,7 +113,7 @@ TEST_F(ItemDialogFixture, PriceTextsReadAsFiniteDecimalsOnly)
         {"NaN", std::nullopt}, {"Infinity", std::nullopt}, {"0x10", std::nullopt}, {"1e3", std::nullopt}};
     for (const auto &[text, expected] : cases) {
         CatalogItemDialogModel dialog(inputs());
-        dialog.setProperty("priceOnSiteText", text);
+        dialog.price()->setProperty("onSiteText", text);
         EXPECT_EQ(dialog.result().values.priceOnSite, expected) << text.toStdString();
     }
 }
@@ -122,28 +122,28 @@ TEST_F(ItemDialogFixture, RulesShapePricesAndVat)
 {
     auto rules = CatalogRules::defaults.copyWith({.samePriceOnSiteAndTakeaway = true, .sameVatOnSiteAndTakeaway = true});
     CatalogItemDialogModel same(inputs(rules));
-    EXPECT_EQ(same.priceOnSiteLabel(), "Prix");
-    EXPECT_FALSE(same.showTakeawayPrice());
-    EXPECT_EQ(same.priceNote(), "Le prix emporte reprendra automatiquement le prix saisi.");
-    same.setProperty("priceOnSiteText", "9");
-    same.setProperty("priceTakeawayText", "4"); // left from an earlier edit
-    same.setProperty("inheritsCategoryVat", false);
-    same.setProperty("selectedVatOnSite", 20.0);
-    same.setProperty("selectedVatTakeaway", 5.5);
+    EXPECT_EQ(same.price()->onSiteLabel(), "Prix");
+    EXPECT_FALSE(same.price()->showTakeaway());
+    EXPECT_EQ(same.price()->note(), "Le prix emporte reprendra automatiquement le prix saisi.");
+    same.price()->setProperty("onSiteText", "9");
+    same.price()->setProperty("takeawayText", "4"); // left from an earlier edit
+    same.vat()->setProperty("inherits", false);
+    same.vat()->setProperty("onSite", 20.0);
+    same.vat()->setProperty("takeaway", 5.5);
     auto values = same.result().values;
     EXPECT_EQ(values.priceTakeaway, 9.0);
     EXPECT_EQ(values.vatOnSite, 20.0);
     EXPECT_EQ(values.vatTakeaway, 20.0);
 
     CatalogItemDialogModel required(inputs(CatalogRules::defaults.copyWith({.priceRequiredToSaveItem = true})));
-    EXPECT_EQ(required.priceNote(), "Le prix est obligatoire pour enregistrer cet article.");
+    EXPECT_EQ(required.price()->note(), "Le prix est obligatoire pour enregistrer cet article.");
     CatalogItemDialogModel draft(inputs());
-    EXPECT_EQ(draft.priceNote(), "Sans prix saisi, le produit sera enregistre comme brouillon archive.");
-    EXPECT_EQ(draft.vatOnSiteLabel(), "TVA sur place produit");
+    EXPECT_EQ(draft.price()->note(), "Sans prix saisi, le produit sera enregistre comme brouillon archive.");
+    EXPECT_EQ(draft.vat()->onSiteLabel(), "TVA sur place produit");
 
-    draft.setProperty("priceOnSiteText", "9");
-    draft.setPriceMode(CatalogPriceMode::random);
-    EXPECT_FALSE(draft.showPrices());
+    draft.price()->setProperty("onSiteText", "9");
+    draft.price()->setMode(CatalogPriceMode::random);
+    EXPECT_FALSE(draft.price()->shown());
     values = draft.result().values;
     EXPECT_FALSE(values.priceOnSite.has_value());
     EXPECT_FALSE(values.priceTakeaway.has_value());
@@ -153,14 +153,14 @@ TEST_F(ItemDialogFixture, RulesShapePricesAndVat)
 TEST_F(ItemDialogFixture, CategoryChangeFollowsInheritanceOnly)
 {
     CatalogItemDialogModel inheriting(inputs());
-    inheriting.setProperty("excludeFromSupplementsDivision", true);
-    EXPECT_TRUE(inheriting.showExcludeSwitch());
+    inheriting.supplements()->setProperty("excludeFromDivision", true);
+    EXPECT_TRUE(inheriting.supplements()->showExcludeSwitch());
     inheriting.selectCategory("boissons");
-    EXPECT_EQ(inheriting.vatSubtitle(), "Sur place : 20 % - Emporter : 20 %");
-    EXPECT_EQ(inheriting.printerSubtitle(), "bar");
-    EXPECT_FALSE(inheriting.showExcludeSwitch());
-    inheriting.setProperty("inheritsCategoryVat", false);
-    inheriting.setProperty("inheritsCategoryPrinters", false);
+    EXPECT_EQ(inheriting.vat()->subtitle(), "Sur place : 20 % - Emporter : 20 %");
+    EXPECT_EQ(inheriting.printers()->subtitle(), "bar");
+    EXPECT_FALSE(inheriting.supplements()->showExcludeSwitch());
+    inheriting.vat()->setProperty("inherits", false);
+    inheriting.printers()->setProperty("inherits", false);
     auto result = inheriting.result();
     EXPECT_EQ(result.categoryId, "boissons");
     EXPECT_EQ(result.values.vatOnSite, 20.0);
@@ -168,11 +168,11 @@ TEST_F(ItemDialogFixture, CategoryChangeFollowsInheritanceOnly)
     EXPECT_FALSE(result.values.excludeFromSupplementsDivision);
 
     CatalogItemDialogModel own(inputs());
-    own.setProperty("inheritsCategoryVat", false);
-    own.setProperty("inheritsCategoryPrinters", false);
-    own.setRoleSelected("cuisine", false);
-    own.setRoleSelected("cuisine", true);
-    own.setRoleSelected("bar", true);
+    own.vat()->setProperty("inherits", false);
+    own.printers()->setProperty("inherits", false);
+    own.printers()->setRoleSelected("cuisine", false);
+    own.printers()->setRoleSelected("cuisine", true);
+    own.printers()->setRoleSelected("bar", true);
     own.selectCategory("boissons");
     result = own.result();
     EXPECT_EQ(result.values.vatOnSite, 10.0);
@@ -199,8 +199,8 @@ TEST_F(ItemDialogFixture, EditedArticleKeepsStoredValuesThatRulesDoNotDrop)
     CatalogItemDialogModel dialog(inputs(CatalogRules::defaults, item));
     EXPECT_EQ(dialog.title(), "Modifier l'article");
     EXPECT_EQ(dialog.constitutionButtonText(), "Constitution (1)");
-    dialog.setPriceMode(CatalogPriceMode::fixed);
-    EXPECT_EQ(dialog.property("priceOnSiteText").toString(), "0.00");
+    dialog.price()->setMode(CatalogPriceMode::fixed);
+    EXPECT_EQ(dialog.price()->property("onSiteText").toString(), "0.00");
     auto values = dialog.result().values;
     EXPECT_EQ(values.requiredSupplementCategoryId, QString("old-supplements"));
     EXPECT_EQ(values.constituents.size(), 1);

@@ -291,13 +291,13 @@ TEST_F(CatalogCategoryDetailsTest, AddedAndEditedArticlesGoToTheChosenOrPageCate
 
     std::unique_ptr<CatalogItemDialogModel> add(page.createItemDialog());
     add->setProperty("name", "Burger");
-    add->setProperty("priceOnSiteText", "12,5");
+    add->price()->setProperty("onSiteText", "12,5");
     page.submitItemDialog(add.get());
     EXPECT_TRUE(waitForMessage("Article créé."));
     ASSERT_TRUE(waitForRows({"Burger"}));
 
     std::unique_ptr<CatalogItemDialogModel> edit(page.createItemDialog(page.visibleItems().first().id));
-    EXPECT_EQ(edit->property("priceOnSiteText").toString(), "12.50");
+    EXPECT_EQ(edit->price()->property("onSiteText").toString(), "12.50");
     edit->selectCategory(desserts.id);
     page.submitItemDialog(edit.get());
     EXPECT_TRUE(waitForMessage("Article modifié."));
