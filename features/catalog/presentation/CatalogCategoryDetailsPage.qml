@@ -22,7 +22,7 @@ Page {
     }
 
     header: CatalogPageHeader {
-        visible: detailsModel.pageState !== "loading"
+        visible: detailsModel.pageState !== CatalogCategoryDetailsModel.Loading
         title: detailsPage.title
         onBack: detailsPage.StackView.view ? detailsPage.StackView.view.pop() : undefined
     }
@@ -37,12 +37,12 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: detailsModel.pageState === "loading"
+        visible: detailsModel.pageState === CatalogCategoryDetailsModel.Loading
     }
 
     Label {
         anchors.centerIn: parent
-        visible: detailsModel.pageState === "message"
+        visible: detailsModel.pageState === CatalogCategoryDetailsModel.Message
         text: detailsModel.messageText
         color: AppTheme.light.text
     }
@@ -51,7 +51,7 @@ Page {
         id: detailsScroll
         anchors.fill: parent
         contentWidth: availableWidth
-        visible: detailsModel.pageState === "ready"
+        visible: detailsModel.pageState === CatalogCategoryDetailsModel.Ready
 
         ColumnLayout {
             width: detailsScroll.availableWidth - 32
@@ -67,15 +67,15 @@ Page {
                 GridLayout {
                     columns: 2
                     Label { text: "TVA sur place"; font.bold: true }
-                    Label { text: detailsModel.vatOnSiteText }
+                    Label { text: detailsModel.inherited.vatOnSiteText }
                     Label { text: "TVA à emporter"; font.bold: true }
-                    Label { text: detailsModel.vatTakeawayText }
+                    Label { text: detailsModel.inherited.vatTakeawayText }
                     Label { text: "Imprimantes par défaut"; font.bold: true }
-                    Label { text: detailsModel.printersText }
-                    Label { visible: detailsModel.isSupplementCategory; text: "Type de catégorie"; font.bold: true }
-                    Label { visible: detailsModel.isSupplementCategory; text: "Catégorie suppléments" }
-                    Label { visible: detailsModel.divisibilityText !== ""; text: "Divisibilité"; font.bold: true }
-                    Label { visible: detailsModel.divisibilityText !== ""; text: detailsModel.divisibilityText }
+                    Label { text: detailsModel.inherited.printersText }
+                    Label { visible: detailsModel.inherited.isSupplementCategory; text: "Type de catégorie"; font.bold: true }
+                    Label { visible: detailsModel.inherited.isSupplementCategory; text: "Catégorie suppléments" }
+                    Label { visible: detailsModel.inherited.divisibilityText !== ""; text: "Divisibilité"; font.bold: true }
+                    Label { visible: detailsModel.inherited.divisibilityText !== ""; text: detailsModel.inherited.divisibilityText }
                 }
                 Label {
                     Layout.fillWidth: true
@@ -92,22 +92,22 @@ Page {
                 TextField {
                     Layout.fillWidth: true
                     placeholderText: "Rechercher un article"
-                    text: detailsModel.searchText
-                    onTextEdited: detailsModel.searchText = text
+                    text: detailsModel.articles.searchText
+                    onTextEdited: detailsModel.articles.searchText = text
                 }
                 StatusFilterChips {
-                    current: detailsModel.statusFilter
-                    onPicked: filter => detailsModel.statusFilter = filter
+                    current: detailsModel.articles.statusFilter
+                    onPicked: filter => detailsModel.articles.statusFilter = filter
                 }
             }
 
             SectionCard {
                 Layout.fillWidth: true
                 title: "Articles"
-                subtitle: detailsModel.itemsSubtitle
+                subtitle: detailsModel.articles.subtitle
 
                 RowLayout {
-                    visible: detailsModel.items.length === 0
+                    visible: detailsModel.articles.items.length === 0
                     Layout.fillWidth: true
                     Label { text: "\u2630" }
                     ColumnLayout {
@@ -122,7 +122,7 @@ Page {
                 }
 
                 Repeater {
-                    model: detailsModel.items
+                    model: detailsModel.articles.items
                     CatalogItemTile {
                         id: itemRow
                         objectName: "articleRow"
@@ -130,7 +130,7 @@ Page {
                         required property int index
                         Layout.fillWidth: true
                         entry: modelData
-                        dragEnabled: detailsModel.reorderEnabled
+                        dragEnabled: detailsModel.articles.reorderEnabled
                         onEditRequested: detailsPage.openDialog(modelData.id)
                         onToggleRequested: detailsModel.toggleActive(modelData.id)
                         onDuplicateRequested: detailsModel.duplicate(modelData.id)
@@ -143,7 +143,7 @@ Page {
                             height: parent.height
                             index: itemRow.index
                             rowHeight: itemRow.height
-                            active: detailsModel.reorderEnabled
+                            active: detailsModel.articles.reorderEnabled
                             onDropped: (from, to) => detailsModel.move(from, to)
                         }
                     }
@@ -154,7 +154,7 @@ Page {
     }
 
     RoundButton {
-        visible: detailsModel.pageState === "ready"
+        visible: detailsModel.pageState === CatalogCategoryDetailsModel.Ready
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16

@@ -19,6 +19,12 @@ bool offersSupplements(const CatalogCategory &category)
 
 } // namespace
 
+CatalogCategoryDetailsModel::CatalogCategoryDetailsModel(QObject *parent) : CatalogPageModelBase(parent)
+{
+    connect(this, &CatalogCategoryDetailsModel::changed, &m_inherited, &CategoryInheritedValues::changed);
+    connect(this, &CatalogCategoryDetailsModel::changed, &m_articles, &CategoryArticleList::changed);
+}
+
 void CatalogCategoryDetailsModel::setCategoryId(const QString &id)
 {
     if (id == m_categoryId)
@@ -93,20 +99,20 @@ CatalogRules CatalogCategoryDetailsModel::effectiveRules() const
     return latest(catalogRulesStreamProvider).value_or(CatalogRules::defaults);
 }
 
-QString CatalogCategoryDetailsModel::pageState() const
+CatalogCategoryDetailsModel::PageState CatalogCategoryDetailsModel::pageState() const
 {
     if (!container() || m_categoryId.isEmpty())
-        return QStringLiteral("loading");
+        return Loading;
     const auto &categoryStream = catalogCategoryStreamProvider(m_categoryId);
     if (firstLoad(categoryStream))
-        return QStringLiteral("loading");
+        return Loading;
     const auto shown = latest(categoryStream);
     if (!shown || !*shown)
-        return QStringLiteral("message");
+        return Message;
     const auto &itemsStream = catalogItemsStreamProvider(m_categoryId);
     if (firstLoad(itemsStream))
-        return QStringLiteral("loading");
-    return latest(itemsStream) ? QStringLiteral("ready") : QStringLiteral("message");
+        return Loading;
+    return latest(itemsStream) ? Ready : Message;
 }
 
 QString CatalogCategoryDetailsModel::title() const
@@ -129,93 +135,6 @@ QString CatalogCategoryDetailsModel::messageText() const
     if (itemsValue.hasError())
         return QStringLiteral("Erreur de chargement des articles : ") + itemsValue.errorText();
     return {};
-}
-
-QString CatalogCategoryDetailsModel::vatOnSiteText() const
-{
-    const auto found = category();
-    return found ? presentation::vatOptionLabel(found->vatOnSite) : QString();
-}
-
-QString CatalogCategoryDetailsModel::vatTakeawayText() const
-{
-    const auto found = category();
-    return found ? presentation::vatOptionLabel(found->vatTakeaway) : QString();
-}
-
-QString CatalogCategoryDetailsModel::printersText() const
-{
-    const auto found = category();
-    if (!found)
-        return {};
-    if (found->printerRoles.isEmpty())
-        return QStringLiteral("Aucune imprimante associée");
-    const auto printers = container()->read(catalogPrintersProvider);
-    return presentation::printerRolesText(found->printerRoles, printerLabels(printers.valueOrNull()),
-                                          QStringLiteral(" • "));
-}
-
-bool CatalogCategoryDetailsModel::isSupplementCategory() const
-{
-    const auto found = category();
-    return found && found->isSupplementCategory;
-}
-
-QString CatalogCategoryDetailsModel::divisibilityText() const
-{
-    const auto found = category();
-    if (!found || !found->isDivisibleInSupplements)
-        return {};
-    return QString::number(found->divisibilityQuantity) + QLatin1Char(' ')
-        + (found->pieceSaleEnabled ? QStringLiteral("• vente à la pièce") : QString());
-}
-
-void CatalogCategoryDetailsModel::setSearchText(const QString &text)
-{
-    if (text == m_searchText)
-        return;
-    m_searchText = text;
-    emit changed();
-}
-
-void CatalogCategoryDetailsModel::setStatusFilter(int filter)
-{
-    if (filter < 0 || filter > 2 || filter == statusFilter())
-        return;
-    m_filter = static_cast<CatalogStatusFilter>(filter);
-    emit changed();
-}
-
-QList<CatalogItem> CatalogCategoryDetailsModel::visibleItems() const
-{
-    return presentation::filterItems(allItems(), presentation::searchQuery(m_searchText), m_filter);
-}
-
-QVariantList CatalogCategoryDetailsModel::items() const
-{
-    if (!container())
-        return {};
-    const auto printers = container()->read(catalogPrintersProvider);
-    const auto labels = printerLabels(printers.valueOrNull());
-    QVariantList rows;
-    for (const auto &item : visibleItems())
-        rows.append(presentation::itemTileRow(item, labels));
-    return rows;
-}
-
-bool CatalogCategoryDetailsModel::reorderEnabled() const
-{
-    return presentation::searchQuery(m_searchText).isEmpty() && m_filter == CatalogStatusFilter::all;
-}
-
-QString CatalogCategoryDetailsModel::itemsSubtitle() const
-{
-    if (visibleItems().isEmpty())
-        return QStringLiteral("Ajoutez votre premier article ou ajustez la recherche et les filtres.");
-    return reorderEnabled()
-        ? QStringLiteral("Réorganisez les articles par glisser-déposer. Sans ordre manuel, l’affichage reste "
-                         "alphabétique.")
-        : QStringLiteral("Désactivez la recherche et affichez Tous pour réorganiser les articles.");
 }
 
 CatalogItemDialogInputs CatalogCategoryDetailsModel::dialogInputs(const std::optional<CatalogItem> &item) const
@@ -247,7 +166,7 @@ CatalogItemDialogInputs CatalogCategoryDetailsModel::dialogInputs(const std::opt
 
 CatalogItemDialogModel *CatalogCategoryDetailsModel::createItemDialog(const QString &itemId)
 {
-    if (pageState() != QStringLiteral("ready"))
+    if (pageState() != Ready)
         return nullptr;
     std::optional<CatalogItem> initial;
     if (!itemId.isEmpty()) {
@@ -310,12 +229,103 @@ void CatalogCategoryDetailsModel::remove(const QString &itemId)
 
 void CatalogCategoryDetailsModel::move(int from, int to)
 {
-    if (!reorderEnabled() || !container())
+    if (!m_articles.reorderEnabled() || !container())
         return;
-    if (auto reordered = presentation::movedList(visibleItems(), from, to)) {
+    if (auto reordered = presentation::movedList(m_articles.visibleItems(), from, to)) {
         const auto controller = container()->read(catalogControllerProvider);
         runAction(controller, controller->reorderItems(m_categoryId, *reordered));
     }
+}
+
+CategoryInheritedValues::CategoryInheritedValues(CatalogCategoryDetailsModel &page) : QObject(&page), m_page(page) {}
+
+QString CategoryInheritedValues::vatOnSiteText() const
+{
+    const auto found = m_page.category();
+    return found ? presentation::vatOptionLabel(found->vatOnSite) : QString();
+}
+
+QString CategoryInheritedValues::vatTakeawayText() const
+{
+    const auto found = m_page.category();
+    return found ? presentation::vatOptionLabel(found->vatTakeaway) : QString();
+}
+
+QString CategoryInheritedValues::printersText() const
+{
+    const auto found = m_page.category();
+    if (!found)
+        return {};
+    if (found->printerRoles.isEmpty())
+        return QStringLiteral("Aucune imprimante associée");
+    const auto printers = m_page.container()->read(catalogPrintersProvider);
+    return presentation::printerRolesText(found->printerRoles, printerLabels(printers.valueOrNull()),
+                                          QStringLiteral(" • "));
+}
+
+bool CategoryInheritedValues::isSupplementCategory() const
+{
+    const auto found = m_page.category();
+    return found && found->isSupplementCategory;
+}
+
+QString CategoryInheritedValues::divisibilityText() const
+{
+    const auto found = m_page.category();
+    if (!found || !found->isDivisibleInSupplements)
+        return {};
+    return QString::number(found->divisibilityQuantity) + QLatin1Char(' ')
+        + (found->pieceSaleEnabled ? QStringLiteral("• vente à la pièce") : QString());
+}
+
+CategoryArticleList::CategoryArticleList(CatalogCategoryDetailsModel &page) : QObject(&page), m_page(page) {}
+
+void CategoryArticleList::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit changed();
+}
+
+void CategoryArticleList::setStatusFilter(int filter)
+{
+    if (filter < 0 || filter > 2 || filter == statusFilter())
+        return;
+    m_filter = static_cast<CatalogStatusFilter>(filter);
+    emit changed();
+}
+
+QList<CatalogItem> CategoryArticleList::visibleItems() const
+{
+    return presentation::filterItems(m_page.allItems(), presentation::searchQuery(m_searchText), m_filter);
+}
+
+QVariantList CategoryArticleList::items() const
+{
+    if (!m_page.container())
+        return {};
+    const auto printers = m_page.container()->read(catalogPrintersProvider);
+    const auto labels = printerLabels(printers.valueOrNull());
+    QVariantList rows;
+    for (const auto &item : visibleItems())
+        rows.append(presentation::itemTileRow(item, labels));
+    return rows;
+}
+
+bool CategoryArticleList::reorderEnabled() const
+{
+    return presentation::searchQuery(m_searchText).isEmpty() && m_filter == CatalogStatusFilter::all;
+}
+
+QString CategoryArticleList::subtitle() const
+{
+    if (visibleItems().isEmpty())
+        return QStringLiteral("Ajoutez votre premier article ou ajustez la recherche et les filtres.");
+    return reorderEnabled()
+        ? QStringLiteral("Réorganisez les articles par glisser-déposer. Sans ordre manuel, l’affichage reste "
+                         "alphabétique.")
+        : QStringLiteral("Désactivez la recherche et affichez Tous pour réorganiser les articles.");
 }
 
 } // namespace catalog

@@ -179,11 +179,11 @@ protected:
     {
         page.setScope(&scope);
         page.setCategoryId(categoryId);
-        ASSERT_TRUE(waitFor([&] { return page.pageState() != "loading"; }));
+        ASSERT_TRUE(waitFor([&] { return page.pageState() != CatalogCategoryDetailsModel::Loading; }));
     }
     bool waitForRows(const QStringList &names)
     {
-        return waitFor([&] { return rowNames(page.items()) == names; });
+        return waitFor([&] { return rowNames(page.articles()->items()) == names; });
     }
 };
 
@@ -192,13 +192,13 @@ protected:
 TEST_F(CatalogCategoryDetailsTest, MissingOrDeletedCategoryShowsNotFound)
 {
     open("nope");
-    EXPECT_EQ(page.pageState(), "message");
+    EXPECT_EQ(page.pageState(), CatalogCategoryDetailsModel::Message);
     EXPECT_EQ(page.title(), "Catalogue");
     EXPECT_EQ(page.messageText(), "Cette catégorie est introuvable.");
 
     const auto empty = addCategory({.name = "Vide"});
     page.setCategoryId(empty.id);
-    ASSERT_TRUE(waitFor([&] { return page.pageState() == "ready"; }));
+    ASSERT_TRUE(waitFor([&] { return page.pageState() == CatalogCategoryDetailsModel::Ready; }));
     EXPECT_EQ(page.title(), "Vide");
     EXPECT_TRUE(testsupport::runTask(controller()->softDeleteCategory(empty)).isSuccess);
     EXPECT_TRUE(waitFor([&] { return page.messageText() == "Cette catégorie est introuvable."; }));
@@ -211,12 +211,12 @@ TEST_F(CatalogCategoryDetailsTest, CategoryCardTexts)
                                      .isDivisibleInSupplements = true, .pieceSaleEnabled = true,
                                      .divisibilityQuantity = 6});
     open(sauces.id);
-    EXPECT_EQ(page.vatOnSiteText(), "5,5 %");
-    EXPECT_EQ(page.vatTakeawayText(), "20 %");
-    EXPECT_EQ(page.printersText(), "Imprimante Cuisine • Imprimante Bar");
-    EXPECT_TRUE(page.isSupplementCategory());
-    EXPECT_EQ(page.divisibilityText(), "6 • vente à la pièce");
-    EXPECT_EQ(page.itemsSubtitle(), "Ajoutez votre premier article ou ajustez la recherche et les filtres.");
+    EXPECT_EQ(page.inherited()->vatOnSiteText(), "5,5 %");
+    EXPECT_EQ(page.inherited()->vatTakeawayText(), "20 %");
+    EXPECT_EQ(page.inherited()->printersText(), "Imprimante Cuisine • Imprimante Bar");
+    EXPECT_TRUE(page.inherited()->isSupplementCategory());
+    EXPECT_EQ(page.inherited()->divisibilityText(), "6 • vente à la pièce");
+    EXPECT_EQ(page.articles()->subtitle(), "Ajoutez votre premier article ou ajustez la recherche et les filtres.");
 }
 
 TEST_F(CatalogCategoryDetailsTest, SearchFilterAndReorder)
@@ -229,21 +229,21 @@ TEST_F(CatalogCategoryDetailsTest, SearchFilterAndReorder)
     ASSERT_TRUE(waitForRows({"Burger", "Salade", "Tarte"}));
 
     page.move(0, 3); // filter "Actifs": no manual order
-    EXPECT_EQ(page.itemsSubtitle(), "Désactivez la recherche et affichez Tous pour réorganiser les articles.");
-    page.setStatusFilter(2);
-    page.setSearchText("   ");
-    EXPECT_TRUE(page.reorderEnabled());
+    EXPECT_EQ(page.articles()->subtitle(), "Désactivez la recherche et affichez Tous pour réorganiser les articles.");
+    page.articles()->setStatusFilter(2);
+    page.articles()->setSearchText("   ");
+    EXPECT_TRUE(page.articles()->reorderEnabled());
     page.move(0, 3);
     EXPECT_TRUE(waitForMessage("Ordre des articles enregistré."));
     EXPECT_TRUE(waitForRows({"Salade", "Tarte", "Burger"}));
 
-    const QString tarte = page.visibleItems()[1].id;
+    const QString tarte = page.articles()->visibleItems()[1].id;
     page.toggleActive(tarte);
     EXPECT_TRUE(waitForMessage("Article archivé."));
-    page.setStatusFilter(1);
+    page.articles()->setStatusFilter(1);
     EXPECT_TRUE(waitForRows({"Tarte"}));
-    page.setStatusFilter(0);
-    page.setSearchText(" TAR");
+    page.articles()->setStatusFilter(0);
+    page.articles()->setSearchText(" TAR");
     EXPECT_TRUE(waitForRows({}));
 }
 
@@ -296,7 +296,7 @@ TEST_F(CatalogCategoryDetailsTest, AddedAndEditedArticlesGoToTheChosenOrPageCate
     EXPECT_TRUE(waitForMessage("Article créé."));
     ASSERT_TRUE(waitForRows({"Burger"}));
 
-    std::unique_ptr<CatalogItemDialogModel> edit(page.createItemDialog(page.visibleItems().first().id));
+    std::unique_ptr<CatalogItemDialogModel> edit(page.createItemDialog(page.articles()->visibleItems().first().id));
     EXPECT_EQ(edit->price()->property("onSiteText").toString(), "12.50");
     edit->selectCategory(desserts.id);
     page.submitItemDialog(edit.get());

@@ -121,7 +121,7 @@ Item {
         // Left scrolled down, a form dialog opens again at its top.
         function test_formDialogsReopenAtTheirTop() {
             const pageModel = createTemporaryObject(detailsModelComponent, root)
-            tryVerify(() => pageModel.pageState === "ready", 20000)
+            tryVerify(() => pageModel.pageState === CatalogCategoryDetailsModel.Ready, 20000)
             const settings = createTemporaryObject(settingsModelComponent, root)
             for (const dialog of [createTemporaryObject(categoryDialogComponent, root, { form: settings.createCategoryDialog("") }),
                                   createTemporaryObject(itemDialogComponent, root, { form: pageModel.createItemDialog("") })]) {
@@ -190,7 +190,7 @@ Item {
         // sideways, so no bar lies over its last field.
         function test_formDialogsShowTheyScroll() {
             const pageModel = createTemporaryObject(detailsModelComponent, root)
-            tryVerify(() => pageModel.pageState === "ready", 20000)
+            tryVerify(() => pageModel.pageState === CatalogCategoryDetailsModel.Ready, 20000)
             const settings = createTemporaryObject(settingsModelComponent, root)
             for (const dialog of [createTemporaryObject(categoryDialogComponent, root, { form: settings.createCategoryDialog("") }),
                                   createTemporaryObject(itemDialogComponent, root, { form: pageModel.createItemDialog("") })]) {
@@ -256,7 +256,7 @@ Item {
                 return createTemporaryObject(categoryDialogComponent, root, { form: settings.createCategoryDialog("") })
             }
             const pageModel = createTemporaryObject(detailsModelComponent, root)
-            tryVerify(() => pageModel.pageState === "ready", 20000)
+            tryVerify(() => pageModel.pageState === CatalogCategoryDetailsModel.Ready, 20000)
             const form = pageModel.createItemDialog("")
             if (kind === "item")
                 return createTemporaryObject(itemDialogComponent, root, { form: form })
@@ -265,7 +265,7 @@ Item {
 
         function test_itemAndConstitutionDialogs() {
             const pageModel = createTemporaryObject(detailsModelComponent, root)
-            tryVerify(() => pageModel.pageState === "ready", 20000)
+            tryVerify(() => pageModel.pageState === CatalogCategoryDetailsModel.Ready, 20000)
             const form = pageModel.createItemDialog("")
             const dialog = createTemporaryObject(itemDialogComponent, root, { form: form })
             dialog.open()
