@@ -107,7 +107,7 @@ Page {
                 subtitle: detailsModel.articles.subtitle
 
                 RowLayout {
-                    visible: detailsModel.articles.items.length === 0
+                    visible: articleRows.count === 0
                     Layout.fillWidth: true
                     Label { text: "\u2630" }
                     ColumnLayout {
@@ -122,20 +122,21 @@ Page {
                 }
 
                 Repeater {
+                    id: articleRows
                     model: detailsModel.articles.items
                     CatalogItemTile {
                         id: itemRow
                         objectName: "articleRow"
-                        required property var modelData
+                        required property var model
                         required property int index
                         Layout.fillWidth: true
-                        entry: modelData
+                        entry: model
                         dragEnabled: detailsModel.articles.reorderEnabled
-                        onEditRequested: detailsPage.openDialog(modelData.id)
-                        onToggleRequested: detailsModel.toggleActive(modelData.id)
-                        onDuplicateRequested: detailsModel.duplicate(modelData.id)
+                        onEditRequested: detailsPage.openDialog(model.id)
+                        onToggleRequested: detailsModel.toggleActive(model.id)
+                        onDuplicateRequested: detailsModel.duplicate(model.id)
                         onDeleteRequested: {
-                            deleteDialog.itemId = modelData.id
+                            deleteDialog.itemId = model.id
                             deleteDialog.open()
                         }
                         ReorderHandle {

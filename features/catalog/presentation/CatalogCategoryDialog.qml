@@ -94,17 +94,18 @@ Dialog {
             Label { text: "Autorise une catégorie sans routage impression."; font.pixelSize: 12 }
             Label { text: "Imprimantes associées"; font.bold: true }
             Label {
-                visible: categoryDialog.form ? categoryDialog.form.printerOptions.length === 0 : false
+                visible: categoryDialog.form ? printerChoices.count === 0 : false
                 text: "Aucune imprimante configurée pour le moment."
             }
             Repeater {
+                id: printerChoices
                 model: categoryDialog.form ? categoryDialog.form.printerOptions : []
                 CheckBox {
-                    required property var modelData
-                    text: modelData.label
-                    checked: modelData.checked
+                    required property var model
+                    text: model.label
+                    checked: model.checked
                     enabled: !categoryDialog.form.allowsNoPrinter
-                    onToggled: categoryDialog.form.setRoleSelected(modelData.key, checked)
+                    onToggled: categoryDialog.form.setRoleSelected(model.key, checked)
                 }
             }
             Switch {

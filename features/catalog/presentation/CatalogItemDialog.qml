@@ -158,16 +158,17 @@ Dialog {
             ColumnLayout {
                 visible: itemDialog.form ? !itemDialog.form.printers.inherits : false
                 Label {
-                    visible: itemDialog.form ? itemDialog.form.printers.options.length === 0 : false
+                    visible: itemDialog.form ? printerChoices.count === 0 : false
                     text: "Aucune imprimante configuree pour le moment."
                 }
                 Repeater {
+                    id: printerChoices
                     model: itemDialog.form ? itemDialog.form.printers.options : []
                     CheckBox {
-                        required property var modelData
-                        text: modelData.label
-                        checked: modelData.checked
-                        onToggled: itemDialog.form.printers.setRoleSelected(modelData.key, checked)
+                        required property var model
+                        text: model.label
+                        checked: model.checked
+                        onToggled: itemDialog.form.printers.setRoleSelected(model.key, checked)
                     }
                 }
             }

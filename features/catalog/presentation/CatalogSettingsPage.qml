@@ -92,7 +92,7 @@ Page {
                 subtitle: settingsModel.listSubtitle
 
                 RowLayout {
-                    visible: settingsModel.categories.length === 0
+                    visible: categoryRows.count === 0
                     Layout.fillWidth: true
                     BusyIndicator { visible: settingsModel.searchLoading; implicitWidth: 24; implicitHeight: 24 }
                     Label { visible: !settingsModel.searchLoading; text: "\uD83D\uDCE6" }
@@ -109,21 +109,22 @@ Page {
                 }
 
                 Repeater {
+                    id: categoryRows
                     model: settingsModel.categories
                     CatalogCategoryTile {
                         id: categoryRow
                         objectName: "categoryRow"
-                        required property var modelData
+                        required property var model
                         required property int index
                         Layout.fillWidth: true
-                        entry: modelData
+                        entry: model
                         dragEnabled: settingsModel.reorderEnabled
-                        onOpenRequested: catalogSettingsPage.openCategory(modelData.id)
-                        onEditRequested: catalogSettingsPage.openDialog(modelData.id)
-                        onToggleRequested: settingsModel.toggleActive(modelData.id)
-                        onDuplicateRequested: settingsModel.duplicate(modelData.id)
+                        onOpenRequested: catalogSettingsPage.openCategory(model.id)
+                        onEditRequested: catalogSettingsPage.openDialog(model.id)
+                        onToggleRequested: settingsModel.toggleActive(model.id)
+                        onDuplicateRequested: settingsModel.duplicate(model.id)
                         onDeleteRequested: {
-                            deleteDialog.categoryId = modelData.id
+                            deleteDialog.categoryId = model.id
                             deleteDialog.open()
                         }
                         ReorderHandle {

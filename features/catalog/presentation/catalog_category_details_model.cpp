@@ -278,7 +278,12 @@ QString CategoryInheritedValues::divisibilityText() const
         + (found->pieceSaleEnabled ? QStringLiteral("• vente à la pièce") : QString());
 }
 
-CategoryArticleList::CategoryArticleList(CatalogCategoryDetailsModel &page) : QObject(&page), m_page(page) {}
+CategoryArticleList::CategoryArticleList(CatalogCategoryDetailsModel &page)
+    : QObject(&page), m_page(page), m_items(new kit::MapRowsModel({"name", "active", "draft", "priceText", "detailText", "chips", "toggleLabel"}, this))
+{
+    // Whatever changes the list (the page's providers, search, filter) redraws the tiles that changed.
+    connect(this, &CategoryArticleList::changed, this, &CategoryArticleList::showItems);
+}
 
 void CategoryArticleList::setSearchText(const QString &text)
 {
@@ -301,16 +306,16 @@ QList<CatalogItem> CategoryArticleList::visibleItems() const
     return presentation::filterItems(m_page.allItems(), presentation::searchQuery(m_searchText), m_filter);
 }
 
-QVariantList CategoryArticleList::items() const
+void CategoryArticleList::showItems()
 {
-    if (!m_page.container())
-        return {};
-    const auto printers = m_page.container()->read(catalogPrintersProvider);
-    const auto labels = printerLabels(printers.valueOrNull());
     QVariantList rows;
-    for (const auto &item : visibleItems())
-        rows.append(presentation::itemTileRow(item, labels));
-    return rows;
+    if (m_page.container()) {
+        const auto printers = m_page.container()->read(catalogPrintersProvider);
+        const auto labels = printerLabels(printers.valueOrNull());
+        for (const auto &item : visibleItems())
+            rows.append(presentation::itemTileRow(item, labels));
+    }
+    m_items->setRows(rows);
 }
 
 bool CategoryArticleList::reorderEnabled() const

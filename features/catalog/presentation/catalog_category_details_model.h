@@ -53,7 +53,8 @@ class CategoryArticleList : public QObject {
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     // 0 active, 1 archived, 2 all.
     Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY changed)
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    // The visible articles' tiles, keyed by article: a changed article redraws its own tile.
+    Q_PROPERTY(kit::MapRowsModel *items READ items CONSTANT)
     Q_PROPERTY(bool reorderEnabled READ reorderEnabled NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 
@@ -64,7 +65,7 @@ public:
     void setSearchText(const QString &text);
     int statusFilter() const { return static_cast<int>(m_filter); }
     void setStatusFilter(int filter);
-    QVariantList items() const;
+    kit::MapRowsModel *items() const { return m_items; }
     bool reorderEnabled() const;
     QString subtitle() const;
     QList<CatalogItem> visibleItems() const;
@@ -76,6 +77,9 @@ private:
     const CatalogCategoryDetailsModel &m_page;
     QString m_searchText;
     CatalogStatusFilter m_filter = CatalogStatusFilter::active;
+    kit::MapRowsModel *const m_items;
+
+    void showItems();
 };
 
 // One category's page: its state and title, what its articles inherit, the article list,

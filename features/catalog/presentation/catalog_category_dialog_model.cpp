@@ -8,12 +8,31 @@
 
 namespace catalog {
 
-QVariantList vatOptionList()
+kit::MapRowsModel *newChoices(const QByteArrayList &fields, QObject *parent)
+{
+    return new kit::MapRowsModel(fields, parent);
+}
+
+void showChoices(kit::MapRowsModel &rows, const QVariantList &choices, const QString &key)
+{
+    QVariantList keyed;
+    keyed.reserve(choices.size());
+    for (const QVariant &choice : choices) {
+        QVariantMap row = choice.toMap();
+        row.insert(QStringLiteral("id"), row.value(key).toString());
+        keyed.append(row);
+    }
+    rows.setRows(keyed);
+}
+
+kit::MapRowsModel *newVatChoices(QObject *parent)
 {
     QVariantList options;
     for (const auto &option : CatalogVatOption::options)
         options.append(QVariantMap{{QStringLiteral("value"), option.value}, {QStringLiteral("label"), option.label}});
-    return options;
+    auto *rows = newChoices({"value", "label"}, parent);
+    showChoices(*rows, options, QStringLiteral("label"));
+    return rows;
 }
 
 QVariantList printerRoleOptions(const QList<PrinterRole> &roles, const QStringList &selected)
@@ -41,7 +60,8 @@ bool setKeySelected(QStringList &selection, const QString &key, bool selected)
 
 CatalogCategoryDialogModel::CatalogCategoryDialogModel(QList<PrinterRole> availableRoles,
                                                        std::optional<CatalogCategory> initialCategory, QObject *parent)
-    : QObject(parent), m_availableRoles(std::move(availableRoles)), m_initial(std::move(initialCategory))
+    : QObject(parent), m_availableRoles(std::move(availableRoles)), m_initial(std::move(initialCategory)),
+      m_vatOptions(newVatChoices(this)), m_printerOptions(newChoices({"key", "label", "checked"}, this))
 {
     const CatalogCategory start = m_initial.value_or(CatalogCategory{});
     m_name = m_initial ? start.name : QString();
@@ -56,6 +76,7 @@ CatalogCategoryDialogModel::CatalogCategoryDialogModel(QList<PrinterRole> availa
     m_isSupplementCategory = m_initial && start.isSupplementCategory;
     m_isDivisibleInSupplements = m_initial && start.isDivisibleInSupplements;
     m_pieceSaleEnabled = m_initial && start.pieceSaleEnabled;
+    showChoices(*m_printerOptions, printerRoleOptions(m_availableRoles, m_selectedPrinterRoles), QStringLiteral("key"));
 }
 
 QString CatalogCategoryDialogModel::title() const
@@ -68,20 +89,12 @@ QString CatalogCategoryDialogModel::confirmText() const
     return editing() ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter");
 }
 
-QVariantList CatalogCategoryDialogModel::vatOptions() const
-{
-    return vatOptionList();
-}
-
-QVariantList CatalogCategoryDialogModel::printerOptions() const
-{
-    return printerRoleOptions(m_availableRoles, m_selectedPrinterRoles);
-}
-
 void CatalogCategoryDialogModel::setRoleSelected(const QString &key, bool selected)
 {
-    if (setKeySelected(m_selectedPrinterRoles, key, selected))
-        emit changed();
+    if (!setKeySelected(m_selectedPrinterRoles, key, selected))
+        return;
+    showChoices(*m_printerOptions, printerRoleOptions(m_availableRoles, m_selectedPrinterRoles), QStringLiteral("key"));
+    emit changed();
 }
 
 CatalogCategoryDialogResult CatalogCategoryDialogModel::result() const

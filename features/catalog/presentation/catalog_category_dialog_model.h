@@ -4,6 +4,8 @@
 #include "features/catalog/domain/catalog_category.h"
 #include "features/catalog/domain/printer_role.h"
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -35,10 +37,10 @@ class CatalogCategoryDialogModel : public QObject {
     Q_PROPERTY(bool isSupplementCategory MEMBER m_isSupplementCategory NOTIFY changed)
     Q_PROPERTY(bool isDivisibleInSupplements MEMBER m_isDivisibleInSupplements NOTIFY changed)
     Q_PROPERTY(bool pieceSaleEnabled MEMBER m_pieceSaleEnabled NOTIFY changed)
-    // [{value, label}] of the three rates.
-    Q_PROPERTY(QVariantList vatOptions READ vatOptions CONSTANT)
-    // [{key, label, checked}] of the available roles; empty shows the no-printer text.
-    Q_PROPERTY(QVariantList printerOptions READ printerOptions NOTIFY changed)
+    // {value, label} of the three rates.
+    Q_PROPERTY(kit::MapRowsModel *vatOptions READ vatOptions CONSTANT)
+    // {key, label, checked} of the available roles, keyed by role; empty shows the no-printer text.
+    Q_PROPERTY(kit::MapRowsModel *printerOptions READ printerOptions CONSTANT)
 
 public:
     CatalogCategoryDialogModel(QList<PrinterRole> availableRoles, std::optional<CatalogCategory> initialCategory,
@@ -47,8 +49,8 @@ public:
     QString title() const;
     QString confirmText() const;
     bool editing() const { return m_initial.has_value(); }
-    QVariantList vatOptions() const;
-    QVariantList printerOptions() const;
+    kit::MapRowsModel *vatOptions() const { return m_vatOptions; }
+    kit::MapRowsModel *printerOptions() const { return m_printerOptions; }
     const std::optional<CatalogCategory> &initialCategory() const { return m_initial; }
 
     Q_INVOKABLE void setRoleSelected(const QString &key, bool selected);
@@ -74,10 +76,15 @@ private:
     bool m_isSupplementCategory;
     bool m_isDivisibleInSupplements;
     bool m_pieceSaleEnabled;
+    kit::MapRowsModel *const m_vatOptions;
+    kit::MapRowsModel *const m_printerOptions;
 };
 
-// [{value, label}] of the offered VAT rates, for the forms' drop-down lists.
-QVariantList vatOptionList();
+// A form's list of choices; showChoices keys each row by its `key` field.
+kit::MapRowsModel *newChoices(const QByteArrayList &fields, QObject *parent);
+void showChoices(kit::MapRowsModel &rows, const QVariantList &choices, const QString &key);
+// {value, label} of the offered VAT rates, keyed by their label, for the forms' drop-down lists.
+kit::MapRowsModel *newVatChoices(QObject *parent);
 // [{key, label, checked}] of the available roles, under their fixed labels.
 QVariantList printerRoleOptions(const QList<PrinterRole> &roles, const QStringList &selected);
 // Adds or removes the key; false when nothing changed.

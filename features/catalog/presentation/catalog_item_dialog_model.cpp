@@ -21,18 +21,20 @@ QString priceText(const std::optional<double> &price)
 }
 
 // The choices of a category combo box: id and name.
-QVariantList categoryChoices(const QList<CatalogCategory> &categories)
+kit::MapRowsModel *newCategoryChoices(const QList<CatalogCategory> &categories, QObject *parent)
 {
     QVariantList options;
     for (const auto &category : categories)
         options.append(QVariantMap{{QStringLiteral("id"), category.id}, {QStringLiteral("name"), category.name}});
-    return options;
+    auto *rows = newChoices({"name"}, parent);
+    showChoices(*rows, options, QStringLiteral("id"));
+    return rows;
 }
 
 } // namespace
 
 CatalogItemDialogModel::CatalogItemDialogModel(CatalogItemDialogInputs inputs, QObject *parent)
-    : QObject(parent), m_inputs(std::move(inputs))
+    : QObject(parent), m_inputs(std::move(inputs)), m_categoryOptions(newCategoryChoices(m_inputs.offeredCategories, this))
 {
     if (const auto &item = m_inputs.initialItem) {
         m_name = item->name;
@@ -65,11 +67,6 @@ CatalogCategory CatalogItemDialogModel::selectedCategory() const
             return category;
     }
     return m_inputs.category;
-}
-
-QVariantList CatalogItemDialogModel::categoryOptions() const
-{
-    return categoryChoices(m_inputs.offeredCategories);
 }
 
 QString CatalogItemDialogModel::constitutionButtonText() const
@@ -134,23 +131,20 @@ CatalogItemDialogResult CatalogItemDialogModel::result() const
     return {category.id, values};
 }
 
-ItemPriceFields::ItemPriceFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
-{
-    if (const auto &item = form.inputs().initialItem) {
-        m_mode = item->priceMode;
-        m_onSiteText = priceText(item->priceOnSite);
-        m_takeawayText = priceText(item->priceTakeaway);
-    }
-}
-
-QVariantList ItemPriceFields::modeOptions() const
+ItemPriceFields::ItemPriceFields(CatalogItemDialogModel &form)
+    : QObject(&form), m_form(form), m_modeOptions(newChoices({"value", "label"}, this))
 {
     QVariantList options;
     for (const auto mode : CatalogPriceMode::values) {
         options.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(mode)},
                                    {QStringLiteral("label"), presentation::priceModeLabel(mode)}});
     }
-    return options;
+    showChoices(*m_modeOptions, options, QStringLiteral("value"));
+    if (const auto &item = form.inputs().initialItem) {
+        m_mode = item->priceMode;
+        m_onSiteText = priceText(item->priceOnSite);
+        m_takeawayText = priceText(item->priceTakeaway);
+    }
 }
 
 void ItemPriceFields::setMode(int mode)
@@ -193,7 +187,8 @@ void ItemPriceFields::fill(CatalogItemFormValues &values) const
         m_form.inputs().rules.samePriceOnSiteAndTakeaway ? m_onSiteText : m_takeawayText);
 }
 
-ItemVatFields::ItemVatFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+ItemVatFields::ItemVatFields(CatalogItemDialogModel &form)
+    : QObject(&form), m_form(form), m_options(newVatChoices(this))
 {
     if (const auto &item = form.inputs().initialItem) {
         m_inherits = item->inheritsCategoryVat;
@@ -210,11 +205,6 @@ QString ItemVatFields::subtitle() const
     const auto category = m_form.selectedCategory();
     return QStringLiteral("Sur place : ") + presentation::vatOptionLabel(category.vatOnSite)
         + QStringLiteral(" - Emporter : ") + presentation::vatOptionLabel(category.vatTakeaway);
-}
-
-QVariantList ItemVatFields::options() const
-{
-    return vatOptionList();
 }
 
 QString ItemVatFields::onSiteLabel() const
@@ -245,7 +235,8 @@ void ItemVatFields::fill(CatalogItemFormValues &values) const
     values.vatTakeaway = m_form.inputs().rules.sameVatOnSiteAndTakeaway ? m_onSite : m_takeaway;
 }
 
-ItemPrinterFields::ItemPrinterFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+ItemPrinterFields::ItemPrinterFields(CatalogItemDialogModel &form)
+    : QObject(&form), m_form(form), m_options(newChoices({"key", "label", "checked"}, this))
 {
     if (const auto &item = form.inputs().initialItem) {
         m_inherits = item->inheritsCategoryPrinters;
@@ -254,6 +245,7 @@ ItemPrinterFields::ItemPrinterFields(CatalogItemDialogModel &form) : QObject(&fo
         m_roles = form.inputs().category.printerRoles;
     }
     m_roles.removeDuplicates();
+    showOptions();
 }
 
 QString ItemPrinterFields::subtitle() const
@@ -262,21 +254,25 @@ QString ItemPrinterFields::subtitle() const
     return roles.isEmpty() ? QStringLiteral("Aucune imprimante sur la categorie") : roles.join(QStringLiteral(" - "));
 }
 
-QVariantList ItemPrinterFields::options() const
+void ItemPrinterFields::showOptions()
 {
-    return printerRoleOptions(m_form.inputs().availableRoles, m_roles);
+    showChoices(*m_options, printerRoleOptions(m_form.inputs().availableRoles, m_roles), QStringLiteral("key"));
 }
 
 void ItemPrinterFields::setRoleSelected(const QString &key, bool selected)
 {
-    if (setKeySelected(m_roles, key, selected))
-        emit changed();
+    if (!setKeySelected(m_roles, key, selected))
+        return;
+    showOptions();
+    emit changed();
 }
 
 void ItemPrinterFields::categoryChosen(const CatalogCategory &category)
 {
-    if (m_inherits)
-        m_roles = category.printerRoles;
+    if (!m_inherits)
+        return;
+    m_roles = category.printerRoles;
+    showOptions();
 }
 
 void ItemPrinterFields::fill(CatalogItemFormValues &values) const
@@ -288,7 +284,8 @@ void ItemPrinterFields::fill(CatalogItemFormValues &values) const
     std::sort(values.printerRoles.begin(), values.printerRoles.end());
 }
 
-ItemSupplementFields::ItemSupplementFields(CatalogItemDialogModel &form) : QObject(&form), m_form(form)
+ItemSupplementFields::ItemSupplementFields(CatalogItemDialogModel &form)
+    : QObject(&form), m_form(form), m_categoryOptions(newCategoryChoices(form.inputs().supplementCategories, this))
 {
     if (const auto &item = form.inputs().initialItem) {
         m_excludeFromDivision = item->excludeFromSupplementsDivision;
@@ -305,11 +302,6 @@ bool ItemSupplementFields::showExcludeSwitch() const
 bool ItemSupplementFields::mandatoryEnabled() const
 {
     return m_form.inputs().rules.mandatorySupplementsEnabled;
-}
-
-QVariantList ItemSupplementFields::categoryOptions() const
-{
-    return categoryChoices(m_form.inputs().supplementCategories);
 }
 
 void ItemSupplementFields::setMandatoryCategoryId(const QString &id)

@@ -46,7 +46,7 @@ class CatalogItemDialogModel : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
     Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
-    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
+    Q_PROPERTY(kit::MapRowsModel *categoryOptions READ categoryOptions CONSTANT)
     Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId NOTIFY changed)
     Q_PROPERTY(bool constitutionEnabled READ constitutionEnabled CONSTANT)
     Q_PROPERTY(QString constitutionButtonText READ constitutionButtonText NOTIFY changed)
@@ -61,7 +61,7 @@ public:
 
     QString title() const;
     QString confirmText() const;
-    QVariantList categoryOptions() const;
+    kit::MapRowsModel *categoryOptions() const { return m_categoryOptions; }
     QString selectedCategoryId() const { return m_selectedCategoryId; }
     bool constitutionEnabled() const { return m_inputs.rules.articleConstitutionEnabled; }
     QString constitutionButtonText() const;
@@ -93,6 +93,7 @@ private:
     QString m_name;
     QString m_selectedCategoryId;
     QList<CatalogItemConstituent> m_constituents;
+    kit::MapRowsModel *const m_categoryOptions;
     ItemPriceFields m_price{*this};
     ItemVatFields m_vat{*this};
     ItemPrinterFields m_printers{*this};

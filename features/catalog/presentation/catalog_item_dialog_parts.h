@@ -3,6 +3,8 @@
 #include "features/catalog/application/catalog_form_values.h"
 #include "features/catalog/domain/catalog_category.h"
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -19,7 +21,7 @@ class ItemPriceFields : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Part of the article form")
-    Q_PROPERTY(QVariantList modeOptions READ modeOptions CONSTANT)
+    Q_PROPERTY(kit::MapRowsModel *modeOptions READ modeOptions CONSTANT)
     Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString onSiteLabel READ onSiteLabel CONSTANT)
@@ -31,7 +33,7 @@ class ItemPriceFields : public QObject {
 public:
     explicit ItemPriceFields(CatalogItemDialogModel &form);
 
-    QVariantList modeOptions() const;
+    kit::MapRowsModel *modeOptions() const { return m_modeOptions; }
     int mode() const { return static_cast<int>(m_mode); }
     void setMode(int mode);
     bool shown() const { return m_mode == CatalogPriceMode::fixed; }
@@ -49,6 +51,7 @@ private:
     CatalogPriceMode m_mode = CatalogPriceMode::fixed;
     QString m_onSiteText;
     QString m_takeawayText;
+    kit::MapRowsModel *const m_modeOptions;
 };
 
 // The article's VAT: the category's, or its own.
@@ -58,7 +61,7 @@ class ItemVatFields : public QObject {
     QML_UNCREATABLE("Part of the article form")
     Q_PROPERTY(bool inherits MEMBER m_inherits NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(QVariantList options READ options CONSTANT)
+    Q_PROPERTY(kit::MapRowsModel *options READ options CONSTANT)
     Q_PROPERTY(QString onSiteLabel READ onSiteLabel CONSTANT)
     Q_PROPERTY(bool showTakeaway READ showTakeaway NOTIFY changed)
     Q_PROPERTY(double onSite MEMBER m_onSite NOTIFY changed)
@@ -68,7 +71,7 @@ public:
     explicit ItemVatFields(CatalogItemDialogModel &form);
 
     QString subtitle() const;
-    QVariantList options() const;
+    kit::MapRowsModel *options() const { return m_options; }
     QString onSiteLabel() const;
     bool showTakeaway() const;
 
@@ -84,6 +87,7 @@ private:
     bool m_inherits = true;
     double m_onSite = 0;
     double m_takeaway = 0;
+    kit::MapRowsModel *const m_options;
 };
 
 // The printers the article's tickets go to: the category's, or its own choice.
@@ -93,13 +97,14 @@ class ItemPrinterFields : public QObject {
     QML_UNCREATABLE("Part of the article form")
     Q_PROPERTY(bool inherits MEMBER m_inherits NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(QVariantList options READ options NOTIFY changed)
+    // Keyed by role.
+    Q_PROPERTY(kit::MapRowsModel *options READ options CONSTANT)
 
 public:
     explicit ItemPrinterFields(CatalogItemDialogModel &form);
 
     QString subtitle() const;
-    QVariantList options() const;
+    kit::MapRowsModel *options() const { return m_options; }
 
     Q_INVOKABLE void setRoleSelected(const QString &key, bool selected);
 
@@ -113,6 +118,9 @@ private:
     const CatalogItemDialogModel &m_form;
     bool m_inherits = true;
     QStringList m_roles;
+    kit::MapRowsModel *const m_options;
+
+    void showOptions();
 };
 
 // Supplements: the article kept whole when its category divides, and a mandatory
@@ -125,7 +133,7 @@ class ItemSupplementFields : public QObject {
     Q_PROPERTY(bool excludeFromDivision MEMBER m_excludeFromDivision NOTIFY changed)
     Q_PROPERTY(bool mandatoryEnabled READ mandatoryEnabled CONSTANT)
     Q_PROPERTY(bool requiresMandatory MEMBER m_requiresMandatory NOTIFY changed)
-    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
+    Q_PROPERTY(kit::MapRowsModel *categoryOptions READ categoryOptions CONSTANT)
     Q_PROPERTY(QString mandatoryCategoryId READ mandatoryCategoryId WRITE setMandatoryCategoryId NOTIFY changed)
 
 public:
@@ -133,7 +141,7 @@ public:
 
     bool showExcludeSwitch() const;
     bool mandatoryEnabled() const;
-    QVariantList categoryOptions() const;
+    kit::MapRowsModel *categoryOptions() const { return m_categoryOptions; }
     QString mandatoryCategoryId() const { return m_mandatoryCategoryId.value_or(QString()); }
     void setMandatoryCategoryId(const QString &id);
 
@@ -148,6 +156,7 @@ private:
     bool m_excludeFromDivision = false;
     bool m_requiresMandatory = false;
     std::optional<QString> m_mandatoryCategoryId;
+    kit::MapRowsModel *const m_categoryOptions;
 };
 
 } // namespace catalog

@@ -107,16 +107,20 @@ QList<CatalogCategory> CatalogSettingsPageModel::visibleCategories() const
     return visible;
 }
 
-QVariantList CatalogSettingsPageModel::categories() const
+CatalogSettingsPageModel::CatalogSettingsPageModel(QObject *parent)
+    : CatalogPageModelBase(parent), m_categories(new kit::MapRowsModel({"name", "active", "vatText", "printersText", "toggleLabel"}, this))
 {
-    if (!container())
-        return {};
-    const auto printers = container()->read(catalogPrintersProvider);
-    const auto labels = printerLabels(printers.valueOrNull());
-    QVariantList rows;
-    for (const auto &category : visibleCategories())
-        rows.append(presentation::categoryTileRow(category, labels));
-    return rows;
+    // Whatever changes the page (providers, search, filter) redraws the tiles that changed.
+    connect(this, &CatalogSettingsPageModel::changed, this, [this] {
+        QVariantList rows;
+        if (container()) {
+            const auto printers = container()->read(catalogPrintersProvider);
+            const auto labels = printerLabels(printers.valueOrNull());
+            for (const auto &category : visibleCategories())
+                rows.append(presentation::categoryTileRow(category, labels));
+        }
+        m_categories->setRows(rows);
+    });
 }
 
 bool CatalogSettingsPageModel::reorderEnabled() const

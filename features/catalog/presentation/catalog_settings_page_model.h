@@ -2,6 +2,7 @@
 
 #include "catalog_page_model_base.h"
 
+#include "core/widgets/kit/map_rows_model.h"
 #include "features/catalog/domain/catalog_category.h"
 #include "features/catalog/domain/catalog_status_filter.h"
 
@@ -24,7 +25,8 @@ class CatalogSettingsPageModel : public CatalogPageModelBase {
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     // 0 active, 1 archived, 2 all.
     Q_PROPERTY(int statusFilter READ statusFilter WRITE setStatusFilter NOTIFY changed)
-    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+    // The visible categories' tiles, keyed by category: a changed category redraws its own tile.
+    Q_PROPERTY(kit::MapRowsModel *categories READ categories CONSTANT)
     Q_PROPERTY(bool reorderEnabled READ reorderEnabled NOTIFY changed)
     Q_PROPERTY(bool searchLoading READ searchLoading NOTIFY changed)
     Q_PROPERTY(QString listSubtitle READ listSubtitle NOTIFY changed)
@@ -32,7 +34,7 @@ class CatalogSettingsPageModel : public CatalogPageModelBase {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 
 public:
-    using CatalogPageModelBase::CatalogPageModelBase;
+    explicit CatalogSettingsPageModel(QObject *parent = nullptr);
 
     bool loading() const;
     QString errorText() const;
@@ -40,7 +42,7 @@ public:
     void setSearchText(const QString &text);
     int statusFilter() const { return static_cast<int>(m_filter); }
     void setStatusFilter(int filter);
-    QVariantList categories() const;
+    kit::MapRowsModel *categories() const { return m_categories; }
     bool reorderEnabled() const;
     bool searchLoading() const;
     QString listSubtitle() const;
@@ -72,6 +74,7 @@ private:
 
     QString m_searchText;
     CatalogStatusFilter m_filter = CatalogStatusFilter::active;
+    kit::MapRowsModel *const m_categories;
 };
 
 } // namespace catalog

@@ -36,7 +36,7 @@ TEST(CatalogCategoryDialogTest, NoPrinterSwitchHidesRolesWithoutForgettingThem)
     CatalogCategoryDialogModel dialog({PrinterRole::caisse, PrinterRole::cuisine}, stored);
     EXPECT_EQ(dialog.title(), "Modifier la catégorie");
     EXPECT_EQ(dialog.confirmText(), "Enregistrer");
-    EXPECT_EQ(dialog.printerOptions().size(), 2);
+    EXPECT_EQ(dialog.printerOptions()->rowCount(), 2);
 
     dialog.setRoleSelected("cuisine", true);
     dialog.setRoleSelected("caisse", true);
@@ -54,7 +54,7 @@ TEST(CatalogCategoryDialogTest, NewCategoryStartsFromDefaultsAndReturnsTrimmedTe
     CatalogCategoryDialogModel dialog({}, std::nullopt);
     EXPECT_EQ(dialog.title(), "Ajouter une catégorie");
     EXPECT_EQ(dialog.confirmText(), "Ajouter");
-    EXPECT_TRUE(dialog.printerOptions().isEmpty());
+    EXPECT_EQ(dialog.printerOptions()->rowCount(), 0);
     dialog.setProperty("name", "  Desserts ");
     dialog.setProperty("categoryPrefix", " DES ");
     dialog.setProperty("pieceSalePrefix", " PCS ");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/kit/map_rows_model.h"
 #include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/catalog/application/catalog_controller_providers.h"
@@ -86,11 +87,11 @@ protected:
     static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 20000); }
 };
 
-inline QStringList rowNames(const QVariantList &rows)
+inline QStringList rowNames(const kit::MapRowsModel *rows)
 {
     QStringList names;
-    for (const auto &row : rows)
-        names << row.toMap().value(QStringLiteral("name")).toString();
+    for (const QVariantMap &row : rows->rows())
+        names << row.value(QStringLiteral("name")).toString();
     return names;
 }
 

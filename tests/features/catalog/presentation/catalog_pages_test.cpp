@@ -65,7 +65,7 @@ TEST_F(CatalogSettingsPageTest, TheCategoryDialogOffersTheRestaurantsConfiguredP
 {
     attach();
     auto *none = page.createCategoryDialog({});
-    EXPECT_TRUE(none->printerOptions().isEmpty());
+    EXPECT_EQ(none->printerOptions()->rowCount(), 0);
     delete none;
 
     printing::PrinterConfig kitchen;
@@ -78,9 +78,9 @@ TEST_F(CatalogSettingsPageTest, TheCategoryDialogOffersTheRestaurantsConfiguredP
         return printers.valueOrNull() && printers.valueOrNull()->cuisine.isConfigured();
     }));
     auto *dialog = page.createCategoryDialog({});
-    ASSERT_EQ(dialog->printerOptions().size(), 1);
-    EXPECT_EQ(dialog->printerOptions().first().toMap().value("key"), "cuisine");
-    EXPECT_EQ(dialog->printerOptions().first().toMap().value("label"), "Imprimante Cuisine");
+    ASSERT_EQ(dialog->printerOptions()->rowCount(), 1);
+    EXPECT_EQ(dialog->printerOptions()->rows().first().value("key"), "cuisine");
+    EXPECT_EQ(dialog->printerOptions()->rows().first().value("label"), "Imprimante Cuisine");
     delete dialog;
 }
 
