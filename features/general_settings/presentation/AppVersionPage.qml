@@ -61,34 +61,34 @@ Page {
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 title: "Release globale"
-                subtitle: versionModel.releaseState === "loading" ? "Chargement de la politique de version commune..."
-                        : versionModel.releaseState === "error" ? "Impossible de lire la release commune depuis le serveur."
+                subtitle: versionModel.releaseState === SettingsKinds.Loading ? "Chargement de la politique de version commune..."
+                        : versionModel.releaseState === SettingsKinds.Error ? "Impossible de lire la release commune depuis le serveur."
                         : "Cette politique de version est partagee par toute l'application, quel que soit le restaurant."
                 InfoTile {
-                    visible: versionModel.releaseState === "loading"
+                    visible: versionModel.releaseState === SettingsKinds.Loading
                     title: "Lecture du serveur en cours..."
                 }
                 InfoTile {
-                    visible: versionModel.releaseState === "error"
+                    visible: versionModel.releaseState === SettingsKinds.Error
                     glyph: "\u2601"
                     glyphColor: AppTheme.light.error
                     title: "Lecture release impossible"
                     subtitle: versionModel.releaseError
                 }
                 InfoTile {
-                    visible: versionModel.releaseState === "value"
+                    visible: versionModel.releaseState === SettingsKinds.Value
                     glyph: "\u2601"
                     title: versionModel.releaseTitle
                     subtitle: versionModel.releaseSubtitle
                 }
                 InfoTile {
-                    visible: versionModel.releaseState === "value" && versionModel.releaseNotes !== ""
+                    visible: versionModel.releaseState === SettingsKinds.Value && versionModel.releaseNotes !== ""
                     title: "Notes de release"
                     subtitle: versionModel.releaseNotes
                 }
                 InfoTile {
                     objectName: "releaseLinkTile"
-                    visible: versionModel.releaseState === "value" && versionModel.releaseLink !== ""
+                    visible: versionModel.releaseState === SettingsKinds.Value && versionModel.releaseLink !== ""
                     title: "Lien de mise a jour"
                     subtitle: versionModel.releaseLink
                     onClicked: versionModel.openDownloadLink()
@@ -102,32 +102,32 @@ Page {
                 title: "Mise a jour"
                 subtitle: "Telecharge et installe automatiquement des qu'une release plus recente est publiee."
                 InfoTile {
-                    visible: versionModel.updateServiceState === "loading"
+                    visible: versionModel.updateServiceState === SettingsKinds.Loading
                     glyph: "\u21BB"
                     title: "Initialisation du service de mise a jour..."
                 }
                 InfoTile {
-                    visible: versionModel.updateServiceState === "error"
+                    visible: versionModel.updateServiceState === SettingsKinds.Error
                     glyph: "\u26A0"
                     glyphColor: AppTheme.light.error
                     title: "Service de mise a jour indisponible"
                     subtitle: versionModel.updateServiceError
                 }
                 Label {
-                    visible: versionModel.updateServiceState === "value" && text !== ""
+                    visible: versionModel.updateServiceState === SettingsKinds.Value && text !== ""
                     text: versionModel.updateMessage
                     color: AppTheme.light.text
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
                 }
                 ProgressBar {
-                    visible: versionModel.updateServiceState === "value" && versionModel.updateBusy
+                    visible: versionModel.updateServiceState === SettingsKinds.Value && versionModel.updateBusy
                     indeterminate: true
                     Layout.fillWidth: true
                 }
                 Button {
                     objectName: "openCloudLinkButton"
-                    visible: versionModel.updateServiceState === "value" && versionModel.offersOpenLink
+                    visible: versionModel.updateServiceState === SettingsKinds.Value && versionModel.offersOpenLink
                     flat: true
                     text: "\u2197 Ouvrir le lien cloud"
                     onClicked: versionModel.openDownloadLink()
@@ -139,21 +139,21 @@ Page {
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 title: "Versions des appareils"
-                subtitle: versionModel.devicesState === "loading" ? "Lecture des appareils actifs pour ce restaurant..."
-                        : versionModel.devicesState === "error" ? "Impossible de lire les appareils actifs de ce restaurant."
+                subtitle: versionModel.devicesState === SettingsKinds.Loading ? "Lecture des appareils actifs pour ce restaurant..."
+                        : versionModel.devicesState === SettingsKinds.Error ? "Impossible de lire les appareils actifs de ce restaurant."
                         : "Vue par restaurant des telephones actifs et de leur version comparee a la release globale."
                 InfoTile {
-                    visible: versionModel.devicesState === "loading"
+                    visible: versionModel.devicesState === SettingsKinds.Loading
                     title: "Chargement..."
                 }
                 InfoTile {
-                    visible: versionModel.devicesState === "error"
+                    visible: versionModel.devicesState === SettingsKinds.Error
                     glyph: "\u2630"
                     title: "Lecture appareils impossible"
                     subtitle: versionModel.devicesError
                 }
                 InfoTile {
-                    visible: versionModel.devicesState === "value" && versionModel.devices.length === 0
+                    visible: versionModel.devicesState === SettingsKinds.Value && versionModel.devices.length === 0
                     title: "Aucun appareil actif observe"
                     subtitle: "Les heartbeats apparaissent ici une fois les appareils connectes."
                 }

@@ -14,24 +14,24 @@ SectionCard {
 
     Layout.fillWidth: true
     title: "Controle utilisateur"
-    subtitle: rulesModel.rulesState === "value"
+    subtitle: rulesModel.rulesState === SettingsKinds.Value
               ? "Regle commune Salle et Emporter pour separer paiement et cloture caisse."
-              : rulesModel.rulesState === "error" ? "Impossible de lire les regles." : "Chargement des regles de cloture."
+              : rulesModel.rulesState === SettingsKinds.Error ? "Impossible de lire les regles." : "Chargement des regles de cloture."
 
     InfoTile {
-        visible: ruleCard.rulesModel.rulesState === "loading"
+        visible: ruleCard.rulesModel.rulesState === SettingsKinds.Loading
         busy: true
         title: "Lecture en cours..."
     }
     InfoTile {
-        visible: ruleCard.rulesModel.rulesState === "error"
+        visible: ruleCard.rulesModel.rulesState === SettingsKinds.Error
         glyph: "\u26A0"
         glyphColor: AppTheme.light.error
         title: "Regles indisponibles"
         subtitle: ruleCard.rulesModel.rulesError
     }
     RowLayout {
-        visible: ruleCard.rulesModel.rulesState === "value"
+        visible: ruleCard.rulesModel.rulesState === SettingsKinds.Value
         Layout.fillWidth: true
         spacing: 12
         ColumnLayout {

@@ -53,13 +53,13 @@ Page {
                 title: "Finalisation rapport"
                 subtitle: "Controle de securite avant de figer un rapport de caisse ou de service."
                 InfoTile {
-                    visible: reportsModel.guardState === "loading"
+                    visible: reportsModel.guardState === SettingsKinds.Loading
                     busy: true
                     title: "Controle en cours"
                     subtitle: "Verification des tables ouvertes et des lignes en attente."
                 }
                 InfoTile {
-                    visible: reportsModel.guardState === "error"
+                    visible: reportsModel.guardState === SettingsKinds.Error
                     glyph: "\u26A0"
                     glyphColor: AppTheme.light.error
                     title: "Controle indisponible"
@@ -67,14 +67,14 @@ Page {
                 }
                 InfoTile {
                     objectName: "guardVerdict"
-                    visible: reportsModel.guardState === "value"
+                    visible: reportsModel.guardState === SettingsKinds.Value
                     glyph: reportsModel.canFinalize ? "\u2714" : "\u26A0"
                     glyphColor: reportsModel.canFinalize ? AppTheme.light.success : AppTheme.light.warning
                     title: reportsModel.guardTitle
                     subtitle: reportsModel.guardMessage
                 }
                 Flow {
-                    visible: reportsModel.guardState === "value"
+                    visible: reportsModel.guardState === SettingsKinds.Value
                     Layout.fillWidth: true
                     spacing: 8
                     Repeater {
@@ -97,7 +97,7 @@ Page {
                 }
                 Button {
                     objectName: "recheckButton"
-                    visible: reportsModel.guardState !== "loading"
+                    visible: reportsModel.guardState !== SettingsKinds.Loading
                     Layout.alignment: Qt.AlignRight
                     flat: true
                     text: "\u21BB Recontroler"

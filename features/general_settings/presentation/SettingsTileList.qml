@@ -38,12 +38,12 @@ ScrollView {
         Repeater {
             model: tileList.tiles
             delegate: SettingsTileCard {
-                required property var modelData
-                objectName: modelData.name + "Tile"
-                glyph: modelData.glyph
-                title: modelData.title
-                subtitle: modelData.subtitle
-                onClicked: tileList.tileClicked(modelData.name)
+                required property var model
+                objectName: model.name + "Tile"
+                glyph: model.glyph
+                title: model.title
+                subtitle: model.subtitle
+                onClicked: tileList.tileClicked(model.name)
             }
         }
         Item { Layout.preferredHeight: 4 }

@@ -11,11 +11,11 @@ namespace general_settings {
 namespace {
 
 template <typename T>
-QString asyncState(const state::AsyncValue<T> &value)
+LoadState asyncState(const state::AsyncValue<T> &value)
 {
     if (value.hasError())
-        return QStringLiteral("error");
-    return value.hasValue() ? QStringLiteral("value") : QStringLiteral("loading");
+        return LoadState::Error;
+    return value.hasValue() ? LoadState::Value : LoadState::Loading;
 }
 
 template <typename T>
@@ -69,9 +69,9 @@ std::optional<AppReleaseInfo> AppVersionPageModel::readRelease() const
     return release ? *release : std::nullopt;
 }
 
-QString AppVersionPageModel::releaseState() const
+LoadState AppVersionPageModel::releaseState() const
 {
-    return container() ? asyncState(container()->read(appReleaseInfoProvider)) : QStringLiteral("loading");
+    return container() ? asyncState(container()->read(appReleaseInfoProvider)) : LoadState::Loading;
 }
 
 QString AppVersionPageModel::releaseError() const
@@ -107,9 +107,9 @@ QString AppVersionPageModel::releaseLink() const
     return release ? release->downloadUrl.value_or(QString()).trimmed() : QString();
 }
 
-QString AppVersionPageModel::updateServiceState() const
+LoadState AppVersionPageModel::updateServiceState() const
 {
-    return container() ? asyncState(container()->read(appUpdateStateProvider)) : QStringLiteral("loading");
+    return container() ? asyncState(container()->read(appUpdateStateProvider)) : LoadState::Loading;
 }
 
 QString AppVersionPageModel::updateServiceError() const
@@ -123,9 +123,9 @@ bool AppVersionPageModel::offersOpenLink() const
     return release && release->hasTarget() && !releaseLink().isEmpty();
 }
 
-QString AppVersionPageModel::devicesState() const
+LoadState AppVersionPageModel::devicesState() const
 {
-    return container() ? asyncState(container()->read(printing::networkDevicesProvider)) : QStringLiteral("loading");
+    return container() ? asyncState(container()->read(printing::networkDevicesProvider)) : LoadState::Loading;
 }
 
 QString AppVersionPageModel::devicesError() const
@@ -135,7 +135,7 @@ QString AppVersionPageModel::devicesError() const
 
 QString AppVersionPageModel::hiddenDevicesTitle() const
 {
-    if (devicesState() != QLatin1String("value"))
+    if (devicesState() != LoadState::Value)
         return {};
     const auto all = container()->read(printing::networkDevicesProvider).value();
     const printing::Instant now{container()->read(core::clockProvider)->nowMicros()};
@@ -149,7 +149,7 @@ QString AppVersionPageModel::hiddenDevicesTitle() const
 QVariantList AppVersionPageModel::devices() const
 {
     QVariantList rows;
-    if (devicesState() != QLatin1String("value"))
+    if (devicesState() != LoadState::Value)
         return rows;
     const auto all = container()->read(printing::networkDevicesProvider).value();
     const printing::Instant now{container()->read(core::clockProvider)->nowMicros()};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "release_view_model.h"
+#include "settings_kinds.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -15,17 +16,16 @@ class AppVersionPageModel : public ReleaseViewModel {
     Q_PROPERTY(bool hasLocalDevice READ hasLocalDevice NOTIFY changed)
     Q_PROPERTY(QString localDeviceTitle READ localDeviceTitle NOTIFY changed)
     Q_PROPERTY(QString localDeviceSubtitle READ localDeviceSubtitle NOTIFY changed)
-    // "loading", "error" or "value".
-    Q_PROPERTY(QString releaseState READ releaseState NOTIFY changed)
+    Q_PROPERTY(general_settings::SettingsKinds::LoadState releaseState READ releaseState NOTIFY changed)
     Q_PROPERTY(QString releaseError READ releaseError NOTIFY changed)
     Q_PROPERTY(QString releaseTitle READ releaseTitle NOTIFY changed)
     Q_PROPERTY(QString releaseSubtitle READ releaseSubtitle NOTIFY changed)
     Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY changed)
     Q_PROPERTY(QString releaseLink READ releaseLink NOTIFY changed)
-    Q_PROPERTY(QString updateServiceState READ updateServiceState NOTIFY changed)
+    Q_PROPERTY(general_settings::SettingsKinds::LoadState updateServiceState READ updateServiceState NOTIFY changed)
     Q_PROPERTY(QString updateServiceError READ updateServiceError NOTIFY changed)
     Q_PROPERTY(bool offersOpenLink READ offersOpenLink NOTIFY changed)
-    Q_PROPERTY(QString devicesState READ devicesState NOTIFY changed)
+    Q_PROPERTY(general_settings::SettingsKinds::LoadState devicesState READ devicesState NOTIFY changed)
     Q_PROPERTY(QString devicesError READ devicesError NOTIFY changed)
     Q_PROPERTY(QString hiddenDevicesTitle READ hiddenDevicesTitle NOTIFY changed)
     // [{title, subtitle, trailing, kind: "noTarget" | "late" | "upToDate"}]
@@ -37,16 +37,16 @@ public:
     bool hasLocalDevice() const;
     QString localDeviceTitle() const;
     QString localDeviceSubtitle() const;
-    QString releaseState() const;
+    LoadState releaseState() const;
     QString releaseError() const;
     QString releaseTitle() const;
     QString releaseSubtitle() const;
     QString releaseNotes() const;
     QString releaseLink() const;
-    QString updateServiceState() const;
+    LoadState updateServiceState() const;
     QString updateServiceError() const;
     bool offersOpenLink() const;
-    QString devicesState() const;
+    LoadState devicesState() const;
     QString devicesError() const;
     QString hiddenDevicesTitle() const;
     QVariantList devices() const;

@@ -68,12 +68,12 @@ std::optional<catalog::CatalogRules> OrderRulesPageModel::shownRules() const
     return m_lastRules;
 }
 
-QString OrderRulesPageModel::rulesState() const
+LoadState OrderRulesPageModel::rulesState() const
 {
     if (shownRules())
-        return QStringLiteral("value");
-    return container() && container()->read(catalog::catalogRulesStreamProvider).hasError() ? QStringLiteral("error")
-                                                                                           : QStringLiteral("loading");
+        return LoadState::Value;
+    return container() && container()->read(catalog::catalogRulesStreamProvider).hasError() ? LoadState::Error
+                                                                                           : LoadState::Loading;
 }
 
 QString OrderRulesPageModel::rulesError() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_kinds.h"
+
 #include "core/actions/settings_action_result.h"
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "features/catalog/domain/catalog_rules.h"
@@ -22,8 +24,7 @@ class OrderRulesPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString pendingLinesText READ pendingLinesText NOTIFY changed)
     Q_PROPERTY(QString closedInCashText READ closedInCashText NOTIFY changed)
     Q_PROPERTY(QString closedAmountText READ closedAmountText NOTIFY changed)
-    // "loading", "error" or "value".
-    Q_PROPERTY(QString rulesState READ rulesState NOTIFY changed)
+    Q_PROPERTY(general_settings::SettingsKinds::LoadState rulesState READ rulesState NOTIFY changed)
     Q_PROPERTY(QString rulesError READ rulesError NOTIFY changed)
     Q_PROPERTY(bool autoClose READ autoClose NOTIFY changed)
     Q_PROPERTY(QString autoCloseSubtitle READ autoCloseSubtitle NOTIFY changed)
@@ -37,7 +38,7 @@ public:
     QString pendingLinesText() const;
     QString closedInCashText() const;
     QString closedAmountText() const;
-    QString rulesState() const;
+    LoadState rulesState() const;
     QString rulesError() const;
     bool autoClose() const;
     QString autoCloseSubtitle() const;

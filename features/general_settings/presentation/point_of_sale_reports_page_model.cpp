@@ -34,11 +34,11 @@ QString PointOfSaleReportsPageModel::pendingLinesText() const
     return QString::number(count) + QStringLiteral(" ligne(s) encore a envoyer.");
 }
 
-QString PointOfSaleReportsPageModel::guardState() const
+LoadState PointOfSaleReportsPageModel::guardState() const
 {
     if (m_checking)
-        return QStringLiteral("loading");
-    return m_error.isEmpty() ? QStringLiteral("value") : QStringLiteral("error");
+        return LoadState::Loading;
+    return m_error.isEmpty() ? LoadState::Value : LoadState::Error;
 }
 
 QString PointOfSaleReportsPageModel::openChip() const

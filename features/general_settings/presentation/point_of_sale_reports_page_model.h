@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_kinds.h"
+
 #include "features/general_settings/application/report_finalization_guard_service.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
@@ -20,8 +22,7 @@ class PointOfSaleReportsPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString openTablesText READ openTablesText NOTIFY changed)
     Q_PROPERTY(QString closedTablesText READ closedTablesText NOTIFY changed)
     Q_PROPERTY(QString pendingLinesText READ pendingLinesText NOTIFY changed)
-    // "loading", "error" or "value".
-    Q_PROPERTY(QString guardState READ guardState NOTIFY changed)
+    Q_PROPERTY(general_settings::SettingsKinds::LoadState guardState READ guardState NOTIFY changed)
     Q_PROPERTY(QString guardError READ guardError NOTIFY changed)
     Q_PROPERTY(bool canFinalize READ canFinalize NOTIFY changed)
     Q_PROPERTY(QString guardTitle READ guardTitle NOTIFY changed)
@@ -36,7 +37,7 @@ public:
     QString openTablesText() const;
     QString closedTablesText() const;
     QString pendingLinesText() const;
-    QString guardState() const;
+    LoadState guardState() const;
     QString guardError() const { return m_error; }
     bool canFinalize() const { return m_result && m_result->canFinalize; }
     QString guardTitle() const { return canFinalize() ? QStringLiteral("Rapport pret") : QStringLiteral("Finalisation bloquee"); }

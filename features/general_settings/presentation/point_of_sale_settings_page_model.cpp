@@ -79,16 +79,14 @@ std::vector<SettingsTile> ruleHubTiles(const QString &hub)
     return {};
 }
 
-QVariantList RuleHubModel::tiles() const
-{
-    return tilesToVariant(ruleHubTiles(m_hub));
-}
+RuleHubModel::RuleHubModel(QObject *parent) : ScopedViewModel(parent), m_tiles(newTileRows(this)) {}
 
 void RuleHubModel::setHub(const QString &hub)
 {
     if (hub == m_hub)
         return;
     m_hub = hub;
+    showTiles(*m_tiles, ruleHubTiles(m_hub));
     emit hubChanged();
 }
 
@@ -98,8 +96,6 @@ void RuleHubModel::open(const QString &name) const
         if (row.name == name)
             kit::pushSettingsPage(row.page, {{QStringLiteral("scope"), QVariant::fromValue(scope())}});
 }
-
-PointOfSaleSettingsPageModel::~PointOfSaleSettingsPageModel() = default;
 
 void PointOfSaleSettingsPageModel::scopeAttached()
 {
@@ -114,9 +110,12 @@ bool PointOfSaleSettingsPageModel::canManageCatalog() const
     return providers && providers->read(auth::canManageCatalogProvider);
 }
 
-QVariantList PointOfSaleSettingsPageModel::tiles() const
+PointOfSaleSettingsPageModel::~PointOfSaleSettingsPageModel() = default;
+
+PointOfSaleSettingsPageModel::PointOfSaleSettingsPageModel(QObject *parent)
+    : ScopedViewModel(parent), m_tiles(newTileRows(this))
 {
-    return tilesToVariant(pointOfSaleTiles());
+    showTiles(*m_tiles, pointOfSaleTiles());
 }
 
 void PointOfSaleSettingsPageModel::open(const QString &name, const QVariantMap &extraProperties) const

@@ -16,14 +16,14 @@ class RuleHubModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString hub READ hub WRITE setHub NOTIFY hubChanged)
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY hubChanged)
+    Q_PROPERTY(kit::MapRowsModel *tiles READ tiles CONSTANT)
 
 public:
-    using ScopedViewModel::ScopedViewModel;
+    explicit RuleHubModel(QObject *parent = nullptr);
 
     QString hub() const { return m_hub; }
     void setHub(const QString &hub);
-    QVariantList tiles() const;
+    kit::MapRowsModel *tiles() const { return m_tiles; }
     Q_INVOKABLE void open(const QString &name) const;
 
 signals:
@@ -31,6 +31,7 @@ signals:
 
 private:
     QString m_hub;
+    kit::MapRowsModel *const m_tiles;
 };
 
 // The point-of-sale hub, open to those who manage the catalog.
@@ -38,14 +39,14 @@ class PointOfSaleSettingsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool canManageCatalog READ canManageCatalog NOTIFY changed)
-    Q_PROPERTY(QVariantList tiles READ tiles CONSTANT)
+    Q_PROPERTY(kit::MapRowsModel *tiles READ tiles CONSTANT)
 
 public:
-    using ScopedViewModel::ScopedViewModel;
+    explicit PointOfSaleSettingsPageModel(QObject *parent = nullptr);
     ~PointOfSaleSettingsPageModel() override;
 
     bool canManageCatalog() const;
-    QVariantList tiles() const;
+    kit::MapRowsModel *tiles() const { return m_tiles; }
 
     // Opens the row's page with the scope and the given extra properties.
     Q_INVOKABLE void open(const QString &name, const QVariantMap &extraProperties = {}) const;
@@ -58,6 +59,7 @@ protected:
 
 private:
     std::unique_ptr<state::ProviderWatcher> m_right;
+    kit::MapRowsModel *const m_tiles;
 };
 
 } // namespace general_settings

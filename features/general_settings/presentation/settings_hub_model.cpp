@@ -55,19 +55,36 @@ std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights)
     return tiles;
 }
 
-QVariantList tilesToVariant(const std::vector<SettingsTile> &tiles)
+kit::MapRowsModel *newTileRows(QObject *parent)
 {
-    QVariantList rows;
+    return new kit::MapRowsModel({"name", "glyph", "title", "subtitle", "allowed"}, parent);
+}
+
+void showTiles(kit::MapRowsModel &rows, const std::vector<SettingsTile> &tiles)
+{
+    QVariantList shown;
     for (const SettingsTile &tile : tiles)
-        rows.append(QVariantMap{{QStringLiteral("name"), tile.name},
-                                {QStringLiteral("glyph"), tile.glyph},
-                                {QStringLiteral("title"), tile.title},
-                                {QStringLiteral("subtitle"), tile.subtitle},
-                                {QStringLiteral("allowed"), tile.allowed}});
-    return rows;
+        shown.append(QVariantMap{{QStringLiteral("id"), tile.name},
+                                 {QStringLiteral("name"), tile.name},
+                                 {QStringLiteral("glyph"), tile.glyph},
+                                 {QStringLiteral("title"), tile.title},
+                                 {QStringLiteral("subtitle"), tile.subtitle},
+                                 {QStringLiteral("allowed"), tile.allowed}});
+    rows.setRows(shown);
+}
+
+SettingsHubModel::SettingsHubModel(QObject *parent) : ScopedViewModel(parent), m_tiles(newTileRows(this))
+{
+    rightsChanged();
 }
 
 SettingsHubModel::~SettingsHubModel() = default;
+
+void SettingsHubModel::rightsChanged()
+{
+    showTiles(*m_tiles, settingsHubTiles(rights()));
+    emit changed();
+}
 
 void SettingsHubModel::scopeAttached()
 {
@@ -79,8 +96,8 @@ void SettingsHubModel::scopeAttached()
                               &auth::canManagePrintersProvider})
         m_watchers.push_back(std::make_unique<state::ProviderWatcher>(providers, *right));
     for (const auto &watcher : m_watchers)
-        connect(watcher.get(), &state::ProviderWatcher::changed, this, &SettingsHubModel::changed);
-    emit changed();
+        connect(watcher.get(), &state::ProviderWatcher::changed, this, &SettingsHubModel::rightsChanged);
+    rightsChanged();
 }
 
 SettingsHubRights SettingsHubModel::rights() const
@@ -95,11 +112,6 @@ SettingsHubRights SettingsHubModel::rights() const
             .canManageReservationSettings = providers->read(auth::canManageReservationSettingsProvider),
             .canManageCatalog = providers->read(auth::canManageCatalogProvider),
             .canManagePrinters = providers->read(auth::canManagePrintersProvider)};
-}
-
-QVariantList SettingsHubModel::tiles() const
-{
-    return tilesToVariant(settingsHubTiles(rights()));
 }
 
 void SettingsHubModel::open(const QString &name) const

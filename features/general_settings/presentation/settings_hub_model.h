@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/widgets/kit/map_rows_model.h"
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/provider_watcher.h"
 
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -35,19 +35,21 @@ struct SettingsTile {
 // connected-users row appears only for those who manage users.
 std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights);
 
-QVariantList tilesToVariant(const std::vector<SettingsTile> &tiles);
+// A settings list's rows (name, glyph, title, subtitle, allowed), keyed by the row's name.
+kit::MapRowsModel *newTileRows(QObject *parent);
+void showTiles(kit::MapRowsModel &rows, const std::vector<SettingsTile> &tiles);
 
 // The entry to every settings page, rebuilt whenever a right changes.
 class SettingsHubModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(kit::MapRowsModel *tiles READ tiles CONSTANT)
 
 public:
-    using ScopedViewModel::ScopedViewModel;
+    explicit SettingsHubModel(QObject *parent = nullptr);
     ~SettingsHubModel() override;
 
-    QVariantList tiles() const;
+    kit::MapRowsModel *tiles() const { return m_tiles; }
 
     // Opens the row's page on the root navigator; a refused row opens nothing.
     Q_INVOKABLE void open(const QString &name) const;
@@ -60,8 +62,11 @@ protected:
 
 private:
     SettingsHubRights rights() const;
+    // A right changed: the rows follow, each redrawn only if it changed.
+    void rightsChanged();
 
     std::vector<std::unique_ptr<state::ProviderWatcher>> m_watchers;
+    kit::MapRowsModel *const m_tiles;
 };
 
 } // namespace general_settings

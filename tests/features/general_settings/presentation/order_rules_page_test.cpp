@@ -88,7 +88,7 @@ TEST(OrderRulesPageTest, TheAutoCloseSwitchSavesTheStoredRulesWithThatOneChange)
     OrderRulesPageModel takeaway;
     salle.setScope(&pages.user.scope);
     takeaway.setScope(&pages.user.scope);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return salle.rulesState() == QStringLiteral("value"); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return salle.rulesState() == LoadState::Value; }, 20'000));
     EXPECT_TRUE(salle.autoClose());
     EXPECT_EQ(salle.autoCloseSubtitle(), QStringLiteral("Active: le comportement actuel est conserve apres paiement complet."));
     const auto storedRules = [&] { return pages.user.container.read(catalog::catalogRulesStreamProvider).value(); };

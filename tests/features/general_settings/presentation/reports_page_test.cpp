@@ -46,7 +46,7 @@ TEST(ReportsPageTest, TheVerdictChangesOnlyWhenCheckedAgainWhileTheSummaryFollow
 
     PointOfSaleReportsPageModel page;
     page.setScope(&scope);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == QStringLiteral("value"); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == LoadState::Value; }, 5'000));
     EXPECT_EQ(page.guardTitle(), QStringLiteral("Rapport pret"));
     EXPECT_EQ(page.guardMessage(), QStringLiteral("Rapport pret a finaliser."));
     EXPECT_EQ(page.openChip(), QStringLiteral("Ouvertes: 0"));
@@ -58,14 +58,14 @@ TEST(ReportsPageTest, TheVerdictChangesOnlyWhenCheckedAgainWhileTheSummaryFollow
     EXPECT_EQ(page.guardMessage(), QStringLiteral("Rapport pret a finaliser."));
 
     page.recheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == QStringLiteral("value"); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == LoadState::Value; }, 5'000));
     EXPECT_EQ(page.guardTitle(), QStringLiteral("Finalisation bloquee"));
     EXPECT_EQ(page.guardMessage(), QStringLiteral("2 table(s) encore ouverte(s). Cloturez-les avant de finaliser."));
     EXPECT_EQ(page.openChip(), QStringLiteral("Ouvertes: 2"));
 
     sessions->failing = true;
     page.recheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == QStringLiteral("error"); }, 5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.guardState() == LoadState::Error; }, 5'000));
     EXPECT_TRUE(page.guardError().contains(QStringLiteral("Serveur injoignable")));
 }
 

@@ -20,11 +20,10 @@ namespace {
 
 const QString refusal = QStringLiteral("Acces reserve aux administrateurs et managers.");
 
-QStringList rowsOf(const QVariantList &tiles)
+QStringList rowsOf(const kit::MapRowsModel *tiles)
 {
     QStringList rows;
-    for (const QVariant &tile : tiles) {
-        const QVariantMap row = tile.toMap();
+    for (const QVariantMap &row : tiles->rows()) {
         rows << row.value(QStringLiteral("title")).toString() + QStringLiteral(" | ")
                     + row.value(QStringLiteral("subtitle")).toString();
     }
@@ -71,11 +70,11 @@ TEST(SettingsHubTest, RowsChangeInPlaceWhenTheRoleChanges)
     SettingsHubModel hub;
     hub.setScope(&user.scope);
     QSignalSpy changed(&hub, &SettingsHubModel::changed);
-    ASSERT_EQ(hub.tiles().size(), 7);
+    ASSERT_EQ(hub.tiles()->rowCount(), 7);
 
     user.container.overrideWithValue(auth::currentUserProfileProvider, profileWithRole(QStringLiteral("staff")));
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(hub.tiles().size(), 6);
+    EXPECT_EQ(hub.tiles()->rowCount(), 6);
     EXPECT_FALSE(rowsOf(hub.tiles()).join(QLatin1Char('\n')).contains(QStringLiteral("Utilisateurs connectes")));
     EXPECT_EQ(rowsOf(hub.tiles()).filter(refusal).size(), 4);
 }
@@ -127,8 +126,8 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
     page.setScope(&manager.scope);
     EXPECT_TRUE(page.canManageCatalog());
     QStringList titles;
-    for (const QVariant &tile : page.tiles())
-        titles << tile.toMap().value(QStringLiteral("title")).toString();
+    for (const QVariantMap &tile : page.tiles()->rows())
+        titles << tile.value(QStringLiteral("title")).toString();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Catalogue"), QStringLiteral("Dico Notes manuelles"),
                                    QStringLiteral("Tickets"), QStringLiteral("Modes de paiement"),
                                    QStringLiteral("Clients"), QStringLiteral("Devis"), QStringLiteral("Regles"),

@@ -68,7 +68,7 @@ TEST(VersionPagesTest, ReleaseWithoutTargetShowsItsLinkButOffersNoButton)
     fixture.setRelease(AppReleaseInfo{.downloadUrl = QStringLiteral("https://exemple.fr/pos.apk")});
     AppVersionPageModel page;
     page.setScope(&fixture.scope);
-    EXPECT_EQ(page.releaseState(), QStringLiteral("value"));
+    EXPECT_EQ(page.releaseState(), LoadState::Value);
     EXPECT_EQ(page.releaseTitle(), QStringLiteral("Aucune release globale publiee"));
     EXPECT_EQ(page.releaseSubtitle(), QStringLiteral("Le POS continue avec la version locale 1.0.6+43."));
     EXPECT_EQ(page.releaseLink(), QStringLiteral("https://exemple.fr/pos.apk"));

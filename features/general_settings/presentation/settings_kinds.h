@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace general_settings {
+
+// The kinds the settings pages give their views.
+namespace SettingsKinds {
+Q_NAMESPACE
+QML_ELEMENT
+
+// Where a read the page shows stands: the view shows a wait, the error or the value.
+enum class LoadState { Loading, Error, Value };
+Q_ENUM_NS(LoadState)
+
+} // namespace SettingsKinds
+
+using LoadState = SettingsKinds::LoadState;
+
+} // namespace general_settings
