@@ -174,27 +174,27 @@ Page {
                     ActionButton {
                         label: form.connection.embedded ? "Tester l'hote" : "Tester la connexion"
                         glyph: "\uD83D\uDD0C"
-                        busy: form.testing
+                        busy: form.busy.testing
                         onClicked: form.testConnection()
                     }
                     ActionButton {
                         label: "Imprimer un test"
                         glyph: "\uD83D\uDDA8"
-                        busy: form.printingTest
+                        busy: form.busy.printingTest
                         onClicked: form.printTest()
                     }
                     ActionButton {
                         label: "Enregistrer"
                         glyph: "\uD83D\uDCBE"
                         font.bold: true
-                        busy: form.saving
+                        busy: form.busy.saving
                         onClicked: form.save()
                     }
                     ActionButton {
                         visible: form.canDisable
                         label: "Desactiver"
                         glyph: "\u23FB"
-                        busy: form.disabling
+                        busy: form.busy.disabling
                         onClicked: form.disable()
                     }
                 }
@@ -238,7 +238,7 @@ Page {
                     ActionButton {
                         label: "Tester buzzer"
                         glyph: "\uD83D\uDD14"
-                        busy: form.testingBuzzer
+                        busy: form.busy.testingBuzzer
                         onClicked: form.testBuzzer()
                     }
                     Label { text: "Duree impulsion : " + form.buzzer.pulseDurationMs + " ms"; color: AppTheme.light.text }

@@ -112,4 +112,28 @@ private:
     std::function<void()> m_edited;
 };
 
+// Which of the page's actions are running: each button shows its own wait.
+class PrinterRoleBusy : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the printer role page")
+    Q_PROPERTY(bool saving MEMBER saving NOTIFY changed)
+    Q_PROPERTY(bool testing MEMBER testing NOTIFY changed)
+    Q_PROPERTY(bool printingTest MEMBER printingTest NOTIFY changed)
+    Q_PROPERTY(bool disabling MEMBER disabling NOTIFY changed)
+    Q_PROPERTY(bool testingBuzzer MEMBER testingBuzzer NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    bool saving = false;
+    bool testing = false;
+    bool printingTest = false;
+    bool disabling = false;
+    bool testingBuzzer = false;
+
+signals:
+    void changed();
+};
+
 } // namespace printing

@@ -25,6 +25,7 @@ PrinterRoleSettingsPageModel::PrinterRoleSettingsPageModel(QObject *parent)
     connect(this, &PrinterPageModel::changed, &m_connection, &PrinterConnectionForm::changed);
     connect(this, &PrinterPageModel::changed, &m_buzzer, &PrinterBuzzerForm::changed);
     connect(this, &PrinterPageModel::changed, &m_discovery, &PrinterDiscovery::changed);
+    connect(this, &PrinterPageModel::changed, &m_busy, &PrinterRoleBusy::changed);
 }
 
 void PrinterRoleSettingsPageModel::setRole(const QString &role)
@@ -95,7 +96,7 @@ bool PrinterRoleSettingsPageModel::validated(const QString &missingIp, const QSt
 
 void PrinterRoleSettingsPageModel::save()
 {
-    if (!container() || m_saving)
+    if (!container() || m_busy.saving)
         return;
     const QString ip = m_fields.ip.trimmed();
     const std::optional<int> port = m_fields.parsedPort();
@@ -103,7 +104,7 @@ void PrinterRoleSettingsPageModel::save()
                    ip, port))
         return;
     auto controller = container()->read(printerSettingsControllerProvider);
-    runAction(m_saving, controller->savePrinter({.role = m_role,
+    runAction(m_busy.saving, controller->savePrinter({.role = m_role,
                                                  .roleLabel = m_title,
                                                  .connectionType = m_fields.connectionType,
                                                  .name = m_fields.name.trimmed(),
@@ -118,7 +119,7 @@ void PrinterRoleSettingsPageModel::save()
 
 void PrinterRoleSettingsPageModel::testConnection()
 {
-    if (!container() || m_testing)
+    if (!container() || m_busy.testing)
         return;
     const QString ip = m_fields.ip.trimmed();
     const std::optional<int> port = m_fields.parsedPort();
@@ -126,24 +127,24 @@ void PrinterRoleSettingsPageModel::testConnection()
                    QStringLiteral("Veuillez saisir un port valide avant le test."), ip, port))
         return;
     auto controller = container()->read(printerSettingsControllerProvider);
-    runAction(m_testing, controller->testPrinter(m_fields.connectionType, ip, port.value_or(9100)));
+    runAction(m_busy.testing, controller->testPrinter(m_fields.connectionType, ip, port.value_or(9100)));
 }
 
 void PrinterRoleSettingsPageModel::printTest()
 {
-    if (!container() || m_printingTest)
+    if (!container() || m_busy.printingTest)
         return;
     const PrinterConfig draft = draftConfig();
     if (!validated(QStringLiteral("Veuillez saisir une adresse IP avant l'impression test."),
                    QStringLiteral("Veuillez saisir un port valide avant l'impression test."), draft.ip, draft.port))
         return;
     auto controller = container()->read(printerSettingsControllerProvider);
-    runAction(m_printingTest, controller->printTestTicket(draft, m_fields.name.trimmed(), m_title, m_role));
+    runAction(m_busy.printingTest, controller->printTestTicket(draft, m_fields.name.trimmed(), m_title, m_role));
 }
 
 void PrinterRoleSettingsPageModel::testBuzzer()
 {
-    if (!container() || m_testingBuzzer)
+    if (!container() || m_busy.testingBuzzer)
         return;
     if (!m_fields.buzzer.enabled) {
         showMessage(QStringLiteral("Activez d'abord le buzzer RJ11 dans cette configuration."));
@@ -154,15 +155,15 @@ void PrinterRoleSettingsPageModel::testBuzzer()
                    QStringLiteral("Veuillez saisir un port valide avant le test buzzer."), draft.ip, draft.port))
         return;
     auto controller = container()->read(printerSettingsControllerProvider);
-    runAction(m_testingBuzzer, controller->testAttachedBuzzer(draft, m_role));
+    runAction(m_busy.testingBuzzer, controller->testAttachedBuzzer(draft, m_role));
 }
 
 void PrinterRoleSettingsPageModel::disable()
 {
-    if (!container() || m_disabling)
+    if (!container() || m_busy.disabling)
         return;
     auto controller = container()->read(printerSettingsControllerProvider);
-    runAction(m_disabling, controller->disablePrinter(storedConfig(), m_role));
+    runAction(m_busy.disabling, controller->disablePrinter(storedConfig(), m_role));
 }
 
 } // namespace printing

@@ -23,12 +23,7 @@ class PrinterRoleSettingsPageModel : public PrinterPageModel {
     Q_PROPERTY(printing::PrinterDiscovery *discovery READ discovery CONSTANT)
     Q_PROPERTY(QString currentConfigurationText READ currentConfigurationText NOTIFY changed)
     Q_PROPERTY(bool canDisable READ canDisable NOTIFY changed)
-
-    Q_PROPERTY(bool saving MEMBER m_saving NOTIFY changed)
-    Q_PROPERTY(bool testing MEMBER m_testing NOTIFY changed)
-    Q_PROPERTY(bool printingTest MEMBER m_printingTest NOTIFY changed)
-    Q_PROPERTY(bool disabling MEMBER m_disabling NOTIFY changed)
-    Q_PROPERTY(bool testingBuzzer MEMBER m_testingBuzzer NOTIFY changed)
+    Q_PROPERTY(printing::PrinterRoleBusy *busy READ busy CONSTANT)
 
 public:
     explicit PrinterRoleSettingsPageModel(QObject *parent = nullptr);
@@ -42,6 +37,7 @@ public:
     PrinterConnectionForm *connection() { return &m_connection; }
     PrinterBuzzerForm *buzzer() { return &m_buzzer; }
     PrinterDiscovery *discovery() { return &m_discovery; }
+    PrinterRoleBusy *busy() { return &m_busy; }
     // Empty when the stored role has no connection details.
     QString currentConfigurationText() const;
     bool canDisable() const;
@@ -67,11 +63,7 @@ private:
     PrinterRole m_role = PrinterRole::caisse;
     QString m_title;
     PrinterRoleFields m_fields;
-    bool m_saving = false;
-    bool m_testing = false;
-    bool m_printingTest = false;
-    bool m_disabling = false;
-    bool m_testingBuzzer = false;
+    PrinterRoleBusy m_busy;
     PrinterConnectionForm m_connection;
     PrinterBuzzerForm m_buzzer;
     PrinterDiscovery m_discovery;

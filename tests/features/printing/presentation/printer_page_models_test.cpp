@@ -189,7 +189,7 @@ TEST_F(PrinterPageModelsTest, RolePageValidatesEachActionWithItsOwnMessages)
     }
     // The test ticket and the buzzer test use the draft, whose unreadable port is 9100.
     EXPECT_EQ(page->draftConfig().port, 9100);
-    EXPECT_FALSE(page->property("saving").toBool());
+    EXPECT_FALSE(page->busy()->saving);
     EXPECT_EQ(pages.manager.read(printerSettingsStreamProvider).value().cuisine, PrinterConfig{});
 }
 
