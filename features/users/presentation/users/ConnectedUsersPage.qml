@@ -28,7 +28,7 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: usersModel.bodyState === "loading"
+        visible: usersModel.bodyState === ConnectedUsersPageModel.Loading
     }
 
     Label {
@@ -45,7 +45,7 @@ Page {
         id: usersScroll
         anchors.fill: parent
         contentWidth: availableWidth
-        visible: usersModel.bodyState === "ready"
+        visible: usersModel.bodyState === ConnectedUsersPageModel.Ready
 
         ColumnLayout {
             width: usersScroll.availableWidth - 32
@@ -84,57 +84,57 @@ Page {
                 }
             }
 
-            UsersSectionHeader { text: usersModel.requestsHeader }
+            UsersSectionHeader { text: usersModel.invitations.requestsHeader }
             Repeater {
-                model: usersModel.pendingRequests
+                model: usersModel.invitations.requests
                 AccessRequestCard {
-                    required property var modelData
-                    entry: modelData
-                    onRejectRequested: usersModel.rejectRequest(modelData.userId)
-                    onChooseRoleRequested: usersModel.chooseRole(modelData.userId)
+                    required property var model
+                    entry: model
+                    onRejectRequested: usersModel.rejectRequest(model.userId)
+                    onChooseRoleRequested: usersModel.chooseRole(model.userId)
                 }
             }
 
-            UsersSectionHeader { text: usersModel.invitesHeader }
+            UsersSectionHeader { text: usersModel.invitations.invitesHeader }
             Repeater {
-                model: usersModel.activeInvites
+                model: usersModel.invitations.invites
                 InviteCard {
-                    required property var modelData
-                    entry: modelData
-                    onShowQrRequested: usersModel.showInviteQr(modelData.inviteCode)
-                    onCancelRequested: usersModel.cancelInvite(modelData.inviteCode)
+                    required property var model
+                    entry: model
+                    onShowQrRequested: usersModel.showInviteQr(model.inviteCode)
+                    onCancelRequested: usersModel.cancelInvite(model.inviteCode)
                 }
             }
 
             UsersInfoCard {
                 title: "Tous les utilisateurs connectes"
-                text: usersModel.summaryLine
+                text: usersModel.roster.summaryLine
             }
             UsersInfoCard {
-                visible: usersModel.noUsers
+                visible: usersModel.roster.noUsers
                 title: "Aucun utilisateur rattache"
                 text: "Creez une invitation pour permettre a un compte de rejoindre ce restaurant."
             }
 
-            UsersSectionHeader { text: usersModel.activeUsersHeader }
+            UsersSectionHeader { text: usersModel.roster.activeHeader }
             Repeater {
-                model: usersModel.activeUsers
+                model: usersModel.roster.active
                 ConnectedUserCard {
                     objectName: "userRow"
-                    required property var modelData
-                    entry: modelData
-                    onClicked: usersModel.openUser(modelData.uid)
+                    required property var model
+                    entry: model
+                    onClicked: usersModel.openUser(model.uid)
                 }
             }
 
-            UsersSectionHeader { text: usersModel.inactiveUsersHeader }
+            UsersSectionHeader { text: usersModel.roster.inactiveHeader }
             Repeater {
-                model: usersModel.inactiveUsers
+                model: usersModel.roster.inactive
                 ConnectedUserCard {
                     objectName: "userRow"
-                    required property var modelData
-                    entry: modelData
-                    onClicked: usersModel.openUser(modelData.uid)
+                    required property var model
+                    entry: model
+                    onClicked: usersModel.openUser(model.uid)
                 }
             }
 
