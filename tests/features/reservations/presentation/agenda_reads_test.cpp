@@ -108,8 +108,8 @@ TEST_F(AgendaReadsTest, TheAgendaReadsTheDaysItShowsNotTheYearKept)
         EXPECT_TRUE(QTest::qWaitFor([&] { return page.figures()->plannedCount() == expected; }, 5000))
             << page.figures()->plannedCount() << " shown for " << expected;
         const QString chip = QString::number(expected) + QStringLiteral(" reservations");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.summaryChips().value(0) == chip; }, 5000))
-            << calendar.summaryChips().value(0).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.summary()->chips().value(0) == chip; }, 5000))
+            << calendar.summary()->chips().value(0).toStdString();
         const auto shownInGrid = [&calendar] {
             int shown = 0;
             for (const auto &cell : calendar.monthCells())
