@@ -48,6 +48,7 @@ Page {
         visible: usersModel.bodyState === ConnectedUsersPageModel.Ready
 
         ColumnLayout {
+            id: usersColumn
             width: usersScroll.availableWidth - 32
             x: 16
             spacing: 8
@@ -85,24 +86,41 @@ Page {
             }
 
             UsersSectionHeader { text: usersModel.invitations.requestsHeader }
-            Repeater {
-                model: usersModel.invitations.requests
-                AccessRequestCard {
-                    required property var model
-                    entry: model
-                    onRejectRequested: usersModel.rejectRequest(model.userId)
-                    onChooseRoleRequested: usersModel.chooseRole(model.userId)
+            // Positioners: the rows come and go with the lists, and a Quick Layout of Qt 6.4
+            // may read a row its Repeater has just let go.
+            Column {
+                id: requestsList
+                Layout.fillWidth: true
+                // Empty: no gap of its own.
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.invitations.requests
+                    AccessRequestCard {
+                        width: usersColumn.width
+                        required property var model
+                        entry: model
+                        onRejectRequested: usersModel.rejectRequest(model.userId)
+                        onChooseRoleRequested: usersModel.chooseRole(model.userId)
+                    }
                 }
             }
 
             UsersSectionHeader { text: usersModel.invitations.invitesHeader }
-            Repeater {
-                model: usersModel.invitations.invites
-                InviteCard {
-                    required property var model
-                    entry: model
-                    onShowQrRequested: usersModel.showInviteQr(model.inviteCode)
-                    onCancelRequested: usersModel.cancelInvite(model.inviteCode)
+            Column {
+                id: invitesList
+                Layout.fillWidth: true
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.invitations.invites
+                    InviteCard {
+                        width: usersColumn.width
+                        required property var model
+                        entry: model
+                        onShowQrRequested: usersModel.showInviteQr(model.inviteCode)
+                        onCancelRequested: usersModel.cancelInvite(model.inviteCode)
+                    }
                 }
             }
 
@@ -117,24 +135,38 @@ Page {
             }
 
             UsersSectionHeader { text: usersModel.roster.activeHeader }
-            Repeater {
-                model: usersModel.roster.active
-                ConnectedUserCard {
-                    objectName: "userRow"
-                    required property var model
-                    entry: model
-                    onClicked: usersModel.openUser(model.uid)
+            Column {
+                id: activeList
+                Layout.fillWidth: true
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.roster.active
+                    ConnectedUserCard {
+                        width: usersColumn.width
+                        objectName: "userRow"
+                        required property var model
+                        entry: model
+                        onClicked: usersModel.openUser(model.uid)
+                    }
                 }
             }
 
             UsersSectionHeader { text: usersModel.roster.inactiveHeader }
-            Repeater {
-                model: usersModel.roster.inactive
-                ConnectedUserCard {
-                    objectName: "userRow"
-                    required property var model
-                    entry: model
-                    onClicked: usersModel.openUser(model.uid)
+            Column {
+                id: inactiveList
+                Layout.fillWidth: true
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.roster.inactive
+                    ConnectedUserCard {
+                        width: usersColumn.width
+                        objectName: "userRow"
+                        required property var model
+                        entry: model
+                        onClicked: usersModel.openUser(model.uid)
+                    }
                 }
             }
 
