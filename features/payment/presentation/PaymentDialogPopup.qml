@@ -257,6 +257,8 @@ Popup {
                 id: customerList
                 Layout.fillWidth: true
                 visible: customerRows.count > 0
+                // The layout's own spacing between the rows.
+                spacing: 5
                 Repeater {
                     id: customerRows
                     model: popup.sheetModel.customerPicker.customers
