@@ -83,6 +83,10 @@ QtObject {
         readonly property color highlightedReservationFill: "#F8FCF8"
         readonly property color reservationActionFill: "#E7F3E9"
         readonly property color reservationActionText: "#2F7A41"
+        // A reservation's status, in its order: planned (amber), arrived (green), cancelled (red).
+        readonly property var reservationStatusTones: ["#B7791F", "#0F5C2E", "#C62828"]
+        // The agenda header's four figures: planned reservations, their covers, lunch, dinner.
+        readonly property var agendaMetricTones: ["#B7791F", "#1E2430", "#0F5C2E", "#345C9C"]
 
         // Alone in one screen each
         readonly property color alert: "#B42318"

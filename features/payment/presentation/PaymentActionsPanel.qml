@@ -7,7 +7,7 @@ import Orvanel.Theme
 Frame {
     id: panel
     property var tiles: []
-    signal tileTapped(string action)
+    signal tileTapped(int kind)
 
     readonly property real innerWidth: Math.max(0, width - 28)
     readonly property bool compact: innerWidth < 380
@@ -53,7 +53,7 @@ Frame {
                     }
                     Label { text: "\u2192"; color: panel.colorsOf(modelData, "text") }
                 }
-                MouseArea { anchors.fill: parent; enabled: modelData.enabled; onClicked: panel.tileTapped(modelData.action) }
+                MouseArea { anchors.fill: parent; enabled: modelData.enabled; onClicked: panel.tileTapped(modelData.kind) }
             }
         }
         Flow {
@@ -91,7 +91,7 @@ Frame {
                             color: panel.colorsOf(modelData, "text")
                         }
                     }
-                    MouseArea { anchors.fill: parent; enabled: modelData.enabled; onClicked: panel.tileTapped(modelData.action) }
+                    MouseArea { anchors.fill: parent; enabled: modelData.enabled; onClicked: panel.tileTapped(modelData.kind) }
                 }
             }
         }

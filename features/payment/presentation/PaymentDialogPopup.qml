@@ -8,7 +8,8 @@ import Orvanel.Payment
 Popup {
     id: popup
     property PaymentFlowSheetModel sheetModel
-    property string kind
+    // A PaymentKinds.Dialog; -1: none.
+    property int kind: -1
     property var args: ({})
     property bool answered: false
 
@@ -16,7 +17,7 @@ Popup {
         answered = true
         close()
         // The view of the last dialog goes first: its bindings would read the new arguments.
-        kind = ""
+        kind = -1
         args = newArgs
         kind = newKind
         answered = false
@@ -27,9 +28,9 @@ Popup {
     function reply(value) {
         answered = true
         close()
-        sheetModel.answer(value)
+        sheetModel.dialogs.answer(value)
     }
-    onClosed: if (!answered) sheetModel.dismiss()
+    onClosed: if (!answered) sheetModel.dialogs.dismiss()
 
     readonly property var methodGlyphs: ({
         "banknotes": "\u{1F4B6}", "credit_card": "\u{1F4B3}", "receipt": "\u{1F4C4}", "voucher": "\u{1F3AB}",
@@ -48,19 +49,19 @@ Popup {
         width: scroller.availableWidth
         sourceComponent: {
             switch (popup.kind) {
-            case "method": return methodView
-            case "amount": return amountView
-            case "reason": return reasonView
-            case "percentKind": return percentKindView
-            case "cashReceived": return cashReceivedView
-            case "cashChange": return cashChangeView
-            case "tip": return tipView
-            case "lineQuantities": return lineQuantitiesView
-            case "lineCheckboxes": return lineCheckboxesView
-            case "items": return itemsView
-            case "finalization": return finalizationView
-            case "customers": return customersView
-            case "accountConfirm": return accountConfirmView
+            case PaymentKinds.Method: return methodView
+            case PaymentKinds.Amount: return amountView
+            case PaymentKinds.Reason: return reasonView
+            case PaymentKinds.PercentKind: return percentKindView
+            case PaymentKinds.CashReceived: return cashReceivedView
+            case PaymentKinds.CashChange: return cashChangeView
+            case PaymentKinds.Tip: return tipView
+            case PaymentKinds.LineQuantities: return lineQuantitiesView
+            case PaymentKinds.LineCheckboxes: return lineCheckboxesView
+            case PaymentKinds.Items: return itemsView
+            case PaymentKinds.Finalization: return finalizationView
+            case PaymentKinds.Customers: return customersView
+            case PaymentKinds.AccountConfirm: return accountConfirmView
             default: return emptyView
             }
         }
@@ -242,28 +243,38 @@ Popup {
         ColumnLayout {
             Label { text: "Choisir un compte client"; font.pixelSize: 20; font.bold: true }
             Button { text: "Ajouter client"; onClicked: customerForm.open() }
-            BusyIndicator { visible: popup.sheetModel.customersLoading; running: visible; Layout.alignment: Qt.AlignHCenter }
-            Label { visible: popup.sheetModel.customersError !== ""; text: popup.sheetModel.customersError }
+            BusyIndicator { visible: popup.sheetModel.customerPicker.loading; running: visible; Layout.alignment: Qt.AlignHCenter }
+            Label { visible: popup.sheetModel.customerPicker.error !== ""; text: popup.sheetModel.customerPicker.error }
             Label {
-                visible: !popup.sheetModel.customersLoading && popup.sheetModel.customersError === ""
-                         && popup.sheetModel.customers.length === 0
+                visible: !popup.sheetModel.customerPicker.loading && popup.sheetModel.customerPicker.error === ""
+                         && customerRows.count === 0
                 text: "Aucun client. Ajoutez un client depuis Reglages > Point de vente > Clients."
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            Repeater {
-                model: popup.sheetModel.customers
-                ItemDelegate {
-                    Layout.fillWidth: true
-                    text: (modelData.business ? "\u{1F3E2} " : "\u{1F464} ") + modelData.displayName + "\n" + modelData.typeLabel
-                    onClicked: popup.reply(modelData)
+            // A positioner: a Quick Layout of Qt 6.4 may read a row its Repeater has just let go.
+            Column {
+                id: customerList
+                Layout.fillWidth: true
+                visible: customerRows.count > 0
+                // The layout's own spacing between the rows.
+                spacing: 5
+                Repeater {
+                    id: customerRows
+                    model: popup.sheetModel.customerPicker.customers
+                    ItemDelegate {
+                        required property var model
+                        width: loader.width
+                        text: (model.business ? "\u{1F3E2} " : "\u{1F464} ") + model.displayName + "\n" + model.typeLabel
+                        onClicked: popup.reply({ "id": model.id, "displayName": model.displayName })
+                    }
                 }
             }
             CustomerAccountFormDialog {
                 id: customerForm
                 // Over the whole window: inside the picker's scrolling column it was squeezed to its title.
                 parent: Overlay.overlay
-                form.onSubmitted: popup.sheetModel.createCustomer(form)
+                form.onSubmitted: popup.sheetModel.customerPicker.create(form)
             }
         }
     }

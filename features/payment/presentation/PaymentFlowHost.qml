@@ -108,7 +108,7 @@ Item {
         contentItem: RowLayout {
             id: snackRow
             Label { id: snackText; color: "white"; wrapMode: Text.Wrap; Layout.maximumWidth: host.width - 200 }
-            Button { visible: snack.actionLabel !== ""; text: snack.actionLabel; onClicked: { if (snack.actionModel) snack.actionModel.runSnackBarAction(); snack.close() } }
+            Button { visible: snack.actionLabel !== ""; text: snack.actionLabel; onClicked: { if (snack.actionModel) snack.actionModel.dialogs.runSnackBarAction(); snack.close() } }
             Button { text: "\u2715"; flat: true; onClicked: snack.close() }
         }
         Timer { id: hideTimer; onTriggered: snack.close() }

@@ -45,16 +45,19 @@ PaymentFlowShell {
                 Layout.preferredWidth: sheet.wide ? 4 : 1
                 Layout.alignment: Qt.AlignTop
                 tiles: sheet.model ? sheet.model.tiles : []
-                onTileTapped: action => sheet.model.runTile(action)
+                onTileTapped: kind => sheet.model.runTile(kind)
             }
         }
     }
 
     Connections {
         target: sheet.model
+        function onCloseRequested() { sheet.closeRequested() }
+    }
+    Connections {
+        target: sheet.model ? sheet.model.dialogs : null
         function onDialogRequested(kind, args) { dialogPopupItem.show(kind, args) }
         function onSnackBarRequested(message, durationMs, actionLabel) { sheet.snackBar(message, durationMs, actionLabel) }
-        function onCloseRequested() { sheet.closeRequested() }
     }
     Component.onDestruction: if (model) model.close()
 

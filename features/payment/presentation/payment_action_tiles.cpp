@@ -6,7 +6,8 @@ namespace payment {
 
 QVariantMap PaymentActionTile::toVariant() const
 {
-    return {{QStringLiteral("action"), action},   {QStringLiteral("icon"), icon},
+    return {{QStringLiteral("kind"), int(kind)},  {QStringLiteral("action"), action},
+            {QStringLiteral("icon"), icon},
             {QStringLiteral("label"), label},     {QStringLiteral("compactLabel"), compactLabel},
             {QStringLiteral("caption"), caption}, {QStringLiteral("tone"), tone},
             {QStringLiteral("primary"), primary}, {QStringLiteral("enabled"), enabled}};
@@ -18,25 +19,26 @@ QList<PaymentActionTile> paymentActionTiles(const CashRegisterSettings &settings
     const bool percentAllowed = settings.discountsEnabled && settings.discountPercentEnabled;
     const QString payment = QStringLiteral("payment");
     const QString discount = QStringLiteral("discount");
+    using Tile = PaymentKinds::Tile;
     QList<PaymentActionTile> tiles{
-        {"settle", "done_all", "Solder", "Solder", "Payer le reste", payment, true, true},
-        {"keyboard", "dialpad", "Clavier", "Clavier", "Montant libre", payment, false, true},
-        {"list", "checklist", "Liste", "Liste", "Regler articles", payment, false, true},
+        {Tile::Settle, "settle", "done_all", "Solder", "Solder", "Payer le reste", payment, true, true},
+        {Tile::Keyboard, "keyboard", "dialpad", "Clavier", "Clavier", "Montant libre", payment, false, true},
+        {Tile::List, "list", "checklist", "Liste", "Liste", "Regler articles", payment, false, true},
     };
     if (shareAmount)
-        tiles.append({"share", "call_split", "Part", "Part", QString::number(*shareAmount, 'f', 2) + " EUR", payment,
-                      false, true});
-    tiles.append({"discountAmount", "euro", "Remise devise", "Remise EUR",
+        tiles.append({Tile::Share, "share", "call_split", "Part", "Part", QString::number(*shareAmount, 'f', 2) + " EUR",
+                      payment, false, true});
+    tiles.append({Tile::DiscountAmount, "discountAmount", "euro", "Remise devise", "Remise EUR",
                   amountAllowed ? QStringLiteral("Montant fixe") : QStringLiteral("Desactivee"), discount, false,
                   amountAllowed});
-    tiles.append({"discountPercent", "percent", "Remise %", "Remise %",
+    tiles.append({Tile::DiscountPercent, "discountPercent", "percent", "Remise %", "Remise %",
                   percentAllowed ? "Max " + QString::number(settings.maxDiscountPercent, 'f', 0) + "%"
                                  : QStringLiteral("Desactivee"),
                   discount, false, percentAllowed});
-    tiles.append({"gift", "card_giftcard", "Cadeau", "Cadeau",
+    tiles.append({Tile::Gift, "gift", "card_giftcard", "Cadeau", "Cadeau",
                   amountAllowed ? QStringLiteral("Offrir article") : QStringLiteral("Desactive"), discount, false,
                   amountAllowed});
-    tiles.append({"view", "list", "Voir liste", "Articles", "Consulter", QStringLiteral("neutral"), false, true});
+    tiles.append({Tile::View, "view", "list", "Voir liste", "Articles", "Consulter", QStringLiteral("neutral"), false, true});
     return tiles;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/payment/domain/cash_register_settings.h"
+#include "features/payment/presentation/payment_kinds.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,9 @@ namespace payment {
 
 // One tile of the payment actions panel.
 struct PaymentActionTile {
-    QString action; // "settle", "keyboard", "list", "share", "discountAmount", "discountPercent", "gift", "view"
+    PaymentKinds::Tile kind = PaymentKinds::Tile::Settle;
+    // Its name ("settle", "discountPercent", ...): the tile's object name in the view.
+    QString action;
     QString icon;
     QString label;
     QString compactLabel;

@@ -5,7 +5,6 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/presentation/payment_action_tiles.h"
 #include "features/payment/presentation/payment_finalization_model.h"
-#include "features/payment/presentation/customer_account_form_model.h"
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 #include "features/payment/presentation/payment_summary_rows.h"
@@ -14,7 +13,6 @@
 
 #include "platform/state/provider_container.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QClipboard>
 
@@ -87,7 +85,7 @@ public:
             methods.append(QVariantMap{{QStringLiteral("key"), method.key},
                                        {QStringLiteral("label"), method.label},
                                        {QStringLiteral("icon"), paymentMethodIconName(method.key)}});
-        auto asking = ask(QStringLiteral("method"), {{QStringLiteral("methods"), methods},
+        auto asking = ask(PaymentKinds::Dialog::Method, {{QStringLiteral("methods"), methods},
                                                       {QStringLiteral("amount"), optionalAmount(amount)},
                                                       {QStringLiteral("remainingAfter"), optionalAmount(remainingAfter)}});
         const QVariant index = co_await asking;
@@ -99,7 +97,7 @@ public:
     }
     QCoro::Task<std::optional<double>> askPaymentAmount(QString title, std::optional<double> initialValue) override
     {
-        auto asking = ask(QStringLiteral("amount"), {{QStringLiteral("title"), title},
+        auto asking = ask(PaymentKinds::Dialog::Amount, {{QStringLiteral("title"), title},
                                                       {QStringLiteral("text"), paymentAmountFieldText(initialValue)}});
         const QVariant text = co_await asking;
         if (!text.isValid())
@@ -108,7 +106,7 @@ public:
     }
     QCoro::Task<std::optional<QString>> askDiscountReason() override
     {
-        auto asking = ask(QStringLiteral("reason"), {});
+        auto asking = ask(PaymentKinds::Dialog::Reason, {});
         const QVariant reason = co_await asking;
         const QString text = reason.toString().trimmed();
         if (!reason.isValid() || text.isEmpty())
@@ -117,7 +115,7 @@ public:
     }
     QCoro::Task<std::optional<DiscountPercentKind>> askDiscountPercentKind() override
     {
-        auto asking = ask(QStringLiteral("percentKind"), {});
+        auto asking = ask(PaymentKinds::Dialog::PercentKind, {});
         const QVariant kind = co_await asking;
         if (!kind.isValid())
             co_return std::nullopt;
@@ -126,13 +124,13 @@ public:
     }
     QCoro::Task<std::optional<double>> showCashReceivedAmountSheet(double initialReceived, double due) override
     {
-        auto asking = ask(QStringLiteral("cashReceived"),
+        auto asking = ask(PaymentKinds::Dialog::CashReceived,
                           {{QStringLiteral("initialReceived"), initialReceived}, {QStringLiteral("due"), due}});
         co_return toAmount(co_await asking);
     }
     QCoro::Task<bool> showCashChangeSheet(double change, double received, double due) override
     {
-        auto asking = ask(QStringLiteral("cashChange"), {{QStringLiteral("change"), change},
+        auto asking = ask(PaymentKinds::Dialog::CashChange, {{QStringLiteral("change"), change},
                                                           {QStringLiteral("received"), received},
                                                           {QStringLiteral("due"), due}});
         const QVariant confirmed = co_await asking;
@@ -140,12 +138,12 @@ public:
     }
     QCoro::Task<void> showTipInfo(QString text) override
     {
-        auto asking = ask(QStringLiteral("tip"), {{QStringLiteral("text"), text}});
+        auto asking = ask(PaymentKinds::Dialog::Tip, {{QStringLiteral("text"), text}});
         co_await asking;
     }
     QCoro::Task<std::optional<LineQuantities>> showPaymentLineQuantitySheet(PaymentLineQuantityRequest request) override
     {
-        auto asking = ask(QStringLiteral("lineQuantities"),
+        auto asking = ask(PaymentKinds::Dialog::LineQuantities,
                           {{QStringLiteral("actionLabel"), request.actionLabel},
                            {QStringLiteral("title"), request.title},
                            {QStringLiteral("lines"), linesVariant(request.lines, request.paidQuantities)},
@@ -156,18 +154,18 @@ public:
     }
     QCoro::Task<std::optional<LineQuantities>> showPaymentLineCheckboxSheet(QList<orders::RoomOrderLine> lines) override
     {
-        auto asking = ask(QStringLiteral("lineCheckboxes"), {{QStringLiteral("lines"), linesVariant(lines)}});
+        auto asking = ask(PaymentKinds::Dialog::LineCheckboxes, {{QStringLiteral("lines"), linesVariant(lines)}});
         co_return toQuantities(co_await asking);
     }
     QCoro::Task<void> showOrderItemsViewSheet(orders::RoomTableState session) override
     {
-        auto asking = ask(QStringLiteral("items"),
+        auto asking = ask(PaymentKinds::Dialog::Items,
                           {{QStringLiteral("lines"), linesVariant(orders::buildVisibleSentProductLines(session.lines, true))}});
         co_await asking;
     }
     QCoro::Task<std::optional<orders::CustomerAccount>> askCustomerAccount() override
     {
-        auto asking = ask(QStringLiteral("customers"), {});
+        auto asking = ask(PaymentKinds::Dialog::Customers, {});
         const QVariant chosen = co_await asking;
         if (!chosen.isValid())
             co_return std::nullopt;
@@ -179,7 +177,7 @@ public:
     }
     QCoro::Task<bool> confirmAccountCharge(orders::CustomerAccount account, double amount, bool closesTicket) override
     {
-        auto asking = ask(QStringLiteral("accountConfirm"),
+        auto asking = ask(PaymentKinds::Dialog::AccountConfirm,
                           {{QStringLiteral("text"), accountChargeQuestion(account.displayName, amount)},
                            {QStringLiteral("closesTicket"), closesTicket}});
         const QVariant answer = co_await asking;
@@ -194,7 +192,7 @@ public:
             std::move(actions),
             [sheet](QString message) {
                 if (sheet)
-                    sheet->showSnackBar(message, 4000, std::nullopt);
+                    sheet->dialogs()->showSnackBar(message, 4000, std::nullopt);
             },
             [sheet] { return sheet && sheet->isShown(); }, m_sheet);
         QObject::connect(finalization, &PaymentFinalizationModel::closeRequested, m_sheet,
@@ -202,24 +200,24 @@ public:
                              if (sheet && closeCaller)
                                  emit sheet->closeRequested();
                          });
-        auto asking = ask(QStringLiteral("finalization"),
+        auto asking = ask(PaymentKinds::Dialog::Finalization,
                           {{QStringLiteral("model"), QVariant::fromValue<QObject *>(finalization)}});
         co_await asking;
     }
     void showSnackBar(QString message, std::optional<int> durationMs, std::optional<SnackBarAction> action) override
     {
         if (m_sheet)
-            m_sheet->showSnackBar(message, durationMs, std::move(action));
+            m_sheet->dialogs()->showSnackBar(message, durationMs, std::move(action));
     }
 
 private:
     static QString paymentMethodIconName(const QString &key) { return paymentMethodIcon(key); }
 
-    QCoro::Task<QVariant> ask(QString kind, QVariantMap args)
+    QCoro::Task<QVariant> ask(PaymentKinds::Dialog kind, QVariantMap args)
     {
         if (!m_sheet || !m_sheet->isShown())
             co_return QVariant();
-        auto requesting = m_sheet->request(std::move(kind), std::move(args));
+        auto requesting = m_sheet->dialogs()->request(kind, std::move(args));
         co_return co_await requesting;
     }
 
@@ -251,24 +249,25 @@ void PaymentFlowSheetModel::scopeAttached()
     if (m_tableId.isEmpty())
         return;
     auto &providers = *container();
-    m_sessionSubscription = providers.listen(orders::roomTableProvider(m_tableId), [this](const auto &) { refresh(); });
+    m_subscriptions.clear();
+    m_subscriptions.push_back(
+        providers.listen(orders::roomTableProvider(m_tableId), [this](const auto &) { refresh(); }));
     // Fired at once: a list already loaded by another screen sends no change, and the picker
     // would wait for one forever.
-    m_customersSubscription = providers.listen(
+    m_subscriptions.push_back(providers.listen(
         customerAccountsStreamProvider,
         [this](const auto &value) {
-            m_customersLoading = value.isLoading();
-            m_customersError = value.hasError() ? QStringLiteral("Erreur clients : ") + value.errorText() : QString();
             if (value.valueOrNull())
-                setCustomers(*value.valueOrNull());
+                m_picker.setCustomers(*value.valueOrNull());
             else
-                emit customersChanged();
+                m_picker.setState(value.isLoading(),
+                                  value.hasError() ? QStringLiteral("Erreur clients : ") + value.errorText() : QString());
         },
-        true);
+        true));
     // The tiles follow the cash register's settings: they may reach this device after the
     // sheet opened, and a read alone would keep the defaults (discounts off) on screen.
-    m_settingsSubscription =
-        providers.listen(cashRegisterSettingsStreamProvider, [this](const auto &) { refresh(); });
+    m_subscriptions.push_back(
+        providers.listen(cashRegisterSettingsStreamProvider, [this](const auto &) { refresh(); }));
     PaymentFlowServices services;
     try {
         services = PaymentFlowServices::fromContainer(providers);
@@ -283,49 +282,6 @@ void PaymentFlowSheetModel::scopeAttached()
             clipboard->setText(text);
     };
     useServices(std::move(services));
-}
-
-void PaymentFlowSheetModel::setCustomers(const QList<orders::CustomerAccount> &customers)
-{
-    m_customers.clear();
-    for (const auto &customer : customers) {
-        const bool business = customer.type == orders::CustomerAccountType::business;
-        m_customers.append(QVariantMap{{QStringLiteral("id"), customer.id},
-                                       {QStringLiteral("displayName"), customer.displayName},
-                                       {QStringLiteral("business"), business},
-                                       {QStringLiteral("typeLabel"), business ? QStringLiteral("Professionnel")
-                                                                              : QStringLiteral("Particulier")}});
-    }
-    m_customersLoading = false;
-    m_customersError.clear();
-    emit customersChanged();
-}
-
-void PaymentFlowSheetModel::createCustomer(QObject *form)
-{
-    auto *customerForm = qobject_cast<CustomerAccountFormModel *>(form);
-    if (!customerForm || !m_services || !m_services->customerAccounts)
-        return;
-    if (const auto account = customerForm->submit())
-        storeCustomer(*account);
-}
-
-QCoro::Task<void> PaymentFlowSheetModel::storeCustomer(orders::CustomerAccount account)
-{
-    QPointer<PaymentFlowSheetModel> self(this);
-    const auto repository = m_services->customerAccounts;
-    QPointer<DialogReply> picker = m_pending;
-    try {
-        auto creating = repository->createCustomer(std::move(account));
-        const auto stored = co_await creating;
-        if (self && self->m_shown && picker && picker == self->m_pending)
-            picker->finish(QVariantMap{{QStringLiteral("id"), stored.id},
-                                       {QStringLiteral("displayName"), stored.displayName}});
-    } catch (const std::exception &) {
-        // The picker stays open; the failure is told.
-        if (self && self->m_shown)
-            self->showSnackBar(docdb::userErrorText(std::current_exception()), 4000, std::nullopt);
-    }
 }
 
 void PaymentFlowSheetModel::useServices(PaymentFlowServices services)
@@ -378,27 +334,21 @@ QVariantList PaymentFlowSheetModel::tiles() const
     return list;
 }
 
-void PaymentFlowSheetModel::runTile(const QString &action)
+void PaymentFlowSheetModel::runTile(PaymentKinds::Tile tile)
 {
     if (!m_core || !m_shown)
         return;
     const auto core = m_core;
-    if (action == QLatin1String("settle"))
-        runGuarded(core->settleRemaining());
-    else if (action == QLatin1String("keyboard"))
-        runGuarded(core->openKeyboardPayment());
-    else if (action == QLatin1String("list"))
-        runGuarded(core->openItemSelection());
-    else if (action == QLatin1String("share"))
-        runGuarded(core->openSharePayment());
-    else if (action == QLatin1String("view"))
-        runGuarded(core->openViewList());
-    else if (action == QLatin1String("discountAmount"))
-        runGuarded(core->openDiscountAmount());
-    else if (action == QLatin1String("discountPercent"))
-        runGuarded(core->openDiscountPercentChoice());
-    else if (action == QLatin1String("gift"))
-        runGuarded(core->openGiftDiscount());
+    switch (tile) {
+    case PaymentKinds::Tile::Settle: runGuarded(core->settleRemaining()); break;
+    case PaymentKinds::Tile::Keyboard: runGuarded(core->openKeyboardPayment()); break;
+    case PaymentKinds::Tile::List: runGuarded(core->openItemSelection()); break;
+    case PaymentKinds::Tile::Share: runGuarded(core->openSharePayment()); break;
+    case PaymentKinds::Tile::View: runGuarded(core->openViewList()); break;
+    case PaymentKinds::Tile::DiscountAmount: runGuarded(core->openDiscountAmount()); break;
+    case PaymentKinds::Tile::DiscountPercent: runGuarded(core->openDiscountPercentChoice()); break;
+    case PaymentKinds::Tile::Gift: runGuarded(core->openGiftDiscount()); break;
+    }
 }
 
 void PaymentFlowSheetModel::runGuarded(QCoro::Task<void> task)
@@ -410,7 +360,7 @@ void PaymentFlowSheetModel::runGuarded(QCoro::Task<void> task)
             co_await running;
         } catch (const std::exception &) {
             if (sheet && sheet->isShown())
-                sheet->showSnackBar(docdb::userErrorText(std::current_exception()), 4000, std::nullopt);
+                sheet->dialogs()->showSnackBar(docdb::userErrorText(std::current_exception()), 4000, std::nullopt);
         }
         if (sheet) {
             sheet->refresh();
@@ -419,50 +369,11 @@ void PaymentFlowSheetModel::runGuarded(QCoro::Task<void> task)
     }(std::move(task), self);
 }
 
-QCoro::Task<QVariant> PaymentFlowSheetModel::request(QString kind, QVariantMap args)
-{
-    if (m_pending)
-        m_pending->finish(QVariant());
-    auto reply = std::make_shared<DialogReply>();
-    m_pending = reply.get();
-    emit dialogRequested(kind, args);
-    if (!reply->isFinished())
-        co_await qCoro(reply.get(), &DialogReply::finished);
-    co_return reply->value();
-}
-
-void PaymentFlowSheetModel::answer(const QVariant &value)
-{
-    if (m_pending)
-        m_pending->finish(value.isValid() ? value : QVariant(true));
-}
-
-void PaymentFlowSheetModel::dismiss()
-{
-    if (m_pending)
-        m_pending->finish(QVariant());
-}
-
 void PaymentFlowSheetModel::close()
 {
     m_shown = false;
-    m_sessionSubscription.close();
-    m_customersSubscription.close();
-    m_settingsSubscription.close();
-    dismiss();
-}
-
-void PaymentFlowSheetModel::showSnackBar(const QString &message, std::optional<int> durationMs,
-                                         std::optional<SnackBarAction> action)
-{
-    m_snackAction = std::move(action);
-    emit snackBarRequested(message, durationMs.value_or(0), m_snackAction ? m_snackAction->label : QString());
-}
-
-void PaymentFlowSheetModel::runSnackBarAction()
-{
-    if (m_snackAction)
-        m_snackAction->run();
+    m_subscriptions.clear();
+    m_dialogs.dismiss();
 }
 
 } // namespace payment

@@ -1,26 +1,25 @@
 #pragma once
 
 #include "features/payment/application/payment_flow_core.h"
-#include "features/payment/presentation/dialog_reply.h"
+#include "features/payment/presentation/payment_sheet_parts.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/subscription.h"
 
-#include <QPointer>
 #include <QStringList>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace payment {
 
-// The payment sheet of one order session. It shows the summary and the tiles, runs
-// the payment core, and asks QML for each dialog through dialogRequested; QML
-// answers with answer() or dismiss(). Closing the sheet answers every pending
-// dialog as dismissed and stops the flow.
+// The payment sheet of one order session. It shows the summary and the tiles and
+// runs the payment core; its parts ask QML for each dialog (dialogs) and keep the
+// account picker's customers. Closing the sheet answers every pending dialog as
+// dismissed and stops the flow.
 class PaymentFlowSheetModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -30,10 +29,9 @@ class PaymentFlowSheetModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QStringList chips READ chips NOTIFY sessionChanged)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY sessionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(payment::PaymentDialogs *dialogs READ dialogs CONSTANT)
     // The active customers offered by the account picker.
-    Q_PROPERTY(QVariantList customers READ customers NOTIFY customersChanged)
-    Q_PROPERTY(bool customersLoading READ customersLoading NOTIFY customersChanged)
-    Q_PROPERTY(QString customersError READ customersError NOTIFY customersChanged)
+    Q_PROPERTY(payment::PaymentCustomerPicker *customerPicker READ customerPicker CONSTANT)
 
 public:
     explicit PaymentFlowSheetModel(QObject *parent = nullptr);
@@ -46,41 +44,23 @@ public:
     QStringList chips() const;
     QVariantList tiles() const;
     bool busy() const { return m_core && m_core->isBusy(); }
-    QVariantList customers() const { return m_customers; }
-    bool customersLoading() const { return m_customersLoading; }
-    QString customersError() const { return m_customersError; }
-    void setCustomers(const QList<orders::CustomerAccount> &customers);
-
-    // "Ajouter client" in the account picker: stores the form's account and picks it.
-    Q_INVOKABLE void createCustomer(QObject *form);
+    PaymentDialogs *dialogs() { return &m_dialogs; }
+    PaymentCustomerPicker *customerPicker() { return &m_picker; }
 
     // Binds the sheet to services made elsewhere (tests, or a caller with its own).
     void useServices(PaymentFlowServices services);
     // Reads the session again (the scope does it on every change of the session).
     Q_INVOKABLE void refresh();
 
-    // Runs a tile's action by its name ("settle", "keyboard", ...).
-    Q_INVOKABLE void runTile(const QString &action);
-    Q_INVOKABLE void answer(const QVariant &value);
-    Q_INVOKABLE void dismiss();
+    // Runs a tile's action.
+    Q_INVOKABLE void runTile(payment::PaymentKinds::Tile tile);
     // The sheet was closed.
     Q_INVOKABLE void close();
     bool isShown() const { return m_shown; }
 
-    // For the dialog host: shows a dialog and waits for its answer (invalid: dismissed).
-    QCoro::Task<QVariant> request(QString kind, QVariantMap args);
-    void showSnackBar(const QString &message, std::optional<int> durationMs, std::optional<SnackBarAction> action);
-    Q_INVOKABLE void runSnackBarAction();
-
 signals:
     void sessionChanged();
     void busyChanged();
-    void customersChanged();
-    // kind: "method", "amount", "reason", "percentKind", "cashReceived", "cashChange", "tip",
-    // "lineQuantities", "lineCheckboxes", "items", "customers", "finalization".
-    void dialogRequested(const QString &kind, const QVariantMap &args);
-    // durationMs 0: stays until dismissed.
-    void snackBarRequested(const QString &message, int durationMs, const QString &actionLabel);
     void closeRequested();
 
 protected:
@@ -89,21 +69,17 @@ protected:
 private:
     void startCore();
     void runGuarded(QCoro::Task<void> task);
-    QCoro::Task<void> storeCustomer(orders::CustomerAccount account);
 
     QString m_tableId;
     std::optional<PaymentFlowServices> m_services;
     std::shared_ptr<PaymentFlowCore> m_core;
     std::optional<orders::RoomTableState> m_session;
-    QPointer<DialogReply> m_pending;
-    std::optional<SnackBarAction> m_snackAction;
-    state::Subscription m_sessionSubscription;
-    state::Subscription m_customersSubscription;
-    state::Subscription m_settingsSubscription;
-    QVariantList m_customers;
-    bool m_customersLoading = true;
-    QString m_customersError;
     bool m_shown = true;
+    PaymentDialogs m_dialogs{this};
+    PaymentCustomerPicker m_picker{m_dialogs, [this] { return m_services ? m_services->customerAccounts : nullptr; },
+                                   [this] { return m_shown; }, this};
+    // The session, the customers and the cash register's settings.
+    std::vector<state::Subscription> m_subscriptions;
 };
 
 } // namespace payment

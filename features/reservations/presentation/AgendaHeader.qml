@@ -126,14 +126,14 @@ Rectangle {
             Row {
                 anchors.fill: parent
                 Repeater {
-                    model: agendaHeader.pageModel.metrics
+                    model: agendaHeader.pageModel.figures.metrics
                     Item {
                         id: metric
-                        required property var modelData
+                        required property var model
                         required property int index
                         objectName: "agendaMetric" + index
-                        readonly property string label: modelData.label
-                        readonly property string value: modelData.value
+                        readonly property string label: model.label
+                        readonly property string value: model.value
                         width: parent.width / 4
                         height: parent.height
                         Accessible.name: label
@@ -155,8 +155,8 @@ Rectangle {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
-                            text: metric.modelData.icon + " " + metric.value
-                            color: metric.modelData.color
+                            text: metric.model.icon + " " + metric.value
+                            color: AppTheme.light.agendaMetricTones[metric.model.tone]
                             font.bold: true
                             font.pixelSize: 15 * agendaHeader.layoutScale
                         }
@@ -202,7 +202,7 @@ Rectangle {
                 objectName: "shareButton"
                 text: "⇪"
                 ToolTip.text: "Partager"
-                enabled: agendaHeader.pageModel.canShare
+                enabled: agendaHeader.pageModel.figures.canShare
                 onClicked: agendaHeader.shareRequested()
             }
         }
@@ -214,8 +214,8 @@ Rectangle {
             leftPadding: 34
             rightPadding: clearSearch.visible ? 40 : 12
             placeholderText: "Rechercher par nom, téléphone, note ou source"
-            text: agendaHeader.pageModel.searchQuery
-            onTextEdited: agendaHeader.pageModel.setSearchQuery(text)
+            text: agendaHeader.pageModel.filter.searchQuery
+            onTextEdited: agendaHeader.pageModel.filter.setSearchQuery(text)
             Label {
                 anchors.left: parent.left
                 anchors.leftMargin: 10
@@ -229,14 +229,14 @@ Rectangle {
                 objectName: "clearSearchButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: agendaHeader.pageModel.searchQuery.trim() !== ""
+                visible: agendaHeader.pageModel.filter.searchQuery.trim() !== ""
                 text: "✕"
                 ToolTip.text: "Effacer la recherche"
                 ToolTip.visible: hovered
                 Accessible.name: "Effacer la recherche"
                 onClicked: {
                     searchField.clear()
-                    agendaHeader.pageModel.clearSearch()
+                    agendaHeader.pageModel.filter.clearSearch()
                 }
             }
         }
@@ -247,15 +247,15 @@ Rectangle {
             spacing: 8
             Repeater {
                 model: [
-                    { "label": "Reservations en attente", "icon": "\u23F2", "count": agendaHeader.pageModel.plannedCount, "name": "filterPlanned" },
-                    { "label": "Reservations arrivees", "icon": "\u2714", "count": agendaHeader.pageModel.arrivedCount, "name": "filterArrived" },
-                    { "label": "Reservations annulees", "icon": "\u2716", "count": agendaHeader.pageModel.cancelledCount, "name": "filterCancelled" }
+                    { "label": "Reservations en attente", "icon": "\u23F2", "count": agendaHeader.pageModel.figures.plannedCount, "name": "filterPlanned" },
+                    { "label": "Reservations arrivees", "icon": "\u2714", "count": agendaHeader.pageModel.figures.arrivedCount, "name": "filterArrived" },
+                    { "label": "Reservations annulees", "icon": "\u2716", "count": agendaHeader.pageModel.figures.cancelledCount, "name": "filterCancelled" }
                 ]
                 delegate: AbstractButton {
                     id: filterButton
                     required property var modelData
                     required property int index
-                    readonly property bool selected: agendaHeader.pageModel.statusFilter === index
+                    readonly property bool selected: agendaHeader.pageModel.filter.statusFilter === index
                     readonly property int count: modelData.count
                     objectName: modelData.name
                     Layout.fillWidth: true
@@ -267,7 +267,7 @@ Rectangle {
                     ToolTip.text: modelData.label
                     ToolTip.visible: hovered
                     ToolTip.delay: 400
-                    onClicked: agendaHeader.pageModel.setStatusFilter(index)
+                    onClicked: agendaHeader.pageModel.filter.setStatusFilter(index)
                     background: Rectangle {
                         radius: 12
                         color: filterButton.selected ? "#EAF5EC" : "white"

@@ -172,7 +172,7 @@ Rectangle {
                         Rectangle {
                             anchors.fill: parent
                             radius: 10 * reservationCard.scale
-                            color: reservationCard.card.statusColor || AppTheme.light.reservationStatus
+                            color: AppTheme.light.reservationStatusTones[reservationCard.card.status || 0]
                             opacity: 0.1
                         }
                         Label {
@@ -180,7 +180,7 @@ Rectangle {
                             anchors.centerIn: parent
                             text: reservationCard.card.statusLabel || ""
                             font.pixelSize: reservationCard.textSize
-                            color: reservationCard.card.statusColor || AppTheme.light.reservationStatus
+                            color: AppTheme.light.reservationStatusTones[reservationCard.card.status || 0]
                             font.bold: true
                         }
                     }

@@ -15,7 +15,8 @@ Rectangle {
     property var actions
     signal editRequested(string reservationId)
 
-    readonly property var cards: section.cards || []
+    // A list model of the section's cards.
+    readonly property var cards: section.cards || null
 
     implicitHeight: sectionColumn.implicitHeight + 2 * sectionColumn.anchors.margins
     radius: 16
@@ -95,7 +96,7 @@ Rectangle {
             }
         }
         Rectangle {
-            visible: agendaSection.cards.length === 0
+            visible: cardsRepeater.count === 0
             Layout.fillWidth: true
             implicitHeight: emptyColumn.implicitHeight + 20
             radius: 12
@@ -121,15 +122,24 @@ Rectangle {
                 }
             }
         }
-        Repeater {
-            model: agendaSection.cards
-            delegate: AgendaReservationCard {
-                required property var modelData
-                Layout.fillWidth: true
-                card: modelData
-                showDate: agendaSection.showDate
-                actions: agendaSection.actions
-                onEditRequested: agendaSection.editRequested(card.id)
+        // A positioner: cards come and go with their status, and a Quick Layout of Qt 6.4 may
+        // read a card its Repeater has just let go.
+        Column {
+            id: cardsColumn
+            Layout.fillWidth: true
+            visible: cardsRepeater.count > 0
+            spacing: sectionColumn.spacing
+            Repeater {
+                id: cardsRepeater
+                model: agendaSection.cards
+                delegate: AgendaReservationCard {
+                    required property var model
+                    width: sectionColumn.width
+                    card: model
+                    showDate: agendaSection.showDate
+                    actions: agendaSection.actions
+                    onEditRequested: agendaSection.editRequested(card.id)
+                }
             }
         }
     }

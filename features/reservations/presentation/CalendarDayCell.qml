@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Theme
+import Orvanel.Reservations
 
 // One day of the month grid. Plain days show their number only; the others show whether the
 // restaurant is closed, the reservations and covers, today and the selection.
@@ -12,7 +13,7 @@ Item {
 
     readonly property bool reserved: cell.count >= 1
     readonly property bool selectedDay: cell.selected === true
-    readonly property bool plain: cell.kind === "plain"
+    readonly property bool plain: cell.kind === ReservationCalendarModel.Plain
 
     Accessible.role: Accessible.Button
     Accessible.name: cell.accessible || ""

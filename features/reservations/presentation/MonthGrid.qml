@@ -69,11 +69,11 @@ ColumnLayout {
         Repeater {
             model: monthGrid.calendar.cells
             delegate: CalendarDayCell {
-                required property var modelData
+                required property var model
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.preferredHeight: monthGrid.rowHeight
-                cell: modelData
+                cell: model
                 onPicked: day => monthGrid.calendar.selectDay(day)
             }
         }

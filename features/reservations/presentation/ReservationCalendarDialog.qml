@@ -106,21 +106,21 @@ Dialog {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
-                                text: calendar.summaryDayLabel
+                                text: calendar.summary.dayLabel
                                 font.bold: true
                                 font.pixelSize: 16
                                 color: AppTheme.light.text
                             }
-                            Label { text: calendar.openingSummary; color: AppTheme.light.secondaryText }
+                            Label { text: calendar.summary.opening; color: AppTheme.light.secondaryText }
                         }
                         Label {
-                            text: calendar.summaryClosed ? "Ferme" : "Ouvert"
-                            color: calendar.summaryClosed ? AppTheme.light.secondaryText : AppTheme.light.primary
+                            text: calendar.summary.closed ? "Ferme" : "Ouvert"
+                            color: calendar.summary.closed ? AppTheme.light.secondaryText : AppTheme.light.primary
                             font.bold: true
                             padding: 6
                             background: Rectangle {
                                 radius: 10
-                                color: calendar.summaryClosed ? AppTheme.light.closedFill : Qt.rgba(0.06, 0.36, 0.18, 0.12)
+                                color: calendar.summary.closed ? AppTheme.light.closedFill : Qt.rgba(0.06, 0.36, 0.18, 0.12)
                             }
                         }
                     }
@@ -128,7 +128,7 @@ Dialog {
                         Layout.fillWidth: true
                         spacing: 6
                         Repeater {
-                            model: calendar.summaryChips
+                            model: calendar.summary.chips
                             delegate: Label {
                                 required property string modelData
                                 text: modelData
@@ -139,7 +139,7 @@ Dialog {
                         }
                     }
                     Repeater {
-                        model: calendar.summaryLines
+                        model: calendar.summary.lines
                         delegate: Label {
                             required property string modelData
                             Layout.fillWidth: true

@@ -49,13 +49,13 @@ Dialog {
     ReservationDatePicker {
         id: datePicker
         scope: formDialog.scope
-        onDateChosen: day => form.date = day
+        onDateChosen: day => form.moment.date = day
     }
 
     TimePicker24 {
         id: timePicker
         openedAbove: formDialog
-        onTimeChosen: (hour, minute) => form.setTime(hour, minute)
+        onTimeChosen: (hour, minute) => form.moment.setTime(hour, minute)
     }
 
     contentItem: Flickable {
@@ -103,21 +103,31 @@ Dialog {
             }
 
             Label {
-                visible: form.customFields.length > 0
+                visible: customFieldsRepeater.count > 0
                 text: "Champs personnalisés"
                 font.bold: true
             }
-            Repeater {
-                model: form.customFields
-                delegate: ColumnLayout {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 4
-                    Label { text: modelData.label }
-                    TextField {
-                        Layout.fillWidth: true
-                        text: modelData.text
-                        onTextEdited: form.setCustomText(modelData.id, text)
+            // A positioner: the fields follow the settings, and a Quick Layout of Qt 6.4 may read
+            // a field its Repeater has just let go.
+            Column {
+                id: customFieldsList
+                Layout.fillWidth: true
+                visible: customFieldsRepeater.count > 0
+                spacing: 8
+                Repeater {
+                    id: customFieldsRepeater
+                    model: form.custom.fields
+                    delegate: ColumnLayout {
+                        id: customField
+                        required property var model
+                        width: fields.width
+                        spacing: 4
+                        Label { text: customField.model.label }
+                        TextField {
+                            Layout.fillWidth: true
+                            text: customField.model.text
+                            onTextEdited: form.custom.setText(customField.model.id, text)
+                        }
                     }
                 }
             }
@@ -128,20 +138,20 @@ Dialog {
                 Button {
                     objectName: "dateButton"
                     Layout.fillWidth: true
-                    text: "📅 " + form.dateLabel
+                    text: "📅 " + form.moment.dateLabel
                     flat: true
                     onClicked: {
-                        datePicker.day = form.date
+                        datePicker.day = form.moment.date
                         datePicker.open()
                     }
                 }
                 Button {
                     objectName: "timeButton"
-                    text: "🕒 " + form.timeLabel
+                    text: "🕒 " + form.moment.timeLabel
                     flat: true
                     onClicked: {
-                        timePicker.hour = form.hour
-                        timePicker.minute = form.minute
+                        timePicker.hour = form.moment.hour
+                        timePicker.minute = form.moment.minute
                         timePicker.open()
                     }
                 }

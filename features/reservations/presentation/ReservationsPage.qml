@@ -53,42 +53,42 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: agendaModel.loading
+        visible: agendaModel.body.loading
     }
 
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)
-        visible: !agendaModel.loading && agendaModel.errorMessage !== ""
+        visible: !agendaModel.body.loading && agendaModel.body.errorMessage !== ""
         Label { text: "\u26A0"; font.pixelSize: 34; color: AppTheme.light.error }
         Label { text: "Accès ou chargement impossible"; font.bold: true; color: AppTheme.light.error }
-        Label { Layout.fillWidth: true; text: agendaModel.errorMessage; wrapMode: Text.Wrap }
-        Label { Layout.fillWidth: true; text: agendaModel.errorDetail; wrapMode: Text.Wrap; color: AppTheme.light.secondaryText }
+        Label { Layout.fillWidth: true; text: agendaModel.body.errorMessage; wrapMode: Text.Wrap }
+        Label { Layout.fillWidth: true; text: agendaModel.body.errorDetail; wrapMode: Text.Wrap; color: AppTheme.light.secondaryText }
     }
 
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)
-        visible: !agendaModel.loading && agendaModel.errorMessage === "" && agendaModel.sections.length === 0
+        visible: !agendaModel.body.loading && agendaModel.body.errorMessage === "" && sectionsRepeater.count === 0
         Label {
             objectName: "agendaEmptyIcon"
             Layout.alignment: Qt.AlignHCenter
             // Search without a match, or a day without a reservation under the filter.
-            text: agendaModel.searchActive ? "\u2298" : "\uD83D\uDCC5"
+            text: agendaModel.filter.searchActive ? "\u2298" : "\uD83D\uDCC5"
             font.pixelSize: 34
             color: AppTheme.light.secondaryText
         }
         Label {
             objectName: "agendaEmptyTitle"
             Layout.alignment: Qt.AlignHCenter
-            text: agendaModel.emptyTitle
+            text: agendaModel.body.emptyTitle
             font.bold: true
             font.pixelSize: 18
         }
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: agendaModel.emptyMessage
+            text: agendaModel.body.emptyMessage
             wrapMode: Text.Wrap
             color: AppTheme.light.secondaryText
         }
@@ -99,7 +99,7 @@ Page {
         anchors.fill: parent
         contentHeight: sectionsColumn.implicitHeight + 32
         clip: true
-        visible: agendaModel.sections.length > 0
+        visible: sectionsRepeater.count > 0
 
         ColumnLayout {
             id: sectionsColumn
@@ -109,14 +109,14 @@ Page {
             spacing: 18
             HighlightedReservationBanner {
                 Layout.fillWidth: true
-                visible: agendaModel.bannerReservationId !== ""
-                line: agendaModel.bannerLine
-                onClearRequested: agendaModel.clearHighlight()
-                onOpenRequested: reservationsPage.editReservation(agendaModel.bannerReservationId)
+                visible: agendaModel.body.bannerReservationId !== ""
+                line: agendaModel.body.bannerLine
+                onClearRequested: agendaModel.body.clearHighlight()
+                onOpenRequested: reservationsPage.editReservation(agendaModel.body.bannerReservationId)
             }
             Rectangle {
                 objectName: "searchSummaryCard"
-                visible: agendaModel.searchActive
+                visible: agendaModel.filter.searchActive
                 Layout.fillWidth: true
                 implicitHeight: summaryRow.implicitHeight + 20
                 radius: 14
@@ -136,21 +136,31 @@ Page {
                             objectName: "searchSummaryLine"
                             Layout.fillWidth: true
                             elide: Text.ElideRight
-                            text: agendaModel.searchSummary
+                            text: agendaModel.filter.searchSummary
                             color: AppTheme.light.text
                         }
                     }
                 }
             }
-            Repeater {
-                model: agendaModel.sections
-                delegate: AgendaSection {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    section: modelData
-                    showDate: agendaModel.searchActive
-                    onEditRequested: id => reservationsPage.editReservation(id)
-                    actions: cardActions
+            // A positioner: the sections come and go with the day and the search, and a Quick
+            // Layout of Qt 6.4 may read a section its Repeater has just let go.
+            Column {
+                id: sectionsList
+                Layout.fillWidth: true
+                visible: sectionsRepeater.count > 0
+                spacing: sectionsColumn.spacing
+                Repeater {
+                    id: sectionsRepeater
+                    model: agendaModel.body.sections
+                    delegate: AgendaSection {
+                        required property var model
+                        // The layout's width: a width of the column's own would loop.
+                        width: sectionsColumn.width
+                        section: model
+                        showDate: agendaModel.filter.searchActive
+                        onEditRequested: id => reservationsPage.editReservation(id)
+                        actions: cardActions
+                    }
                 }
             }
         }

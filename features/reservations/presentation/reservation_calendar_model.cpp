@@ -16,29 +16,40 @@ namespace reservations {
 
 namespace {
 
-QString kindName(CalendarCellKind kind)
-{
-    switch (kind) {
-    case CalendarCellKind::ordinary: return QStringLiteral("ordinary");
-    case CalendarCellKind::today: return QStringLiteral("today");
-    case CalendarCellKind::selected: return QStringLiteral("selected");
-    case CalendarCellKind::outside: return QStringLiteral("outside");
-    case CalendarCellKind::plain: break;
-    }
-    return QStringLiteral("plain");
-}
-
-QString counted(int count, const QString &word)
-{
-    return QString::number(count) + QLatin1Char(' ') + word + (count >= 2 ? QStringLiteral("s") : QString());
-}
-
 QDate firstOfMonth(const QDate &day)
 {
     return QDate(day.year(), day.month(), 1);
 }
 
 } // namespace
+
+ReservationCalendarModel::ReservationCalendarModel(QObject *parent) : ScopedViewModel(parent)
+{
+    // The cells and the summary show the calendar as it is now; a cell that did not change
+    // is not drawn again. The cells are keyed by their place in the grid: another month
+    // changes them, and never removes one from its layout.
+    connect(this, &ReservationCalendarModel::changed, this, [this] {
+        QVariantList rows;
+        for (const auto &cell : monthCells())
+            rows.append(QVariantMap{
+                {QStringLiteral("id"), QString::number(rows.size())},
+                {QStringLiteral("date"), cell.date},
+                {QStringLiteral("day"), cell.dayOfMonth},
+                {QStringLiteral("kind"), int(cell.kind)},
+                {QStringLiteral("selected"), cell.selected},
+                {QStringLiteral("today"), cell.today},
+                {QStringLiteral("outside"), cell.outside},
+                {QStringLiteral("closed"), cell.closed},
+                {QStringLiteral("count"), cell.reservationCount},
+                {QStringLiteral("covers"), cell.covers},
+                {QStringLiteral("selectable"), cell.selectable},
+                {QStringLiteral("tooltip"), cell.tooltip()},
+                {QStringLiteral("accessible"), cell.accessibleLabel()},
+            });
+        m_cells.setRows(rows);
+        emit m_summary.changed();
+    });
+}
 
 void ReservationCalendarModel::setSelectedDay(const QDate &day)
 {
@@ -54,7 +65,7 @@ void ReservationCalendarModel::scopeAttached()
 {
     auto *providers = container();
     if (!m_selectedDay.isValid())
-        setSelectedDay(today());
+        setSelectedDay(now().date());
     follow();
     m_subscriptions.push_back(providers->listen(agendaRestaurantProfileProvider, [this](const auto &) { emit changed(); }));
     emit changed();
@@ -62,6 +73,7 @@ void ReservationCalendarModel::scopeAttached()
 
 void ReservationCalendarModel::follow()
 {
+    m_summary.show(m_selectedDay);
     auto *providers = container();
     if (!providers || !m_focusedDay.isValid())
         return;
@@ -74,17 +86,6 @@ void ReservationCalendarModel::follow()
             [this](const state::AsyncValue<QList<Reservation>> &value) {
                 const auto *list = value.valueOrNull();
                 m_byDay = groupReservationsByDay(list ? *list : QList<Reservation>{});
-                emit changed();
-            },
-            true);
-    }
-    if (m_selectedDay != m_followedDay) {
-        m_followedDay = m_selectedDay;
-        m_daySubscription = providers->listen(
-            reservationsOfDaysProvider({m_selectedDay, m_selectedDay}),
-            [this](const state::AsyncValue<QList<Reservation>> &value) {
-                const auto *list = value.valueOrNull();
-                m_ofSelectedDay = list ? *list : QList<Reservation>{};
                 emit changed();
             },
             true);
@@ -121,39 +122,18 @@ QList<CalendarDayCell> ReservationCalendarModel::monthCells() const
 {
     if (!m_focusedDay.isValid())
         return {};
-    return buildMonthCells(m_focusedDay, m_selectedDay, today(), m_byDay, profile());
-}
-
-QVariantList ReservationCalendarModel::cells() const
-{
-    QVariantList list;
-    for (const auto &cell : monthCells())
-        list.append(QVariantMap{
-            {QStringLiteral("date"), cell.date},
-            {QStringLiteral("day"), cell.dayOfMonth},
-            {QStringLiteral("kind"), kindName(cell.kind)},
-            {QStringLiteral("selected"), cell.selected},
-            {QStringLiteral("today"), cell.today},
-            {QStringLiteral("outside"), cell.outside},
-            {QStringLiteral("closed"), cell.closed},
-            {QStringLiteral("count"), cell.reservationCount},
-            {QStringLiteral("covers"), cell.covers},
-            {QStringLiteral("selectable"), cell.selectable},
-            {QStringLiteral("tooltip"), cell.tooltip()},
-            {QStringLiteral("accessible"), cell.accessibleLabel()},
-        });
-    return list;
+    return buildMonthCells(m_focusedDay, m_selectedDay, now().date(), m_byDay, profile());
 }
 
 bool ReservationCalendarModel::canGoBack() const
 {
-    const auto range = SelectableRange::around(today(), m_selectedDay);
+    const auto range = SelectableRange::around(now().date(), m_selectedDay);
     return m_focusedDay.isValid() && firstOfMonth(m_focusedDay) > firstOfMonth(range.first);
 }
 
 bool ReservationCalendarModel::canGoForward() const
 {
-    const auto range = SelectableRange::around(today(), m_selectedDay);
+    const auto range = SelectableRange::around(now().date(), m_selectedDay);
     return m_focusedDay.isValid() && firstOfMonth(m_focusedDay) < firstOfMonth(range.last);
 }
 
@@ -178,7 +158,7 @@ void ReservationCalendarModel::nextMonth()
 
 void ReservationCalendarModel::selectDay(const QDate &day)
 {
-    if (!day.isValid() || !SelectableRange::around(today(), m_selectedDay).contains(day))
+    if (!day.isValid() || !SelectableRange::around(now().date(), m_selectedDay).contains(day))
         return;
     m_selectedDay = day;
     m_focusedDay = day;
@@ -188,7 +168,7 @@ void ReservationCalendarModel::selectDay(const QDate &day)
 
 void ReservationCalendarModel::jumpToToday()
 {
-    m_selectedDay = m_focusedDay = today();
+    m_selectedDay = m_focusedDay = now().date();
     follow();
     emit changed();
 }
@@ -198,51 +178,6 @@ void ReservationCalendarModel::jumpToTomorrow()
     m_selectedDay = m_focusedDay = now().addSecs(24 * 3600).date();
     follow();
     emit changed();
-}
-
-CalendarDaySummary ReservationCalendarModel::selectedSummary() const
-{
-    return CalendarDaySummary::fromReservations(m_selectedDay, m_ofSelectedDay, profile());
-}
-
-QString ReservationCalendarModel::summaryDayLabel() const
-{
-    return m_selectedDay.isValid() ? frenchDayLabel(m_selectedDay) : QString();
-}
-
-QString ReservationCalendarModel::openingSummary() const
-{
-    return m_selectedDay.isValid() ? restaurant::openingSummaryForDay(profile(), m_selectedDay) : QString();
-}
-
-bool ReservationCalendarModel::summaryClosed() const
-{
-    return m_selectedDay.isValid() && selectedSummary().closed;
-}
-
-QStringList ReservationCalendarModel::summaryChips() const
-{
-    if (!m_selectedDay.isValid())
-        return {};
-    const auto s = selectedSummary();
-    return {counted(s.total, QStringLiteral("reservation")), counted(s.covers, QStringLiteral("couvert")),
-            QString::number(s.lunchCount) + QStringLiteral(" midi"),
-            QString::number(s.dinnerCount) + QStringLiteral(" soir")};
-}
-
-QStringList ReservationCalendarModel::summaryLines() const
-{
-    if (!m_selectedDay.isValid())
-        return {};
-    const auto s = selectedSummary();
-    if (s.total == 0)
-        return {QStringLiteral("Aucune reservation pour ce jour.")};
-    QStringList lines{QString::number(s.plannedCount) + QStringLiteral(" en attente - ")
-                      + counted(s.arrivedCount, QStringLiteral("arrivee")) + QStringLiteral(" - ")
-                      + counted(s.cancelledCount, QStringLiteral("annulee"))};
-    if (s.firstTime)
-        lines.append(QStringLiteral("Premier service a ") + *s.firstTime);
-    return lines;
 }
 
 } // namespace reservations

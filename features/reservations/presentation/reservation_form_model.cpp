@@ -13,22 +13,6 @@
 
 namespace reservations {
 
-namespace {
-
-// A stored custom value as the text field shows it.
-QString customValueText(const docdb::Value &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (const auto number = value.asNumber())
-        return QString::number(*number);
-    if (value.type() == docdb::Value::Type::Bool)
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
-} // namespace
-
 void ReservationFormModel::setReservationId(const QString &id)
 {
     if (id == m_reservationId)
@@ -42,7 +26,7 @@ void ReservationFormModel::setInitialDay(const QDate &day)
 {
     if (editing() || !day.isValid())
         return;
-    m_date = day;
+    m_moment.setDate(day);
     emit changed();
 }
 
@@ -56,60 +40,11 @@ QString ReservationFormModel::primaryLabel() const
     return editing() ? QStringLiteral("Enregistrer") : QStringLiteral("Ajouter");
 }
 
-void ReservationFormModel::setDate(const QDate &date)
-{
-    if (!date.isValid() || date == m_date)
-        return;
-    m_date = date;
-    emit changed();
-}
-
-QString ReservationFormModel::dateLabel() const
-{
-    return m_date.isValid() ? frenchDayLabel(m_date) : QString();
-}
-
-void ReservationFormModel::setTime(int hour, int minute)
-{
-    const QTime time(hour, minute);
-    if (!time.isValid())
-        return;
-    m_time = time;
-    emit changed();
-}
-
-QVariantList ReservationFormModel::customFields() const
-{
-    QVariantList fields;
-    for (const auto &field : m_shownFields)
-        fields.append(QVariantMap{{QStringLiteral("id"), field.id},
-                                  {QStringLiteral("label"), field.label},
-                                  {QStringLiteral("text"), m_customTexts.value(field.id)}});
-    return fields;
-}
-
-void ReservationFormModel::setCustomText(const QString &fieldId, const QString &text)
-{
-    if (m_customTexts.contains(fieldId))
-        m_customTexts[fieldId] = text;
-}
-
-QMap<QString, QString> ReservationFormModel::collectCustomFields() const
-{
-    QMap<QString, QString> values;
-    for (const auto &field : m_shownFields) {
-        const QString text = m_customTexts.value(field.id).trimmed();
-        if (!text.isEmpty())
-            values.insert(field.id, text);
-    }
-    return values;
-}
-
 void ReservationFormModel::scopeAttached()
 {
     auto *providers = container();
-    if (!m_date.isValid())
-        m_date = providers->read(selectedAgendaDayProvider);
+    if (!m_moment.date().isValid())
+        m_moment.setDate(providers->read(selectedAgendaDayProvider));
     loadReservation();
     m_subscriptions.push_back(providers->listen(
         reservationSettingsStreamProvider, [this](const state::AsyncValue<ReservationSettings> &value) {
@@ -119,7 +54,7 @@ void ReservationFormModel::scopeAttached()
                 if (field.visible)
                     shown.append(field);
             }
-            syncCustomFields(shown);
+            m_custom.show(shown, m_reservation);
         },
         true));
     emit changed();
@@ -138,26 +73,10 @@ void ReservationFormModel::loadReservation()
         m_guestsText = QString::number(r.guests);
         m_note = r.notes.trimmed();
         const QDateTime local = r.reservedAt.toLocalTime();
-        m_date = local.date();
-        m_time = QTime(local.time().hour(), local.time().minute());
-        for (auto it = m_customTexts.begin(); it != m_customTexts.end(); ++it)
-            it.value() = customValueText(r.customFields.value(it.key()));
-        emit customFieldsChanged();
+        m_moment.setDate(local.date());
+        m_moment.setTime(local.time().hour(), local.time().minute());
+        m_custom.fill(r);
     }
-}
-
-void ReservationFormModel::syncCustomFields(const QList<ReservationCustomField> &shown)
-{
-    QMap<QString, QString> kept;
-    for (const auto &field : shown) {
-        if (m_customTexts.contains(field.id))
-            kept.insert(field.id, m_customTexts.value(field.id));
-        else
-            kept.insert(field.id, m_reservation ? customValueText(m_reservation->customFields.value(field.id)) : QString());
-    }
-    m_customTexts = kept;
-    m_shownFields = shown;
-    emit customFieldsChanged();
 }
 
 void ReservationFormModel::save()
@@ -169,7 +88,7 @@ void ReservationFormModel::save()
         return;
     }
     const auto warning =
-        formrules::hoursWarningFor(container()->read(agendaRestaurantProfileProvider), reservedAt());
+        formrules::hoursWarningFor(container()->read(agendaRestaurantProfileProvider), m_moment.at());
     if (warning != formrules::HoursWarning::none) {
         emit confirmationRequested(formrules::warningTitle(warning), formrules::warningText(warning));
         return;
@@ -197,24 +116,25 @@ QCoro::Task<void> ReservationFormModel::write()
         if (isEdit) {
             ReservationEdit edit;
             // Every shown field: an emptied one removes its stored value.
-            for (const auto &field : m_shownFields)
-                edit.customFields.insert(field.id, m_customTexts.value(field.id).trimmed());
+            const auto custom = m_custom.values(true);
+            for (auto it = custom.cbegin(); it != custom.cend(); ++it)
+                edit.customFields.insert(it.key(), it.value());
             edit.customerName = m_name.trimmed();
             edit.guests = formrules::parseGuests(m_guestsText);
             edit.notes = m_note.trimmed();
             edit.phone = m_phone.trimmed();
-            edit.reservedAt = reservedAt();
+            edit.reservedAt = m_moment.at();
             co_await repository->updateReservation(m_reservationId, edit);
         } else {
             NewReservation created;
-            const auto custom = collectCustomFields();
+            const auto custom = m_custom.values(false);
             for (auto it = custom.cbegin(); it != custom.cend(); ++it)
                 created.customFields.insert(it.key(), it.value());
             created.customerName = m_name.trimmed();
             created.guests = formrules::parseGuests(m_guestsText);
             created.notes = m_note.trimmed();
             created.phone = ReservationsRepository::normalizePhone(m_phone);
-            created.reservedAt = reservedAt();
+            created.reservedAt = m_moment.at();
             co_await repository->addReservation(created);
         }
         providers->invalidate(reservationsStreamProvider);

@@ -28,7 +28,7 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: usersModel.bodyState === "loading"
+        visible: usersModel.bodyState === ConnectedUsersPageModel.Loading
     }
 
     Label {
@@ -45,9 +45,10 @@ Page {
         id: usersScroll
         anchors.fill: parent
         contentWidth: availableWidth
-        visible: usersModel.bodyState === "ready"
+        visible: usersModel.bodyState === ConnectedUsersPageModel.Ready
 
         ColumnLayout {
+            id: usersColumn
             width: usersScroll.availableWidth - 32
             x: 16
             spacing: 8
@@ -84,57 +85,88 @@ Page {
                 }
             }
 
-            UsersSectionHeader { text: usersModel.requestsHeader }
-            Repeater {
-                model: usersModel.pendingRequests
-                AccessRequestCard {
-                    required property var modelData
-                    entry: modelData
-                    onRejectRequested: usersModel.rejectRequest(modelData.userId)
-                    onChooseRoleRequested: usersModel.chooseRole(modelData.userId)
+            UsersSectionHeader { text: usersModel.invitations.requestsHeader }
+            // Positioners: the rows come and go with the lists, and a Quick Layout of Qt 6.4
+            // may read a row its Repeater has just let go.
+            Column {
+                id: requestsList
+                Layout.fillWidth: true
+                // Empty: no gap of its own.
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.invitations.requests
+                    AccessRequestCard {
+                        width: usersColumn.width
+                        required property var model
+                        entry: model
+                        onRejectRequested: usersModel.rejectRequest(model.userId)
+                        onChooseRoleRequested: usersModel.chooseRole(model.userId)
+                    }
                 }
             }
 
-            UsersSectionHeader { text: usersModel.invitesHeader }
-            Repeater {
-                model: usersModel.activeInvites
-                InviteCard {
-                    required property var modelData
-                    entry: modelData
-                    onShowQrRequested: usersModel.showInviteQr(modelData.inviteCode)
-                    onCancelRequested: usersModel.cancelInvite(modelData.inviteCode)
+            UsersSectionHeader { text: usersModel.invitations.invitesHeader }
+            Column {
+                id: invitesList
+                Layout.fillWidth: true
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.invitations.invites
+                    InviteCard {
+                        width: usersColumn.width
+                        required property var model
+                        entry: model
+                        onShowQrRequested: usersModel.showInviteQr(model.inviteCode)
+                        onCancelRequested: usersModel.cancelInvite(model.inviteCode)
+                    }
                 }
             }
 
             UsersInfoCard {
                 title: "Tous les utilisateurs connectes"
-                text: usersModel.summaryLine
+                text: usersModel.roster.summaryLine
             }
             UsersInfoCard {
-                visible: usersModel.noUsers
+                visible: usersModel.roster.noUsers
                 title: "Aucun utilisateur rattache"
                 text: "Creez une invitation pour permettre a un compte de rejoindre ce restaurant."
             }
 
-            UsersSectionHeader { text: usersModel.activeUsersHeader }
-            Repeater {
-                model: usersModel.activeUsers
-                ConnectedUserCard {
-                    objectName: "userRow"
-                    required property var modelData
-                    entry: modelData
-                    onClicked: usersModel.openUser(modelData.uid)
+            UsersSectionHeader { text: usersModel.roster.activeHeader }
+            Column {
+                id: activeList
+                Layout.fillWidth: true
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.roster.active
+                    ConnectedUserCard {
+                        width: usersColumn.width
+                        objectName: "userRow"
+                        required property var model
+                        entry: model
+                        onClicked: usersModel.openUser(model.uid)
+                    }
                 }
             }
 
-            UsersSectionHeader { text: usersModel.inactiveUsersHeader }
-            Repeater {
-                model: usersModel.inactiveUsers
-                ConnectedUserCard {
-                    objectName: "userRow"
-                    required property var modelData
-                    entry: modelData
-                    onClicked: usersModel.openUser(modelData.uid)
+            UsersSectionHeader { text: usersModel.roster.inactiveHeader }
+            Column {
+                id: inactiveList
+                Layout.fillWidth: true
+                visible: children.length > 1
+                spacing: 8
+                Repeater {
+                    model: usersModel.roster.inactive
+                    ConnectedUserCard {
+                        width: usersColumn.width
+                        objectName: "userRow"
+                        required property var model
+                        entry: model
+                        onClicked: usersModel.openUser(model.uid)
+                    }
                 }
             }
 

@@ -48,23 +48,19 @@ Page {
                 subtitle: "Informations generales du compte selectionne."
 
                 Repeater {
-                    model: [
-                        { label: "Nom affiche", value: permissionsModel.displayNameText },
-                        { label: "Email", value: permissionsModel.emailText },
-                        { label: "Username", value: permissionsModel.usernameText },
-                        { label: "Telephone", value: permissionsModel.phoneText }
-                    ]
+                    model: permissionsModel.details
                     ColumnLayout {
-                        required property var modelData
+                        id: detailField
+                        required property var model
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
-                            text: modelData.label
+                            text: detailField.model.label
                             font.pixelSize: AppTheme.light.bodySmall
                             color: AppTheme.light.secondaryText
                         }
                         Label {
-                            text: modelData.value
+                            text: detailField.model.value
                             color: AppTheme.light.text
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
@@ -82,12 +78,12 @@ Page {
                 ComboBox {
                     Layout.fillWidth: true
                     enabled: !permissionsModel.isOwnAccount
-                    model: permissionsModel.roleOptions
+                    model: permissionsModel.role.options
                     textRole: "label"
                     valueRole: "value"
-                    currentIndex: permissionsModel.roleIndex
+                    currentIndex: permissionsModel.role.index
                     displayText: currentIndex < 0 ? "" : currentText
-                    onActivated: permissionsModel.chooseRole(currentValue)
+                    onActivated: permissionsModel.role.choose(currentValue)
                 }
 
                 RowLayout {

@@ -15,19 +15,6 @@ namespace users {
 
 namespace {
 
-QVariantList userRows(const QList<auth::AppUserProfile> &users)
-{
-    QVariantList rows;
-    for (const auto &user : users) {
-        rows.append(QVariantMap{{QStringLiteral("uid"), user.uid},
-                                {QStringLiteral("initial"), userInitial(user)},
-                                {QStringLiteral("title"), userTitle(user)},
-                                {QStringLiteral("subtitle"), userSubtitle(user)},
-                                {QStringLiteral("active"), user.active}});
-    }
-    return rows;
-}
-
 // Lets go of a dialog's model once its dialog has closed; false when none was open.
 template <typename Model>
 bool release(QPointer<Model> &model)
@@ -40,29 +27,23 @@ bool release(QPointer<Model> &model)
     return true;
 }
 
-// The header of a section, empty when the section is not shown.
-QString headerIfAny(const QString &title, qsizetype count)
+QDateTime nowOf(state::ProviderContainer *providers)
 {
-    return count > 0 ? sectionHeader(title, count) : QString();
+    return providers ? providers->read(core::clockProvider)->now() : QDateTime::currentDateTime();
 }
 
 } // namespace
 
-ConnectedUsersPageModel::ConnectedUsersPageModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
-
-template <typename T>
-void ConnectedUsersPageModel::take(Followed<T> &followed, const state::AsyncValue<T> &next, bool keepValueOnError)
+ConnectedUsersPageModel::ConnectedUsersPageModel(QObject *parent)
+    : view_model::ScopedViewModel(parent),
+      m_invitations(m_feeds, [this] { return nowOf(container()); }, this),
+      m_roster(m_feeds, this)
 {
-    if (const auto *value = next.valueOrNull()) {
-        followed.value = *value;
-        followed.failed = false;
-        followed.error.clear();
-    } else if (next.hasError()) {
-        followed.failed = true;
-        followed.error = next.errorText();
-        if (!keepValueOnError)
-            followed.value.reset();
-    }
+    // The lists show what the page follows now.
+    connect(this, &ConnectedUsersPageModel::changed, this, [this] {
+        m_invitations.refresh();
+        m_roster.refresh();
+    });
 }
 
 template <typename P, typename T>
@@ -72,7 +53,7 @@ void ConnectedUsersPageModel::follow(const P &provider, Followed<T> &followed, b
     m_subscriptions.push_back(container()->listen(
         provider,
         [this, &followed, keepValueOnError](const state::AsyncValue<T> &next) {
-            take(followed, next, keepValueOnError);
+            followed.take(next, keepValueOnError);
             emit changed();
         },
         true));
@@ -83,152 +64,40 @@ void ConnectedUsersPageModel::scopeAttached()
     m_subscriptions.clear();
     // The page shows a failure of its own account or of the account list; the two
     // optional sections simply keep what they had.
-    follow(auth::currentUserProfileProvider, m_profile, false);
-    follow(auth::staffUsersStreamProvider, m_staff, false);
-    follow(auth::restaurantAccessRequestsStreamProvider, m_requests, true);
-    follow(auth::restaurantInvitesStreamProvider, m_invites, true);
+    follow(auth::currentUserProfileProvider, m_feeds.profile, false);
+    follow(auth::staffUsersStreamProvider, m_feeds.staff, false);
+    follow(auth::restaurantAccessRequestsStreamProvider, m_feeds.requests, true);
+    follow(auth::restaurantInvitesStreamProvider, m_feeds.invites, true);
     emit changed();
 }
 
-bool ConnectedUsersPageModel::isAdmin() const
-{
-    return m_profile.value && *m_profile.value && (*m_profile.value)->role == QLatin1String("admin");
-}
-
-QDateTime ConnectedUsersPageModel::now() const
-{
-    return container() ? container()->read(core::clockProvider)->now() : QDateTime::currentDateTime();
-}
-
-QString ConnectedUsersPageModel::bodyState() const
+ConnectedUsersPageModel::Body ConnectedUsersPageModel::bodyState() const
 {
     if (!container())
-        return QStringLiteral("loading");
-    if (!m_profile.value)
-        return m_profile.failed ? QStringLiteral("error") : QStringLiteral("loading");
-    if (!isAdmin())
-        return QStringLiteral("denied");
-    if (!m_staff.value)
-        return m_staff.failed ? QStringLiteral("error") : QStringLiteral("loading");
-    return QStringLiteral("ready");
+        return Body::Loading;
+    if (!m_feeds.profile.value)
+        return m_feeds.profile.failed ? Body::Error : Body::Loading;
+    if (!m_feeds.isAdmin())
+        return Body::Denied;
+    if (!m_feeds.staff.value)
+        return m_feeds.staff.failed ? Body::Error : Body::Loading;
+    return Body::Ready;
 }
 
 QString ConnectedUsersPageModel::errorText() const
 {
-    const QString state = bodyState();
-    if (state != QLatin1String("error"))
+    if (bodyState() != Body::Error)
         return {};
-    if (!m_profile.value)
-        return QStringLiteral("Erreur de chargement du compte administrateur : ") + m_profile.error;
-    return QStringLiteral("Erreur de chargement des utilisateurs : ") + m_staff.error;
+    if (!m_feeds.profile.value)
+        return QStringLiteral("Erreur de chargement du compte administrateur : ") + m_feeds.profile.error;
+    return QStringLiteral("Erreur de chargement des utilisateurs : ") + m_feeds.staff.error;
 }
 
 QString ConnectedUsersPageModel::bodyMessage() const
 {
-    if (bodyState() == QLatin1String("denied"))
+    if (bodyState() == Body::Denied)
         return QStringLiteral("Cette page est reservee aux admins.");
     return errorText();
-}
-
-QList<auth::RestaurantAccessRequest> ConnectedUsersPageModel::visibleRequests() const
-{
-    QList<auth::RestaurantAccessRequest> pending;
-    if (m_requests.value) {
-        for (const auto &request : *m_requests.value) {
-            if (request.isPending())
-                pending.append(request);
-        }
-    }
-    return pending;
-}
-
-QList<auth::RestaurantInvite> ConnectedUsersPageModel::visibleInvites() const
-{
-    QList<auth::RestaurantInvite> active;
-    if (m_invites.value) {
-        const QDateTime current = now();
-        for (const auto &invite : *m_invites.value) {
-            if (invite.isActive(current))
-                active.append(invite);
-        }
-    }
-    return active;
-}
-
-QList<auth::AppUserProfile> ConnectedUsersPageModel::usersWithActive(bool active) const
-{
-    QList<auth::AppUserProfile> users;
-    if (m_staff.value) {
-        for (const auto &user : *m_staff.value) {
-            if (user.active == active)
-                users.append(user);
-        }
-    }
-    return sortUsers(users);
-}
-
-QVariantList ConnectedUsersPageModel::pendingRequests() const
-{
-    QVariantList rows;
-    for (const auto &request : visibleRequests()) {
-        rows.append(QVariantMap{{QStringLiteral("userId"), request.userId},
-                                {QStringLiteral("title"), accessRequestTitle(request)},
-                                {QStringLiteral("subtitle"), accessRequestSubtitle(request)}});
-    }
-    return rows;
-}
-
-QString ConnectedUsersPageModel::requestsHeader() const
-{
-    return headerIfAny(QStringLiteral("Demandes a valider"), visibleRequests().size());
-}
-
-QVariantList ConnectedUsersPageModel::activeInvites() const
-{
-    QVariantList rows;
-    for (const auto &invite : visibleInvites()) {
-        rows.append(QVariantMap{{QStringLiteral("inviteCode"), invite.inviteCode},
-                                {QStringLiteral("title"), inviteTitle(invite)},
-                                {QStringLiteral("subtitle"), inviteSubtitle(invite)}});
-    }
-    return rows;
-}
-
-QString ConnectedUsersPageModel::invitesHeader() const
-{
-    return headerIfAny(QStringLiteral("QR actifs"), visibleInvites().size());
-}
-
-QString ConnectedUsersPageModel::summaryLine() const
-{
-    const qsizetype active = usersWithActive(true).size();
-    const qsizetype inactive = usersWithActive(false).size();
-    return usersSummaryLine(active + inactive, active, inactive);
-}
-
-bool ConnectedUsersPageModel::noUsers() const
-{
-    return !m_staff.value || m_staff.value->isEmpty();
-}
-
-QVariantList ConnectedUsersPageModel::activeUsers() const
-{
-    return userRows(usersWithActive(true));
-}
-
-QString ConnectedUsersPageModel::activeUsersHeader() const
-{
-    return headerIfAny(QStringLiteral("Comptes actifs"), usersWithActive(true).size());
-}
-
-QVariantList ConnectedUsersPageModel::inactiveUsers() const
-{
-    return userRows(usersWithActive(false));
-}
-
-QString ConnectedUsersPageModel::inactiveUsersHeader() const
-{
-    return headerIfAny(QStringLiteral("Comptes inactifs"), usersWithActive(false).size());
 }
 
 void ConnectedUsersPageModel::generateQr()
@@ -292,7 +161,7 @@ void ConnectedUsersPageModel::chooseRole(const QString &userId)
 {
     if (!container())
         return;
-    for (const auto &request : visibleRequests()) {
+    for (const auto &request : m_feeds.pendingRequests()) {
         if (request.userId != userId)
             continue;
         reviewClosed();
@@ -311,7 +180,7 @@ void ConnectedUsersPageModel::reviewClosed()
 
 void ConnectedUsersPageModel::showInviteQr(const QString &inviteCode)
 {
-    for (const auto &invite : visibleInvites()) {
+    for (const auto &invite : m_feeds.activeInvites(nowOf(container()))) {
         if (invite.inviteCode == inviteCode) {
             openQrDialog(invite);
             return;
@@ -344,14 +213,14 @@ QVariantMap ConnectedUsersPageModel::profileToVariant(const auth::AppUserProfile
 
 void ConnectedUsersPageModel::openUser(const QString &uid)
 {
-    if (!m_staff.value || !m_profile.value || !*m_profile.value)
+    if (!m_feeds.staff.value || !m_feeds.profile.value || !*m_feeds.profile.value)
         return;
-    for (const auto &user : *m_staff.value) {
+    for (const auto &user : *m_feeds.staff.value) {
         if (user.uid != uid)
             continue;
         kit::pushSettingsPage(navigation::pageLink("Users", "UserPermissionsPage"), {{QStringLiteral("scope"), QVariant::fromValue(scope())},
                                                         {QStringLiteral("user"), profileToVariant(user)},
-                                                        {QStringLiteral("adminUid"), (*m_profile.value)->uid}});
+                                                        {QStringLiteral("adminUid"), (*m_feeds.profile.value)->uid}});
         return;
     }
 }

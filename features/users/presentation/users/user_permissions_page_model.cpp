@@ -10,12 +10,6 @@
 
 namespace users {
 
-namespace {
-
-const QStringList roleValues{QStringLiteral("admin"), QStringLiteral("manager"), QStringLiteral("staff")};
-
-} // namespace
-
 UserPermissionsPageModel::UserPermissionsPageModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 auth::AppUserProfile UserPermissionsPageModel::profileFromVariant(const QVariantMap &map)
@@ -36,10 +30,18 @@ void UserPermissionsPageModel::setUser(const QVariantMap &user)
 {
     m_user = user;
     m_profile = profileFromVariant(user);
-    m_selectedRole = m_profile.role.isEmpty() ? QStringLiteral("staff") : m_profile.role;
     m_isActive = m_profile.active;
+    const auto field = [](const char *id, const char *label, const QString &value) {
+        return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                           {QStringLiteral("label"), QString::fromLatin1(label)},
+                           {QStringLiteral("value"), valueOrUnset(value)}};
+    };
+    m_details.setRows(QVariantList{field("displayName", "Nom affiche", m_profile.displayName),
+                                   field("email", "Email", m_profile.email),
+                                   field("username", "Username", m_profile.username),
+                                   field("phone", "Telephone", m_profile.phone)});
+    m_role.reset(m_profile.role);
     emit userChanged();
-    emit selectedRoleChanged();
     emit isActiveChanged();
     emit savingChanged();
 }
@@ -53,52 +55,10 @@ void UserPermissionsPageModel::setAdminUid(const QString &uid)
     emit savingChanged();
 }
 
-QString UserPermissionsPageModel::displayNameText() const
-{
-    return valueOrUnset(m_profile.displayName);
-}
-
-QString UserPermissionsPageModel::emailText() const
-{
-    return valueOrUnset(m_profile.email);
-}
-
-QString UserPermissionsPageModel::usernameText() const
-{
-    return valueOrUnset(m_profile.username);
-}
-
-QString UserPermissionsPageModel::phoneText() const
-{
-    return valueOrUnset(m_profile.phone);
-}
-
-QVariantList UserPermissionsPageModel::roleOptions()
-{
-    const QStringList labels{QStringLiteral("Admin"), QStringLiteral("Manager"), QStringLiteral("Staff")};
-    QVariantList options;
-    for (qsizetype i = 0; i < roleValues.size(); ++i)
-        options.append(QVariantMap{{QStringLiteral("label"), labels[i]}, {QStringLiteral("value"), roleValues[i]}});
-    return options;
-}
-
-int UserPermissionsPageModel::roleIndex() const
-{
-    return int(roleValues.indexOf(m_selectedRole));
-}
-
 QString UserPermissionsPageModel::activeLine() const
 {
     return m_isActive ? QStringLiteral("L utilisateur peut acceder a l application.")
                       : QStringLiteral("L acces a l application est bloque.");
-}
-
-void UserPermissionsPageModel::chooseRole(const QString &role)
-{
-    if (isOwnAccount() || !roleValues.contains(role) || role == m_selectedRole)
-        return;
-    m_selectedRole = role;
-    emit selectedRoleChanged();
 }
 
 void UserPermissionsPageModel::setActive(bool active)
@@ -134,7 +94,7 @@ QCoro::Task<void> UserPermissionsPageModel::saveRoleTask()
     const auto controller = container()->read(auth::userManagementControllerProvider);
     const auto messenger = container()->read(kit::snackBarMessengerProvider);
     setSaving(true);
-    const auto result = co_await controller->updateUserRole(m_selectedRole, m_profile.uid);
+    const auto result = co_await controller->updateUserRole(m_role.selected(), m_profile.uid);
     if (!self)
         co_return;
     self->setSaving(false);

@@ -43,7 +43,7 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
         "import QtQuick\nimport Orvanel.Payment\n"
         "Item { PaymentFlowSheet { id: sheet; model: paymentModel; width: parent.width; height: parent.height * 0.94;"
         " y: parent.height - height }\n"
-        "Timer { running: true; interval: 100; onTriggered: sheet.dialogPopup.show(\"%1\", %2) } }")
+        "Timer { running: true; interval: 100; onTriggered: sheet.dialogPopup.show(PaymentKinds.%1, %2) } }")
                             .arg(shot.kind, shot.args);
     component.setData(qml.toUtf8(), QUrl(QStringLiteral("qrc:/shot.qml")));
     auto *item = qobject_cast<QQuickItem *>(component.create(engine.rootContext()));
@@ -105,15 +105,15 @@ int main(int argc, char **argv)
         "\"credit_card\" }, { key: \"check\", label: \"Cheque\", icon: \"receipt\" }, { key: \"voucher\", label: \"Titre "
         "restaurant\", icon: \"voucher\" }, { key: \"account\", label: \"Sur le compte\", icon: \"wallet\" }]");
     const QList<Shot> shots{
-        {QStringLiteral("method"), QStringLiteral("method"),
+        {QStringLiteral("method"), QStringLiteral("Method"),
          QStringLiteral("{ methods: %1, amount: 80, remainingAfter: 0 }").arg(methods)},
-        {QStringLiteral("keyboard"), QStringLiteral("amount"), QStringLiteral("{ title: \"Montant encaisse\", text: \"80.00\" }")},
-        {QStringLiteral("tip"), QStringLiteral("tip"),
+        {QStringLiteral("keyboard"), QStringLiteral("Amount"), QStringLiteral("{ title: \"Montant encaisse\", text: \"80.00\" }")},
+        {QStringLiteral("tip"), QStringLiteral("Tip"),
          QStringLiteral("{ text: \"Surplus enregistre comme pourboire : 5.00 EUR.\" }")},
-        {QStringLiteral("cash_received"), QStringLiteral("cashReceived"), QStringLiteral("{ initialReceived: 100, due: 80 }")},
-        {QStringLiteral("cash_change"), QStringLiteral("cashChange"), QStringLiteral("{ change: 20, received: 100, due: 80 }")},
-        {QStringLiteral("account_chooser"), QStringLiteral("customers"), QStringLiteral("{}")},
-        {QStringLiteral("account_confirm"), QStringLiteral("accountConfirm"),
+        {QStringLiteral("cash_received"), QStringLiteral("CashReceived"), QStringLiteral("{ initialReceived: 100, due: 80 }")},
+        {QStringLiteral("cash_change"), QStringLiteral("CashChange"), QStringLiteral("{ change: 20, received: 100, due: 80 }")},
+        {QStringLiteral("account_chooser"), QStringLiteral("Customers"), QStringLiteral("{}")},
+        {QStringLiteral("account_confirm"), QStringLiteral("AccountConfirm"),
          QStringLiteral("{ text: \"Mettre 80.00 EUR sur le compte de Mme Durand ?\", closesTicket: true }")},
     };
     bool ok = true;

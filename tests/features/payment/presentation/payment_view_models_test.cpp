@@ -183,10 +183,10 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
     EXPECT_TRUE(model.found());
     EXPECT_EQ(model.summaryRows().first().toMap().value("amountText"), "42.30 EUR");
 
-    QSignalSpy dialogs(&model, &PaymentFlowSheetModel::dialogRequested);
-    model.runTile(QStringLiteral("settle"));
+    QSignalSpy dialogs(model.dialogs(), &PaymentDialogs::dialogRequested);
+    model.runTile(PaymentKinds::Tile::Settle);
     ASSERT_TRUE(dialogs.count() == 1 || dialogs.wait(5000));
-    EXPECT_EQ(dialogs.first().first().toString(), "method");
+    EXPECT_EQ(dialogs.first().first().value<PaymentKinds::Dialog>(), PaymentKinds::Dialog::Method);
     const auto args = dialogs.first().at(1).toMap();
     EXPECT_EQ(args.value("amount").toDouble(), 42.30);
     EXPECT_EQ(args.value("methods").toList().last().toMap().value("label"), "Sur le compte");
@@ -211,11 +211,11 @@ TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
 
     std::optional<QVariant> picked;
     auto picking = [](PaymentFlowSheetModel *sheet, std::optional<QVariant> *out) -> QCoro::Task<void> {
-        *out = co_await sheet->request(QStringLiteral("customers"), {});
+        *out = co_await sheet->dialogs()->request(PaymentKinds::Dialog::Customers, {});
     }(&model, &picked);
     CustomerAccountFormModel form;
     form.setProperty("lastName", "Durand");
-    model.createCustomer(&form);
+    model.customerPicker()->create(&form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked.has_value(); }, 10000));
     const auto chosen = picked->toMap();
     EXPECT_EQ(chosen.value("displayName"), "Durand");
@@ -245,9 +245,9 @@ TEST(PaymentFlowSheetModelTest, ThePickerShowsCustomersAlreadyLoadedElsewhere)
     PaymentFlowSheetModel model;
     model.setTableId(QStringLiteral("t1"));
     model.setScope(&scope);
-    EXPECT_FALSE(model.customersLoading());
-    ASSERT_EQ(model.customers().size(), 1);
-    EXPECT_EQ(model.customers().first().toMap().value("displayName"), "Durand");
+    EXPECT_FALSE(model.customerPicker()->loading());
+    ASSERT_EQ(model.customerPicker()->customers()->rowCount(), 1);
+    EXPECT_EQ(model.customerPicker()->customers()->rows().first().value("displayName"), "Durand");
 }
 
 // The cash register's settings reach the device after the sheet opened (the document server

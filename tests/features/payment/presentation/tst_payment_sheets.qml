@@ -35,7 +35,7 @@ Item {
             PaymentFlowSheet { id: placed; model: parent.sessionModel; width: parent.width; height: parent.height * 0.94; y: parent.height - height }
         }
     }
-    SignalSpy { id: snackSpy; target: paidModel; signalName: "snackBarRequested" }
+    SignalSpy { id: snackSpy; target: paidModel.dialogs; signalName: "snackBarRequested" }
 
     TestCase {
         name: "PaymentSheets"
@@ -184,8 +184,8 @@ Item {
         function test_finalizationSheetOfAPaidSession() {
             const sheet = createTemporaryObject(paidSheetComponent, root, { width: 1000, height: 700 })
             const popup = sheet.dialogPopup
-            paidModel.runTile("settle")
-            tryVerify(() => popup.opened && popup.kind === "finalization")
+            paidModel.runTile(PaymentKinds.Settle)
+            tryVerify(() => popup.opened && popup.kind === PaymentKinds.Finalization)
             tryVerify(() => findText(popup.contentItem, "Paiement termine") !== null)
             verify(findText(popup.contentItem, "Imprimer ticket") !== null)
             verify(findText(popup.contentItem, "Envoyer ticket") !== null)
@@ -206,8 +206,8 @@ Item {
             const model = paidSessions.newPaidModel()
             const window = createTemporaryObject(paidWindowComponent, root, { width: data.width, height: 720, sessionModel: model })
             const popup = window.sheet.dialogPopup
-            model.runTile("settle")
-            tryVerify(() => popup.opened && popup.kind === "finalization")
+            model.runTile(PaymentKinds.Settle)
+            tryVerify(() => popup.opened && popup.kind === PaymentKinds.Finalization)
             tryVerify(() => findText(popup.contentItem, "Terminer") !== null)
             verify(testEvents.settle(popup.contentItem))
             const faults = Layouts.popupFaults(popup, window)
@@ -255,7 +255,7 @@ Item {
             tryVerify(() => payment.opened)
             const sheet = payment.contentItem.item
             const dialog = sheet.dialogPopup
-            dialog.show("finalization", { model: { closing: false, finishLabel: "Terminer" } })
+            dialog.show(PaymentKinds.Finalization, { model: { closing: false, finishLabel: "Terminer" } })
             tryVerify(() => dialog.opened)
             sheet.snackBar("Paiement enregistre. Pourboire : 2.50 EUR.", 4000, "")
             tryVerify(() => snack.opened)
@@ -324,16 +324,16 @@ Item {
                              { key: "check", label: "Cheque", icon: "receipt" }, { key: "voucher", label: "Titre resto", icon: "voucher" },
                              { key: "transfer", label: "Virement", icon: "bank" }, { key: "account", label: "Sur le compte", icon: "wallet" }]
             const dialogs = [
-                { kind: "method", args: { methods: methods, amount: 80, remainingAfter: 0 }, text: "Moyen de paiement" },
-                { kind: "amount", args: { title: "Montant encaisse", text: "80.00" }, text: "Montant encaisse" },
-                { kind: "cashReceived", args: { initialReceived: 100, due: 80 }, text: "" },
-                { kind: "cashChange", args: { change: 20, received: 100, due: 80 }, text: "" },
-                { kind: "tip", args: { text: "Surplus enregistre comme pourboire : 5.00 EUR." }, text: "Pourboire" },
+                { name: "method", kind: PaymentKinds.Method, args: { methods: methods, amount: 80, remainingAfter: 0 }, text: "Moyen de paiement" },
+                { name: "amount", kind: PaymentKinds.Amount, args: { title: "Montant encaisse", text: "80.00" }, text: "Montant encaisse" },
+                { name: "cashReceived", kind: PaymentKinds.CashReceived, args: { initialReceived: 100, due: 80 }, text: "" },
+                { name: "cashChange", kind: PaymentKinds.CashChange, args: { change: 20, received: 100, due: 80 }, text: "" },
+                { name: "tip", kind: PaymentKinds.Tip, args: { text: "Surplus enregistre comme pourboire : 5.00 EUR." }, text: "Pourboire" },
             ]
             const rows = []
             for (const width of [1280, 700])
                 for (const dialog of dialogs)
-                    rows.push({ tag: dialog.kind + " " + width, width: width, kind: dialog.kind, args: dialog.args, text: dialog.text })
+                    rows.push({ tag: dialog.name + " " + width, width: width, kind: dialog.kind, args: dialog.args, text: dialog.text })
             return rows
         }
         // At 720 px high, wide or narrow, each dialog lies inside the window and opens at its top.
@@ -350,7 +350,7 @@ Item {
             // No empty band with the buttons halfway: no taller than what it holds.
             verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
             compare(popup.contentItem.contentItem.contentY, 0)
-            if (data.kind === "cashReceived") {
+            if (data.kind === PaymentKinds.CashReceived) {
                 // The banknotes and the confirmation follow one another.
                 const grid = findByName(popup.contentItem, "denominationGrid")
                 const confirm = findByName(popup.contentItem, "confirmCash")
@@ -363,8 +363,8 @@ Item {
         function test_dismissingTheMethodPickerEndsThePayment() {
             const sheet = createTemporaryObject(sheetComponent, root, { width: 1000, height: 700 })
             const popup = sheet.dialogPopup
-            paymentModel.runTile("settle")
-            tryVerify(() => popup.opened && popup.kind === "method")
+            paymentModel.runTile(PaymentKinds.Settle)
+            tryVerify(() => popup.opened && popup.kind === PaymentKinds.Method)
             tryVerify(() => findText(popup.contentItem, "A encaisser") !== null)
             verify(findText(popup.contentItem, "80.00 EUR") !== null)
             verify(findText(popup.contentItem, "Reste apres") !== null)

@@ -105,11 +105,11 @@ TEST_F(AgendaReadsTest, TheAgendaReadsTheDaysItShowsNotTheYearKept)
         calendar.selectDay(day);
         const int expected = keptBetween(day, day);
         ASSERT_GT(expected, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page.plannedCount() == expected; }, 5000))
-            << page.plannedCount() << " shown for " << expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page.figures()->plannedCount() == expected; }, 5000))
+            << page.figures()->plannedCount() << " shown for " << expected;
         const QString chip = QString::number(expected) + QStringLiteral(" reservations");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.summaryChips().value(0) == chip; }, 5000))
-            << calendar.summaryChips().value(0).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.summary()->chips().value(0) == chip; }, 5000))
+            << calendar.summary()->chips().value(0).toStdString();
         const auto shownInGrid = [&calendar] {
             int shown = 0;
             for (const auto &cell : calendar.monthCells())
@@ -125,10 +125,12 @@ TEST_F(AgendaReadsTest, TheAgendaReadsTheDaysItShowsNotTheYearKept)
     EXPECT_LE(store->largest, widest);
     EXPECT_LT(store->heard + store->answered, kKept / 2);
 
-    page.setSearchQuery(QStringLiteral("Nom00042"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.sections().size() == 1; }, 5000));
-    const auto cards = page.sections()[0].toMap().value(QStringLiteral("cards")).toList();
-    ASSERT_EQ(cards.size(), 1);
+    page.filter()->setSearchQuery(QStringLiteral("Nom00042"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.body()->sections()->rowCount() == 1; }, 5000));
+    const auto *cards = qobject_cast<kit::MapRowsModel *>(
+        page.body()->sections()->rows()[0].value(QStringLiteral("cards")).value<QObject *>());
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->rowCount(), 1);
 }
 
 } // namespace

@@ -121,11 +121,11 @@ TEST_F(ReservationFormModelTest, AddsOnceWithTheShownCustomValues)
 {
     auto model = form();
     EXPECT_EQ(model->property("guestsText").toString(), "2");
-    EXPECT_EQ(model->reservedAt(), QDateTime(tuesday, QTime(19, 30), Qt::LocalTime));
-    ASSERT_EQ(model->customFields().size(), 1);
+    EXPECT_EQ(model->moment()->at(), QDateTime(tuesday, QTime(19, 30), Qt::LocalTime));
+    ASSERT_EQ(model->custom()->fields()->rowCount(), 1);
     fill(*model, " Dupont ", "20", "+3361234567");
-    model->setCustomText(QStringLiteral("allergie"), QStringLiteral("  noix "));
-    model->setCustomText(QStringLiteral("societe"), QStringLiteral("cachée"));
+    model->custom()->setText(QStringLiteral("allergie"), QStringLiteral("  noix "));
+    model->custom()->setText(QStringLiteral("societe"), QStringLiteral("cachée"));
     ASSERT_TRUE(savedIn(*model, [&] {
         model->save();
         // The second press while the first write runs makes no second write.
@@ -154,8 +154,8 @@ TEST_F(ReservationFormModelTest, AsksBeforeAClosedDayOrOutsideTheHours)
     for (const auto &c : cases) {
         auto model = form();
         fill(*model, "Dupont", "2", "");
-        model->setDate(c.day);
-        model->setTime(c.time.hour(), c.time.minute());
+        model->moment()->setDate(c.day);
+        model->moment()->setTime(c.time.hour(), c.time.minute());
         QSignalSpy asked(model.get(), &ReservationFormModel::confirmationRequested);
         QSignalSpy saved(model.get(), &ReservationFormModel::saved);
         model->save();
@@ -188,12 +188,12 @@ TEST_F(ReservationFormModelTest, AnEditKeepsTheValuesTheFormDoesNotShow)
     auto model = form(QStringLiteral("r3"));
     EXPECT_EQ(model->property("name").toString(), "Léa Moreau");
     EXPECT_EQ(model->property("note").toString(), "Allergie aux noix");
-    EXPECT_EQ(model->timeLabel(), "20:15");
-    ASSERT_EQ(model->customFields().size(), 1);
-    EXPECT_EQ(model->customFields()[0].toMap().value("text").toString(), "noix");
+    EXPECT_EQ(model->moment()->timeLabel(), "20:15");
+    ASSERT_EQ(model->custom()->fields()->rowCount(), 1);
+    EXPECT_EQ(model->custom()->fields()->rows()[0].value("text").toString(), "noix");
 
     model->setProperty("guestsText", QStringLiteral("5"));
-    model->setCustomText(QStringLiteral("allergie"), QStringLiteral("  "));
+    model->custom()->setText(QStringLiteral("allergie"), QStringLiteral("  "));
     ASSERT_TRUE(savedIn(*model, [&] { model->save(); }));
     const Map after = runTask(store->getDocument(collection + QStringLiteral("/r3"))).data;
     EXPECT_EQ(after.value("guests").toInteger(), 5);

@@ -50,9 +50,9 @@ TEST(ReservationsPageModelTest, AFailedReadShowsWhyInFrench)
         view_model::ProviderScope scope{container};
         ReservationsPageModel page;
         page.setScope(&scope);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.errorMessage().isEmpty(); }, 5000));
-        EXPECT_EQ(page.errorMessage(), row.shown);
-        EXPECT_FALSE(page.errorDetail().contains(QStringLiteral("permission")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.body()->errorMessage().isEmpty(); }, 5000));
+        EXPECT_EQ(page.body()->errorMessage(), row.shown);
+        EXPECT_FALSE(page.body()->errorDetail().contains(QStringLiteral("permission")));
     }
 }
 

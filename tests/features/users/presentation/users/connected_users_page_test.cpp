@@ -14,11 +14,11 @@ namespace {
 using users::ConnectedUsersPageModel;
 using testsupport::waitUntil;
 
-QStringList column(const QVariantList &rows, const char *key)
+QStringList column(const kit::MapRowsModel *rows, const char *key)
 {
     QStringList values;
-    for (const auto &row : rows)
-        values << row.toMap().value(QString::fromLatin1(key)).toString();
+    for (const auto &row : rows->rows())
+        values << row.value(QString::fromLatin1(key)).toString();
     return values;
 }
 
@@ -32,7 +32,7 @@ protected:
     }
     static bool settled(const ConnectedUsersPageModel &page)
     {
-        return page.bodyState() != QLatin1String("loading");
+        return page.bodyState() != ConnectedUsersPageModel::Body::Loading;
     }
     void addRequest(const QString &uid, const QString &status, const QString &displayName)
     {
@@ -56,15 +56,16 @@ TEST_F(ConnectedUsersPageTest, OnlyAnExactAdminRoleOpensThePage)
 {
     struct Case {
         const char *role;
-        const char *state;
+        ConnectedUsersPageModel::Body state;
     };
-    const QList<Case> cases = {{"manager", "denied"}, {"staff", "denied"}, {"admin", "ready"}};
+    using Body = ConnectedUsersPageModel::Body;
+    const QList<Case> cases = {{"manager", Body::Denied}, {"staff", Body::Denied}, {"admin", Body::Ready}};
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.role);
         start(QString::fromLatin1(entry.role));
         const auto page = openPage();
         ASSERT_TRUE(waitUntil([&] { return settled(*page); }));
-        EXPECT_EQ(page->bodyState(), QString::fromLatin1(entry.state));
+        EXPECT_EQ(page->bodyState(), entry.state);
         EXPECT_EQ(page->errorText(), QString());
     }
 
@@ -76,7 +77,7 @@ TEST_F(ConnectedUsersPageTest, OnlyAnExactAdminRoleOpensThePage)
     container->overrideWithValue(auth::currentUserProfileProvider, std::optional<auth::AppUserProfile>(profile));
     const auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return settled(*page); }));
-    EXPECT_EQ(page->bodyState(), QStringLiteral("denied"));
+    EXPECT_EQ(page->bodyState(), ConnectedUsersPageModel::Body::Denied);
 }
 
 TEST_F(ConnectedUsersPageTest, AFailedListIsShownWithItsPrefix)
@@ -88,7 +89,7 @@ TEST_F(ConnectedUsersPageTest, AFailedListIsShownWithItsPrefix)
     });
     const auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return settled(*page); }));
-    EXPECT_EQ(page->bodyState(), QStringLiteral("error"));
+    EXPECT_EQ(page->bodyState(), ConnectedUsersPageModel::Body::Error);
     EXPECT_EQ(page->errorText(), QStringLiteral("Erreur de chargement des utilisateurs : Serveur injoignable : l'appareil "
                                                 "est hors ligne ou le serveur est arrete."));
 }
@@ -114,26 +115,27 @@ TEST_F(ConnectedUsersPageTest, ListsPendingRequestsActiveInvitesAndSortedAccount
     start(QStringLiteral("admin"));
 
     const auto page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return page->bodyState() == QLatin1String("ready") && !page->invitesHeader().isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] { return !page->requestsHeader().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->bodyState() == ConnectedUsersPageModel::Body::Ready && !page->invitations()->invitesHeader().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->invitations()->requestsHeader().isEmpty(); }));
 
-    EXPECT_EQ(page->requestsHeader(), QStringLiteral("Demandes a valider (1)"));
-    EXPECT_EQ(column(page->pendingRequests(), "title"), QStringList{QStringLiteral("Leo")});
-    EXPECT_EQ(column(page->pendingRequests(), "subtitle"),
+    EXPECT_EQ(page->invitations()->requestsHeader(), QStringLiteral("Demandes a valider (1)"));
+    EXPECT_EQ(column(page->invitations()->requests(), "title"), QStringList{QStringLiteral("Leo")});
+    EXPECT_EQ(column(page->invitations()->requests(), "subtitle"),
               QStringList{QStringLiteral("u-leo@x.fr - Crêperie Été - ZLT-OLDCODE1")});
-    EXPECT_EQ(page->invitesHeader(), QStringLiteral("QR actifs (2)"));
-    EXPECT_EQ(column(page->activeInvites(), "title"),
+    EXPECT_EQ(page->invitations()->invitesHeader(), QStringLiteral("QR actifs (2)"));
+    EXPECT_EQ(column(page->invitations()->invites(), "title"),
               (QStringList{QStringLiteral("QR Crêperie Été"), QStringLiteral("QR Crêperie Été")}));
-    EXPECT_EQ(page->summaryLine(), QStringLiteral("4 compte(s) liste(s) - 3 actif(s), 1 inactif(s)"));
-    EXPECT_FALSE(page->noUsers());
-    EXPECT_EQ(page->activeUsersHeader(), QStringLiteral("Comptes actifs (3)"));
-    EXPECT_EQ(column(page->activeUsers(), "uid"),
+    EXPECT_EQ(page->roster()->summaryLine(), QStringLiteral("4 compte(s) liste(s) - 3 actif(s), 1 inactif(s)"));
+    EXPECT_FALSE(page->roster()->noUsers());
+    EXPECT_EQ(page->roster()->activeHeader(), QStringLiteral("Comptes actifs (3)"));
+    EXPECT_EQ(column(page->roster()->active(), "uid"),
               (QStringList{me.uid, QStringLiteral("u-Bob"), QStringLiteral("u-bob")}));
-    EXPECT_EQ(column(page->activeUsers(), "subtitle"),
+    EXPECT_EQ(column(page->roster()->active(), "subtitle"),
               (QStringList{QStringLiteral("ana@example.fr - admin"), QStringLiteral("Sans email - manager"),
                            QStringLiteral("bob@x.fr - staff - Serveur")}));
-    EXPECT_EQ(page->inactiveUsersHeader(), QStringLiteral("Comptes inactifs (1)"));
-    EXPECT_EQ(page->inactiveUsers(), (QVariantList{QVariantMap{{QStringLiteral("uid"), QStringLiteral("u-zoe")},
+    EXPECT_EQ(page->roster()->inactiveHeader(), QStringLiteral("Comptes inactifs (1)"));
+    EXPECT_EQ(page->roster()->inactive()->rows(), (QList<QVariantMap>{QVariantMap{{QStringLiteral("id"), QStringLiteral("u-zoe")},
+                                                               {QStringLiteral("uid"), QStringLiteral("u-zoe")},
                                                                {QStringLiteral("initial"), QStringLiteral("Z")},
                                                                {QStringLiteral("title"), QStringLiteral("Zoé")},
                                                                {QStringLiteral("subtitle"), QStringLiteral("Sans email - staff")},
@@ -141,8 +143,9 @@ TEST_F(ConnectedUsersPageTest, ListsPendingRequestsActiveInvitesAndSortedAccount
 
     // An invitation past its expiry leaves the list at the next rebuild, whatever its status says.
     device->clock->advance(std::chrono::seconds(61));
-    EXPECT_EQ(column(page->activeInvites(), "inviteCode"), QStringList{QStringLiteral("ZLT-FRESH001")});
-    EXPECT_EQ(page->invitesHeader(), QStringLiteral("QR actifs (1)"));
+    page->invitations()->refresh();
+    EXPECT_EQ(column(page->invitations()->invites(), "inviteCode"), QStringList{QStringLiteral("ZLT-FRESH001")});
+    EXPECT_EQ(page->invitations()->invitesHeader(), QStringLiteral("QR actifs (1)"));
 }
 
 TEST_F(ConnectedUsersPageTest, EmptySectionsAreLeftOut)
@@ -150,33 +153,33 @@ TEST_F(ConnectedUsersPageTest, EmptySectionsAreLeftOut)
     start(QStringLiteral("admin"));
     container->overrideWithValue(auth::staffUsersStreamProvider, QList<auth::AppUserProfile>());
     const auto page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return page->bodyState() == QLatin1String("ready"); }));
+    ASSERT_TRUE(waitUntil([&] { return page->bodyState() == ConnectedUsersPageModel::Body::Ready; }));
     testsupport::drainEvents();
-    EXPECT_EQ(page->requestsHeader(), QString());
-    EXPECT_TRUE(page->pendingRequests().isEmpty());
-    EXPECT_EQ(page->invitesHeader(), QString());
-    EXPECT_TRUE(page->activeInvites().isEmpty());
-    EXPECT_TRUE(page->noUsers());
-    EXPECT_EQ(page->summaryLine(), QStringLiteral("0 compte(s) liste(s) - 0 actif(s), 0 inactif(s)"));
-    EXPECT_EQ(page->activeUsersHeader(), QString());
-    EXPECT_EQ(page->inactiveUsersHeader(), QString());
+    EXPECT_EQ(page->invitations()->requestsHeader(), QString());
+    EXPECT_TRUE((page->invitations()->requests()->rowCount() == 0));
+    EXPECT_EQ(page->invitations()->invitesHeader(), QString());
+    EXPECT_TRUE((page->invitations()->invites()->rowCount() == 0));
+    EXPECT_TRUE(page->roster()->noUsers());
+    EXPECT_EQ(page->roster()->summaryLine(), QStringLiteral("0 compte(s) liste(s) - 0 actif(s), 0 inactif(s)"));
+    EXPECT_EQ(page->roster()->activeHeader(), QString());
+    EXPECT_EQ(page->roster()->inactiveHeader(), QString());
 }
 
 TEST_F(ConnectedUsersPageTest, GenerateQrTwiceListsTwoInvitesAndOpensTheDialogForEach)
 {
     start(QStringLiteral("admin"));
     const auto page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return page->bodyState() == QLatin1String("ready"); }));
+    ASSERT_TRUE(waitUntil([&] { return page->bodyState() == ConnectedUsersPageModel::Body::Ready; }));
 
     QSignalSpy dialogs(page.get(), &ConnectedUsersPageModel::qrDialogChanged);
     page->generateQr();
     page->generateQr();
-    ASSERT_TRUE(waitUntil([&] { return page->activeInvites().size() == 2 && dialogs.size() >= 3; }));
-    EXPECT_EQ(page->invitesHeader(), QStringLiteral("QR actifs (2)"));
+    ASSERT_TRUE(waitUntil([&] { return page->invitations()->invites()->rowCount() == 2 && dialogs.size() >= 3; }));
+    EXPECT_EQ(page->invitations()->invitesHeader(), QStringLiteral("QR actifs (2)"));
 
     auto *dialog = page->qrDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(column(page->activeInvites(), "inviteCode").contains(dialog->inviteCode()));
+    EXPECT_TRUE(column(page->invitations()->invites(), "inviteCode").contains(dialog->inviteCode()));
     EXPECT_EQ(dialog->restaurantLine(), QStringLiteral("Crêperie Été"));
     EXPECT_EQ(dialog->payload(), auth::buildRestaurantInviteQrPayload(me.uid, dialog->inviteCode(), restaurantId,
                                                                       QStringLiteral("Crêperie Été")));
@@ -188,7 +191,7 @@ TEST_F(ConnectedUsersPageTest, GenerateQrTwiceListsTwoInvitesAndOpensTheDialogFo
     EXPECT_EQ(page->qrDialog(), nullptr);
 
     // The icon of a listed invitation opens the dialog again.
-    const QString other = column(page->activeInvites(), "inviteCode").last();
+    const QString other = column(page->invitations()->invites(), "inviteCode").last();
     page->showInviteQr(other);
     ASSERT_NE(page->qrDialog(), nullptr);
     EXPECT_EQ(page->qrDialog()->inviteCode(), other);
@@ -223,15 +226,15 @@ TEST_F(ConnectedUsersPageTest, RefusingAndCancellingShowTheirResultsAndUpdateThe
     addInvite(QStringLiteral("ZLT-FRESH001"), QStringLiteral("active"), device->clock->now().addSecs(600));
     start(QStringLiteral("admin"));
     const auto page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return !page->pendingRequests().isEmpty() && !page->activeInvites().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !(page->invitations()->requests()->rowCount() == 0) && !(page->invitations()->invites()->rowCount() == 0); }));
 
     page->rejectRequest(QStringLiteral("u-leo"));
     page->cancelInvite(QStringLiteral("ZLT-FRESH001"));
     EXPECT_TRUE(waitForMessage(QStringLiteral("Demande refusee.")));
     EXPECT_TRUE(waitForMessage(QStringLiteral("Invitation annulee.")));
-    EXPECT_TRUE(waitUntil([&] { return page->pendingRequests().isEmpty() && page->activeInvites().isEmpty(); }));
-    EXPECT_EQ(page->requestsHeader(), QString());
-    EXPECT_EQ(page->invitesHeader(), QString());
+    EXPECT_TRUE(waitUntil([&] { return (page->invitations()->requests()->rowCount() == 0) && (page->invitations()->invites()->rowCount() == 0); }));
+    EXPECT_EQ(page->invitations()->requestsHeader(), QString());
+    EXPECT_EQ(page->invitations()->invitesHeader(), QString());
 }
 
 TEST_F(ConnectedUsersPageTest, AResultArrivingAfterThePageClosedIsNotShown)
@@ -255,7 +258,7 @@ TEST_F(ConnectedUsersPageTest, ChooseRoleOpensTheReviewOfThatRequest)
     addInvite(QStringLiteral("ZLT-OLDCODE1"), QStringLiteral("active"), device->clock->now().addSecs(600));
     start(QStringLiteral("admin"));
     const auto page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return !page->pendingRequests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !(page->invitations()->requests()->rowCount() == 0); }));
 
     page->chooseRole(QStringLiteral("u-leo"));
     ASSERT_NE(page->review(), nullptr);
@@ -265,7 +268,7 @@ TEST_F(ConnectedUsersPageTest, ChooseRoleOpensTheReviewOfThatRequest)
     EXPECT_TRUE(waitForMessage(QStringLiteral("Utilisateur ajoute au restaurant.")))
         << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(waitUntil([&] { return page->review() == nullptr; })) << "the review closes with its result";
-    EXPECT_TRUE(waitUntil([&] { return column(page->activeUsers(), "uid").contains(QStringLiteral("u-leo")); }));
+    EXPECT_TRUE(waitUntil([&] { return column(page->roster()->active(), "uid").contains(QStringLiteral("u-leo")); }));
 }
 
 TEST_F(ConnectedUsersPageTest, TappingAnAccountPushesItsPermissionsWithTheAdminUid)
@@ -275,7 +278,7 @@ TEST_F(ConnectedUsersPageTest, TappingAnAccountPushesItsPermissionsWithTheAdminU
                                         {QStringLiteral("phone"), QStringLiteral("0601")}});
     start(QStringLiteral("admin"));
     const auto page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return page->activeUsers().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return page->roster()->active()->rowCount() == 2; }));
 
     QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     page->openUser(QStringLiteral("u-bob"));

@@ -119,7 +119,7 @@ Item {
 
         function test_qrDialog() {
             const usersModel = createTemporaryObject(usersModelComponent, root)
-            tryVerify(() => usersModel.activeInvites.length === 1, 20000)
+            tryVerify(() => usersModel.invitations.invites.rowCount() === 1, 20000)
             usersModel.showInviteQr("ZLT-AB12CD34")
             verify(usersModel.qrDialog !== null)
             const dialog = createTemporaryObject(qrDialogComponent, root, { dialogModel: usersModel.qrDialog })

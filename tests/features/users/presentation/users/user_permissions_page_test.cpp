@@ -42,10 +42,13 @@ TEST_F(UserPermissionsPageTest, ShowsTheAccountWithNonRenseigneForEmptyValues)
     user.displayName = QStringLiteral("Bob");
     user.phone = QStringLiteral("06 01 02 03 04");
     const auto page = openPage(user);
-    EXPECT_EQ(page->displayNameText(), QStringLiteral("Bob"));
-    EXPECT_EQ(page->emailText(), QStringLiteral("Non renseigne"));
-    EXPECT_EQ(page->usernameText(), QStringLiteral("Non renseigne"));
-    EXPECT_EQ(page->phoneText(), QStringLiteral("06 01 02 03 04"));
+    QStringList shown;
+    for (const auto &field : page->details()->rows())
+        shown << field.value(QStringLiteral("label")).toString() + QStringLiteral(": ")
+                + field.value(QStringLiteral("value")).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Nom affiche: Bob"), QStringLiteral("Email: Non renseigne"),
+                                  QStringLiteral("Username: Non renseigne"),
+                                  QStringLiteral("Telephone: 06 01 02 03 04")}));
     EXPECT_FALSE(page->isOwnAccount());
     EXPECT_TRUE(page->canSaveRole());
     EXPECT_EQ(page->activeLine(), QStringLiteral("L utilisateur peut acceder a l application."));
@@ -69,8 +72,8 @@ TEST_F(UserPermissionsPageTest, RoleSelectionFollowsTheStoredValue)
         user.uid = QStringLiteral("u-x");
         user.role = QString::fromLatin1(entry.stored);
         const auto page = openPage(user);
-        EXPECT_EQ(page->selectedRole(), QString::fromLatin1(entry.selected));
-        EXPECT_EQ(page->roleIndex(), entry.index);
+        EXPECT_EQ(page->role()->selected(), QString::fromLatin1(entry.selected));
+        EXPECT_EQ(page->role()->index(), entry.index);
     }
 }
 
@@ -100,10 +103,10 @@ TEST_F(UserPermissionsPageTest, ChoosingARoleChangesOnlyTheSelectionUntilSaved)
 {
     start(QStringLiteral("admin"));
     const auto page = openPage(member(QStringLiteral("u-bob"), QStringLiteral("staff")));
-    page->chooseRole(QStringLiteral("manager"));
-    page->chooseRole(QStringLiteral("owner"));
-    EXPECT_EQ(page->selectedRole(), QStringLiteral("manager"));
-    EXPECT_EQ(page->roleIndex(), 1);
+    page->role()->choose(QStringLiteral("manager"));
+    page->role()->choose(QStringLiteral("owner"));
+    EXPECT_EQ(page->role()->selected(), QStringLiteral("manager"));
+    EXPECT_EQ(page->role()->index(), 1);
     testsupport::drainEvents();
     EXPECT_EQ(stored(QStringLiteral("u-bob")).value(QStringLiteral("role")).toString(), QStringLiteral("staff"));
     page->saveRole();
@@ -143,11 +146,11 @@ TEST_F(UserPermissionsPageTest, TheOwnAccountCannotBeChangedHere)
     const auto page = openPage(self);
     EXPECT_TRUE(page->isOwnAccount());
     EXPECT_FALSE(page->canSaveRole());
-    page->chooseRole(QStringLiteral("staff"));
+    page->role()->choose(QStringLiteral("staff"));
     page->setActive(false);
     page->saveRole();
     testsupport::drainEvents();
-    EXPECT_EQ(page->selectedRole(), QStringLiteral("admin"));
+    EXPECT_EQ(page->role()->selected(), QStringLiteral("admin"));
     EXPECT_TRUE(page->isActive());
     EXPECT_FALSE(page->saving());
     EXPECT_TRUE(messages().isEmpty());
