@@ -99,11 +99,18 @@ void dropSchemas(const QString &schema)
         admin.exec(("DROP SCHEMA IF EXISTS \"" + name.toUtf8() + "\" CASCADE").constData());
 }
 
+// The restaurants of this process, emptied before the application ends so that their
+// servers stop while it can still wait for them.
+std::map<std::tuple<int, bool, bool>, std::unique_ptr<Restaurant>> &keptRestaurants()
+{
+    static std::map<std::tuple<int, bool, bool>, std::unique_ptr<Restaurant>> kept;
+    return kept;
+}
+
 // rush: the jobs and a rush's sessions (4,000 for 14,000 jobs) over the last two days only.
 Restaurant &restaurant(int jobs, bool remote, bool rush = false)
 {
-    static std::map<std::tuple<int, bool, bool>, std::unique_ptr<Restaurant>> kept;
-    auto &slot = kept[{jobs, remote, rush}];
+    auto &slot = keptRestaurants()[{jobs, remote, rush}];
     if (slot)
         return *slot;
     slot = std::make_unique<Restaurant>();
@@ -331,7 +338,8 @@ void BM_YearTicketsWorkspace(benchmark::State &state)
     timeFirstLists<RoomTableState>(state, shared, [&](int) { return sessions->watchRecentlyClosedTables(); });
 }
 
-// The agenda on each of the last week's days of bookings (the newest two weeks ahead).
+// The agenda on the day of the newest bookings, as busy in the first evening's restaurant as in
+// the year's.
 void BM_YearAgendaDay(benchmark::State &state)
 {
     if (skipped(state))
@@ -339,11 +347,9 @@ void BM_YearAgendaDay(benchmark::State &state)
     Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
     const reservations::ReservationsRepository agenda(shared.connect(), kRestaurant, std::nullopt,
                                                       std::make_shared<core::SystemClock>());
-    const QDate lastBooked = QDate::currentDate().addDays(14);
-    timeFirstLists<reservations::Reservation>(state, shared, [&](int round) {
-        const QDate day = lastBooked.addDays(-(round % 7));
-        return agenda.watchReservationsOfDays(day, day);
-    });
+    const QDate day = benchsupport::lastBookedDay(QDateTime::currentDateTime());
+    timeFirstLists<reservations::Reservation>(state, shared,
+                                              [&](int) { return agenda.watchReservationsOfDays(day, day); });
 }
 
 // The account page of the customer whose account holds the year's movements, as it opens:
@@ -376,9 +382,9 @@ void BM_YearBareSelect(benchmark::State &state)
     db.connect();
     const QByteArray s = '"' + shared.server->process().schema().toUtf8() + '"';
     const QByteArray restaurantPath = "restaurants/" + kRestaurant.toUtf8();
-    const QByteArray dayStart = QByteArray::number(
-        QDate::currentDate().addDays(14).startOfDay().toMSecsSinceEpoch() * 1000);
-    const QByteArray dayEnd = QByteArray::number(QDate::currentDate().addDays(15).startOfDay().toMSecsSinceEpoch() * 1000);
+    const QDate agendaDay = benchsupport::lastBookedDay(QDateTime::currentDateTime());
+    const QByteArray dayStart = QByteArray::number(agendaDay.startOfDay().toMSecsSinceEpoch() * 1000);
+    const QByteArray dayEnd = QByteArray::number(agendaDay.addDays(1).startOfDay().toMSecsSinceEpoch() * 1000);
     struct Read {
         QByteArray condition;
         QList<docdb::PgParam> params;
@@ -502,5 +508,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    keptRestaurants().clear();
     return 0;
 }

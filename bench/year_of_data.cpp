@@ -23,22 +23,38 @@ QString restaurantPath(const QString &restaurantId)
     return child(QStringLiteral("restaurants"), restaurantId);
 }
 
-// Writes `count` documents spread over the span, in batches; `make` gives the document of
-// the n-th at its moment.
-void writeSpread(docdb::DocumentStore &store, int count, const QDateTime &newest, int days,
-                 const std::function<std::pair<QString, docdb::Map>(int n, const QDateTime &at)> &make)
+// Writes `count` documents over `days` days, in batches. Day k (0 the newest) holds
+// floor((k+1)c/d) - floor(kc/d) of them, so the newest day of a short span holds as many as
+// the newest day of a year at the same rate: a longer span only adds older days. `make` gives
+// the n-th document (n rising with time) from its day and its place in that day, in (0, 1].
+void writeByDay(docdb::DocumentStore &store, int count, int days,
+                const std::function<std::pair<QString, docdb::Map>(int n, int day, double partOfDay)> &make)
 {
     constexpr int kBatch = 1000;
-    const qint64 spanSeconds = qint64(days) * 24 * 3600;
-    for (int first = 0; first < count; first += kBatch) {
-        docdb::WriteBatch batch;
-        for (int n = first; n < std::min(count, first + kBatch); ++n) {
-            const qint64 age = count > 1 ? spanSeconds * (count - 1 - n) / (count - 1) : 0;
-            const auto [path, data] = make(n, newest.addSecs(-age));
+    const auto before = [&](int day) { return int(qint64(day) * count / days); };
+    docdb::WriteBatch batch;
+    int inBatch = 0;
+    int n = 0;
+    for (int day = days - 1; day >= 0; --day) {
+        const int ofDay = before(day + 1) - before(day);
+        for (int i = 0; i < ofDay; ++i, ++n) {
+            const auto [path, data] = make(n, day, double(i + 1) / ofDay);
             batch.set(path, data);
+            if (++inBatch == kBatch) {
+                testsupport::runTask(store.commit(batch));
+                batch = docdb::WriteBatch();
+                inBatch = 0;
+            }
         }
-        testsupport::runTask(store.commit(batch));
     }
+    if (inBatch > 0)
+        testsupport::runTask(store.commit(batch));
+}
+
+// The moment of a document of the 24 hours that end `day` days before `newest`.
+QDateTime inDayBefore(const QDateTime &newest, int day, double partOfDay)
+{
+    return newest.addSecs(-qint64(day) * 24 * 3600 - qint64((1.0 - partOfDay) * 24 * 3600));
 }
 
 orders::RoomTableState closedSession(int n, const QDateTime &at)
@@ -69,12 +85,19 @@ orders::RoomTableState closedSession(int n, const QDateTime &at)
 
 } // namespace
 
+QDate lastBookedDay(const QDateTime &now)
+{
+    return now.date().addDays(14);
+}
+
 YearOfData yearScaledTo(int printJobs)
 {
     const YearOfData year;
-    const auto scaled = [&](int count) { return std::max(1, int(qint64(count) * printJobs / year.printJobs)); };
+    const int days = std::max(1, int(qint64(year.days) * printJobs / year.printJobs));
+    // As many as the year's newest `days` days hold (see writeByDay).
+    const auto scaled = [&](int count) { return int(qint64(days) * count / year.days); };
     return YearOfData{printJobs, scaled(year.closedSessions), scaled(year.reservations), scaled(year.accountMovements),
-                      std::max(1, int(qint64(year.days) * printJobs / year.printJobs))};
+                      days};
 }
 
 void writeYearOfData(docdb::DocumentStore &store, const QString &restaurantId, const QDateTime &now,
@@ -84,16 +107,19 @@ void writeYearOfData(docdb::DocumentStore &store, const QString &restaurantId, c
     printingtest::writeKeptJobs(store, restaurantId, printing::Instant::fromDateTime(now), year.printJobs, year.days, 1);
 
     const QString sessions = child(restaurantPath(restaurantId), QStringLiteral("room_orders"));
-    writeSpread(store, year.closedSessions, newest, year.days, [&](int n, const QDateTime &at) {
-        const orders::RoomTableState session = closedSession(n, at);
+    writeByDay(store, year.closedSessions, year.days, [&](int n, int day, double partOfDay) {
+        const orders::RoomTableState session = closedSession(n, inDayBefore(newest, day, partOfDay));
         docdb::Map data = session.toMap();
         data.insert(QStringLiteral("restaurantId"), restaurantId);
         return std::pair{child(sessions, session.id), data};
     });
 
-    // Booked up to a month ahead of the day they are for.
+    // By calendar day, lunch to late evening, the newest day two weeks ahead (lastBookedDay);
+    // booked up to a month ahead of the day they are for.
     const QString reservations = child(restaurantPath(restaurantId), QStringLiteral("reservations"));
-    writeSpread(store, year.reservations, newest.addDays(14), year.days, [&](int n, const QDateTime &at) {
+    const QDate lastBooked = lastBookedDay(now);
+    writeByDay(store, year.reservations, year.days, [&](int n, int day, double partOfDay) {
+        const QDateTime at = QDateTime(lastBooked.addDays(-day), QTime(12, 0)).addSecs(qint64(partOfDay * 10 * 3600));
         reservations::Reservation reservation;
         reservation.customerName = QStringLiteral("Client %1").arg(n % 900);
         reservation.phone = QStringLiteral("06 12 34 %1 %2").arg(n % 90 + 10).arg(n % 80 + 10);
@@ -117,7 +143,8 @@ void writeYearOfData(docdb::DocumentStore &store, const QString &restaurantId, c
     customerData.insert(QStringLiteral("restaurantId"), restaurantId);
     testsupport::runTask(store.set(child(customers, kYearCustomerId), customerData));
     const QString movements = child(child(customers, kYearCustomerId), QStringLiteral("movements"));
-    writeSpread(store, year.accountMovements, newest, year.days, [&](int n, const QDateTime &at) {
+    writeByDay(store, year.accountMovements, year.days, [&](int n, int day, double partOfDay) {
+        const QDateTime at = inDayBefore(newest, day, partOfDay);
         orders::CustomerAccountMovement movement;
         movement.customerId = kYearCustomerId;
         movement.type = n % 4 == 0 ? orders::CustomerAccountMovementType::credit : orders::CustomerAccountMovementType::debit;

@@ -5,6 +5,7 @@
 // movements of customer accounts, at the rates of a busy restaurant, the newest an hour old.
 #include "platform/docdb/document_store.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -19,12 +20,16 @@ struct YearOfData {
     int days = 365;
 };
 
-// A year scaled to `printJobs` jobs: every other count in the same proportion, over as many
-// days as that many jobs take at a year's rate (at least one).
+// A year scaled to `printJobs` jobs: over as many days as that many jobs take at a year's
+// rate (at least one), each other count what the year's newest that many days hold, so that
+// the newest day is the same in both (the year only adds older days).
 YearOfData yearScaledTo(int printJobs);
 
 // The customer whose account holds the movements.
 inline const QString kYearCustomerId = QStringLiteral("client_fidele");
+
+// The day of the newest bookings written at `now` (two weeks ahead).
+QDate lastBookedDay(const QDateTime &now);
 
 void writeYearOfData(docdb::DocumentStore &store, const QString &restaurantId, const QDateTime &now,
                      const YearOfData &year);

@@ -66,6 +66,13 @@ QByteArray answerFrame(quint64 id, const QByteArray &ok)
     return answerHead(id) + ok;
 }
 
+// Around one in parts: only the head is added, the parts are not copied.
+FrameParts answerFrame(quint64 id, FrameParts ok)
+{
+    ok.prepend(answerHead(id));
+    return ok;
+}
+
 // What a connection whose session ended may still ask: to sign in again.
 bool opensSession(const QString &op)
 {
@@ -241,7 +248,7 @@ void ClientSession::finish(const Request &request, const QCborValue &ok)
     finishWithFrame(answerFrame(request.id, ok));
 }
 
-void ClientSession::finishAnswer(const Request &request, const QByteArray &frame)
+void ClientSession::finishAnswer(const Request &request, const FrameParts &frame)
 {
     // Refused rather than sent: the connection would be cut, and a device that asks again
     // once connected would be cut again, every few seconds, with nothing said.
@@ -253,9 +260,12 @@ void ClientSession::finishAnswer(const Request &request, const QByteArray &frame
     finishWithFrame(frame);
 }
 
-void ClientSession::finishWithFrame(const QByteArray &frame)
+void ClientSession::finishWithFrame(const FrameParts &frame)
 {
-    sendFrame(frame);
+    if (frame.parts().size() == 1)
+        sendFrame(frame.parts().first());
+    else if (makeRoomFor(frame.size()))
+        m_socket->send(frame.parts());
     m_busy = false;
 }
 
@@ -307,10 +317,10 @@ void ClientSession::documentRequest(const Request &request)
 {
     const AccessPolicy &policy = m_context.policy;
     // The answer frame is encoded on the worker: the main thread serves every device.
-    m_context.pool.run<QByteArray>(
+    m_context.pool.run<FrameParts>(
         this,
         [request, caller = m_caller, &policy, maxBytes = maxAnswerBytes(m_context.limits),
-         answers = m_context.answers](DatabaseWorker &worker) {
+         answers = m_context.answers](DatabaseWorker &worker) -> FrameParts {
             DocumentOperations operations(worker.documents, policy, caller, maxBytes, answers);
             if (request.op == QLatin1String("commit")) {
                 QList<std::optional<SentData>> sentData;
@@ -329,7 +339,7 @@ void ClientSession::documentRequest(const Request &request)
                 return answerFrame(request.id, aggregateRequest(worker.documents, policy, caller, arguments));
             return answerFrame(request.id, operations.commit(arguments));
         },
-        [this, request](WorkOutcome<QByteArray> outcome) {
+        [this, request](WorkOutcome<FrameParts> outcome) {
             m_context.pool.charge(m_poolShare, requestBaseCost + request.bytes + (outcome.value ? outcome.value->size() : 0));
             if (outcome.error)
                 fail(request, *outcome.error);
@@ -459,7 +469,7 @@ void ClientSession::listen(const Request &request)
                 state->answered = true;
                 state->sequence = outcome.value->sequence;
                 const QList<PushedChange> waiting = std::exchange(state->waiting, {});
-                finishWithFrame(answerFrame(request.id, outcome.value->answer));
+                finishWithFrame(answerFrame(request.id, std::move(outcome.value->answer)));
                 pushChanges(id, waiting);
             }
             finishAsync();

@@ -5,6 +5,7 @@
 #include "listen_target.h"
 #include "rate_limit.h"
 #include "server_context.h"
+#include "wire_answers.h"
 
 #include "server/rules/access_rules.h"
 
@@ -108,9 +109,9 @@ private:
     bool answersWaitToBeRead() const;
     void dispatch(Request &request);
     void finish(const Request &request, const QCborValue &ok);
-    void finishWithFrame(const QByteArray &frame);
+    void finishWithFrame(const FrameParts &frame);
     // The answer frame of a request, or its refusal when larger than an answer may be.
-    void finishAnswer(const Request &request, const QByteArray &frame);
+    void finishAnswer(const Request &request, const FrameParts &frame);
     void fail(const Request &request, const docdb::CloudError &error);
     // All connections' unwritten bytes and `needed` more would pass their budget: the
     // connections furthest behind are cut until they fit.

@@ -83,14 +83,14 @@ public:
         for (const StoredDocument &document : documents)
             append(document);
     }
-    QByteArray take()
+    // The array: its head, then the documents as encoded, not copied.
+    FrameParts take()
     {
-        QByteArray bytes;
-        bytes.reserve(m_body.size() + 9);
-        appendCborHead(bytes, CborMajor::Array, quint64(m_count));
-        bytes += m_body;
-        m_body.clear();
-        return bytes;
+        QByteArray head;
+        appendCborHead(head, CborMajor::Array, quint64(m_count));
+        FrameParts parts(std::move(head));
+        parts.append(std::exchange(m_body, {}));
+        return parts;
     }
 
 private:
@@ -98,6 +98,23 @@ private:
     QByteArray m_body;
     qsizetype m_count = 0;
 };
+
+// {"docs": documents, then `after`}, the documents not copied.
+FrameParts mapWithDocuments(FrameParts documents,
+                            std::initializer_list<std::pair<QLatin1StringView, QByteArray>> after)
+{
+    QByteArray head;
+    appendCborHead(head, CborMajor::Map, quint64(after.size() + 1));
+    wire::appendLatin1(head, "docs"_L1);
+    documents.prepend(head);
+    QByteArray tail;
+    for (const auto &[key, value] : after) {
+        wire::appendLatin1(tail, key);
+        tail += value;
+    }
+    documents.append(std::move(tail));
+    return documents;
+}
 
 } // namespace
 
@@ -174,7 +191,7 @@ AnswerCache::Entry DocumentOperations::encodedDocument(const QString &path)
     return encoded;
 }
 
-QByteArray DocumentOperations::query(const QCborMap &request)
+FrameParts DocumentOperations::query(const QCborMap &request)
 {
     const ListenTarget target = decodeTarget(request);
     if (!target.isQuery())
@@ -183,11 +200,11 @@ QByteArray DocumentOperations::query(const QCborMap &request)
     if (!m_policy.allowsQuery(m_caller, *target.query, lookup))
         refuse();
     qint64 sequence = 0;
-    const QByteArray documents = readableQueryCbor(target, lookup, sequence);
-    return cborMap({{"docs"_L1, documents}, {"seq"_L1, QCborValue(sequence).toCbor()}});
+    FrameParts documents = readableQueryCbor(target, lookup, sequence);
+    return mapWithDocuments(std::move(documents), {{"seq"_L1, QCborValue(sequence).toCbor()}});
 }
 
-QByteArray DocumentOperations::readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup,
+FrameParts DocumentOperations::readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup,
                                                  qint64 &sequence)
 {
     AnswerDocuments answer(m_maxAnswerBytes);
@@ -254,7 +271,7 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
         refuse();
     ListenAnswer listen;
     QList<StoredDocument> documents;
-    std::optional<QByteArray> queried; // the answer of a whole query, already encoded
+    std::optional<FrameParts> queried; // the answer of a whole query, already encoded
     bool complete = true;
     if (since) {
         const QStringList paths = target.isQuery() ? QStringList() : QStringList{target.documentPath};
@@ -287,9 +304,8 @@ ListenAnswer DocumentOperations::listen(const ListenTarget &target, std::optiona
         answer.append(readable(target, documents, lookup));
         queried = answer.take();
     }
-    listen.answer = cborMap({{"docs"_L1, *queried},
-                             {"seq"_L1, QCborValue(listen.sequence).toCbor()},
-                             {"complete"_L1, QCborValue(complete).toCbor()}});
+    listen.answer = mapWithDocuments(std::move(*queried), {{"seq"_L1, QCborValue(listen.sequence).toCbor()},
+                                                           {"complete"_L1, QCborValue(complete).toCbor()}});
     return listen;
 }
 

@@ -4,6 +4,7 @@
 #include "answer_cache.h"
 #include "commit_frame.h"
 #include "listen_target.h"
+#include "wire_answers.h"
 
 #include "platform/docdb/cloud_error.h"
 
@@ -20,7 +21,7 @@ namespace server::net {
 
 // The answer of a listen and the sequence it reflects: changes after it are pushed.
 struct ListenAnswer {
-    QByteArray answer; // the "ok" value, as CBOR
+    FrameParts answer; // the "ok" value, as CBOR
     qint64 sequence = 0;
 };
 
@@ -44,7 +45,7 @@ public:
     // The document at `path` as it is now, as the Doc a get answers and a push carries, with
     // its revision (0: missing).
     AnswerCache::Entry encodedDocument(const QString &path);
-    QByteArray query(const QCborMap &request);
+    FrameParts query(const QCborMap &request);
     QByteArray commit(const QCborMap &request);
     // A commit whose arguments were decoded already; `sentData`: per write, its data as sent
     // when reusable (see decodePlainCommitFrame).
@@ -66,7 +67,7 @@ private:
     QList<StoredDocument> changedSince(const ListenTarget &target, const ChangeBatch &batch) const;
     // The documents of a query the caller may see, as the CBOR array of an answer; `sequence`:
     // the latest change when they were chosen.
-    QByteArray readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup, qint64 &sequence);
+    FrameParts readableQueryCbor(const ListenTarget &target, rules::RuleLookup &lookup, qint64 &sequence);
 
     DocumentDatabase &m_database;
     const AccessPolicy &m_policy;

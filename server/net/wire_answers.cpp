@@ -94,6 +94,24 @@ QByteArray storedDocumentsCbor(const QList<StoredDocument> &documents)
     return bytes;
 }
 
+void FrameParts::append(QByteArray bytes)
+{
+    m_size += bytes.size();
+    if (!m_parts.isEmpty() && m_parts.last().size() < ownPartBytes && bytes.size() < ownPartBytes)
+        m_parts.last() += bytes;
+    else if (!bytes.isEmpty())
+        m_parts.append(std::move(bytes));
+}
+
+void FrameParts::prepend(const QByteArray &head)
+{
+    m_size += head.size();
+    if (!m_parts.isEmpty() && m_parts.first().size() < ownPartBytes)
+        m_parts.first().prepend(head);
+    else
+        m_parts.prepend(head);
+}
+
 QByteArray cborMap(std::initializer_list<std::pair<QLatin1StringView, QByteArray>> entries, QByteArray prefix)
 {
     qsizetype size = prefix.size() + 9;

@@ -5,6 +5,7 @@
 #include "server/store/stored_document.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QCborArray>
 #include <QCborMap>
 
@@ -27,6 +28,29 @@ QByteArray storedDocumentCbor(const StoredDocument &document, const SentData &se
 // Both appended to `out`.
 void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document);
 void appendStoredDocumentCbor(QByteArray &out, const StoredDocument &document, const SentData &sent);
+
+// The bytes of a frame in parts sent one after the other: the documents of a large answer,
+// encoded once on the worker, go to the socket as they are rather than copied into a whole
+// (and again around it) on their way. Small pieces are joined; large ones stay parts.
+class FrameParts {
+public:
+    FrameParts() = default;
+    FrameParts(QByteArray bytes) { append(std::move(bytes)); }
+
+    void append(QByteArray bytes);
+    // Before everything (a frame's head around its "ok" value).
+    void prepend(const QByteArray &head);
+    qsizetype size() const { return m_size; }
+    const QByteArrayList &parts() const { return m_parts; }
+    QByteArray joined() const { return m_parts.join(); }
+
+    // From this size a piece is kept as a part of its own.
+    static constexpr qsizetype ownPartBytes = 16 * 1024;
+
+private:
+    QByteArrayList m_parts;
+    qsizetype m_size = 0;
+};
 
 // A CBOR map of text keys to values already encoded, in the order given, written after
 // `prefix` (the start of the frame around it, say).

@@ -8,8 +8,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -104,6 +107,14 @@ void DocumentServerProcess::start(const Options &options)
     m_secure = options.extraArguments.contains(QStringLiteral("--cert"));
 
     m_process = std::make_unique<QProcess>();
+    // The server stops with the process that started it, however that one ends (a crash, a
+    // signal, a static holding it past the application's end): none is left behind.
+    const pid_t starter = ::getpid();
+    m_process->setChildProcessModifier([starter] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != starter)
+            ::raise(SIGTERM);
+    });
     m_process->start(serverBinary(), arguments);
     if (!m_process->waitForStarted(startTimeoutMs))
         throw std::runtime_error("orvanel_server did not start: " + m_process->errorString().toStdString());

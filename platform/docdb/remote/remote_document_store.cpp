@@ -1,8 +1,10 @@
 #include "remote_document_store.h"
 
 #include "commit_answer.h"
+#include "link_frames.h"
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/worker_call.h"
+#include "platform/docdb/wire/documents_answer.h"
 #include "platform/docdb/wire/wire_codec.h"
 #include "platform/docdb/write_applier.h"
 #include "remote_engine.h"
@@ -760,10 +762,13 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     bool complete = true;
     qint64 seq = -1;
     try {
-        const QCborMap answer = (co_await m_link->call(QStringLiteral("listen"), arguments)).toMap();
-        documents = wire::decodeDocuments(answer.value(QStringLiteral("docs")));
-        seq = answer.value(QStringLiteral("seq")).toInteger(-1);
-        complete = answer.value(QStringLiteral("complete")).toBool(true);
+        // Read from the frame's bytes: a listen's first answer can hold a month of sessions.
+        const QByteArray frame =
+            co_await m_link->callForFrame(QStringLiteral("listen"), frames::encodedArguments(arguments));
+        wire::DocumentsAnswer answer = wire::readDocumentsAnswer(frame);
+        documents = std::move(answer.documents);
+        seq = answer.seq;
+        complete = answer.complete;
     } catch (const CloudError &error) {
         failure = error;
     }

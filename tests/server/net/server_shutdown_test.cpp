@@ -3,7 +3,13 @@
 #include "server_test_database.h"
 #include "server_test_frames.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QWebSocket>
+
+#include <csignal>
+#include <cstdio>
 
 using namespace servertest;
 using testsupport::DocumentServerProcess;
@@ -119,6 +125,66 @@ TEST_F(ServerShutdownTest, WorkThatDoesNotEndInTimeIsAbandonedAndTheProcessStill
     EXPECT_EQ(m_server->terminate(), 0) << m_server->errorOutput().toStdString();
     EXPECT_TRUE(waitUntil([&] { return device.isClosed(); }));
     m_locker.exec("ROLLBACK");
+}
+
+// Run by the test below in a process of its own: starts a server, says which, and waits to be
+// killed.
+TEST(ServerStarter, DISABLED_StartsAServerAndWaits)
+{
+    DocumentServerProcess server;
+    std::printf("server %lld %s\n", server.processId(), qPrintable(server.schema()));
+    std::fflush(stdout);
+    QThread::sleep(300);
+}
+
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": a zombie has ended.
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+TEST(ServerStarterTest, AServerStopsWithTheProcessThatStartedItHoweverThatEnds)
+{
+    ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
+    QProcess starter;
+    // The whole of that one test, whatever shard this process runs.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    starter.setProcessEnvironment(environment);
+    starter.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=ServerStarter.DISABLED_StartsAServerAndWaits")});
+    QList<QByteArray> said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            starter.waitForReadyRead(10);
+            while (starter.canReadLine()) {
+                const QList<QByteArray> words = starter.readLine().trimmed().split(' ');
+                if (words.size() == 3 && words[0] == "server")
+                    said = words;
+            }
+            return !said.isEmpty();
+        },
+        60000))
+        << starter.readAllStandardError().toStdString();
+    const qint64 serverPid = said[1].toLongLong();
+    ASSERT_TRUE(processRuns(serverPid));
+
+    ::kill(pid_t(starter.processId()), SIGKILL);
+    starter.waitForFinished();
+    EXPECT_TRUE(waitUntil([&] { return !processRuns(serverPid); }, 20000));
+    if (processRuns(serverPid))
+        ::kill(pid_t(serverPid), SIGKILL);
+
+    docdb::PgConnection admin(DocumentServerProcess::databaseUrl(), QString());
+    admin.connect();
+    for (const QByteArray &schema : {said[2], said[2] + "_auth"})
+        admin.exec(("DROP SCHEMA IF EXISTS \"" + schema + "\" CASCADE").constData());
 }
 
 } // namespace

@@ -18,17 +18,24 @@ using testsupport::DocumentServerProcess;
 
 namespace {
 
-// The server's resident memory in MB, as the system counts it.
-double residentMegabytes(qint64 pid)
+// The server's resident memory in MB, as the system counts it (its peak since the last
+// forgetPeak() with "VmHWM:").
+double residentMegabytes(qint64 pid, const QByteArray &field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').front().toDouble() / 1024.0;
     }
     return -1;
+}
+
+bool forgetPeak(qint64 pid)
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 class ServerMemoryTest : public ::testing::Test {
@@ -116,6 +123,27 @@ TEST_F(ServerMemoryTest, MemoryOfLargeAnswersGoesBackOnceTheyAreSent)
     // (32 MB by estimate) of what it read for them: about 25 MB above its start here, against
     // 180 MB when the allocator kept every worker's peak.
     EXPECT_LT(after - before, 60.0) << "resident " << before << " MB before, " << after << " MB after";
+}
+
+// The documents of an answer are encoded once on the worker and written to the connection from
+// those bytes. Before, the answer was copied whole four more times on its way (the array, the
+// map around it, the frame around that, the socket's frame), two of them alive at once.
+TEST_F(ServerMemoryTest, AnAnswerIsHeldOnceOnItsWayToTheDevice)
+{
+    const QString large = QStringLiteral("restaurants/r1/room_orders");
+    keepSessions(large, 4000);
+    // Once first: what the server keeps of the read (its caches) is then in place.
+    ASSERT_EQ(askAll(large), 4000);
+    QTest::qWait(200);
+    const qint64 pid = m_server->processId();
+    const double before = residentMegabytes(pid);
+    ASSERT_TRUE(forgetPeak(pid));
+
+    ASSERT_EQ(askAll(large), 4000);
+    const double peak = residentMegabytes(pid, "VmHWM:");
+    // The answer is about 25 MB: 16-19 MB above the start here (once it, and a read batch's
+    // rows), 34 MB before.
+    EXPECT_LT(peak - before, 26.0) << "resident " << before << " MB before, peak " << peak << " MB";
 }
 
 } // namespace
