@@ -190,15 +190,26 @@ public:
                                   {}};
         if (!isRange(filter.op) || (!exactNumber(value) && !comparableText(value)))
             return std::nullopt;
-        const QByteArray x = storedValue(field);
+        const QByteArray v = plainValue(field);
         const QByteArray op = sqlOperator(filter.op);
         if (exactNumber(value))
-            return ExactCondition{"coalesce(CASE jsonb_typeof(" + x + ") WHEN 'number' THEN " + x + "::numeric " + op
+            return ExactCondition{"coalesce(CASE jsonb_typeof(" + v + ") WHEN 'number' THEN " + v + "::numeric " + op
                                       + ' ' + param(numberText(value)) + "::numeric END, false)",
-                                  "coalesce(" + x + " ? '$double', false)"};
-        return ExactCondition{"coalesce(CASE jsonb_typeof(" + x + ") WHEN 'string' THEN (" + x + " #>> '{}') COLLATE \"C\" "
+                                  tagged(field, "$double")};
+        return ExactCondition{"coalesce(CASE jsonb_typeof(" + v + ") WHEN 'string' THEN (" + v + " #>> '{}') COLLATE \"C\" "
                                   + op + ' ' + param(value.toString().toUtf8()) + "::text END, false)",
-                              "coalesce(" + x + " ? '$text', false)"};
+                              tagged(field, "$text")};
+    }
+
+    // The plain value of a top-level field, from the small column of plain values (NULL when
+    // absent or not plain): the document itself is not read.
+    QByteArray plainValue(const QString &field) { return "(d.fields -> " + param(field.toUtf8()) + "::text)"; }
+
+    // The field holds a value tagged `tag` (read in the document only when it is not plain).
+    QByteArray tagged(const QString &field, const QByteArray &tag)
+    {
+        return "CASE WHEN d.fields ? " + param(field.toUtf8()) + "::text THEN false ELSE coalesce(" + storedValue(field)
+            + " ? '" + tag + "', false) END";
     }
 
     // The stored value of a top-level field (NULL when absent).
@@ -330,10 +341,10 @@ std::optional<NarrowedQuery> summedQuery(const QByteArray &quotedSchema, const d
         const auto part = conditions(sum.where);
         if (!part)
             return std::nullopt;
-        const QByteArray x = builder.storedValue(sum.field);
+        const QByteArray v = builder.plainValue(sum.field);
         // A NaN or an infinity is stored tagged: the matcher adds it.
-        undecided.append("coalesce(" + x + " ? '$double', false)");
-        columns.append("coalesce(sum(CASE WHEN jsonb_typeof(" + x + ") = 'number' THEN " + x
+        undecided.append(builder.tagged(sum.field, "$double"));
+        columns.append("coalesce(sum(CASE WHEN jsonb_typeof(" + v + ") = 'number' THEN " + v
                        + "::numeric END) FILTER (WHERE " + *part + "), 0)::float8");
     }
     select += ", count(*) FILTER (WHERE " + (undecided.isEmpty() ? QByteArray("false") : undecided.join(" OR ")) + ")";
