@@ -474,10 +474,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Only writes a year of service (that of 100,000 jobs) for the given restaurant into kept
-    // schemas, to look at the screens over it through a server of real rules.
+    // schemas, to look at the screens over it through a server of real rules, or into a file.
     if (const QString schema = qEnvironmentVariable("ORVANEL_YEAR_WRITE_SCHEMA"); !schema.isEmpty()) {
         benchsupport::RemoteBenchServer writer(schema);
         benchsupport::writeYearOfData(*writer.device(), qEnvironmentVariable("ORVANEL_YEAR_RESTAURANT"),
+                                      QDateTime::currentDateTime(), benchsupport::yearScaledTo(100000));
+        return 0;
+    }
+    // The same into a device's own file (the embedded store).
+    if (const QString file = qEnvironmentVariable("ORVANEL_YEAR_WRITE_FILE"); !file.isEmpty()) {
+        docdb::SqliteDocumentStore store(file);
+        benchsupport::writeYearOfData(store, qEnvironmentVariable("ORVANEL_YEAR_RESTAURANT"),
                                       QDateTime::currentDateTime(), benchsupport::yearScaledTo(100000));
         return 0;
     }

@@ -14,10 +14,18 @@ namespace docdb {
 QCoro::Task<AggregateAnswer> DocumentStore::aggregate(const Query &query, const QStringList &sumFields)
 {
     checkSumFields(sumFields);
-    // Kept in the coroutine: the caller's list may be gone once the answer comes.
-    const QStringList fields = sumFields;
-    const QuerySnapshot answer = co_await getQuery(query, Source::Server);
-    co_return aggregateOf(answer.docs, fields);
+    // Kept in the coroutine: the caller's query and list may be gone once the answer comes.
+    const Query asked = query;
+    const QList<AggregateSum> sums = plainSums(sumFields);
+    co_return co_await aggregateSums(asked, sums);
+}
+
+QCoro::Task<AggregateAnswer> DocumentStore::aggregateSums(const Query &query, const QList<AggregateSum> &sums)
+{
+    const AggregateSums judge(query.collectionPath, sums);
+    const Query asked = query;
+    const QuerySnapshot answer = co_await getQuery(asked, Source::Server);
+    co_return aggregateOf(answer.docs, judge);
 }
 
 QCoro::Task<DocumentSnapshot> Transaction::get(const QString &documentPath)

@@ -62,8 +62,10 @@ public:
     virtual QCoro::Task<QuerySnapshot> getQuery(const Query &query, Source source = Source::Default) = 0;
 
     // The count of the query's answer and the sums of `sumFields` over it, from the server.
+    QCoro::Task<AggregateAnswer> aggregate(const Query &query, const QStringList &sumFields);
+    // The count and the sums asked, each over its part of the answer, in one request.
     // The default reads the answer; backends compute it where the documents are.
-    virtual QCoro::Task<AggregateAnswer> aggregate(const Query &query, const QStringList &sumFields);
+    virtual QCoro::Task<AggregateAnswer> aggregateSums(const Query &query, const QList<AggregateSum> &sums);
 
     // Applies every write or none.
     virtual QCoro::Task<void> commit(const QList<Write> &writes) = 0;

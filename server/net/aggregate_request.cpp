@@ -18,7 +18,7 @@ QByteArray aggregateRequest(DocumentDatabase &database, const AccessPolicy &poli
     DatabaseRuleLookup lookup(database, nullptr);
     if (!policy.allowsAggregate(caller, request.query, lookup))
         refuse();
-    return QCborValue(docdb::wire::encodeAggregate(database.aggregate(request.query, request.sumFields))).toCbor();
+    return QCborValue(docdb::wire::encodeAggregate(database.aggregate(request.query, request.sums))).toCbor();
 }
 
 } // namespace server::net

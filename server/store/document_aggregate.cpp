@@ -1,5 +1,6 @@
-// DocumentDatabase::aggregate: the count and sums of a query's answer, judged on the few
-// fields PostgreSQL sends for the narrowed rows; no document is read whole.
+// DocumentDatabase::aggregate: the count and sums of a query's answer. PostgreSQL adds them up
+// where it judges every filter as the matcher does; otherwise the matcher judges the few fields
+// PostgreSQL sends for the narrowed rows. No document is read whole.
 
 #include "document_database.h"
 #include "query_sql.h"
@@ -11,15 +12,25 @@
 
 namespace server {
 
-docdb::AggregateAnswer DocumentDatabase::aggregate(const docdb::Query &query, const QStringList &sumFields)
+docdb::AggregateAnswer DocumentDatabase::aggregate(const docdb::Query &query, const QList<docdb::AggregateSum> &sums)
 {
-    docdb::checkSumFields(sumFields);
+    const docdb::AggregateSums judge(query.collectionPath, sums);
     const docdb::QueryMatcher matcher(query);
-    QSet<QString> fields = matcher.topLevelFields();
-    for (const QString &field : sumFields)
-        fields.insert(field);
     docdb::PgConnection::checkIdentifier(m_schema);
-    const NarrowedQuery narrowed = narrowedQuery('"' + m_schema.toUtf8() + '"', query, fields);
+    const QByteArray schema = '"' + m_schema.toUtf8() + '"';
+    if (const auto summed = summedQuery(schema, query, sums)) {
+        const docdb::PgResult result = m_pg.exec(summed->sql.constData(), summed->params);
+        if (result.text(0, 1).toLongLong() == 0) {
+            ++m_queryWork.aggregatesSummed;
+            docdb::AggregateAnswer answer;
+            answer.count = result.text(0, 0).toLongLong();
+            for (int i = 0; i < sums.size(); ++i)
+                answer.sums.insert(sums[i].name, result.text(0, 2 + i).toDouble());
+            return answer;
+        }
+    }
+    const QSet<QString> fields = matcher.topLevelFields() + judge.topLevelFields();
+    const NarrowedQuery narrowed = narrowedQuery(schema, query, fields);
     const docdb::PgResult result = m_pg.exec(narrowed.sql.constData(), narrowed.params);
     QList<docdb::DocumentSnapshot> matching;
     for (int i = 0; i < result.rows(); ++i) {
@@ -38,7 +49,7 @@ docdb::AggregateAnswer DocumentDatabase::aggregate(const docdb::Query &query, co
             matching.append(docdb::DocumentSnapshot{result.text(i, 1), true, std::move(read), {}});
     }
     matcher.orderAndLimit(matching);
-    return docdb::aggregateOf(matching, sumFields);
+    return docdb::aggregateOf(matching, judge);
 }
 
 } // namespace server

@@ -78,8 +78,12 @@ public:
     using TakeDocuments = std::function<void(QList<StoredDocument> &&)>;
     qint64 query(const docdb::Query &query, const TakeDocuments &take);
     static constexpr qsizetype queryBatchSize = 256;
-    // The count of the query's answer and the sums of `sumFields` over it (document_aggregate.cpp).
-    docdb::AggregateAnswer aggregate(const docdb::Query &query, const QStringList &sumFields);
+    // The count of the query's answer and the sums asked over it (document_aggregate.cpp).
+    docdb::AggregateAnswer aggregate(const docdb::Query &query, const QList<docdb::AggregateSum> &sums);
+    docdb::AggregateAnswer aggregate(const docdb::Query &query, const QStringList &sumFields)
+    {
+        return aggregate(query, docdb::plainSums(sumFields));
+    }
 
     // What the queries over this object cost, whatever the machine: rows the narrowing sent
     // (a few fields each), documents read whole and documents decoded (the others came from
@@ -88,6 +92,8 @@ public:
         qint64 rowsNarrowed = 0;
         qint64 documentsRead = 0;
         qint64 documentsDecoded = 0;
+        // Aggregates PostgreSQL counted and summed itself (no row sent).
+        qint64 aggregatesSummed = 0;
     };
     const QueryWork &queryWork() const { return m_queryWork; }
 

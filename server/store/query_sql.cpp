@@ -24,6 +24,8 @@ const QString serverTimeField = QStringLiteral("updatedAtServer");
 const QString reservationTimeField = QStringLiteral("reservedAt");
 // A text field with an index of its own: the tickets workspace reads its days by closedAt.
 const QString closingTimeField = QStringLiteral("closedAt");
+// Ordered by, with a limit, through its index: an account page lists its newest movements.
+const QString creationTimeField = QStringLiteral("createdAt");
 
 // Numbers up to 2^53 compare alike as doubles (the matcher, when one side is a double) and as
 // exact decimals (jsonb): beyond, an integer rounded to a double may equal one it is not.
@@ -168,6 +170,54 @@ public:
         return {};
     }
 
+    // A filter PostgreSQL judges as the matcher does: the condition, and the rows it cannot judge
+    // (a tagged text or double, empty when there are none). Nothing for the filters only the
+    // matcher judges.
+    struct ExactCondition {
+        QByteArray condition;
+        QByteArray undecided;
+    };
+    std::optional<ExactCondition> exactCondition(const docdb::FieldFilter &filter)
+    {
+        const QString &field = filter.field;
+        if (field.isEmpty() || field.contains(QLatin1Char('.')) || field.startsWith(QLatin1Char('$'))
+            || field.contains(QChar(u'\0')))
+            return std::nullopt;
+        const Value &value = filter.value;
+        if (filter.op == FilterOp::Equal && plain(value)) // "fields" holds every plain top-level value
+            return ExactCondition{"d.fields @> " + param(docdb::JsonValueCodec::encode(docdb::Map{{field, value}}))
+                                      + "::jsonb",
+                                  {}};
+        if (!isRange(filter.op) || (!exactNumber(value) && !comparableText(value)))
+            return std::nullopt;
+        const QByteArray v = plainValue(field);
+        const QByteArray op = sqlOperator(filter.op);
+        if (exactNumber(value))
+            return ExactCondition{"coalesce(CASE jsonb_typeof(" + v + ") WHEN 'number' THEN " + v + "::numeric " + op
+                                      + ' ' + param(numberText(value)) + "::numeric END, false)",
+                                  tagged(field, "$double")};
+        return ExactCondition{"coalesce(CASE jsonb_typeof(" + v + ") WHEN 'string' THEN (" + v + " #>> '{}') COLLATE \"C\" "
+                                  + op + ' ' + param(value.toString().toUtf8()) + "::text END, false)",
+                              tagged(field, "$text")};
+    }
+
+    // The plain value of a top-level field, from the small column of plain values (NULL when
+    // absent or not plain): the document itself is not read.
+    QByteArray plainValue(const QString &field) { return "(d.fields -> " + param(field.toUtf8()) + "::text)"; }
+
+    // The field holds a value tagged `tag` (read in the document only when it is not plain).
+    QByteArray tagged(const QString &field, const QByteArray &tag)
+    {
+        return "CASE WHEN d.fields ? " + param(field.toUtf8()) + "::text THEN false ELSE coalesce(" + storedValue(field)
+            + " ? '" + tag + "', false) END";
+    }
+
+    // The stored value of a top-level field (NULL when absent).
+    QByteArray storedValue(const QString &field)
+    {
+        return QByteArray("(") + topLevel + " -> " + param(field.toUtf8()) + "::text)";
+    }
+
     QByteArray equalities()
     {
         if (m_equal.isEmpty())
@@ -192,6 +242,36 @@ private:
     QList<docdb::PgParam> m_params;
     docdb::Map m_equal;
 };
+
+} // namespace
+
+namespace {
+
+// For a query ordered by createdAt alone, with a limit, and narrowed by plain equalities only: the
+// rows that can be in its answer. Those whose text PostgreSQL sorts as the matcher does, down to
+// the limit-th of them (ties included), and every other row (no such text: the matcher orders
+// them among the others). Empty for any other query.
+QByteArray limitedRows(Builder &builder, const QByteArray &quotedSchema, const docdb::Query &query,
+                       const QByteArray &where)
+{
+    if (query.orderBy.size() != 1 || query.orderBy.first().field != creationTimeField || !query.limit
+        || *query.limit <= 0)
+        return {};
+    for (const docdb::FieldFilter &filter : query.filters) {
+        if (filter.op != FilterOp::Equal || !plain(filter.value) || filter.field.contains(QLatin1Char('.'))
+            || filter.field.startsWith(QLatin1Char('$')))
+            return {};
+    }
+    const bool descending = query.orderBy.first().descending;
+    const QByteArray key = "(" + quotedSchema + ".sort_text(d.data, 'createdAt') COLLATE \"C\")";
+    const QByteArray last = "(SELECT " + key + " FROM " + quotedSchema + ".documents d WHERE " + where + " AND " + key
+        + " IS NOT NULL ORDER BY " + key + (descending ? " DESC" : " ASC") + " OFFSET "
+        + builder.param(QByteArray::number(*query.limit - 1)) + "::bigint LIMIT 1)";
+    const QByteArray within = descending ? key + " >= coalesce(" + last + ", '')"
+                                         : key + " IS NOT NULL AND (" + last + " IS NULL OR " + key + " <= " + last + ")";
+    return "(" + key + " IS NULL) UNION ALL SELECT d.path, d.revision, %READ% FROM " + quotedSchema
+        + ".documents d WHERE " + where + " AND " + within;
+}
 
 } // namespace
 
@@ -220,12 +300,60 @@ NarrowedQuery narrowedQuery(const QByteArray &quotedSchema, const docdb::Query &
             + QByteArray(topLevel) + ") e WHERE e.key IN (SELECT jsonb_array_elements_text(" + builder.param(names)
             + "::jsonb))))::text";
     }
+    QByteArray rows = "SELECT d.path, d.revision, " + read + " AS fields FROM " + quotedSchema + ".documents d WHERE "
+        + where;
+    if (const QByteArray limited = limitedRows(builder, quotedSchema, query, where); !limited.isEmpty())
+        rows += " AND " + QByteArray(limited).replace("%READ%", read);
     // The latest change in the same snapshot: every later change is after it.
     narrowed.sql = "SELECT b.last, q.path, q.revision, q.fields FROM (SELECT coalesce(max(seq), 0) AS last FROM "
-        + quotedSchema + ".changes) b LEFT JOIN LATERAL (SELECT d.path, d.revision, " + read + " AS fields FROM "
-        + quotedSchema + ".documents d WHERE " + where + ") q ON true";
+        + quotedSchema + ".changes) b LEFT JOIN LATERAL (" + rows + ") q ON true";
     narrowed.params = builder.takeParams();
     return narrowed;
+}
+
+std::optional<NarrowedQuery> summedQuery(const QByteArray &quotedSchema, const docdb::Query &query,
+                                         const QList<docdb::AggregateSum> &sums)
+{
+    if (!query.orderBy.isEmpty() || query.limit)
+        return std::nullopt;
+    Builder builder(quotedSchema);
+    QByteArray where = "d.collection = " + builder.param(query.collectionPath.toUtf8()) + " AND d.data IS NOT NULL";
+    QByteArrayList undecided;
+    const auto conditions = [&](const QList<docdb::FieldFilter> &filters) -> std::optional<QByteArray> {
+        QByteArray all = "true";
+        for (const docdb::FieldFilter &filter : filters) {
+            const auto exact = builder.exactCondition(filter);
+            if (!exact)
+                return std::nullopt;
+            all += " AND " + exact->condition;
+            if (!exact->undecided.isEmpty())
+                undecided.append(exact->undecided);
+        }
+        return all;
+    };
+    const auto matched = conditions(query.filters);
+    if (!matched)
+        return std::nullopt;
+    where += " AND " + *matched;
+    QByteArray select = "count(*)";
+    QByteArrayList columns;
+    for (const docdb::AggregateSum &sum : sums) {
+        const auto part = conditions(sum.where);
+        if (!part)
+            return std::nullopt;
+        const QByteArray v = builder.plainValue(sum.field);
+        // A NaN or an infinity is stored tagged: the matcher adds it.
+        undecided.append(builder.tagged(sum.field, "$double"));
+        columns.append("coalesce(sum(CASE WHEN jsonb_typeof(" + v + ") = 'number' THEN " + v
+                       + "::numeric END) FILTER (WHERE " + *part + "), 0)::float8");
+    }
+    select += ", count(*) FILTER (WHERE " + (undecided.isEmpty() ? QByteArray("false") : undecided.join(" OR ")) + ")";
+    for (const QByteArray &column : columns)
+        select += ", " + column;
+    NarrowedQuery summed;
+    summed.sql = "SELECT " + select + " FROM " + quotedSchema + ".documents d WHERE " + where;
+    summed.params = builder.takeParams();
+    return summed;
 }
 
 } // namespace server

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/docdb/postgres/pg_connection.h"
+#include "platform/docdb/aggregate.h"
 #include "platform/docdb/query.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+
+#include <optional>
 
 namespace server {
 
@@ -23,5 +26,12 @@ struct NarrowedQuery {
 
 // `fields`: the top-level fields the query's filters and orders read.
 NarrowedQuery narrowedQuery(const QByteArray &quotedSchema, const docdb::Query &query, const QSet<QString> &fields);
+
+// An aggregate counted and summed by PostgreSQL, for a query without order or limit whose filters,
+// and the sums' own, it judges as the matcher does (equalities, ranges on numbers and text):
+// -> count, the rows only the matcher can judge (tagged texts and doubles), then one sum per
+// AggregateSum. The answer stands when that second column is 0. Nothing for any other query.
+std::optional<NarrowedQuery> summedQuery(const QByteArray &quotedSchema, const docdb::Query &query,
+                                         const QList<docdb::AggregateSum> &sums);
 
 } // namespace server

@@ -108,6 +108,15 @@ QByteArray StoreSchema::tablesScript() const
         // time, a local time as text: without it, each opening read every closed session of the year.
         "CREATE INDEX IF NOT EXISTS documents_by_closed_at ON " + s + ".documents"
         " (collection, (" + s + ".text_field(data, 'closedAt') COLLATE \"C\"));"
+        // The text of a top-level plain string that sorts alike in UTF-16 (the matcher) and in
+        // UTF-8 bytes (collation "C"): below the surrogates. NULL for anything else.
+        "CREATE OR REPLACE FUNCTION " + s + ".sort_text(data jsonb, name text) RETURNS text"
+        " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE SET search_path = pg_catalog, pg_temp AS $fn$"
+        " SELECT CASE WHEN t !~ '[\\uE000-\\U0010FFFF]' THEN t END FROM (SELECT " + s + ".text_field(data, name) AS t) v $fn$;"
+        // An account page lists its newest 50 movements by their creation time, a local time
+        // as text: without it, each opening judged every movement of the account.
+        "CREATE INDEX IF NOT EXISTS documents_by_created_at ON " + s + ".documents"
+        " (collection, (" + s + ".sort_text(data, 'createdAt') COLLATE \"C\"));"
         // Documents stay in their rows, compressed: an order of 6-7 KB compresses to about 1.5 KB,
         // which with its fields passed the default target of 2 KB and went out to the TOAST
         // table, at the cost of a row and an index entry there for each write and a lookup for

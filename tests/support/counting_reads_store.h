@@ -24,11 +24,11 @@ public:
     int aggregated = 0;
     void reset() { answered = heard = largest = aggregated = 0; }
 
-    QCoro::Task<docdb::AggregateAnswer> aggregate(const docdb::Query &query, const QStringList &sumFields) override
+    QCoro::Task<docdb::AggregateAnswer> aggregateSums(const docdb::Query &query, const QList<docdb::AggregateSum> &sums) override
     {
         if (counts(query))
             ++aggregated;
-        return inner().aggregate(query, sumFields);
+        return inner().aggregateSums(query, sums);
     }
 
     QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override

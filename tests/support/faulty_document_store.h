@@ -141,11 +141,11 @@ public:
         co_return co_await m_inner->getQuery(query, source);
     }
     // A count or sum is asked of the server: it fails as a server read does.
-    QCoro::Task<docdb::AggregateAnswer> aggregate(const docdb::Query &query, const QStringList &sumFields) override
+    QCoro::Task<docdb::AggregateAnswer> aggregateSums(const docdb::Query &query, const QList<docdb::AggregateSum> &sums) override
     {
         recordRead(query.collectionPath, docdb::Source::Server);
         checkRead(docdb::Source::Server, {});
-        co_return co_await m_inner->aggregate(query, sumFields);
+        co_return co_await m_inner->aggregateSums(query, sums);
     }
     QCoro::Task<void> commit(const QList<docdb::Write> &writes) override
     {

@@ -48,9 +48,9 @@ public:
     {
         return m_inner->getQuery(query, source);
     }
-    QCoro::Task<docdb::AggregateAnswer> aggregate(const docdb::Query &query, const QStringList &sumFields) override
+    QCoro::Task<docdb::AggregateAnswer> aggregateSums(const docdb::Query &query, const QList<docdb::AggregateSum> &sums) override
     {
-        return m_inner->aggregate(query, sumFields);
+        return m_inner->aggregateSums(query, sums);
     }
     QCoro::Task<void> commit(const QList<docdb::Write> &writes) override { return m_inner->commit(writes); }
     using DocumentStore::commit;

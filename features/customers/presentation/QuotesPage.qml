@@ -62,7 +62,7 @@ Page {
             required property var modelData
             width: list.width
             background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: AppTheme.light.divider }
-            onClicked: quotesModel.runMenu(modelData.id, "details")
+            onClicked: quotesModel.runMenu(modelData.id, QuotesPageModel.Details)
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {
@@ -112,7 +112,7 @@ Page {
                 enabled: !modelData.divider
                 height: modelData.divider ? 9 : implicitHeight
                 contentItem: modelData.divider ? dividerLine.createObject() : null
-                onTriggered: quotesModel.runMenu(quoteMenu.quoteId, modelData.value)
+                onTriggered: quotesModel.runMenu(quoteMenu.quoteId, modelData.action)
             }
             onObjectAdded: (index, object) => quoteMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => quoteMenu.removeItem(object)

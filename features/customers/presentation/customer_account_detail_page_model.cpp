@@ -206,14 +206,21 @@ void CustomerAccountDetailPageModel::refreshMovements()
     m_allListed = m_movements.hasValue() && list.size() < m_limit;
     if (const auto *totals = m_totalsRead.valueOrNull()) {
         m_totals = *totals;
+        // Only what is listed is walked: a large balance spans thousands of tickets, which
+        // "Sur compte" shows a page at a time as the lists scroll.
         const auto walk = customerTicketWalk(m_totals, list);
         m_statuses = walk.statuses;
-        // Every open ticket is listed, so that the statement and "Sur compte" are whole.
-        if (!walk.openPlaced && !m_allListed && m_movements.hasValue())
-            followMovements(m_limit * 2);
+        m_openListed = walk.openPlaced || m_allListed;
+        // Some ticket is due yet none is listed (the newest movements are payments): one page more,
+        // so that "Sur compte" does not say there is none.
+        const bool openShown = std::any_of(m_statuses.cbegin(), m_statuses.cend(),
+                                           [](const CustomerTicketStatus &status) { return !status.settled; });
+        if (!m_openListed && !openShown && m_movements.hasValue())
+            followMovements(m_limit + kMovementsPage);
     } else {
         m_totals = {};
         m_statuses.clear();
+        m_openListed = false;
     }
     emit movementsChanged();
 }
@@ -419,22 +426,70 @@ void CustomerAccountDetailPageModel::share(const QString &text, const QString &s
     emit messageRequested(QStringLiteral("Erreur partage. Texte copie. (partage indisponible)"));
 }
 
+QCoro::Task<QList<CustomerTicketStatus>> CustomerAccountDetailPageModel::openStatuses()
+{
+    if (m_openListed || !container()) {
+        // A copy: handed to co_return as it stands, the member would be moved from.
+        QList<CustomerTicketStatus> listed = m_statuses;
+        co_return listed;
+    }
+    QPointer<CustomerAccountDetailPageModel> self(this);
+    const auto repository = container()->read(payment::customerAccountsRepositoryProvider);
+    const orders::CustomerAccountTotals totals = m_totals;
+    const QString customerId = m_customerId;
+    for (int limit = 2 * std::max(m_limit, int(kMovementsPage));; limit *= 2) {
+        auto reading = repository->readNewestDebits(customerId, limit);
+        const auto debits = co_await reading;
+        const auto walk = customerTicketWalk(totals, debits);
+        if (walk.openPlaced || debits.size() < limit || !self)
+            co_return walk.statuses;
+    }
+}
+
+QCoro::Task<QString> CustomerAccountDetailPageModel::wholeStatementText()
+{
+    QPointer<CustomerAccountDetailPageModel> self(this);
+    const orders::CustomerAccount account = m_account.value_or(orders::CustomerAccount{});
+    const double balance = m_totals.balance();
+    auto reading = openStatuses();
+    const auto statuses = co_await reading;
+    co_return customerStatementText(account, balance, statuses, QDateTime::currentDateTime());
+}
+
+QCoro::Task<void> CustomerAccountDetailPageModel::shareWholeStatement()
+{
+    QPointer<CustomerAccountDetailPageModel> self(this);
+    try {
+        auto reading = wholeStatementText();
+        const QString text = co_await reading;
+        if (self)
+            self->share(text, {}, QStringLiteral("Releve copie dans le presse-papiers."));
+    } catch (...) {
+        plugins::reportUncaughtError(docdb::userErrorText(std::current_exception()));
+    }
+}
+
 void CustomerAccountDetailPageModel::shareStatement()
 {
-    share(statementText(), {}, QStringLiteral("Releve copie dans le presse-papiers."));
+    shareWholeStatement();
 }
 
 void CustomerAccountDetailPageModel::printStatement()
 {
     if (m_printStatement && m_account)
-        print(*m_account, customerStatementOf(m_totals.balance(), m_statuses));
+        print(*m_account);
 }
 
-QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account, CustomerStatement statement)
+QCoro::Task<void> CustomerAccountDetailPageModel::print(orders::CustomerAccount account)
 {
     QPointer<CustomerAccountDetailPageModel> self(this);
     try {
-        auto printing = m_printStatement(std::move(account), std::move(statement));
+        const double balance = m_totals.balance();
+        auto reading = openStatuses();
+        const auto statuses = co_await reading;
+        if (!self)
+            co_return;
+        auto printing = m_printStatement(std::move(account), customerStatementOf(balance, statuses));
         const QString message = co_await printing;
         if (self)
             emit self->messageRequested(message);

@@ -89,7 +89,10 @@ public:
     Q_INVOKABLE void editCustomer(QObject *form);
     Q_INVOKABLE void deactivate();
     Q_INVOKABLE void reactivate();
+    // The statement of the tickets listed so far.
     Q_INVOKABLE QString statementText() const;
+    // The statement of every open ticket: the debits past the listed movements are read then.
+    QCoro::Task<QString> wholeStatementText();
     Q_INVOKABLE void shareStatement();
     Q_INVOKABLE void printStatement();
     // {title, text, shareText, subject} of the ticket whose debit movement has that id; with its
@@ -132,7 +135,11 @@ private:
     // Ends the live reads of this page in the shared container: a closed page leaves no query behind.
     void releaseReads();
     void refreshMovements();
-    QCoro::Task<void> print(orders::CustomerAccount account, CustomerStatement statement);
+    // Every open ticket's status, newest first: those listed, or, when the open amount lies
+    // further back, the debits read now as far as it reaches.
+    QCoro::Task<QList<CustomerTicketStatus>> openStatuses();
+    QCoro::Task<void> shareWholeStatement();
+    QCoro::Task<void> print(orders::CustomerAccount account);
     QCoro::Task<void> correct(orders::CustomerAccountMovement movement, double amount, QString reason);
 
     QString m_customerId;
@@ -143,6 +150,8 @@ private:
     orders::CustomerAccountTotals m_totals;
     int m_limit = 0;
     bool m_allListed = false;
+    // Every open ticket is among the listed movements.
+    bool m_openListed = false;
     QList<CustomerTicketStatus> m_statuses;
     QList<orders::RoomTableState> m_orders;
     QList<orders::RoomTableState> m_closedOrders;

@@ -19,9 +19,9 @@ namespace customers {
 
 namespace {
 
-QVariantMap entry(const QString &value, const QString &label)
+QVariantMap entry(QuotesPageModel::MenuAction action, const QString &label)
 {
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+    return {{QStringLiteral("action"), int(action)}, {QStringLiteral("label"), label}};
 }
 
 QVariantMap divider()
@@ -142,16 +142,17 @@ QVariantList QuotesPageModel::rows() const
 
 QVariantList QuotesPageModel::menuEntries() const
 {
-    QVariantList entries{entry(QStringLiteral("share"), QStringLiteral("Exporter PDF")),
-                         entry(QStringLiteral("duplicate"), QStringLiteral("Dupliquer")),
-                         entry(QStringLiteral("takeaway"), QStringLiteral("Rouvrir emporter")),
-                         entry(QStringLiteral("room"), QStringLiteral("Rouvrir en salle")),
-                         entry(QStringLiteral("details"), QStringLiteral("Historique"))};
+    using Action = MenuAction;
+    QVariantList entries{entry(Action::Share, QStringLiteral("Exporter PDF")),
+                         entry(Action::Duplicate, QStringLiteral("Dupliquer")),
+                         entry(Action::ReopenTakeaway, QStringLiteral("Rouvrir emporter")),
+                         entry(Action::ReopenRoom, QStringLiteral("Rouvrir en salle")),
+                         entry(Action::Details, QStringLiteral("Historique"))};
     if (m_services && m_services->isManager && m_services->isManager()) {
-        entries << divider() << entry(QStringLiteral("accepted"), QStringLiteral("Marquer accepte"))
-                << entry(QStringLiteral("refused"), QStringLiteral("Marquer refuse"))
-                << entry(QStringLiteral("expired"), QStringLiteral("Marquer expire")) << divider()
-                << entry(QStringLiteral("delete"), QStringLiteral("Supprimer"));
+        entries << divider() << entry(Action::MarkAccepted, QStringLiteral("Marquer accepte"))
+                << entry(Action::MarkRefused, QStringLiteral("Marquer refuse"))
+                << entry(Action::MarkExpired, QStringLiteral("Marquer expire")) << divider()
+                << entry(Action::Delete, QStringLiteral("Supprimer"));
     }
     return entries;
 }
@@ -165,30 +166,33 @@ std::optional<orders::QuoteDocument> QuotesPageModel::quote(const QString &id) c
     return std::nullopt;
 }
 
-void QuotesPageModel::runMenu(const QString &quoteId, const QString &value)
+void QuotesPageModel::runMenu(const QString &quoteId, MenuAction action)
 {
     const auto found = quote(quoteId);
     if (!found || !m_services)
         return;
     const bool manager = m_services->isManager && m_services->isManager();
-    if (value == QLatin1String("share")) {
+    const auto status = [&](orders::QuoteStatus next) {
+        if (manager)
+            run(m_services->quotes()->updateStatus(quoteId, next));
+    };
+    switch (action) {
+    case MenuAction::Share:
         emit exportSheetRequested(new QuoteExportSheetModel(*found, m_services->profile(), m_services->launcher,
                                                             m_services->pdfFolder, this));
-    } else if (value == QLatin1String("duplicate")) {
-        run(duplicate(*found));
-    } else if (value == QLatin1String("takeaway") || value == QLatin1String("room")) {
-        run(reopen(*found, value == QLatin1String("takeaway") ? orders::OrderSessionKind::takeaway
-                                                              : orders::OrderSessionKind::room));
-    } else if (value == QLatin1String("details")) {
-        emit detailsRequested(quoteId);
-    } else if (manager && value == QLatin1String("delete")) {
-        emit deleteConfirmationRequested(quoteId, found->quoteNumber + QStringLiteral(" sera supprime de la liste des devis."));
-    } else if (manager) {
-        const std::map<QString, orders::QuoteStatus> statuses{{QStringLiteral("accepted"), orders::QuoteStatus::accepted},
-                                                              {QStringLiteral("refused"), orders::QuoteStatus::refused},
-                                                              {QStringLiteral("expired"), orders::QuoteStatus::expired}};
-        if (const auto status = statuses.find(value); status != statuses.end())
-            run(m_services->quotes()->updateStatus(quoteId, status->second));
+        break;
+    case MenuAction::Duplicate: run(duplicate(*found)); break;
+    case MenuAction::ReopenTakeaway: run(reopen(*found, orders::OrderSessionKind::takeaway)); break;
+    case MenuAction::ReopenRoom: run(reopen(*found, orders::OrderSessionKind::room)); break;
+    case MenuAction::Details: emit detailsRequested(quoteId); break;
+    case MenuAction::MarkAccepted: status(orders::QuoteStatus::accepted); break;
+    case MenuAction::MarkRefused: status(orders::QuoteStatus::refused); break;
+    case MenuAction::MarkExpired: status(orders::QuoteStatus::expired); break;
+    case MenuAction::Delete:
+        if (manager)
+            emit deleteConfirmationRequested(quoteId,
+                                             found->quoteNumber + QStringLiteral(" sera supprime de la liste des devis."));
+        break;
     }
 }
 

@@ -29,12 +29,16 @@ class QuotesPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(QString errorText READ errorText NOTIFY quotesChanged)
     // {id, title, statusLabel, statusIcon, repriseText, duplicated, summary}
     Q_PROPERTY(QVariantList rows READ rows NOTIFY quotesChanged)
-    // {value, label}, or {divider: true}
+    // {action (MenuAction), label}, or {divider: true}
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY rightsChanged)
     // Older quotes than those listed may exist: the list's end asks for them (loadMore).
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY quotesChanged)
 
 public:
+    // The entries of a quote's menu.
+    enum class MenuAction { Share, Duplicate, ReopenTakeaway, ReopenRoom, Details, MarkAccepted, MarkRefused, MarkExpired, Delete };
+    Q_ENUM(MenuAction)
+
     struct Services {
         // Read when an action needs it.
         std::function<std::shared_ptr<QuotesRepository>()> quotes;
@@ -65,8 +69,8 @@ public:
     // The next page of older quotes, when the list is full.
     Q_INVOKABLE void loadMore();
 
-    // Runs a menu entry by its value ("share", "duplicate", ...); "delete" asks first.
-    Q_INVOKABLE void runMenu(const QString &quoteId, const QString &value);
+    // Runs a menu entry; Delete asks first, the statuses and Delete are the managers'.
+    Q_INVOKABLE void runMenu(const QString &quoteId, customers::QuotesPageModel::MenuAction action);
     // The answer to deleteConfirmationRequested.
     Q_INVOKABLE void confirmDelete(const QString &quoteId);
     // {title, lines, history: [{title, subtitle}], emptyHistory}

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace payment {
 
@@ -190,6 +191,19 @@ state::Stream<QList<CustomerAccountMovement>> CustomerAccountsRepository::watchM
     return core::watchQuery(m_store, query, movementsOf);
 }
 
+QCoro::Task<QList<CustomerAccountMovement>> CustomerAccountsRepository::readNewestDebits(QString customerId,
+                                                                                       int limit) const
+{
+    auto store = m_store;
+    const docdb::Query query = docdb::Query{movementsPath(customerId)}
+                                   .where(QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("debit"))
+                                   .orderedBy(QStringLiteral("createdAt"), true)
+                                   .limitedTo(limit);
+    auto reading = store->getQuery(query, docdb::Source::Server);
+    const auto snapshot = co_await reading;
+    co_return movementsOf(snapshot);
+}
+
 QCoro::Task<orders::CustomerAccountTotals> CustomerAccountsRepository::readTotals(QString customerId) const
 {
     return totalsOf(m_store, movementsPath(customerId));
@@ -198,23 +212,23 @@ QCoro::Task<orders::CustomerAccountTotals> CustomerAccountsRepository::readTotal
 QCoro::Task<orders::CustomerAccountTotals> CustomerAccountsRepository::totalsOf(std::shared_ptr<docdb::DocumentStore> store,
                                                                                 QString movementsPath)
 {
-    const docdb::Query every{movementsPath};
     const QString amount = QStringLiteral("amount");
+    const QString credits = QStringLiteral("credits");
+    const QString tickets = QStringLiteral("tickets");
     // A movement is a debit unless its type says credit; a ticket debit names its ticket.
-    const docdb::Query credits = every.where(QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("credit"));
-    const docdb::Query ticketDebits = every.where(QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("debit"))
-                                          .where(QStringLiteral("ticketId"), docdb::FilterOp::Greater, QString());
-    auto readingAll = store->aggregate(every, {amount});
-    const docdb::AggregateAnswer all = co_await readingAll;
-    auto readingCredits = store->aggregate(credits, {amount});
-    const docdb::AggregateAnswer credited = co_await readingCredits;
-    auto readingTickets = store->aggregate(ticketDebits, {amount});
-    const docdb::AggregateAnswer tickets = co_await readingTickets;
+    const QList<docdb::AggregateSum> sums{
+        {amount, amount},
+        {credits, amount, {{QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("credit")}}},
+        {tickets, amount,
+         {{QStringLiteral("type"), docdb::FilterOp::Equal, QStringLiteral("debit")},
+          {QStringLiteral("ticketId"), docdb::FilterOp::Greater, QString()}}}};
+    auto reading = store->aggregateSums(docdb::Query{movementsPath}, sums);
+    const docdb::AggregateAnswer all = co_await reading;
     orders::CustomerAccountTotals totals;
     totals.movementCount = all.count;
-    totals.creditTotal = credited.sum(amount);
+    totals.creditTotal = all.sum(credits);
     totals.debitTotal = all.sum(amount) - totals.creditTotal;
-    totals.ticketlessDebitTotal = std::max(totals.debitTotal - tickets.sum(amount), 0.0);
+    totals.ticketlessDebitTotal = std::max(totals.debitTotal - all.sum(tickets), 0.0);
     co_return totals;
 }
 
@@ -269,17 +283,26 @@ state::Stream<orders::CustomerAccountTotals> CustomerAccountsRepository::watchTo
             auto follower = std::make_shared<TotalsFollower>([store, path] { return totalsOf(store, path); }, sink);
             // Dates are stored as local ISO texts, which sort as the dates do.
             const QString since = core::toLocalIsoText(clock->now().addDays(-1));
-            const auto changed = [follower](const docdb::QuerySnapshot &) { followTotals(follower); };
+            // The first read waits for both listeners' first answers: one read at the start, not
+            // one per listener, and every change heard after it reads again.
+            auto awaited = std::make_shared<int>(2);
+            const auto changed = [follower, awaited] {
+                return [follower, awaited, first = std::make_shared<bool>(true)](const docdb::QuerySnapshot &) {
+                    if (std::exchange(*first, false) && --*awaited > 0)
+                        return;
+                    followTotals(follower);
+                };
+            };
             const auto failed = [follower](const docdb::CloudError &error) {
                 if (!follower->closed)
                     follower->sink.addError(error);
             };
             auto created = std::make_shared<docdb::ListenerRegistration>(store->listenQuery(
                 docdb::Query{path}.where(QStringLiteral("createdAt"), docdb::FilterOp::GreaterOrEqual, since), {},
-                changed, failed));
+                changed(), failed));
             auto corrected = std::make_shared<docdb::ListenerRegistration>(store->listenQuery(
                 docdb::Query{path}.where(QStringLiteral("correctedAt"), docdb::FilterOp::GreaterOrEqual, since), {},
-                changed, failed));
+                changed(), failed));
             return docdb::ListenerRegistration([follower, created, corrected] {
                 follower->closed = true;
                 created->remove();

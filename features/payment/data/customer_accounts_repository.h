@@ -55,8 +55,11 @@ public:
     state::Stream<QList<orders::CustomerAccountMovement>> watchMovements(const QString &customerId,
                                                                         std::optional<int> limit = {}) const;
 
-    // What every movement of the customer adds up to, counted and summed by the store (three
-    // aggregate reads, no movement read). Offline through the server it fails "unavailable".
+    // The newest `limit` debits by `createdAt`, newest first: where the tickets still open lie.
+    QCoro::Task<QList<orders::CustomerAccountMovement>> readNewestDebits(QString customerId, int limit) const;
+
+    // What every movement of the customer adds up to, counted and summed by the store (one
+    // aggregate read, no movement read). Offline through the server it fails "unavailable".
     QCoro::Task<orders::CustomerAccountTotals> readTotals(QString customerId) const;
     // The same now, then again after each movement written or corrected: it follows the
     // movements created or corrected from a day before it started (a movement from a device

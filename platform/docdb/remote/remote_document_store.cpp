@@ -331,21 +331,17 @@ QCoro::Task<DocumentSnapshot> RemoteDocumentStore::getDocument(const QString &pa
     co_return co_await cached;
 }
 
-QCoro::Task<AggregateAnswer> RemoteDocumentStore::aggregate(const Query &query, const QStringList &sumFields)
+QCoro::Task<AggregateAnswer> RemoteDocumentStore::aggregateSums(const Query &query, const QList<AggregateSum> &sums)
 {
-    checkSumFields(sumFields);
     // Kept in the coroutine: the caller's list may be gone once the server answers.
-    const QStringList fields = sumFields;
+    const AggregateSums asked(query.collectionPath, sums);
     const QueryMatcher matcher(query);
     const std::weak_ptr<int> alive = m_lifetime;
-    QCborArray sums;
-    for (const QString &field : fields)
-        sums.append(field);
-    const QCborMap arguments{{QStringLiteral("query"), wire::encodeQuery(matcher.query())}, {QStringLiteral("sums"), sums}};
+    const QCborMap arguments = wire::encodeAggregateRequest(matcher.query(), asked.sums());
     const QCborValue answer = co_await m_link->call(QStringLiteral("aggregate"), arguments);
     if (alive.expired())
         throw closedError();
-    co_return wire::decodeAggregate(answer, fields);
+    co_return wire::decodeAggregate(answer, asked.sums());
 }
 
 QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Source source)

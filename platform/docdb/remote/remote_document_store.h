@@ -56,7 +56,7 @@ public:
     QCoro::Task<QuerySnapshot> getQuery(const Query &query, Source source = Source::Default) override;
     // Asked of the server ("aggregate"): what the cache holds of a collection may be a part of
     // it, so there is no answer offline ("unavailable").
-    QCoro::Task<AggregateAnswer> aggregate(const Query &query, const QStringList &sumFields) override;
+    QCoro::Task<AggregateAnswer> aggregateSums(const Query &query, const QList<AggregateSum> &sums) override;
     QCoro::Task<void> commit(const QList<Write> &writes) override;
     using DocumentStore::commit;
 

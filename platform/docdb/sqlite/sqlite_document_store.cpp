@@ -108,11 +108,11 @@ QCoro::Task<QuerySnapshot> SqliteDocumentStore::getQuery(const Query &query, Sou
     co_return co_await task;
 }
 
-QCoro::Task<AggregateAnswer> SqliteDocumentStore::aggregate(const Query &query, const QStringList &sumFields)
+QCoro::Task<AggregateAnswer> SqliteDocumentStore::aggregateSums(const Query &query, const QList<AggregateSum> &sums)
 {
-    checkSumFields(sumFields);
     const QueryMatcher matcher(query);
-    auto work = [matcher, sumFields](SqliteEngine &engine) { return engine.aggregate(matcher, sumFields); };
+    const AggregateSums judge(query.collectionPath, sums);
+    auto work = [matcher, judge](SqliteEngine &engine) { return engine.aggregate(matcher, judge); };
     auto task = onWorker(std::move(work));
     co_return co_await task;
 }

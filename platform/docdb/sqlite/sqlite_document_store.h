@@ -27,7 +27,7 @@ public:
 
     QCoro::Task<DocumentSnapshot> getDocument(const QString &path, Source source = Source::Default) override;
     QCoro::Task<QuerySnapshot> getQuery(const Query &query, Source source = Source::Default) override;
-    QCoro::Task<AggregateAnswer> aggregate(const Query &query, const QStringList &sumFields) override;
+    QCoro::Task<AggregateAnswer> aggregateSums(const Query &query, const QList<AggregateSum> &sums) override;
     QCoro::Task<void> commit(const QList<Write> &writes) override;
     using DocumentStore::commit;
 

@@ -430,18 +430,23 @@ QuerySnapshot SqliteEngine::getQuery(const QueryMatcher &matcher, Source source)
     return snapshot;
 }
 
-AggregateAnswer SqliteEngine::aggregate(const QueryMatcher &matcher, const QStringList &sumFields)
+AggregateAnswer SqliteEngine::aggregate(const QueryMatcher &matcher, const AggregateSums &sums)
 {
     syncExternal();
     const ReadTransaction reading(m_db);
-    QSet<QString> fields = matcher.topLevelFields();
-    for (const QString &field : sumFields)
-        fields.insert(field);
+    const QSet<QString> fields = matcher.topLevelFields() + sums.topLevelFields();
+    // Without an order or a limit every match counts: summed as it is read, nothing kept.
+    const bool whole = matcher.query().orderBy.isEmpty() && !matcher.query().limit;
+    AggregateAnswer answer = sums.empty();
     QList<DocumentSnapshot> reduced;
     const auto judge = [&](const QString &path, QByteArrayView encoded) {
         try {
             Map read = ValueCodec::decodeFields(encoded, fields);
-            if (matcher.matches(read))
+            if (!matcher.matches(read))
+                return;
+            if (whole)
+                sums.add(answer, read);
+            else
                 reduced.append(DocumentSnapshot{path, true, std::move(read), {}});
         } catch (const CloudError &error) {
             if (error.code() != codes::dataLoss)
@@ -469,8 +474,10 @@ AggregateAnswer SqliteEngine::aggregate(const QueryMatcher &matcher, const QStri
         m_selectCollection->bind(1, matcher.query().collectionPath);
         scan(*m_selectCollection, [&] { judge(m_selectCollection->text(0), m_selectCollection->blob(1)); });
     }
+    if (whole)
+        return answer;
     matcher.orderAndLimit(reduced);
-    return aggregateOf(reduced, sumFields);
+    return aggregateOf(reduced, sums);
 }
 
 std::pair<DocumentSnapshot, qint64> SqliteEngine::readForTransaction(const QString &path)

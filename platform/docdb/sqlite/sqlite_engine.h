@@ -40,7 +40,7 @@ public:
     DocumentSnapshot getDocument(const QString &path, Source source);
     QuerySnapshot getQuery(const QueryMatcher &matcher, Source source);
     // Judged and summed on the fields the query and the sums read: no document is taken whole.
-    AggregateAnswer aggregate(const QueryMatcher &matcher, const QStringList &sumFields);
+    AggregateAnswer aggregate(const QueryMatcher &matcher, const AggregateSums &sums);
     std::pair<DocumentSnapshot, qint64> readForTransaction(const QString &path);
     // Checks the read revisions and applies the writes in one SQLite
     // transaction; false on a conflict. With showPending the listeners get

@@ -315,6 +315,22 @@ QCborMap encodeQuery(const Query &query)
     return out;
 }
 
+QCborMap encodeAggregateRequest(const Query &query, const QList<AggregateSum> &sums)
+{
+    QCborArray encoded;
+    for (const AggregateSum &sum : sums) {
+        if (sum.where.isEmpty() && sum.name == sum.field) {
+            encoded.append(sum.field);
+            continue;
+        }
+        encoded.append(QCborMap{{QStringLiteral("name"), sum.name},
+                                {QStringLiteral("field"), sum.field},
+                                {QStringLiteral("where"), encodeQuery(Query{query.collectionPath, sum.where})
+                                                              .value(QStringLiteral("filters"))}});
+    }
+    return QCborMap{{QStringLiteral("query"), encodeQuery(query)}, {QStringLiteral("sums"), encoded}};
+}
+
 AggregateRequest decodeAggregateRequest(const QCborMap &arguments)
 {
     AggregateRequest request;
@@ -322,12 +338,20 @@ AggregateRequest decodeAggregateRequest(const QCborMap &arguments)
     const QCborValue sums = arguments.value(QStringLiteral("sums"));
     if (!sums.isArray() && !sums.isUndefined())
         malformed(QStringLiteral("sums must be an array"));
-    for (const QCborValue &field : sums.toArray()) {
-        if (!field.isString())
-            malformed(QStringLiteral("a sum field that is not text"));
-        request.sumFields.append(field.toString());
+    for (const QCborValue &sum : sums.toArray()) {
+        if (sum.isString()) {
+            request.sums.append(AggregateSum{sum.toString(), sum.toString()});
+            continue;
+        }
+        if (!sum.isMap())
+            malformed(QStringLiteral("a sum that is neither a field nor a map"));
+        const QCborMap map = sum.toMap();
+        const QCborMap part{{QStringLiteral("collection"), request.query.collectionPath},
+                            {QStringLiteral("filters"), field(map, QLatin1StringView("where"))}};
+        request.sums.append(AggregateSum{requireText(map, QLatin1StringView("name")),
+                                         requireText(map, QLatin1StringView("field")), decodeQuery(part).filters});
     }
-    checkSumFields(request.sumFields);
+    checkSums(request.query.collectionPath, request.sums);
     return request;
 }
 
@@ -339,7 +363,7 @@ QCborMap encodeAggregate(const AggregateAnswer &answer)
     return QCborMap{{QStringLiteral("count"), answer.count}, {QStringLiteral("sums"), sums}};
 }
 
-AggregateAnswer decodeAggregate(const QCborValue &cbor, const QStringList &sumFields)
+AggregateAnswer decodeAggregate(const QCborValue &cbor, const QList<AggregateSum> &asked)
 {
     if (!cbor.isMap())
         malformed(QStringLiteral("an aggregate answer must be a map"));
@@ -347,11 +371,11 @@ AggregateAnswer decodeAggregate(const QCborValue &cbor, const QStringList &sumFi
     AggregateAnswer answer;
     answer.count = requireInteger(map, QLatin1StringView("count"));
     const QCborMap sums = map.value(QStringLiteral("sums")).toMap();
-    for (const QString &field : sumFields) {
-        const QCborValue sum = sums.value(field);
+    for (const AggregateSum &each : asked) {
+        const QCborValue sum = sums.value(each.name);
         if (!sum.isDouble() && !sum.isInteger())
             malformed(QStringLiteral("an aggregate answer without its sum"));
-        answer.sums.insert(field, sum.toDouble());
+        answer.sums.insert(each.name, sum.toDouble());
     }
     return answer;
 }

@@ -63,15 +63,17 @@ QList<Write> decodeWrites(const QCborValue &cbor);
 QCborMap encodeQuery(const Query &query);
 Query decodeQuery(const QCborValue &cbor);
 
-// The arguments of "aggregate": {"query", "sums": [field...]}, fields checked.
+// The arguments of "aggregate": {"query", "sums": [sum...]}, sums checked. A sum over the whole
+// answer is its field's name; one over a part of it {"name", "field", "where": [filter...]}.
 struct AggregateRequest {
     Query query;
-    QStringList sumFields;
+    QList<AggregateSum> sums;
 };
+QCborMap encodeAggregateRequest(const Query &query, const QList<AggregateSum> &sums);
 AggregateRequest decodeAggregateRequest(const QCborMap &arguments);
-// Its answer: {"count", "sums": {field: number}}.
+// Its answer: {"count", "sums": {name: number}}.
 QCborMap encodeAggregate(const AggregateAnswer &answer);
-AggregateAnswer decodeAggregate(const QCborValue &cbor, const QStringList &sumFields);
+AggregateAnswer decodeAggregate(const QCborValue &cbor, const QList<AggregateSum> &sums);
 
 QCborArray encodeReadVersions(const QList<ReadVersion> &reads);
 QList<ReadVersion> decodeReadVersions(const QCborValue &cbor);

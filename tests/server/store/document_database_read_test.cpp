@@ -62,15 +62,18 @@ class QueryNarrowing : public DocumentDatabaseTest, public ::testing::WithParamI
 TEST_P(QueryNarrowing, AnswersAsFullEvaluation)
 {
     const QList<std::pair<QString, Map>> seeded{
-        {QStringLiteral("dishes/d1"), {{"kind", "main"}, {"price", 12}, {"veg", true}}},
-        {QStringLiteral("dishes/d2"), {{"kind", "main"}, {"price", 12.0}, {"veg", false}}},
+        {QStringLiteral("dishes/d1"), {{"kind", "main"}, {"price", 12}, {"veg", true}, {"createdAt", "2026-01-02"}}},
+        {QStringLiteral("dishes/d2"), {{"kind", "main"}, {"price", 12.0}, {"veg", false}, {"createdAt", "2026-01-02"}}},
         {QStringLiteral("dishes/d3"), {{"kind", "dessert"}, {"price", 5}}},
         {QStringLiteral("dishes/d4"), {{"$odd", 1}, {"kind", "main"}, {"price", 12}}},
         {QStringLiteral("dishes/d5"), {{"kind", docdb::Array{"main"}}, {"price", 7}}},
         {QStringLiteral("dishes/d6"), {{"nested", Map{{"kind", "main"}}}, {"price", 9}}},
-        {QStringLiteral("dishes/d7"), {{"kind", "main"}, {"price", "12"}}},
-        {QStringLiteral("dishes/d8"), {{"kind", "main"}, {"price", 12.5}, {"veg", true}}},
-        {QStringLiteral("dishes/d9"), {{"kind", "main\u00e9"}, {"price", 3}}},
+        {QStringLiteral("dishes/d7"), {{"kind", "main"}, {"price", "12"}, {"createdAt", 5}}},
+        {QStringLiteral("dishes/d8"), {{"kind", "main"}, {"price", 12.5}, {"veg", true}, {"createdAt", "2026-01-03"}}},
+        {QStringLiteral("dishes/d9"), {{"kind", "main\u00e9"}, {"price", 3}, {"createdAt", "\uE000"}}},
+        {QStringLiteral("dishes/d10"), {{"kind", "main"}, {"createdAt", QStringLiteral("\U0001F600")}}},
+        {QStringLiteral("dishes/d11"), {{"kind", "main"}, {"createdAt", QStringLiteral("2026-01-04") + QChar(u'\0')}}},
+        {QStringLiteral("dishes/d12"), {{"kind", "main"}, {"createdAt", "2026-01-01"}}},
         {QStringLiteral("drinks/x1"), {{"kind", "main"}, {"price", 12}}},
         {QStringLiteral("dishes/d1/notes/n1"), {{"kind", "main"}, {"price", 12}}},
         {QStringLiteral("dishes/d1/notes/n2"), {{"kind", "dessert"}, {"price", 2}}},
@@ -118,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"arrayContains", dishes().where("kind", FilterOp::ArrayContains, "main")},
                       std::pair{"in", dishes().where("kind", FilterOp::In, docdb::Array{"main", "dessert"})},
                       std::pair{"range", dishes().where("price", FilterOp::Greater, 6).orderedBy("price")},
+                      // Through the index of creation times: the texts PostgreSQL does not sort as
+                      // the matcher does (U+E000 against a pair of surrogates, U+0000) and the
+                      // values that are not text are judged by the matcher.
+                      std::pair{"newest", dishes().orderedBy("createdAt", true).limitedTo(3)},
+                      std::pair{"newestTies", dishes().orderedBy("createdAt", true).limitedTo(6)},
+                      std::pair{"newestMains", dishes().where("kind", FilterOp::Equal, "main").orderedBy("createdAt", true).limitedTo(2)},
+                      std::pair{"oldest", dishes().orderedBy("createdAt").limitedTo(2)},
+                      std::pair{"newestOfMany", dishes().orderedBy("createdAt", true).limitedTo(50)},
                       std::pair{"deleted", dishes().where("kind", FilterOp::Equal, "dessert")},
                       std::pair{"none", dishes().where("kind", FilterOp::Equal, "starter")},
                       std::pair{"subcollection", Query{"dishes/d1/notes"}.where("kind", FilterOp::Equal, "main")}),
@@ -328,28 +339,63 @@ void seedReservations(docdb::PgConnection &admin, const QByteArray &table, int c
     admin.exec(QByteArray("ANALYZE " + table).constData());
 }
 
-// Closed sessions as the order store writes them, one closed a minute from the first of
-// January (closedAt a local time as text); and an open one (closedAt null), one whose
-// closedAt is not text, one whose text holds U+0000 (stored tagged).
-void seedClosedSessions(docdb::PgConnection &admin, const QByteArray &table, int count)
+// `count` documents of `collection`, one a minute from the first of January: `data` builds each
+// (SQL over g, its number, and `at`, its minute as a local time in text), `fields` the row's
+// plain fields (SQL over d, the document).
+void seedMinutes(docdb::PgConnection &admin, const QByteArray &table, const QByteArray &collection, int count,
+                 const QByteArray &data, const QByteArray &fields)
 {
     admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
-                          " SELECT 'sessions/s' || g, 'sessions', 's' || g, 1, d, jsonb_build_object('isClosed', true)"
-                          " FROM generate_series(1, " + QByteArray::number(count) + ") g,"
-                          " LATERAL (SELECT jsonb_build_object('isClosed', true, 'closedAt', to_char(timestamp '2026-01-01'"
-                          "  + g * interval '1 minute', 'YYYY-MM-DD\"T\"HH24:MI:SS'), 'lines', repeat('x', 2000)) d) j")
+                          " SELECT '" + collection + "/x' || g, '" + collection + "', 'x' || g, 1, d, " + fields
+                          + " FROM generate_series(1, " + QByteArray::number(count) + ") g,"
+                          " LATERAL (SELECT to_char(timestamp '2026-01-01' + g * interval '1 minute',"
+                          "  'YYYY-MM-DD\"T\"HH24:MI:SS') AS at) t, LATERAL (SELECT " + data + " AS d) j")
                    .constData());
-    const QByteArray tagged = "{\"$text\": \"" + QByteArray("2026-01-03T02:00\0z", 18).toBase64() + "\"}";
-    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields) VALUES"
-                          " ('sessions/open', 'sessions', 'open', 1, '{\"isClosed\": true, \"closedAt\": null}',"
-                          "  '{\"isClosed\": true}'),"
-                          " ('sessions/number', 'sessions', 'number', 1, '{\"isClosed\": true, \"closedAt\": 5}',"
-                          "  '{\"isClosed\": true, \"closedAt\": 5}'),"
-                          " ('sessions/tagged', 'sessions', 'tagged', 1, jsonb_build_object('isClosed', true, 'closedAt', $1::jsonb),"
-                          "  '{\"isClosed\": true}')")
+}
+
+// Rows written as they stand (`values` of path, collection, doc_id, revision, data, fields), $1
+// being the tagged form of `text`, which holds U+0000; then the table's statistics.
+void seedOddRows(docdb::PgConnection &admin, const QByteArray &table, const QByteArray &values, const QByteArray &text)
+{
+    const QByteArray tagged = "{\"$text\": \"" + text.toBase64() + "\"}";
+    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields) VALUES " + values)
                    .constData(),
                {tagged});
     admin.exec(QByteArray("ANALYZE " + table).constData());
+}
+
+// Closed sessions as the order store writes them, one closed a minute (closedAt a local time as
+// text); and an open one (closedAt null), one whose closedAt is not text, one whose text holds
+// U+0000 (stored tagged).
+void seedClosedSessions(docdb::PgConnection &admin, const QByteArray &table, int count)
+{
+    seedMinutes(admin, table, "sessions", count,
+                "jsonb_build_object('isClosed', true, 'closedAt', at, 'lines', repeat('x', 2000))",
+                "jsonb_build_object('isClosed', true)");
+    seedOddRows(admin, table,
+                "('sessions/open', 'sessions', 'open', 1, '{\"isClosed\": true, \"closedAt\": null}', '{\"isClosed\": true}'),"
+                " ('sessions/number', 'sessions', 'number', 1, '{\"isClosed\": true, \"closedAt\": 5}',"
+                "  '{\"isClosed\": true, \"closedAt\": 5}'),"
+                " ('sessions/tagged', 'sessions', 'tagged', 1, jsonb_build_object('isClosed', true, 'closedAt', $1::jsonb),"
+                "  '{\"isClosed\": true}')",
+                QByteArray("2026-01-03T02:00\0z", 18));
+}
+
+// An account's movements, one a minute (createdAt a local time as text, amount 10, one in three
+// a credit, the others ticket debits); and one whose createdAt is a number, one whose text holds
+// U+0000 (stored tagged).
+void seedMovements(docdb::PgConnection &admin, const QByteArray &table, int count)
+{
+    seedMinutes(admin, table, "movements", count,
+                "jsonb_build_object('createdAt', at, 'amount', 10, 'type', CASE WHEN g % 3 = 0 THEN 'credit' ELSE"
+                " 'debit' END, 'ticketId', CASE WHEN g % 3 = 0 THEN '' ELSE 't' || g END, 'note', repeat('x', 500))",
+                "(SELECT jsonb_object_agg(key, value) FROM jsonb_each(d) WHERE key <> 'note')");
+    seedOddRows(admin, table,
+                "('movements/number', 'movements', 'number', 1, '{\"createdAt\": 5, \"amount\": 1}',"
+                "  '{\"createdAt\": 5, \"amount\": 1}'),"
+                " ('movements/tagged', 'movements', 'tagged', 1, jsonb_build_object('createdAt', $1::jsonb,"
+                "  'amount', 1, 'type', 'debit', 'ticketId', 't0'), '{\"amount\": 1, \"type\": \"debit\", \"ticketId\": \"t0\"}')",
+                QByteArray("2027-01-01T00:00\0z", 18));
 }
 
 } // namespace
@@ -362,6 +408,7 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
     seedPrintJobs(admin(), table("documents"), jobs);
     seedReservations(admin(), table("documents"), jobs);
     seedClosedSessions(admin(), table("documents"), jobs);
+    seedMovements(admin(), table("documents"), jobs);
     const Query all{QStringLiteral("jobs")};
     struct Case {
         const char *name;
@@ -393,6 +440,11 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
              .where("isClosed", FilterOp::Equal, true)
              .where("closedAt", FilterOp::GreaterOrEqual, "2026-01-03T01:30:00"),
          32, 32, 32, "documents_by_closed_at"},
+        // An account page's newest movements, through the creation times' index: the page,
+        // and the two rows whose creation time PostgreSQL leaves to the matcher.
+        {"the newest movements of an account",
+         Query{QStringLiteral("movements")}.orderedBy("createdAt", true).limitedTo(50), 50, 52, 50,
+         "documents_by_created_at"},
         // Not indexed, yet judged in SQL: only the fields read of each row are sent.
         {"range on another field", all.where("status", FilterOp::Greater, "pending").limitedTo(20), 20,
          jobs - jobs / 100, 20, nullptr},
@@ -418,4 +470,35 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
     const server::DocumentDatabase::QueryWork before = db().queryWork();
     EXPECT_EQ(db().query(cases[0].query).size(), 1);
     EXPECT_EQ(db().queryWork().documentsDecoded, before.documentsDecoded);
+}
+
+// An account's totals: PostgreSQL counts and sums where it judges every filter as the matcher
+// does, sending no row; otherwise the matcher judges the rows sent, to the same answer.
+TEST_F(DocumentDatabaseTest, AggregatesAreSummedInPostgresWhereItJudgesTheirFilters)
+{
+    constexpr int movements = 3000;
+    seedMovements(admin(), table("documents"), movements);
+    const QString amount = QStringLiteral("amount");
+    const QList<docdb::AggregateSum> sums{
+        {"all", amount},
+        {"credits", amount, {{"type", FilterOp::Equal, "credit"}}},
+        {"tickets", amount, {{"type", FilterOp::Equal, "debit"}, {"ticketId", FilterOp::Greater, ""}}}};
+    const Query every{QStringLiteral("movements")};
+    const server::DocumentDatabase::QueryWork before = db().queryWork();
+    const docdb::AggregateAnswer summed = db().aggregate(every, sums);
+    EXPECT_EQ(db().queryWork().aggregatesSummed - before.aggregatesSummed, 1);
+    EXPECT_EQ(db().queryWork().rowsNarrowed, before.rowsNarrowed);
+    EXPECT_EQ(summed.count, movements + 2);
+    EXPECT_DOUBLE_EQ(summed.sum("all"), movements * 10 + 2);
+    EXPECT_DOUBLE_EQ(summed.sum("credits"), movements / 3 * 10);
+    EXPECT_DOUBLE_EQ(summed.sum("tickets"), movements * 2 / 3 * 10 + 1);
+
+    // A filter only the matcher judges: every row's fields are sent, the answer is the same.
+    QList<docdb::AggregateSum> judged = sums;
+    judged.append({"listed", amount, {{"ticketId", FilterOp::In, docdb::Array{"t1", "t2", "t0"}}}});
+    const docdb::AggregateAnswer matched = db().aggregate(every, judged);
+    EXPECT_EQ(db().queryWork().rowsNarrowed - before.rowsNarrowed, movements + 2);
+    EXPECT_EQ(matched.count, summed.count);
+    EXPECT_DOUBLE_EQ(matched.sum("tickets"), summed.sum("tickets"));
+    EXPECT_DOUBLE_EQ(matched.sum("listed"), 21);
 }

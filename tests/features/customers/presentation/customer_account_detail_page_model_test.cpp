@@ -87,8 +87,9 @@ TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
     addMovement(orders::CustomerAccountMovementType::debit, 20, QStringLiteral("T2"));
     addMovement(orders::CustomerAccountMovementType::credit, 35, {});
     // The totals are counted by the store after the movements arrive.
-    ASSERT_TRUE(waitFor([&] { return page.journal().size() == 3 && page.debitText() == "50.00 EUR"; }));
-    EXPECT_EQ(page.creditText(), "35.00 EUR");
+    ASSERT_TRUE(waitFor([&] {
+        return page.journal().size() == 3 && page.debitText() == "50.00 EUR" && page.creditText() == "35.00 EUR";
+    }));
     EXPECT_EQ(page.balanceText(), "15.00 EUR");
     ASSERT_EQ(page.openTickets().size(), 1);
     const auto open = page.openTickets().first().toMap();
@@ -287,7 +288,8 @@ protected:
         auto page = std::make_unique<CustomerAccountDetailPageModel>();
         page->setScope(&scope);
         page->setCustomerId(customerId);
-        EXPECT_TRUE(waitFor([&] { return page->state() == "data" && page->openTickets().size() == 71; }));
+        // The newest page holds 50 tickets, all still due.
+        EXPECT_TRUE(waitFor([&] { return page->state() == "data" && page->openTickets().size() == 50; }));
         return page;
     }
     // The balance of every movement stored, read whole beside the page.
@@ -299,9 +301,9 @@ protected:
             movements << orders::CustomerAccountMovement::fromMap(doc.id(), doc.data);
         return QString::number(orders::customerAccountBalance(movements), 'f', 2) + QStringLiteral(" EUR");
     }
-    static QStringList statementLines(const CustomerAccountDetailPageModel &page)
+    static QStringList statementLines(CustomerAccountDetailPageModel &page)
     {
-        return page.statementText().split(QLatin1Char('\n'));
+        return runTask(page.wholeStatementText()).split(QLatin1Char('\n'));
     }
 
     std::shared_ptr<testsupport::CountingReadsStore> counting =
@@ -316,19 +318,22 @@ protected:
 TEST_F(AccountOfManyDaysTest, ThePageReadsItsNewestMovementsAndCountsTheBalanceOverAllOfThem)
 {
     const auto page = open();
-    // The newest page, doubled once to reach the oldest ticket still due; never the 5,001.
-    EXPECT_LE(counting->largest, 100);
-    EXPECT_LE(counting->answered + counting->heard, 150);
-    EXPECT_GT(counting->aggregated, 0);
+    // The newest page only, whatever the tickets still due; the totals in one count.
+    EXPECT_EQ(counting->largest, CustomerAccountDetailPageModel::kMovementsPage);
+    EXPECT_EQ(counting->answered + counting->heard, CustomerAccountDetailPageModel::kMovementsPage);
+    EXPECT_EQ(counting->aggregated, 1);
     EXPECT_EQ(page->debitText(), "25355.00 EUR");
     EXPECT_EQ(page->creditText(), "24650.00 EUR");
     EXPECT_EQ(page->balanceText(), "705.00 EUR");
     EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    // The statement names every ticket due: the debits are read then, as far as the amount due reaches.
+    counting->reset();
     QStringList lines = statementLines(*page);
     EXPECT_EQ(lines.at(3), "Reste a payer : 705.00 EUR");
     ASSERT_EQ(lines.size(), 6 + 71);
     EXPECT_EQ(lines.at(6), "T 2534 : 10.00 EUR");
     EXPECT_EQ(lines.last(), "T 2464 : 5.00 EUR");
+    EXPECT_EQ(counting->largest, 2 * CustomerAccountDetailPageModel::kMovementsPage);
     EXPECT_EQ(page->journal().size(), page->movementsLimit());
     EXPECT_TRUE(page->hasMore());
 
@@ -351,7 +356,8 @@ TEST_F(AccountOfManyDaysTest, AMovementFromAnotherDeviceMovesTheCountedBalance)
 
     // A payment settles the partly paid ticket.
     runTask(other.addCredit(customerId, 5, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
-    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "700.00 EUR" && page->openTickets().size() == 70; }));
+    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "700.00 EUR"; }));
+    EXPECT_EQ(statementLines(*page).size(), 6 + 70);
     EXPECT_EQ(page->creditText(), "24655.00 EUR");
     EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
     EXPECT_EQ(statementLines(*page).last(), "T 2465 : 10.00 EUR");
@@ -363,8 +369,8 @@ TEST_F(AccountOfManyDaysTest, AMovementFromAnotherDeviceMovesTheCountedBalance)
     runTask(other.addCreditAmountCorrection(oldest, 4, QStringLiteral("erreur de saisie")));
     ASSERT_TRUE(waitFor([&] { return page->balanceText() == "706.00 EUR"; }));
     EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
-    EXPECT_EQ(page->openTickets().size(), 71);
-    EXPECT_LE(counting->largest, 100);
+    EXPECT_EQ(statementLines(*page).size(), 6 + 71);
+    EXPECT_LE(counting->largest, 2 * CustomerAccountDetailPageModel::kMovementsPage);
 }
 
 TEST_F(AccountOfManyDaysTest, OfflineThePageSaysTheBalanceWaitsForTheServer)

@@ -103,8 +103,8 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
     const auto quote = stored();
     follow([](const Quotes &list) { return list.size() == 1; });
     QSignalSpy confirm(&page, &QuotesPageModel::deleteConfirmationRequested);
-    page.runMenu(quote.id, QStringLiteral("delete"));
-    page.runMenu(quote.id, QStringLiteral("accepted"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::Delete);
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::MarkAccepted);
     QCoreApplication::processEvents();
     EXPECT_EQ(confirm.count(), 0);
     follow();
@@ -114,12 +114,12 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
     EXPECT_EQ(labels(page.menuEntries()),
               QStringList({"Exporter PDF", "Dupliquer", "Rouvrir emporter", "Rouvrir en salle", "Historique", "-",
                            "Marquer accepte", "Marquer refuse", "Marquer expire", "-", "Supprimer"}));
-    page.runMenu(quote.id, QStringLiteral("accepted"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::MarkAccepted);
     follow(firstStatus(orders::QuoteStatus::accepted));
     EXPECT_EQ(page.rows().first().toMap().value("statusLabel").toString(), "Accepte");
 
     QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
-    page.runMenu(quote.id, QStringLiteral("delete"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::Delete);
     ASSERT_EQ(confirm.count(), 1);
     EXPECT_EQ(confirm.first().at(1).toString(), "DEV-20250131-4521-0001 sera supprime de la liste des devis.");
     page.confirmDelete(quote.id);
@@ -134,10 +134,10 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     const auto quote = stored();
     follow([](const Quotes &list) { return list.size() == 1; });
     QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
-    page.runMenu(quote.id, QStringLiteral("takeaway"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::ReopenTakeaway);
     ASSERT_TRUE(messages.count() == 1 || messages.wait(2000));
     follow([](const Quotes &list) { return list.first().orderHistory.size() == 1; });
-    page.runMenu(quote.id, QStringLiteral("room"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::ReopenRoom);
     ASSERT_TRUE(messages.count() == 2 || messages.wait(2000));
     EXPECT_EQ(messages[0].first().toString(), "Devis repris en commande a emporter.");
     EXPECT_EQ(messages[1].first().toString(), "Devis repris en table.");
@@ -147,7 +147,7 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     EXPECT_EQ(row.value("statusLabel").toString(), "Transforme en commande");
     EXPECT_EQ(page.details(quote.id).value("history").toList().size(), 2);
 
-    page.runMenu(quote.id, QStringLiteral("duplicate"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::Duplicate);
     ASSERT_TRUE(messages.count() == 3 || messages.wait(2000));
     EXPECT_EQ(messages[2].first().toString(), "Devis duplique : DEV-20250131-4521-0002");
     follow([](const Quotes &list) { return list.size() == 2; });
@@ -159,7 +159,7 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
         "Duplique depuis : " + quote.id));
 
     QSignalSpy sheets(&page, &QuotesPageModel::exportSheetRequested);
-    page.runMenu(quote.id, QStringLiteral("share"));
+    page.runMenu(quote.id, QuotesPageModel::MenuAction::Share);
     ASSERT_EQ(sheets.count(), 1);
     EXPECT_EQ(sheets.first().first().value<QuoteExportSheetModel *>()->title(), "Exporter DEV-20250131-4521-0001");
 }

@@ -85,6 +85,53 @@ TEST_P(StoreConformance, AnAggregateOutlivesTheArgumentsItWasGiven)
     EXPECT_EQ(others.size(), 2);
 }
 
+// Several sums, each over its part of the answer, in one request: the parts judged as a query's
+// filters are, a text holding U+0000 and a NaN among them (stored tagged where the store tags).
+TEST_P(StoreConformance, SumsOverPartsOfTheAnswerAreThoseOfTheirFilters)
+{
+    const QList<std::pair<QString, Map>> fixture = {
+        {"moves/a", {{"type", Value("debit")}, {"amount", Value(10)}, {"ticketId", Value("t1")}}},
+        {"moves/b", {{"type", Value("debit")}, {"amount", Value(2.5)}, {"ticketId", Value("")}}},
+        {"moves/c", {{"type", Value("credit")}, {"amount", Value(4)}}},
+        {"moves/d", {{"type", Value("debit")}, {"amount", Value("7")}, {"ticketId", Value("t2")}}},
+        {"moves/e", {{"amount", Value(1)}}},
+        {"moves/f", {{"type", Value("debit")}, {"amount", Value(0.25)}, {"ticketId", Value(QStringLiteral("t") + QChar(u'\0') + QStringLiteral("3"))}}},
+        {"moves/g", {{"type", Value("credit")}, {"amount", Value(1e300)}, {"ticketId", Value(5)}}},
+    };
+    for (const auto &[path, data] : fixture)
+        run(store->set(path, data));
+    const docdb::FieldFilter debit{"type", FilterOp::Equal, Value("debit")};
+    const docdb::FieldFilter credit{"type", FilterOp::Equal, Value("credit")};
+    const docdb::FieldFilter ticket{"ticketId", FilterOp::Greater, Value("")};
+    const docdb::FieldFilter small{"amount", FilterOp::Less, Value(100)};
+    const QList<docdb::AggregateSum> sums{{"all", "amount"},
+                                          {"credits", "amount", {credit, small}},
+                                          {"tickets", "amount", {debit, ticket}},
+                                          {"ticketsCount", "one", {debit, ticket}}};
+    const AggregateAnswer answer = run(store->aggregateSums(collectionQuery("moves"), sums));
+    EXPECT_EQ(answer.count, 7);
+    EXPECT_DOUBLE_EQ(answer.sum("all"), 1e300);
+    EXPECT_DOUBLE_EQ(answer.sum("credits"), 4);
+    EXPECT_DOUBLE_EQ(answer.sum("tickets"), 10.25);
+    EXPECT_DOUBLE_EQ(answer.sum("ticketsCount"), 0);
+    EXPECT_EQ(answer.sums.size(), 4);
+
+    // Without the tagged text, the same asked of a part of the collection.
+    run(store->remove("moves/f"));
+    run(store->remove("moves/g"));
+    const AggregateAnswer debits = run(store->aggregateSums(collectionQuery("moves").where("type", FilterOp::Equal, Value("debit")), sums));
+    EXPECT_EQ(debits.count, 3);
+    EXPECT_DOUBLE_EQ(debits.sum("all"), 12.5);
+    EXPECT_DOUBLE_EQ(debits.sum("credits"), 0);
+    EXPECT_DOUBLE_EQ(debits.sum("tickets"), 10);
+
+    const auto refused = [this](const QList<docdb::AggregateSum> &asked) {
+        return errorCode([&] { run(store->aggregateSums(collectionQuery("moves"), asked)); });
+    };
+    EXPECT_EQ(refused({{"x", "amount"}, {"x", "other"}}), docdb::codes::invalidArgument);
+    EXPECT_EQ(refused({{"x", "amount", {{"", FilterOp::Equal, Value(1)}}}}), docdb::codes::invalidArgument);
+}
+
 TEST_P(StoreConformance, AggregatesRefuseSumsOfNestedOrTooManyFields)
 {
     const auto refused = [this](const QStringList &fields) {
