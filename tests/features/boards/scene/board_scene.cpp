@@ -54,6 +54,9 @@ RoomTableState session(const QString &id, qint64 number, orders::OrderSessionKin
     state.continuousNumber = number + 40;
     state.isOpen = true;
     state.openedAt = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    // One service whatever the hour the scene is built at: duplicates are judged within a service,
+    // and tables opened around the end of one would otherwise fall into two.
+    state.serviceKey = QStringLiteral("scene-service");
     return state;
 }
 
