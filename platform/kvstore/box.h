@@ -27,6 +27,13 @@ public:
     // The stored value, or defaultValue when the key is absent. Null, stored as an invalid or a
     // nullptr QVariant, reads back as QVariant::fromValue(nullptr), as Qt's JSON types do.
     virtual QVariant get(const QString &key, const QVariant &defaultValue = {}) const = 0;
+    // One field of a stored map, without reading the rest of it; invalid when the key is absent,
+    // its value not a map, or the field missing.
+    virtual QVariant getField(const QString &key, const QString &field) const
+    {
+        const QVariant value = get(key);
+        return value.typeId() == QMetaType::QVariantMap ? value.toMap().value(field) : QVariant();
+    }
     virtual QStringList keys() const = 0;
     virtual QVariantMap toMap() const = 0;
 

@@ -9,9 +9,20 @@
 
 namespace kvstore {
 
-StoredBox::StoredBox(QString name, QCborMap entries, std::shared_ptr<BoxSink> sink)
-    : m_name(std::move(name)), m_entries(std::move(entries)), m_sink(std::move(sink))
+StoredBox::StoredBox(QString name, const QCborMap &entries, std::shared_ptr<BoxSink> sink)
+    : m_name(std::move(name)), m_sink(std::move(sink))
 {
+    m_entries.reserve(entries.size());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        m_entries.insert(it.key().toString(), it.value());
+}
+
+QCborMap StoredBox::whole() const
+{
+    QCborMap entries;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        entries.insert(it.key(), it.value());
+    return entries;
 }
 
 bool StoredBox::containsKey(const QString &key) const
@@ -22,7 +33,17 @@ bool StoredBox::containsKey(const QString &key) const
 QVariant StoredBox::get(const QString &key, const QVariant &defaultValue) const
 {
     const auto it = m_entries.constFind(key);
-    return it == m_entries.constEnd() ? defaultValue : decodeBoxValue(it.value());
+    return it == m_entries.constEnd() ? defaultValue : decodeBoxValue(*it);
+}
+
+QVariant StoredBox::getField(const QString &key, const QString &field) const
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd() || !it->isMap())
+        return QVariant();
+    const QCborMap entry = it->toMap();
+    const auto found = entry.constFind(field);
+    return found == entry.constEnd() ? QVariant() : decodeBoxValue(found.value());
 }
 
 QStringList StoredBox::keys() const
@@ -30,14 +51,14 @@ QStringList StoredBox::keys() const
     QStringList result;
     result.reserve(m_entries.size());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        result.append(it.key().toString());
+        result.append(it.key());
     std::sort(result.begin(), result.end());
     return result;
 }
 
 QVariantMap StoredBox::toMap() const
 {
-    return decodeBoxValue(m_entries).toMap();
+    return decodeBoxValue(whole()).toMap();
 }
 
 QCborValue StoredBox::encodeFor(const QString &key, const QVariant &value) const
@@ -80,7 +101,7 @@ QCoro::Task<void> StoredBox::write(QVariantMap puts, QStringList removals, Persi
         touched.append(key);
     }
     for (auto it = change.puts.cbegin(); it != change.puts.cend(); ++it) {
-        m_entries.insert(it.key(), it.value());
+        m_entries.insert(it.key().toString(), it.value());
         touched.append(it.key().toString());
     }
     for (const QString &key : touched)
@@ -91,7 +112,7 @@ QCoro::Task<void> StoredBox::write(QVariantMap puts, QStringList removals, Persi
 QCoro::Task<void> StoredBox::clear()
 {
     const QStringList removed = keys();
-    m_entries = QCborMap();
+    m_entries.clear();
     for (const QString &key : removed)
         emit changed(key);
     co_await persist(BoxChange{.boxName = m_name, .cleared = true});
@@ -103,7 +124,7 @@ QCoro::Task<void> StoredBox::persist(BoxChange change)
         throw StoreError(QStringLiteral("La boite \"%1\" a ete supprimee : ecriture impossible.").arg(m_name));
     change.writeWhole = std::exchange(m_writeWhole, false) || m_sink->writesWholeBox();
     if (change.writeWhole)
-        change.whole = m_entries;
+        change.whole = whole();
     QFuture<QString> pending = m_sink->save(std::move(change));
     const QString failure = co_await pending;
     if (failure.isEmpty())

@@ -4,6 +4,7 @@
 #include "box_sink.h"
 
 #include <QCborMap>
+#include <QHash>
 
 #include <memory>
 
@@ -13,11 +14,12 @@ namespace kvstore {
 // sink: a file rewritten whole, or rows of the device's database.
 class StoredBox : public Box {
 public:
-    StoredBox(QString name, QCborMap entries, std::shared_ptr<BoxSink> sink);
+    StoredBox(QString name, const QCborMap &entries, std::shared_ptr<BoxSink> sink);
 
     QString name() const override { return m_name; }
     bool containsKey(const QString &key) const override;
     QVariant get(const QString &key, const QVariant &defaultValue = {}) const override;
+    QVariant getField(const QString &key, const QString &field) const override;
     QStringList keys() const override;
     QVariantMap toMap() const override;
 
@@ -32,10 +34,12 @@ public:
 
 private:
     QCborValue encodeFor(const QString &key, const QVariant &value) const;
+    QCborMap whole() const;
     QCoro::Task<void> persist(BoxChange change);
 
     QString m_name;
-    QCborMap m_entries;
+    // By key: a CBOR map finds a key by walking its entries, and a box holds days of tickets.
+    QHash<QString, QCborValue> m_entries;
     std::shared_ptr<BoxSink> m_sink;
     bool m_closed = false;
     // Set by a failed write: the next one carries the whole box.

@@ -42,6 +42,10 @@ void PrinterJobQueueBox::close()
     m_box.reset();
     m_decoded.clear();
     m_heldIds.clear();
+    m_unsentKeys.clear();
+    m_sentUpdatedAt.clear();
+    m_sentKeysByLine.clear();
+    m_linesOfSentKey.clear();
 }
 
 bool PrinterJobQueueBox::isMarkerKey(const QString &key)
@@ -99,6 +103,7 @@ void PrinterJobQueueBox::reindexKey(const QString &key)
 {
     m_decoded.remove(key);
     m_unsentKeys.remove(key);
+    m_sentUpdatedAt.remove(key);
     if (isHeldKey(key)) {
         const QString id = key.mid(heldPrefix.size());
         if (m_box && m_box->get(key).typeId() == QMetaType::QVariantMap)
@@ -107,25 +112,28 @@ void PrinterJobQueueBox::reindexKey(const QString &key)
             m_heldIds.remove(id);
         return;
     }
-    for (const QString &line : m_linesOfSentKey.take(key)) {
-        const auto holders = m_sentKeysByLine.find(line);
-        if (holders == m_sentKeysByLine.end())
-            continue;
-        holders->remove(key);
-        if (holders->isEmpty())
-            m_sentKeysByLine.erase(holders);
-    }
+    for (const QString &line : m_linesOfSentKey.take(key))
+        m_sentKeysByLine.remove(line, key);
     if (!m_box || isMarkerKey(key) || !m_box->containsKey(key))
         return;
-    const std::optional<PrinterQueuedJob> &entry = decodedKey(key).entry;
-    if (!entry)
+    // Only what the passes look up is read here; the whole entry is decoded when asked for,
+    // so a start costs no decoding of the tickets of the last two days.
+    const auto field = [&](const QString &name) { return fromBoxValue(m_box->getField(key, name)); };
+    const docdb::Value statusText = field(QStringLiteral("status"));
+    // A value that is not a map is no entry (looked at only when the status reads as absent).
+    if (statusText.isNull() && m_box->get(key).typeId() != QMetaType::QVariantMap)
         return;
-    if (entry->status != PrinterQueuedJobStatus::sent) {
+    const PrinterQueuedJobStatus status = PrinterQueuedJobStatus::fromStorageKey(statusText.toText());
+    if (status != PrinterQueuedJobStatus::sent) {
         m_unsentKeys.insert(key);
-    } else if (!entry->sourceLineIds.isEmpty()) {
-        m_linesOfSentKey.insert(key, entry->sourceLineIds);
-        for (const QString &line : entry->sourceLineIds)
-            m_sentKeysByLine[line].insert(key);
+        return;
+    }
+    m_sentUpdatedAt.insert(key, readInstant(field(QStringLiteral("updatedAt"))).value_or(kUndated));
+    const QStringList lines = readSourceLineIds(field(QStringLiteral("sourceLineIds")));
+    if (!lines.isEmpty()) {
+        m_linesOfSentKey.insert(key, lines);
+        for (const QString &line : lines)
+            m_sentKeysByLine.insert(line, key);
     }
 }
 
@@ -165,8 +173,9 @@ QStringList PrinterJobQueueBox::expiredKeys(Instant current) const
             const std::optional<Instant> written = decodedKey(key).markerWrittenAt;
             if (!written || written->micros < markerCutOff)
                 expired.append(key);
-        } else if (const auto entry = entryFor(key)) {
-            if (entry->status == PrinterQueuedJobStatus::sent && entry->updatedAt.micros <= printedCutOff)
+        } else if (const auto sent = m_sentUpdatedAt.constFind(key); sent != m_sentUpdatedAt.cend()) {
+            // An unreadable date reads as now: not expired.
+            if (*sent != kUndated && sent->micros <= printedCutOff)
                 expired.append(key);
         }
     }
@@ -180,8 +189,8 @@ bool PrinterJobQueueBox::isCoveredByLaterPrintedTicket(const PrintJob &job) cons
     if (role == PrinterRole::caisse || lineIds.isEmpty())
         return false;
     return std::all_of(lineIds.cbegin(), lineIds.cend(), [&](const QString &line) {
-        const QSet<QString> holders = m_sentKeysByLine.value(line);
-        return std::any_of(holders.cbegin(), holders.cend(), [&](const QString &key) {
+        const auto holders = m_sentKeysByLine.equal_range(line);
+        return std::any_of(holders.first, holders.second, [&](const QString &key) {
             const std::optional<PrinterQueuedJob> other = entryFor(key);
             return other && other->id != job.printJobId && other->role == role
                 && other->status == PrinterQueuedJobStatus::sent && other->createdAt.micros > job.createdAt.micros;

@@ -56,6 +56,8 @@ public:
     // The entries not yet sent, the only ones a retry pass looks at.
     const QSet<QString> &unsentKeys() const { return m_unsentKeys; }
     bool hasMarker(const QString &prefix, const QString &id) const;
+    // Keys held decoded whole.
+    int decodedKeys() const { return int(m_decoded.size()); }
     // Sent entries and markers past their retention.
     QStringList expiredKeys(Instant now) const;
     // Every order line of a waiting production ticket is already on a later ticket of the
@@ -92,12 +94,16 @@ private:
     std::shared_ptr<const core::Clock> m_clock;
     std::shared_ptr<kvstore::Box> m_box;
     QMetaObject::Connection m_changes;
-    // Passes compare instants instead of reading local date texts again.
+    // The keys decoded whole since they last changed: passes compare instants instead of
+    // reading local date texts again.
     mutable QHash<QString, DecodedKey> m_decoded;
     QSet<QString> m_unsentKeys;
+    // When each sent entry last changed, for its retention.
+    QHash<QString, Instant> m_sentUpdatedAt;
     QSet<QString> m_heldIds;
     // The order lines of the sent entries.
-    QHash<QString, QSet<QString>> m_sentKeysByLine;
+    // One pair per line and entry: a line is on one or two tickets, not worth a set each.
+    QMultiHash<QString, QString> m_sentKeysByLine;
     QHash<QString, QStringList> m_linesOfSentKey;
 };
 

@@ -6,6 +6,9 @@
 #include "features/printing/domain/box_value.h"
 #include "features/printing/domain/printed_line_rule.h"
 
+#include "platform/docdb/cloud_error.h"
+#include "platform/docdb/value_codec.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -28,6 +31,16 @@ bool sameEntry(const QVariant &stored, const QVariantMap &next)
     return !before.isEmpty() && !after.isEmpty() && before == after;
 }
 
+// Of the job's whole stored form; nullopt when it cannot be encoded (never taken as projected).
+std::optional<size_t> digestOf(const PrintJob &job)
+{
+    try {
+        return qHash(docdb::ValueCodec::encode(job.toMap()));
+    } catch (const docdb::CloudError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 PrinterJobQueueProjection::PrinterJobQueueProjection(std::shared_ptr<PrinterJobQueueBox> box,
@@ -45,7 +58,10 @@ Instant PrinterJobQueueProjection::now() const
 bool PrinterJobQueueProjection::isProjected(const PrintJob &job) const
 {
     const auto last = m_projected.constFind(job.printJobId);
-    return m_box->isOpen() && last != m_projected.constEnd() && *last == job && m_box->containsKey(job.printJobId);
+    if (!m_box->isOpen() || last == m_projected.constEnd() || !m_box->containsKey(job.printJobId))
+        return false;
+    const std::optional<size_t> digest = digestOf(job);
+    return digest && *digest == *last;
 }
 
 void PrinterJobQueueProjection::forget(const QStringList &keys)
@@ -113,8 +129,12 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
         auto writing = box->write(puts, removals, kvstore::Persistence::survivesProcessCrash);
         co_await writing;
     }
-    if (box->isOpen() && !linesStillToMark)
-        self->m_projected.insert(id, job);
+    if (box->isOpen() && !linesStillToMark) {
+        if (const std::optional<size_t> digest = digestOf(job))
+            self->m_projected.insert(id, *digest);
+        else
+            self->m_projected.remove(id);
+    }
 }
 
 QCoro::Task<bool> PrinterJobQueueProjection::markPrintedSourceLinesAsSent(PrintJob job, PrinterRole role)

@@ -38,8 +38,9 @@ private:
     std::shared_ptr<PrinterJobQueueBox> m_box;
     std::shared_ptr<orders::RoomSessionsAccess> m_orders;
     std::shared_ptr<const core::Clock> m_clock;
-    // The job each entry was last projected from: an unchanged job costs no encoding.
-    QHash<QString, PrintJob> m_projected;
+    // A digest of the job each entry was last projected from, not the job: an unchanged job
+    // costs no projection, and the jobs of the last two days are not kept decoded twice.
+    QHash<QString, size_t> m_projected;
 };
 
 } // namespace printing

@@ -79,6 +79,8 @@ public:
     QCoro::Task<void> processPendingJobs();
 
     QCoro::Task<QList<PrinterQueuedJob>> readJobs();
+    // Entries of the box held decoded whole.
+    int entriesDecoded() const { return m_box->decodedKeys(); }
     QCoro::Task<QList<PrinterQueuedJob>> readJobsForTable(QString tableId);
     QCoro::Task<QList<PrinterQueuedJob>> readScheduledJobsForTable(QString tableId);
     state::Stream<QList<PrinterQueuedJob>> watchJobs();

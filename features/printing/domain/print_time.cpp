@@ -1,6 +1,9 @@
 #include "print_time.h"
 
-#include <QRegularExpression>
+#include <QHash>
+
+#include <cstdlib>
+#include <limits>
 
 namespace printing {
 
@@ -23,6 +26,138 @@ QString withMicros(QString text, Instant instant)
     if (extra != 0)
         text += QStringLiteral("%1").arg(extra, 3, 10, QLatin1Char('0'));
     return text;
+}
+
+
+constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+
+// Reads ISO-8601 text from left to right: ASCII digits only.
+class IsoScanner {
+public:
+    explicit IsoScanner(QStringView text) : m_text(text) {}
+
+    bool atEnd() const { return m_at == m_text.size(); }
+    bool peek(char16_t c) const { return m_at < m_text.size() && m_text[m_at] == QChar(c); }
+    bool skip(char16_t c)
+    {
+        if (!peek(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+    std::optional<int> digits(int count)
+    {
+        if (m_text.size() - m_at < count)
+            return std::nullopt;
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            const int digit = digitAt(m_at + i);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 10 + digit;
+        }
+        m_at += count;
+        return value;
+    }
+    // One to nine digits as microseconds, those past the sixth dropped.
+    std::optional<qint64> fraction()
+    {
+        qint64 micros = 0;
+        int count = 0;
+        while (count < 9 && m_at < m_text.size() && digitAt(m_at) >= 0) {
+            if (count < 6)
+                micros = micros * 10 + digitAt(m_at);
+            ++count;
+            ++m_at;
+        }
+        if (count == 0)
+            return std::nullopt;
+        for (int i = count; i < 6; ++i)
+            micros *= 10;
+        return micros;
+    }
+
+private:
+    int digitAt(qsizetype at) const
+    {
+        const char16_t c = m_text[at].unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// The local zone's offset over one wall-clock hour, looked up once per hour: each lookup costs
+// a call into the C library's time-zone code. An hour is kept only when the offset is the same
+// from the hour before to the hour after (no change of the clocks near it, so every wall time
+// of the hour names one instant); near a change each time is converted on its own.
+class LocalOffsets {
+public:
+    std::optional<qint64> epochSeconds(const QDate &date, const QTime &time, qint64 wallSeconds)
+    {
+        followZoneSetting();
+        const qint64 hourKey = wallSeconds >= 0 ? wallSeconds / 3600 : (wallSeconds - 3599) / 3600;
+        int offset = kUnknown;
+        if (const auto found = m_offsets.constFind(hourKey); found != m_offsets.constEnd()) {
+            offset = *found;
+        } else {
+            if (m_offsets.size() >= kMaxHours)
+                m_offsets.clear();
+            offset = steadyOffset(date, time.hour());
+            m_offsets.insert(hourKey, offset);
+        }
+        if (offset != kUnsteady)
+            return wallSeconds - offset;
+        const QDateTime local(date, time, Qt::LocalTime);
+        if (!local.isValid())
+            return std::nullopt;
+        return local.toSecsSinceEpoch();
+    }
+
+private:
+    static constexpr qsizetype kMaxHours = 8192;
+    static constexpr int kUnsteady = std::numeric_limits<int>::min();
+    static constexpr int kUnknown = std::numeric_limits<int>::max();
+
+    static int steadyOffset(const QDate &date, int hour)
+    {
+        const QDateTime start(date, QTime(hour, 0), Qt::LocalTime);
+        const QDateTime before = start.addSecs(-3600);
+        const QDateTime end(date, QTime(hour, 59, 59), Qt::LocalTime);
+        const QDateTime after = end.addSecs(3600);
+        if (!start.isValid() || !end.isValid() || !before.isValid() || !after.isValid())
+            return kUnsteady;
+        const int offset = start.offsetFromUtc();
+        if (before.offsetFromUtc() != offset || end.offsetFromUtc() != offset || after.offsetFromUtc() != offset)
+            return kUnsteady;
+        // The wall times of the hour and its neighbours read back as themselves.
+        if (before.time().hour() != (hour + 23) % 24 || after.time().hour() != (hour + 1) % 24)
+            return kUnsteady;
+        return offset;
+    }
+
+    // A zone set anew (TZ changed) forgets what was looked up under the old one.
+    void followZoneSetting()
+    {
+        const char *zone = std::getenv("TZ");
+        const QByteArray current = zone ? QByteArray(zone) : QByteArray();
+        if (zone == nullptr ? m_zoneSet : (!m_zoneSet || current != m_zone)) {
+            m_offsets.clear();
+            m_zone = current;
+            m_zoneSet = zone != nullptr;
+        }
+    }
+
+    QHash<qint64, int> m_offsets;
+    QByteArray m_zone;
+    bool m_zoneSet = false;
+};
+
+std::optional<qint64> localWallToEpochSeconds(const QDate &date, const QTime &time, qint64 wallSeconds)
+{
+    thread_local LocalOffsets offsets;
+    return offsets.epochSeconds(date, time, wallSeconds);
 }
 
 } // namespace
@@ -50,33 +185,71 @@ QString toUtcIsoText(Instant instant)
 
 std::optional<Instant> parseIsoInstant(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?(Z|[+-]\d{2}:?\d{2})?$)"));
-    const auto m = pattern.match(text.trimmed());
-    if (!m.hasMatch())
+    IsoScanner scan(QStringView(text).trimmed());
+    const std::optional<int> year = scan.digits(4);
+    if (!year || !scan.skip(u'-'))
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!date.isValid() || !time.isValid())
+    const std::optional<int> month = scan.digits(2);
+    if (!month || !scan.skip(u'-'))
         return std::nullopt;
-    const qint64 fraction = m.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toLongLong();
-    const QString zone = m.captured(8);
-    QDateTime dateTime;
-    if (zone.isEmpty()) {
-        dateTime = QDateTime(date, time, Qt::LocalTime);
-    } else {
-        int offsetSeconds = 0;
-        if (zone != QLatin1String("Z")) {
-            const QString digits = zone.mid(1).remove(QLatin1Char(':'));
-            offsetSeconds = (digits.left(2).toInt() * 60 + digits.mid(2).toInt()) * 60;
-            if (zone.startsWith(QLatin1Char('-')))
-                offsetSeconds = -offsetSeconds;
+    const std::optional<int> day = scan.digits(2);
+    if (!day)
+        return std::nullopt;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    qint64 fraction = 0;
+    if (scan.skip(u'T') || scan.skip(u' ')) {
+        const std::optional<int> h = scan.digits(2);
+        if (!h || !scan.skip(u':'))
+            return std::nullopt;
+        const std::optional<int> m = scan.digits(2);
+        if (!m)
+            return std::nullopt;
+        hour = *h;
+        minute = *m;
+        if (scan.skip(u':')) {
+            const std::optional<int> s = scan.digits(2);
+            if (!s)
+                return std::nullopt;
+            second = *s;
+            if (scan.skip(u'.') || scan.skip(u',')) {
+                // Up to nine digits, kept to the microsecond.
+                const std::optional<qint64> micros = scan.fraction();
+                if (!micros)
+                    return std::nullopt;
+                fraction = *micros;
+            }
         }
-        dateTime = QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
     }
-    if (!dateTime.isValid())
+    std::optional<int> offsetSeconds;
+    if (scan.skip(u'Z')) {
+        offsetSeconds = 0;
+    } else if (scan.peek(u'+') || scan.peek(u'-')) {
+        const bool west = scan.skip(u'-');
+        if (!west)
+            scan.skip(u'+');
+        const std::optional<int> h = scan.digits(2);
+        if (!h)
+            return std::nullopt;
+        scan.skip(u':');
+        const std::optional<int> m = scan.digits(2);
+        if (!m)
+            return std::nullopt;
+        offsetSeconds = (*h * 60 + *m) * 60 * (west ? -1 : 1);
+    }
+    if (!scan.atEnd())
         return std::nullopt;
-    return Instant{dateTime.toMSecsSinceEpoch() * kMicrosPerMilli + fraction};
+    const QDate date(*year, *month, *day);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    const qint64 wallSeconds = (date.toJulianDay() - kEpochJulianDay) * 86400 + hour * 3600 + minute * 60 + second;
+    if (offsetSeconds)
+        return Instant{(wallSeconds - *offsetSeconds) * kMicrosPerSecond + fraction};
+    const std::optional<qint64> epochSeconds = localWallToEpochSeconds(date, QTime(hour, minute, second), wallSeconds);
+    if (!epochSeconds)
+        return std::nullopt;
+    return Instant{*epochSeconds * kMicrosPerSecond + fraction};
 }
 
 std::optional<Instant> readInstant(const docdb::Value &value)

@@ -72,6 +72,12 @@ TEST_F(SqliteKeyValueStoreTest, EveryKindOfChangeIsThereAfterRestart)
                                           {QStringLiteral("big"), Q_INT64_C(9007199254740993)},
                                           {QStringLiteral("marker"), QStringLiteral("x")}}));
     EXPECT_EQ(jobs->get(QStringLiteral("double")).metaType(), QMetaType::fromType<double>());
+    // One field of an entry, read as the whole entry would give it.
+    EXPECT_EQ(jobs->getField(QStringLiteral("job-1"), QStringLiteral("lines")), nested.value(QStringLiteral("lines")));
+    EXPECT_EQ(jobs->getField(QStringLiteral("job-1"), QStringLiteral("attempts")).metaType(), QMetaType::fromType<qlonglong>());
+    EXPECT_FALSE(jobs->getField(QStringLiteral("job-1"), QStringLiteral("absent")).isValid());
+    EXPECT_FALSE(jobs->getField(QStringLiteral("marker"), QStringLiteral("attempts")).isValid());
+    EXPECT_FALSE(jobs->getField(QStringLiteral("absent"), QStringLiteral("attempts")).isValid());
     EXPECT_EQ(open(reopened, kFilters)->toMap(), (QVariantMap{{QStringLiteral("kept"), true}}));
     EXPECT_EQ(storedRows(kJobs), 4);
 }

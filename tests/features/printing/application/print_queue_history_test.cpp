@@ -77,6 +77,28 @@ TEST_F(PrintQueueHistoryTest, ARetryPassReadsOnlyWhatItRetries)
     EXPECT_LE(device.jobs.counted->queriedJobs, 10);
 }
 
+// The box mirrors the last two days of tickets, sent ones included (the queue page lists them):
+// a device started again looks up what its passes need, not every ticket decoded whole.
+TEST_F(PrintQueueHistoryTest, ARestartedQueueKeepsTheTicketsSentDecodedOnlyWhenAskedFor)
+{
+    keepPrintedJobs(400, 1, 0);
+    const QueueDevice first = makeQueueDevice();
+    runTask(first.queue->ensureStarted());
+    ASSERT_TRUE(advanceUntil([&] { return entries(first).size() == 400; }, std::chrono::milliseconds(5000)));
+    runTask(first.queue->dispose());
+    const PrintJob waiting = waitingJob(QStringLiteral("waiting-after-restart"));
+
+    const QueueDevice again = restartQueueDevice(first.dataDir->path());
+    runTask(again.queue->ensureStarted());
+    // The window's first answer heard and projected again.
+    advance(std::chrono::milliseconds(1000));
+    EXPECT_LE(again.queue->entriesDecoded(), 1);
+    const QList<printing::PrinterQueuedJob> listed = entries(again);
+    ASSERT_EQ(listed.size(), 401);
+    EXPECT_EQ(listed.first().id, waiting.printJobId);
+    EXPECT_EQ(listed.last().status, printing::PrinterQueuedJobStatus::sent);
+}
+
 TEST_F(PrintQueueHistoryTest, AnEntryWhoseTicketPrintedWhileTheDeviceWasAwayNoLongerWaits)
 {
     LocalPrinterListener kitchen(LocalPrinterListener::Behaviour::refuse);
