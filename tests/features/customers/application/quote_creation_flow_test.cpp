@@ -1,4 +1,5 @@
 #include "features/customers/application/quote_creation_flow.h"
+#include "features/customers/data/quotes_repository.h"
 
 #include "features/customers/application/quotes_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"

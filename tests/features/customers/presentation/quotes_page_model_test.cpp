@@ -2,6 +2,7 @@
 
 #include "features/auth/application/auth_providers.h"
 #include "features/customers/application/quotes_providers.h"
+#include "features/customers/data/quotes_repository.h"
 
 #include "core/device/device_providers.h"
 #include "core/time/fake_clock.h"

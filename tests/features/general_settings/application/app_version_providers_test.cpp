@@ -1,5 +1,6 @@
 #include "features/general_settings/application/app_update_providers.h"
 #include "features/general_settings/application/app_version_providers.h"
+#include "features/general_settings/data/app_version_service.h"
 #include "features/general_settings/application/io_app_update_platform.h"
 
 #include "core/session/session_providers.h"

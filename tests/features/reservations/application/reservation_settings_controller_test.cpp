@@ -1,3 +1,5 @@
+#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/application/reservation_settings_controller.h"
 
 #include "tests/support/faulty_document_store.h"

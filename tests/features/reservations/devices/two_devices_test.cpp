@@ -2,6 +2,7 @@
 // devices of the document server.
 #include "features/reservations/application/reservation_change_alerts.h"
 #include "features/reservations/application/reservation_settings_controller.h"
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/data/reservations_repository.h"
 
 #include "core/time/fake_clock.h"

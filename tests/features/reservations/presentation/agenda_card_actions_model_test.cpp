@@ -1,3 +1,5 @@
+#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "core/device/device_providers.h"
 #include "features/reservations/presentation/agenda_card_actions_model.h"
 

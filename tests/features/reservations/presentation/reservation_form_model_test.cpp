@@ -1,3 +1,5 @@
+#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/presentation/reservation_form_model.h"
 
 #include "features/reservations/application/agenda_providers.h"

@@ -1,3 +1,4 @@
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/presentation/reservation_settings_page_model.h"
 
 #include "features/reservations/application/reservations_providers.h"
