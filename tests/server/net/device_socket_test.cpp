@@ -97,15 +97,16 @@ protected:
         QList<QByteArray> received;
         DeviceSocket *socket = nullptr;
     };
-    struct Hold {
+    // Shared with the thread's waiting call: the thread may reach it only after the test let go.
+    struct Hold : std::enable_shared_from_this<Hold> {
         std::mutex mutex;
         std::condition_variable released;
         bool held = true;
         void on(QObject *thread)
         {
-            QMetaObject::invokeMethod(thread, [this] {
-                std::unique_lock lock(mutex);
-                released.wait(lock, [this] { return !held; });
+            QMetaObject::invokeMethod(thread, [self = shared_from_this()] {
+                std::unique_lock lock(self->mutex);
+                self->released.wait(lock, [&self] { return !self->held; });
             });
         }
         void release()
@@ -147,18 +148,18 @@ protected:
     // small device got its frame meanwhile and how many frames the other had whole by then.
     std::pair<bool, qsizetype> onePass(const std::function<void()> &handOver)
     {
-        Hold before;
-        Hold after;
-        before.on(m_outbox);
+        const auto before = std::make_shared<Hold>();
+        const auto after = std::make_shared<Hold>();
+        before->on(m_outbox);
         {
             const server::net::SocketHandoverBatch batch;
             handOver();
         }
-        after.on(m_outbox);
-        before.release();
+        after->on(m_outbox);
+        before->release();
         const bool smallArrived = waitUntil([&] { return !m_small.received.isEmpty(); });
         const qsizetype largeArrived = m_behind.received.size();
-        after.release();
+        after->release();
         return {smallArrived, largeArrived};
     }
 
