@@ -39,8 +39,8 @@ public:
         return true;
     }
 
-    // One to nine digits, truncated (or padded) to milliseconds.
-    bool fractionMillis(int &millis)
+    // One to nine digits, truncated (or padded) to microseconds.
+    bool fractionMicros(int &micros)
     {
         int value = 0;
         int digits = 0;
@@ -48,16 +48,16 @@ public:
             const int digit = m_text[m_pos].unicode() - u'0';
             if (digit < 0 || digit > 9)
                 break;
-            if (digits < 3)
+            if (digits < 6)
                 value = value * 10 + digit;
             ++digits;
             ++m_pos;
         }
         if (digits == 0)
             return false;
-        for (int i = digits; i < 3; ++i)
+        for (int i = digits; i < 6; ++i)
             value *= 10;
-        millis = value;
+        micros = value;
         return true;
     }
 
@@ -66,12 +66,7 @@ private:
     qsizetype m_pos = 0;
 };
 
-struct IsoFields {
-    int year = 0, month = 0, day = 0;
-    int hour = 0, minute = 0, second = 0, millis = 0;
-    bool hasZone = false;
-    int offsetSeconds = 0;
-};
+using IsoFields = IsoDateTimeFields;
 
 bool readTime(IsoCursor &in, IsoFields &f)
 {
@@ -85,13 +80,13 @@ bool readTime(IsoCursor &in, IsoFields &f)
         return false;
     if (!in.skip(u'.') && !in.skip(u','))
         return true;
-    return in.fractionMillis(f.millis);
+    return in.fractionMicros(f.micros);
 }
 
 bool readZone(IsoCursor &in, IsoFields &f)
 {
     if (in.skip(u'Z')) {
-        f.hasZone = true;
+        f.offsetSeconds = 0;
         return true;
     }
     const bool negative = in.next(u'-');
@@ -104,16 +99,8 @@ bool readZone(IsoCursor &in, IsoFields &f)
     in.skip(u':');
     if (!in.number(2, minutes))
         return false;
-    f.hasZone = true;
     f.offsetSeconds = (hours * 60 + minutes) * 60 * (negative ? -1 : 1);
     return true;
-}
-
-bool readIso(QStringView text, IsoFields &f)
-{
-    IsoCursor in(text);
-    return in.number(4, f.year) && in.skip(u'-') && in.number(2, f.month) && in.skip(u'-') && in.number(2, f.day)
-           && readTime(in, f) && readZone(in, f) && in.atEnd();
 }
 
 void putDigits(char16_t *&out, int value, int count)
@@ -156,20 +143,31 @@ QString toLocalIsoText(const QDateTime &localDateTime, int extraMicros)
     return text;
 }
 
-std::optional<QDateTime> parseIsoDateTime(const QString &text)
+std::optional<IsoDateTimeFields> readIsoDateTimeFields(QStringView text)
 {
     IsoFields f;
-    if (!readIso(QStringView(text).trimmed(), f))
+    IsoCursor in(text);
+    if (in.number(4, f.year) && in.skip(u'-') && in.number(2, f.month) && in.skip(u'-') && in.number(2, f.day)
+        && readTime(in, f) && readZone(in, f) && in.atEnd())
+        return f;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text)
+{
+    const std::optional<IsoFields> read = readIsoDateTimeFields(QStringView(text).trimmed());
+    if (!read)
         return std::nullopt;
+    const IsoFields &f = *read;
     const QDate date(f.year, f.month, f.day);
     if (!date.isValid())
         return std::nullopt;
-    const QTime time(f.hour, f.minute, f.second, f.millis);
+    const QTime time(f.hour, f.minute, f.second, f.micros / 1000);
     if (!time.isValid())
         return std::nullopt;
-    if (!f.hasZone)
+    if (!f.offsetSeconds)
         return QDateTime(date, time, Qt::LocalTime);
-    return QDateTime(date, time, Qt::OffsetFromUTC, f.offsetSeconds).toLocalTime();
+    return QDateTime(date, time, Qt::OffsetFromUTC, *f.offsetSeconds).toLocalTime();
 }
 
 std::optional<QDateTime> readLenientDateTime(const docdb::Value &value)

@@ -1,5 +1,7 @@
 #include "print_time.h"
 
+#include "core/format/iso_date_time.h"
+
 #include <QHash>
 
 #include <cstdlib>
@@ -28,65 +30,7 @@ QString withMicros(QString text, Instant instant)
     return text;
 }
 
-
 constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
-
-// Reads ISO-8601 text from left to right: ASCII digits only.
-class IsoScanner {
-public:
-    explicit IsoScanner(QStringView text) : m_text(text) {}
-
-    bool atEnd() const { return m_at == m_text.size(); }
-    bool peek(char16_t c) const { return m_at < m_text.size() && m_text[m_at] == QChar(c); }
-    bool skip(char16_t c)
-    {
-        if (!peek(c))
-            return false;
-        ++m_at;
-        return true;
-    }
-    std::optional<int> digits(int count)
-    {
-        if (m_text.size() - m_at < count)
-            return std::nullopt;
-        int value = 0;
-        for (int i = 0; i < count; ++i) {
-            const int digit = digitAt(m_at + i);
-            if (digit < 0)
-                return std::nullopt;
-            value = value * 10 + digit;
-        }
-        m_at += count;
-        return value;
-    }
-    // One to nine digits as microseconds, those past the sixth dropped.
-    std::optional<qint64> fraction()
-    {
-        qint64 micros = 0;
-        int count = 0;
-        while (count < 9 && m_at < m_text.size() && digitAt(m_at) >= 0) {
-            if (count < 6)
-                micros = micros * 10 + digitAt(m_at);
-            ++count;
-            ++m_at;
-        }
-        if (count == 0)
-            return std::nullopt;
-        for (int i = count; i < 6; ++i)
-            micros *= 10;
-        return micros;
-    }
-
-private:
-    int digitAt(qsizetype at) const
-    {
-        const char16_t c = m_text[at].unicode();
-        return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
-    }
-
-    QStringView m_text;
-    qsizetype m_at = 0;
-};
 
 // The local zone's offset over one wall-clock hour, looked up once per hour: each lookup costs
 // a call into the C library's time-zone code. An hour is kept only when the offset is the same
@@ -185,71 +129,21 @@ QString toUtcIsoText(Instant instant)
 
 std::optional<Instant> parseIsoInstant(const QString &text)
 {
-    IsoScanner scan(QStringView(text).trimmed());
-    const std::optional<int> year = scan.digits(4);
-    if (!year || !scan.skip(u'-'))
+    const std::optional<core::IsoDateTimeFields> f = core::readIsoDateTimeFields(QStringView(text).trimmed());
+    if (!f)
         return std::nullopt;
-    const std::optional<int> month = scan.digits(2);
-    if (!month || !scan.skip(u'-'))
+    const QDate date(f->year, f->month, f->day);
+    if (!date.isValid() || !QTime::isValid(f->hour, f->minute, f->second))
         return std::nullopt;
-    const std::optional<int> day = scan.digits(2);
-    if (!day)
-        return std::nullopt;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    qint64 fraction = 0;
-    if (scan.skip(u'T') || scan.skip(u' ')) {
-        const std::optional<int> h = scan.digits(2);
-        if (!h || !scan.skip(u':'))
-            return std::nullopt;
-        const std::optional<int> m = scan.digits(2);
-        if (!m)
-            return std::nullopt;
-        hour = *h;
-        minute = *m;
-        if (scan.skip(u':')) {
-            const std::optional<int> s = scan.digits(2);
-            if (!s)
-                return std::nullopt;
-            second = *s;
-            if (scan.skip(u'.') || scan.skip(u',')) {
-                // Up to nine digits, kept to the microsecond.
-                const std::optional<qint64> micros = scan.fraction();
-                if (!micros)
-                    return std::nullopt;
-                fraction = *micros;
-            }
-        }
-    }
-    std::optional<int> offsetSeconds;
-    if (scan.skip(u'Z')) {
-        offsetSeconds = 0;
-    } else if (scan.peek(u'+') || scan.peek(u'-')) {
-        const bool west = scan.skip(u'-');
-        if (!west)
-            scan.skip(u'+');
-        const std::optional<int> h = scan.digits(2);
-        if (!h)
-            return std::nullopt;
-        scan.skip(u':');
-        const std::optional<int> m = scan.digits(2);
-        if (!m)
-            return std::nullopt;
-        offsetSeconds = (*h * 60 + *m) * 60 * (west ? -1 : 1);
-    }
-    if (!scan.atEnd())
-        return std::nullopt;
-    const QDate date(*year, *month, *day);
-    if (!date.isValid() || !QTime::isValid(hour, minute, second))
-        return std::nullopt;
-    const qint64 wallSeconds = (date.toJulianDay() - kEpochJulianDay) * 86400 + hour * 3600 + minute * 60 + second;
-    if (offsetSeconds)
-        return Instant{(wallSeconds - *offsetSeconds) * kMicrosPerSecond + fraction};
-    const std::optional<qint64> epochSeconds = localWallToEpochSeconds(date, QTime(hour, minute, second), wallSeconds);
+    const qint64 wallSeconds =
+        (date.toJulianDay() - kEpochJulianDay) * 86400 + f->hour * 3600 + f->minute * 60 + f->second;
+    if (f->offsetSeconds)
+        return Instant{(wallSeconds - *f->offsetSeconds) * kMicrosPerSecond + f->micros};
+    const std::optional<qint64> epochSeconds =
+        localWallToEpochSeconds(date, QTime(f->hour, f->minute, f->second), wallSeconds);
     if (!epochSeconds)
         return std::nullopt;
-    return Instant{*epochSeconds * kMicrosPerSecond + fraction};
+    return Instant{*epochSeconds * kMicrosPerSecond + f->micros};
 }
 
 std::optional<Instant> readInstant(const docdb::Value &value)
