@@ -18,8 +18,8 @@ Page {
         id: detail
         scope: page.scope
         customerId: page.customerId
-        onCloseRequested: page.close()
     }
+    Connections { target: detail.actions; function onCloseRequested() { page.close() } }
 
     function close() {
         if (page.StackView.view)
@@ -31,23 +31,23 @@ Page {
         if (!customerForm)
             return
         const dialog = customerForm.createObject(Overlay.overlay)
-        detail.fillEditForm(dialog.form)
-        dialog.form.submitted.connect(() => { detail.editCustomer(dialog.form); dialog.close() })
+        detail.actions.fillEditForm(dialog.form)
+        dialog.form.submitted.connect(() => { detail.actions.editCustomer(dialog.form); dialog.close() })
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
     }
     // "Encaisser": the collection sheet, with the balance.
-    function collect() { detail.collect() }
+    function collect() { detail.actions.collect() }
     function openTicket(movementId) {
-        const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.ticketDetails(movementId), movementId: movementId })
+        const dialog = ticketDialog.createObject(Overlay.overlay, { details: detail.tickets.ticketDetails(movementId), movementId: movementId })
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
         return dialog
     }
 
     function openCorrection(movementId) {
-        const dialog = correctionDialog.createObject(Overlay.overlay, { correction: detail.creditCorrection(movementId) })
-        dialog.submit = (amountText, reason) => detail.correctCredit(movementId, amountText, reason)
+        const dialog = correctionDialog.createObject(Overlay.overlay, { correction: detail.movements.creditCorrection(movementId) })
+        dialog.submit = (amountText, reason) => detail.movements.correctCredit(movementId, amountText, reason)
         dialog.closed.connect(() => dialog.destroy())
         dialog.open()
     }
@@ -58,7 +58,7 @@ Page {
 
     Component {
         id: ticketDialog
-        CustomerTicketDetailsDialog { onShareRequested: movementId => detail.shareTicket(movementId) }
+        CustomerTicketDetailsDialog { onShareRequested: movementId => detail.tickets.shareTicket(movementId) }
     }
 
     Dialog {
@@ -84,7 +84,7 @@ Page {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
-        onAccepted: reactivating ? detail.reactivate() : detail.deactivate()
+        onAccepted: reactivating ? detail.actions.reactivate() : detail.actions.deactivate()
     }
 
     header: ToolBar {
@@ -108,12 +108,12 @@ Page {
         }
     }
 
-    BusyIndicator { anchors.centerIn: parent; running: detail.state === "loading"; visible: running }
+    BusyIndicator { anchors.centerIn: parent; running: detail.state === CustomerAccountDetailPageModel.Loading; visible: running }
     Label {
         anchors.centerIn: parent
         width: parent.width - 32
         horizontalAlignment: Text.AlignHCenter
-        visible: detail.state === "error"
+        visible: detail.state === CustomerAccountDetailPageModel.Error
         text: detail.errorText
         wrapMode: Text.Wrap
     }
@@ -122,7 +122,7 @@ Page {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 12
-        visible: detail.state === "data"
+        visible: detail.state === CustomerAccountDetailPageModel.Data
 
         Frame {
             Layout.fillWidth: true
@@ -132,11 +132,11 @@ Page {
                 columns: 2
                 Label { text: "Situation du compte"; font.bold: true; Layout.columnSpan: 2 }
                 Label { text: "Debit"; Layout.fillWidth: true }
-                Label { text: detail.debitText }
+                Label { text: detail.figures.debitText }
                 Label { text: "Credit"; Layout.fillWidth: true }
-                Label { text: detail.creditText }
+                Label { text: detail.figures.creditText }
                 Label { text: "Solde restant du"; font.bold: true; Layout.fillWidth: true }
-                Label { objectName: "balanceText"; text: detail.balanceText; font.bold: true; font.pixelSize: 20 }
+                Label { objectName: "balanceText"; text: detail.figures.balanceText; font.bold: true; font.pixelSize: 20 }
             }
         }
         Label {
@@ -153,8 +153,8 @@ Page {
             Layout.fillWidth: true
             spacing: 8
             Button { objectName: "collectButton"; text: "Encaisser"; highlighted: true; enabled: detail.active; onClicked: page.collect() }
-            Button { text: "Envoyer releve"; onClicked: detail.shareStatement() }
-            Button { objectName: "printStatement"; text: "Imprimer releve"; onClicked: detail.printStatement() }
+            Button { text: "Envoyer releve"; onClicked: detail.actions.shareStatement() }
+            Button { objectName: "printStatement"; text: "Imprimer releve"; onClicked: detail.actions.printStatement() }
         }
         TabBar {
             id: tabs
@@ -171,41 +171,42 @@ Page {
             Layout.fillHeight: true
             currentIndex: tabs.currentIndex
             DetailList {
-                model: detail.situation
+                model: detail.figures.situation
                 emptyText: ""
                 delegate: Frame {
-                    required property var modelData
+                    required property var model
                     width: ListView.view.width
                     RowLayout {
                         anchors.fill: parent
-                        Label { text: modelData.icon }
-                        Label { text: modelData.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                        Label { text: model.icon }
+                        Label { text: model.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
                     }
                 }
             }
-            DetailList { model: detail.openTickets; emptyText: "Aucun ticket sur compte."; delegate: ticketRow }
-            DetailList { model: detail.settledTickets; emptyText: "Aucun ticket regle."; delegate: ticketRow }
+            DetailList { model: detail.tickets.open; emptyText: "Aucun ticket sur compte."; delegate: ticketRow }
+            DetailList { model: detail.tickets.settled; emptyText: "Aucun ticket regle."; delegate: ticketRow }
             DetailList {
-                model: detail.credits
+                model: detail.movements.credits
                 emptyText: "Aucun reglement."
-                delegate: MovementRow { onClicked: if (modelData.correctable) page.openCorrection(modelData.movementId) }
+                delegate: MovementRow { onClicked: if (movement.correctable) page.openCorrection(movement.id) }
             }
-            DetailList { model: detail.journal; emptyText: "Aucun mouvement."; delegate: MovementRow { } }
+            DetailList { model: detail.movements.journal; emptyText: "Aucun mouvement."; delegate: MovementRow { } }
         }
     }
 
     Component {
         id: ticketRow
         ItemDelegate {
-            required property var modelData
+            required property var model
+            readonly property var ticket: model
             width: ListView.view.width
-            onClicked: page.openTicket(modelData.movementId)
+            onClicked: page.openTicket(ticket.id)
             contentItem: RowLayout {
-                Label { text: modelData.open ? "\u23F3" : "\u2714"; color: modelData.open ? AppTheme.light.warning : AppTheme.light.success }
+                Label { text: ticket.open ? "\u23F3" : "\u2714"; color: ticket.open ? AppTheme.light.warning : AppTheme.light.success }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
-                    Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
+                    Label { text: ticket.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { text: ticket.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
                 }
                 Label { text: "\u203A" }
             }
@@ -217,7 +218,7 @@ Page {
         clip: true
         spacing: 6
         // Older movements come a page at a time, as the list reaches its end.
-        onAtYEndChanged: if (atYEnd && count > 0 && detail.hasMore) detail.loadMore()
+        onAtYEndChanged: if (atYEnd && count > 0 && detail.movements.hasMore) detail.movements.loadMore()
         Label {
             anchors.centerIn: parent
             visible: parent.count === 0 && parent.emptyText !== ""
@@ -226,24 +227,25 @@ Page {
     }
 
     component MovementRow: ItemDelegate {
-        required property var modelData
+        required property var model
+        readonly property var movement: model
         width: ListView.view.width
         contentItem: RowLayout {
             Rectangle {
                 implicitWidth: 36; implicitHeight: 36; radius: 18
-                color: modelData.credit ? AppTheme.light.creditFill : AppTheme.light.debitFill
+                color: movement.credit ? AppTheme.light.creditFill : AppTheme.light.debitFill
                 Label {
                     anchors.centerIn: parent
-                    text: modelData.credit ? "\u2198" : "\u2197"
-                    color: modelData.credit ? AppTheme.light.creditText : AppTheme.light.debitText
+                    text: movement.credit ? "\u2198" : "\u2197"
+                    color: movement.credit ? AppTheme.light.creditText : AppTheme.light.debitText
                 }
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                Label { text: modelData.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
-                Label { text: modelData.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
+                Label { text: movement.title; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                Label { text: movement.subtitle; wrapMode: Text.Wrap; color: AppTheme.light.subtitleText; Layout.fillWidth: true }
             }
-            Label { text: modelData.amount; font.pixelSize: 16 }
+            Label { text: movement.amount; font.pixelSize: 16 }
         }
     }
 }

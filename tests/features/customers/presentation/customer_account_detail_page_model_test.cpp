@@ -33,7 +33,7 @@ protected:
         stored = runTask(repository->createCustomer(customer));
         page.setScope(&scope);
         page.setCustomerId(stored.id);
-        ASSERT_TRUE(waitFor([&] { return page.state() == "data" && !page.title().isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return page.state() == CustomerAccountDetailPageModel::LoadState::Data && !page.title().isEmpty(); }));
     }
     void addMovement(orders::CustomerAccountMovementType type, double amount, const QString &ticketId)
     {
@@ -58,20 +58,20 @@ TEST_F(CustomerAccountDetailPageModelTest, ASecondEditStartsFromTheFirstOne)
 {
     QSignalSpy messages(&page, &CustomerAccountDetailPageModel::messageRequested);
     payment::CustomerAccountFormModel first;
-    page.fillEditForm(&first);
+    page.actions()->fillEditForm(&first);
     EXPECT_TRUE(first.editMode());
     first.setProperty("email", QStringLiteral("dupont@example.fr"));
-    page.editCustomer(&first);
+    page.actions()->editCustomer(&first);
     ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
     EXPECT_EQ(messages.first().first().toString(), "Client modifie.");
-    ASSERT_TRUE(waitFor([&] { return page.situation().size() == 3; })); // name, phone, e-mail
+    ASSERT_TRUE(waitFor([&] { return page.figures()->situation()->rows().size() == 3; })); // name, phone, e-mail
 
     // The second edit opens on the first one's values, so saving it loses nothing.
     payment::CustomerAccountFormModel second;
-    page.fillEditForm(&second);
+    page.actions()->fillEditForm(&second);
     EXPECT_EQ(second.property("email").toString(), "dupont@example.fr");
     second.setProperty("lastName", QStringLiteral("Durand"));
-    page.editCustomer(&second);
+    page.actions()->editCustomer(&second);
     ASSERT_TRUE(waitFor([&] { return page.title() == "Durand"; }));
     const auto customers = runTask(repository->readCustomers());
     ASSERT_EQ(customers.size(), 1);
@@ -81,30 +81,30 @@ TEST_F(CustomerAccountDetailPageModelTest, ASecondEditStartsFromTheFirstOne)
 
 TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
 {
-    EXPECT_EQ(page.balanceText(), "0.00 EUR");
-    EXPECT_TRUE(page.openTickets().isEmpty());
+    EXPECT_EQ(page.figures()->balanceText(), "0.00 EUR");
+    EXPECT_TRUE(page.tickets()->open()->rows().isEmpty());
     addMovement(orders::CustomerAccountMovementType::debit, 30, QStringLiteral("T1"));
     addMovement(orders::CustomerAccountMovementType::debit, 20, QStringLiteral("T2"));
     addMovement(orders::CustomerAccountMovementType::credit, 35, {});
     // The totals are counted by the store after the movements arrive.
     ASSERT_TRUE(waitFor([&] {
-        return page.journal().size() == 3 && page.debitText() == "50.00 EUR" && page.creditText() == "35.00 EUR";
+        return page.movements()->journal()->rows().size() == 3 && page.figures()->debitText() == "50.00 EUR" && page.figures()->creditText() == "35.00 EUR";
     }));
-    EXPECT_EQ(page.balanceText(), "15.00 EUR");
-    ASSERT_EQ(page.openTickets().size(), 1);
-    const auto open = page.openTickets().first().toMap();
+    EXPECT_EQ(page.figures()->balanceText(), "15.00 EUR");
+    ASSERT_EQ(page.tickets()->open()->rows().size(), 1);
+    const auto open = page.tickets()->open()->rows().first();
     EXPECT_EQ(open.value("title").toString(), "T2");
     EXPECT_TRUE(open.value("subtitle").toString().startsWith("Reste 15.00 EUR - "));
-    ASSERT_EQ(page.settledTickets().size(), 1);
-    EXPECT_EQ(page.credits().size(), 1);
-    EXPECT_EQ(page.credits().first().toMap().value("amount").toString(), "-35.00 EUR");
-    EXPECT_TRUE(page.ticketDetails(open.value("movementId").toString())
+    ASSERT_EQ(page.tickets()->settled()->rows().size(), 1);
+    EXPECT_EQ(page.movements()->credits()->rows().size(), 1);
+    EXPECT_EQ(page.movements()->credits()->rows().first().value("amount").toString(), "-35.00 EUR");
+    EXPECT_TRUE(page.tickets()->ticketDetails(open.value("id").toString())
                     .value("shareText")
                     .toString()
                     .endsWith("Statut : Sur compte\nReste a payer : 15.00 EUR"));
 
-    QSignalSpy closing(&page, &CustomerAccountDetailPageModel::closeRequested);
-    page.deactivate();
+    QSignalSpy closing(page.actions(), &CustomerAccountActions::closeRequested);
+    page.actions()->deactivate();
     ASSERT_TRUE(closing.count() == 1 || closing.wait(5000));
     ASSERT_TRUE(waitFor([&] { return !page.active(); }));
 }
@@ -112,12 +112,12 @@ TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
 TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsReceipt)
 {
     addMovement(orders::CustomerAccountMovementType::debit, 80, QStringLiteral("T1"));
-    ASSERT_TRUE(waitFor([&] { return page.balanceText() == "80.00 EUR"; }));
+    ASSERT_TRUE(waitFor([&] { return page.figures()->balanceText() == "80.00 EUR"; }));
     auto *collection = page.collection();
     QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
     QSignalSpy receipts(collection, &CustomerCollectionModel::receiptRequested);
 
-    page.collect();
+    page.actions()->collect();
     ASSERT_TRUE(collection->isOpen());
     EXPECT_EQ(collection->amountLabel(), "Solde restant du");
     EXPECT_EQ(collection->settleSubtitle(), "80.00 EUR");
@@ -137,8 +137,8 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
     EXPECT_EQ(receipts.first().first().toString(), "80.00 EUR credites.");
     EXPECT_FALSE(collection->isOpen());
-    ASSERT_TRUE(waitFor([&] { return page.balanceText() == "0.00 EUR"; }));
-    const auto credit = page.credits().first().toMap();
+    ASSERT_TRUE(waitFor([&] { return page.figures()->balanceText() == "0.00 EUR"; }));
+    const auto credit = page.movements()->credits()->rows().first();
     EXPECT_EQ(credit.value("subtitle").toString().left(14), "Credit - Chequ");
 
     // No share sheet here: the receipt reaches the clipboard.
@@ -152,37 +152,37 @@ TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRef
 {
     addMovement(orders::CustomerAccountMovementType::debit, 60, QStringLiteral("T1"));
     addMovement(orders::CustomerAccountMovementType::credit, 53, {});
-    ASSERT_TRUE(waitFor([&] { return page.credits().size() == 1; }));
-    const QString creditId = page.credits().first().toMap().value("movementId").toString();
-    EXPECT_TRUE(page.credits().first().toMap().value("correctable").toBool());
-    const QString debit = page.journal().last().toMap().value("movementId").toString();
-    EXPECT_TRUE(page.creditCorrection(debit).isEmpty()); // a debit opens nothing
-    EXPECT_EQ(page.creditCorrection(creditId).value("current").toString(), "Montant actuel : 53.00 EUR");
-    EXPECT_EQ(page.creditCorrection(creditId).value("amount").toString(), "53.00");
+    ASSERT_TRUE(waitFor([&] { return page.movements()->credits()->rows().size() == 1; }));
+    const QString creditId = page.movements()->credits()->rows().first().value("id").toString();
+    EXPECT_TRUE(page.movements()->credits()->rows().first().value("correctable").toBool());
+    const QString debit = page.movements()->journal()->rows().last().value("id").toString();
+    EXPECT_TRUE(page.movements()->creditCorrection(debit).isEmpty()); // a debit opens nothing
+    EXPECT_EQ(page.movements()->creditCorrection(creditId).value("current").toString(), "Montant actuel : 53.00 EUR");
+    EXPECT_EQ(page.movements()->creditCorrection(creditId).value("amount").toString(), "53.00");
 
     // A payment arriving while the dialog is open moves every row: the dialog still names its own.
     addMovement(orders::CustomerAccountMovementType::credit, 5, {});
-    ASSERT_TRUE(waitFor([&] { return page.credits().size() == 2; }));
-    ASSERT_NE(page.credits().first().toMap().value("movementId").toString(), creditId);
+    ASSERT_TRUE(waitFor([&] { return page.movements()->credits()->rows().size() == 2; }));
+    ASSERT_NE(page.movements()->credits()->rows().first().value("id").toString(), creditId);
 
     QSignalSpy messages(&page, &CustomerAccountDetailPageModel::messageRequested);
-    EXPECT_FALSE(page.correctCredit(creditId, QStringLiteral("abc"), QStringLiteral("Erreur de saisie")));
-    EXPECT_FALSE(page.correctCredit(creditId, QStringLiteral("-2"), QStringLiteral("Erreur de saisie")));
-    EXPECT_TRUE(page.correctCredit(creditId, QStringLiteral(" 35,80 "), QStringLiteral(" Erreur de saisie ")));
+    EXPECT_FALSE(page.movements()->correctCredit(creditId, QStringLiteral("abc"), QStringLiteral("Erreur de saisie")));
+    EXPECT_FALSE(page.movements()->correctCredit(creditId, QStringLiteral("-2"), QStringLiteral("Erreur de saisie")));
+    EXPECT_TRUE(page.movements()->correctCredit(creditId, QStringLiteral(" 35,80 "), QStringLiteral(" Erreur de saisie ")));
     ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
     EXPECT_EQ(messages.last().first().toString(), "Correction enregistree.");
-    ASSERT_TRUE(waitFor([&] { return page.creditText() == "40.80 EUR"; }));
-    EXPECT_TRUE(page.credits().last().toMap().value("subtitle").toString().contains("Corrige : Erreur de saisie"));
-    EXPECT_FALSE(page.credits().first().toMap().value("subtitle").toString().contains("Corrige"));
+    ASSERT_TRUE(waitFor([&] { return page.figures()->creditText() == "40.80 EUR"; }));
+    EXPECT_TRUE(page.movements()->credits()->rows().last().value("subtitle").toString().contains("Corrige : Erreur de saisie"));
+    EXPECT_FALSE(page.movements()->credits()->rows().first().value("subtitle").toString().contains("Corrige"));
 
     // Deactivated meanwhile on another device: the store refuses.
     runTask(repository->deactivateCustomer(stored.id));
     ASSERT_TRUE(waitFor([&] { return !page.active(); }));
-    EXPECT_FALSE(page.credits().last().toMap().value("correctable").toBool());
-    EXPECT_TRUE(page.correctCredit(creditId, QStringLiteral("30"), QStringLiteral("Erreur")));
+    EXPECT_FALSE(page.movements()->credits()->rows().last().value("correctable").toBool());
+    EXPECT_TRUE(page.movements()->correctCredit(creditId, QStringLiteral("30"), QStringLiteral("Erreur")));
     ASSERT_TRUE(messages.count() == 2 || messages.wait(5000));
     EXPECT_EQ(messages.last().first().toString(), "Correction impossible.");
-    page.collect();
+    page.actions()->collect();
     EXPECT_EQ(messages.last().first().toString(), "Ce client est desactive. Reactivez-le avant d encaisser.");
     EXPECT_FALSE(page.collection()->isOpen());
 }
@@ -190,18 +190,18 @@ TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRef
 TEST_F(CustomerAccountDetailPageModelTest, ATicketShowsItsOrderOnlyWhenThisDeviceListsIt)
 {
     addMovement(orders::CustomerAccountMovementType::debit, 25, QStringLiteral("table_7"));
-    ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
-    auto row = page.openTickets().first().toMap();
+    ASSERT_TRUE(waitFor([&] { return page.tickets()->open()->rows().size() == 1; }));
+    auto row = page.tickets()->open()->rows().first();
     EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - Detail non charge sur cet appareil");
-    auto details = page.ticketDetails(row.value("movementId").toString());
+    auto details = page.tickets()->ticketDetails(row.value("id").toString());
     EXPECT_FALSE(details.value("hasOrder").toBool());
     EXPECT_TRUE(details.value("text").toString().contains("pas encore charge sur cet appareil"));
     EXPECT_TRUE(details.value("shareText").toString().startsWith("table_7\n\nType : Compte client\n"));
 
-    page.setOrders({customerstest::quotableOrder(QStringLiteral("table_7"))});
-    row = page.openTickets().first().toMap();
+    page.tickets()->setOrders({customerstest::quotableOrder(QStringLiteral("table_7"))});
+    row = page.tickets()->open()->rows().first();
     EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - 1 ligne(s) - 25.00 EUR");
-    details = page.ticketDetails(row.value("movementId").toString());
+    details = page.tickets()->ticketDetails(row.value("id").toString());
     EXPECT_TRUE(details.value("hasOrder").toBool());
     EXPECT_EQ(details.value("lines").toList().size(), 1);
     EXPECT_EQ(details.value("subject").toString(), payment::OrdersShareService().buildShareSubject(
@@ -219,10 +219,10 @@ TEST_F(CustomerAccountDetailPageModelTest, ATicketClosedOnTheAccountShowsItsOrde
     closedOrders = {closed};
     container.invalidate(orders::recentClosedRoomTablesProvider);
     addMovement(orders::CustomerAccountMovementType::debit, 25, QStringLiteral("table_9"));
-    ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
-    const auto row = page.openTickets().first().toMap();
+    ASSERT_TRUE(waitFor([&] { return page.tickets()->open()->rows().size() == 1; }));
+    const auto row = page.tickets()->open()->rows().first();
     EXPECT_EQ(row.value("subtitle").toString(), "Reste 25.00 EUR - 1 ligne(s) - 25.00 EUR");
-    const auto details = page.ticketDetails(row.value("movementId").toString());
+    const auto details = page.tickets()->ticketDetails(row.value("id").toString());
     EXPECT_TRUE(details.value("hasOrder").toBool());
     EXPECT_EQ(details.value("lines").toList().size(), 1);
     EXPECT_TRUE(details.value("shareText").toString().contains("Menu banquet 1"));
@@ -234,12 +234,12 @@ TEST_F(CustomerAccountDetailPageModelTest, TextsTheShareLayerOnlyCopiedSaySo)
     plugins::ClipboardSharePlugin desktop;
     container.overrideWithValue(payment::sharePluginProvider, static_cast<plugins::SharePlugin *>(&desktop));
     addMovement(orders::CustomerAccountMovementType::debit, 25, QStringLiteral("table_7"));
-    ASSERT_TRUE(waitFor([&] { return page.openTickets().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return page.tickets()->open()->rows().size() == 1; }));
     QSignalSpy messages(&page, &CustomerAccountDetailPageModel::messageRequested);
 
-    page.shareStatement();
+    page.actions()->shareStatement();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Releve client")) << QGuiApplication::clipboard()->text().toStdString();
-    page.shareTicket(page.openTickets().first().toMap().value("movementId").toString());
+    page.tickets()->shareTicket(page.tickets()->open()->rows().first().value("id").toString());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("table_7\n"));
     ASSERT_EQ(messages.count(), 2);
     EXPECT_EQ(messages.at(0).first().toString(), "Releve copie dans le presse-papiers.");
@@ -289,7 +289,7 @@ protected:
         page->setScope(&scope);
         page->setCustomerId(customerId);
         // The newest page holds 50 tickets, all still due.
-        EXPECT_TRUE(waitFor([&] { return page->state() == "data" && page->openTickets().size() == 50; }));
+        EXPECT_TRUE(waitFor([&] { return page->state() == CustomerAccountDetailPageModel::LoadState::Data && page->tickets()->open()->rows().size() == 50; }));
         return page;
     }
     // The balance of every movement stored, read whole beside the page.
@@ -303,7 +303,7 @@ protected:
     }
     static QStringList statementLines(CustomerAccountDetailPageModel &page)
     {
-        return runTask(page.wholeStatementText()).split(QLatin1Char('\n'));
+        return runTask(page.actions()->wholeStatementText()).split(QLatin1Char('\n'));
     }
 
     std::shared_ptr<testsupport::CountingReadsStore> counting =
@@ -322,10 +322,10 @@ TEST_F(AccountOfManyDaysTest, ThePageReadsItsNewestMovementsAndCountsTheBalanceO
     EXPECT_EQ(counting->largest, CustomerAccountDetailPageModel::kMovementsPage);
     EXPECT_EQ(counting->answered + counting->heard, CustomerAccountDetailPageModel::kMovementsPage);
     EXPECT_EQ(counting->aggregated, 1);
-    EXPECT_EQ(page->debitText(), "25355.00 EUR");
-    EXPECT_EQ(page->creditText(), "24650.00 EUR");
-    EXPECT_EQ(page->balanceText(), "705.00 EUR");
-    EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    EXPECT_EQ(page->figures()->debitText(), "25355.00 EUR");
+    EXPECT_EQ(page->figures()->creditText(), "24650.00 EUR");
+    EXPECT_EQ(page->figures()->balanceText(), "705.00 EUR");
+    EXPECT_EQ(page->figures()->balanceText(), balanceOfEveryMovement());
     // The statement names every ticket due: the debits are read then, as far as the amount due reaches.
     counting->reset();
     QStringList lines = statementLines(*page);
@@ -334,15 +334,15 @@ TEST_F(AccountOfManyDaysTest, ThePageReadsItsNewestMovementsAndCountsTheBalanceO
     EXPECT_EQ(lines.at(6), "T 2534 : 10.00 EUR");
     EXPECT_EQ(lines.last(), "T 2464 : 5.00 EUR");
     EXPECT_EQ(counting->largest, 2 * CustomerAccountDetailPageModel::kMovementsPage);
-    EXPECT_EQ(page->journal().size(), page->movementsLimit());
-    EXPECT_TRUE(page->hasMore());
+    EXPECT_EQ(page->movements()->journal()->rows().size(), page->movements()->movementsLimit());
+    EXPECT_TRUE(page->movements()->hasMore());
 
     // Older movements a page at a time, as the lists scroll to their end.
-    const int shown = page->journal().size();
-    page->loadMore();
-    ASSERT_TRUE(waitFor([&] { return page->journal().size() == shown + CustomerAccountDetailPageModel::kMovementsPage; }));
+    const int shown = page->movements()->journal()->rows().size();
+    page->movements()->loadMore();
+    ASSERT_TRUE(waitFor([&] { return page->movements()->journal()->rows().size() == shown + CustomerAccountDetailPageModel::kMovementsPage; }));
     // Below the 70 newest days' tickets, a day is a payment and a ticket; day 2464's is still due.
-    EXPECT_EQ(page->settledTickets().size(), (page->journal().size() - 70) / 2 - 1);
+    EXPECT_EQ(page->tickets()->settled()->rows().size(), (page->movements()->journal()->rows().size() - 70) / 2 - 1);
     EXPECT_EQ(counting->largest, shown + CustomerAccountDetailPageModel::kMovementsPage);
 }
 
@@ -356,10 +356,10 @@ TEST_F(AccountOfManyDaysTest, AMovementFromAnotherDeviceMovesTheCountedBalance)
 
     // A payment settles the partly paid ticket.
     runTask(other.addCredit(customerId, 5, QStringLiteral("cash"), QStringLiteral("Especes"), {}));
-    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "700.00 EUR"; }));
+    ASSERT_TRUE(waitFor([&] { return page->figures()->balanceText() == "700.00 EUR"; }));
     EXPECT_EQ(statementLines(*page).size(), 6 + 70);
-    EXPECT_EQ(page->creditText(), "24655.00 EUR");
-    EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    EXPECT_EQ(page->figures()->creditText(), "24655.00 EUR");
+    EXPECT_EQ(page->figures()->balanceText(), balanceOfEveryMovement());
     EXPECT_EQ(statementLines(*page).last(), "T 2465 : 10.00 EUR");
 
     // A correction of the oldest payment, far below the pages read, is heard as well.
@@ -367,8 +367,8 @@ TEST_F(AccountOfManyDaysTest, AMovementFromAnotherDeviceMovesTheCountedBalance)
         QStringLiteral("c0"), runTask(otherStore->getDocument(repository->movementsPath(customerId) + QStringLiteral("/c0"))).data);
     oldest.customerId = customerId;
     runTask(other.addCreditAmountCorrection(oldest, 4, QStringLiteral("erreur de saisie")));
-    ASSERT_TRUE(waitFor([&] { return page->balanceText() == "706.00 EUR"; }));
-    EXPECT_EQ(page->balanceText(), balanceOfEveryMovement());
+    ASSERT_TRUE(waitFor([&] { return page->figures()->balanceText() == "706.00 EUR"; }));
+    EXPECT_EQ(page->figures()->balanceText(), balanceOfEveryMovement());
     EXPECT_EQ(statementLines(*page).size(), 6 + 71);
     EXPECT_LE(counting->largest, 2 * CustomerAccountDetailPageModel::kMovementsPage);
 }
@@ -379,6 +379,6 @@ TEST_F(AccountOfManyDaysTest, OfflineThePageSaysTheBalanceWaitsForTheServer)
     auto page = std::make_unique<CustomerAccountDetailPageModel>();
     page->setScope(&scope);
     page->setCustomerId(customerId);
-    ASSERT_TRUE(waitFor([&] { return page->state() == "error"; }));
+    ASSERT_TRUE(waitFor([&] { return page->state() == CustomerAccountDetailPageModel::LoadState::Error; }));
     EXPECT_TRUE(page->errorText().startsWith("Solde indisponible hors ligne")) << page->errorText().toStdString();
 }

@@ -39,7 +39,7 @@ protected:
         writeMovement(QStringLiteral("m1"), debit);
         page.setScope(&scope);
         page.setCustomerId(stored.id);
-        ASSERT_TRUE(waitFor([&] { return page.balanceText() == "42.50 EUR"; }));
+        ASSERT_TRUE(waitFor([&] { return page.figures()->balanceText() == "42.50 EUR"; }));
     }
 
     printingtest::LocalPrinterListener caisse;
@@ -56,7 +56,7 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
     QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
     QSignalSpy receipts(collection, &CustomerCollectionModel::receiptRequested);
     QSignalSpy messages(collection, &CustomerCollectionModel::messageRequested);
-    page.collect();
+    page.actions()->collect();
     collection->settle({});
     ASSERT_EQ(dialogs.count(), 1);
     const int card = customerstest::offeredMethodIndex(dialogs.last().at(1).toMap(), QStringLiteral("card"));
