@@ -26,80 +26,103 @@ bool within(const QDate &day, const QVariantMap &bounds)
         && day <= bounds.value(QStringLiteral("last")).toDate();
 }
 
+// Writes one text field of the form; false when it already held that text.
+bool assignField(QuoteDraftForm &form, QString QuoteDraftForm::*field, const QString &value)
+{
+    if (form.*field == value)
+        return false;
+    form.*field = value;
+    return true;
+}
+
 } // namespace
 
 QuoteDraftDialogModel::QuoteDraftDialogModel(QuoteDraftForm form, QList<orders::CustomerAccount> customers,
                                              StoreCustomer store, QDateTime now, QObject *parent)
     : QObject(parent)
     , m_form(std::move(form))
-    , m_customers(std::move(customers))
-    , m_store(std::move(store))
-    , m_now(std::move(now))
+    , m_customer(new QuoteCustomerFields(*this, m_form, std::move(customers), std::move(store)))
+    , m_dates(new QuoteDraftDates(m_form, std::move(now), this))
 {
 }
 
 void QuoteDraftDialogModel::assign(QString QuoteDraftForm::*field, const QString &value)
 {
-    if (m_form.*field == value)
-        return;
-    m_form.*field = value;
-    emit fieldsChanged();
+    if (assignField(m_form, field, value))
+        emit fieldsChanged();
 }
 
-QString QuoteDraftDialogModel::linkedChipText() const
+QuoteCustomerFields::QuoteCustomerFields(QuoteDraftDialogModel &dialog, QuoteDraftForm &form,
+                                         QList<orders::CustomerAccount> customers, StoreCustomer store)
+    : QObject(&dialog), m_dialog(dialog), m_form(form), m_customers(std::move(customers)), m_store(std::move(store))
+{
+}
+
+void QuoteCustomerFields::assign(QString QuoteDraftForm::*field, const QString &value)
+{
+    if (assignField(m_form, field, value))
+        emit changed();
+}
+
+QuoteDraftDates::QuoteDraftDates(QuoteDraftForm &form, QDateTime now, QObject *parent)
+    : QObject(parent), m_form(form), m_now(std::move(now))
+{
+}
+
+QString QuoteCustomerFields::linkedChipText() const
 {
     if (m_form.linkedCustomerId.isEmpty())
         return {};
     return QStringLiteral("Client lie : ") + m_form.customerName.trimmed();
 }
 
-QString QuoteDraftDialogModel::eventDateText() const
+QString QuoteDraftDates::eventDateText() const
 {
     return m_form.eventDate ? m_form.eventDate->toString(dayFormat) : QStringLiteral("Non renseignee");
 }
 
-QString QuoteDraftDialogModel::validityText() const
+QString QuoteDraftDates::validityText() const
 {
     return m_form.validUntil.toString(dayFormat);
 }
 
-QVariantMap QuoteDraftDialogModel::eventDateBounds() const
+QVariantMap QuoteDraftDates::eventDateBounds() const
 {
     return {{QStringLiteral("initial"), m_form.eventDate ? m_form.eventDate->date() : m_now.date()},
             {QStringLiteral("first"), m_now.addDays(-1).date()},
             {QStringLiteral("last"), m_now.addDays(730).date()}};
 }
 
-QVariantMap QuoteDraftDialogModel::validityBounds() const
+QVariantMap QuoteDraftDates::validityBounds() const
 {
     return {{QStringLiteral("initial"), m_form.validUntil.date()},
             {QStringLiteral("first"), m_now.date()},
             {QStringLiteral("last"), m_now.addDays(365).date()}};
 }
 
-void QuoteDraftDialogModel::pickEventDate(const QDate &day)
+void QuoteDraftDates::pickEventDate(const QDate &day)
 {
     if (!within(day, eventDateBounds()))
         return;
     m_form.eventDate = QDateTime(day, QTime(0, 0));
-    emit fieldsChanged();
+    emit changed();
 }
 
-void QuoteDraftDialogModel::clearEventDate()
+void QuoteDraftDates::clearEventDate()
 {
     m_form.eventDate.reset();
-    emit fieldsChanged();
+    emit changed();
 }
 
-void QuoteDraftDialogModel::pickValidity(const QDate &day)
+void QuoteDraftDates::pickValidity(const QDate &day)
 {
     if (!within(day, validityBounds()))
         return;
     m_form.validUntil = QDateTime(day, QTime(0, 0));
-    emit fieldsChanged();
+    emit changed();
 }
 
-QVariantList QuoteDraftDialogModel::pickerRows(const QString &query) const
+QVariantList QuoteCustomerFields::pickerRows(const QString &query) const
 {
     QVariantList rows;
     for (const auto &account : filterQuoteCustomers(m_customers, query))
@@ -110,18 +133,18 @@ QVariantList QuoteDraftDialogModel::pickerRows(const QString &query) const
     return rows;
 }
 
-void QuoteDraftDialogModel::chooseCustomer(const QString &id)
+void QuoteCustomerFields::chooseCustomer(const QString &id)
 {
     for (const auto &account : m_customers) {
         if (account.id == id) {
             m_form.applyCustomer(account);
-            emit fieldsChanged();
+            emit changed();
             return;
         }
     }
 }
 
-void QuoteDraftDialogModel::prefillNewCustomer(QObject *form) const
+void QuoteCustomerFields::prefillNewCustomer(QObject *form) const
 {
     if (!form)
         return;
@@ -130,7 +153,7 @@ void QuoteDraftDialogModel::prefillNewCustomer(QObject *form) const
     QMetaObject::invokeMethod(form, "setInitial", Q_ARG(orders::CustomerAccount, m_form.startingAccount()));
 }
 
-void QuoteDraftDialogModel::createCustomer(QObject *form)
+void QuoteCustomerFields::createCustomer(QObject *form)
 {
     if (!form || !m_store)
         return;
@@ -138,18 +161,18 @@ void QuoteDraftDialogModel::createCustomer(QObject *form)
         storeCustomer(std::move(*account));
 }
 
-QCoro::Task<void> QuoteDraftDialogModel::storeCustomer(orders::CustomerAccount account)
+QCoro::Task<void> QuoteCustomerFields::storeCustomer(orders::CustomerAccount account)
 {
-    QPointer<QuoteDraftDialogModel> self(this);
+    QPointer<QuoteCustomerFields> self(this);
     try {
         auto storing = m_store(std::move(account));
         const orders::CustomerAccount stored = co_await storing;
-        if (!self || self->m_finished)
+        if (!self || self->m_dialog.isFinished())
             co_return;
         self->m_customers.append(stored);
         self->m_form.applyCustomer(stored);
         emit self->customersChanged();
-        emit self->fieldsChanged();
+        emit self->changed();
     } catch (...) {
         // The dialog stays as it was.
     }

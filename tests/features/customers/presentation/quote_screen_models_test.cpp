@@ -63,23 +63,23 @@ TEST(QuoteDraftDialogModelTest, FieldsDatesAndTheLinkedCustomerMakeTheDraft)
     QuoteDraftDialogModel dialog(QuoteDraftForm::forOrder(order, now), {account("k1", "Traiteur Roux", "0611")},
                                  storeAs("k2"), now);
     EXPECT_EQ(dialog.eventLabel(), "Anniversaire Lea");
-    EXPECT_EQ(dialog.eventDateText(), "Non renseignee");
-    EXPECT_EQ(dialog.validityText(), "02/03/2025");
-    EXPECT_TRUE(dialog.linkedChipText().isEmpty());
+    EXPECT_EQ(dialog.dates()->eventDateText(), "Non renseignee");
+    EXPECT_EQ(dialog.dates()->validityText(), "02/03/2025");
+    EXPECT_TRUE(dialog.customer()->linkedChipText().isEmpty());
 
-    dialog.chooseCustomer(QStringLiteral("k1"));
-    dialog.setCustomerName(QStringLiteral(" Roux traiteur "));
-    EXPECT_EQ(dialog.linkedChipText(), "Client lie : Roux traiteur");
+    dialog.customer()->chooseCustomer(QStringLiteral("k1"));
+    dialog.customer()->setCustomerName(QStringLiteral(" Roux traiteur "));
+    EXPECT_EQ(dialog.customer()->linkedChipText(), "Client lie : Roux traiteur");
     dialog.setDepositText(QStringLiteral("150,5"));
 
     // Outside the pickers' bounds a day changes nothing.
-    dialog.pickEventDate(QDate(2025, 1, 29));
-    EXPECT_FALSE(dialog.hasEventDate());
-    dialog.pickEventDate(QDate(2025, 6, 14));
-    EXPECT_EQ(dialog.eventDateText(), "14/06/2025");
-    dialog.pickValidity(QDate(2026, 2, 1));
-    EXPECT_EQ(dialog.validityText(), "02/03/2025");
-    dialog.pickValidity(QDate(2025, 2, 15));
+    dialog.dates()->pickEventDate(QDate(2025, 1, 29));
+    EXPECT_FALSE(dialog.dates()->hasEventDate());
+    dialog.dates()->pickEventDate(QDate(2025, 6, 14));
+    EXPECT_EQ(dialog.dates()->eventDateText(), "14/06/2025");
+    dialog.dates()->pickValidity(QDate(2026, 2, 1));
+    EXPECT_EQ(dialog.dates()->validityText(), "02/03/2025");
+    dialog.dates()->pickValidity(QDate(2025, 2, 15));
 
     QSignalSpy finished(&dialog, &QuoteDraftDialogModel::finished);
     dialog.accept();
@@ -97,10 +97,10 @@ TEST(QuoteDraftDialogModelTest, FieldsDatesAndTheLinkedCustomerMakeTheDraft)
 TEST(QuoteDraftDialogModelTest, ClearingTheEventDateAndCancellingGiveNoDateAndNoDraft)
 {
     QuoteDraftDialogModel dialog(QuoteDraftForm::forOrder(customerstest::quotableOrder(), now), {}, storeAs("k"), now);
-    EXPECT_FALSE(dialog.canChooseCustomer());
-    dialog.pickEventDate(QDate(2025, 2, 1));
-    dialog.clearEventDate();
-    EXPECT_EQ(dialog.eventDateText(), "Non renseignee");
+    EXPECT_FALSE(dialog.customer()->canChooseCustomer());
+    dialog.dates()->pickEventDate(QDate(2025, 2, 1));
+    dialog.dates()->clearEventDate();
+    EXPECT_EQ(dialog.dates()->eventDateText(), "Non renseignee");
     dialog.cancel();
     EXPECT_TRUE(dialog.isFinished());
     EXPECT_FALSE(dialog.result().has_value());
@@ -112,15 +112,15 @@ TEST(QuoteDraftDialogModelTest, ThePickerFiltersAndDescribesItsRows)
     business.type = orders::CustomerAccountType::business;
     QuoteDraftDialogModel dialog(QuoteDraftForm{}, {account("k1", "Mme Dupont", "0612", "d@x.fr"), business},
                                  storeAs("k"), now);
-    EXPECT_EQ(dialog.pickerRows(QString()).size(), 2);
-    const auto rows = dialog.pickerRows(QStringLiteral("  ALPHA "));
+    EXPECT_EQ(dialog.customer()->pickerRows(QString()).size(), 2);
+    const auto rows = dialog.customer()->pickerRows(QStringLiteral("  ALPHA "));
     ASSERT_EQ(rows.size(), 1);
     const auto row = rows.first().toMap();
     EXPECT_EQ(row.value("id").toString(), "k2");
     EXPECT_EQ(row.value("details").toString(), "contact@alpha.fr");
     EXPECT_TRUE(row.value("business").toBool());
-    EXPECT_EQ(dialog.pickerRows(QStringLiteral("Dupont")).first().toMap().value("details").toString(), "0612 - d@x.fr");
-    EXPECT_TRUE(dialog.pickerRows(QStringLiteral("zzz")).isEmpty());
+    EXPECT_EQ(dialog.customer()->pickerRows(QStringLiteral("Dupont")).first().toMap().value("details").toString(), "0612 - d@x.fr");
+    EXPECT_TRUE(dialog.customer()->pickerRows(QStringLiteral("zzz")).isEmpty());
 }
 
 TEST(QuoteDraftDialogModelTest, NouveauStoresTheFormsAccountAndLinksIt)
@@ -130,7 +130,7 @@ TEST(QuoteDraftDialogModelTest, NouveauStoresTheFormsAccountAndLinksIt)
     form.phone = QStringLiteral("0699");
     QuoteDraftDialogModel dialog(form, {}, storeAs("new-1"), now);
     payment::CustomerAccountFormModel accountForm;
-    dialog.prefillNewCustomer(&accountForm);
+    dialog.customer()->prefillNewCustomer(&accountForm);
     // The form opens on the quote's customer, as an account to edit before it is stored.
     EXPECT_EQ(accountForm.title(), "Modifier client");
     EXPECT_EQ(accountForm.submitLabel(), "Enregistrer");
@@ -139,22 +139,22 @@ TEST(QuoteDraftDialogModelTest, NouveauStoresTheFormsAccountAndLinksIt)
     EXPECT_EQ(accountForm.property("country").toString(), "France");
 
     accountForm.setProperty("firstName", QStringLiteral("Paul"));
-    QSignalSpy customers(&dialog, &QuoteDraftDialogModel::customersChanged);
-    dialog.createCustomer(&accountForm);
+    QSignalSpy customers(dialog.customer(), &QuoteCustomerFields::customersChanged);
+    dialog.customer()->createCustomer(&accountForm);
     ASSERT_TRUE(customers.count() == 1 || customers.wait(2000));
-    EXPECT_TRUE(dialog.canChooseCustomer());
-    EXPECT_EQ(dialog.linkedChipText(), "Client lie : Martin Paul");
+    EXPECT_TRUE(dialog.customer()->canChooseCustomer());
+    EXPECT_EQ(dialog.customer()->linkedChipText(), "Client lie : Martin Paul");
     dialog.accept();
     EXPECT_EQ(dialog.result()->customer.customerId, "new-1");
     EXPECT_EQ(dialog.result()->customer.phone, "0699");
 
     QuoteDraftDialogModel failing(form, {}, storeAs("x", true), now);
-    QSignalSpy unchanged(&failing, &QuoteDraftDialogModel::fieldsChanged);
-    failing.createCustomer(&accountForm);
+    QSignalSpy unchanged(failing.customer(), &QuoteCustomerFields::changed);
+    failing.customer()->createCustomer(&accountForm);
     QCoreApplication::processEvents();
     EXPECT_EQ(unchanged.count(), 0);
-    EXPECT_FALSE(failing.canChooseCustomer());
-    EXPECT_TRUE(failing.linkedChipText().isEmpty());
+    EXPECT_FALSE(failing.customer()->canChooseCustomer());
+    EXPECT_TRUE(failing.customer()->linkedChipText().isEmpty());
 }
 
 TEST(QuoteExportSheetModelTest, ButtonsFollowTheContactsAndEachActionClosesTheSheetFirst)
@@ -230,8 +230,8 @@ TEST(QuoteCreationHostModelTest, TheDraftDialogThenTheExportSheetAndTheOrderPage
     QSignalSpy popped(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::popRequested);
     QPointer<QuoteExportSheetModel> sheet;
     QObject::connect(&host, &QuoteCreationHostModel::draftDialogRequested, &host, [](QuoteDraftDialogModel *dialog) {
-        EXPECT_TRUE(dialog->canChooseCustomer());
-        dialog->chooseCustomer(QStringLiteral("k1"));
+        EXPECT_TRUE(dialog->customer()->canChooseCustomer());
+        dialog->customer()->chooseCustomer(QStringLiteral("k1"));
         dialog->accept();
     });
     QObject::connect(&host, &QuoteCreationHostModel::exportSheetRequested, &host,

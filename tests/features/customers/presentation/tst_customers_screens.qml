@@ -80,7 +80,7 @@ Item {
             verify(findText(dialog, "Mme Dupont") !== null)
             verify(findText(dialog, "Mariage") !== null)
             verify(findText(dialog, "Devis valable 30 jours. Prix TTC.") !== null)
-            draftModel.chooseCustomer("k1")
+            draftModel.customer.chooseCustomer("k1")
             tryVerify(() => findText(dialog, "Client lie : Mme Dupont") !== null)
             dialog.close()
         }
