@@ -53,10 +53,10 @@ Page {
         }
     }
 
-    BusyIndicator { anchors.centerIn: parent; running: accounts.state === "loading"; visible: running }
+    BusyIndicator { anchors.centerIn: parent; running: accounts.state === CustomerAccountsPageModel.Loading; visible: running }
     Label {
         anchors.centerIn: parent
-        visible: accounts.state === "error"
+        visible: accounts.state === CustomerAccountsPageModel.Error
         text: accounts.errorText
         wrapMode: Text.Wrap
     }
@@ -67,7 +67,7 @@ Page {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 8
-        visible: accounts.state === "list"
+        visible: accounts.state === CustomerAccountsPageModel.List
         model: accounts.rows
         header: ColumnLayout {
             width: list.width
@@ -102,10 +102,10 @@ Page {
         footer: Item { width: 1; height: 80 }
         delegate: Frame {
             id: card
-            required property var modelData
+            required property var model
             // The balance's colour from the theme, and the same at a lower opacity.
-            readonly property bool toned: modelData.balanceTone > 0
-            readonly property color tone: AppTheme.light.balanceTones[modelData.balanceTone]
+            readonly property bool toned: card.model.balanceTone > 0
+            readonly property color tone: AppTheme.light.balanceTones[card.model.balanceTone]
             function toneAt(opacity) { return Qt.rgba(tone.r, tone.g, tone.b, opacity) }
             width: list.width
             background: Rectangle {
@@ -113,7 +113,7 @@ Page {
                 color: card.toned ? card.toneAt(0.08) : AppTheme.light.surface
                 border.color: card.toned ? card.toneAt(0.24) : AppTheme.light.divider
             }
-            TapHandler { onTapped: page.openCustomer(card.modelData.id) }
+            TapHandler { onTapped: page.openCustomer(card.model.id) }
             RowLayout {
                 anchors.fill: parent
                 spacing: 12
@@ -122,22 +122,22 @@ Page {
                     color: card.toned ? card.toneAt(0.12) : AppTheme.light.inactiveFill
                     Label {
                         anchors.centerIn: parent
-                        text: card.modelData.business ? "\u{1F3E2}" : "\u{1F464}"
+                        text: card.model.business ? "\u{1F3E2}" : "\u{1F464}"
                         color: card.toned ? card.tone : AppTheme.light.text
                     }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    Label { text: card.modelData.displayName; font.bold: true; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                    Label { text: card.modelData.subtitle; color: AppTheme.light.subtitleText; maximumLineCount: 3; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Label { text: card.model.displayName; font.bold: true; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                    Label { text: card.model.subtitle; color: AppTheme.light.subtitleText; maximumLineCount: 3; elide: Text.ElideRight; wrapMode: Text.Wrap; Layout.fillWidth: true }
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
-                        visible: card.modelData.balanceChip !== "" || card.modelData.inactive
+                        visible: card.model.balanceChip !== "" || card.model.inactive
                         Label {
-                            visible: card.modelData.balanceChip !== ""
-                            text: card.modelData.balanceChip
+                            visible: card.model.balanceChip !== ""
+                            text: card.model.balanceChip
                             color: card.tone
                             font.weight: Font.Black
                             padding: 4; leftPadding: 8; rightPadding: 8
@@ -148,7 +148,7 @@ Page {
                             }
                         }
                         Label {
-                            visible: card.modelData.inactive
+                            visible: card.model.inactive
                             text: "\u{1F5C4} Desactive"
                             padding: 4; leftPadding: 8; rightPadding: 8
                             background: Rectangle { radius: 10; color: AppTheme.light.searchFill }

@@ -36,12 +36,12 @@ Page {
         }
     }
 
-    BusyIndicator { anchors.centerIn: parent; running: quotesModel.state === "loading"; visible: running }
+    BusyIndicator { anchors.centerIn: parent; running: quotesModel.state === QuotesPageModel.Loading; visible: running }
     Label {
         anchors.fill: parent
         anchors.margins: 16
-        visible: quotesModel.state === "error" || quotesModel.state === "empty"
-        text: quotesModel.state === "error" ? quotesModel.errorText : "Aucun devis pour le moment."
+        visible: quotesModel.state === QuotesPageModel.Error || quotesModel.state === QuotesPageModel.Empty
+        text: quotesModel.state === QuotesPageModel.Error ? quotesModel.errorText : "Aucun devis pour le moment."
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
@@ -53,33 +53,33 @@ Page {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 8
-        visible: quotesModel.state === "list"
+        visible: quotesModel.state === QuotesPageModel.List
         model: quotesModel.rows
         // Older quotes come a page at a time, as the list reaches its end.
         onAtYEndChanged: if (atYEnd && count > 0 && quotesModel.hasMore) quotesModel.loadMore()
         delegate: ItemDelegate {
             id: tile
-            required property var modelData
+            required property var model
             width: list.width
             background: Rectangle { radius: 12; color: AppTheme.light.surface; border.color: AppTheme.light.divider }
-            onClicked: quotesModel.runMenu(modelData.id, QuotesPageModel.Details)
+            onClicked: quotesModel.runMenu(tile.model.id, QuotesPageModel.Details)
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {
                     width: 40; height: 40; radius: 20; color: AppTheme.light.accountFill
-                    Label { anchors.centerIn: parent; text: tile.modelData.statusIcon }
+                    Label { anchors.centerIn: parent; text: tile.model.statusIcon }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    Label { text: tile.modelData.title; font.bold: true }
+                    Label { text: tile.model.title; font.bold: true }
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
                         Repeater {
-                            model: [tile.modelData.statusIcon + " " + tile.modelData.statusLabel,
-                                    tile.modelData.repriseText ? "\u{1F552} " + tile.modelData.repriseText : "",
-                                    tile.modelData.duplicated ? "\u{1F4CB} Duplique" : ""].filter(t => t !== "")
+                            model: [tile.model.statusIcon + " " + tile.model.statusLabel,
+                                    tile.model.repriseText ? "\u{1F552} " + tile.model.repriseText : "",
+                                    tile.model.duplicated ? "\u{1F4CB} Duplique" : ""].filter(t => t !== "")
                             delegate: Label {
                                 required property string modelData
                                 text: modelData
@@ -90,11 +90,11 @@ Page {
                             }
                         }
                     }
-                    Label { text: tile.modelData.summary; color: AppTheme.light.subtitleText }
+                    Label { text: tile.model.summary; color: AppTheme.light.subtitleText }
                 }
                 ToolButton {
                     text: "\u22EE"
-                    onClicked: { quoteMenu.quoteId = tile.modelData.id; quoteMenu.popup() }
+                    onClicked: { quoteMenu.quoteId = tile.model.id; quoteMenu.popup() }
                 }
             }
         }
@@ -107,12 +107,13 @@ Page {
         Instantiator {
             model: quotesModel.menuEntries
             delegate: MenuItem {
-                required property var modelData
-                text: modelData.divider ? "" : modelData.label
-                enabled: !modelData.divider
-                height: modelData.divider ? 9 : implicitHeight
-                contentItem: modelData.divider ? dividerLine.createObject() : null
-                onTriggered: quotesModel.runMenu(quoteMenu.quoteId, modelData.action)
+                required property var model
+                readonly property bool divider: model.divider === true
+                text: divider ? "" : model.label
+                enabled: !divider
+                height: divider ? 9 : implicitHeight
+                contentItem: divider ? dividerLine.createObject() : null
+                onTriggered: quotesModel.runMenu(quoteMenu.quoteId, model.action)
             }
             onObjectAdded: (index, object) => quoteMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => quoteMenu.removeItem(object)

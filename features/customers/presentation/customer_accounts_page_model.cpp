@@ -12,8 +12,35 @@
 
 namespace customers {
 
-CustomerAccountsPageModel::CustomerAccountsPageModel(QObject *parent) : ScopedViewModel(parent)
+namespace {
+
+QVariantList customerRows(const QList<orders::CustomerAccount> &shown, const QHash<QString, double> &balances)
 {
+    QVariantList rows;
+    for (const auto &account : shown) {
+        const double balance = balances.value(account.id, 0.0);
+        const bool counted = hasCustomerBalance(balance);
+        rows << QVariantMap{{QStringLiteral("id"), account.id},
+                            {QStringLiteral("displayName"), account.displayName},
+                            {QStringLiteral("business"), account.type == orders::CustomerAccountType::business},
+                            {QStringLiteral("subtitle"), customerCardSubtitle(account)},
+                            {QStringLiteral("inactive"), !account.active},
+                            {QStringLiteral("balanceChip"), counted ? customerBalanceChipText(balance) : QString()},
+                            {QStringLiteral("balanceTone"), int(customerBalanceTone(balance))}};
+    }
+    return rows;
+}
+
+} // namespace
+
+CustomerAccountsPageModel::CustomerAccountsPageModel(QObject *parent)
+    : ScopedViewModel(parent)
+    , m_rows(new kit::MapRowsModel({"displayName", "business", "subtitle", "inactive", "balanceChip", "balanceTone"},
+                                   this))
+{
+    // A changed balance or search redraws the cards that change, keyed by account.
+    connect(this, &CustomerAccountsPageModel::rowsChanged, this,
+            [this] { m_rows->setRows(customerRows(shown(), m_balances)); });
     connect(this, &CustomerAccountsPageModel::messageRequested, this, [this](const QString &message) {
         if (auto *messenger = kit::messengerOf(scope()))
             messenger->show(message);
@@ -52,11 +79,11 @@ void CustomerAccountsPageModel::setAccounts(const state::AsyncValue<QList<orders
     emit rowsChanged();
 }
 
-QString CustomerAccountsPageModel::state() const
+CustomerAccountsPageModel::LoadState CustomerAccountsPageModel::state() const
 {
     if (m_accounts.hasError())
-        return QStringLiteral("error");
-    return m_accounts.hasValue() ? QStringLiteral("list") : QStringLiteral("loading");
+        return LoadState::Error;
+    return m_accounts.hasValue() ? LoadState::List : LoadState::Loading;
 }
 
 QString CustomerAccountsPageModel::errorText() const
@@ -117,22 +144,6 @@ void CustomerAccountsPageModel::followShownBalances()
     m_balances.removeIf([this](const auto &balance) { return !m_listeners.contains(balance.key()); });
 }
 
-QVariantList CustomerAccountsPageModel::rows() const
-{
-    QVariantList rows;
-    for (const auto &account : shown()) {
-        const double balance = m_balances.value(account.id, 0.0);
-        const bool counted = hasCustomerBalance(balance);
-        rows << QVariantMap{{QStringLiteral("id"), account.id},
-                            {QStringLiteral("displayName"), account.displayName},
-                            {QStringLiteral("business"), account.type == orders::CustomerAccountType::business},
-                            {QStringLiteral("subtitle"), customerCardSubtitle(account)},
-                            {QStringLiteral("inactive"), !account.active},
-                            {QStringLiteral("balanceChip"), counted ? customerBalanceChipText(balance) : QString()},
-                            {QStringLiteral("balanceTone"), int(customerBalanceTone(balance))}};
-    }
-    return rows;
-}
 
 void CustomerAccountsPageModel::addCustomer(QObject *form)
 {

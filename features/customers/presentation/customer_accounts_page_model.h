@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTask>
 
 #include <QHash>
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -25,18 +27,19 @@ namespace customers {
 class CustomerAccountsPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error" or "list".
-    Q_PROPERTY(QString state READ state NOTIFY rowsChanged)
+    Q_PROPERTY(LoadState state READ state NOTIFY rowsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY rowsChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY rowsChanged)
     // 0 active, 1 inactive, 2 all.
     Q_PROPERTY(int visibility READ visibility WRITE setVisibility NOTIFY rowsChanged)
-    // {id, displayName, business, subtitle, inactive, balanceChip, chipColor, chipBackground, chipBorder,
-    //  highlight, cardColor, cardBorder, avatarColor}; the colours empty without a balance
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // {id, displayName, business, subtitle, inactive, balanceChip, balanceTone}, keyed by account id
+    Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY rowsChanged)
 
 public:
+    enum class LoadState { Loading, Error, List };
+    Q_ENUM(LoadState)
+
     // Starts following one account's totals; it stops when the subscription goes.
     using WatchTotals = std::function<state::Subscription(
         const QString &customerId, std::function<void(const state::AsyncValue<orders::CustomerAccountTotals> &)>)>;
@@ -48,13 +51,13 @@ public:
     void useServices(WatchTotals watchTotals, StoreCustomer storeCustomer);
     void setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts);
 
-    QString state() const;
+    LoadState state() const;
     QString errorText() const;
     QString searchText() const { return m_search; }
     void setSearchText(const QString &text);
     int visibility() const { return static_cast<int>(m_visibility); }
     void setVisibility(int visibility);
-    QVariantList rows() const;
+    kit::MapRowsModel *rows() const { return m_rows; }
     QString emptyText() const { return emptyCustomerListText(m_visibility); }
     // The listeners open now: one per shown account.
     int movementListeners() const { return static_cast<int>(m_listeners.size()); }
@@ -84,6 +87,7 @@ private:
     std::map<QString, state::Subscription> m_listeners;
     QHash<QString, double> m_balances;
     state::Subscription m_accountsSubscription;
+    kit::MapRowsModel *const m_rows;
 };
 
 } // namespace customers

@@ -21,18 +21,62 @@ namespace {
 
 QVariantMap entry(QuotesPageModel::MenuAction action, const QString &label)
 {
-    return {{QStringLiteral("action"), int(action)}, {QStringLiteral("label"), label}};
+    return {{QStringLiteral("id"), QString::number(int(action))},
+            {QStringLiteral("action"), int(action)},
+            {QStringLiteral("label"), label}};
 }
 
-QVariantMap divider()
+QVariantMap divider(int n)
 {
-    return {{QStringLiteral("divider"), true}};
+    return {{QStringLiteral("id"), QStringLiteral("divider-%1").arg(n)}, {QStringLiteral("divider"), true}};
+}
+
+QVariantList quoteRows(const QList<orders::QuoteDocument> *quotes)
+{
+    QVariantList rows;
+    if (quotes) {
+        for (const auto &quote : *quotes)
+            rows << QVariantMap{{QStringLiteral("id"), quote.id},
+                                {QStringLiteral("title"), quote.title()},
+                                {QStringLiteral("statusLabel"), quoteStatusLabel(quote.status)},
+                                {QStringLiteral("statusIcon"), quoteStatusIcon(quote.status)},
+                                {QStringLiteral("repriseText"), quoteReprisesText(quote)},
+                                {QStringLiteral("duplicated"), !quote.sourceQuoteId.trimmed().isEmpty()},
+                                {QStringLiteral("summary"), quoteTileSummary(quote)}};
+    }
+    return rows;
+}
+
+// A manager also marks the statuses and deletes.
+QVariantList menuRows(bool manager)
+{
+    using Action = QuotesPageModel::MenuAction;
+    QVariantList entries{entry(Action::Share, QStringLiteral("Exporter PDF")),
+                         entry(Action::Duplicate, QStringLiteral("Dupliquer")),
+                         entry(Action::ReopenTakeaway, QStringLiteral("Rouvrir emporter")),
+                         entry(Action::ReopenRoom, QStringLiteral("Rouvrir en salle")),
+                         entry(Action::Details, QStringLiteral("Historique"))};
+    if (manager) {
+        entries << divider(1) << entry(Action::MarkAccepted, QStringLiteral("Marquer accepte"))
+                << entry(Action::MarkRefused, QStringLiteral("Marquer refuse"))
+                << entry(Action::MarkExpired, QStringLiteral("Marquer expire")) << divider(2)
+                << entry(Action::Delete, QStringLiteral("Supprimer"));
+    }
+    return entries;
 }
 
 } // namespace
 
-QuotesPageModel::QuotesPageModel(QObject *parent) : ScopedViewModel(parent)
+QuotesPageModel::QuotesPageModel(QObject *parent)
+    : ScopedViewModel(parent)
+    , m_rows(new kit::MapRowsModel({"title", "statusLabel", "statusIcon", "repriseText", "duplicated", "summary"}, this))
+    , m_menu(new kit::MapRowsModel({"action", "label", "divider"}, this))
 {
+    // The tiles follow the quotes by id; the menu follows the rights.
+    connect(this, &QuotesPageModel::quotesChanged, this, [this] { m_rows->setRows(quoteRows(m_quotes.valueOrNull())); });
+    connect(this, &QuotesPageModel::rightsChanged, this,
+            [this] { m_menu->setRows(menuRows(m_services && m_services->isManager && m_services->isManager())); });
+    m_menu->setRows(menuRows(false));
     connect(this, &QuotesPageModel::messageRequested, this, [this](const QString &message) {
         if (auto *messenger = kit::messengerOf(scope()))
             messenger->show(message);
@@ -110,13 +154,13 @@ void QuotesPageModel::setQuotes(const state::AsyncValue<QList<orders::QuoteDocum
     emit quotesChanged();
 }
 
-QString QuotesPageModel::state() const
+QuotesPageModel::LoadState QuotesPageModel::state() const
 {
     if (m_quotes.hasError())
-        return QStringLiteral("error");
+        return LoadState::Error;
     if (!m_quotes.hasValue())
-        return QStringLiteral("loading");
-    return m_quotes.valueOrNull()->isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return LoadState::Loading;
+    return m_quotes.valueOrNull()->isEmpty() ? LoadState::Empty : LoadState::List;
 }
 
 QString QuotesPageModel::errorText() const
@@ -124,38 +168,7 @@ QString QuotesPageModel::errorText() const
     return m_quotes.hasError() ? QStringLiteral("Chargement des devis impossible: ") + m_quotes.errorText() : QString();
 }
 
-QVariantList QuotesPageModel::rows() const
-{
-    QVariantList rows;
-    if (const auto *quotes = m_quotes.valueOrNull()) {
-        for (const auto &quote : *quotes)
-            rows << QVariantMap{{QStringLiteral("id"), quote.id},
-                                {QStringLiteral("title"), quote.title()},
-                                {QStringLiteral("statusLabel"), quoteStatusLabel(quote.status)},
-                                {QStringLiteral("statusIcon"), quoteStatusIcon(quote.status)},
-                                {QStringLiteral("repriseText"), quoteReprisesText(quote)},
-                                {QStringLiteral("duplicated"), !quote.sourceQuoteId.trimmed().isEmpty()},
-                                {QStringLiteral("summary"), quoteTileSummary(quote)}};
-    }
-    return rows;
-}
 
-QVariantList QuotesPageModel::menuEntries() const
-{
-    using Action = MenuAction;
-    QVariantList entries{entry(Action::Share, QStringLiteral("Exporter PDF")),
-                         entry(Action::Duplicate, QStringLiteral("Dupliquer")),
-                         entry(Action::ReopenTakeaway, QStringLiteral("Rouvrir emporter")),
-                         entry(Action::ReopenRoom, QStringLiteral("Rouvrir en salle")),
-                         entry(Action::Details, QStringLiteral("Historique"))};
-    if (m_services && m_services->isManager && m_services->isManager()) {
-        entries << divider() << entry(Action::MarkAccepted, QStringLiteral("Marquer accepte"))
-                << entry(Action::MarkRefused, QStringLiteral("Marquer refuse"))
-                << entry(Action::MarkExpired, QStringLiteral("Marquer expire")) << divider()
-                << entry(Action::Delete, QStringLiteral("Supprimer"));
-    }
-    return entries;
-}
 
 std::optional<orders::QuoteDocument> QuotesPageModel::quote(const QString &id) const
 {

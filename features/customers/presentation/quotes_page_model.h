@@ -11,6 +11,8 @@
 #include "platform/state/async_value.h"
 #include "platform/state/subscription.h"
 
+#include "core/widgets/kit/map_rows_model.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -24,13 +26,12 @@ namespace customers {
 class QuotesPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "empty" or "list".
-    Q_PROPERTY(QString state READ state NOTIFY quotesChanged)
+    Q_PROPERTY(LoadState state READ state NOTIFY quotesChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY quotesChanged)
-    // {id, title, statusLabel, statusIcon, repriseText, duplicated, summary}
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY quotesChanged)
-    // {action (MenuAction), label}, or {divider: true}
-    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY rightsChanged)
+    // {id, title, statusLabel, statusIcon, repriseText, duplicated, summary}, keyed by quote id
+    Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
+    // {id, action (MenuAction), label}, or {id, divider: true}
+    Q_PROPERTY(kit::MapRowsModel *menuEntries READ menuEntries CONSTANT)
     // Older quotes than those listed may exist: the list's end asks for them (loadMore).
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY quotesChanged)
 
@@ -38,6 +39,8 @@ public:
     // The entries of a quote's menu.
     enum class MenuAction { Share, Duplicate, ReopenTakeaway, ReopenRoom, Details, MarkAccepted, MarkRefused, MarkExpired, Delete };
     Q_ENUM(MenuAction)
+    enum class LoadState { Loading, Error, Empty, List };
+    Q_ENUM(LoadState)
 
     struct Services {
         // Read when an action needs it.
@@ -60,10 +63,10 @@ public:
     // What the stream gave; the scope feeds it.
     void setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes);
 
-    QString state() const;
+    LoadState state() const;
     QString errorText() const;
-    QVariantList rows() const;
-    QVariantList menuEntries() const;
+    kit::MapRowsModel *rows() const { return m_rows; }
+    kit::MapRowsModel *menuEntries() const { return m_menu; }
     bool hasMore() const;
     int quotesLimit() const { return m_limit; }
     // The next page of older quotes, when the list is full.
@@ -101,6 +104,8 @@ private:
     int m_limit = kQuotesPage;
     void followQuotes(int limit);
     state::Subscription m_rightsSubscription;
+    kit::MapRowsModel *const m_rows;
+    kit::MapRowsModel *const m_menu;
 };
 
 } // namespace customers

@@ -42,9 +42,9 @@ protected:
     }
     QVariantMap row(const QString &name) const
     {
-        for (const auto &listed : page.rows())
-            if (listed.toMap().value("displayName") == name)
-                return listed.toMap();
+        for (const auto &listed : page.rows()->rows())
+            if (listed.value("displayName") == name)
+                return listed;
         return {};
     }
     CustomerAccountsPageModel page;
@@ -55,14 +55,14 @@ protected:
 
 TEST_F(CustomerAccountsPageModelTest, BalancesFollowTheMovementsOfTheShownAccountsOnly)
 {
-    ASSERT_TRUE(waitFor([&] { return page.state() == "list"; }));
-    EXPECT_TRUE(page.rows().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return page.state() == CustomerAccountsPageModel::LoadState::List; }));
+    EXPECT_EQ(page.rows()->rowCount(), 0);
     EXPECT_EQ(page.emptyText(), "Aucun client actif.");
 
     const QString owing = create(QStringLiteral("Dupont"));
     const QString credited = create(QStringLiteral("Martin"));
     create(QStringLiteral("Ancien"), false);
-    ASSERT_TRUE(waitFor([&] { return page.rows().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return page.rows()->rowCount() == 2; }));
     EXPECT_EQ(page.movementListeners(), 2);
 
     debit(owing, 12.5);
@@ -73,18 +73,18 @@ TEST_F(CustomerAccountsPageModelTest, BalancesFollowTheMovementsOfTheShownAccoun
     EXPECT_EQ(row("Martin").value("balanceTone").toInt(), int(customers::CustomerBalanceTone::credit));
 
     page.setSearchText(QStringLiteral(" dupont "));
-    EXPECT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows()->rowCount(), 1);
     EXPECT_EQ(page.movementListeners(), 1);
 
     page.setSearchText(QString());
     page.setVisibility(1);
-    ASSERT_EQ(page.rows().size(), 1);
+    ASSERT_EQ(page.rows()->rowCount(), 1);
     const auto inactive = row("Ancien");
     EXPECT_TRUE(inactive.value("inactive").toBool());
     EXPECT_TRUE(inactive.value("balanceChip").toString().isEmpty());
     EXPECT_EQ(inactive.value("subtitle").toString(), "Particulier - Desactive");
     page.setVisibility(2);
-    EXPECT_EQ(page.rows().size(), 3);
+    EXPECT_EQ(page.rows()->rowCount(), 3);
     EXPECT_EQ(page.movementListeners(), 3);
 }
 
@@ -98,7 +98,7 @@ TEST_F(CustomerAccountsPageModelTest, AjouterClientStoresTheFormsAccountAndSaysS
     page.addCustomer(&form);
     ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
     EXPECT_EQ(messages.first().first().toString(), "Client ajoute : Roux Lea");
-    ASSERT_TRUE(waitFor([&] { return page.rows().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return page.rows()->rowCount() == 1; }));
     EXPECT_EQ(runTask(repository->readCustomers()).size(), 1);
 }
 
@@ -122,8 +122,8 @@ TEST(CustomerAccountsPageReads, ABalanceIsCountedNotSummedFromEveryMovement)
     CustomerAccountsPageModel model;
     model.setScope(&store.scope);
     ASSERT_TRUE(store.waitFor([&] {
-        const auto rows = model.rows();
-        return rows.size() == 1 && rows.at(0).toMap().value("balanceChip") == "Du 450.00 EUR";
+        const auto &rows = model.rows()->rows();
+        return rows.size() == 1 && rows.at(0).value("balanceChip") == "Du 450.00 EUR";
     }));
     EXPECT_EQ(counting->answered + counting->heard, 0);
     EXPECT_GT(counting->aggregated, 0);

@@ -58,11 +58,11 @@ protected:
         return runTask(quotes->createFromOrder(customerstest::draftFor(QStringLiteral("0612344521")),
                                                customerstest::quotableOrder()));
     }
-    static QStringList labels(const QVariantList &entries)
+    static QStringList labels(const kit::MapRowsModel *entries)
     {
         QStringList out;
-        for (const auto &entry : entries)
-            out << (entry.toMap().value("divider").toBool() ? QStringLiteral("-") : entry.toMap().value("label").toString());
+        for (const auto &entry : entries->rows())
+            out << (entry.value("divider").toBool() ? QStringLiteral("-") : entry.value("label").toString());
         return out;
     }
 
@@ -81,17 +81,17 @@ protected:
 
 TEST_F(QuotesPageModelTest, LoadingErrorEmptyAndTheList)
 {
-    EXPECT_EQ(page.state(), "loading");
+    EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Loading);
     page.setQuotes(state::AsyncValue<QList<orders::QuoteDocument>>::error(
         std::make_exception_ptr(std::runtime_error("hors ligne"))));
-    EXPECT_EQ(page.state(), "error");
+    EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Error);
     EXPECT_TRUE(page.errorText().startsWith("Chargement des devis impossible: "));
     follow();
-    EXPECT_EQ(page.state(), "empty");
+    EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Empty);
     stored();
     follow([](const Quotes &list) { return list.size() == 1; });
-    ASSERT_EQ(page.rows().size(), 1);
-    const auto row = page.rows().first().toMap();
+    ASSERT_EQ(page.rows()->rowCount(), 1);
+    const auto row = page.rows()->rows().first();
     EXPECT_EQ(row.value("title").toString(), "DEV-20250131-4521-0001");
     EXPECT_EQ(row.value("statusLabel").toString(), "Emis");
     EXPECT_EQ(row.value("summary").toString(), "Mme Dupont - 25.00 EUR");
@@ -109,15 +109,17 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
     QCoreApplication::processEvents();
     EXPECT_EQ(confirm.count(), 0);
     follow();
-    EXPECT_EQ(page.rows().first().toMap().value("statusLabel").toString(), "Emis");
+    EXPECT_EQ(page.rows()->rows().first().value("statusLabel").toString(), "Emis");
 
     manager = true;
+    // As the rights provider's listener tells the page in the application.
+    emit page.rightsChanged();
     EXPECT_EQ(labels(page.menuEntries()),
               QStringList({"Exporter PDF", "Dupliquer", "Rouvrir emporter", "Rouvrir en salle", "Historique", "-",
                            "Marquer accepte", "Marquer refuse", "Marquer expire", "-", "Supprimer"}));
     page.runMenu(quote.id, QuotesPageModel::MenuAction::MarkAccepted);
     follow(firstStatus(orders::QuoteStatus::accepted));
-    EXPECT_EQ(page.rows().first().toMap().value("statusLabel").toString(), "Accepte");
+    EXPECT_EQ(page.rows()->rows().first().value("statusLabel").toString(), "Accepte");
 
     QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
     page.runMenu(quote.id, QuotesPageModel::MenuAction::Delete);
@@ -127,7 +129,7 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
     ASSERT_TRUE(messages.count() == 1 || messages.wait(2000));
     EXPECT_EQ(messages.first().first().toString(), "Devis supprime.");
     follow([](const Quotes &list) { return list.isEmpty(); });
-    EXPECT_EQ(page.state(), "empty");
+    EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Empty);
 }
 
 TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
@@ -143,7 +145,7 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     EXPECT_EQ(messages[0].first().toString(), "Devis repris en commande a emporter.");
     EXPECT_EQ(messages[1].first().toString(), "Devis repris en table.");
     follow([](const Quotes &list) { return list.first().orderHistory.size() == 2; });
-    auto row = page.rows().first().toMap();
+    auto row = page.rows()->rows().first();
     EXPECT_EQ(row.value("repriseText").toString(), "2 reprise(s)");
     EXPECT_EQ(row.value("statusLabel").toString(), "Transforme en commande");
     EXPECT_EQ(page.details(quote.id).value("history").toList().size(), 2);
@@ -152,9 +154,9 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     ASSERT_TRUE(messages.count() == 3 || messages.wait(2000));
     EXPECT_EQ(messages[2].first().toString(), "Devis duplique : DEV-20250131-4521-0002");
     follow([](const Quotes &list) { return list.size() == 2; });
-    for (const auto &listed : page.rows())
-        if (listed.toMap().value("title") == "DEV-20250131-4521-0002")
-            row = listed.toMap();
+    for (const auto &listed : page.rows()->rows())
+        if (listed.value("title") == "DEV-20250131-4521-0002")
+            row = listed;
     EXPECT_TRUE(row.value("duplicated").toBool());
     EXPECT_TRUE(page.details(row.value("id").toString()).value("lines").toStringList().contains(
         "Duplique depuis : " + quote.id));
@@ -189,18 +191,18 @@ TEST(QuotesPageReads, ThePageReadsItsNewestQuotesAPageAtATime)
     view_model::ProviderScope scope{container};
     QuotesPageModel page;
     page.setScope(&scope);
-    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.rows().size() == count; }, 5000); };
+    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.rows()->rowCount() == count; }, 5000); };
 
     ASSERT_TRUE(shows(50));
     EXPECT_EQ(counting->largest, 50);
-    EXPECT_EQ(page.rows().first().toMap().value("title").toString(), "DEV-0129");
-    EXPECT_EQ(page.rows().last().toMap().value("title").toString(), "DEV-0080");
+    EXPECT_EQ(page.rows()->rows().first().value("title").toString(), "DEV-0129");
+    EXPECT_EQ(page.rows()->rows().last().value("title").toString(), "DEV-0080");
     EXPECT_TRUE(page.hasMore());
     page.loadMore();
     ASSERT_TRUE(shows(100));
     page.loadMore();
     ASSERT_TRUE(shows(130));
-    EXPECT_EQ(page.rows().last().toMap().value("title").toString(), "DEV-0000");
+    EXPECT_EQ(page.rows()->rows().last().value("title").toString(), "DEV-0000");
     EXPECT_FALSE(page.hasMore());
     EXPECT_EQ(counting->largest, 130);
 }
