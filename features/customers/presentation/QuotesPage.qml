@@ -107,19 +107,37 @@ Page {
         Instantiator {
             model: quotesModel.menuEntries
             delegate: MenuItem {
+                id: entry
                 required property var model
                 readonly property bool divider: model.divider === true
                 text: divider ? "" : model.label
                 enabled: !divider
                 height: divider ? 9 : implicitHeight
-                contentItem: divider ? dividerLine.createObject() : null
+                // One content for both kinds: a null content item would draw no label at all.
+                contentItem: Item {
+                    implicitWidth: entryLabel.implicitWidth
+                    implicitHeight: entryLabel.implicitHeight
+                    Label {
+                        id: entryLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !entry.divider
+                        text: entry.text
+                        font: entry.font
+                    }
+                    Rectangle {
+                        visible: entry.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: AppTheme.light.divider
+                    }
+                }
                 onTriggered: quotesModel.runMenu(quoteMenu.quoteId, model.action)
             }
             onObjectAdded: (index, object) => quoteMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => quoteMenu.removeItem(object)
         }
     }
-    Component { id: dividerLine; Rectangle { implicitHeight: 1; color: AppTheme.light.divider } }
 
     Dialog {
         id: detailsDialog

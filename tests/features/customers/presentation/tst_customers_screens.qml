@@ -126,6 +126,13 @@ Item {
             for (const text of ["Exporter PDF", "Dupliquer", "Rouvrir emporter", "Rouvrir en salle", "Historique",
                                 "Marquer accepte", "Marquer refuse", "Marquer expire", "Supprimer"])
                 verify(findText(menu, text) !== null, text)
+            // Each entry draws its label, each divider its line.
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i)
+                verify(item.contentItem !== null && item.contentItem.visible, "entry " + i)
+                if (item.text !== "")
+                    verify(findText(item.contentItem, item.text) !== null, item.text)
+            }
             menu.close()
         }
     
