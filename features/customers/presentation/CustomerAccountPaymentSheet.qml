@@ -122,13 +122,13 @@ Item {
         id: dialogPopup
         objectName: "collectionDialog"
         parent: Overlay.overlay
-        property string kind
+        property int kind: CustomerCollectionModel.None
         property var args: ({})
         property bool answered: false
         function show(newKind, newArgs) {
             answered = true
             close()
-            kind = ""
+            kind = CustomerCollectionModel.None
             args = newArgs
             kind = newKind
             answered = false
@@ -153,11 +153,11 @@ Item {
                 width: dialogScroller.availableWidth
                 sourceComponent: {
                     switch (dialogPopup.kind) {
-                    case "method": return methodView
-                    case "amount": return amountView
-                    case "cashReceived": return cashReceivedView
-                    case "cashChange": return cashChangeView
-                    case "suspicious": return suspiciousView
+                    case CustomerCollectionModel.Method: return methodView
+                    case CustomerCollectionModel.Amount: return amountView
+                    case CustomerCollectionModel.CashReceived: return cashReceivedView
+                    case CustomerCollectionModel.CashChange: return cashChangeView
+                    case CustomerCollectionModel.Suspicious: return suspiciousView
                     default: return emptyView
                     }
                 }

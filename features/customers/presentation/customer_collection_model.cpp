@@ -20,6 +20,8 @@ namespace {
 
 // The sheet's dialogs, shown by QML. Once the page is gone every dialog answers none.
 class QmlCollectionDialogs final : public CustomerCollectionDialogs {
+    using Kind = CustomerCollectionModel::DialogKind;
+
 public:
     explicit QmlCollectionDialogs(CustomerCollectionModel *model) : m_model(model) {}
     void detach() { m_model = nullptr; }
@@ -34,7 +36,7 @@ public:
             methods << QVariantMap{{QStringLiteral("key"), method.key},
                                    {QStringLiteral("label"), method.label},
                                    {QStringLiteral("icon"), payment::paymentMethodIcon(method.key)}};
-        auto asking = ask(QStringLiteral("method"), {{QStringLiteral("methods"), methods}});
+        auto asking = ask(Kind::Method, {{QStringLiteral("methods"), methods}});
         const QVariant index = co_await asking;
         bool ok = false;
         const int chosen = index.toInt(&ok);
@@ -44,7 +46,7 @@ public:
     }
     QCoro::Task<std::optional<double>> askPaymentAmount(QString title, std::optional<double> initialValue) override
     {
-        auto asking = ask(QStringLiteral("amount"),
+        auto asking = ask(Kind::Amount,
                           {{QStringLiteral("title"), title},
                            {QStringLiteral("text"), payment::paymentAmountFieldText(initialValue)}});
         const QVariant text = co_await asking;
@@ -54,7 +56,7 @@ public:
     }
     QCoro::Task<std::optional<double>> askCashReceived(double amount) override
     {
-        auto asking = ask(QStringLiteral("cashReceived"),
+        auto asking = ask(Kind::CashReceived,
                           {{QStringLiteral("amount"), amount},
                            {QStringLiteral("text"), payment::paymentAmountFieldText(amount)}});
         const QVariant text = co_await asking;
@@ -68,25 +70,25 @@ public:
     }
     QCoro::Task<bool> confirmCashChange(double change, double received, double amount) override
     {
-        auto asking = ask(QStringLiteral("cashChange"), {{QStringLiteral("change"), change},
-                                                          {QStringLiteral("received"), received},
-                                                          {QStringLiteral("amount"), amount}});
+        auto asking = ask(Kind::CashChange, {{QStringLiteral("change"), change},
+                                              {QStringLiteral("received"), received},
+                                              {QStringLiteral("amount"), amount}});
         const QVariant confirmed = co_await asking;
         co_return confirmed.isValid() && confirmed.toBool();
     }
     QCoro::Task<bool> confirmSuspiciousAmount(QString text) override
     {
-        auto asking = ask(QStringLiteral("suspicious"), {{QStringLiteral("text"), text}});
+        auto asking = ask(Kind::Suspicious, {{QStringLiteral("text"), text}});
         const QVariant confirmed = co_await asking;
         co_return confirmed.isValid() && confirmed.toBool();
     }
 
 private:
-    QCoro::Task<QVariant> ask(QString kind, QVariantMap args)
+    QCoro::Task<QVariant> ask(Kind kind, QVariantMap args)
     {
         if (!m_model)
             co_return QVariant();
-        auto requesting = m_model->request(std::move(kind), std::move(args));
+        auto requesting = m_model->request(kind, std::move(args));
         co_return co_await requesting;
     }
 
@@ -193,7 +195,7 @@ QCoro::Task<void> CustomerCollectionModel::run(bool settling, QString note)
     }
 }
 
-QCoro::Task<QVariant> CustomerCollectionModel::request(QString kind, QVariantMap args)
+QCoro::Task<QVariant> CustomerCollectionModel::request(DialogKind kind, QVariantMap args)
 {
     dismiss();
     auto promise = std::make_shared<QPromise<QVariant>>();

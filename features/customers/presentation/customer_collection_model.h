@@ -32,6 +32,10 @@ class CustomerCollectionModel : public QObject {
     Q_PROPERTY(QString settleSubtitle READ settleSubtitle NOTIFY changed)
 
 public:
+    // The dialogs the sheet asks of the view.
+    enum class DialogKind { None, Method, Amount, CashReceived, CashChange, Suspicious };
+    Q_ENUM(DialogKind)
+
     struct Services {
         // Read once the amount is chosen: the store of the restaurant active then.
         std::function<std::shared_ptr<payment::CustomerAccountsRepository>()> repository;
@@ -66,12 +70,11 @@ public:
     Q_INVOKABLE void printReceipt();
 
     // For the dialogs: shows one and waits for its answer (invalid: dismissed).
-    QCoro::Task<QVariant> request(QString kind, QVariantMap args);
+    QCoro::Task<QVariant> request(DialogKind kind, QVariantMap args);
 
 signals:
     void changed();
-    // kind: "method", "amount", "cashReceived", "cashChange", "suspicious".
-    void dialogRequested(const QString &kind, const QVariantMap &args);
+    void dialogRequested(customers::CustomerCollectionModel::DialogKind kind, const QVariantMap &args);
     // The credit is stored: "Encaissement enregistre" with this line.
     void receiptRequested(const QString &amountLine);
     void messageRequested(const QString &message);

@@ -123,7 +123,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     EXPECT_EQ(collection->settleSubtitle(), "80.00 EUR");
     collection->settle(QStringLiteral("cheque n 12"));
     ASSERT_EQ(dialogs.count(), 1);
-    EXPECT_EQ(dialogs.last().at(0).toString(), "method");
+    EXPECT_EQ(dialogs.last().at(0).value<CustomerCollectionModel::DialogKind>(), CustomerCollectionModel::DialogKind::Method);
     // Dismissing the method keeps the sheet open.
     collection->dismiss();
     ASSERT_TRUE(waitFor([&] { return !collection->isBusy(); }));

@@ -360,7 +360,9 @@ Item {
                     cashChange: { change: 15, received: 50, amount: 35 },
                     suspicious: { text: "Montant saisi : 1250.00 EUR\nSolde restant du : 1250.00 EUR\n\nCe montant semble inhabituel. Confirmer l encaissement ?" }
                 }
-                collection.dialog.show(screen, samples[screen])
+                const kinds = { cashReceived: CustomerCollectionModel.CashReceived, cashChange: CustomerCollectionModel.CashChange,
+                               suspicious: CustomerCollectionModel.Suspicious }
+                collection.dialog.show(kinds[screen], samples[screen])
                 if (screen === "cashReceived" || screen === "cashChange") {
                     // The payment screens' own sheets, not plain fields.
                     const shared = findByName(collection.dialog.contentItem, screen === "cashReceived" ? "sharedCashReceived" : "sharedCashChange")
