@@ -54,9 +54,9 @@ Page {
         anchors.margins: 16
         spacing: 8
         visible: quotesModel.state === QuotesPageModel.List
-        model: quotesModel.rows
+        model: quotesModel.list.rows
         // Older quotes come a page at a time, as the list reaches its end.
-        onAtYEndChanged: if (atYEnd && count > 0 && quotesModel.hasMore) quotesModel.loadMore()
+        onAtYEndChanged: if (atYEnd && count > 0 && quotesModel.list.hasMore) quotesModel.list.loadMore()
         delegate: ItemDelegate {
             id: tile
             required property var model

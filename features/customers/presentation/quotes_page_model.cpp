@@ -69,11 +69,11 @@ QVariantList menuRows(bool manager)
 
 QuotesPageModel::QuotesPageModel(QObject *parent)
     : ScopedViewModel(parent)
-    , m_rows(new kit::MapRowsModel({"title", "statusLabel", "statusIcon", "repriseText", "duplicated", "summary"}, this))
+    , m_list(new QuotesPageList(*this))
     , m_menu(new kit::MapRowsModel({"action", "label", "divider"}, this))
 {
-    // The tiles follow the quotes by id; the menu follows the rights.
-    connect(this, &QuotesPageModel::quotesChanged, this, [this] { m_rows->setRows(quoteRows(m_quotes.valueOrNull())); });
+    connect(m_list, &QuotesPageList::changed, this, &QuotesPageModel::quotesChanged);
+    // The menu follows the rights.
     connect(this, &QuotesPageModel::rightsChanged, this,
             [this] { m_menu->setRows(menuRows(m_services && m_services->isManager && m_services->isManager())); });
     m_menu->setRows(menuRows(false));
@@ -86,9 +86,7 @@ QuotesPageModel::QuotesPageModel(QObject *parent)
 QuotesPageModel::~QuotesPageModel()
 {
     // A closed page leaves no live read of its quotes behind.
-    m_quotesSubscription = {};
-    if (auto *providers = container())
-        providers->release(newestQuotesStreamProvider(m_limit));
+    m_list->release();
 }
 
 void QuotesPageModel::useServices(Services services)
@@ -116,61 +114,79 @@ void QuotesPageModel::scopeAttached()
     };
     services.launcher = providers.read(core::urlLauncherProvider);
     useServices(std::move(services));
-    followQuotes(kQuotesPage);
+    m_list->follow(QuotesPageList::kPage);
     m_rightsSubscription = providers.listen(
         auth::canManageCatalogProvider, [this](const auto &) { emit rightsChanged(); });
 }
 
-void QuotesPageModel::followQuotes(int limit)
+QuotesPageList::QuotesPageList(QuotesPageModel &page)
+    : QObject(&page)
+    , m_page(page)
+    , m_rows(new kit::MapRowsModel({"title", "statusLabel", "statusIcon", "repriseText", "duplicated", "summary"}, this))
 {
-    auto &providers = *container();
+}
+
+void QuotesPageList::release()
+{
+    m_subscription = {};
+    if (auto *providers = m_page.container())
+        providers->release(newestQuotesStreamProvider(m_limit));
+}
+
+void QuotesPageList::follow(int limit)
+{
+    auto &providers = *m_page.container();
     const int previous = std::exchange(m_limit, limit);
     const auto &page = newestQuotesStreamProvider(limit);
-    m_quotesSubscription = providers.listen(page, [this](const auto &quotes) { setQuotes(quotes); });
+    m_subscription = providers.listen(page, [this](const auto &quotes) { setQuotes(quotes); });
     // The smaller page's live read goes with the page that replaced it.
     if (previous != limit)
         providers.release(newestQuotesStreamProvider(previous));
     setQuotes(providers.read(page));
 }
 
-bool QuotesPageModel::hasMore() const
+bool QuotesPageList::hasMore() const
 {
     const auto *quotes = m_quotes.valueOrNull();
     return quotes && quotes->size() >= m_limit;
 }
 
-void QuotesPageModel::loadMore()
+void QuotesPageList::loadMore()
 {
-    if (hasMore() && container())
-        followQuotes(m_limit + kQuotesPage);
+    if (hasMore() && m_page.container())
+        follow(m_limit + kPage);
 }
 
-void QuotesPageModel::setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes)
+void QuotesPageList::setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes)
 {
     // The next page is on its way: the list keeps what it shows meanwhile.
     if (quotes.isLoading() && m_quotes.hasValue())
         return;
     m_quotes = quotes;
-    emit quotesChanged();
+    // The tiles follow the quotes by id.
+    m_rows->setRows(quoteRows(m_quotes.valueOrNull()));
+    emit changed();
 }
 
 QuotesPageModel::LoadState QuotesPageModel::state() const
 {
-    if (m_quotes.hasError())
+    const auto &quotes = m_list->quotes();
+    if (quotes.hasError())
         return LoadState::Error;
-    if (!m_quotes.hasValue())
+    if (!quotes.hasValue())
         return LoadState::Loading;
-    return m_quotes.valueOrNull()->isEmpty() ? LoadState::Empty : LoadState::List;
+    return quotes.valueOrNull()->isEmpty() ? LoadState::Empty : LoadState::List;
 }
 
 QString QuotesPageModel::errorText() const
 {
-    return m_quotes.hasError() ? QStringLiteral("Chargement des devis impossible: ") + m_quotes.errorText() : QString();
+    const auto &quotes = m_list->quotes();
+    return quotes.hasError() ? QStringLiteral("Chargement des devis impossible: ") + quotes.errorText() : QString();
 }
 
 
 
-std::optional<orders::QuoteDocument> QuotesPageModel::quote(const QString &id) const
+std::optional<orders::QuoteDocument> QuotesPageList::quote(const QString &id) const
 {
     if (const auto *quotes = m_quotes.valueOrNull())
         for (const auto &quote : *quotes)
@@ -181,7 +197,7 @@ std::optional<orders::QuoteDocument> QuotesPageModel::quote(const QString &id) c
 
 void QuotesPageModel::runMenu(const QString &quoteId, MenuAction action)
 {
-    const auto found = quote(quoteId);
+    const auto found = m_list->quote(quoteId);
     if (!found || !m_services)
         return;
     const bool manager = m_services->isManager && m_services->isManager();
@@ -217,7 +233,7 @@ void QuotesPageModel::confirmDelete(const QString &quoteId)
 
 QVariantMap QuotesPageModel::details(const QString &quoteId) const
 {
-    const auto found = quote(quoteId);
+    const auto found = m_list->quote(quoteId);
     if (!found)
         return {};
     QVariantList history;

@@ -22,18 +22,57 @@
 
 namespace customers {
 
+class QuotesPageModel;
+
+// The quotes listed, newest first, a page at a time, as tiles keyed by quote id.
+class QuotesPageList : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the quotes page")
+    // {id, title, statusLabel, statusIcon, repriseText, duplicated, summary}
+    Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
+    // Older quotes than those listed may exist: the list's end asks for them (loadMore).
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+
+public:
+    // Quotes read at a time: the newest first, then one more page per scroll to the end.
+    static constexpr int kPage = 50;
+
+    explicit QuotesPageList(QuotesPageModel &page);
+
+    kit::MapRowsModel *rows() const { return m_rows; }
+    const state::AsyncValue<QList<orders::QuoteDocument>> &quotes() const { return m_quotes; }
+    std::optional<orders::QuoteDocument> quote(const QString &id) const;
+    // What the stream gave; the page's scope feeds it.
+    void setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes);
+    bool hasMore() const;
+    int limit() const { return m_limit; }
+    // The next page of older quotes, when the list is full.
+    Q_INVOKABLE void loadMore();
+    void follow(int limit);
+    // Ends the live read: a closed page leaves none behind.
+    void release();
+
+signals:
+    void changed();
+
+private:
+    QuotesPageModel &m_page;
+    state::AsyncValue<QList<orders::QuoteDocument>> m_quotes;
+    state::Subscription m_subscription;
+    int m_limit = kPage;
+    kit::MapRowsModel *const m_rows;
+};
+
 // The quotes page: the restaurant's quotes newest first, each with its menu.
 class QuotesPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(LoadState state READ state NOTIFY quotesChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY quotesChanged)
-    // {id, title, statusLabel, statusIcon, repriseText, duplicated, summary}, keyed by quote id
-    Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(customers::QuotesPageList *list READ list CONSTANT)
     // {id, action (MenuAction), label}, or {id, divider: true}
     Q_PROPERTY(kit::MapRowsModel *menuEntries READ menuEntries CONSTANT)
-    // Older quotes than those listed may exist: the list's end asks for them (loadMore).
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY quotesChanged)
 
 public:
     // The entries of a quote's menu.
@@ -53,24 +92,14 @@ public:
         QString pdfFolder;
     };
 
-    // Quotes read at a time: the newest first, then one more page per scroll to the end.
-    static constexpr int kQuotesPage = 50;
-
     explicit QuotesPageModel(QObject *parent = nullptr);
     ~QuotesPageModel() override;
 
     void useServices(Services services);
-    // What the stream gave; the scope feeds it.
-    void setQuotes(const state::AsyncValue<QList<orders::QuoteDocument>> &quotes);
-
     LoadState state() const;
     QString errorText() const;
-    kit::MapRowsModel *rows() const { return m_rows; }
+    QuotesPageList *list() const { return m_list; }
     kit::MapRowsModel *menuEntries() const { return m_menu; }
-    bool hasMore() const;
-    int quotesLimit() const { return m_limit; }
-    // The next page of older quotes, when the list is full.
-    Q_INVOKABLE void loadMore();
 
     // Runs a menu entry; Delete asks first, the statuses and Delete are the managers'.
     Q_INVOKABLE void runMenu(const QString &quoteId, customers::QuotesPageModel::MenuAction action);
@@ -91,7 +120,9 @@ protected:
     void scopeAttached() override;
 
 private:
-    std::optional<orders::QuoteDocument> quote(const QString &id) const;
+    // The list follows its pages through the page's provider container.
+    friend class QuotesPageList;
+
     QCoro::Task<void> duplicate(orders::QuoteDocument quote);
     QCoro::Task<void> reopen(orders::QuoteDocument quote, orders::OrderSessionKind kind);
     QCoro::Task<void> remove(QString quoteId);
@@ -99,12 +130,8 @@ private:
     void run(QCoro::Task<void> task);
 
     std::optional<Services> m_services;
-    state::AsyncValue<QList<orders::QuoteDocument>> m_quotes;
-    state::Subscription m_quotesSubscription;
-    int m_limit = kQuotesPage;
-    void followQuotes(int limit);
     state::Subscription m_rightsSubscription;
-    kit::MapRowsModel *const m_rows;
+    QuotesPageList *const m_list;
     kit::MapRowsModel *const m_menu;
 };
 

@@ -47,7 +47,7 @@ protected:
     void follow(const std::function<bool(const Quotes &)> &until = [](const Quotes &) { return true; })
     {
         ASSERT_TRUE(stream.waitFor(until));
-        page.setQuotes(state::AsyncValue<Quotes>::data(stream.values.last()));
+        page.list()->setQuotes(state::AsyncValue<Quotes>::data(stream.values.last()));
     }
     static std::function<bool(const Quotes &)> firstStatus(orders::QuoteStatus status)
     {
@@ -82,7 +82,7 @@ protected:
 TEST_F(QuotesPageModelTest, LoadingErrorEmptyAndTheList)
 {
     EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Loading);
-    page.setQuotes(state::AsyncValue<QList<orders::QuoteDocument>>::error(
+    page.list()->setQuotes(state::AsyncValue<QList<orders::QuoteDocument>>::error(
         std::make_exception_ptr(std::runtime_error("hors ligne"))));
     EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Error);
     EXPECT_TRUE(page.errorText().startsWith("Chargement des devis impossible: "));
@@ -90,8 +90,8 @@ TEST_F(QuotesPageModelTest, LoadingErrorEmptyAndTheList)
     EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Empty);
     stored();
     follow([](const Quotes &list) { return list.size() == 1; });
-    ASSERT_EQ(page.rows()->rowCount(), 1);
-    const auto row = page.rows()->rows().first();
+    ASSERT_EQ(page.list()->rows()->rowCount(), 1);
+    const auto row = page.list()->rows()->rows().first();
     EXPECT_EQ(row.value("title").toString(), "DEV-20250131-4521-0001");
     EXPECT_EQ(row.value("statusLabel").toString(), "Emis");
     EXPECT_EQ(row.value("summary").toString(), "Mme Dupont - 25.00 EUR");
@@ -109,7 +109,7 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
     QCoreApplication::processEvents();
     EXPECT_EQ(confirm.count(), 0);
     follow();
-    EXPECT_EQ(page.rows()->rows().first().value("statusLabel").toString(), "Emis");
+    EXPECT_EQ(page.list()->rows()->rows().first().value("statusLabel").toString(), "Emis");
 
     manager = true;
     // As the rights provider's listener tells the page in the application.
@@ -119,7 +119,7 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
                            "Marquer accepte", "Marquer refuse", "Marquer expire", "-", "Supprimer"}));
     page.runMenu(quote.id, QuotesPageModel::MenuAction::MarkAccepted);
     follow(firstStatus(orders::QuoteStatus::accepted));
-    EXPECT_EQ(page.rows()->rows().first().value("statusLabel").toString(), "Accepte");
+    EXPECT_EQ(page.list()->rows()->rows().first().value("statusLabel").toString(), "Accepte");
 
     QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
     page.runMenu(quote.id, QuotesPageModel::MenuAction::Delete);
@@ -145,7 +145,7 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     EXPECT_EQ(messages[0].first().toString(), "Devis repris en commande a emporter.");
     EXPECT_EQ(messages[1].first().toString(), "Devis repris en table.");
     follow([](const Quotes &list) { return list.first().orderHistory.size() == 2; });
-    auto row = page.rows()->rows().first();
+    auto row = page.list()->rows()->rows().first();
     EXPECT_EQ(row.value("repriseText").toString(), "2 reprise(s)");
     EXPECT_EQ(row.value("statusLabel").toString(), "Transforme en commande");
     EXPECT_EQ(page.details(quote.id).value("history").toList().size(), 2);
@@ -154,7 +154,7 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     ASSERT_TRUE(messages.count() == 3 || messages.wait(2000));
     EXPECT_EQ(messages[2].first().toString(), "Devis duplique : DEV-20250131-4521-0002");
     follow([](const Quotes &list) { return list.size() == 2; });
-    for (const auto &listed : page.rows()->rows())
+    for (const auto &listed : page.list()->rows()->rows())
         if (listed.value("title") == "DEV-20250131-4521-0002")
             row = listed;
     EXPECT_TRUE(row.value("duplicated").toBool());
@@ -191,18 +191,18 @@ TEST(QuotesPageReads, ThePageReadsItsNewestQuotesAPageAtATime)
     view_model::ProviderScope scope{container};
     QuotesPageModel page;
     page.setScope(&scope);
-    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.rows()->rowCount() == count; }, 5000); };
+    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.list()->rows()->rowCount() == count; }, 5000); };
 
     ASSERT_TRUE(shows(50));
     EXPECT_EQ(counting->largest, 50);
-    EXPECT_EQ(page.rows()->rows().first().value("title").toString(), "DEV-0129");
-    EXPECT_EQ(page.rows()->rows().last().value("title").toString(), "DEV-0080");
-    EXPECT_TRUE(page.hasMore());
-    page.loadMore();
+    EXPECT_EQ(page.list()->rows()->rows().first().value("title").toString(), "DEV-0129");
+    EXPECT_EQ(page.list()->rows()->rows().last().value("title").toString(), "DEV-0080");
+    EXPECT_TRUE(page.list()->hasMore());
+    page.list()->loadMore();
     ASSERT_TRUE(shows(100));
-    page.loadMore();
+    page.list()->loadMore();
     ASSERT_TRUE(shows(130));
-    EXPECT_EQ(page.rows()->rows().last().value("title").toString(), "DEV-0000");
-    EXPECT_FALSE(page.hasMore());
+    EXPECT_EQ(page.list()->rows()->rows().last().value("title").toString(), "DEV-0000");
+    EXPECT_FALSE(page.list()->hasMore());
     EXPECT_EQ(counting->largest, 130);
 }
