@@ -26,7 +26,10 @@ Item {
             if (!host.model.open && sheetPopup.visible) sheetPopup.close()
         }
         function onDialogRequested(kind, args) { dialogPopup.show(kind, args) }
-        function onReceiptRequested(amountLine) { receiptPopup.amountLine = amountLine; receiptPopup.open() }
+    }
+    Connections {
+        target: host.model ? host.model.receipt : null
+        function onRequested(amountLine) { receiptPopup.amountLine = amountLine; receiptPopup.open() }
     }
 
     Popup {
@@ -307,13 +310,13 @@ Item {
                 text: "\u{1F4E4} Envoyer recu"
                 highlighted: true
                 Layout.fillWidth: true
-                onClicked: { receiptPopup.close(); host.model.shareReceipt() }
+                onClicked: { receiptPopup.close(); host.model.receipt.share() }
             }
             Button {
                 text: "\u{1F5A8} Imprimer recu"
                 flat: false
                 Layout.fillWidth: true
-                onClicked: { receiptPopup.close(); host.model.printReceipt() }
+                onClicked: { receiptPopup.close(); host.model.receipt.print() }
             }
         }
     }

@@ -96,7 +96,9 @@ private:
 };
 
 CustomerCollectionModel::CustomerCollectionModel(QObject *parent)
-    : QObject(parent), m_dialogs(std::make_shared<QmlCollectionDialogs>(this))
+    : QObject(parent)
+    , m_dialogs(std::make_shared<QmlCollectionDialogs>(this))
+    , m_receipt(new CustomerCollectionReceipt(*this))
 {
 }
 
@@ -189,9 +191,7 @@ QCoro::Task<void> CustomerCollectionModel::run(bool settling, QString note)
     if (recording.outcome == CreditRecording::Outcome::failed) {
         emit messageRequested(recording.message);
     } else if (recording.outcome == CreditRecording::Outcome::stored) {
-        m_credit = *credit;
-        m_movementId = recording.movementId;
-        emit receiptRequested(euroText(credit->amount) + QStringLiteral(" credites."));
+        m_receipt->offer(*credit, recording.movementId);
     }
 }
 
@@ -222,26 +222,39 @@ void CustomerCollectionModel::dismiss()
         pending(QVariant());
 }
 
-void CustomerCollectionModel::shareReceipt()
+CustomerCollectionReceipt::CustomerCollectionReceipt(CustomerCollectionModel &sheet) : QObject(&sheet), m_sheet(sheet)
 {
-    if (m_credit && m_account && m_services.share)
-        m_services.share(customerCreditReceiptText(m_account->displayName, *m_credit, m_services.now()));
 }
 
-void CustomerCollectionModel::printReceipt()
+void CustomerCollectionReceipt::offer(CustomerCreditInput credit, QString movementId)
 {
-    if (m_credit && m_account && m_services.printReceipt)
-        print();
+    m_credit = std::move(credit);
+    m_movementId = std::move(movementId);
+    emit requested(euroText(m_credit->amount) + QStringLiteral(" credites."));
 }
 
-QCoro::Task<void> CustomerCollectionModel::print()
+void CustomerCollectionReceipt::share()
 {
-    QPointer<CustomerCollectionModel> self(this);
+    const auto &services = m_sheet.m_services;
+    if (m_credit && m_sheet.m_account && services.share)
+        services.share(customerCreditReceiptText(m_sheet.m_account->displayName, *m_credit, services.now()));
+}
+
+void CustomerCollectionReceipt::print()
+{
+    if (m_credit && m_sheet.m_account && m_sheet.m_services.printReceipt)
+        printNow();
+}
+
+QCoro::Task<void> CustomerCollectionReceipt::printNow()
+{
+    QPointer<CustomerCollectionModel> sheet(&m_sheet);
     try {
-        auto printing = m_services.printReceipt(*m_account, m_credit->methodLabel, m_credit->amount, m_movementId);
+        auto printing = m_sheet.m_services.printReceipt(*m_sheet.m_account, m_credit->methodLabel, m_credit->amount,
+                                                        m_movementId);
         const QString message = co_await printing;
-        if (self)
-            emit self->messageRequested(message);
+        if (sheet)
+            emit sheet->messageRequested(message);
     } catch (...) {
         plugins::reportUncaughtError(docdb::userErrorText(std::current_exception()));
     }

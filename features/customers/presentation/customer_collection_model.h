@@ -18,6 +18,34 @@ namespace customers {
 
 class QmlCollectionDialogs;
 
+class CustomerCollectionModel;
+
+// The stored credit's receipt, offered once the credit is stored: shared or printed.
+class CustomerCollectionReceipt : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the collection sheet.")
+
+public:
+    explicit CustomerCollectionReceipt(CustomerCollectionModel &sheet);
+
+    // The credit just stored, under that movement id.
+    void offer(CustomerCreditInput credit, QString movementId);
+    Q_INVOKABLE void share();
+    Q_INVOKABLE void print();
+
+signals:
+    // "Encaissement enregistre" with this line.
+    void requested(const QString &amountLine);
+
+private:
+    QCoro::Task<void> printNow();
+
+    CustomerCollectionModel &m_sheet;
+    std::optional<CustomerCreditInput> m_credit;
+    QString m_movementId;
+};
+
 // "Encaisser" on an account: the collection sheet, its dialogs (asked of QML through
 // dialogRequested, answered by answer() or dismiss()), the stored credit and its receipt.
 class CustomerCollectionModel : public QObject {
@@ -30,6 +58,7 @@ class CustomerCollectionModel : public QObject {
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(bool canSettle READ canSettle NOTIFY changed)
     Q_PROPERTY(QString settleSubtitle READ settleSubtitle NOTIFY changed)
+    Q_PROPERTY(customers::CustomerCollectionReceipt *receipt READ receipt CONSTANT)
 
 public:
     // The dialogs the sheet asks of the view.
@@ -66,8 +95,7 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void answer(const QVariant &value);
     Q_INVOKABLE void dismiss();
-    Q_INVOKABLE void shareReceipt();
-    Q_INVOKABLE void printReceipt();
+    CustomerCollectionReceipt *receipt() const { return m_receipt; }
 
     // For the dialogs: shows one and waits for its answer (invalid: dismissed).
     QCoro::Task<QVariant> request(DialogKind kind, QVariantMap args);
@@ -75,13 +103,13 @@ public:
 signals:
     void changed();
     void dialogRequested(customers::CustomerCollectionModel::DialogKind kind, const QVariantMap &args);
-    // The credit is stored: "Encaissement enregistre" with this line.
-    void receiptRequested(const QString &amountLine);
     void messageRequested(const QString &message);
 
 private:
+    // The receipt reads the account and the services the sheet was opened with.
+    friend class CustomerCollectionReceipt;
+
     QCoro::Task<void> run(bool settling, QString note);
-    QCoro::Task<void> print();
     void setBusy(bool busy);
 
     std::shared_ptr<QmlCollectionDialogs> m_dialogs;
@@ -89,11 +117,10 @@ private:
     std::optional<orders::CustomerAccount> m_account;
     double m_balance = 0.0;
     Services m_services;
-    std::optional<CustomerCreditInput> m_credit;
-    QString m_movementId;
     std::function<void(const QVariant &)> m_pending;
     bool m_open = false;
     bool m_busy = false;
+    CustomerCollectionReceipt *const m_receipt;
 };
 
 } // namespace customers

@@ -115,7 +115,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     ASSERT_TRUE(waitFor([&] { return page.figures()->balanceText() == "80.00 EUR"; }));
     auto *collection = page.collection();
     QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
-    QSignalSpy receipts(collection, &CustomerCollectionModel::receiptRequested);
+    QSignalSpy receipts(collection->receipt(), &CustomerCollectionReceipt::requested);
 
     page.actions()->collect();
     ASSERT_TRUE(collection->isOpen());
@@ -142,7 +142,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     EXPECT_EQ(credit.value("subtitle").toString().left(14), "Credit - Chequ");
 
     // No share sheet here: the receipt reaches the clipboard.
-    collection->shareReceipt();
+    collection->receipt()->share();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Recu encaissement compte client\n"));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Montant encaisse : 80.00 EUR\nMoyen : Cheque\n"
                                                              "Note : cheque n 12\n"));

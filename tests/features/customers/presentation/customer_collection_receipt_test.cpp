@@ -54,7 +54,7 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
 {
     auto *collection = page.collection();
     QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
-    QSignalSpy receipts(collection, &CustomerCollectionModel::receiptRequested);
+    QSignalSpy receipts(collection->receipt(), &CustomerCollectionReceipt::requested);
     QSignalSpy messages(collection, &CustomerCollectionModel::messageRequested);
     page.actions()->collect();
     collection->settle({});
@@ -65,7 +65,7 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
     ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
     EXPECT_EQ(caisse.connectionCount(), 0); // storing the credit prints nothing by itself
 
-    collection->printReceipt();
+    collection->receipt()->print();
     ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
     EXPECT_EQ(messages.last().first().toString(), "Recu compte client envoye vers la caisse.");
     ASSERT_TRUE(caisse.waitForPayloads(1));
@@ -75,7 +75,7 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
     EXPECT_TRUE(decoded.listing().contains("GS V")); // cut: a whole receipt
 
     // A second tap on the same movement: the queue knows it, nothing more reaches the printer.
-    collection->printReceipt();
+    collection->receipt()->print();
     ASSERT_TRUE(messages.count() == 2 || messages.wait(5000));
     EXPECT_EQ(messages.last().first().toString(), "Ticket deja imprime.");
     settle();

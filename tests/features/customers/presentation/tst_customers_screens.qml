@@ -351,7 +351,10 @@ Item {
                 faults = popupOf(collection.dialog)
             } else if (screen === "receipt") {
                 collection.model.close()
-                collection.receipt.amountLine = "12.50 EUR credites."
+                // Offered by the sheet's receipt part once a credit is stored.
+                collection.model.receipt.requested("12.50 EUR credites.")
+                tryVerify(() => collection.receipt.opened)
+                compare(collection.receipt.amountLine, "12.50 EUR credites.")
                 faults = popupOf(collection.receipt)
             } else {
                 collection.model.close()
