@@ -148,8 +148,8 @@ Popup {
     Component {
         id: percentKindView
         ColumnLayout {
-            ItemDelegate { text: "Remise globale"; Layout.fillWidth: true; onClicked: popup.reply("global") }
-            ItemDelegate { text: "Remise sur article"; Layout.fillWidth: true; onClicked: popup.reply("perArticle") }
+            ItemDelegate { text: "Remise globale"; Layout.fillWidth: true; onClicked: popup.reply(PaymentKinds.Global) }
+            ItemDelegate { text: "Remise sur article"; Layout.fillWidth: true; onClicked: popup.reply(PaymentKinds.PerArticle) }
         }
     }
     Component {
