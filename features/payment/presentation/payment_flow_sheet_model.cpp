@@ -119,7 +119,7 @@ public:
         const QVariant kind = co_await asking;
         if (!kind.isValid())
             co_return std::nullopt;
-        co_return PaymentKinds::PercentKind(kind.toInt()) == PaymentKinds::PercentKind::PerArticle
+        co_return PaymentKinds::PercentChoice(kind.toInt()) == PaymentKinds::PercentChoice::PerArticle
             ? DiscountPercentKind::perArticle
             : DiscountPercentKind::global;
     }

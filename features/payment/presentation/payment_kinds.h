@@ -32,8 +32,8 @@ enum class Dialog {
 Q_ENUM_NS(Dialog)
 
 // The answer of the percent discount's first dialog: on the whole order or on chosen lines.
-enum class PercentKind { Global, PerArticle };
-Q_ENUM_NS(PercentKind)
+enum class PercentChoice { Global, PerArticle };
+Q_ENUM_NS(PercentChoice)
 
 } // namespace PaymentKinds
 

@@ -198,14 +198,14 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
 }
 
 // The percent discount's first answer leads to the lines to choose or to the whole order's percent.
-TEST(PaymentFlowSheetModelTest, ThePercentKindAnswerChoosesTheDiscountsNextDialog)
+TEST(PaymentFlowSheetModelTest, ThePercentChoiceLeadsToTheDiscountsNextDialog)
 {
     struct Case {
-        PaymentKinds::PercentKind answer;
+        PaymentKinds::PercentChoice answer;
         PaymentKinds::Dialog next;
     };
-    for (const Case c : {Case{PaymentKinds::PercentKind::PerArticle, PaymentKinds::Dialog::LineCheckboxes},
-                         Case{PaymentKinds::PercentKind::Global, PaymentKinds::Dialog::Amount}}) {
+    for (const Case c : {Case{PaymentKinds::PercentChoice::PerArticle, PaymentKinds::Dialog::LineCheckboxes},
+                         Case{PaymentKinds::PercentChoice::Global, PaymentKinds::Dialog::Amount}}) {
         orders::RoomTableState session;
         session.id = QStringLiteral("t1");
         session.lines = {article("a", 12.00)};
