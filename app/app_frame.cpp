@@ -163,7 +163,7 @@ void AppFrame::createProviderContainer()
     m_providers->overrideWithValue(users::signOutInvalidationsProvider,
                                    users::SignOutInvalidations(invalidateRestaurantScopedAbove));
     m_providers->overrideWithValue(workspace::orderPageOpenerProvider,
-                                   [](QObject *scope, const QString &sessionId) { orders::pushRoomOrderPage(scope, sessionId); });
+                                   [](QObject *scope, const QString &sessionId) { ordering::pushRoomOrderPage(scope, sessionId); });
     restoreKeptSignIn(authService);
     auto *scope = new view_model::ProviderScope(*m_providers, this);
     if (QQuickItem *root = m_window.rootObject())

@@ -129,12 +129,12 @@ void BM_OrderPageRebuild200Lines80Jobs(benchmark::State &state)
     addPrintJobs(bench);
     if (!bench.seed(session(200, 40)))
         state.SkipWithError("not seeded");
-    orders::RoomOrderPageModel page;
+    ordering::RoomOrderPageModel page;
     page.setScope(&bench.scope);
     page.setTableId(kTable);
     if (!page.found())
         state.SkipWithError("session not found");
-    QSignalSpy rebuilt(&page, &orders::RoomOrderPageModel::changed);
+    QSignalSpy rebuilt(&page, &ordering::RoomOrderPageModel::changed);
     auto &job = bench.printer->queued.front();
     for (auto _ : state) {
         job.status = job.status == printing::PrinterQueuedJobStatus::failed ? printing::PrinterQueuedJobStatus::sent
@@ -170,7 +170,7 @@ void BM_SendTwentyLines(benchmark::State &state)
     const RoomTableState pending = session(20, 20);
     if (!bench.seed(pending))
         state.SkipWithError("not seeded");
-    orders::RoomOrderPageModel page;
+    ordering::RoomOrderPageModel page;
     page.setScope(&bench.scope);
     page.setTableId(kTable);
     for (auto _ : state) {
@@ -204,14 +204,14 @@ void BM_PickerSearch30x40(benchmark::State &state)
             item.priceOnSite = 10.0 + i;
             testsupport::runTask(catalog->createItem(item));
         }
-    orders::RoomOrderCatalogPageModel picker;
+    ordering::RoomOrderCatalogPageModel picker;
     picker.setScope(&bench.scope);
-    if (!QTest::qWaitFor([&] { return picker.browsing()->bodyState() == orders::OrderKinds::PickerBody::BodyList; }))
+    if (!QTest::qWaitFor([&] { return picker.browsing()->bodyState() == ordering::OrderKinds::PickerBody::BodyList; }))
         state.SkipWithError("catalog not shown");
     int run = 0;
     for (auto _ : state) {
         picker.search()->setText(run++ % 2 ? QStringLiteral("pizza categorie 1") : QStringLiteral("pizza categorie 2"));
-        const bool done = QTest::qWaitFor([&] { return picker.browsing()->bodyState() != orders::OrderKinds::PickerBody::BodyLoading; }, 5000);
+        const bool done = QTest::qWaitFor([&] { return picker.browsing()->bodyState() != ordering::OrderKinds::PickerBody::BodyLoading; }, 5000);
         if (!done || picker.browsing()->cards()->rowCount() == 0)
             state.SkipWithError("no result");
     }

@@ -20,21 +20,21 @@ CatalogRulesPageFrame {
             checked: constituentsPage.rulesModel.articleConstitutionEnabled
             onText: "Role : afficher le bouton Constitution dans la fiche article pour composer un produit."
             offText: "Role : masquer la gestion de constitution dans la fiche article pour alleger le formulaire."
-            onSwitched: value => constituentsPage.rulesModel.setRule("articleConstitutionEnabled", value)
+            onSwitched: value => constituentsPage.rulesModel.setRule(CatalogRulesPageModel.ArticleConstitutionEnabled, value)
         }
         RuleSwitchRow {
             title: "Afficher la constitution sur les tickets de production"
             checked: constituentsPage.rulesModel.printConstituentsOnProductionTickets
             onText: "Role : imprimer le detail de la constitution sur les tickets cuisine et bar."
             offText: "Role : garder les tickets de production plus courts, sans detail de constitution."
-            onSwitched: value => constituentsPage.rulesModel.setRule("printConstituentsOnProductionTickets", value)
+            onSwitched: value => constituentsPage.rulesModel.setRule(CatalogRulesPageModel.PrintConstituentsOnProductionTickets, value)
         }
         RuleSwitchRow {
             title: "Activer les supplements obligatoires"
             checked: constituentsPage.rulesModel.mandatorySupplementsEnabled
             onText: "Role : autoriser la regle Supplement obligatoire sur un article, avec choix d une categorie de supplements."
             offText: "Role : retirer la logique de supplement obligatoire du formulaire article et de la prise de commande."
-            onSwitched: value => constituentsPage.rulesModel.setRule("mandatorySupplementsEnabled", value)
+            onSwitched: value => constituentsPage.rulesModel.setRule(CatalogRulesPageModel.MandatorySupplementsEnabled, value)
         }
     }
 

@@ -20,14 +20,14 @@ CatalogRulesPageFrame {
             checked: inheritancePage.rulesModel.forceCategoryVatInheritance
             onText: "Role : quand un article est programme pour reprendre sa categorie, ses TVA restent synchronisees si la categorie change."
             offText: "Role : un article peut reprendre les TVA de sa categorie a la creation ou a l edition, sans rester lie ensuite."
-            onSwitched: value => inheritancePage.rulesModel.setRule("forceCategoryVatInheritance", value)
+            onSwitched: value => inheritancePage.rulesModel.setRule(CatalogRulesPageModel.ForceCategoryVatInheritance, value)
         }
         RuleSwitchRow {
             title: "Imprimantes article dependantes de la categorie"
             checked: inheritancePage.rulesModel.forceCategoryPrinterInheritance
             onText: "Role : quand un article est programme pour reprendre sa categorie, ses imprimantes restent synchronisees si la categorie change."
             offText: "Role : un article peut reprendre les imprimantes de sa categorie a la creation ou a l edition, sans rester lie ensuite."
-            onSwitched: value => inheritancePage.rulesModel.setRule("forceCategoryPrinterInheritance", value)
+            onSwitched: value => inheritancePage.rulesModel.setRule(CatalogRulesPageModel.ForceCategoryPrinterInheritance, value)
         }
     }
 

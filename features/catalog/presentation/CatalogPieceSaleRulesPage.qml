@@ -20,7 +20,7 @@ CatalogRulesPageFrame {
             checked: pieceSalePage.rulesModel.pieceSaleOrderingEnabled
             onText: "Role : afficher le mode Par piece quand une categorie le permet. Les categories compatibles restent selectionnables en salle."
             offText: "Role : masquer globalement le mode Par piece dans la commande, meme si certaines categories sont configurees pour cela."
-            onSwitched: value => pieceSalePage.rulesModel.setRule("pieceSaleOrderingEnabled", value)
+            onSwitched: value => pieceSalePage.rulesModel.setRule(CatalogRulesPageModel.PieceSaleOrderingEnabled, value)
         }
     }
 

@@ -21,28 +21,28 @@ CatalogRulesPageFrame {
             checked: pricingPage.rulesModel.differentPrices
             onText: "Role : autoriser un prix specifique a emporter. Le formulaire article affiche deux champs prix distincts."
             offText: "Role : simplifier la saisie. Le formulaire article affiche un seul prix et applique automatiquement la meme valeur aux deux modes."
-            onSwitched: value => pricingPage.rulesModel.setRule("differentPrices", value)
+            onSwitched: value => pricingPage.rulesModel.setRule(CatalogRulesPageModel.DifferentPrices, value)
         }
         RuleSwitchRow {
             title: "TVA a emporter / salle differentes"
             checked: pricingPage.rulesModel.differentVat
             onText: "Role : autoriser une TVA specifique a emporter. Le formulaire article affiche deux champs TVA distincts."
             offText: "Role : unifier la TVA article. Le formulaire article n affiche qu une seule TVA manuelle quand l article ne reprend pas la TVA de sa categorie."
-            onSwitched: value => pricingPage.rulesModel.setRule("differentVat", value)
+            onSwitched: value => pricingPage.rulesModel.setRule(CatalogRulesPageModel.DifferentVat, value)
         }
         RuleSwitchRow {
             title: "Prix obligatoire pour enregistrer un article"
             checked: pricingPage.rulesModel.priceRequiredToSaveItem
             onText: "Role : eviter les articles incomplets. L enregistrement est bloque si aucun prix n est saisi."
             offText: onText
-            onSwitched: value => pricingPage.rulesModel.setRule("priceRequiredToSaveItem", value)
+            onSwitched: value => pricingPage.rulesModel.setRule(CatalogRulesPageModel.PriceRequiredToSaveItem, value)
         }
         RuleSwitchRow {
             title: "Appliquer un prix minimal aux supplements"
             checked: pricingPage.rulesModel.minimumSupplementPriceEnabled
             onText: "Role : remonter automatiquement tout supplement inferieur a " + pricingPage.rulesModel.minimumSupplementAmount + "."
             offText: "Role : laisser chaque supplement utiliser son prix normal, meme s il est inferieur a un seuil minimal."
-            onSwitched: value => pricingPage.rulesModel.setRule("minimumSupplementPriceEnabled", value)
+            onSwitched: value => pricingPage.rulesModel.setRule(CatalogRulesPageModel.MinimumSupplementPriceEnabled, value)
         }
         ItemDelegate {
             Layout.fillWidth: true

@@ -9,28 +9,31 @@ namespace catalog {
 
 namespace {
 
-std::optional<CatalogRules::Changes> changeOf(const QString &rule, bool value)
+std::optional<CatalogRules::Changes> changeOf(CatalogRulesPageModel::Rule rule, bool value)
 {
-    if (rule == QLatin1String("differentPrices"))
+    using enum CatalogRulesPageModel::Rule;
+    switch (rule) {
+    case DifferentPrices:
         return CatalogRules::Changes{.samePriceOnSiteAndTakeaway = !value};
-    if (rule == QLatin1String("differentVat"))
+    case DifferentVat:
         return CatalogRules::Changes{.sameVatOnSiteAndTakeaway = !value};
-    if (rule == QLatin1String("priceRequiredToSaveItem"))
+    case PriceRequiredToSaveItem:
         return CatalogRules::Changes{.priceRequiredToSaveItem = value};
-    if (rule == QLatin1String("minimumSupplementPriceEnabled"))
+    case MinimumSupplementPriceEnabled:
         return CatalogRules::Changes{.minimumSupplementPriceEnabled = value};
-    if (rule == QLatin1String("forceCategoryVatInheritance"))
+    case ForceCategoryVatInheritance:
         return CatalogRules::Changes{.forceCategoryVatInheritance = value};
-    if (rule == QLatin1String("forceCategoryPrinterInheritance"))
+    case ForceCategoryPrinterInheritance:
         return CatalogRules::Changes{.forceCategoryPrinterInheritance = value};
-    if (rule == QLatin1String("articleConstitutionEnabled"))
+    case ArticleConstitutionEnabled:
         return CatalogRules::Changes{.articleConstitutionEnabled = value};
-    if (rule == QLatin1String("printConstituentsOnProductionTickets"))
+    case PrintConstituentsOnProductionTickets:
         return CatalogRules::Changes{.printConstituentsOnProductionTickets = value};
-    if (rule == QLatin1String("mandatorySupplementsEnabled"))
+    case MandatorySupplementsEnabled:
         return CatalogRules::Changes{.mandatorySupplementsEnabled = value};
-    if (rule == QLatin1String("pieceSaleOrderingEnabled"))
+    case PieceSaleOrderingEnabled:
         return CatalogRules::Changes{.pieceSaleOrderingEnabled = value};
+    }
     return std::nullopt;
 }
 
@@ -121,7 +124,7 @@ QString CatalogRulesPageModel::compatibleCategoriesText() const
     return QString::number(count) + QStringLiteral(" categorie(s) peuvent actuellement utiliser ce mode.");
 }
 
-void CatalogRulesPageModel::setRule(const QString &rule, bool value)
+void CatalogRulesPageModel::setRule(Rule rule, bool value)
 {
     const auto shown = shownRules();
     const auto change = changeOf(rule, value);

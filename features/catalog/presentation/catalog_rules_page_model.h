@@ -60,9 +60,24 @@ public:
     int compatibleCategoryCount() const;
     QString compatibleCategoriesText() const;
 
-    // A switch moved: saves the shown rules with that one field changed. rule is the
-    // name of a property above; nothing is saved while no rules are shown.
-    Q_INVOKABLE void setRule(const QString &rule, bool value);
+    // The switches, one for each rule property above.
+    enum class Rule {
+        DifferentPrices,
+        DifferentVat,
+        PriceRequiredToSaveItem,
+        MinimumSupplementPriceEnabled,
+        ForceCategoryVatInheritance,
+        ForceCategoryPrinterInheritance,
+        ArticleConstitutionEnabled,
+        PrintConstituentsOnProductionTickets,
+        MandatorySupplementsEnabled,
+        PieceSaleOrderingEnabled,
+    };
+    Q_ENUM(Rule)
+
+    // A switch moved: saves the shown rules with that one field changed; nothing is
+    // saved while no rules are shown.
+    Q_INVOKABLE void setRule(catalog::CatalogRulesPageModel::Rule rule, bool value);
     // The amount dialog's check: "" when the text is a valid amount, else the field's message.
     Q_INVOKABLE QString minimumSupplementPriceError(const QString &text) const;
     // Saves a valid amount and answers true (the dialog closes); false otherwise.

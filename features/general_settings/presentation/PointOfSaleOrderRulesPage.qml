@@ -4,7 +4,7 @@ import Orvanel.GeneralSettings
 // The rules of the three order-taking tabs.
 RuleHubPage {
     title: "Regles - Prise de commande"
-    hub: "orderRules"
+    hub: SettingsKinds.OrderRules
     heading: "Prise de commande"
     intro: "Ce bloc regroupera les regles des trois onglets operationnels du point de vente."
 }

@@ -8,9 +8,11 @@ namespace general_settings {
 
 namespace {
 
-SettingsTile tile(const char *name, const char *glyph, const char *title, const char *subtitle, const QString &page)
+SettingsTile tile(const char *name, const char *glyph, const char *title, const char *subtitle, const QString &page,
+                  QVariantMap pageProperties = {})
 {
-    return {QLatin1String(name), QString::fromUtf8(glyph), QLatin1String(title), QLatin1String(subtitle), true, page};
+    return {QLatin1String(name), QString::fromUtf8(glyph), QLatin1String(title), QLatin1String(subtitle), true, page,
+            std::move(pageProperties)};
 }
 
 } // namespace
@@ -26,7 +28,8 @@ std::vector<SettingsTile> pointOfSaleTiles()
              navigation::pageLink("GeneralSettings", "ManualNotesDictionaryPage").toString()),
         tile("tickets", "\u2709", "Tickets",
              "Consultation, encaissement, reimpression, historique et actions sur les tickets.",
-             navigation::pageLink("Workspace", "OrdersPage").toString()),
+             // The tickets workspace opens as a screen of its own, with its title bar.
+             navigation::pageLink("Workspace", "OrdersPage").toString(), {{QStringLiteral("showAppBar"), true}}),
         tile("paymentMethods", "\u20AC", "Modes de paiement",
              "Modes de paiement, remises et tiroir caisse (TCP/IP Kick Drawer).",
              navigation::pageLink("GeneralSettings", "CashRegisterSettingsPage").toString()),
@@ -42,16 +45,19 @@ std::vector<SettingsTile> pointOfSaleTiles()
     };
 }
 
-std::vector<SettingsTile> ruleHubTiles(const QString &hub)
+std::vector<SettingsTile> ruleHubTiles(RuleHub hub)
 {
-    if (hub == QLatin1String("rules"))
+    switch (hub) {
+    case RuleHub::None:
+        return {};
+    case RuleHub::Rules:
         return {
             tile("orderRules", "\u270D", "Prise de commande", "Salle, Emporter et Tickets.",
                  navigation::pageLink("GeneralSettings", "PointOfSaleOrderRulesPage").toString()),
             tile("catalogRules", "\u2630", "Catalogue", "Prix, TVA, heritage categorie, constituants et vente a la piece.",
                  navigation::pageLink("GeneralSettings", "PointOfSaleCatalogRulesPage").toString()),
         };
-    if (hub == QLatin1String("orderRules"))
+    case RuleHub::OrderRules:
         return {
             tile("salle", "\u25A6", "Salle", "Regles liees aux commandes en salle, aux tables et au service sur place.",
                  navigation::pageLink("GeneralSettings", "PointOfSaleSalleRulesPage").toString()),
@@ -61,7 +67,7 @@ std::vector<SettingsTile> ruleHubTiles(const QString &hub)
                  "Regles liees a la consultation, l encaissement et la reimpression des tickets.",
                  navigation::pageLink("GeneralSettings", "PointOfSaleCashRulesPage").toString()),
         };
-    if (hub == QLatin1String("catalogRules"))
+    case RuleHub::CatalogRules:
         return {
             tile("pricing", "\u20AC", "Tarification",
                  "Meme prix sur place et emporte, TVA liees, prix obligatoire, brouillons.",
@@ -76,12 +82,13 @@ std::vector<SettingsTile> ruleHubTiles(const QString &hub)
                  "Role : definir si certains produits peuvent etre vendus a la piece, avec division automatique et calcul du prix adapte.",
                  navigation::pageLink("Catalog", "CatalogPieceSaleRulesPage").toString()),
         };
+    }
     return {};
 }
 
 RuleHubModel::RuleHubModel(QObject *parent) : ScopedViewModel(parent), m_tiles(newTileRows(this)) {}
 
-void RuleHubModel::setHub(const QString &hub)
+void RuleHubModel::setHub(RuleHub hub)
 {
     if (hub == m_hub)
         return;
@@ -126,10 +133,8 @@ void PointOfSaleSettingsPageModel::open(const QString &name, const QVariantMap &
         if (row.name != name || row.page.isEmpty())
             continue;
         QVariantMap properties = extraProperties;
+        properties.insert(row.pageProperties);
         properties.insert(QStringLiteral("scope"), QVariant::fromValue(scope()));
-        // The tickets workspace opens as a screen of its own, with its title bar.
-        if (row.name == QLatin1String("tickets"))
-            properties.insert(QStringLiteral("showAppBar"), true);
         kit::pushSettingsPage(row.page, properties);
     }
 }

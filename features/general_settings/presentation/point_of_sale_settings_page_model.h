@@ -1,28 +1,28 @@
 #pragma once
 
 #include "settings_hub_model.h"
+#include "settings_kinds.h"
 
 namespace general_settings {
 
 // The point-of-sale rows: catalog, notes, tickets, payments, customers, quotes, rules, reports.
 std::vector<SettingsTile> pointOfSaleTiles();
 
-// The rows of a rule hub: "rules" (the two blocks), "orderRules" (the three tabs) or
-// "catalogRules" (the catalog rule pages).
-std::vector<SettingsTile> ruleHubTiles(const QString &hub);
+// The rows of a rule hub (none for RuleHub::None).
+std::vector<SettingsTile> ruleHubTiles(RuleHub hub);
 
 // A rule hub; reachable only through the point-of-sale hub, so it checks no right itself.
 class RuleHubModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString hub READ hub WRITE setHub NOTIFY hubChanged)
+    Q_PROPERTY(general_settings::SettingsKinds::RuleHub hub READ hub WRITE setHub NOTIFY hubChanged)
     Q_PROPERTY(kit::MapRowsModel *tiles READ tiles CONSTANT)
 
 public:
     explicit RuleHubModel(QObject *parent = nullptr);
 
-    QString hub() const { return m_hub; }
-    void setHub(const QString &hub);
+    RuleHub hub() const { return m_hub; }
+    void setHub(RuleHub hub);
     kit::MapRowsModel *tiles() const { return m_tiles; }
     Q_INVOKABLE void open(const QString &name) const;
 
@@ -30,7 +30,7 @@ signals:
     void hubChanged();
 
 private:
-    QString m_hub;
+    RuleHub m_hub = RuleHub::None;
     kit::MapRowsModel *const m_tiles;
 };
 

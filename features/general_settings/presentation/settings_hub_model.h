@@ -4,6 +4,7 @@
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/provider_watcher.h"
 
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -29,6 +30,8 @@ struct SettingsTile {
     QString subtitle;
     bool allowed = true;
     QString page;
+    // Given to the page as it opens, besides its scope.
+    QVariantMap pageProperties;
 };
 
 // The hub's rows for these rights: restricted rows stay with the refusal text, the

@@ -14,8 +14,13 @@ QML_ELEMENT
 enum class LoadState { Loading, Error, Value };
 Q_ENUM_NS(LoadState)
 
+// The rule hubs: the point-of-sale rules (two blocks), order taking (three tabs), the catalog's pages.
+enum class RuleHub { None, Rules, OrderRules, CatalogRules };
+Q_ENUM_NS(RuleHub)
+
 } // namespace SettingsKinds
 
 using LoadState = SettingsKinds::LoadState;
+using RuleHub = SettingsKinds::RuleHub;
 
 } // namespace general_settings

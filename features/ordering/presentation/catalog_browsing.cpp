@@ -6,7 +6,7 @@
 #include "features/catalog/application/catalog_providers.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
@@ -176,4 +176,4 @@ void CatalogBrowsing::swipe(int delta)
         selectCategory(shown[target].id);
 }
 
-} // namespace orders
+} // namespace ordering

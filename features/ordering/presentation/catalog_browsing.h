@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 class RoomOrderCatalogPageModel;
 
@@ -28,7 +28,7 @@ class CatalogBrowsing : public QObject {
     Q_PROPERTY(kit::MapRowsModel *cards READ cards CONSTANT)
     Q_PROPERTY(kit::MapRowsModel *recentCards READ recentCards CONSTANT)
     Q_PROPERTY(bool hasRecentCards READ hasRecentCards NOTIFY changed)
-    Q_PROPERTY(orders::OrderKinds::PickerBody bodyState READ bodyState NOTIFY changed)
+    Q_PROPERTY(ordering::OrderKinds::PickerBody bodyState READ bodyState NOTIFY changed)
     Q_PROPERTY(QString bodyMessage READ bodyMessage NOTIFY changed)
     Q_PROPERTY(bool quickAccessExpanded READ quickAccessExpanded NOTIFY changed)
 
@@ -77,4 +77,4 @@ private:
     QString m_itemsCategoryId;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -1,6 +1,6 @@
 #include "catalog_page_heading.h"
 
-namespace orders {
+namespace ordering {
 
 void CatalogPageHeading::setTableLabel(const QString &label)
 {
@@ -34,4 +34,4 @@ void CatalogPageHeading::show(OrderKinds::PickerState state, const QString &mess
     emit changed();
 }
 
-} // namespace orders
+} // namespace ordering

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // The top of the article picker and what stands in the catalogue's place: the bar's
 // title, and whether the catalogue is loading, replaced by a message, browsed or searched.
@@ -16,7 +16,7 @@ class CatalogPageHeading : public QObject {
     QML_UNCREATABLE("Built by the article picker")
     Q_PROPERTY(QString tableLabel READ tableLabel WRITE setTableLabel NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
-    Q_PROPERTY(orders::OrderKinds::PickerState pageState READ pageState NOTIFY changed)
+    Q_PROPERTY(ordering::OrderKinds::PickerState pageState READ pageState NOTIFY changed)
     Q_PROPERTY(QString pageMessage READ pageMessage NOTIFY changed)
     Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY changed)
 
@@ -43,4 +43,4 @@ private:
     QString m_message;
 };
 
-} // namespace orders
+} // namespace ordering

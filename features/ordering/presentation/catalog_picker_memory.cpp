@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orders {
+namespace ordering {
 
 const state::Provider<std::shared_ptr<MemoryHolder<QList<RecentCatalogEntry>>>> recentRoomCatalogEntriesProvider(
     QStringLiteral("recentRoomCatalogEntriesProvider"),
@@ -42,4 +42,4 @@ QList<CatalogSearchEntry> quickAccessEntries(const QList<RecentCatalogEntry> &re
     return entries;
 }
 
-} // namespace orders
+} // namespace ordering

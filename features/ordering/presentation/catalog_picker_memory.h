@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 struct RecentCatalogEntry {
     CatalogSearchEntry entry;
@@ -41,4 +41,4 @@ QList<RecentCatalogEntry> withRecentEntry(QList<RecentCatalogEntry> recents, con
 QList<CatalogSearchEntry> quickAccessEntries(const QList<RecentCatalogEntry> &recents, bool isPieceMode,
                                              const QList<catalog::CatalogCategory> &shown);
 
-} // namespace orders
+} // namespace ordering

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orders {
+namespace ordering {
 
 QString CatalogSearchEntry::displayNameForSelection(bool isPieceMode) const
 {
-    return buildOrderItemDisplayName({.categoryPrefix = category.categoryPrefix,
+    return orders::buildOrderItemDisplayName({.categoryPrefix = category.categoryPrefix,
                                       .isPieceMode = isPieceMode,
                                       .name = item.name,
                                       .pieceSalePrefix = category.pieceSalePrefix});
@@ -64,15 +64,15 @@ QList<catalog::CatalogItem> visibleCatalogItems(const QList<catalog::CatalogItem
     return visible;
 }
 
-double saleModePrice(const catalog::CatalogItem &item, RoomOrderSaleMode saleMode)
+double saleModePrice(const catalog::CatalogItem &item, orders::RoomOrderSaleMode saleMode)
 {
-    const auto &first = saleMode == RoomOrderSaleMode::takeaway ? item.priceTakeaway : item.priceOnSite;
-    const auto &second = saleMode == RoomOrderSaleMode::takeaway ? item.priceOnSite : item.priceTakeaway;
+    const auto &first = saleMode == orders::RoomOrderSaleMode::takeaway ? item.priceTakeaway : item.priceOnSite;
+    const auto &second = saleMode == orders::RoomOrderSaleMode::takeaway ? item.priceOnSite : item.priceTakeaway;
     return first.value_or(second.value_or(0.0));
 }
 
 double resolveUnitPrice(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
-                        RoomOrderSaleMode saleMode, RoomOrderDisplayMode displayMode)
+                        orders::RoomOrderSaleMode saleMode, RoomOrderDisplayMode displayMode)
 {
     const double price = saleModePrice(item, saleMode);
     if (displayMode == RoomOrderDisplayMode::piece && category.isDivisibleInSupplements &&
@@ -162,4 +162,4 @@ int catalogEntryNameFontSize(const QString &name, bool compact)
     return length > 38 ? 13 : length > 28 ? 14 : 15;
 }
 
-} // namespace orders
+} // namespace ordering

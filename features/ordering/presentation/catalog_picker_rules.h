@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 enum class RoomOrderDisplayMode { normal, piece };
 
@@ -40,9 +40,9 @@ QString resolveSelectedCategory(const QList<catalog::CatalogCategory> &shown, co
 // Articles shown on cards: active and not drafts without price, in the given order.
 QList<catalog::CatalogItem> visibleCatalogItems(const QList<catalog::CatalogItem> &items);
 
-double saleModePrice(const catalog::CatalogItem &item, RoomOrderSaleMode saleMode);
+double saleModePrice(const catalog::CatalogItem &item, orders::RoomOrderSaleMode saleMode);
 double resolveUnitPrice(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
-                        RoomOrderSaleMode saleMode, RoomOrderDisplayMode displayMode);
+                        orders::RoomOrderSaleMode saleMode, RoomOrderDisplayMode displayMode);
 
 QString catalogSearchKey(const QString &query, RoomOrderDisplayMode mode, const QList<catalog::CatalogCategory> &shown);
 bool catalogSearchMatches(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
@@ -60,4 +60,4 @@ QString catalogEntryPriceText(const CatalogSearchEntry &entry, bool isPieceMode)
 // Point size of the card's name by the length of the trimmed name.
 int catalogEntryNameFontSize(const QString &name, bool compact);
 
-} // namespace orders
+} // namespace ordering

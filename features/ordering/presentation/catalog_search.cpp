@@ -6,7 +6,7 @@
 #include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 CatalogSearch::CatalogSearch(RoomOrderCatalogPageModel &page) : QObject(&page), m_page(page)
 {
@@ -77,4 +77,4 @@ QCoro::Task<void> CatalogSearch::run(QString key, QList<catalog::CatalogCategory
     m_page.rebuild();
 }
 
-} // namespace orders
+} // namespace ordering

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 class RoomOrderCatalogPageModel;
 
@@ -58,4 +58,4 @@ private:
     int m_started = 0;
 };
 
-} // namespace orders
+} // namespace ordering

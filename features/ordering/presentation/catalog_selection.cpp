@@ -10,7 +10,7 @@
 #include "features/orders/application/room_order_providers.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
@@ -21,13 +21,13 @@ QString unitsAddedText(int units)
 
 // The write runs after the picker closed; its outcome goes to the application's
 // snack bar, which outlives the picker.
-QCoro::Task<void> addSelections(std::shared_ptr<RoomOrderController> controller,
+QCoro::Task<void> addSelections(std::shared_ptr<orders::RoomOrderController> controller,
                                 std::shared_ptr<kit::SnackBarMessenger> messenger, QString tableId,
-                                QList<RoomCatalogItemAdditionRequest> requests, int units)
+                                QList<orders::RoomCatalogItemAdditionRequest> requests, int units)
 {
     QString message = QStringLiteral("Echec de l'ajout des articles.");
     try {
-        RoomOrderCatalogActions actions(controller);
+        orders::RoomOrderCatalogActions actions(controller);
         auto adding = actions.addCatalogItemsBatch(tableId, requests);
         const QString refusal = co_await adding;
         message = refusal.isEmpty() ? unitsAddedText(units) : refusal;
@@ -209,7 +209,7 @@ QCoro::Task<bool> CatalogSelection::submitPendingSelections()
             selections.append(selection);
     if (selections.isEmpty())
         co_return false;
-    QList<RoomCatalogItemAdditionRequest> requests;
+    QList<orders::RoomCatalogItemAdditionRequest> requests;
     int units = 0;
     for (const auto &selection : selections) {
         const auto built = co_await buildAdditionRequests(selection.entry, selection.isPieceMode, selection.quantity);
@@ -226,7 +226,7 @@ QCoro::Task<bool> CatalogSelection::submitPendingSelections()
     }
     if (requests.isEmpty())
         co_return false;
-    const auto controller = m_page.container()->read(roomOrderControllerProvider);
+    const auto controller = m_page.container()->read(orders::roomOrderControllerProvider);
     const auto messenger = m_page.container()->read(kit::snackBarMessengerProvider);
     const QString tableId = m_page.m_tableId;
     m_pending.clear();
@@ -236,7 +236,7 @@ QCoro::Task<bool> CatalogSelection::submitPendingSelections()
     co_return true;
 }
 
-QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> CatalogSelection::buildAdditionRequests(
+QCoro::Task<std::optional<QList<orders::RoomCatalogItemAdditionRequest>>> CatalogSelection::buildAdditionRequests(
     CatalogSearchEntry entry, bool isPieceMode, int quantity)
 {
     const auto guard = m_page.m_guard;
@@ -256,8 +256,8 @@ QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> CatalogSelecti
             co_return std::nullopt;
         unitPrice = *typed;
     }
-    const auto request = [&](std::optional<RoomSelectedSupplement> supplement, int n) {
-        return RoomCatalogItemAdditionRequest{.category = entry.category,
+    const auto request = [&](std::optional<orders::RoomSelectedSupplement> supplement, int n) {
+        return orders::RoomCatalogItemAdditionRequest{.category = entry.category,
                                               .item = item,
                                               .unitPrice = unitPrice,
                                               .supplement = std::move(supplement),
@@ -265,7 +265,7 @@ QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> CatalogSelecti
                                               .saleMode = m_page.m_saleMode,
                                               .quantity = n};
     };
-    QList<RoomCatalogItemAdditionRequest> requests;
+    QList<orders::RoomCatalogItemAdditionRequest> requests;
     if (allocations->isEmpty()) {
         requests.append(request(std::nullopt, count));
     } else {
@@ -293,7 +293,7 @@ QCoro::Task<std::optional<double>> CatalogSelection::showRandomPriceDialog(Catal
     co_return parseRandomPrice(answer->toString());
 }
 
-QCoro::Task<std::optional<RoomSelectedSupplement>> CatalogSelection::resolveMandatorySupplement(
+QCoro::Task<std::optional<orders::RoomSelectedSupplement>> CatalogSelection::resolveMandatorySupplement(
     catalog::CatalogItem item)
 {
     if (!needsMandatorySupplement(item))
@@ -317,7 +317,7 @@ QCoro::Task<std::optional<RoomSelectedSupplement>> CatalogSelection::resolveMand
     std::optional<QString> prefix;
     if (category && category->categoryPrefix && !category->categoryPrefix->trimmed().isEmpty())
         prefix = category->categoryPrefix->trimmed();
-    QList<RoomSelectedSupplement> options;
+    QList<orders::RoomSelectedSupplement> options;
     QVariantList rows;
     for (const auto &article : articles) {
         if (!article.active || article.isDraftWithoutPrice)
@@ -373,4 +373,4 @@ CatalogSelection::resolveMandatorySupplementAllocations(catalog::CatalogItem ite
     co_return allocations;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 class RoomOrderCatalogPageModel;
 
@@ -24,7 +24,7 @@ struct PendingCatalogSelection {
 };
 
 struct MandatorySupplementAllocation {
-    RoomSelectedSupplement supplement;
+    orders::RoomSelectedSupplement supplement;
     int quantity = 1;
 };
 
@@ -73,10 +73,10 @@ private:
     std::optional<catalog::CatalogRules> loadedRules() const;
     bool needsMandatorySupplement(const catalog::CatalogItem &item) const;
     void rememberRecentEntry(const CatalogSearchEntry &entry, bool isPieceMode);
-    QCoro::Task<std::optional<QList<RoomCatalogItemAdditionRequest>>> buildAdditionRequests(
+    QCoro::Task<std::optional<QList<orders::RoomCatalogItemAdditionRequest>>> buildAdditionRequests(
         CatalogSearchEntry entry, bool isPieceMode, int quantity);
     QCoro::Task<std::optional<double>> showRandomPriceDialog(CatalogSearchEntry entry, bool isPieceMode, int quantity);
-    QCoro::Task<std::optional<RoomSelectedSupplement>> resolveMandatorySupplement(catalog::CatalogItem item);
+    QCoro::Task<std::optional<orders::RoomSelectedSupplement>> resolveMandatorySupplement(catalog::CatalogItem item);
     QCoro::Task<std::optional<QList<MandatorySupplementAllocation>>> resolveMandatorySupplementAllocations(
         catalog::CatalogItem item, int quantity);
     QCoro::Task<void> runEditQuantity(QString ref);
@@ -86,4 +86,4 @@ private:
     QList<PendingCatalogSelection> m_pending;
 };
 
-} // namespace orders
+} // namespace ordering

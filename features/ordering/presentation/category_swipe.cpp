@@ -2,7 +2,7 @@
 
 #include "catalog_picker_rules.h"
 
-namespace orders {
+namespace ordering {
 
 void CategorySwipe::pointerDown(int pointerId, qreal x, qreal y)
 {
@@ -32,4 +32,4 @@ void CategorySwipe::reset()
     m_start.reset();
 }
 
-} // namespace orders
+} // namespace ordering

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 // Follows the one touch that may swipe between the picker's categories, from where it
 // went down to where it left; the view hands it the touches and lets them through to the cards.
@@ -33,4 +33,4 @@ private:
     std::optional<QPointF> m_start;
 };
 
-} // namespace orders
+} // namespace ordering

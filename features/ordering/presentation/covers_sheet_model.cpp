@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-namespace orders {
+namespace ordering {
 
 void CoversSheetModel::start(int currentCovers)
 {
@@ -69,4 +69,4 @@ void CoversSheetModel::submit()
     emit changed();
 }
 
-} // namespace orders
+} // namespace ordering

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // "Nombre de couverts": a chip for 1 to 12, and a field for more.
 class CoversSheetModel : public QObject {
@@ -48,4 +48,4 @@ private:
     QString m_error;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -2,11 +2,11 @@
 
 #include <QSet>
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
-RoomSelectedSupplement ingredient(const catalog::CatalogItemConstituent &constituent, const ConstituentGroup &group,
+orders::RoomSelectedSupplement ingredient(const catalog::CatalogItemConstituent &constituent, const ConstituentGroup &group,
                                   bool suffixed)
 {
     QString label = constituent.name.trimmed();
@@ -17,13 +17,13 @@ RoomSelectedSupplement ingredient(const catalog::CatalogItemConstituent &constit
 
 } // namespace
 
-QString ingredientSelectionIdentity(const RoomSelectedSupplement &supplement)
+QString ingredientSelectionIdentity(const orders::RoomSelectedSupplement &supplement)
 {
     return supplement.categoryId + QStringLiteral("::") + supplement.itemId + QStringLiteral("::") +
            supplement.displayNameWithPrefix().trimmed().toLower();
 }
 
-QList<IngredientAdjustmentCandidate> ingredientAdjustmentCandidates(const RoomOrderLine &line,
+QList<IngredientAdjustmentCandidate> ingredientAdjustmentCandidates(const orders::RoomOrderLine &line,
                                                                     const QList<ConstituentGroup> &groups)
 {
     QSet<QString> removed;
@@ -123,13 +123,13 @@ void IngredientSheetModel::setReplacement(int index, int option)
     emit changed();
 }
 
-QList<RoomIngredientAdjustment> IngredientSheetModel::result() const
+QList<orders::RoomIngredientAdjustment> IngredientSheetModel::result() const
 {
-    QList<RoomIngredientAdjustment> adjustments;
+    QList<orders::RoomIngredientAdjustment> adjustments;
     for (const auto &candidate : m_candidates) {
         if (!m_selected.contains(candidate.key))
             continue;
-        RoomIngredientAdjustment adjustment{candidate.removed, std::nullopt};
+        orders::RoomIngredientAdjustment adjustment{candidate.removed, std::nullopt};
         const QString choice = m_choices.value(candidate.key);
         for (const auto &replacement : candidate.replacements)
             if (!choice.isEmpty() && ingredientSelectionIdentity(replacement) == choice) {
@@ -141,4 +141,4 @@ QList<RoomIngredientAdjustment> IngredientSheetModel::result() const
     return adjustments;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -9,7 +9,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 struct ConstituentGroup {
     QString key;
@@ -19,13 +19,13 @@ struct ConstituentGroup {
 
 struct IngredientAdjustmentCandidate {
     QString key;
-    RoomSelectedSupplement removed;
-    QList<RoomSelectedSupplement> replacements;
+    orders::RoomSelectedSupplement removed;
+    QList<orders::RoomSelectedSupplement> replacements;
 };
 
-QString ingredientSelectionIdentity(const RoomSelectedSupplement &supplement);
+QString ingredientSelectionIdentity(const orders::RoomSelectedSupplement &supplement);
 // The line's own group is first; mandatory supplements' articles follow.
-QList<IngredientAdjustmentCandidate> ingredientAdjustmentCandidates(const RoomOrderLine &line,
+QList<IngredientAdjustmentCandidate> ingredientAdjustmentCandidates(const orders::RoomOrderLine &line,
                                                                     const QList<ConstituentGroup> &groups);
 
 // "Enlever/remplacer ingredient": which ingredients go, and what replaces each.
@@ -47,7 +47,7 @@ public:
     Q_INVOKABLE void toggle(int index);
     // 0 is "Sans remplacement", then the candidate's replacements in order.
     Q_INVOKABLE void setReplacement(int index, int option);
-    QList<RoomIngredientAdjustment> result() const;
+    QList<orders::RoomIngredientAdjustment> result() const;
 
 signals:
     void changed();
@@ -62,4 +62,4 @@ private:
     kit::MapRowsModel m_rows{{"name", "selected", "detail", "hint", "options", "choice"}};
 };
 
-} // namespace orders
+} // namespace ordering

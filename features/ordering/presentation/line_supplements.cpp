@@ -4,16 +4,16 @@
 
 #include "core/format/french_format.h"
 
-namespace orders {
+namespace ordering {
 
-QString supplementKey(const RoomSelectedSupplement &supplement)
+QString supplementKey(const orders::RoomSelectedSupplement &supplement)
 {
     const double price = supplement.includedInBasePrice ? 0.0 : supplement.unitPrice;
     return supplement.categoryId + QStringLiteral("::") + supplement.itemId + QStringLiteral("::") +
            core::formatFixed(price, 2);
 }
 
-QList<SupplementCount> supplementCounts(const QList<RoomSelectedSupplement> &supplements)
+QList<SupplementCount> supplementCounts(const QList<orders::RoomSelectedSupplement> &supplements)
 {
     QList<SupplementCount> counts;
     for (const auto &supplement : supplements) {
@@ -27,7 +27,7 @@ QList<SupplementCount> supplementCounts(const QList<RoomSelectedSupplement> &sup
     return counts;
 }
 
-bool sameSupplements(const QList<RoomSelectedSupplement> &a, const QList<RoomSelectedSupplement> &b)
+bool sameSupplements(const QList<orders::RoomSelectedSupplement> &a, const QList<orders::RoomSelectedSupplement> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -41,7 +41,7 @@ bool sameSupplements(const QList<RoomSelectedSupplement> &a, const QList<RoomSel
 }
 
 double resolveSupplementUnitPrice(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
-                                  const std::optional<catalog::CatalogRules> &rules, RoomOrderSaleMode saleMode)
+                                  const std::optional<catalog::CatalogRules> &rules, orders::RoomOrderSaleMode saleMode)
 {
     double price = saleModePrice(item, saleMode);
     if (category.isDivisibleInSupplements && category.divisibilityQuantity > 0)
@@ -63,7 +63,7 @@ bool isOfferedSupplement(const catalog::CatalogItem &item)
     return item.active && !item.isDraftWithoutPrice && !item.excludeFromSupplementsDivision;
 }
 
-RoomSelectedSupplement supplementOption(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
+orders::RoomSelectedSupplement supplementOption(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
                                         double unitPrice)
 {
     std::optional<QString> prefix;
@@ -77,21 +77,21 @@ RoomSelectedSupplement supplementOption(const catalog::CatalogCategory &category
             .includedInBasePrice = false};
 }
 
-QList<RoomOrderLine> replacedPendingLines(const RoomOrderLine &line, const QList<RoomSelectedSupplement> &result,
+QList<orders::RoomOrderLine> replacedPendingLines(const orders::RoomOrderLine &line, const QList<orders::RoomSelectedSupplement> &result,
                                           qint64 applyQuantity)
 {
     const auto mandatory = line.mandatorySupplements();
-    QList<RoomOrderLine> copies;
+    QList<orders::RoomOrderLine> copies;
     if (applyQuantity < line.quantity && line.quantity > 1)
         copies.append(line.copyWith({.quantity = line.quantity - applyQuantity,
-                                     .sendStatus = RoomLineSendStatus::pending,
+                                     .sendStatus = orders::RoomLineSendStatus::pending,
                                      .selectedSupplements = mandatory + line.optionalSupplements()}));
     const qint64 quantity = copies.isEmpty() ? line.quantity : applyQuantity;
     copies.append(line.copyWith({.quantity = quantity, .selectedSupplements = mandatory + result}));
     return copies;
 }
 
-QList<RoomOrderLine> supplementAdjustmentLines(const RoomOrderLine &line, const QList<RoomSelectedSupplement> &result,
+QList<orders::RoomOrderLine> supplementAdjustmentLines(const orders::RoomOrderLine &line, const QList<orders::RoomSelectedSupplement> &result,
                                                qint64 applyQuantity)
 {
     const auto oldCounts = supplementCounts(line.optionalSupplements());
@@ -100,7 +100,7 @@ QList<RoomOrderLine> supplementAdjustmentLines(const RoomOrderLine &line, const 
         const auto found = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.key == key; });
         return found == counts.end() ? 0 : found->count;
     };
-    QList<RoomSelectedSupplement> added, removed;
+    QList<orders::RoomSelectedSupplement> added, removed;
     QList<SupplementCount> keys = oldCounts;
     for (const auto &count : newCounts)
         if (countIn(oldCounts, count.key) == 0)
@@ -113,19 +113,19 @@ QList<RoomOrderLine> supplementAdjustmentLines(const RoomOrderLine &line, const 
         for (int i = after; i < before; ++i)
             removed.append(entry.supplement);
     }
-    QList<RoomOrderLine> corrections;
-    const auto correction = [&](const QList<RoomSelectedSupplement> &supplements, RoomOrderLineType type) {
+    QList<orders::RoomOrderLine> corrections;
+    const auto correction = [&](const QList<orders::RoomSelectedSupplement> &supplements, orders::RoomOrderLineType type) {
         return line.copyWith({.quantity = applyQuantity,
                               .unitPrice = 0.0,
-                              .sendStatus = RoomLineSendStatus::pending,
+                              .sendStatus = orders::RoomLineSendStatus::pending,
                               .selectedSupplements = supplements,
                               .lineType = type});
     };
     if (!added.isEmpty())
-        corrections.append(correction(added, RoomOrderLineType::supplementAddition));
+        corrections.append(correction(added, orders::RoomOrderLineType::supplementAddition));
     if (!removed.isEmpty())
-        corrections.append(correction(removed, RoomOrderLineType::supplementRemoval));
+        corrections.append(correction(removed, orders::RoomOrderLineType::supplementRemoval));
     return corrections;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -10,34 +10,34 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 // "categoryId::itemId::price", the price with two decimals, 0 when included in the base price.
-QString supplementKey(const RoomSelectedSupplement &supplement);
+QString supplementKey(const orders::RoomSelectedSupplement &supplement);
 
 struct SupplementCount {
     QString key;
     int count = 0;
-    RoomSelectedSupplement supplement;
+    orders::RoomSelectedSupplement supplement;
 };
 // By key, in order of first appearance.
-QList<SupplementCount> supplementCounts(const QList<RoomSelectedSupplement> &supplements);
-bool sameSupplements(const QList<RoomSelectedSupplement> &a, const QList<RoomSelectedSupplement> &b);
+QList<SupplementCount> supplementCounts(const QList<orders::RoomSelectedSupplement> &supplements);
+bool sameSupplements(const QList<orders::RoomSelectedSupplement> &a, const QList<orders::RoomSelectedSupplement> &b);
 
 double resolveSupplementUnitPrice(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
-                                  const std::optional<catalog::CatalogRules> &rules, RoomOrderSaleMode saleMode);
+                                  const std::optional<catalog::CatalogRules> &rules, orders::RoomOrderSaleMode saleMode);
 // Active supplement or divisible categories, and their active priced articles not excluded.
 bool offersSupplements(const catalog::CatalogCategory &category);
 bool isOfferedSupplement(const catalog::CatalogItem &item);
-RoomSelectedSupplement supplementOption(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
+orders::RoomSelectedSupplement supplementOption(const catalog::CatalogCategory &category, const catalog::CatalogItem &item,
                                         double unitPrice);
 
 // The copies that replace a pending line: the articles left with their old supplements,
 // then those given the new ones. Ids are drawn when they are added.
-QList<RoomOrderLine> replacedPendingLines(const RoomOrderLine &line, const QList<RoomSelectedSupplement> &result,
+QList<orders::RoomOrderLine> replacedPendingLines(const orders::RoomOrderLine &line, const QList<orders::RoomSelectedSupplement> &result,
                                           qint64 applyQuantity);
 // The correction lines of a sent line: one adding, one removing supplements, as needed.
-QList<RoomOrderLine> supplementAdjustmentLines(const RoomOrderLine &line, const QList<RoomSelectedSupplement> &result,
+QList<orders::RoomOrderLine> supplementAdjustmentLines(const orders::RoomOrderLine &line, const QList<orders::RoomSelectedSupplement> &result,
                                                qint64 applyQuantity);
 
-} // namespace orders
+} // namespace ordering

@@ -1,6 +1,6 @@
 #include "manual_note_dialog_model.h"
 
-namespace orders {
+namespace ordering {
 
 void ManualNoteDialogModel::start(const QString &initialNote, const QStringList &dictionary)
 {
@@ -79,4 +79,4 @@ QVariantMap ManualNoteDialogModel::removal() const
             {QStringLiteral("removeNote"), true}};
 }
 
-} // namespace orders
+} // namespace ordering

@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // "Note manuelle": a free note with suggestions from the dictionary, and whether to
 // add it to the dictionary.
@@ -50,4 +50,4 @@ private:
     QString m_error;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orders {
+namespace ordering {
 
 void ManualQuantityDialogModel::setText(const QString &text)
 {
@@ -68,4 +68,4 @@ std::optional<double> parseRandomPrice(const QString &text)
     return value;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 // The quantity entry: whole numbers only; 1000 or more is applied only when submitted
 // twice in a row without a change of the text.
@@ -46,4 +46,4 @@ private:
 // The typed price of an article: a finite number of zero or more, "," read as ".".
 std::optional<double> parseRandomPrice(const QString &text);
 
-} // namespace orders
+} // namespace ordering

@@ -2,20 +2,20 @@
 
 #include "features/orders/domain/room_table_state_labels.h"
 
-namespace orders {
+namespace ordering {
 
 using OrderKinds::SessionAction;
 
-QList<ActionBarButton> actionBarButtons(const RoomTableState &session, bool hasOpenDineInTables)
+QList<ActionBarButton> actionBarButtons(const orders::RoomTableState &session, bool hasOpenDineInTables)
 {
-    const bool takeaway = session.sessionKind == OrderSessionKind::takeaway;
+    const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
     QList<ActionBarButton> buttons;
     if (session.isSettled() && !session.isClosed)
         buttons.append({QStringLiteral("Cloturer vers caisse"), SessionAction::CloseToCashRegister, QStringLiteral("moveToInbox")});
     else if (takeaway)
         buttons.append({QStringLiteral("Annuler / effacer"), SessionAction::Clear, QStringLiteral("delete")});
     else
-        buttons.append({QStringLiteral("Effacer"), SessionAction::Clear, QStringLiteral("delete"), canDelete(session)});
+        buttons.append({QStringLiteral("Effacer"), SessionAction::Clear, QStringLiteral("delete"), orders::canDelete(session)});
     if (takeaway) {
         buttons.append({QStringLiteral("Nom du client"), SessionAction::CustomerName, QStringLiteral("person")});
         buttons.append({QStringLiteral("Telephone du client"), SessionAction::CustomerPhone, QStringLiteral("phone")});
@@ -49,4 +49,4 @@ bool actionBarCanScrollRight(double offset, double maxExtent)
     return offset < maxExtent - 2.0;
 }
 
-} // namespace orders
+} // namespace ordering

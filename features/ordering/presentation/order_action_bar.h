@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace orders {
+namespace ordering {
 
 struct ActionBarButton {
     QString label;
@@ -18,11 +18,11 @@ struct ActionBarButton {
 };
 
 // Eight buttons for a takeaway, four for a dine-in table; the last is the end of the order.
-QList<ActionBarButton> actionBarButtons(const RoomTableState &session, bool hasOpenDineInTables);
+QList<ActionBarButton> actionBarButtons(const orders::RoomTableState &session, bool hasOpenDineInTables);
 
 // Arrows frame the strip below 760 px (takeaway) or 560 px (dine-in), or while it can scroll.
 bool actionBarShowsArrows(double availableWidth, bool takeaway, bool canScrollLeft, bool canScrollRight);
 bool actionBarCanScrollLeft(double offset);
 bool actionBarCanScrollRight(double offset, double maxExtent);
 
-} // namespace orders
+} // namespace ordering

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // The kinds the order screens' flows and their views pass each other: the sheet or dialog
 // a flow waits on, and the print menu entry or session bar button chosen.
@@ -100,4 +100,4 @@ Q_ENUM_NS(LineTone)
 
 } // namespace OrderKinds
 
-} // namespace orders
+} // namespace ordering

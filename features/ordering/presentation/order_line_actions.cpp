@@ -4,13 +4,13 @@
 
 #include "features/orders/application/room_order_catalog_actions.h"
 
-namespace orders {
+namespace ordering {
 
 OrderLineActions::OrderLineActions(OrderPageContext &page, QObject *parent) : QObject(parent), m_page(page)
 {
 }
 
-std::optional<RoomOrderLine> OrderLineActions::displayLine(const QString &lineId) const
+std::optional<orders::RoomOrderLine> OrderLineActions::displayLine(const QString &lineId) const
 {
     if (!m_page.session)
         return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<RoomOrderLine> OrderLineActions::displayLine(const QString &lineId
     return std::nullopt;
 }
 
-std::optional<RoomOrderLine> OrderLineActions::storedLine(const QString &lineId) const
+std::optional<orders::RoomOrderLine> OrderLineActions::storedLine(const QString &lineId) const
 {
     for (const auto &line : m_page.latestSession().lines)
         if (line.id == lineId)
@@ -40,7 +40,7 @@ QCoro::Task<void> OrderLineActions::runIncrement(QString lineId)
     const auto controller = m_page.services().controller;
     const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, lineId]() -> QCoro::Task<void> {
-        RoomOrderCatalogActions actions(controller);
+        orders::RoomOrderCatalogActions actions(controller);
         co_await actions.incrementLine(tableId, lineId);
     };
     co_await m_page.runWithScheduledPrintGuard(change);
@@ -51,20 +51,20 @@ QCoro::Task<void> OrderLineActions::runDecreaseOrDelete(QString lineId, bool rem
     const auto line = displayLine(lineId);
     if (!line)
         co_return;
-    const RoomOrderLine shown = *line;
+    const orders::RoomOrderLine shown = *line;
     const std::function<QCoro::Task<void>()> change = [this, shown, removeWholeLine]() -> QCoro::Task<void> {
         co_await decreaseOrDelete(shown, removeWholeLine);
     };
     co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-QCoro::Task<void> OrderLineActions::decreaseOrDelete(RoomOrderLine line, bool removeWholeLine)
+QCoro::Task<void> OrderLineActions::decreaseOrDelete(orders::RoomOrderLine line, bool removeWholeLine)
 {
     const auto guard = m_page.guard;
     const auto s = m_page.services();
     const QString tableId = m_page.tableId;
-    RoomOrderCatalogActions actions(s.controller);
-    if (line.sendStatus == RoomLineSendStatus::pending) {
+    orders::RoomOrderCatalogActions actions(s.controller);
+    if (line.sendStatus == orders::RoomLineSendStatus::pending) {
         if (removeWholeLine) {
             // A grouped card stands for several stored lines: all of them go.
             for (const auto &member : groupMembers(m_page.latestSession(), line))
@@ -108,10 +108,10 @@ QCoro::Task<void> OrderLineActions::runDoubleTap(QString lineId)
     const auto line = displayLine(lineId);
     if (!line || !m_page.session)
         co_return;
-    const RoomOrderLine shown = *line;
+    const orders::RoomOrderLine shown = *line;
     QVariantList options{QVariantMap{{QStringLiteral("name"), QStringLiteral("Annuler article")}}};
     if (!m_page.takeaway()) {
-        if (shown.course == RoomLineCourse::entree)
+        if (shown.course == orders::RoomLineCourse::entree)
             options.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Repasser en suite")}});
         else
             options.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("Passer en entree")}});
@@ -131,10 +131,10 @@ QCoro::Task<void> OrderLineActions::runDoubleTap(QString lineId)
     }
     const auto controller = m_page.services().controller;
     const QString tableId = m_page.tableId;
-    const RoomLineCourse course =
-        shown.course == RoomLineCourse::entree ? RoomLineCourse::suite : RoomLineCourse::entree;
+    const orders::RoomLineCourse course =
+        shown.course == orders::RoomLineCourse::entree ? orders::RoomLineCourse::suite : orders::RoomLineCourse::entree;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, lineId, course]() -> QCoro::Task<void> {
-        RoomOrderCatalogActions actions(controller);
+        orders::RoomOrderCatalogActions actions(controller);
         co_await actions.setLineCourse(tableId, lineId, course);
     };
     co_await m_page.runWithScheduledPrintGuard(change);
@@ -145,7 +145,7 @@ QCoro::Task<void> OrderLineActions::runQuantity(QString lineId)
     const auto line = displayLine(lineId);
     if (!line)
         co_return;
-    const RoomOrderLine shown = *line;
+    const orders::RoomOrderLine shown = *line;
     QVariantMap properties;
     properties.insert(QStringLiteral("title"), QStringLiteral("Modifier la quantite"));
     properties.insert(QStringLiteral("label"), QStringLiteral("Nouvelle quantite"));
@@ -171,7 +171,7 @@ QCoro::Task<void> OrderLineActions::runQuantity(QString lineId)
     const auto controller = m_page.services().controller;
     const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, shown, plan]() -> QCoro::Task<void> {
-        RoomOrderCatalogActions actions(controller);
+        orders::RoomOrderCatalogActions actions(controller);
         for (int i = 0; i < plan.increments; ++i)
             co_await actions.incrementLine(tableId, shown.id);
         for (const auto &[id, quantity] : plan.pendingChanges) {
@@ -186,4 +186,4 @@ QCoro::Task<void> OrderLineActions::runQuantity(QString lineId)
     co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-} // namespace orders
+} // namespace ordering

@@ -17,7 +17,7 @@ namespace state {
 class ProviderContainer;
 }
 
-namespace orders {
+namespace ordering {
 
 struct ConstituentGroup;
 
@@ -50,22 +50,22 @@ public:
 
 private:
     // The card's line as shown (grouped, quantities summed).
-    std::optional<RoomOrderLine> displayLine(const QString &lineId) const;
+    std::optional<orders::RoomOrderLine> displayLine(const QString &lineId) const;
     // The stored line a card's id names: changes and their prompts work on it.
-    std::optional<RoomOrderLine> storedLine(const QString &lineId) const;
-    QCoro::Task<void> decreaseOrDelete(RoomOrderLine line, bool removeWholeLine);
+    std::optional<orders::RoomOrderLine> storedLine(const QString &lineId) const;
+    QCoro::Task<void> decreaseOrDelete(orders::RoomOrderLine line, bool removeWholeLine);
     QStringList dictionaryNotes() const;
     // The apply count of a change to a line of several articles; 1 without asking.
-    QCoro::Task<std::optional<int>> askNoteApplyQuantity(RoomOrderLine line, QString note);
+    QCoro::Task<std::optional<int>> askNoteApplyQuantity(orders::RoomOrderLine line, QString note);
     static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);
-    static QCoro::Task<QList<RoomSelectedSupplement>> loadAvailableSupplementOptions(
+    static QCoro::Task<QList<orders::RoomSelectedSupplement>> loadAvailableSupplementOptions(
         std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
-        RoomOrderSaleMode saleMode);
+        orders::RoomOrderSaleMode saleMode);
     static QVariantMap supplementApplyProperties(qint64 quantity);
     static QCoro::Task<QList<ConstituentGroup>> loadConstituentGroups(
-        std::shared_ptr<catalog::CatalogRepository> repository, RoomOrderLine line);
+        std::shared_ptr<catalog::CatalogRepository> repository, orders::RoomOrderLine line);
 
     OrderPageContext &m_page;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -7,7 +7,7 @@
 #include "features/orders/domain/room_order_line_rules.h"
 #include "features/orders/domain/room_order_send_status.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
@@ -16,11 +16,11 @@ QString countPrefix(int count)
     return count >= 2 ? QStringLiteral("%1 x ").arg(count) : QString();
 }
 
-QStringList detailBlocks(const RoomOrderLine &line)
+QStringList detailBlocks(const orders::RoomOrderLine &line)
 {
     QStringList details;
     const QString supplementWord =
-        line.lineType == RoomOrderLineType::supplementRemoval ? QStringLiteral("ANNUL SUPP.") : QStringLiteral("SUPP.");
+        line.lineType == orders::RoomOrderLineType::supplementRemoval ? QStringLiteral("ANNUL SUPP.") : QStringLiteral("SUPP.");
     for (const auto &group : line.groupedOptionalSupplements())
         details << supplementWord + QLatin1Char(' ') + countPrefix(group.count) + group.label + QStringLiteral(" (") +
                        core::formatFixed(group.totalPrice, 2) + QStringLiteral(" EUR)");
@@ -34,50 +34,50 @@ QStringList detailBlocks(const RoomOrderLine &line)
 }
 
 // Which side of the page a line stands on: pending or not, product or correction.
-bool sameSide(const RoomOrderLine &a, const RoomOrderLine &b)
+bool sameSide(const orders::RoomOrderLine &a, const orders::RoomOrderLine &b)
 {
-    const auto pending = [](const RoomOrderLine &l) { return l.sendStatus == RoomLineSendStatus::pending; };
+    const auto pending = [](const orders::RoomOrderLine &l) { return l.sendStatus == orders::RoomLineSendStatus::pending; };
     return pending(a) == pending(b) && isCorrectionLine(a) == isCorrectionLine(b);
 }
 
 } // namespace
 
-QString lineProductionStatusLabel(const RoomOrderLine &line, bool printing,
+QString lineProductionStatusLabel(const orders::RoomOrderLine &line, bool printing,
                                   const std::optional<printing::Instant> &scheduledAt)
 {
     if (printing)
         return QStringLiteral("Impression en cours");
     if (scheduledAt)
         return QStringLiteral("Programme ") + scheduledAt->toLocalDateTime().toString(QStringLiteral("dd/MM HH:mm"));
-    if (isPendingWithoutProductionPrint(line))
+    if (orders::isPendingWithoutProductionPrint(line))
         return QStringLiteral("Sans impression");
     switch (line.sendStatus) {
-    case RoomLineSendStatus::sentAll:
+    case orders::RoomLineSendStatus::sentAll:
         return QStringLiteral("Envoye");
-    case RoomLineSendStatus::sentKitchen:
+    case orders::RoomLineSendStatus::sentKitchen:
         return QStringLiteral("Envoye cuisine");
-    case RoomLineSendStatus::sentBar:
+    case orders::RoomLineSendStatus::sentBar:
         return QStringLiteral("Envoye bar");
-    case RoomLineSendStatus::pending:
+    case orders::RoomLineSendStatus::pending:
         break;
     }
     return QStringLiteral("A envoyer");
 }
 
-LineCardView lineCardView(const RoomOrderLine &line, const RoomTableState &session, const LinePrintQueueState &queue)
+LineCardView lineCardView(const orders::RoomOrderLine &line, const orders::RoomTableState &session, const LinePrintQueueState &queue)
 {
     LineCardView view;
     const bool correction = isCorrectionLine(line);
     const bool toSend = correction && line.hasPendingProductionPrint();
-    const bool editable = correction && canMutateRoomOrderLine(line);
-    const bool canGrow = editable && line.quantity < maxPendingProductCancellationQuantity(line, session.lines);
+    const bool editable = correction && orders::canMutateRoomOrderLine(line);
+    const bool canGrow = editable && line.quantity < orders::maxPendingProductCancellationQuantity(line, session.lines);
     const bool locked = correction && !editable;
     const bool printing = queue.isPrinting;
 
     view.title = QStringLiteral("%1 - ").arg(line.quantity) + line.mergedDisplayName() +
                  (line.isPieceMode ? QStringLiteral(" (piece)") : QString());
-    view.entreePill = !correction && line.course == RoomLineCourse::entree;
-    if (line.lineType == RoomOrderLineType::productCancellation)
+    view.entreePill = !correction && line.course == orders::RoomLineCourse::entree;
+    if (line.lineType == orders::RoomOrderLineType::productCancellation)
         view.chip = toSend ? QStringLiteral("Annulation a envoyer") : QStringLiteral("Annulation envoyee");
     else if (correction)
         view.chip = toSend ? QStringLiteral("Correction a envoyer") : QStringLiteral("Correction envoyee");
@@ -101,17 +101,17 @@ LineCardView lineCardView(const RoomOrderLine &line, const RoomTableState &sessi
     return view;
 }
 
-QList<RoomOrderLine> groupMembers(const RoomTableState &session, const RoomOrderLine &shown)
+QList<orders::RoomOrderLine> groupMembers(const orders::RoomTableState &session, const orders::RoomOrderLine &shown)
 {
-    const QString key = roomOrderLineGroupingKey(shown);
-    QList<RoomOrderLine> members;
+    const QString key = orders::roomOrderLineGroupingKey(shown);
+    QList<orders::RoomOrderLine> members;
     for (const auto &line : session.lines)
-        if (sameSide(line, shown) && roomOrderLineGroupingKey(line) == key)
+        if (sameSide(line, shown) && orders::roomOrderLineGroupingKey(line) == key)
             members.append(line);
     return members;
 }
 
-QuantityChangePlan planQuantityChange(const QList<RoomOrderLine> &members, qint64 shownQuantity, qint64 wanted)
+QuantityChangePlan planQuantityChange(const QList<orders::RoomOrderLine> &members, qint64 shownQuantity, qint64 wanted)
 {
     QuantityChangePlan plan;
     if (wanted > shownQuantity) {
@@ -122,7 +122,7 @@ QuantityChangePlan planQuantityChange(const QList<RoomOrderLine> &members, qint6
     for (const auto &line : members) {
         if (toRemove <= 0)
             break;
-        if (line.sendStatus != RoomLineSendStatus::pending)
+        if (line.sendStatus != orders::RoomLineSendStatus::pending)
             continue;
         const qint64 taken = std::min(toRemove, line.quantity);
         plan.pendingChanges.append({line.id, line.quantity - taken});
@@ -132,4 +132,4 @@ QuantityChangePlan planQuantityChange(const QList<RoomOrderLine> &members, qint6
     return plan;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orders {
+namespace ordering {
 
 // What one line card shows and which of its gestures work.
 struct LineCardView {
@@ -27,12 +27,12 @@ struct LineCardView {
     bool plusLocked = true;
 };
 
-QString lineProductionStatusLabel(const RoomOrderLine &line, bool printing,
+QString lineProductionStatusLabel(const orders::RoomOrderLine &line, bool printing,
                                   const std::optional<printing::Instant> &scheduledAt);
-LineCardView lineCardView(const RoomOrderLine &line, const RoomTableState &session, const LinePrintQueueState &queue);
+LineCardView lineCardView(const orders::RoomOrderLine &line, const orders::RoomTableState &session, const LinePrintQueueState &queue);
 
 // The stored lines a grouped card stands for: same content, same pending or sent side.
-QList<RoomOrderLine> groupMembers(const RoomTableState &session, const RoomOrderLine &shown);
+QList<orders::RoomOrderLine> groupMembers(const orders::RoomTableState &session, const orders::RoomOrderLine &shown);
 
 // How a card's shown quantity becomes another: pending units added as "+" adds them,
 // or the group's lines lowered, pending lines first, then sent units cancelled.
@@ -42,6 +42,6 @@ struct QuantityChangePlan {
     QList<QPair<QString, qint64>> pendingChanges;
     qint64 sentToCancel = 0;
 };
-QuantityChangePlan planQuantityChange(const QList<RoomOrderLine> &members, qint64 shownQuantity, qint64 wanted);
+QuantityChangePlan planQuantityChange(const QList<orders::RoomOrderLine> &members, qint64 shownQuantity, qint64 wanted);
 
-} // namespace orders
+} // namespace ordering

@@ -6,10 +6,10 @@
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 QCoro::Task<QList<ConstituentGroup>> OrderLineActions::loadConstituentGroups(
-    std::shared_ptr<catalog::CatalogRepository> repository, RoomOrderLine line)
+    std::shared_ptr<catalog::CatalogRepository> repository, orders::RoomOrderLine line)
 {
     QList<ConstituentGroup> groups{{QStringLiteral("line:") + line.itemId, line.displayName(), line.constituents}};
     QHash<QString, QList<catalog::CatalogItem>> categories;
@@ -35,7 +35,7 @@ QCoro::Task<void> OrderLineActions::runIngredients(QString lineId)
     const auto stored = storedLine(lineId);
     if (!stored)
         co_return;
-    const RoomOrderLine line = *stored;
+    const orders::RoomOrderLine line = *stored;
     const auto groups = co_await loadConstituentGroups(m_page.container()->read(catalog::catalogRepositoryProvider), line);
     const auto candidates = ingredientAdjustmentCandidates(line, groups);
     if (candidates.isEmpty() || !guard.isMounted())
@@ -65,10 +65,10 @@ QCoro::Task<void> OrderLineActions::runIngredients(QString lineId)
     const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, adjustments, lineId, tableId,
                                                        applyQuantity]() -> QCoro::Task<void> {
-        RoomOrderCatalogActions actions(controller);
+        orders::RoomOrderCatalogActions actions(controller);
         co_await actions.adjustIngredientsOnLine(adjustments, lineId, tableId, applyQuantity);
     };
     co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-} // namespace orders
+} // namespace ordering

@@ -10,19 +10,19 @@
 #include "features/orders/domain/manual_notes_dictionary.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
-bool requiresLineNoteQuantityPrompt(const RoomOrderLine &line, const QString &note)
+bool requiresLineNoteQuantityPrompt(const orders::RoomOrderLine &line, const QString &note)
 {
     const QString trimmed = note.trimmed();
     return !trimmed.isEmpty() && trimmed != line.note.value_or(QString()).trimmed() &&
-           line.lineType == RoomOrderLineType::product && line.sendStatus == RoomLineSendStatus::pending &&
+           line.lineType == orders::RoomOrderLineType::product && line.sendStatus == orders::RoomLineSendStatus::pending &&
            line.quantity > 1;
 }
 
-ManualNotesDictionary appended(const ManualNotesDictionary &dictionary, const QString &note)
+orders::ManualNotesDictionary appended(const orders::ManualNotesDictionary &dictionary, const QString &note)
 {
     QStringList notes = dictionary.notes();
     notes.append(note);
@@ -38,8 +38,8 @@ core::SettingsActionResult unreadable(const QString &error)
 
 QStringList OrderLineActions::dictionaryNotes() const
 {
-    const auto dictionary = m_page.container()->read(manualNotesDictionaryStreamProvider);
-    return dictionary.valueOrNull() ? dictionary.valueOrNull()->notes() : ManualNotesDictionary::defaults().notes();
+    const auto dictionary = m_page.container()->read(orders::manualNotesDictionaryStreamProvider);
+    return dictionary.valueOrNull() ? dictionary.valueOrNull()->notes() : orders::ManualNotesDictionary::defaults().notes();
 }
 
 QCoro::Task<void> OrderLineActions::runActions(QString lineId)
@@ -78,7 +78,7 @@ QCoro::Task<void> OrderLineActions::runActions(QString lineId)
     co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-QCoro::Task<std::optional<int>> OrderLineActions::askNoteApplyQuantity(RoomOrderLine line, QString note)
+QCoro::Task<std::optional<int>> OrderLineActions::askNoteApplyQuantity(orders::RoomOrderLine line, QString note)
 {
     if (!requiresLineNoteQuantityPrompt(line, note))
         co_return 1;
@@ -107,7 +107,7 @@ QCoro::Task<void> OrderLineActions::runNote(QString lineId, bool manual)
     if (!shown || !guard.isMounted())
         co_return;
     // The prompt counts the articles of the stored line the note is written on.
-    const RoomOrderLine line = storedLine(lineId).value_or(*shown);
+    const orders::RoomOrderLine line = storedLine(lineId).value_or(*shown);
     const QStringList notes = dictionaryNotes();
     const auto s = m_page.services();
     auto *providers = m_page.container();
@@ -141,7 +141,7 @@ QCoro::Task<void> OrderLineActions::runNote(QString lineId, bool manual)
             co_return;
         addNote = manual && result.value(QStringLiteral("addToDictionary")).toBool() && !note.isEmpty();
     }
-    RoomOrderCatalogActions actions(s.controller);
+    orders::RoomOrderCatalogActions actions(s.controller);
     co_await actions.setLineNote(tableId, lineId, note, quantity);
     if (addNote)
         co_await addToDictionary(providers, note);
@@ -149,17 +149,17 @@ QCoro::Task<void> OrderLineActions::runNote(QString lineId, bool manual)
 
 QCoro::Task<void> OrderLineActions::addToDictionary(state::ProviderContainer *container, QString note)
 {
-    const auto repository = container->read(manualNotesRepositoryProvider);
+    const auto repository = container->read(orders::manualNotesRepositoryProvider);
     const auto documents = container->read(core::documentStoreProvider);
-    const auto notesController = container->read(manualNotesControllerProvider);
+    const auto notesController = container->read(orders::manualNotesControllerProvider);
     const auto messenger = container->read(kit::snackBarMessengerProvider);
     // The stored list, not the one the card held: notes added meanwhile elsewhere stay.
-    std::optional<ManualNotesDictionary> stored;
+    std::optional<orders::ManualNotesDictionary> stored;
     QString failure;
     try {
         const auto snapshot = co_await documents->getDocument(repository->documentPath());
         const std::optional<docdb::Map> data = snapshot.exists ? std::optional(snapshot.data) : std::nullopt;
-        stored = ManualNotesDictionary::fromMap(data);
+        stored = orders::ManualNotesDictionary::fromMap(data);
     } catch (const std::exception &) {
         failure = docdb::userErrorText(std::current_exception());
     }
@@ -171,4 +171,4 @@ QCoro::Task<void> OrderLineActions::addToDictionary(state::ProviderContainer *co
     kit::showSettingsActionResultWithMessenger(*messenger, result);
 }
 
-} // namespace orders
+} // namespace ordering

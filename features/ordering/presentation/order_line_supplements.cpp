@@ -9,7 +9,7 @@
 #include "features/orders/domain/room_order_line_rules.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
@@ -18,22 +18,22 @@ struct LineNoLongerPending : std::exception {
     const char *what() const noexcept override { return "line no longer pending"; }
 };
 
-RoomTableState replacedLine(const RoomTableState &state, const QString &lineId,
-                            const QList<RoomSelectedSupplement> &result, qint64 applyQuantity)
+orders::RoomTableState replacedLine(const orders::RoomTableState &state, const QString &lineId,
+                            const QList<orders::RoomSelectedSupplement> &result, qint64 applyQuantity)
 {
-    QList<RoomOrderLine> lines;
-    std::optional<RoomOrderLine> stored;
+    QList<orders::RoomOrderLine> lines;
+    std::optional<orders::RoomOrderLine> stored;
     for (const auto &line : state.lines) {
         if (line.id == lineId && !stored)
             stored = line;
         else
             lines.append(line);
     }
-    if (!stored || stored->sendStatus != RoomLineSendStatus::pending ||
-        stored->lineType != RoomOrderLineType::product)
+    if (!stored || stored->sendStatus != orders::RoomLineSendStatus::pending ||
+        stored->lineType != orders::RoomOrderLineType::product)
         throw LineNoLongerPending();
     for (const auto &copy : replacedPendingLines(*stored, result, std::min(applyQuantity, stored->quantity)))
-        lines.append(copy.copyWith({.id = newRoomOrderLineId()}));
+        lines.append(copy.copyWith({.id = orders::newRoomOrderLineId()}));
     return state.copyWith({.lines = lines});
 }
 
@@ -48,11 +48,11 @@ QVariantMap promptProperties(const QString &title, const QString &question, qint
 
 } // namespace
 
-QCoro::Task<QList<RoomSelectedSupplement>> OrderLineActions::loadAvailableSupplementOptions(
+QCoro::Task<QList<orders::RoomSelectedSupplement>> OrderLineActions::loadAvailableSupplementOptions(
     std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
-    RoomOrderSaleMode saleMode)
+    orders::RoomOrderSaleMode saleMode)
 {
-    QList<RoomSelectedSupplement> options;
+    QList<orders::RoomSelectedSupplement> options;
     const auto categories = co_await repository->fetchCategories();
     for (const auto &category : categories) {
         if (!offersSupplements(category))
@@ -85,7 +85,7 @@ QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
     const auto stored = storedLine(lineId);
     if (!stored)
         co_return;
-    const RoomOrderLine line = *stored;
+    const orders::RoomOrderLine line = *stored;
     const auto rulesValue = m_page.container()->read(catalog::catalogRulesStreamProvider);
     const std::optional<catalog::CatalogRules> rules =
         rulesValue.valueOrNull() ? std::optional(*rulesValue.valueOrNull()) : std::nullopt;
@@ -115,9 +115,9 @@ QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
             co_return;
         applyQuantity = std::min<qint64>(count->toInt(), line.quantity);
     }
-    if (line.sendStatus == RoomLineSendStatus::pending) {
+    if (line.sendStatus == orders::RoomLineSendStatus::pending) {
         // One change: the line read inside it is replaced by its copies, or nothing is written.
-        const RoomOrderController::Change change = [lineId, result, applyQuantity](const RoomTableState &state) {
+        const orders::RoomOrderController::Change change = [lineId, result, applyQuantity](const orders::RoomTableState &state) {
             return replacedLine(state, lineId, result, applyQuantity);
         };
         try {
@@ -134,9 +134,9 @@ QCoro::Task<void> OrderLineActions::runSupplements(QString lineId)
     const bool yes = co_await m_page.askConfirm(confirmKind, confirmTitle, confirmText);
     if (!yes || !guard.isMounted())
         co_return;
-    RoomOrderCatalogActions actions(s.controller);
+    orders::RoomOrderCatalogActions actions(s.controller);
     for (const auto &correction : supplementAdjustmentLines(line, result, applyQuantity))
         co_await actions.addManualLine(correction, tableId);
 }
 
-} // namespace orders
+} // namespace ordering

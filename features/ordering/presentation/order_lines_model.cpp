@@ -1,6 +1,6 @@
 #include "order_lines_model.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
@@ -127,7 +127,7 @@ void OrderSectionsModel::setSections(const QList<OrderSectionRow> &sections)
         lines->deleteLater();
 }
 
-QList<OrderSectionRow> orderSectionRows(const RoomTableState &session, const QHash<QString, LinePrintQueueState> &queue)
+QList<OrderSectionRow> orderSectionRows(const orders::RoomTableState &session, const QHash<QString, LinePrintQueueState> &queue)
 {
     QList<OrderSectionRow> rows;
     for (const auto &section : orderLineSections(session.lines)) {
@@ -141,4 +141,4 @@ QList<OrderSectionRow> orderSectionRows(const RoomTableState &session, const QHa
     return rows;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -7,7 +7,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // One display line of a section: what its card shows, by the id its gestures name.
 struct OrderLineRow {
@@ -85,6 +85,6 @@ public:
 };
 
 // The rows of the page's sections: each card's view of its display line.
-QList<OrderSectionRow> orderSectionRows(const RoomTableState &session, const QHash<QString, LinePrintQueueState> &queue);
+QList<OrderSectionRow> orderSectionRows(const orders::RoomTableState &session, const QHash<QString, LinePrintQueueState> &queue);
 
-} // namespace orders
+} // namespace ordering

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-namespace orders {
+namespace ordering {
 
 OrderPageContext::OrderPageContext(OverlayChannel *overlays, Hooks hooks) : m_overlays(overlays), m_hooks(std::move(hooks))
 {
@@ -23,7 +23,7 @@ OrderPageContext::Services OrderPageContext::services() const
     s.clock = providers ? providers->read(core::clockProvider) : std::make_shared<core::SystemClock>();
     if (!providers)
         return s;
-    s.controller = providers->read(roomOrderControllerProvider);
+    s.controller = providers->read(orders::roomOrderControllerProvider);
     s.production = providers->read(printing::orderProductionServiceProvider);
     const auto messenger = providers->read(kit::snackBarMessengerProvider);
     s.show = [guard = guard, messenger](const QString &text) {
@@ -33,12 +33,12 @@ OrderPageContext::Services OrderPageContext::services() const
     return s;
 }
 
-RoomTableState OrderPageContext::latestSession() const
+orders::RoomTableState OrderPageContext::latestSession() const
 {
     if (auto *providers = container())
-        if (const auto current = providers->read(roomTableProvider(tableId)))
+        if (const auto current = providers->read(orders::roomTableProvider(tableId)))
             return *current;
-    return session.value_or(RoomTableState{});
+    return session.value_or(orders::RoomTableState{});
 }
 
 QCoro::Task<bool> OrderPageContext::askConfirm(OrderKinds::Overlay kind, QString title, QString text)
@@ -93,4 +93,4 @@ QCoro::Task<bool> OrderPageContext::runWithScheduledPrintGuard(std::function<QCo
     co_return outcome.ran;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -19,7 +19,7 @@ namespace state {
 class ProviderContainer;
 }
 
-namespace orders {
+namespace ordering {
 
 // What the parts of one order page share: the session it shows, the services that every
 // change and print goes through, its overlays, and whether the page is still shown. The
@@ -27,7 +27,7 @@ namespace orders {
 class OrderPageContext {
 public:
     struct Services {
-        std::shared_ptr<RoomOrderController> controller;
+        std::shared_ptr<orders::RoomOrderController> controller;
         std::shared_ptr<printing::OrderProductionService> production;
         std::shared_ptr<const core::Clock> clock;
         // Shows a snack bar while the page is still shown.
@@ -46,7 +46,7 @@ public:
 
     QString tableId;
     // The session as shown; nothing when it is not (or no longer) an open session.
-    std::optional<RoomTableState> session;
+    std::optional<orders::RoomTableState> session;
     OrderPrintSituation print;
     PageGuard guard;
 
@@ -54,8 +54,8 @@ public:
     OverlayChannel *overlays() const { return m_overlays; }
     Services services() const;
     // The controller's copy, which may be ahead of the one shown.
-    RoomTableState latestSession() const;
-    bool takeaway() const { return session && session->sessionKind == OrderSessionKind::takeaway; }
+    orders::RoomTableState latestSession() const;
+    bool takeaway() const { return session && session->sessionKind == orders::OrderSessionKind::takeaway; }
     void redraw() const { m_hooks.redraw(); }
     void close() const { m_hooks.close(); }
 
@@ -75,4 +75,4 @@ private:
     Hooks m_hooks;
 };
 
-} // namespace orders
+} // namespace ordering

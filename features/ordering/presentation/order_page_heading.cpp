@@ -2,7 +2,7 @@
 
 #include "core/format/french_format.h"
 
-namespace orders {
+namespace ordering {
 
 OrderPageHeading::OrderPageHeading(const OrderPageContext &page, QObject *parent) : QObject(parent), m_page(page) {}
 
@@ -33,4 +33,4 @@ QString OrderPageHeading::totalText() const
         + QStringLiteral(" EUR");
 }
 
-} // namespace orders
+} // namespace ordering

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // What the top of the order page says about its session: its title, the takeaway's
 // total and the chips of its state and prints.
@@ -39,4 +39,4 @@ private:
     kit::MapRowsModel m_chips{{"icon", "label", "tone"}};
 };
 
-} // namespace orders
+} // namespace ordering

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace orders {
+namespace ordering {
 
 using OrderKinds::PrintMenuAction;
 
@@ -19,30 +19,30 @@ QString plural(int count, const QString &word, const QString &tail)
     return QString::number(count) + word + (count >= 2 ? QStringLiteral("s") : QString()) + tail;
 }
 
-bool isPending(const RoomOrderLine &line)
+bool isPending(const orders::RoomOrderLine &line)
 {
-    return line.sendStatus == RoomLineSendStatus::pending;
+    return line.sendStatus == orders::RoomLineSendStatus::pending;
 }
 
 } // namespace
 
-bool isCorrectionLine(const RoomOrderLine &line)
+bool isCorrectionLine(const orders::RoomOrderLine &line)
 {
-    return line.lineType != RoomOrderLineType::product;
+    return line.lineType != orders::RoomOrderLineType::product;
 }
 
-QString orderPageTitle(const RoomTableState &session)
+QString orderPageTitle(const orders::RoomTableState &session)
 {
-    if (session.sessionKind != OrderSessionKind::takeaway)
-        return titleWithNote(session);
-    if (hasCustomerName(session))
-        return kitchenLabel(session) + QStringLiteral(" - ") + session.customerName.value_or(QString()).trimmed();
-    return openedAtLabel(session);
+    if (session.sessionKind != orders::OrderSessionKind::takeaway)
+        return orders::titleWithNote(session);
+    if (orders::hasCustomerName(session))
+        return orders::kitchenLabel(session) + QStringLiteral(" - ") + session.customerName.value_or(QString()).trimmed();
+    return orders::openedAtLabel(session);
 }
 
-QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPrintSituation &print)
+QList<OrderPageChip> orderPageChips(const orders::RoomTableState &session, const OrderPrintSituation &print)
 {
-    const bool takeaway = session.sessionKind == OrderSessionKind::takeaway;
+    const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
     QList<OrderPageChip> chips;
     const qint64 daily = session.dailyNumber >= 1 ? session.dailyNumber : session.displayNumber;
     chips.append({QStringLiteral("pin"), daily >= 1 ? QStringLiteral("Journalier %1").arg(daily)
@@ -50,7 +50,7 @@ QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPr
     const qint64 tracking = session.trackingNumber();
     chips.append({QStringLiteral("tag"), tracking >= 1 ? QStringLiteral("Continu %1").arg(tracking)
                                                        : QStringLiteral("Continu en attente")});
-    if (takeaway && hasCustomerPhone(session))
+    if (takeaway && orders::hasCustomerPhone(session))
         chips.append({QStringLiteral("phone"), session.customerPhone.value_or(QString()).trimmed()});
     if (!takeaway)
         chips.append({QStringLiteral("group"), QStringLiteral("%1 cvt").arg(session.covers)});
@@ -84,16 +84,16 @@ QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPr
     return chips;
 }
 
-QList<OrderLineSection> orderLineSections(const QList<RoomOrderLine> &lines)
+QList<OrderLineSection> orderLineSections(const QList<orders::RoomOrderLine> &lines)
 {
-    QList<RoomOrderLine> toSend, withoutPrint, corrToSend, corrSent;
+    QList<orders::RoomOrderLine> toSend, withoutPrint, corrToSend, corrSent;
     for (const auto &line : lines) {
         if (isCorrectionLine(line)) {
             (isPending(line) && line.requiresProductionPrint() ? corrToSend : corrSent).append(line);
         } else if (isPending(line)) {
             if (line.requiresProductionPrint())
                 toSend.append(line);
-            else if (isPendingWithoutProductionPrint(line))
+            else if (orders::isPendingWithoutProductionPrint(line))
                 withoutPrint.append(line);
         }
     }
@@ -102,7 +102,7 @@ QList<OrderLineSection> orderLineSections(const QList<RoomOrderLine> &lines)
         {QStringLiteral("Sans impression"), {}, QStringLiteral("printerOff"), SectionHeading::inlineLabel, false,
          withoutPrint},
         {QStringLiteral("Envoyees"), {}, QStringLiteral("doneAll"), SectionHeading::inlineLabel, false,
-         buildVisibleSentProductLines(lines)},
+         orders::buildVisibleSentProductLines(lines)},
         {QStringLiteral("Corrections a envoyer"), QStringLiteral("Ajouts, annulations et suppressions tracees en attente"),
          QStringLiteral("syncProblem"), SectionHeading::card, true, corrToSend},
         {QStringLiteral("Corrections envoyees"), QStringLiteral("Historique des corrections deja parties en production"),
@@ -112,8 +112,8 @@ QList<OrderLineSection> orderLineSections(const QList<RoomOrderLine> &lines)
     for (auto section : all) {
         if (section.lines.isEmpty())
             continue;
-        section.lines = groupRoomOrderLinesForDisplay(section.lines);
-        section.count = totalGroupedRoomOrderLineQuantity(section.lines);
+        section.lines = orders::groupRoomOrderLinesForDisplay(section.lines);
+        section.count = orders::totalGroupedRoomOrderLineQuantity(section.lines);
         shown.append(section);
     }
     return shown;
@@ -137,11 +137,11 @@ SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFli
     return label;
 }
 
-QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const OrderPrintSituation &print,
+QList<PrintMenuEntry> printMenuEntries(const orders::RoomTableState &session, const OrderPrintSituation &print,
                                        PrintMenuFlags flags)
 {
     QList<PrintMenuEntry> entries;
-    const qint64 plates = claimableSuitePlateCount(session);
+    const qint64 plates = orders::claimableSuitePlateCount(session);
     if (plates > 0)
         entries.append({plates == 1 ? QStringLiteral("Reclamer la suite")
                                     : QStringLiteral("Reclamer la suite (%1)").arg(plates),
@@ -162,23 +162,23 @@ QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const Orde
     retry(print.barCandidates, QStringLiteral("bar"), PrintMenuAction::RetryBar, flags.bar);
     retry(print.kitchenCandidates, QStringLiteral("cuisine"), PrintMenuAction::RetryKitchen, flags.kitchen);
     entries.append({QStringLiteral("Envoyer bar"), PrintMenuAction::SendBar,
-                    !flags.bar && !pendingLinesForRole(session, catalog::PrinterRole::bar).isEmpty() && !print.barBusy()});
+                    !flags.bar && !orders::pendingLinesForRole(session, catalog::PrinterRole::bar).isEmpty() && !print.barBusy()});
     entries.append({QStringLiteral("Envoyer cuisine"), PrintMenuAction::SendKitchen,
-                    !flags.kitchen && !pendingLinesForRole(session, catalog::PrinterRole::cuisine).isEmpty() &&
+                    !flags.kitchen && !orders::pendingLinesForRole(session, catalog::PrinterRole::cuisine).isEmpty() &&
                         !print.kitchenBusy()});
     entries.append({QStringLiteral("Note"), PrintMenuAction::PrintNote, !flags.cash});
     entries.append({QStringLiteral("Imprimer duplicata"), PrintMenuAction::PrintDuplicate, !flags.cash});
     return entries;
 }
 
-bool isEmptySession(const RoomTableState &session)
+bool isEmptySession(const orders::RoomTableState &session)
 {
     const auto blank = [](const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); };
     if (!session.lines.isEmpty())
         return false;
-    if (session.sessionKind != OrderSessionKind::takeaway && session.covers != 0)
+    if (session.sessionKind != orders::OrderSessionKind::takeaway && session.covers != 0)
         return false;
     return blank(session.tableNote) && blank(session.customerName) && blank(session.customerPhone) && !session.deliveryAt;
 }
 
-} // namespace orders
+} // namespace ordering

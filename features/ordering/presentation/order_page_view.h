@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-namespace orders {
+namespace ordering {
 
 using ChipTone = OrderKinds::ChipTone;
 
@@ -33,10 +33,10 @@ struct OrderPrintSituation {
 };
 
 // A supplement or cancellation line rather than an ordered article.
-bool isCorrectionLine(const RoomOrderLine &line);
+bool isCorrectionLine(const orders::RoomOrderLine &line);
 
-QString orderPageTitle(const RoomTableState &session);
-QList<OrderPageChip> orderPageChips(const RoomTableState &session, const OrderPrintSituation &print);
+QString orderPageTitle(const orders::RoomTableState &session);
+QList<OrderPageChip> orderPageChips(const orders::RoomTableState &session, const OrderPrintSituation &print);
 
 enum class SectionHeading { inlineLabel, card };
 
@@ -47,11 +47,11 @@ struct OrderLineSection {
     SectionHeading heading = SectionHeading::inlineLabel;
     bool highlighted = false;
     // Display lines: equal lines grouped onto the first, quantities summed.
-    QList<RoomOrderLine> lines;
+    QList<orders::RoomOrderLine> lines;
     qint64 count = 0;
 };
 // The five sections in order, empty ones left out.
-QList<OrderLineSection> orderLineSections(const QList<RoomOrderLine> &lines);
+QList<OrderLineSection> orderLineSections(const QList<orders::RoomOrderLine> &lines);
 
 struct SendButtonLabel {
     int badgeCount = 0;
@@ -70,10 +70,10 @@ struct PrintMenuFlags {
     bool kitchen = false;
     bool cash = false;
 };
-QList<PrintMenuEntry> printMenuEntries(const RoomTableState &session, const OrderPrintSituation &print,
+QList<PrintMenuEntry> printMenuEntries(const orders::RoomTableState &session, const OrderPrintSituation &print,
                                        PrintMenuFlags flags);
 
 // Empty for the end-of-order path: no line, no cover (dine-in), no note, customer or delivery time.
-bool isEmptySession(const RoomTableState &session);
+bool isEmptySession(const orders::RoomTableState &session);
 
-} // namespace orders
+} // namespace ordering

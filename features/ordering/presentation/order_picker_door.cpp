@@ -1,6 +1,6 @@
 #include "order_picker_door.h"
 
-namespace orders {
+namespace ordering {
 
 OrderPickerDoor::OrderPickerDoor(OrderPageContext &page, QObject *parent) : QObject(parent), m_page(page) {}
 
@@ -34,4 +34,4 @@ QCoro::Task<void> OrderPickerDoor::run()
     co_await m_page.runWithScheduledPrintGuard(showPicker);
 }
 
-} // namespace orders
+} // namespace ordering

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace orders {
+namespace ordering {
 
 // "Ajouter": asks first when tickets are scheduled, then has the view open the article
 // picker, and counts it open until the view says it closed.
@@ -37,4 +37,4 @@ private:
     std::shared_ptr<core::Deferred<void>> m_closed;
 };
 
-} // namespace orders
+} // namespace ordering

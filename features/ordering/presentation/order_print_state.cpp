@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-namespace orders {
+namespace ordering {
 
 using catalog::PrinterRole;
 using printing::PrinterQueuedJobStatus;
@@ -45,10 +45,10 @@ bool isConfirmedPrintOutcome(const std::optional<QString> &code, bool success)
     return printing::isConfirmedPrintOutcome({.success = success, .code = code});
 }
 
-QList<ProductionScheduleOption> productionPrintScheduleOptions(const RoomTableState &session, const QDateTime &now)
+QList<ProductionScheduleOption> productionPrintScheduleOptions(const orders::RoomTableState &session, const QDateTime &now)
 {
     QList<ProductionScheduleOption> options;
-    if (session.sessionKind != OrderSessionKind::takeaway || !session.deliveryAt ||
+    if (session.sessionKind != orders::OrderSessionKind::takeaway || !session.deliveryAt ||
         now.secsTo(*session.deliveryAt) < 15 * 60)
         return options;
     for (const int delay : {15, 30, 45, 60}) {
@@ -75,4 +75,4 @@ QString printActionErrorMessage(const std::exception_ptr &error)
     }
 }
 
-} // namespace orders
+} // namespace ordering

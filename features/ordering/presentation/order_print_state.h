@@ -15,7 +15,7 @@
 #include <exception>
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 struct LinePrintQueueState {
     std::optional<printing::Instant> scheduledAt;
@@ -34,8 +34,8 @@ struct ProductionScheduleOption {
     QString subtitle;
 };
 // Empty when the tickets print now without asking.
-QList<ProductionScheduleOption> productionPrintScheduleOptions(const RoomTableState &session, const QDateTime &now);
+QList<ProductionScheduleOption> productionPrintScheduleOptions(const orders::RoomTableState &session, const QDateTime &now);
 
 QString printActionErrorMessage(const std::exception_ptr &error);
 
-} // namespace orders
+} // namespace ordering

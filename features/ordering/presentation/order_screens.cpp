@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-namespace orders {
+namespace ordering {
 
 void pushRoomOrderPage(QObject *scope, const QString &tableId)
 {
@@ -21,4 +21,4 @@ void OrderScreens::openCatalogPage(const QVariantMap &properties) const
         QVariant(navigation::pageLink("Ordering", "RoomOrderCatalogPage")), properties);
 }
 
-} // namespace orders
+} // namespace ordering

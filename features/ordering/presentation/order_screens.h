@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // Opens the order page of a session full screen on the root navigator, above the tabs.
 // scope: the ProviderScope of the screens.
@@ -27,4 +27,4 @@ public:
     Q_INVOKABLE void openCatalogPage(const QVariantMap &properties) const;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -6,7 +6,7 @@
 #include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 using catalog::PrinterRole;
 
@@ -19,7 +19,7 @@ std::optional<printing::Instant> instantOf(const ProductionPrintScheduleChoice &
     return printing::Instant::fromDateTime(*choice.scheduledAt);
 }
 
-QVariantMap scheduleSheetProperties(const RoomTableState &session, const QList<ProductionScheduleOption> &options)
+QVariantMap scheduleSheetProperties(const orders::RoomTableState &session, const QList<ProductionScheduleOption> &options)
 {
     QVariantList rows{QVariantMap{{QStringLiteral("name"), QStringLiteral("Imprimer maintenant")}}};
     for (const auto &option : options)
@@ -58,7 +58,7 @@ void OrderSendMenu::refresh()
     emit changed();
 }
 
-QCoro::Task<std::optional<ProductionPrintScheduleChoice>> OrderSendMenu::askProductionPrintSchedule(RoomTableState session)
+QCoro::Task<std::optional<ProductionPrintScheduleChoice>> OrderSendMenu::askProductionPrintSchedule(orders::RoomTableState session)
 {
     const auto options = productionPrintScheduleOptions(session, m_page.services().clock->now());
     if (options.isEmpty())
@@ -208,8 +208,8 @@ QCoro::Task<void> OrderSendMenu::runNote(bool duplicate)
         try {
             auto session = m_page.latestSession();
             if (session.isClosed) {
-                const auto guardService = m_page.container()->read(sensitiveActionGuardServiceProvider);
-                const auto verdict = co_await guardService->evaluate(RoomOrdersSensitiveAction::finalReceipt, tableId);
+                const auto guardService = m_page.container()->read(orders::sensitiveActionGuardServiceProvider);
+                const auto verdict = co_await guardService->evaluate(orders::RoomOrdersSensitiveAction::finalReceipt, tableId);
                 if (!verdict.allowed)
                     co_return verdict.message.trimmed().isEmpty()
                         ? QStringLiteral("Impression bloquee. Resynchronisez puis recommencez.")
@@ -229,4 +229,4 @@ QCoro::Task<void> OrderSendMenu::runNote(bool duplicate)
     co_await runWhileFlagged(m_flags.cash, print);
 }
 
-} // namespace orders
+} // namespace ordering

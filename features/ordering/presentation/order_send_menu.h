@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 // Print now (no time) or at the time chosen before the delivery.
 struct ProductionPrintScheduleChoice {
@@ -45,7 +45,7 @@ public:
     void refresh();
 
     Q_INVOKABLE void send() { runSend(); }
-    Q_INVOKABLE void choose(orders::OrderKinds::PrintMenuAction action) { runEntry(action); }
+    Q_INVOKABLE void choose(ordering::OrderKinds::PrintMenuAction action) { runEntry(action); }
 
     QCoro::Task<void> runSend();
     QCoro::Task<void> runEntry(OrderKinds::PrintMenuAction action);
@@ -55,7 +55,7 @@ signals:
 
 private:
     // Nothing when the question was dismissed.
-    QCoro::Task<std::optional<ProductionPrintScheduleChoice>> askProductionPrintSchedule(RoomTableState session);
+    QCoro::Task<std::optional<ProductionPrintScheduleChoice>> askProductionPrintSchedule(orders::RoomTableState session);
     // Runs a print action while its flag holds the menu, and shows its message.
     QCoro::Task<void> runWhileFlagged(bool &flag, std::function<QCoro::Task<QString>()> action);
     QCoro::Task<void> runRoleSend(catalog::PrinterRole role);
@@ -72,4 +72,4 @@ private:
     kit::MapRowsModel m_entries{{"label", "value", "enabled"}};
 };
 
-} // namespace orders
+} // namespace ordering

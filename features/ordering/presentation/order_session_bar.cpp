@@ -8,13 +8,13 @@
 #include "features/payment/application/payment_flow_entry.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 using OrderKinds::SessionAction;
 
 namespace {
 
-std::optional<RoomTableState> findTable(const std::shared_ptr<RoomOrderController> &controller, const QString &id)
+std::optional<orders::RoomTableState> findTable(const std::shared_ptr<orders::RoomOrderController> &controller, const QString &id)
 {
     for (const auto &table : controller->tables())
         if (table.id == id)
@@ -33,7 +33,7 @@ void OrderSessionBar::refresh()
     auto *providers = m_page.container();
     QVariantList shown;
     if (m_page.session && providers) {
-        const bool openTables = !providers->read(openRoomTablesProvider).isEmpty();
+        const bool openTables = !providers->read(orders::openRoomTablesProvider).isEmpty();
         for (const auto &button : actionBarButtons(*m_page.session, openTables))
             shown.append(QVariantMap{{QStringLiteral("id"), QString::number(int(button.action))},
                                      {QStringLiteral("label"), button.label},
@@ -66,7 +66,7 @@ QCoro::Task<void> OrderSessionBar::runCloseToCashRegister()
     const auto guard = m_page.guard;
     const auto s = m_page.services();
     const QString tableId = m_page.tableId;
-    SessionLifecycleActions lifecycle(s.controller);
+    orders::SessionLifecycleActions lifecycle(s.controller);
     const QString message = co_await lifecycle.closeTable(tableId);
     s.show(message);
     const auto after = findTable(s.controller, tableId);
@@ -94,7 +94,7 @@ QCoro::Task<void> OrderSessionBar::runEndOfOrder()
     const bool yes = co_await m_page.askYesNo(questionTitle, questionText);
     if (!yes || !guard.isMounted())
         co_return;
-    SessionLifecycleActions lifecycle(s.controller);
+    orders::SessionLifecycleActions lifecycle(s.controller);
     const QString message = co_await lifecycle.deleteEmptyTable(tableId);
     s.show(message);
     const auto after = findTable(s.controller, tableId);
@@ -149,7 +149,7 @@ QCoro::Task<void> OrderSessionBar::runClear()
     const auto guard = m_page.guard;
     const auto s = m_page.services();
     const QString tableId = m_page.tableId;
-    SessionLifecycleActions lifecycle(s.controller);
+    orders::SessionLifecycleActions lifecycle(s.controller);
     QString message;
     if (!m_page.takeaway()) {
         message = co_await lifecycle.deleteEmptyTable(tableId);
@@ -205,7 +205,7 @@ QCoro::Task<void> OrderSessionBar::runTextSetter(OrderKinds::SessionAction actio
     const QString tableId = m_page.tableId;
     const QString value = *text;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, value, action]() -> QCoro::Task<void> {
-        SessionLifecycleActions lifecycle(controller);
+        orders::SessionLifecycleActions lifecycle(controller);
         if (action == SessionAction::TableNote)
             co_await controller->setTableNote(tableId, value);
         else if (action == SessionAction::CustomerName)
@@ -230,10 +230,10 @@ QCoro::Task<void> OrderSessionBar::runCovers()
 
 QCoro::Task<void> OrderSessionBar::runAttach()
 {
-    const auto tables = m_page.container()->read(openRoomTablesProvider);
+    const auto tables = m_page.container()->read(orders::openRoomTablesProvider);
     QVariantList rows;
     for (const auto &table : tables)
-        rows.append(QVariantMap{{QStringLiteral("name"), openedAtLabel(table)},
+        rows.append(QVariantMap{{QStringLiteral("name"), orders::openedAtLabel(table)},
                                 {QStringLiteral("detail"), QStringLiteral("%1 lignes • ").arg(table.lines.size()) +
                                                                core::formatFixed(table.total(), 2) +
                                                                QStringLiteral(" EUR")}});
@@ -249,7 +249,7 @@ QCoro::Task<void> OrderSessionBar::runAttach()
     const auto answer = co_await m_page.overlays()->ask(overlayKind, properties);
     if (!answer || answer->toInt() < 0 || answer->toInt() >= tables.size())
         co_return;
-    SessionLifecycleActions lifecycle(s.controller);
+    orders::SessionLifecycleActions lifecycle(s.controller);
     const QString message = co_await lifecycle.attachTakeawayToRoomTable(tables[answer->toInt()].id, tableId);
     s.show(message);
     if (guard.isMounted())
@@ -295,10 +295,10 @@ QCoro::Task<void> OrderSessionBar::runDeliveryChange(bool time)
     const auto controller = m_page.services().controller;
     const QString tableId = m_page.tableId;
     const std::function<QCoro::Task<void>()> change = [controller, tableId, chosen]() -> QCoro::Task<void> {
-        SessionLifecycleActions lifecycle(controller);
+        orders::SessionLifecycleActions lifecycle(controller);
         co_await lifecycle.setDeliveryAt(tableId, chosen);
     };
     co_await m_page.runWithScheduledPrintGuard(change);
 }
 
-} // namespace orders
+} // namespace ordering

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 // The session's own actions above the lines: its buttons, when arrows frame the strip,
 // and the flows its buttons run (the end of the order, the customer, the delivery time,
@@ -33,7 +33,7 @@ public:
     Q_INVOKABLE bool showsArrows(double width, double offset, double maxExtent) const;
     Q_INVOKABLE bool canScrollLeft(double offset) const;
     Q_INVOKABLE bool canScrollRight(double offset, double maxExtent) const;
-    Q_INVOKABLE void trigger(orders::OrderKinds::SessionAction action) { runAction(action); }
+    Q_INVOKABLE void trigger(ordering::OrderKinds::SessionAction action) { runAction(action); }
 
     QCoro::Task<void> runAction(OrderKinds::SessionAction action);
     QCoro::Task<void> runCloseToCashRegister();
@@ -53,4 +53,4 @@ private:
     kit::MapRowsModel m_buttons{{"label", "action", "icon", "enabled", "filled"}};
 };
 
-} // namespace orders
+} // namespace ordering

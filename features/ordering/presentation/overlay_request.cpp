@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace orders {
+namespace ordering {
 
 OverlayRequest::OverlayRequest(OrderKinds::Overlay kind, QVariantMap properties, Validator validator, QObject *parent)
     : QObject(parent), m_kind(kind), m_properties(std::move(properties)), m_validator(std::move(validator))
@@ -76,4 +76,4 @@ QCoro::Task<std::optional<QVariant>> OverlayChannel::ask(OrderKinds::Overlay kin
     co_return value;
 }
 
-} // namespace orders
+} // namespace ordering

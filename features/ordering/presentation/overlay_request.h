@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace orders {
+namespace ordering {
 
 // One dialog or sheet that a flow waits on. The view shows it by its kind and answers
 // it once; closing it any other way dismisses it, which answers nothing.
@@ -22,7 +22,7 @@ class OverlayRequest : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the view models")
-    Q_PROPERTY(orders::OrderKinds::Overlay kind READ kind CONSTANT)
+    Q_PROPERTY(ordering::OrderKinds::Overlay kind READ kind CONSTANT)
     Q_PROPERTY(QVariantMap properties READ properties CONSTANT)
     // Set when the answer was refused; the overlay stays open.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -75,7 +75,7 @@ class OverlayChannel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by a view model")
-    Q_PROPERTY(orders::OverlayRequest *current READ current NOTIFY currentChanged)
+    Q_PROPERTY(ordering::OverlayRequest *current READ current NOTIFY currentChanged)
 
 public:
     using QObject::QObject;
@@ -89,11 +89,11 @@ public:
     void closeAll();
 
 signals:
-    void requested(orders::OverlayRequest *request);
+    void requested(ordering::OverlayRequest *request);
     void currentChanged();
 
 private:
     OverlayRequest *m_current = nullptr;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -7,7 +7,7 @@
 #include "features/catalog/application/catalog_providers.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 RoomOrderCatalogPageModel::RoomOrderCatalogPageModel(QObject *parent)
     : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)), m_heading(new CatalogPageHeading(this)),
@@ -32,7 +32,7 @@ void RoomOrderCatalogPageModel::setTableId(const QString &id)
 
 void RoomOrderCatalogPageModel::setTakeaway(bool takeaway)
 {
-    const auto mode = takeaway ? RoomOrderSaleMode::takeaway : RoomOrderSaleMode::onSite;
+    const auto mode = takeaway ? orders::RoomOrderSaleMode::takeaway : orders::RoomOrderSaleMode::onSite;
     if (mode != m_saleMode) {
         m_saleMode = mode;
         rebuild();
@@ -86,4 +86,4 @@ void RoomOrderCatalogPageModel::setPieceMode(bool piece)
     rebuild();
 }
 
-} // namespace orders
+} // namespace ordering

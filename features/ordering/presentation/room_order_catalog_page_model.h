@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace orders {
+namespace ordering {
 
 // The article picker of one session: browsing by category or search and the recent
 // articles; its parts hold the heading, the search, the selections on the cards and the
@@ -29,14 +29,14 @@ class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY changed)
     Q_PROPERTY(bool takeaway READ takeaway WRITE setTakeaway NOTIFY changed)
-    Q_PROPERTY(orders::CatalogPageHeading *heading READ heading CONSTANT)
+    Q_PROPERTY(ordering::CatalogPageHeading *heading READ heading CONSTANT)
     Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
     Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
-    Q_PROPERTY(orders::CatalogBrowsing *browsing READ browsing CONSTANT)
-    Q_PROPERTY(orders::CatalogSelection *selection READ selection CONSTANT)
-    Q_PROPERTY(orders::CatalogSearch *search READ search CONSTANT)
-    Q_PROPERTY(orders::CategorySwipe *swipe READ swipe CONSTANT)
-    Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
+    Q_PROPERTY(ordering::CatalogBrowsing *browsing READ browsing CONSTANT)
+    Q_PROPERTY(ordering::CatalogSelection *selection READ selection CONSTANT)
+    Q_PROPERTY(ordering::CatalogSearch *search READ search CONSTANT)
+    Q_PROPERTY(ordering::CategorySwipe *swipe READ swipe CONSTANT)
+    Q_PROPERTY(ordering::OverlayChannel *overlays READ overlays CONSTANT)
 
 public:
     explicit RoomOrderCatalogPageModel(QObject *parent = nullptr);
@@ -44,7 +44,7 @@ public:
 
     QString tableId() const { return m_tableId; }
     void setTableId(const QString &id);
-    bool takeaway() const { return m_saleMode == RoomOrderSaleMode::takeaway; }
+    bool takeaway() const { return m_saleMode == orders::RoomOrderSaleMode::takeaway; }
     void setTakeaway(bool takeaway);
 
     CatalogPageHeading *heading() const { return m_heading; }
@@ -74,7 +74,7 @@ private:
     void rebuild();
 
     QString m_tableId;
-    RoomOrderSaleMode m_saleMode = RoomOrderSaleMode::onSite;
+    orders::RoomOrderSaleMode m_saleMode = orders::RoomOrderSaleMode::onSite;
 
     RoomOrderDisplayMode m_displayMode = RoomOrderDisplayMode::normal;
     ShownCategories m_shown;
@@ -89,4 +89,4 @@ private:
     CatalogBrowsing *m_browsing;
 };
 
-} // namespace orders
+} // namespace ordering

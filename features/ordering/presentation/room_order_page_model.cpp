@@ -7,7 +7,7 @@
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "platform/state/provider_container.h"
 
-namespace orders {
+namespace ordering {
 
 namespace {
 
@@ -18,11 +18,11 @@ QList<printing::PrintJob> sharedJobs(state::ProviderContainer &providers)
 }
 
 OrderPrintSituation readPrintSituation(state::ProviderContainer &providers, const QString &tableId,
-                                       const RoomTableState &session, const QList<printing::PrinterQueuedJob> &queued)
+                                       const orders::RoomTableState &session, const QList<printing::PrinterQueuedJob> &queued)
 {
     OrderPrintSituation print;
     const auto cloud = sharedJobs(providers);
-    print.pendingLineCount = int(pendingLinesForAll(session).size());
+    print.pendingLineCount = int(orders::pendingLinesForAll(session).size());
     print.summary = providers.read(printing::orderSyncStatusProvider(tableId));
     print.barCandidates = printing::failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::bar, tableId);
     print.kitchenCandidates = printing::failedPrintRetryCandidatesForRole(cloud, queued, catalog::PrinterRole::cuisine, tableId);
@@ -75,17 +75,17 @@ void RoomOrderPageModel::follow()
     if (!container() || m_page.tableId.isEmpty())
         return;
     const QString tableId = m_page.tableId;
-    m_page.session = container()->read(roomTableProvider(tableId));
+    m_page.session = container()->read(orders::roomTableProvider(tableId));
     m_leaving.follow(m_page.session);
     m_subscriptions.push_back(container()->listen(
-        roomTableProvider(tableId), [this](const std::optional<RoomTableState> &session) { onSessionChanged(session); }));
+        orders::roomTableProvider(tableId), [this](const std::optional<orders::RoomTableState> &session) { onSessionChanged(session); }));
     const auto onChange = [this](const auto &) { rebuild(); };
     m_subscriptions.push_back(container()->listen(printing::printerQueuedJobsForTableProvider(tableId), onChange));
     m_subscriptions.push_back(container()->listen(printing::syncPrintJobsStreamProvider, onChange));
     rebuild();
 }
 
-void RoomOrderPageModel::onSessionChanged(const std::optional<RoomTableState> &session)
+void RoomOrderPageModel::onSessionChanged(const std::optional<orders::RoomTableState> &session)
 {
     const bool closedNow = m_leaving.closes(session);
     // The store's echo of a change this page already shows (the same stored revision) moves
@@ -118,4 +118,4 @@ void RoomOrderPageModel::rebuild()
     emit changed();
 }
 
-} // namespace orders
+} // namespace ordering

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace orders {
+namespace ordering {
 
 // The order page of one session: it follows the session and its prints, and hands them to
 // its parts: the header shows them, the lines, the send menu, the session bar and the
@@ -31,13 +31,13 @@ class RoomOrderPageModel : public view_model::ScopedViewModel {
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY tableIdChanged)
     Q_PROPERTY(bool found READ found NOTIFY changed)
-    Q_PROPERTY(orders::OrderPageHeading *header READ header CONSTANT)
-    Q_PROPERTY(orders::OrderSectionsModel *sections READ sections CONSTANT)
-    Q_PROPERTY(orders::OrderLineActions *lines READ lines CONSTANT)
-    Q_PROPERTY(orders::OrderSendMenu *sendMenu READ sendMenu CONSTANT)
-    Q_PROPERTY(orders::OrderSessionBar *sessionBar READ sessionBar CONSTANT)
-    Q_PROPERTY(orders::OrderPickerDoor *picker READ picker CONSTANT)
-    Q_PROPERTY(orders::OverlayChannel *overlays READ overlays CONSTANT)
+    Q_PROPERTY(ordering::OrderPageHeading *header READ header CONSTANT)
+    Q_PROPERTY(ordering::OrderSectionsModel *sections READ sections CONSTANT)
+    Q_PROPERTY(ordering::OrderLineActions *lines READ lines CONSTANT)
+    Q_PROPERTY(ordering::OrderSendMenu *sendMenu READ sendMenu CONSTANT)
+    Q_PROPERTY(ordering::OrderSessionBar *sessionBar READ sessionBar CONSTANT)
+    Q_PROPERTY(ordering::OrderPickerDoor *picker READ picker CONSTANT)
+    Q_PROPERTY(ordering::OverlayChannel *overlays READ overlays CONSTANT)
 
 public:
     explicit RoomOrderPageModel(QObject *parent = nullptr);
@@ -69,11 +69,11 @@ private:
     class Leaving {
     public:
         // The session the page follows from now on.
-        void follow(const std::optional<RoomTableState> &session) { m_seenOpen = session && !session->isClosed; }
+        void follow(const std::optional<orders::RoomTableState> &session) { m_seenOpen = session && !session->isClosed; }
         // The stream of this device's close may come before or after the close's own result
         // (the embedded store shows a write before it answers): an open session seen
         // earlier, even across a gap, is what a closed copy closes.
-        bool closes(const std::optional<RoomTableState> &session)
+        bool closes(const std::optional<orders::RoomTableState> &session)
         {
             const bool closed = m_seenOpen && session && session->isClosed;
             if (session && !session->isClosed)
@@ -90,7 +90,7 @@ private:
 
     void follow();
     void rebuild();
-    void onSessionChanged(const std::optional<RoomTableState> &session);
+    void onSessionChanged(const std::optional<orders::RoomTableState> &session);
 
     OverlayChannel *m_overlays;
     OrderPageContext m_page;
@@ -104,4 +104,4 @@ private:
     OrderPickerDoor *m_picker;
 };
 
-} // namespace orders
+} // namespace ordering

@@ -4,10 +4,10 @@
 
 #include "core/format/french_format.h"
 
-namespace orders {
+namespace ordering {
 
-SupplementsSheetModel::SupplementsSheetModel(QString lineName, QList<RoomSelectedSupplement> options,
-                                             const QList<RoomSelectedSupplement> &current, QObject *parent)
+SupplementsSheetModel::SupplementsSheetModel(QString lineName, QList<orders::RoomSelectedSupplement> options,
+                                             const QList<orders::RoomSelectedSupplement> &current, QObject *parent)
     : QObject(parent), m_lineName(std::move(lineName)), m_options(std::move(options))
 {
     for (const auto &option : m_options) {
@@ -102,13 +102,13 @@ void SupplementsSheetModel::decrement(int index)
     emit changed();
 }
 
-QList<RoomSelectedSupplement> SupplementsSheetModel::result() const
+QList<orders::RoomSelectedSupplement> SupplementsSheetModel::result() const
 {
-    QList<RoomSelectedSupplement> list;
+    QList<orders::RoomSelectedSupplement> list;
     for (int i = 0; i < m_options.size(); ++i)
         for (int n = countOf(i); n > 0; --n)
             list.append(m_options[i]);
     return list;
 }
 
-} // namespace orders
+} // namespace ordering

@@ -8,7 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-namespace orders {
+namespace ordering {
 
 // "Gérer les suppléments": a count per offered supplement, started from the line's.
 class SupplementsSheetModel : public QObject {
@@ -23,8 +23,8 @@ class SupplementsSheetModel : public QObject {
     Q_PROPERTY(kit::MapRowsModel *rows READ rows CONSTANT)
 
 public:
-    SupplementsSheetModel(QString lineName, QList<RoomSelectedSupplement> options,
-                          const QList<RoomSelectedSupplement> &current, QObject *parent = nullptr);
+    SupplementsSheetModel(QString lineName, QList<orders::RoomSelectedSupplement> options,
+                          const QList<orders::RoomSelectedSupplement> &current, QObject *parent = nullptr);
 
     QString lineName() const { return m_lineName; }
     QString countText() const;
@@ -36,7 +36,7 @@ public:
     Q_INVOKABLE void increment(int index);
     Q_INVOKABLE void decrement(int index);
     // The offered options, each as many times as its count, in their order.
-    QList<RoomSelectedSupplement> result() const;
+    QList<orders::RoomSelectedSupplement> result() const;
 
 signals:
     void changed();
@@ -46,11 +46,11 @@ private:
     QVariantList shownRows() const;
 
     QString m_lineName;
-    QList<RoomSelectedSupplement> m_options;
+    QList<orders::RoomSelectedSupplement> m_options;
     // Counts by key, the line's unlisted supplements included (they only count in the pill).
     QList<QPair<QString, int>> m_counts;
     QString m_search;
     kit::MapRowsModel m_rows{{"index", "name", "priceText", "count"}};
 };
 
-} // namespace orders
+} // namespace ordering

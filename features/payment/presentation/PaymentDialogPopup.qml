@@ -129,12 +129,18 @@ Popup {
             property bool custom: false
             Label { text: reasons.custom ? "Motif personnalise" : "Motif de remise"; font.bold: true }
             Repeater {
-                model: reasons.custom ? [] : ["Geste commercial", "Erreur cuisine", "Client fidele", "Autre"]
+                model: reasons.custom ? [] : ["Geste commercial", "Erreur cuisine", "Client fidele"]
                 ItemDelegate {
                     text: modelData
                     Layout.fillWidth: true
-                    onClicked: modelData === "Autre" ? reasons.custom = true : popup.reply(modelData)
+                    onClicked: popup.reply(modelData)
                 }
+            }
+            ItemDelegate {
+                text: "Autre"
+                visible: !reasons.custom
+                Layout.fillWidth: true
+                onClicked: reasons.custom = true
             }
             TextField { id: customReason; visible: reasons.custom; focus: visible; placeholderText: "Ex: Attente trop longue"; Layout.fillWidth: true }
             RowLayout {
@@ -148,8 +154,8 @@ Popup {
     Component {
         id: percentKindView
         ColumnLayout {
-            ItemDelegate { text: "Remise globale"; Layout.fillWidth: true; onClicked: popup.reply("global") }
-            ItemDelegate { text: "Remise sur article"; Layout.fillWidth: true; onClicked: popup.reply("perArticle") }
+            ItemDelegate { text: "Remise globale"; Layout.fillWidth: true; onClicked: popup.reply(PaymentKinds.Global) }
+            ItemDelegate { text: "Remise sur article"; Layout.fillWidth: true; onClicked: popup.reply(PaymentKinds.PerArticle) }
         }
     }
     Component {

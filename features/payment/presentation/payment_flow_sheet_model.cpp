@@ -119,8 +119,9 @@ public:
         const QVariant kind = co_await asking;
         if (!kind.isValid())
             co_return std::nullopt;
-        co_return kind.toString() == QLatin1String("perArticle") ? DiscountPercentKind::perArticle
-                                                                 : DiscountPercentKind::global;
+        co_return PaymentKinds::PercentChoice(kind.toInt()) == PaymentKinds::PercentChoice::PerArticle
+            ? DiscountPercentKind::perArticle
+            : DiscountPercentKind::global;
     }
     QCoro::Task<std::optional<double>> showCashReceivedAmountSheet(double initialReceived, double due) override
     {

@@ -31,6 +31,10 @@ enum class Dialog {
 };
 Q_ENUM_NS(Dialog)
 
+// The answer of the percent discount's first dialog: on the whole order or on chosen lines.
+enum class PercentChoice { Global, PerArticle };
+Q_ENUM_NS(PercentChoice)
+
 } // namespace PaymentKinds
 
 } // namespace payment

@@ -99,8 +99,8 @@ Page {
                 text: pageModel.text(modelData.key)
                 onEdited: (value) => {
                     pageModel.setText(modelData.key, value)
-                    if (modelData.key === "logoUrl")
-                        formScroll.logoLink = value
+                    // The preview follows the logo's text, whichever field changed.
+                    formScroll.logoLink = pageModel.text("logoUrl")
                 }
             }
 

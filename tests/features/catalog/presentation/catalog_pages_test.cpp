@@ -334,11 +334,11 @@ TEST_F(CatalogRulesPageTest, SwitchesSaveTheShownRulesWithOneFieldChanged)
 {
     attach();
     EXPECT_TRUE(page.differentPrices());
-    page.setRule("differentPrices", false);
+    page.setRule(CatalogRulesPageModel::Rule::DifferentPrices, false);
     EXPECT_TRUE(waitForMessage("Reglage enregistre."));
     EXPECT_TRUE(waitFor([&] { return !page.differentPrices(); }));
     EXPECT_TRUE(storedRules().samePriceOnSiteAndTakeaway);
-    page.setRule("mandatorySupplementsEnabled", false);
+    page.setRule(CatalogRulesPageModel::Rule::MandatorySupplementsEnabled, false);
     EXPECT_TRUE(waitFor([&] { return !page.mandatorySupplementsEnabled(); }));
     const auto stored = storedRules();
     EXPECT_EQ(stored, CatalogRules::defaults.copyWith({.samePriceOnSiteAndTakeaway = true,

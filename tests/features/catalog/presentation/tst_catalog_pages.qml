@@ -110,6 +110,39 @@ Item {
             expectTexts(page, data.texts)
         }
 
+        // A switch of each rule page saves its own rule; moved back, the rule is as before.
+        function test_ruleSwitchesSaveTheirRule_data() {
+            return [
+                { tag: "pricing", component: pricingComponent, title: "Prix a emporter / salle differents",
+                  rule: "differentPrices" },
+                { tag: "inheritance", component: inheritanceComponent,
+                  title: "Imprimantes article dependantes de la categorie", rule: "forceCategoryPrinterInheritance" },
+                { tag: "constituents", component: constituentsComponent,
+                  title: "Afficher la constitution sur les tickets de production",
+                  rule: "printConstituentsOnProductionTickets" },
+                { tag: "pieceSale", component: pieceSaleComponent, title: "Activer la vente a la piece dans la commande",
+                  rule: "pieceSaleOrderingEnabled" },
+            ]
+        }
+
+        function test_ruleSwitchesSaveTheirRule(data) {
+            const page = createTemporaryObject(data.component, root)
+            tryVerify(() => !page.rulesModel.loading, 20000)
+            const row = findText(page, data.title)
+            verify(row, data.title)
+            const toggle = row.children[0]
+            const before = page.rulesModel[data.rule]
+            const others = ["differentPrices", "forceCategoryPrinterInheritance", "printConstituentsOnProductionTickets",
+                            "pieceSaleOrderingEnabled"].filter(name => name !== data.rule)
+            const othersBefore = others.map(name => page.rulesModel[name])
+            mouseClick(toggle)
+            tryVerify(() => page.rulesModel[data.rule] === !before, 20000, "the switch saved " + data.rule)
+            compare(toggle.checked, !before)
+            compare(others.map(name => page.rulesModel[name]), othersBefore)
+            mouseClick(toggle)
+            tryVerify(() => page.rulesModel[data.rule] === before, 20000, "moved back")
+        }
+
         function test_categoryDialog() {
             const pageModel = createTemporaryObject(settingsModelComponent, root)
             const dialog = createTemporaryObject(categoryDialogComponent, root, { form: pageModel.createCategoryDialog("") })

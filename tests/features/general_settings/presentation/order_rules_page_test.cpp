@@ -109,28 +109,28 @@ TEST(OrderRulesPageTest, TheAutoCloseSwitchSavesTheStoredRulesWithThatOneChange)
 TEST(OrderRulesPageTest, RuleHubsLeadToTheirPages)
 {
     struct Case {
-        const char *hub;
+        RuleHub hub;
         const char *row;
         const char *page;
     };
     const Case cases[] = {
-        {"rules", "orderRules", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleOrderRulesPage.qml"},
-        {"rules", "catalogRules", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleCatalogRulesPage.qml"},
-        {"orderRules", "salle", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleSalleRulesPage.qml"},
-        {"orderRules", "takeaway", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleTakeawayRulesPage.qml"},
-        {"orderRules", "cash", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleCashRulesPage.qml"},
-        {"catalogRules", "pricing", "qrc:/qt/qml/Orvanel/Catalog/CatalogPricingRulesPage.qml"},
-        {"catalogRules", "pieceSale", "qrc:/qt/qml/Orvanel/Catalog/CatalogPieceSaleRulesPage.qml"},
+        {RuleHub::Rules, "orderRules", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleOrderRulesPage.qml"},
+        {RuleHub::Rules, "catalogRules", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleCatalogRulesPage.qml"},
+        {RuleHub::OrderRules, "salle", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleSalleRulesPage.qml"},
+        {RuleHub::OrderRules, "takeaway", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleTakeawayRulesPage.qml"},
+        {RuleHub::OrderRules, "cash", "qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleCashRulesPage.qml"},
+        {RuleHub::CatalogRules, "pricing", "qrc:/qt/qml/Orvanel/Catalog/CatalogPricingRulesPage.qml"},
+        {RuleHub::CatalogRules, "pieceSale", "qrc:/qt/qml/Orvanel/Catalog/CatalogPieceSaleRulesPage.qml"},
     };
     generalsettingstest::SignedInScope user(QStringLiteral("manager"));
     for (const Case &c : cases) {
         RuleHubModel hub;
         hub.setScope(&user.scope);
-        hub.setHub(QString::fromLatin1(c.hub));
+        hub.setHub(c.hub);
         QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
         hub.open(QString::fromLatin1(c.row));
         ASSERT_EQ(pushes.count(), 1) << c.row;
         EXPECT_EQ(pushes.at(0).at(0).toString(), QString::fromLatin1(c.page));
     }
-    EXPECT_EQ(ruleHubTiles(QStringLiteral("catalogRules")).size(), 4u);
+    EXPECT_EQ(ruleHubTiles(RuleHub::CatalogRules).size(), 4u);
 }

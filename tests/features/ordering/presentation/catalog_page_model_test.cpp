@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 using namespace orders;
+using namespace ordering;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace orders;
+using namespace ordering;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace orders;
+using namespace ordering;
 
 namespace {
 

@@ -109,18 +109,18 @@ protected:
 // Answers the overlays of a channel in turn, each once the flow waits on it; records what was asked.
 class OverlayScript {
 public:
-    using Answer = std::function<void(orders::OverlayRequest &)>;
+    using Answer = std::function<void(ordering::OverlayRequest &)>;
 
-    explicit OverlayScript(orders::OverlayChannel *channel)
+    explicit OverlayScript(ordering::OverlayChannel *channel)
     {
-        m_connection = QObject::connect(channel, &orders::OverlayChannel::requested, channel, [this](orders::OverlayRequest *request) {
+        m_connection = QObject::connect(channel, &ordering::OverlayChannel::requested, channel, [this](ordering::OverlayRequest *request) {
             asked.append(kindName(request->kind()));
             askedProperties.append(request->properties());
             if (m_answers.empty())
                 return;
             auto answer = std::move(m_answers.front());
             m_answers.pop_front();
-            QPointer<orders::OverlayRequest> target(request);
+            QPointer<ordering::OverlayRequest> target(request);
             QTimer::singleShot(0, request, [target, answer] {
                 if (target)
                     answer(*target);
@@ -139,20 +139,20 @@ public:
     }
     OverlayScript &answer(QVariant value)
     {
-        return then([value](orders::OverlayRequest &r) { r.answer(value); });
+        return then([value](ordering::OverlayRequest &r) { r.answer(value); });
     }
     OverlayScript &dismiss()
     {
-        return then([](orders::OverlayRequest &r) { r.dismiss(); });
+        return then([](ordering::OverlayRequest &r) { r.dismiss(); });
     }
 
     // The kinds asked, named as their enumerators with a small first letter: "quickNote".
     QStringList asked;
     QList<QVariantMap> askedProperties;
 
-    static QString kindName(orders::OrderKinds::Overlay kind)
+    static QString kindName(ordering::OrderKinds::Overlay kind)
     {
-        QString name = QString::fromLatin1(QMetaEnum::fromType<orders::OrderKinds::Overlay>().valueToKey(int(kind)));
+        QString name = QString::fromLatin1(QMetaEnum::fromType<ordering::OrderKinds::Overlay>().valueToKey(int(kind)));
         if (!name.isEmpty())
             name[0] = name[0].toLower();
         return name;

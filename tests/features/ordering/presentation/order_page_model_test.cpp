@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 using namespace orders;
+using namespace ordering;
 
 namespace {
 

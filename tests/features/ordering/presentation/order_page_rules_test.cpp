@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace orders;
+using namespace ordering;
 using catalog::PrinterRole;
 
 namespace {

@@ -216,10 +216,10 @@ public:
         if (!key.isEmpty())
             key[0] = char(QChar::toUpper(key[0]));
         bool known = false;
-        const int value = QMetaEnum::fromType<orders::OrderKinds::Overlay>().keyToValue(key.constData(), &known);
+        const int value = QMetaEnum::fromType<ordering::OrderKinds::Overlay>().keyToValue(key.constData(), &known);
         if (!known)
             qFatal("no overlay kind %s", key.constData());
-        return new orders::OverlayRequest(orders::OrderKinds::Overlay(value), properties, {}, this);
+        return new ordering::OverlayRequest(ordering::OrderKinds::Overlay(value), properties, {}, this);
     }
     // The ingredients of a burger: tomato, onion and lettuce.
     Q_INVOKABLE QObject *makeIngredientsRequest()
@@ -228,10 +228,10 @@ public:
         burger.constituents = {{QStringLiteral("t"), QStringLiteral("ing"), QStringLiteral("Tomate")},
                                {QStringLiteral("o"), QStringLiteral("ing"), QStringLiteral("Oignon")},
                                {QStringLiteral("s"), QStringLiteral("ing"), QStringLiteral("Salade")}};
-        const QList<orders::ConstituentGroup> groups{{QStringLiteral("line:b"), QStringLiteral("Burger"), burger.constituents}};
-        auto *sheet = new orders::IngredientSheetModel(orders::ingredientAdjustmentCandidates(burger, groups), this);
+        const QList<ordering::ConstituentGroup> groups{{QStringLiteral("line:b"), QStringLiteral("Burger"), burger.constituents}};
+        auto *sheet = new ordering::IngredientSheetModel(ordering::ingredientAdjustmentCandidates(burger, groups), this);
         sheet->toggle(0);
-        return new orders::OverlayRequest(orders::OrderKinds::Overlay::Ingredients,
+        return new ordering::OverlayRequest(ordering::OrderKinds::Overlay::Ingredients,
                                           {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}}, {}, this);
     }
     // The supplements sheet of a burger that already has a cheddar.
@@ -244,8 +244,8 @@ public:
         const QList<orders::RoomSelectedSupplement> options{option(QStringLiteral("Cheddar"), 1.5),
                                                             option(QStringLiteral("Bacon"), 2.0),
                                                             option(QStringLiteral("Oignons frits"), 0.5)};
-        auto *sheet = new orders::SupplementsSheetModel(QStringLiteral("Burger maison"), options, {options[0]}, this);
-        return new orders::OverlayRequest(orders::OrderKinds::Overlay::ManageSupplements,
+        auto *sheet = new ordering::SupplementsSheetModel(QStringLiteral("Burger maison"), options, {options[0]}, this);
+        return new ordering::OverlayRequest(ordering::OrderKinds::Overlay::ManageSupplements,
                                           {{QStringLiteral("sheet"), QVariant::fromValue<QObject *>(sheet)}}, {}, this);
     }
 };

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-using orders::RoomOrderPageModel;
+using ordering::RoomOrderPageModel;
 using orders::RoomTableState;
 using testsupport::Backend;
 using testsupport::runTask;

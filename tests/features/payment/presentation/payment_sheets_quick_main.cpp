@@ -27,6 +27,7 @@ public slots:
         services.settings = [] { return payment::CashRegisterSettings::defaults().copyWith({.discountsEnabled = true}); };
         m_sheet.setTableId(QStringLiteral("t1"));
         m_sheet.useServices(services);
+        m_services = services;
         engine->rootContext()->setContextProperty(QStringLiteral("paymentModel"), &m_sheet);
 
         orders::RoomTableState paid = session;
@@ -61,7 +62,17 @@ public:
         return model;
     }
 
+    // One more sheet's model of the 80.00 session, for a test that runs a flow of its own.
+    Q_INVOKABLE QObject *newSessionModel()
+    {
+        auto *model = new payment::PaymentFlowSheetModel(this);
+        model->setTableId(QStringLiteral("t1"));
+        model->useServices(m_services);
+        return model;
+    }
+
 private:
+    payment::PaymentFlowServices m_services;
     payment::PaymentFlowServices m_paidServices;
     payment::PaymentFlowSheetModel m_sheet;
     payment::PaymentFlowSheetModel m_paid;

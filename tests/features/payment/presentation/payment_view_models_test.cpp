@@ -197,6 +197,42 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
     EXPECT_EQ(dialogs.count(), 1);
 }
 
+// The percent discount's first answer leads to the lines to choose or to the whole order's percent.
+TEST(PaymentFlowSheetModelTest, ThePercentChoiceLeadsToTheDiscountsNextDialog)
+{
+    struct Case {
+        PaymentKinds::PercentChoice answer;
+        PaymentKinds::Dialog next;
+    };
+    for (const Case c : {Case{PaymentKinds::PercentChoice::PerArticle, PaymentKinds::Dialog::LineCheckboxes},
+                         Case{PaymentKinds::PercentChoice::Global, PaymentKinds::Dialog::Amount}}) {
+        orders::RoomTableState session;
+        session.id = QStringLiteral("t1");
+        session.lines = {article("a", 12.00)};
+        PaymentFlowServices services;
+        services.readSession = [session](const QString &) { return std::optional<orders::RoomTableState>(session); };
+        services.settings = [] {
+            auto settings = CashRegisterSettings::defaults();
+            settings.discountsEnabled = true;
+            settings.discountPercentEnabled = true;
+            return settings;
+        };
+        PaymentFlowSheetModel model;
+        model.setTableId(QStringLiteral("t1"));
+        model.useServices(services);
+        QSignalSpy dialogs(model.dialogs(), &PaymentDialogs::dialogRequested);
+        model.runTile(PaymentKinds::Tile::DiscountPercent);
+        ASSERT_TRUE(dialogs.count() == 1 || dialogs.wait(5000));
+        ASSERT_EQ(dialogs.at(0).first().value<PaymentKinds::Dialog>(), PaymentKinds::Dialog::PercentKind);
+        // As the view answers: the kind's number.
+        model.dialogs()->answer(int(c.answer));
+        ASSERT_TRUE(dialogs.count() == 2 || dialogs.wait(5000));
+        EXPECT_EQ(dialogs.at(1).first().value<PaymentKinds::Dialog>(), c.next) << int(c.answer);
+        model.close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 5000));
+    }
+}
+
 TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
 {
     testsupport::TestStore test;

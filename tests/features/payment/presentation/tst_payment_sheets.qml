@@ -360,6 +360,46 @@ Item {
             popup.close()
         }
 
+        // Each entry of the percent discount's first dialog leads to its own next dialog.
+        function test_percentChoiceEntriesLeadToTheirDialog_data() {
+            return [{ tag: "per article", entry: "Remise sur article", next: PaymentKinds.LineCheckboxes },
+                    { tag: "global", entry: "Remise globale", next: PaymentKinds.Amount }]
+        }
+        function test_percentChoiceEntriesLeadToTheirDialog(data) {
+            const model = paidSessions.newSessionModel()
+            const sheet = createTemporaryObject(sheetComponent, root, { width: 1000, height: 700, model: model })
+            const popup = sheet.dialogPopup
+            model.runTile(PaymentKinds.DiscountPercent)
+            tryVerify(() => popup.opened && popup.kind === PaymentKinds.PercentKind)
+            const entry = findText(popup.contentItem, data.entry)
+            verify(entry !== null, data.entry)
+            mouseClick(entry)
+            tryVerify(() => popup.opened && popup.kind === data.next)
+            popup.close()   // dismissed: the flow ends
+            tryVerify(() => !model.busy)
+        }
+
+        // The reasons are offered in order; "Autre" turns the list into a field of one's own.
+        function test_otherReasonOpensTheCustomField() {
+            const window = createTemporaryObject(windowComponent, root, { width: 1000, height: 720 })
+            const popup = window.sheet.dialogPopup
+            popup.show(PaymentKinds.Reason, {})
+            tryVerify(() => popup.opened)
+            const reasons = ["Geste commercial", "Erreur cuisine", "Client fidele", "Autre"]
+            const shown = reasons.map(text => findText(popup.contentItem, text))
+            for (let i = 0; i < reasons.length; ++i)
+                verify(shown[i] !== null, reasons[i])
+            for (let i = 1; i < reasons.length; ++i)
+                verify(shown[i].mapToItem(null, 0, 0).y > shown[i - 1].mapToItem(null, 0, 0).y, reasons[i])
+            verify(findText(popup.contentItem, "Motif personnalise") === null)
+            mouseClick(shown[3])
+            tryVerify(() => findText(popup.contentItem, "Motif personnalise") !== null)
+            for (const text of reasons)
+                compare(findText(popup.contentItem, text), null, text)
+            popup.answered = true
+            popup.close()
+        }
+
         function test_dismissingTheMethodPickerEndsThePayment() {
             const sheet = createTemporaryObject(sheetComponent, root, { width: 1000, height: 700 })
             const popup = sheet.dialogPopup
