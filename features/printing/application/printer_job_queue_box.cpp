@@ -32,8 +32,10 @@ void PrinterJobQueueBox::open(std::shared_ptr<kvstore::Box> box)
     m_box = std::move(box);
     m_changes = QObject::connect(m_box.get(), &kvstore::Box::changed, m_box.get(),
                                  [this](const QString &key) { reindexKey(key); });
-    for (const QString &key : m_box->keys())
-        reindexKey(key);
+    const QStringList keys = m_box->keys();
+    m_sentUpdatedAt.reserve(keys.size());
+    for (const QString &key : keys)
+        indexKey(key);
 }
 
 void PrinterJobQueueBox::close()
@@ -46,6 +48,7 @@ void PrinterJobQueueBox::close()
     m_sentUpdatedAt.clear();
     m_sentKeysByLine.clear();
     m_linesOfSentKey.clear();
+    m_linesIndexed = false;
 }
 
 bool PrinterJobQueueBox::isMarkerKey(const QString &key)
@@ -104,6 +107,15 @@ void PrinterJobQueueBox::reindexKey(const QString &key)
     m_decoded.remove(key);
     m_unsentKeys.remove(key);
     m_sentUpdatedAt.remove(key);
+    for (const QString &line : m_linesOfSentKey.take(key))
+        m_sentKeysByLine.remove(line, key);
+    indexKey(key);
+    if (m_linesIndexed && m_sentUpdatedAt.contains(key))
+        indexLinesOf(key);
+}
+
+void PrinterJobQueueBox::indexKey(const QString &key)
+{
     if (isHeldKey(key)) {
         const QString id = key.mid(heldPrefix.size());
         if (m_box && m_box->get(key).typeId() == QMetaType::QVariantMap)
@@ -112,29 +124,53 @@ void PrinterJobQueueBox::reindexKey(const QString &key)
             m_heldIds.remove(id);
         return;
     }
-    for (const QString &line : m_linesOfSentKey.take(key))
-        m_sentKeysByLine.remove(line, key);
     if (!m_box || isMarkerKey(key) || !m_box->containsKey(key))
         return;
-    // Only what the passes look up is read here; the whole entry is decoded when asked for,
-    // so a start costs no decoding of the tickets of the last two days.
-    const auto field = [&](const QString &name) { return fromBoxValue(m_box->getField(key, name)); };
-    const docdb::Value statusText = field(QStringLiteral("status"));
+    // Only what a start looks up is read here, the status and, of a sent entry, its time; the
+    // whole entry is decoded when asked for, so a start costs no decoding of the tickets of
+    // the last two days. Both are texts as the box keeps them (dates as local ISO texts).
+    const QVariant statusText = m_box->getField(key, QStringLiteral("status"));
     // A value that is not a map is no entry (looked at only when the status reads as absent).
-    if (statusText.isNull() && m_box->get(key).typeId() != QMetaType::QVariantMap)
+    if (!statusText.isValid() && m_box->get(key).typeId() != QMetaType::QVariantMap)
         return;
-    const PrinterQueuedJobStatus status = PrinterQueuedJobStatus::fromStorageKey(statusText.toText());
+    const PrinterQueuedJobStatus status = PrinterQueuedJobStatus::fromStorageKey(
+        statusText.typeId() == QMetaType::QString ? statusText.toString() : fromBoxValue(statusText).toText());
     if (status != PrinterQueuedJobStatus::sent) {
         m_unsentKeys.insert(key);
         return;
     }
-    m_sentUpdatedAt.insert(key, readInstant(field(QStringLiteral("updatedAt"))).value_or(kUndated));
-    const QStringList lines = readSourceLineIds(field(QStringLiteral("sourceLineIds")));
-    if (!lines.isEmpty()) {
-        m_linesOfSentKey.insert(key, lines);
-        for (const QString &line : lines)
-            m_sentKeysByLine.insert(line, key);
-    }
+    const QVariant updatedAt = m_box->getField(key, QStringLiteral("updatedAt"));
+    const std::optional<Instant> at = updatedAt.typeId() == QMetaType::QString
+        ? parseIsoInstant(updatedAt.toString())
+        : readInstant(fromBoxValue(updatedAt));
+    m_sentUpdatedAt.insert(key, at.value_or(kUndated));
+}
+
+void PrinterJobQueueBox::indexLinesOf(const QString &key) const
+{
+    const QStringList lines = readSourceLineIds(fromBoxValue(m_box->getField(key, QStringLiteral("sourceLineIds"))));
+    if (lines.isEmpty())
+        return;
+    m_linesOfSentKey.insert(key, lines);
+    for (const QString &line : lines)
+        m_sentKeysByLine.insert(line, key);
+}
+
+void PrinterJobQueueBox::indexLines() const
+{
+    if (m_linesIndexed || !m_box)
+        return;
+    for (auto it = m_sentUpdatedAt.cbegin(); it != m_sentUpdatedAt.cend(); ++it)
+        indexLinesOf(it.key());
+    m_linesIndexed = true;
+}
+
+std::optional<Instant> PrinterJobQueueBox::sentUpdatedAt(const QString &key) const
+{
+    const auto sent = m_sentUpdatedAt.constFind(key);
+    if (sent == m_sentUpdatedAt.cend() || *sent == kUndated)
+        return std::nullopt;
+    return *sent;
 }
 
 QList<PrinterQueuedJob> PrinterJobQueueBox::snapshot() const
@@ -188,6 +224,7 @@ bool PrinterJobQueueBox::isCoveredByLaterPrintedTicket(const PrintJob &job) cons
     const QStringList lineIds = readSourceLineIds(job.payload.value(QStringLiteral("sourceLineIds")));
     if (role == PrinterRole::caisse || lineIds.isEmpty())
         return false;
+    indexLines();
     return std::all_of(lineIds.cbegin(), lineIds.cend(), [&](const QString &line) {
         const auto holders = m_sentKeysByLine.equal_range(line);
         return std::any_of(holders.first, holders.second, [&](const QString &key) {

@@ -58,6 +58,8 @@ public:
     bool hasMarker(const QString &prefix, const QString &id) const;
     // Keys held decoded whole.
     int decodedKeys() const { return int(m_decoded.size()); }
+    // When the entry under the key was last updated, if it is a sent one with a readable date.
+    std::optional<Instant> sentUpdatedAt(const QString &key) const;
     // Sent entries and markers past their retention.
     QStringList expiredKeys(Instant now) const;
     // Every order line of a waiting production ticket is already on a later ticket of the
@@ -87,6 +89,11 @@ private:
     const DecodedKey &decodedKey(const QString &key) const;
     // Brings the key's decoded value and its place in the indexes below up to date.
     void reindexKey(const QString &key);
+    // Indexes a key not indexed yet.
+    void indexKey(const QString &key);
+    void indexLinesOf(const QString &key) const;
+    // Built at the first look-up of a line, then kept up to date: a start needs no line.
+    void indexLines() const;
     static bool isMarkerKey(const QString &key);
     static bool isHeldKey(const QString &key);
     Instant now() const;
@@ -101,10 +108,11 @@ private:
     // When each sent entry last changed, for its retention.
     QHash<QString, Instant> m_sentUpdatedAt;
     QSet<QString> m_heldIds;
-    // The order lines of the sent entries.
+    // The order lines of the sent entries, once asked for.
     // One pair per line and entry: a line is on one or two tickets, not worth a set each.
-    QMultiHash<QString, QString> m_sentKeysByLine;
-    QHash<QString, QStringList> m_linesOfSentKey;
+    mutable QMultiHash<QString, QString> m_sentKeysByLine;
+    mutable QHash<QString, QStringList> m_linesOfSentKey;
+    mutable bool m_linesIndexed = false;
 };
 
 } // namespace printing

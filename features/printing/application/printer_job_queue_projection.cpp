@@ -55,8 +55,21 @@ Instant PrinterJobQueueProjection::now() const
     return Instant{m_clock->nowMicros()};
 }
 
+bool PrinterJobQueueProjection::isSettledInBox(const PrintJob &job) const
+{
+    if (job.status != PrintJobStatus::printed
+        || job.updatedAt.micros <= now().micros - PrinterJobQueueBox::sentRetentionMicros)
+        return false;
+    const std::optional<Instant> sent = m_box->sentUpdatedAt(job.printJobId);
+    return sent && *sent == job.updatedAt && m_box->hasMarker(PrinterJobQueueBox::reconciledPrefix, job.printJobId)
+        && !m_box->hasMarker(PrinterJobQueueBox::sentUnconfirmedPrefix, job.printJobId)
+        && !m_box->hasMarker(PrinterJobQueueBox::hiddenSentPrefix, job.printJobId);
+}
+
 bool PrinterJobQueueProjection::isProjected(const PrintJob &job) const
 {
+    if (m_box->isOpen() && isSettledInBox(job))
+        return true;
     const auto last = m_projected.constFind(job.printJobId);
     if (!m_box->isOpen() || last == m_projected.constEnd() || !m_box->containsKey(job.printJobId))
         return false;
@@ -84,6 +97,7 @@ QCoro::Task<void> PrinterJobQueueProjection::project(PrintJob job)
     const QString id = job.printJobId;
     if (self->isProjected(job))
         co_return;
+    ++self->m_projections;
     // A marker of a sent ticket is done with once the job is recorded or cancelled.
     QStringList removals;
     if ((job.status == PrintJobStatus::printed || job.status == PrintJobStatus::cancelled)

@@ -81,6 +81,8 @@ public:
     QCoro::Task<QList<PrinterQueuedJob>> readJobs();
     // Entries of the box held decoded whole.
     int entriesDecoded() const { return m_box->decodedKeys(); }
+    // Jobs projected into the box since the queue was made (not those found already there).
+    int jobsProjected() const { return m_projection->projections(); }
     QCoro::Task<QList<PrinterQueuedJob>> readJobsForTable(QString tableId);
     QCoro::Task<QList<PrinterQueuedJob>> readScheduledJobsForTable(QString tableId);
     state::Stream<QList<PrinterQueuedJob>> watchJobs();

@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 using printing::PrinterRole;
 using printing::PrintJob;
 using printing::PrintJobStatus;
@@ -97,6 +100,70 @@ TEST_F(PrintQueueHistoryTest, ARestartedQueueKeepsTheTicketsSentDecodedOnlyWhenA
     ASSERT_EQ(listed.size(), 401);
     EXPECT_EQ(listed.first().id, waiting.printJobId);
     EXPECT_EQ(listed.last().status, printing::PrinterQueuedJobStatus::sent);
+}
+
+// A restarted device finds the printed tickets of the last two days in its box as it left them,
+// their lines marked: the window's first answer projects again only what still needs it (no
+// read of each ticket's order, no comparison of each entry).
+TEST_F(PrintQueueHistoryTest, ARestartedQueueProjectsOnlyTheJobsStillToActOn)
+{
+    keepPrintedJobs(400, 1, 0);
+    const QueueDevice first = makeQueueDevice();
+    // The kept tickets' tables, so that each printed ticket's lines are reconciled once.
+    for (int n = 0; n < 30; ++n) {
+        orders::RoomTableState table;
+        table.id = QStringLiteral("table_%1").arg(n);
+        table.isOpen = true;
+        runTask(first.orders->saveTable(table, QStringLiteral("open_table")));
+    }
+    runTask(first.queue->ensureStarted());
+    const auto reconciled = [&first] {
+        const QStringList keys = first.box()->keys();
+        return std::count_if(keys.cbegin(), keys.cend(), [](const QString &key) {
+            return key.startsWith(printing::PrinterJobQueueService::reconciledPrefix);
+        });
+    };
+    ASSERT_TRUE(advanceUntil([&] { return entries(first).size() == 400 && reconciled() == 400; },
+                             std::chrono::milliseconds(5000)));
+    runTask(first.queue->dispose());
+
+    // Meanwhile: one ticket's record changed in the store, one left sent and unconfirmed in the
+    // box, one hidden from the list with its entry still there, and one new ticket waiting.
+    const QString changed = QStringLiteral("kept-000010");
+    const QString unconfirmed = QStringLiteral("kept-000020");
+    const QString hidden = QStringLiteral("kept-000030");
+    const JobsDevice peer = makeDevice(QStringLiteral("peer"));
+    PrintJob record = *runTask(peer.coordinator->getJob(changed));
+    record.payload.insert(QStringLiteral("successMessage"), QStringLiteral("Ticket renvoye."));
+    record.updatedAt = now();
+    docdb::Map stored = peer.store->canonicalMap(record);
+    stored.insert(QStringLiteral("updatedAtServer"), record.updatedAt);
+    runTask(peer.documents->set(peer.store->jobPath(changed), stored));
+    const QString written = printing::toLocalIsoText(now());
+    runTask(first.box()->write({{printing::PrinterJobQueueService::sentUnconfirmedPrefix + unconfirmed, written},
+                                {printing::PrinterJobQueueService::hiddenSentPrefix + hidden, written}},
+                               {}, kvstore::Persistence::durable));
+    const PrintJob waiting = waitingJob(QStringLiteral("waiting-after-restart"));
+
+    const QueueDevice again = restartQueueDevice(first.dataDir->path());
+    runTask(again.queue->ensureStarted());
+    // The window's first answer heard.
+    advance(std::chrono::milliseconds(1000));
+    // The four above, the waiting one perhaps a few times as it changes; not the 396 others.
+    EXPECT_LE(again.queue->jobsProjected(), 12);
+    const QList<printing::PrinterQueuedJob> listed = entries(again);
+    ASSERT_EQ(listed.size(), 400);
+    EXPECT_EQ(listed.first().id, waiting.printJobId);
+    const auto entry = [&listed](const QString &id) {
+        const auto found = std::find_if(listed.cbegin(), listed.cend(), [&id](const auto &e) { return e.id == id; });
+        return found == listed.cend() ? std::nullopt : std::optional<printing::PrinterQueuedJob>(*found);
+    };
+    ASSERT_TRUE(entry(changed));
+    EXPECT_EQ(entry(changed)->lastMessage, QStringLiteral("Ticket renvoye."));
+    EXPECT_FALSE(entry(hidden));
+    ASSERT_TRUE(entry(unconfirmed));
+    EXPECT_FALSE(again.box()->containsKey(printing::PrinterJobQueueService::sentUnconfirmedPrefix + unconfirmed));
+    EXPECT_FALSE(again.queue->isOnPaperUnrecorded(unconfirmed));
 }
 
 TEST_F(PrintQueueHistoryTest, AnEntryWhoseTicketPrintedWhileTheDeviceWasAwayNoLongerWaits)
