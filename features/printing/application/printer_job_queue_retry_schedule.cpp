@@ -52,7 +52,9 @@ void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
         if (!found)
             continue;
         const PrinterQueuedJob &entry = *found;
-        if (isRetryable(entry)) {
+        // On paper and not yet recorded: its record is tried until it lands, whatever its
+        // attempts or age.
+        if (isRetryable(entry) || m_box->hasMarker(PrinterJobQueueBox::sentUnconfirmedPrefix, entry.id)) {
             retryable = true;
             break;
         }
