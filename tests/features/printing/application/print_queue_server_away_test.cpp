@@ -549,5 +549,44 @@ TEST_F(PrintingWhileTheServerIsAway, ATicketOnPaperIsRecordedAsSoonAsTheServerIs
     EXPECT_EQ(till.receivedPayloads().size(), 1);
 }
 
+// The cashier's program killed while its note is on paper and unrecorded, the server away, and
+// started again on the same data folder: its box still says the note is out, so the restarted
+// queue records it once the server is back and prints nothing, nor does the waiter's past the
+// claim's lease.
+TEST_F(PrintingWhileTheServerIsAway, ARestartedDeviceRecordsTheTicketItLeftOnPaperAndPrintsItNoMore)
+{
+    LocalPrinterListener till;
+    ServerDevice &cashier = openDevice(QStringLiteral("cashier"), Disturbance::lostPrintedRecord);
+    ServerDevice &waiter = openDevice(QStringLiteral("waiter"));
+    ASSERT_TRUE(allReach(true));
+    configureNetworkPrinter(cashier.queue, PrinterRole::caisse, till);
+    configureNetworkPrinter(waiter.queue, PrinterRole::caisse, till);
+    runTask(cashier.queue.queue->ensureStarted());
+    runTask(waiter.queue.queue->ensureStarted());
+    ASSERT_NO_FATAL_FAILURE(printNoteAndKillTheServerAtItsRecord(cashier, till));
+    const QString id = runTask(cashier.queue.queue->readJobs()).first().id;
+    ASSERT_TRUE(cashier.queue.queue->isOnPaperUnrecorded(id));
+
+    advance(std::chrono::milliseconds(10000));
+    close(cashier);
+    ServerDevice &restarted = openDevice(QStringLiteral("cashier"));
+    runTask(restarted.queue.queue->ensureStarted());
+    EXPECT_TRUE(restarted.queue.queue->isOnPaperUnrecorded(id));
+    advance(std::chrono::milliseconds(3000));
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    const auto notePrinted = [&] {
+        const std::optional<PrintJob> note = storedNote(waiter);
+        return note && note->status == PrintJobStatus::printed;
+    };
+    EXPECT_TRUE(reachedBefore(notePrinted, std::chrono::milliseconds(5000)));
+
+    advance(std::chrono::milliseconds(40000));
+    EXPECT_TRUE(advanceUntil(notePrinted, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(storedNote(waiter)->claimedBy, restarted.queue.deviceId());
+    EXPECT_FALSE(restarted.queue.queue->isOnPaperUnrecorded(id));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+}
+
 } // namespace
 } // namespace printingtest
