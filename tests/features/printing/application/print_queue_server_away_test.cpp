@@ -176,19 +176,22 @@ protected:
         ASSERT_TRUE(allReach(false));
     }
 
+    enum class Disturbance { none, lateLineAnswers, lostPrintedRecord };
+
     // The cashier's device, whose till printer is at the listener, and the waiter's, both
-    // with their queues running.
-    void openCashierAndWaiter(const LocalPrinterListener &till)
+    // with their queues running. A cashier losing its printed record shares its till with
+    // the waiter, who may print the note again.
+    void openCashierAndWaiter(const LocalPrinterListener &till, Disturbance cashierDisturbance = Disturbance::none)
     {
-        m_cashier = &openDevice(QStringLiteral("cashier"));
+        m_cashier = &openDevice(QStringLiteral("cashier"), cashierDisturbance);
         m_waiter = &openDevice(QStringLiteral("waiter"));
         ASSERT_TRUE(allReach(true));
         configureNetworkPrinter(m_cashier->queue, PrinterRole::caisse, till);
+        if (cashierDisturbance == Disturbance::lostPrintedRecord)
+            configureNetworkPrinter(m_waiter->queue, PrinterRole::caisse, till);
         runTask(m_cashier->queue.queue->ensureStarted());
         runTask(m_waiter->queue.queue->ensureStarted());
     }
-
-    enum class Disturbance { none, lateLineAnswers, lostPrintedRecord };
 
     ServerDevice &openDevice(const QString &name, Disturbance disturbance = Disturbance::none)
     {
@@ -470,13 +473,9 @@ TEST_F(PrintingWhileTheServerIsAway, ADishPrintedWhileTheServerWasAwayIsNotPrint
 TEST_F(PrintingWhileTheServerIsAway, ATicketOnPaperIsRecordedInTheServersShortSpellsBeforeItsClaimLapses)
 {
     LocalPrinterListener till;
-    ServerDevice &cashier = openDevice(QStringLiteral("cashier"), Disturbance::lostPrintedRecord);
-    ServerDevice &waiter = openDevice(QStringLiteral("waiter"));
-    ASSERT_TRUE(allReach(true));
-    configureNetworkPrinter(cashier.queue, PrinterRole::caisse, till);
-    configureNetworkPrinter(waiter.queue, PrinterRole::caisse, till);
-    runTask(cashier.queue.queue->ensureStarted());
-    runTask(waiter.queue.queue->ensureStarted());
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till, Disturbance::lostPrintedRecord));
+    ServerDevice &cashier = *m_cashier;
+    ServerDevice &waiter = *m_waiter;
 
     ASSERT_NO_FATAL_FAILURE(printNoteAndKillTheServerAtItsRecord(cashier, till));
 
@@ -556,13 +555,9 @@ TEST_F(PrintingWhileTheServerIsAway, ATicketOnPaperIsRecordedAsSoonAsTheServerIs
 TEST_F(PrintingWhileTheServerIsAway, ARestartedDeviceRecordsTheTicketItLeftOnPaperAndPrintsItNoMore)
 {
     LocalPrinterListener till;
-    ServerDevice &cashier = openDevice(QStringLiteral("cashier"), Disturbance::lostPrintedRecord);
-    ServerDevice &waiter = openDevice(QStringLiteral("waiter"));
-    ASSERT_TRUE(allReach(true));
-    configureNetworkPrinter(cashier.queue, PrinterRole::caisse, till);
-    configureNetworkPrinter(waiter.queue, PrinterRole::caisse, till);
-    runTask(cashier.queue.queue->ensureStarted());
-    runTask(waiter.queue.queue->ensureStarted());
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till, Disturbance::lostPrintedRecord));
+    ServerDevice &cashier = *m_cashier;
+    ServerDevice &waiter = *m_waiter;
     ASSERT_NO_FATAL_FAILURE(printNoteAndKillTheServerAtItsRecord(cashier, till));
     const QString id = runTask(cashier.queue.queue->readJobs()).first().id;
     ASSERT_TRUE(cashier.queue.queue->isOnPaperUnrecorded(id));
