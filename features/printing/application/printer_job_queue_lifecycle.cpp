@@ -84,6 +84,9 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
     // first read runs (slow on a shaky link, and it may fail at once).
     auto recording = self->recordTicketsOnPaper(true);
     co_await recording;
+    // Tried again beside the rest of the start while any is left.
+    if (self->hasTicketsOnPaper())
+        self->m_retries->refresh(true);
     auto synchronizing = self->m_sync->synchronizeLive();
     co_await synchronizing;
     // After the read of the tickets to print, which would otherwise wait behind the first
@@ -95,10 +98,11 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
 QCoro::Task<void> PrinterJobQueueService::runRetryPass()
 {
     const Self self = shared_from_this();
-    if (self->m_retryRunning) {
+    if (self->m_retryRunning || !self->m_start || !self->m_start->isSettled()) {
         // A pass busy with other tickets (a stalled printer holds it a whole connection timeout
-        // per ticket) must not hold back the records of tickets already on paper: their
-        // claims lapse meanwhile and a peer prints them again.
+        // per ticket), or a start still reading the jobs, must not hold back the records of
+        // tickets already on paper: their claims lapse meanwhile and a peer prints them again.
+        // A failed start is tried again by its own timer.
         auto recording = self->recordTicketsOnPaperAside();
         co_await recording;
         co_return;

@@ -128,6 +128,31 @@ private:
     }
 };
 
+// Answers no read of the print jobs while `held`: a device's start reading many jobs on a slow
+// link.
+class HeldJobsRead final : public testsupport::ForwardingDocumentStore {
+public:
+    using ForwardingDocumentStore::ForwardingDocumentStore;
+
+    bool held = true;
+
+    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
+    {
+        if (!query.collectionPath.endsWith(QStringLiteral("print_jobs")))
+            return inner().getQuery(query, source);
+        return answerOnceReleased(query, source);
+    }
+
+private:
+    QCoro::Task<docdb::QuerySnapshot> answerOnceReleased(docdb::Query query, docdb::Source source)
+    {
+        while (held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        auto reading = inner().getQuery(query, source);
+        co_return co_await reading;
+    }
+};
+
 // One device of the restaurant on the document server: its cache and data folders, its queue.
 struct ServerDevice {
     QueueDevice queue;
@@ -136,6 +161,8 @@ struct ServerDevice {
     std::shared_ptr<LateLineAnswers> late;
     // Present when the device was opened with its first printed record lost.
     std::shared_ptr<LostPrintedRecord> lost;
+    // Present when the device was opened with its reads of the jobs held.
+    std::shared_ptr<HeldJobsRead> heldRead;
     std::shared_ptr<bool> reached = std::make_shared<bool>(false);
     docdb::ListenerRegistration reach;
 };
@@ -176,7 +203,7 @@ protected:
         ASSERT_TRUE(allReach(false));
     }
 
-    enum class Disturbance { none, lateLineAnswers, lostPrintedRecord };
+    enum class Disturbance { none, lateLineAnswers, lostPrintedRecord, heldJobsRead };
 
     // The cashier's device, whose till printer is at the listener, and the waiter's, both
     // with their queues running. A cashier losing its printed record shares its till with
@@ -209,6 +236,9 @@ protected:
         } else if (disturbance == Disturbance::lostPrintedRecord) {
             device->lost = std::make_shared<LostPrintedRecord>(documents);
             documents = device->lost;
+        } else if (disturbance == Disturbance::heldJobsRead) {
+            device->heldRead = std::make_shared<HeldJobsRead>(documents);
+            documents = device->heldRead;
         }
         device->queue = assembleQueueDevice(folder + QStringLiteral("/data"), std::move(documents), m_clock);
         m_serverDevices.push_back(std::move(device));
@@ -550,8 +580,8 @@ TEST_F(PrintingWhileTheServerIsAway, ATicketOnPaperIsRecordedAsSoonAsTheServerIs
 
 // The cashier's program killed while its note is on paper and unrecorded, the server away, and
 // started again on the same data folder: its box still says the note is out, so the restarted
-// queue records it once the server is back and prints nothing, nor does the waiter's past the
-// claim's lease.
+// queue records it once the server is back, while its start still reads the jobs, and prints
+// nothing, nor does the waiter's past the claim's lease.
 TEST_F(PrintingWhileTheServerIsAway, ARestartedDeviceRecordsTheTicketItLeftOnPaperAndPrintsItNoMore)
 {
     LocalPrinterListener till;
@@ -564,10 +594,10 @@ TEST_F(PrintingWhileTheServerIsAway, ARestartedDeviceRecordsTheTicketItLeftOnPap
 
     advance(std::chrono::milliseconds(10000));
     close(cashier);
-    ServerDevice &restarted = openDevice(QStringLiteral("cashier"));
-    runTask(restarted.queue.queue->ensureStarted());
-    EXPECT_TRUE(restarted.queue.queue->isOnPaperUnrecorded(id));
+    ServerDevice &restarted = openDevice(QStringLiteral("cashier"), Disturbance::heldJobsRead);
+    auto starting = restarted.queue.queue->ensureStarted();
     advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(restarted.queue.queue->isOnPaperUnrecorded(id));
     startServer();
     ASSERT_TRUE(allReach(true));
     const auto notePrinted = [&] {
@@ -575,6 +605,9 @@ TEST_F(PrintingWhileTheServerIsAway, ARestartedDeviceRecordsTheTicketItLeftOnPap
         return note && note->status == PrintJobStatus::printed;
     };
     EXPECT_TRUE(reachedBefore(notePrinted, std::chrono::milliseconds(5000)));
+    EXPECT_FALSE(starting.isReady());
+    restarted.heldRead->held = false;
+    ASSERT_TRUE(advanceUntil([&] { return starting.isReady(); }, std::chrono::milliseconds(3000)));
 
     advance(std::chrono::milliseconds(40000));
     EXPECT_TRUE(advanceUntil(notePrinted, std::chrono::milliseconds(2000)));
