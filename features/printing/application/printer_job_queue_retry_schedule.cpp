@@ -52,9 +52,7 @@ void PrinterJobQueueRetrySchedule::refresh(bool runSoon)
         if (!found)
             continue;
         const PrinterQueuedJob &entry = *found;
-        // On paper and not yet recorded: its record is tried until it lands, whatever its
-        // attempts or age.
-        if (isRetryable(entry) || m_box->hasMarker(PrinterJobQueueBox::sentUnconfirmedPrefix, entry.id)) {
+        if (isRetryable(entry)) {
             retryable = true;
             break;
         }
