@@ -57,19 +57,6 @@ struct PrintedTokens {
     QHash<QString, QHash<QString, int>> resetAfterTaking;
 };
 
-// A device killed in the moment between a printer taking a ticket and the device recording
-// it cannot know the ticket is out: once its claim lapses (45 s), the job is printed again.
-// Each kill within that moment after one of the copies excuses one more copy.
-int killsRightAfter(const QList<qint64> &copies, const QList<qint64> &kills)
-{
-    constexpr qint64 recordWindowMs = 3000;
-    int excused = 0;
-    for (const qint64 kill : kills)
-        if (std::any_of(copies.begin(), copies.end(), [kill](qint64 at) { return kill >= at && kill - at <= recordWindowMs; }))
-            ++excused;
-    return excused;
-}
-
 PrintedTokens readTickets(const QList<ReceivedTicket> &tickets, RushReport::Invariant &whole)
 {
     static const QRegularExpression token(QStringLiteral("k\\d+n\\d+z"));
@@ -144,6 +131,22 @@ QList<TimedSend> timedSends(const QList<QList<QJsonObject>> &ledgers, const QHas
 }
 
 } // namespace
+
+// A device killed in the moment between a printer taking a ticket and the device recording
+// it cannot know the ticket is out: once its claim lapses (45 s), the job is printed again.
+// The moment starts a second before the copy's last byte: the printer still reads what a
+// device killed at once had sent.
+int killsRightAfter(const QList<qint64> &copies, const QList<qint64> &kills)
+{
+    constexpr qint64 sentBeforeMs = 1000;
+    constexpr qint64 recordWindowMs = 3000;
+    int excused = 0;
+    for (const qint64 kill : kills)
+        if (std::any_of(copies.begin(), copies.end(),
+                        [kill](qint64 at) { return kill >= at - sentBeforeMs && kill - at <= recordWindowMs; }))
+            ++excused;
+    return excused;
+}
 
 std::optional<QString> ticketText(const QByteArray &bytes)
 {

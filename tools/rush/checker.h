@@ -58,6 +58,10 @@ QList<TimedSend> timedSends(const QList<QList<QJsonObject>> &ledgers, const QLis
 // evening shows from one slice to the next.
 QString sliceTable(const QList<TimedSend> &sends, qint64 startedAt, qint64 sliceMillis = 20 * 60 * 1000);
 
+// How many of the device kills fall in the moment of one of a ticket's copies (the copies'
+// last byte times): each excuses one more copy.
+int killsRightAfter(const QList<qint64> &copies, const QList<qint64> &kills);
+
 // The invariants of an evening, checked once faults stopped and queues drained.
 void checkEvening(const RushEvidence &evidence, RushReport &report);
 

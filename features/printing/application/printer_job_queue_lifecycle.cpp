@@ -84,6 +84,9 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
     // first read runs (slow on a shaky link, and it may fail at once).
     auto recording = self->recordTicketsOnPaper(true);
     co_await recording;
+    // Tried again beside the rest of the start while any is left.
+    if (self->hasTicketsOnPaper())
+        self->m_retries->refresh(true);
     auto synchronizing = self->m_sync->synchronizeLive();
     co_await synchronizing;
     // After the read of the tickets to print, which would otherwise wait behind the first
@@ -94,16 +97,56 @@ QCoro::Task<void> PrinterJobQueueService::initialize()
 
 QCoro::Task<void> PrinterJobQueueService::runRetryPass()
 {
+    const Self self = shared_from_this();
+    if (self->m_retryRunning || !self->m_start || !self->m_start->isSettled()) {
+        // A pass busy with other tickets (a stalled printer holds it a whole connection timeout
+        // per ticket), or a start still reading the jobs, must not hold back the records of
+        // tickets already on paper: their claims lapse meanwhile and a peer prints them again.
+        // A failed start is tried again by its own timer.
+        auto recording = self->recordTicketsOnPaperAside();
+        co_await recording;
+        co_return;
+    }
     try {
-        auto pass = processPendingJobs();
+        auto pass = self->processPendingJobs();
         co_await pass;
     } catch (...) {
         qWarning() << "Print queue retry pass failed:" << describeFailure(std::current_exception());
         // The timer forgot itself when it fired: without a next pass, a ticket waiting here (or
         // sent and not yet recorded) would wait for some other change to wake the queue.
-        if (!m_disposed && m_retries)
-            m_retries->refresh(false);
+        if (!self->m_disposed && self->m_retries)
+            self->m_retries->refresh(false);
     }
+}
+
+QCoro::Task<void> PrinterJobQueueService::recordTicketsOnPaperAside()
+{
+    const Self self = shared_from_this();
+    if (self->m_recordingAside || !self->m_box->isOpen())
+        co_return;
+    self->m_recordingAside = true;
+    // Still starting: the attempts would wait for the start, whose read of the jobs may
+    // outlast the claims.
+    const bool starting = !self->m_start || !self->m_start->isSettled();
+    try {
+        auto recording = self->recordTicketsOnPaper(starting);
+        co_await recording;
+    } catch (...) {
+        qWarning() << "Print queue records left for the next pass:" << describeFailure(std::current_exception());
+    }
+    self->m_recordingAside = false;
+    // Tried again soon while any is left: the server may be back for a few seconds only.
+    if (!self->m_disposed && self->m_retries && self->hasTicketsOnPaper())
+        self->m_retries->refresh(true);
+}
+
+bool PrinterJobQueueService::hasTicketsOnPaper() const
+{
+    const QSet<QString> &unsent = m_box->unsentKeys();
+    return std::any_of(unsent.cbegin(), unsent.cend(), [this](const QString &key) {
+        const std::optional<PrinterQueuedJob> entry = m_box->entryFor(key);
+        return entry && isOnPaperUnrecorded(entry->id);
+    });
 }
 
 QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
@@ -117,14 +160,14 @@ QCoro::Task<void> PrinterJobQueueService::processPendingJobs()
     try {
         auto started = self->ensureStarted();
         co_await started;
+        // First of all, as the link may break again after a few writes: a claim lapsing
+        // before its ticket's record hands the ticket to a peer, which prints it again.
+        auto recording = self->recordTicketsOnPaper();
+        co_await recording;
         // Tickets kept here while the server was away: once it is back, the store has them
         // before any device could schedule the same ticket again.
         auto handing = self->handHeldJobsToStore();
         co_await handing;
-        // Before the read of the jobs still to print, which may not outlast a shaky link: a
-        // claim lapsing meanwhile hands the ticket to a peer.
-        auto recording = self->recordTicketsOnPaper();
-        co_await recording;
         auto synchronizing = self->m_sync->synchronizeLive();
         co_await synchronizing;
         if (self->m_box->isOpen()) {

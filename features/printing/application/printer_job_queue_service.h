@@ -156,6 +156,9 @@ private:
     QCoro::Task<void> runRetryPass();
     // `whileStarting`: called by initialize(), where an attempt must not wait for the start.
     QCoro::Task<void> recordTicketsOnPaper(bool whileStarting = false);
+    // The same beside a pass still running, once at a time.
+    QCoro::Task<void> recordTicketsOnPaperAside();
+    bool hasTicketsOnPaper() const;
     QCoro::Task<void> markInvalidQueueJobAsFailed(QString errorType, QString id, QVariant raw, QString boxKey);
 
     Instant now() const;
@@ -168,6 +171,7 @@ private:
     std::optional<core::Deferred<void>> m_start;
     bool m_disposed = false;
     bool m_retryRunning = false;
+    bool m_recordingAside = false;
     core::Timer m_startRetryTimer;
     core::SingleFlight<QString, PrinterConnectionTestResult> m_attempts;
     // The jobs whose attempt in flight is an automatic one.

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <csignal>
 #include <utility>
 
 using orders::RoomLineSendStatus;
@@ -95,12 +96,73 @@ private:
     bool m_hookRan = false;
 };
 
+// Runs `beforePrinted` once, right before the first write recording a job as printed goes to
+// the server: the server goes away between the printer's answer and the record.
+class LostPrintedRecord final : public testsupport::ForwardingDocumentStore {
+public:
+    using ForwardingDocumentStore::ForwardingDocumentStore;
+
+    std::function<void()> beforePrinted;
+
+    QCoro::Task<void> commit(const QList<docdb::Write> &writes) override
+    {
+        interceptPrinted(writes);
+        return ForwardingDocumentStore::commit(writes);
+    }
+    QCoro::Task<bool> commitIfUnchanged(const QList<docdb::ReadVersion> &reads,
+                                        const QList<docdb::Write> &writes) override
+    {
+        interceptPrinted(writes);
+        return ForwardingDocumentStore::commitIfUnchanged(reads, writes);
+    }
+
+private:
+    void interceptPrinted(const QList<docdb::Write> &writes)
+    {
+        const bool printed = std::any_of(writes.cbegin(), writes.cend(), [](const docdb::Write &w) {
+            return w.path.contains(QStringLiteral("print_jobs/"))
+                && w.data.value(QStringLiteral("status")).toString() == QStringLiteral("printed");
+        });
+        if (printed && beforePrinted)
+            std::exchange(beforePrinted, nullptr)();
+    }
+};
+
+// Answers no read of the print jobs while `held`: a device's start reading many jobs on a slow
+// link.
+class HeldJobsRead final : public testsupport::ForwardingDocumentStore {
+public:
+    using ForwardingDocumentStore::ForwardingDocumentStore;
+
+    bool held = true;
+
+    QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override
+    {
+        if (!query.collectionPath.endsWith(QStringLiteral("print_jobs")))
+            return inner().getQuery(query, source);
+        return answerOnceReleased(query, source);
+    }
+
+private:
+    QCoro::Task<docdb::QuerySnapshot> answerOnceReleased(docdb::Query query, docdb::Source source)
+    {
+        while (held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        auto reading = inner().getQuery(query, source);
+        co_return co_await reading;
+    }
+};
+
 // One device of the restaurant on the document server: its cache and data folders, its queue.
 struct ServerDevice {
     QueueDevice queue;
     docdb::remote::RemoteDocumentStore *remote = nullptr;
     // Present when the device was opened with its line reads answered late.
     std::shared_ptr<LateLineAnswers> late;
+    // Present when the device was opened with its first printed record lost.
+    std::shared_ptr<LostPrintedRecord> lost;
+    // Present when the device was opened with its reads of the jobs held.
+    std::shared_ptr<HeldJobsRead> heldRead;
     std::shared_ptr<bool> reached = std::make_shared<bool>(false);
     docdb::ListenerRegistration reach;
 };
@@ -141,19 +203,24 @@ protected:
         ASSERT_TRUE(allReach(false));
     }
 
+    enum class Disturbance { none, lateLineAnswers, lostPrintedRecord, heldJobsRead };
+
     // The cashier's device, whose till printer is at the listener, and the waiter's, both
-    // with their queues running.
-    void openCashierAndWaiter(const LocalPrinterListener &till)
+    // with their queues running. A cashier losing its printed record shares its till with
+    // the waiter, who may print the note again.
+    void openCashierAndWaiter(const LocalPrinterListener &till, Disturbance cashierDisturbance = Disturbance::none)
     {
-        m_cashier = &openDevice(QStringLiteral("cashier"));
+        m_cashier = &openDevice(QStringLiteral("cashier"), cashierDisturbance);
         m_waiter = &openDevice(QStringLiteral("waiter"));
         ASSERT_TRUE(allReach(true));
         configureNetworkPrinter(m_cashier->queue, PrinterRole::caisse, till);
+        if (cashierDisturbance == Disturbance::lostPrintedRecord)
+            configureNetworkPrinter(m_waiter->queue, PrinterRole::caisse, till);
         runTask(m_cashier->queue.queue->ensureStarted());
         runTask(m_waiter->queue.queue->ensureStarted());
     }
 
-    ServerDevice &openDevice(const QString &name, bool lateLineAnswers = false)
+    ServerDevice &openDevice(const QString &name, Disturbance disturbance = Disturbance::none)
     {
         const QString folder = m_folders.filePath(name);
         QDir().mkpath(folder + QStringLiteral("/data"));
@@ -163,9 +230,15 @@ protected:
         device->remote = remote.get();
         device->reach = remote->listenServerReach([reached = device->reached](bool up) { *reached = up; });
         std::shared_ptr<docdb::DocumentStore> documents(std::move(remote));
-        if (lateLineAnswers) {
+        if (disturbance == Disturbance::lateLineAnswers) {
             device->late = std::make_shared<LateLineAnswers>(documents);
             documents = device->late;
+        } else if (disturbance == Disturbance::lostPrintedRecord) {
+            device->lost = std::make_shared<LostPrintedRecord>(documents);
+            documents = device->lost;
+        } else if (disturbance == Disturbance::heldJobsRead) {
+            device->heldRead = std::make_shared<HeldJobsRead>(documents);
+            documents = device->heldRead;
         }
         device->queue = assembleQueueDevice(folder + QStringLiteral("/data"), std::move(documents), m_clock);
         m_serverDevices.push_back(std::move(device));
@@ -202,10 +275,36 @@ protected:
         return runTask(makeRoomPrintService(device.queue, m_clock)->printCashReceipt(dinnerTable(), false));
     }
 
+    // The note printed by a device opened with its printed record lost: the server is killed
+    // as the record leaves, and has stopped when this returns.
+    void printNoteAndKillTheServerAtItsRecord(ServerDevice &device, LocalPrinterListener &till)
+    {
+        device.lost->beforePrinted = [this] { m_server->askToStop(SIGKILL); };
+        try {
+            printNote(device);
+        } catch (const docdb::CloudError &) {
+            // Whether the record was applied is not known: the note is on paper all the same.
+        }
+        ASSERT_TRUE(till.waitForPayloads(1));
+        m_server->waitForExit();
+        m_server.reset();
+        ASSERT_TRUE(allReach(false));
+    }
+
     // The restaurant's jobs as the server holds them, read through a device.
     QList<PrintJob> storedJobs(const ServerDevice &device)
     {
         return runTask(device.queue.jobs.coordinator->readJobs());
+    }
+
+    // The restaurant's note (the till's only ticket) as the server holds it.
+    std::optional<PrintJob> storedNote(const ServerDevice &device)
+    {
+        for (const PrintJob &job : storedJobs(device)) {
+            if (job.payload.value(QStringLiteral("role")).toString() == QStringLiteral("caisse"))
+                return job;
+        }
+        return std::nullopt;
     }
 
     bool storedPrinted(const ServerDevice &device)
@@ -358,7 +457,7 @@ TEST_F(PrintingWhileTheServerIsAway, ABarLinePrintedWhileTheServerIsAwayIsNotPri
 TEST_F(PrintingWhileTheServerIsAway, ADishPrintedWhileTheServerWasAwayIsNotPrintedAgainWhileItsTicketIsHandedOver)
 {
     LocalPrinterListener kitchen;
-    ServerDevice &cook = openDevice(QStringLiteral("cook"), true);
+    ServerDevice &cook = openDevice(QStringLiteral("cook"), Disturbance::lateLineAnswers);
     ASSERT_TRUE(allReach(true));
     configureNetworkPrinter(cook.queue, PrinterRole::cuisine, kitchen);
     runTask(cook.queue.queue->ensureStarted());
@@ -396,6 +495,125 @@ TEST_F(PrintingWhileTheServerIsAway, ADishPrintedWhileTheServerWasAwayIsNotPrint
     EXPECT_TRUE(advanceUntil(bothSent, std::chrono::milliseconds(8000)));
     advance(std::chrono::milliseconds(4000));
     EXPECT_EQ(kitchen.receivedPayloads().size(), 2);
+}
+
+// The server killed as the record of a printed note leaves, then back in short spells before
+// the note's claim lapses: the record lands in one of them, and the other device, whose queue
+// runs past the claim's lease with the same printer, prints nothing.
+TEST_F(PrintingWhileTheServerIsAway, ATicketOnPaperIsRecordedInTheServersShortSpellsBeforeItsClaimLapses)
+{
+    LocalPrinterListener till;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till, Disturbance::lostPrintedRecord));
+    ServerDevice &cashier = *m_cashier;
+    ServerDevice &waiter = *m_waiter;
+
+    ASSERT_NO_FATAL_FAILURE(printNoteAndKillTheServerAtItsRecord(cashier, till));
+
+    bool recordedInASpell = false;
+    for (int spell = 0; spell < 3 && !recordedInASpell; ++spell) {
+        advance(std::chrono::milliseconds(2500));
+        startServer();
+        ASSERT_TRUE(allReach(true));
+        advance(std::chrono::milliseconds(3000));
+        recordedInASpell = storedPrinted(waiter);
+        ASSERT_NO_FATAL_FAILURE(stopServer());
+    }
+    EXPECT_TRUE(recordedInASpell);
+
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    // Past the lease of the cashier's claim, both queues running.
+    advance(std::chrono::milliseconds(40000));
+    EXPECT_TRUE(advanceUntil([&] { return storedPrinted(waiter); }, std::chrono::milliseconds(4000)));
+    const QList<PrintJob> stored = storedJobs(waiter);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().claimedBy, cashier.queue.deviceId());
+    EXPECT_FALSE(cashier.queue.queue->isOnPaperUnrecorded(stored.first().printJobId));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+}
+
+// The server lost as the record of a printed note leaves, while the cashier's queue is busy
+// with kitchen tickets its stalled kitchen printer never takes: the record lands as soon as
+// the server is back, not once that work is done, and the waiter's queue, running past the
+// claim's lease with the same till, prints nothing.
+TEST_F(PrintingWhileTheServerIsAway, ATicketOnPaperIsRecordedAsSoonAsTheServerIsBackWhileTheQueueIsBusy)
+{
+    LocalPrinterListener till;
+    LocalPrinterListener stalled(LocalPrinterListener::Behaviour::neverComplete);
+    ServerDevice &cashier = openDevice(QStringLiteral("cashier"), Disturbance::lostPrintedRecord);
+    ASSERT_TRUE(allReach(true));
+    configureNetworkPrinter(cashier.queue, PrinterRole::caisse, till);
+    configureNetworkPrinter(cashier.queue, PrinterRole::cuisine, stalled);
+    runTask(cashier.queue.queue->ensureStarted());
+    for (int n = 0; n < 12; ++n) {
+        runTask(cashier.queue.jobs.coordinator->schedulePrintJob(
+            QStringLiteral("print::cuisine::::Ticket Cuisine::stalled%1").arg(n), QString(),
+            {{QStringLiteral("role"), QStringLiteral("cuisine")},
+             {QStringLiteral("bytesBase64"), QString::fromLatin1(QByteArray("PLAT %1\n").toBase64())}},
+            QStringLiteral("h%1").arg(n), std::nullopt, QStringLiteral("lan"), QStringLiteral("Ticket Cuisine")));
+    }
+    const auto kitchenClaimed = [&] {
+        const QList<PrintJob> jobs = storedJobs(cashier);
+        return std::any_of(jobs.cbegin(), jobs.cend(), [](const PrintJob &job) { return job.status == PrintJobStatus::claimed; });
+    };
+    ASSERT_TRUE(advanceUntil(kitchenClaimed, std::chrono::milliseconds(5000)));
+
+    ASSERT_NO_FATAL_FAILURE(printNoteAndKillTheServerAtItsRecord(cashier, till));
+    advance(std::chrono::milliseconds(1000));
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    const auto notePrinted = [&] {
+        const std::optional<PrintJob> note = storedNote(cashier);
+        return note && note->status == PrintJobStatus::printed;
+    };
+    EXPECT_TRUE(reachedBefore(notePrinted, std::chrono::milliseconds(5000)));
+
+    ServerDevice &waiter = openDevice(QStringLiteral("waiter"));
+    ASSERT_TRUE(allReach(true));
+    configureNetworkPrinter(waiter.queue, PrinterRole::caisse, till);
+    runTask(waiter.queue.queue->ensureStarted());
+    advance(std::chrono::milliseconds(45000));
+    EXPECT_TRUE(advanceUntil(notePrinted, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(storedNote(waiter)->claimedBy, cashier.queue.deviceId());
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
+}
+
+// The cashier's program killed while its note is on paper and unrecorded, the server away, and
+// started again on the same data folder: its box still says the note is out, so the restarted
+// queue records it once the server is back, while its start still reads the jobs, and prints
+// nothing, nor does the waiter's past the claim's lease.
+TEST_F(PrintingWhileTheServerIsAway, ARestartedDeviceRecordsTheTicketItLeftOnPaperAndPrintsItNoMore)
+{
+    LocalPrinterListener till;
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till, Disturbance::lostPrintedRecord));
+    ServerDevice &cashier = *m_cashier;
+    ServerDevice &waiter = *m_waiter;
+    ASSERT_NO_FATAL_FAILURE(printNoteAndKillTheServerAtItsRecord(cashier, till));
+    const QString id = runTask(cashier.queue.queue->readJobs()).first().id;
+    ASSERT_TRUE(cashier.queue.queue->isOnPaperUnrecorded(id));
+
+    advance(std::chrono::milliseconds(10000));
+    close(cashier);
+    ServerDevice &restarted = openDevice(QStringLiteral("cashier"), Disturbance::heldJobsRead);
+    auto starting = restarted.queue.queue->ensureStarted();
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(restarted.queue.queue->isOnPaperUnrecorded(id));
+    startServer();
+    ASSERT_TRUE(allReach(true));
+    const auto notePrinted = [&] {
+        const std::optional<PrintJob> note = storedNote(waiter);
+        return note && note->status == PrintJobStatus::printed;
+    };
+    EXPECT_TRUE(reachedBefore(notePrinted, std::chrono::milliseconds(5000)));
+    EXPECT_FALSE(starting.isReady());
+    restarted.heldRead->held = false;
+    ASSERT_TRUE(advanceUntil([&] { return starting.isReady(); }, std::chrono::milliseconds(3000)));
+
+    advance(std::chrono::milliseconds(40000));
+    EXPECT_TRUE(advanceUntil(notePrinted, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(storedNote(waiter)->claimedBy, restarted.queue.deviceId());
+    EXPECT_FALSE(restarted.queue.queue->isOnPaperUnrecorded(id));
+    EXPECT_EQ(till.receivedPayloads().size(), 1);
 }
 
 } // namespace
