@@ -131,8 +131,12 @@ QCoro::Task<void> PrinterJobQueueService::recordTicketsOnPaperAside()
     try {
         auto recording = self->recordTicketsOnPaper(starting);
         co_await recording;
+        self->m_lastAsideFailure.clear();
     } catch (...) {
-        qWarning() << "Print queue records left for the next pass:" << describeFailure(std::current_exception());
+        const QString failure = describeFailure(std::current_exception());
+        if (failure != self->m_lastAsideFailure)
+            qWarning() << "Print queue records left for the next pass:" << failure;
+        self->m_lastAsideFailure = failure;
     }
     self->m_recordingAside = false;
     // Tried again soon while any is left: the server may be back for a few seconds only.

@@ -172,6 +172,8 @@ private:
     bool m_disposed = false;
     bool m_retryRunning = false;
     bool m_recordingAside = false;
+    // Retried every 200 ms through an outage: its failure is logged once, not five times a second.
+    QString m_lastAsideFailure;
     core::Timer m_startRetryTimer;
     core::SingleFlight<QString, PrinterConnectionTestResult> m_attempts;
     // The jobs whose attempt in flight is an automatic one.
