@@ -3,6 +3,8 @@
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/write_applier.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace docdb::remote {
@@ -262,8 +264,8 @@ void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher, boo
     m_atHand.reserve(answered.size());
     for (const wire::WireDocument &document : answered)
         m_atHand.insert(document.path, &document);
+    const auto forget = qScopeGuard([this] { m_atHand.clear(); });
     evaluateListener(id, shownWrites(), {});
-    m_atHand.clear();
 }
 
 LocalCache::Known RemoteEngine::storedDocument(const QString &path)
