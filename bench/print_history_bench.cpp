@@ -52,6 +52,9 @@ namespace {
 const QString kRestaurant = benchfixtures::kPrintBenchRestaurant;
 // The movements the account page lists at its opening.
 constexpr int kAccountPageMovements = 50;
+// A restaurant of 30 days of service (the year's newest 30 days): the tickets workspace's
+// window whole, without the eleven months before it.
+constexpr int kThirtyDaysOfJobs = 8220;
 
 // One restaurant's shared data, written once per size and kept for the processes that time it:
 // the embedded file in the temporary folder, the server's in schemas of their own (written
@@ -494,14 +497,14 @@ int main(int argc, char **argv)
           std::pair{"BM_YearTicketsWorkspace", &BM_YearTicketsWorkspace},
           std::pair{"BM_YearAgendaDay", &BM_YearAgendaDay}, std::pair{"BM_YearAccountPage", &BM_YearAccountPage}}) {
         benchmark::RegisterBenchmark(name, bench)
-            ->ArgsProduct({{100, 2000, 100000}, {0, 1}})
+            ->ArgsProduct({{100, 2000, kThirtyDaysOfJobs, 100000}, {0, 1}})
             ->ArgNames({"jobs", "server"})
             ->Unit(benchmark::kMillisecond)
             ->Iterations(60)
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("BM_YearBareSelect", &BM_YearBareSelect)
-        ->ArgsProduct({{100, 2000, 100000}, {0, 1, 2, 3, 4, 5}})
+        ->ArgsProduct({{100, 2000, kThirtyDaysOfJobs, 100000}, {0, 1, 2, 3, 4, 5}})
         ->ArgNames({"jobs", "read"})
         ->Unit(benchmark::kMillisecond)
         ->Iterations(60)

@@ -66,22 +66,37 @@ QByteArray writtenDocumentsCbor(const CommitRequest &commit, const QList<std::op
 }
 
 // The documents of an answer as a CBOR array, refused once they pass the limit: encoded as
-// they come, so that a large answer is never held decoded whole.
+// they come, so that a large answer is never held decoded whole. Each batch goes into a buffer
+// of its own, reserved from the bytes per document encoded so far: one buffer grown document by
+// document (15 MB for a month of sessions) is copied at each growth, faults its pages in anew
+// and has the allocator sort its freed small blocks at each of them.
 class AnswerDocuments {
 public:
     explicit AnswerDocuments(qint64 maxBytes) : m_maxBytes(maxBytes) {}
 
-    void append(const StoredDocument &document)
-    {
-        appendStoredDocumentCbor(m_body, document);
-        ++m_count;
-        if (m_body.size() > m_maxBytes)
-            throw answerTooLarge(m_maxBytes);
-    }
     void append(const QList<StoredDocument> &documents)
     {
-        for (const StoredDocument &document : documents)
-            append(document);
+        if (documents.isEmpty())
+            return;
+        QByteArray part;
+        for (const StoredDocument &document : documents) {
+            appendStoredDocumentCbor(part, document);
+            ++m_count;
+            if (m_bytes + part.size() > m_maxBytes)
+                throw answerTooLarge(m_maxBytes);
+            if (part.capacity() - part.size() < 1024) {
+                // What is left of the batch at a quarter above its average so far (a
+                // collection's documents are alike), but at most 1 MB or what the buffer holds
+                // already: one large document first does not make the rest reserve its size each.
+                const qsizetype done = &document - documents.constData() + 1;
+                const qsizetype left = documents.size() - done + 1;
+                const qsizetype average = part.size() / done;
+                const qsizetype most = std::max<qsizetype>(part.size(), 1024 * 1024);
+                part.reserve(part.size() + std::min(left * (average + average / 4), most));
+            }
+        }
+        m_bytes += part.size();
+        m_parts.append(std::move(part));
     }
     // The array: its head, then the documents as encoded, not copied.
     FrameParts take()
@@ -89,13 +104,16 @@ public:
         QByteArray head;
         appendCborHead(head, CborMajor::Array, quint64(m_count));
         FrameParts parts(std::move(head));
-        parts.append(std::exchange(m_body, {}));
+        for (QByteArray &part : m_parts)
+            parts.append(std::exchange(part, {}));
+        m_parts.clear();
         return parts;
     }
 
 private:
     qint64 m_maxBytes;
-    QByteArray m_body;
+    QByteArrayList m_parts;
+    qint64 m_bytes = 0;
     qsizetype m_count = 0;
 };
 

@@ -344,7 +344,9 @@ qint64 DocumentDatabase::query(const docdb::Query &query, const TakeDocuments &t
     for (qsizetype start = 0; start < matching.size(); start += queryBatchSize) {
         const qsizetype end = std::min(matching.size(), start + queryBatchSize);
         QHash<QString, StoredDocument> found;
+        found.reserve(end - start);
         QStringList unread;
+        unread.reserve(end - start);
         QSet<QString> heldOlder;
         for (qsizetype i = start; i < end; ++i) {
             const QString &path = matching[i].path;

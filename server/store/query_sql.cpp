@@ -150,17 +150,19 @@ public:
             return timeCondition(field, op, value);
         if (!exactNumber(value) && !comparableText(value) && !value.isBool())
             return {};
+        if (comparableText(value) && field == closingTimeField) {
+            // Through the index; a tagged text (not a plain string) goes to the matcher, found
+            // through the tagged ones' index: its condition is written as that index's, the
+            // field named in the statement rather than a parameter.
+            const QByteArray text = "(" + m_schema + ".text_field(d.data, 'closedAt') COLLATE \"C\")";
+            return "(" + text + ' ' + op + ' ' + param(value.toString().toUtf8()) + "::text OR (" + text + " IS NULL AND ("
+                + topLevel + " -> 'closedAt'::text) ? '$text'))";
+        }
         const QByteArray x = stored();
         // A NaN or an infinity is stored tagged, text holding U+0000 too: those rows go to the matcher.
         if (exactNumber(value))
             return "CASE jsonb_typeof(" + x + ") WHEN 'number' THEN " + x + "::numeric " + op + ' '
                 + param(numberText(value)) + "::numeric WHEN 'object' THEN " + x + " ? '$double' ELSE false END";
-        if (comparableText(value) && field == closingTimeField) {
-            // Through the index; a tagged text (not a plain string) goes to the matcher.
-            const QByteArray text = "(" + m_schema + ".text_field(d.data, 'closedAt') COLLATE \"C\")";
-            return "(" + text + ' ' + op + ' ' + param(value.toString().toUtf8()) + "::text OR (" + text + " IS NULL AND "
-                + x + " ? '$text'))";
-        }
         if (comparableText(value))
             return "CASE jsonb_typeof(" + x + ") WHEN 'string' THEN (" + x + " #>> '{}') COLLATE \"C\" " + op + ' '
                 + param(value.toString().toUtf8()) + "::text WHEN 'object' THEN " + x + " ? '$text' ELSE false END";

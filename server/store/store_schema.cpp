@@ -108,6 +108,13 @@ QByteArray StoreSchema::tablesScript() const
         // time, a local time as text: without it, each opening read every closed session of the year.
         "CREATE INDEX IF NOT EXISTS documents_by_closed_at ON " + s + ".documents"
         " (collection, (" + s + ".text_field(data, 'closedAt') COLLATE \"C\"));"
+        // The few closing times stored tagged (a text holding U+0000), which the range leaves to
+        // the matcher: without an index of their own, looking for them judged every closed
+        // session of the year (1.5 s of PostgreSQL per opening), and the range's index went unused.
+        // The same expressions as the query's (see query_sql.cpp), or PostgreSQL cannot use it.
+        "CREATE INDEX IF NOT EXISTS documents_by_tagged_closed_at ON " + s + ".documents (collection)"
+        " WHERE (" + s + ".text_field(data, 'closedAt') COLLATE \"C\") IS NULL AND ((CASE WHEN jsonb_typeof(data)"
+        " <> 'object' THEN '{}'::jsonb WHEN data ? '$map' THEN data -> '$map' ELSE data END) -> 'closedAt'::text) ? '$text';"
         // The text of a top-level plain string that sorts alike in UTF-16 (the matcher) and in
         // UTF-8 bytes (collation "C"): below the surrogates. NULL for anything else.
         "CREATE OR REPLACE FUNCTION " + s + ".sort_text(data jsonb, name text) RETURNS text"

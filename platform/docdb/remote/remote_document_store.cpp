@@ -787,9 +787,9 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
     const std::optional<QueryMatcher> matcher = found->matcher;
     const QString path = found->path;
     const bool changesOnly = found->changesOnly;
-    auto registerIt = [id, matcher, path, changesOnly](RemoteEngine &engine) {
+    auto registerIt = [id, matcher, path, changesOnly](RemoteEngine &engine, const QList<wire::WireDocument> &answered = {}) {
         if (matcher)
-            engine.addQueryListener(id, *matcher, changesOnly);
+            engine.addQueryListener(id, *matcher, changesOnly, answered);
         else
             engine.addDocumentListener(id, path);
     };
@@ -831,7 +831,8 @@ QCoro::Task<void> RemoteDocumentStore::listenOnServer(quint64 id)
         still->reconcile = !allRead;
     if (registered || !m_followed.contains(id))
         co_return;
-    postToWorker(registerIt);
+    // First heard from the answer at hand, not read back from the file it was just stored in.
+    postToWorker([registerIt, documents](RemoteEngine &engine) { registerIt(engine, documents); });
 }
 
 void RemoteDocumentStore::onConnected()

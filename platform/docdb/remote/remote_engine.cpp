@@ -3,6 +3,8 @@
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/write_applier.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace docdb::remote {
@@ -250,13 +252,31 @@ void RemoteEngine::addDocumentListener(quint64 id, const QString &path)
     evaluateListener(id, shownWrites(), {});
 }
 
-void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly)
+void RemoteEngine::addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly,
+                                    const QList<wire::WireDocument> &answered)
 {
     QueryListener listener{std::make_shared<QueryMatcher>(matcher), {}, nullptr, false};
     if (changesOnly)
         listener.changes = std::make_shared<LiveChanges>(matcher);
     m_queryListeners.insert(id, std::move(listener));
+    // The answer was just stored: reading its thousands of documents back from the file and
+    // decoding them again would only give the same data.
+    m_atHand.reserve(answered.size());
+    for (const wire::WireDocument &document : answered)
+        m_atHand.insert(document.path, &document);
+    const auto forget = qScopeGuard([this] { m_atHand.clear(); });
     evaluateListener(id, shownWrites(), {});
+}
+
+LocalCache::Known RemoteEngine::storedDocument(const QString &path)
+{
+    if (const auto hand = m_atHand.constFind(path); hand != m_atHand.cend()) {
+        const wire::WireDocument &document = **hand;
+        // Still what the cache holds: stored at that revision, no write of the device's over it.
+        if (document.revision > 0 && m_storedRevision.value(path) == document.revision && !m_pendingPaths.contains(path))
+            return LocalCache::Known(std::in_place, document.data);
+    }
+    return m_cache.document(path);
 }
 
 void RemoteEngine::removeListener(quint64 id)
@@ -391,7 +411,7 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
             if (auto answered = listener->answered.constFind(path); answered != listener->answered.cend())
                 return *answered;
         }
-        const auto known = m_cache.document(path);
+        const auto known = storedDocument(path);
         return known ? *known : std::nullopt;
     };
     QuerySnapshot snapshot;

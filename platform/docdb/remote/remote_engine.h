@@ -52,7 +52,10 @@ public:
     qint64 cacheDocumentsDecoded() const { return m_cache.documentsDecoded(); }
 
     void addDocumentListener(quint64 id, const QString &path);
-    void addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly = false);
+    // `answered`: the server's answer to the listen, stored already: its documents the cache
+    // still holds at their revision are taken from it rather than read back from the file.
+    void addQueryListener(quint64 id, const QueryMatcher &matcher, bool changesOnly = false,
+                          const QList<wire::WireDocument> &answered = {});
     void removeListener(quint64 id);
 
     // Documents the query listeners keep from their last answers.
@@ -90,6 +93,8 @@ private:
     QuerySnapshot evaluateChanges(QueryListener &listener, const Overlay &shown, const QSet<QString> &changed);
     QuerySnapshot evaluateQuery(const QueryMatcher &matcher, const Overlay &shown, QueryListener *listener = nullptr,
                                 const QSet<QString> &changed = {});
+    // A document as the cache holds it, from the answer at hand when it is that revision.
+    LocalCache::Known storedDocument(const QString &path);
 
     LocalCache m_cache;
     Emit m_emit;
@@ -104,6 +109,8 @@ private:
     QHash<quint64, QString> m_documentListeners;
     QHash<quint64, QueryListener> m_queryListeners;
     qint64 m_judged = 0;
+    // While a listener added with its answer hears it first: that answer's documents by path.
+    QHash<QString, const wire::WireDocument *> m_atHand;
 };
 
 } // namespace docdb::remote

@@ -226,4 +226,40 @@ TEST_F(LargeDocumentReadsTest, ADatabaseMadeAgainIsNotAnsweredFromWhatWasKeptOfT
     EXPECT_EQ(now.data, bigOrder('c'));
 }
 
+// A query's documents go to the socket in the buffers they were encoded into: one per batch of
+// rows, each reserved from the documents encoded before it, rather than one buffer grown
+// document by document to the whole answer (copied at each growth, its capacity up to twice
+// what it holds). 560 orders of 2 KB: 1.1 MB, just past a power of two.
+TEST_F(LargeDocumentReadsTest, AQueryAnswerIsWrittenIntoBuffersReservedForItsBatches)
+{
+    const QString orders = QStringLiteral("restaurants/r1/room_orders");
+    QList<docdb::Write> writes{storetest::remove(order)};
+    for (int i = 0; i < 560; ++i)
+        writes.append(storetest::set(orders + QStringLiteral("/q%1").arg(i, 3, 10, QLatin1Char('0')),
+                                     docdb::Map{{QStringLiteral("note"), Value(QString(2000, QLatin1Char('n')))},
+                                                {QStringLiteral("n"), Value(qint64(i))}}));
+    ASSERT_EQ(m_worker->database.commit(storetest::request(writes), storetest::allowAll).status,
+              server::CommitResult::Status::Applied);
+
+    DocumentOperations operations(m_worker->database, *m_policy, caller(QStringLiteral("ana")));
+    QCborMap arguments;
+    arguments.insert(QLatin1String("query"), docdb::wire::encodeQuery(docdb::Query{orders}));
+    const server::net::FrameParts answer = operations.query(arguments);
+
+    qsizetype held = 0;
+    for (const QByteArray &part : answer.parts())
+        held += part.capacity();
+    EXPECT_LE(double(held), 1.3 * double(answer.size())) << answer.size() << " bytes in " << held;
+    const qsizetype batches = (560 + server::DocumentDatabase::queryBatchSize - 1) / server::DocumentDatabase::queryBatchSize;
+    EXPECT_GE(answer.parts().size(), batches);
+    // The bytes are the answer's all the same: every order once, in order, as written.
+    const QList<docdb::wire::WireDocument> documents = servertest::documentsOf(QCborValue::fromCbor(answer.joined()));
+    ASSERT_EQ(documents.size(), 560);
+    for (int i = 0; i < 560; ++i) {
+        ASSERT_TRUE(documents[i].data);
+        EXPECT_EQ(documents[i].data->value(QStringLiteral("n")).toInteger(), i);
+        EXPECT_EQ(documents[i].data->value(QStringLiteral("note")).toString().size(), 2000);
+    }
+}
+
 } // namespace

@@ -4,6 +4,10 @@
 #include "platform/docdb/query_matcher.h"
 #include "server/store/query_sql.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace storetest;
 using docdb::FilterOp;
 using docdb::Map;
@@ -470,6 +474,39 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
     const server::DocumentDatabase::QueryWork before = db().queryWork();
     EXPECT_EQ(db().query(cases[0].query).size(), 1);
     EXPECT_EQ(db().queryWork().documentsDecoded, before.documentsDecoded);
+}
+
+// A year of closed sessions beside other collections (most rows without a closing time):
+// PostgreSQL reads the sessions of the range and the tagged one, not every closed session to
+// look for closing times stored tagged. Counted as the rows its plan reads and then drops.
+TEST_F(DocumentDatabaseTest, TheLastClosedSessionsOfAYearAreReadThroughTheIndexesAlone)
+{
+    constexpr int sessions = 40000;
+    seedPrintJobs(admin(), table("documents"), 2 * sessions);
+    seedClosedSessions(admin(), table("documents"), sessions);
+    // The last 500 minutes of the sessions.
+    const Query last = Query{QStringLiteral("sessions")}
+                           .where("isClosed", FilterOp::Equal, true)
+                           .where("closedAt", FilterOp::GreaterOrEqual, "2026-01-28T10:20:00");
+    const server::DocumentDatabase::QueryWork before = db().queryWork();
+    EXPECT_EQ(db().query(last).size(), 501); // and the tagged one, judged by the matcher
+    EXPECT_EQ(db().queryWork().rowsNarrowed - before.rowsNarrowed, 502);
+
+    const server::NarrowedQuery narrowed =
+        server::narrowedQuery('"' + schema->name().toUtf8() + '"', last, docdb::QueryMatcher(last).topLevelFields());
+    worker->connection.exec("SET max_parallel_workers_per_gather = 0");
+    const docdb::PgResult plan =
+        worker->connection.exec(("EXPLAIN (ANALYZE, FORMAT JSON) " + narrowed.sql).constData(), narrowed.params);
+    qint64 dropped = 0;
+    const std::function<void(const QJsonObject &)> count = [&](const QJsonObject &node) {
+        for (const char *key : {"Rows Removed by Filter", "Rows Removed by Index Recheck"})
+            dropped += qint64(node.value(QLatin1String(key)).toDouble());
+        for (const QJsonValue &child : node.value(QLatin1String("Plans")).toArray())
+            count(child.toObject());
+    };
+    const QByteArray planJson = plan.bytes(0, 0).toByteArray();
+    count(QJsonDocument::fromJson(planJson).array().first().toObject().value(QLatin1String("Plan")).toObject());
+    EXPECT_LE(dropped, 50) << planJson.toStdString();
 }
 
 // An account's totals: PostgreSQL counts and sums where it judges every filter as the matcher

@@ -196,6 +196,32 @@ TEST_F(RemoteEngineListenerTest, AChangesOnlyListenerJudgesTheChangedDocumentAlo
     EXPECT_EQ(m_engine.documentsHeld(), 1998);
 }
 
+// A listener added with the answer it follows hears that answer's documents as they were
+// stored, rather than reading back and decoding the thousands just written to the file; a
+// document pushed anew or written by the device since the answer is taken as the cache holds it.
+TEST_F(RemoteEngineListenerTest, AListenerAddedWithItsAnswerReadsBackOnlyWhatChangedSince)
+{
+    QList<docdb::wire::WireDocument> answer;
+    for (int n = 0; n < 2000; ++n)
+        answer.append(stored(n, n % 100 == 0 ? QStringLiteral("pending") : QStringLiteral("printed")));
+    m_engine.storeFromServer(answer, true, 1);
+    m_engine.storeFromServer({stored(5, "pending", 2), stored(100, "printed", 2)}, true, 2);
+    m_engine.showPending(QStringLiteral("c1"), {Write{Write::Kind::Set, job(6), Map{{QStringLiteral("status"), QStringLiteral("pending")}}}});
+
+    const qint64 decoded = m_engine.cacheDocumentsDecoded();
+    m_engine.addQueryListener(1, m_all, false, answer);
+    m_engine.addQueryListener(2, m_waiting, false, answer);
+    m_engine.addQueryListener(3, m_all, true, answer);
+    m_engine.addQueryListener(4, m_waiting, true, answer);
+    // Jobs 5 and 100 (newer than the answer) once per listener at most; job 6 is the device's.
+    EXPECT_LE(m_engine.cacheDocumentsDecoded() - decoded, 8);
+    expectListenersAgreeWithTheCache("added with the answer");
+    EXPECT_TRUE(described(m_heard.value(2)).contains(job(5) + QStringLiteral("=pending")));
+    EXPECT_TRUE(described(m_heard.value(2)).contains(job(6) + QStringLiteral("=pending")));
+    EXPECT_FALSE(described(m_heard.value(2)).contains(job(100) + QStringLiteral("=pending")));
+    EXPECT_EQ(m_heard.value(1).docs.size(), 2000);
+}
+
 // A read answered just before another device's change can reach the device after the push
 // of that change: it must not bring the older version back.
 TEST_F(RemoteEngineListenerTest, AReadAnsweredBeforeAChangeAlreadyStoredLeavesTheNewerVersion)
