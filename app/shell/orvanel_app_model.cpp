@@ -11,7 +11,7 @@
 namespace shell {
 namespace {
 
-QCoro::Task<void> signOutReportingFailure(std::shared_ptr<auth::AuthRepository> repository)
+QCoro::Task<void> signOutReportingFailure(std::shared_ptr<auth::AuthGateway> repository)
 {
     try {
         co_await repository->signOut();

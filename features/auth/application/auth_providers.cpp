@@ -1,12 +1,13 @@
 #include "auth_providers.h"
 
+#include "features/auth/data/auth_repository.h"
 #include "core/session/session_providers.h"
 #include "features/auth/application/user_management_controller.h"
 #include "platform/state/provider_container.h"
 
 namespace auth {
 
-const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider(
+const state::Provider<std::shared_ptr<AuthGateway>> authRepositoryProvider(
     QStringLiteral("authRepositoryProvider"), [](state::Ref &ref) {
         const auto auth = ref.watch(core::firebaseAuthProvider);
         const auto store = ref.watch(core::documentStoreProvider);

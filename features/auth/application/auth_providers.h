@@ -2,7 +2,7 @@
 
 #include "authorization_service.h"
 
-#include "features/auth/data/auth_repository.h"
+#include "features/auth/application/auth_gateway.h"
 #include "platform/state/provider.h"
 
 #include <memory>
@@ -11,7 +11,7 @@
 namespace auth {
 
 // Rebuilt whenever the active restaurant id changes, and every provider below with it.
-extern const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
+extern const state::Provider<std::shared_ptr<AuthGateway>> authRepositoryProvider;
 extern const state::StreamProvider<std::optional<AuthUser>> authStateChangesProvider;
 extern const state::StreamProvider<std::optional<AppUserProfile>> currentUserProfileProvider;
 extern const state::StreamProvider<QList<AppUserProfile>> staffUsersStreamProvider;

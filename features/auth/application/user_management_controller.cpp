@@ -29,27 +29,27 @@ QCoro::Task<SettingsActionResult> UserManagementController::perform(RepositoryCa
 
 QCoro::Task<SettingsActionResult> UserManagementController::approveAccessRequest(AccessApproval approval)
 {
-    return perform([approval](AuthRepository &repository) { return repository.approveAccessRequest(approval); },
+    return perform([approval](AuthGateway &repository) { return repository.approveAccessRequest(approval); },
                    &UserManagementController::invalidateAfterApproval,
                    QStringLiteral("Utilisateur ajoute au restaurant."));
 }
 
 QCoro::Task<SettingsActionResult> UserManagementController::rejectAccessRequest(QString userId)
 {
-    return perform([userId](AuthRepository &repository) { return repository.rejectAccessRequest(userId); },
+    return perform([userId](AuthGateway &repository) { return repository.rejectAccessRequest(userId); },
                    &UserManagementController::invalidateAccessRequests, QStringLiteral("Demande refusee."));
 }
 
 QCoro::Task<SettingsActionResult> UserManagementController::updateUserRole(QString role, QString userId)
 {
-    return perform([role, userId](AuthRepository &repository) { return repository.updateUserRole(role, userId); },
+    return perform([role, userId](AuthGateway &repository) { return repository.updateUserRole(role, userId); },
                    &UserManagementController::invalidateUsers, QStringLiteral("Rôle mis à jour."));
 }
 
 QCoro::Task<SettingsActionResult> UserManagementController::updateUserActiveStatus(bool active, QString userId)
 {
     return perform(
-        [active, userId](AuthRepository &repository) { return repository.updateUserActiveStatus(active, userId); },
+        [active, userId](AuthGateway &repository) { return repository.updateUserActiveStatus(active, userId); },
         &UserManagementController::invalidateUsers,
         active ? QStringLiteral("Compte activé.") : QStringLiteral("Compte désactivé."));
 }
@@ -57,7 +57,7 @@ QCoro::Task<SettingsActionResult> UserManagementController::updateUserActiveStat
 QCoro::Task<SettingsActionResult> UserManagementController::deactivateUserInvite(QString inviteCode)
 {
     return perform(
-        [inviteCode](AuthRepository &repository) { return repository.deactivateRestaurantInvite(inviteCode); },
+        [inviteCode](AuthGateway &repository) { return repository.deactivateRestaurantInvite(inviteCode); },
         &UserManagementController::invalidateInvites, QStringLiteral("Invitation annulee."));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
-#include "features/auth/data/auth_repository.h"
+#include "features/auth/application/auth_gateway.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,7 +30,7 @@ public:
     QCoro::Task<RestaurantInvite> createPhysicalJoinInvite();
 
 private:
-    using RepositoryCall = std::function<QCoro::Task<void>(AuthRepository &)>;
+    using RepositoryCall = std::function<QCoro::Task<void>(AuthGateway &)>;
     using Refresh = void (UserManagementController::*)();
 
     QCoro::Task<core::SettingsActionResult> perform(RepositoryCall call, Refresh refresh, QString successMessage);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/app_user_profile.h"
-#include "features/auth/domain/own_profile_update.h"
-#include "features/auth/domain/restaurant_access_request.h"
-#include "features/auth/domain/restaurant_invite.h"
+#include "features/auth/application/auth_gateway.h"
 
 #include "platform/auth/auth_service.h"
 #include "platform/docdb/document_store.h"
@@ -22,56 +19,39 @@ class TimerFactory;
 
 namespace auth {
 
-struct AccountRegistration {
-    QString displayName;
-    QString email;
-    QString jobTitle;
-    QString password;
-    QString phone;
-    QString username;
-};
-
-struct AccessApproval {
-    QString displayName;
-    QString jobTitle;
-    QString phone;
-    QString role;
-    QString userId;
-};
-
 // Gateway to the auth client and to the member, request and invitation documents
 // of the active restaurant. Made with std::make_shared: its streams keep it alive.
-class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
+class AuthRepository : public AuthGateway, public std::enable_shared_from_this<AuthRepository> {
 public:
     AuthRepository(std::shared_ptr<AuthService> auth, std::shared_ptr<docdb::DocumentStore> store,
                    const QString &restaurantId, std::shared_ptr<const core::Clock> clock,
                    std::shared_ptr<core::TimerFactory> timers);
 
     // The trimmed active restaurant id; empty when there is none.
-    const QString &restaurantId() const { return m_restaurantId; }
+    const QString &restaurantId() const override { return m_restaurantId; }
 
     static QString normalizeLoginToEmail(const QString &text);
 
     // Account
-    state::Stream<std::optional<AuthUser>> authStateChanges() const;
-    QCoro::Task<void> signInWithEmail(QString email, QString password);
-    QCoro::Task<void> registerWithEmail(AccountRegistration account);
-    QCoro::Task<void> signOut();
-    QCoro::Task<void> sendPasswordResetEmail(QString email);
-    QCoro::Task<void> saveCurrentUserProfile(OwnProfileUpdate profile);
-    state::Stream<std::optional<AppUserProfile>> watchCurrentUserProfile();
+    state::Stream<std::optional<AuthUser>> authStateChanges() const override;
+    QCoro::Task<void> signInWithEmail(QString email, QString password) override;
+    QCoro::Task<void> registerWithEmail(AccountRegistration account) override;
+    QCoro::Task<void> signOut() override;
+    QCoro::Task<void> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<void> saveCurrentUserProfile(OwnProfileUpdate profile) override;
+    state::Stream<std::optional<AppUserProfile>> watchCurrentUserProfile() override;
 
     // Members, access requests and invitations; the changes are for active administrators only.
-    state::Stream<QList<AppUserProfile>> watchStaffUsers();
-    state::Stream<QList<RestaurantAccessRequest>> watchAccessRequests();
-    state::Stream<QList<RestaurantInvite>> watchRestaurantInvites();
-    QCoro::Task<QList<AppUserProfile>> fetchStaffUsers();
-    QCoro::Task<void> approveAccessRequest(AccessApproval approval);
-    QCoro::Task<void> rejectAccessRequest(QString userId);
-    QCoro::Task<void> updateUserRole(QString role, QString userId);
-    QCoro::Task<void> updateUserActiveStatus(bool active, QString userId);
-    QCoro::Task<RestaurantInvite> createRestaurantInvite();
-    QCoro::Task<void> deactivateRestaurantInvite(QString inviteCode);
+    state::Stream<QList<AppUserProfile>> watchStaffUsers() override;
+    state::Stream<QList<RestaurantAccessRequest>> watchAccessRequests() override;
+    state::Stream<QList<RestaurantInvite>> watchRestaurantInvites() override;
+    QCoro::Task<QList<AppUserProfile>> fetchStaffUsers() override;
+    QCoro::Task<void> approveAccessRequest(AccessApproval approval) override;
+    QCoro::Task<void> rejectAccessRequest(QString userId) override;
+    QCoro::Task<void> updateUserRole(QString role, QString userId) override;
+    QCoro::Task<void> updateUserActiveStatus(bool active, QString userId) override;
+    QCoro::Task<RestaurantInvite> createRestaurantInvite() override;
+    QCoro::Task<void> deactivateRestaurantInvite(QString inviteCode) override;
 
 private:
     struct ProfileOverrides {

@@ -3,6 +3,7 @@
 #include "login_messages.h"
 
 #include "features/auth/application/auth_providers.h"
+#include "features/auth/data/auth_repository.h"
 #include "platform/state/async_value.h"
 
 #include <QPointer>
@@ -106,7 +107,7 @@ void LoginPageModel::resetPassword()
     runReset(std::move(authRepository), mail);
 }
 
-QCoro::Task<void> LoginPageModel::runSubmit(std::shared_ptr<AuthRepository> repository, Inputs inputs,
+QCoro::Task<void> LoginPageModel::runSubmit(std::shared_ptr<AuthGateway> repository, Inputs inputs,
                                             bool createMode)
 {
     QPointer<LoginPageModel> self(this);
@@ -134,7 +135,7 @@ QCoro::Task<void> LoginPageModel::runSubmit(std::shared_ptr<AuthRepository> repo
     setBusy(false);
 }
 
-QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthRepository> repository, QString mail)
+QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthGateway> repository, QString mail)
 {
     QPointer<LoginPageModel> self(this);
     QString message;
@@ -158,7 +159,7 @@ void LoginPageModel::setBusy(bool busy)
     emit busyChanged();
 }
 
-std::shared_ptr<AuthRepository> LoginPageModel::repository() const
+std::shared_ptr<AuthGateway> LoginPageModel::repository() const
 {
     auto *providers = container();
     return providers ? providers->read(authRepositoryProvider) : nullptr;

@@ -6,7 +6,7 @@
 
 namespace auth {
 
-class AuthRepository;
+class AuthGateway;
 
 // Sign-in, account creation and password reset of the login page. Success changes the
 // authentication state; the root view then replaces the page.
@@ -61,9 +61,9 @@ private:
     // The message of the first check that fails, or an empty text.
     QString validate(const Inputs &inputs) const;
     void setBusy(bool busy);
-    std::shared_ptr<AuthRepository> repository() const;
-    QCoro::Task<void> runSubmit(std::shared_ptr<AuthRepository> repository, Inputs inputs, bool createMode);
-    QCoro::Task<void> runReset(std::shared_ptr<AuthRepository> repository, QString mail);
+    std::shared_ptr<AuthGateway> repository() const;
+    QCoro::Task<void> runSubmit(std::shared_ptr<AuthGateway> repository, Inputs inputs, bool createMode);
+    QCoro::Task<void> runReset(std::shared_ptr<AuthGateway> repository, QString mail);
 
     bool m_createMode = false;
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "quote_creation_flow.h"
 
 #include "features/customers/application/quotes_providers.h"
+#include "features/customers/data/quotes_repository.h"
 #include "features/customers/data/quote_state_error.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/session_lifecycle_actions.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/customers/data/quotes_repository.h"
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/quote_document.h"
 #include "features/orders/domain/quote_draft.h"
@@ -19,6 +18,8 @@
 #include <optional>
 
 namespace customers {
+
+class QuotesRepository;
 
 // The dialogs and messages of a quote creation. The screen implements it; tests fake it.
 class QuoteCreationHost {

@@ -1,5 +1,7 @@
 #include "quotes_providers.h"
 
+#include "features/customers/data/quotes_repository.h"
+
 #include "features/customers/application/quote_creation_entry.h"
 
 #include "core/session/session_providers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/data/quotes_repository.h"
+#include "features/orders/domain/quote_document.h"
 
 #include "platform/plugins/url_launcher_plugin.h"
 #include "platform/state/family.h"
@@ -10,6 +10,8 @@
 #include <memory>
 
 namespace customers {
+
+class QuotesRepository;
 
 // Restaurant-scoped: rebuilt, with the stream below, when the active restaurant changes.
 extern const state::Provider<std::shared_ptr<QuotesRepository>> quotesRepositoryProvider;

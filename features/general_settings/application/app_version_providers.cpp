@@ -1,5 +1,6 @@
 #include "app_version_providers.h"
 
+#include "features/general_settings/data/app_version_service.h"
 #include "core/session/session_providers.h"
 #include "platform/state/provider_container.h"
 

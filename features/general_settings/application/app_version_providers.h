@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/general_settings/data/app_version_service.h"
+#include "features/general_settings/domain/app_release_info.h"
 #include "features/general_settings/domain/app_version_status.h"
 
 #include "core/version/package_info_providers.h"
@@ -10,6 +10,8 @@
 #include <optional>
 
 namespace general_settings {
+
+class AppVersionService;
 
 extern const state::Provider<std::shared_ptr<AppVersionService>> appVersionServiceProvider;
 // One read of the published release per run.

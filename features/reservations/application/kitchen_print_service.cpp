@@ -1,5 +1,7 @@
 #include "kitchen_print_service.h"
 
+#include "features/reservations/data/reservations_repository.h"
+
 namespace reservations {
 
 using printing::PrinterConnectionTestResult;

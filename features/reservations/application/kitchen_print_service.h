@@ -5,7 +5,7 @@
 #include "features/printing/application/printer_job_queue_service.h"
 #include "features/printing/application/printer_settings_providers.h"
 #include "features/printing/domain/printer_connection_test_result.h"
-#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/domain/reservation.h"
 
 #include "core/time/clock.h"
 
@@ -14,6 +14,8 @@
 #include <memory>
 
 namespace reservations {
+
+class ReservationsRepository;
 
 // Who asks and for which restaurant: the report's header.
 struct KitchenReportRequest {
@@ -29,7 +31,7 @@ class KitchenPrintService {
 public:
     struct Collaborators {
         std::shared_ptr<ReservationsRepository> reservations;
-        std::shared_ptr<printing::PrinterSettingsRepository> printerSettings;
+        std::shared_ptr<printing::PrinterSettingsStore> printerSettings;
         std::shared_ptr<printing::PrinterJobQueueService> queue;
         std::shared_ptr<const KitchenReservationReportBuilder> builder;
         std::shared_ptr<const core::Clock> clock;

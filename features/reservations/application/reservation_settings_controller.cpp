@@ -1,5 +1,7 @@
 #include "reservation_settings_controller.h"
 
+#include "features/reservations/data/reservation_settings_repository.h"
+
 #include "platform/state/async_value.h"
 
 namespace reservations {

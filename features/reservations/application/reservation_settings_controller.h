@@ -3,7 +3,7 @@
 #include "kitchen_print_service.h"
 #include "save_turns.h"
 
-#include "features/reservations/data/reservation_settings_repository.h"
+#include "features/reservations/domain/reservation_settings.h"
 
 #include "core/actions/settings_action_result.h"
 
@@ -12,6 +12,8 @@
 #include <optional>
 
 namespace reservations {
+
+class ReservationSettingsRepository;
 
 // Every change of the reservation settings. Each change is applied to the latest settings
 // (the last saved, or a newer stored value) and the saves run one after another, so that a

@@ -1,5 +1,8 @@
 #include "reservations_providers.h"
 
+#include "features/reservations/data/reservation_settings_repository.h"
+#include "features/reservations/data/reservations_repository.h"
+
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"

@@ -4,8 +4,8 @@
 #include "reservations_notification_service.h"
 #include "reservations_share_service.h"
 
-#include "features/reservations/data/reservation_settings_repository.h"
-#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/domain/reservation.h"
+#include "features/reservations/domain/reservation_settings.h"
 
 #include "platform/state/family.h"
 #include "platform/state/provider.h"
@@ -16,6 +16,9 @@
 #include <tuple>
 
 namespace reservations {
+
+class ReservationSettingsRepository;
+class ReservationsRepository;
 
 // Every write of reservations goes through it; rebuilt when the store, the restaurant or
 // the session changes.

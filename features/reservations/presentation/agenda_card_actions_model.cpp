@@ -1,5 +1,7 @@
 #include "agenda_card_actions_model.h"
 
+#include "features/reservations/data/reservations_repository.h"
+
 #include "core/device/device_providers.h"
 #include "features/reservations/application/agenda_platform.h"
 #include "features/reservations/application/agenda_providers.h"

@@ -1,5 +1,7 @@
 #include "reservation_form_model.h"
 
+#include "features/reservations/data/reservations_repository.h"
+
 #include "features/reservations/application/agenda_providers.h"
 #include "features/reservations/application/reservations_providers.h"
 #include "features/reservations/domain/agenda_rules.h"

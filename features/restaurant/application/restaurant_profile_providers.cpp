@@ -1,5 +1,6 @@
 #include "restaurant_profile_providers.h"
 
+#include "features/restaurant/data/restaurant_profile_repository.h"
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/state/provider_container.h"

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "features/restaurant/data/restaurant_profile_repository.h"
+#include "features/restaurant/domain/restaurant_profile.h"
 
 #include "platform/state/provider.h"
 
 #include <memory>
 
 namespace restaurant {
+
+class RestaurantProfileRepository;
 
 // Rebuilt when the active restaurant changes.
 extern const state::Provider<std::shared_ptr<RestaurantProfileRepository>> restaurantProfileRepositoryProvider;

@@ -5,6 +5,7 @@
 #include "core/widgets/kit/page_kit.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
+#include "features/restaurant/data/restaurant_profile_repository.h"
 #include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
 

@@ -1,10 +1,11 @@
 #include "features/customers/application/quote_creation_flow.h"
+#include "features/customers/data/quotes_repository.h"
 
 #include "features/customers/application/quotes_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"

@@ -2,9 +2,10 @@
 
 #include "features/auth/application/auth_providers.h"
 #include "features/customers/application/quotes_providers.h"
+#include "features/customers/data/quotes_repository.h"
 
 #include "core/device/device_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 #include "support/recorder.h"

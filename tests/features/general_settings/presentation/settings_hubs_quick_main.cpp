@@ -2,6 +2,7 @@
 #include "core/session/session_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
+#include "features/restaurant/data/restaurant_profile_repository.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "tests/support/quick_test_main.h"
 

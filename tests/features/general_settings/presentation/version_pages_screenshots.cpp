@@ -12,6 +12,7 @@
 #include "core/session/session_providers.h"
 #include "features/payment/data/cash_register_settings_repository.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
+#include "features/restaurant/data/restaurant_profile_repository.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 
 #include <QGuiApplication>

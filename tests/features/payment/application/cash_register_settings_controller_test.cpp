@@ -1,5 +1,6 @@
 #include "features/payment/application/cash_register_settings_controller.h"
 #include "features/payment/application/cash_register_settings_providers.h"
+#include "features/payment/data/cash_register_settings_repository.h"
 #include "features/printing/application/printer_settings_providers.h"
 
 #include "core/device/device_providers.h"
@@ -125,7 +126,9 @@ TEST_F(CashDrawerTest, AnUnreachableDrawerGivesTheTransportsMessage)
 
 TEST_F(CashDrawerTest, SavingMergesAndReachesTheStream)
 {
-    const QString path = container.read(cashRegisterSettingsRepositoryProvider)->documentPath();
+    const QString path =
+        CashRegisterSettingsRepository(test.store, container.read(cashRegisterSettingsRepositoryProvider)->restaurantId())
+            .documentPath();
     runTask(test.store->merge(path, docdb::Map{{"keptByOthers", 1}}));
     auto subscription = container.listen(cashRegisterSettingsStreamProvider, [](const auto &) {});
 

@@ -4,7 +4,7 @@
 #include "features/reservations/application/reservation_settings_controller.h"
 #include "features/reservations/data/reservations_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/remote/remote_document_store.h"
 #include "platform/docdb/remote/remote_link.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"

@@ -1,3 +1,5 @@
+#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "core/device/device_providers.h"
 #include "features/reservations/presentation/agenda_card_actions_model.h"
 
@@ -6,7 +8,7 @@
 #include "features/restaurant/application/restaurant_profile_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"

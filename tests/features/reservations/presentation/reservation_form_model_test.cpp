@@ -1,10 +1,12 @@
+#include "features/reservations/data/reservations_repository.h"
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/presentation/reservation_form_model.h"
 
 #include "features/reservations/application/agenda_providers.h"
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"

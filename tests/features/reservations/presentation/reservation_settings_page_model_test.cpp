@@ -1,9 +1,10 @@
+#include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/presentation/reservation_settings_page_model.h"
 
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"

@@ -1,3 +1,4 @@
+#include "features/reservations/data/reservations_repository.h"
 #include "features/reservations/application/kitchen_print_service.h"
 #include "features/reservations/application/kitchen_report_text.h"
 #include "support/build_paths.h"

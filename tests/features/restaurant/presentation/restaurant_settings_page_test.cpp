@@ -9,6 +9,7 @@
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
+#include "features/restaurant/data/restaurant_profile_repository.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 
