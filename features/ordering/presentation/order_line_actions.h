@@ -10,7 +10,7 @@
 #include <optional>
 
 namespace catalog {
-class CatalogRepository;
+class CatalogStore;
 struct CatalogRules;
 }
 namespace state {
@@ -59,11 +59,11 @@ private:
     QCoro::Task<std::optional<int>> askNoteApplyQuantity(RoomOrderLine line, QString note);
     static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);
     static QCoro::Task<QList<RoomSelectedSupplement>> loadAvailableSupplementOptions(
-        std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
+        std::shared_ptr<catalog::CatalogStore> repository, std::optional<catalog::CatalogRules> rules,
         RoomOrderSaleMode saleMode);
     static QVariantMap supplementApplyProperties(qint64 quantity);
     static QCoro::Task<QList<ConstituentGroup>> loadConstituentGroups(
-        std::shared_ptr<catalog::CatalogRepository> repository, RoomOrderLine line);
+        std::shared_ptr<catalog::CatalogStore> repository, RoomOrderLine line);
 
     OrderPageContext &m_page;
 };

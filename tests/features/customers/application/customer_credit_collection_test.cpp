@@ -1,6 +1,6 @@
 #include "features/customers/application/customer_credit_collection_flow.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"

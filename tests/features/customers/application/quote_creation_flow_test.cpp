@@ -5,7 +5,7 @@
 #include "features/payment/application/customer_accounts_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"

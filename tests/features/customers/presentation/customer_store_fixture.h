@@ -4,7 +4,7 @@
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"

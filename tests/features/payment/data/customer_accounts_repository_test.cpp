@@ -1,6 +1,6 @@
 #include "features/payment/data/customer_accounts_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"

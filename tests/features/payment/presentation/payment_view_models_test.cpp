@@ -9,7 +9,7 @@
 #include "features/payment/application/customer_accounts_providers.h"
 #include "features/printing/application/room_print_service_providers.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
