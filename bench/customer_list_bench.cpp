@@ -3,6 +3,7 @@
 // file reaching its card (the store looks for other processes' commits every 50 ms).
 #include "features/customers/presentation/customer_accounts_page_model.h"
 #include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/data/customer_accounts_repository.h"
 
 #include "core/time/clock.h"
 #include "core/widgets/view_model/provider_scope.h"

@@ -60,7 +60,7 @@ struct CreditRecording {
 
 // Confirms an unusual amount, then stores the credit on the account.
 QCoro::Task<CreditRecording> recordCustomerCredit(std::shared_ptr<CustomerCollectionDialogs> dialogs,
-                                                  std::shared_ptr<payment::CustomerAccountsRepository> repository,
+                                                  std::shared_ptr<payment::CustomerAccountsStore> repository,
                                                   QString customerId, CustomerCreditInput credit, double balance);
 
 } // namespace customers

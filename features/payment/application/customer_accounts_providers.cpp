@@ -1,11 +1,13 @@
 #include "customer_accounts_providers.h"
 
+#include "features/payment/data/customer_accounts_repository.h"
+
 #include "core/session/session_providers.h"
 #include "platform/state/provider_container.h"
 
 namespace payment {
 
-const state::Provider<std::shared_ptr<CustomerAccountsRepository>> customerAccountsRepositoryProvider(
+const state::Provider<std::shared_ptr<CustomerAccountsStore>> customerAccountsRepositoryProvider(
     QStringLiteral("customerAccountsRepositoryProvider"), [](state::Ref &ref) {
         return std::make_shared<CustomerAccountsRepository>(ref.watch(core::documentStoreProvider),
                                                             ref.watch(core::activeRestaurantScopeProvider),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/payment/application/customer_accounts_store.h"
 
 #include "platform/state/family.h"
 #include "platform/state/provider.h"
@@ -13,7 +13,7 @@
 namespace payment {
 
 // Restaurant-scoped: rebuilt, with every stream below, when the active restaurant changes.
-extern const state::Provider<std::shared_ptr<CustomerAccountsRepository>> customerAccountsRepositoryProvider;
+extern const state::Provider<std::shared_ptr<CustomerAccountsStore>> customerAccountsRepositoryProvider;
 // Every customer, inactive ones last (customer list).
 extern const state::StreamProvider<QList<orders::CustomerAccount>> allCustomerAccountsStreamProvider;
 // Active customers only (pickers).

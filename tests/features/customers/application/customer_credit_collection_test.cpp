@@ -1,4 +1,5 @@
 #include "features/customers/application/customer_credit_collection_flow.h"
+#include "features/payment/data/customer_accounts_repository.h"
 
 #include "support/fake_clock.h"
 #include "support/recorder.h"

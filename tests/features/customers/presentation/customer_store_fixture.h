@@ -3,6 +3,7 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/data/customer_accounts_repository.h"
 
 #include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"

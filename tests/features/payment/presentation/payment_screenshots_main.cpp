@@ -4,6 +4,7 @@
 
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/data/customer_accounts_repository.h"
 #include "features/payment/presentation/payment_flow_sheet_model.h"
 #include "features/printing/application/room_print_service_providers.h"
 #include "payment_sheet_session.h"

@@ -7,6 +7,7 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/customer_accounts_providers.h"
+#include "features/payment/data/customer_accounts_repository.h"
 #include "features/printing/application/room_print_service_providers.h"
 
 #include "support/fake_clock.h"
