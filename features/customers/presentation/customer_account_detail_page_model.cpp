@@ -5,7 +5,7 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/customers/presentation/customer_form_account.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
 #include "features/payment/application/payment_flow_services.h"
 
@@ -67,7 +67,7 @@ void CustomerAccountDetailPageModel::releaseReads()
         if (m_movementsProvider)
             providers->release(*m_movementsProvider);
         if (!m_totalsCustomerId.isEmpty())
-            providers->release(payment::customerTotalsStreamProvider(m_totalsCustomerId));
+            providers->release(orders::customerTotalsStreamProvider(m_totalsCustomerId));
     }
     m_movementsProvider = nullptr;
     m_totalsCustomerId.clear();
@@ -106,11 +106,11 @@ void CustomerAccountDetailPageModel::follow()
         return;
     auto &providers = *container();
     m_accountsSubscription = providers.listen(
-        payment::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
+        orders::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
     // The totals are counted by the store; of the movements, only the newest pages are read.
     m_totalsCustomerId = m_customerId;
     m_totalsSubscription = providers.listen(
-        payment::customerTotalsStreamProvider(m_customerId), [this](const auto &totals) { setTotals(totals); }, true);
+        orders::customerTotalsStreamProvider(m_customerId), [this](const auto &totals) { setTotals(totals); }, true);
     followMovements(kMovementsPage);
     m_ordersSubscription =
         providers.listen(orders::roomTablesProvider, [this](const auto &list) { setOrders(list); }, true);
@@ -181,7 +181,7 @@ void CustomerAccountDetailPageModel::followMovements(int limit)
             providers.release(*previous);
         setMovements(providers.read(provider));
     };
-    follow(payment::customerMovementsPageStreamProvider({m_customerId, limit}));
+    follow(orders::customerMovementsPageStreamProvider({m_customerId, limit}));
 }
 
 void CustomerAccountDetailPageModel::loadMore()
@@ -368,21 +368,21 @@ void CustomerAccountDetailPageModel::editCustomer(QObject *form)
     if (!edited)
         return;
     edited->id = m_account->id;
-    const auto repository = container()->read(payment::customerAccountsRepositoryProvider);
+    const auto repository = container()->read(orders::customerAccountsRepositoryProvider);
     run(repository->updateCustomer(std::move(*edited)), QStringLiteral("Client modifie."), false);
 }
 
 void CustomerAccountDetailPageModel::deactivate()
 {
     if (container())
-        run(container()->read(payment::customerAccountsRepositoryProvider)->deactivateCustomer(m_customerId), {},
+        run(container()->read(orders::customerAccountsRepositoryProvider)->deactivateCustomer(m_customerId), {},
             true);
 }
 
 void CustomerAccountDetailPageModel::reactivate()
 {
     if (container())
-        run(container()->read(payment::customerAccountsRepositoryProvider)->reactivateCustomer(m_customerId),
+        run(container()->read(orders::customerAccountsRepositoryProvider)->reactivateCustomer(m_customerId),
             QStringLiteral("Client reactive."), true);
 }
 
@@ -434,7 +434,7 @@ QCoro::Task<QList<CustomerTicketStatus>> CustomerAccountDetailPageModel::openSta
         co_return listed;
     }
     QPointer<CustomerAccountDetailPageModel> self(this);
-    const auto repository = container()->read(payment::customerAccountsRepositoryProvider);
+    const auto repository = container()->read(orders::customerAccountsRepositoryProvider);
     const orders::CustomerAccountTotals totals = m_totals;
     const QString customerId = m_customerId;
     for (int limit = 2 * std::max(m_limit, int(kMovementsPage));; limit *= 2) {
@@ -557,7 +557,7 @@ void CustomerAccountDetailPageModel::collect()
     const auto settings = providers.read(payment::cashRegisterSettingsStreamProvider);
     const auto service = [&providers] { return providers.read(customerAccountPrintServiceProvider); };
     CustomerCollectionModel::Services services{
-        .repository = [&providers] { return providers.read(payment::customerAccountsRepositoryProvider); },
+        .repository = [&providers] { return providers.read(orders::customerAccountsRepositoryProvider); },
         .methods = collectionPaymentMethods(settings.valueOrNull() ? *settings.valueOrNull()
                                                                    : payment::CashRegisterSettings::defaults()),
         .printReceipt = [service](orders::CustomerAccount account, QString label, double amount,
@@ -614,7 +614,7 @@ QCoro::Task<void> CustomerAccountDetailPageModel::correct(orders::CustomerAccoun
     QPointer<CustomerAccountDetailPageModel> self(this);
     QString message = QStringLiteral("Correction enregistree.");
     try {
-        auto repository = container()->read(payment::customerAccountsRepositoryProvider);
+        auto repository = container()->read(orders::customerAccountsRepositoryProvider);
         auto correcting = repository->addCreditAmountCorrection(std::move(movement), amount, std::move(reason));
         co_await correcting;
     } catch (...) {

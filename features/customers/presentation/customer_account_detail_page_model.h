@@ -6,7 +6,7 @@
 #include "features/orders/domain/customer_account.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "features/orders/domain/room_table_state.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "platform/state/async_value.h"

@@ -1,11 +1,11 @@
 #include "customer_accounts_providers.h"
 
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/orders/data/customer_accounts_repository.h"
 
 #include "core/session/session_providers.h"
 #include "platform/state/provider_container.h"
 
-namespace payment {
+namespace orders {
 
 const state::Provider<std::shared_ptr<CustomerAccountsStore>> customerAccountsRepositoryProvider(
     QStringLiteral("customerAccountsRepositoryProvider"), [](state::Ref &ref) {
@@ -39,4 +39,4 @@ const state::StreamFamilyProvider<orders::CustomerAccountTotals, QString> custom
         return ref.watch(customerAccountsRepositoryProvider)->watchTotals(customerId);
     });
 
-} // namespace payment
+} // namespace orders

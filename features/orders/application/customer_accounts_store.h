@@ -14,7 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace payment {
+namespace orders {
 
 // A check of the customer store failed; the message is the French text shown as is.
 class CustomerAccountError : public std::runtime_error {
@@ -70,4 +70,4 @@ public:
                                                         QString reason) = 0;
 };
 
-} // namespace payment
+} // namespace orders

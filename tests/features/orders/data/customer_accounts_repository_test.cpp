@@ -1,4 +1,4 @@
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/orders/data/customer_accounts_repository.h"
 
 #include "support/fake_clock.h"
 #include "support/recorder.h"
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace payment;
+using namespace orders;
 using orders::CustomerAccount;
 using orders::CustomerAccountMovement;
 using testsupport::runTask;

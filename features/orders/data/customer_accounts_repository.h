@@ -1,13 +1,13 @@
 #pragma once
 
-#include "features/payment/application/customer_accounts_store.h"
+#include "features/orders/application/customer_accounts_store.h"
 
 #include "core/time/clock.h"
 #include "platform/docdb/document_store.h"
 
 #include <memory>
 
-namespace payment {
+namespace orders {
 
 // The customers' documents and their movements under the restaurant.
 class CustomerAccountsRepository final : public CustomerAccountsStore {
@@ -55,4 +55,4 @@ private:
     std::shared_ptr<const core::Clock> m_clock;
 };
 
-} // namespace payment
+} // namespace orders
