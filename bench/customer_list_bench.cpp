@@ -2,7 +2,8 @@
 // page shown with every live balance, and a movement written by another device on the same
 // file reaching its card (the store looks for other processes' commits every 50 ms).
 #include "features/customers/presentation/customer_accounts_page_model.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
+#include "features/orders/data/customer_accounts_repository.h"
 
 #include "core/time/clock.h"
 #include "core/widgets/view_model/provider_scope.h"
@@ -24,14 +25,14 @@ constexpr int accountCount = 500;
 struct Device {
     explicit Device(const QString &file)
         : documents(std::make_shared<docdb::SqliteDocumentStore>(file))
-        , repository(std::make_shared<payment::CustomerAccountsRepository>(
+        , repository(std::make_shared<orders::CustomerAccountsRepository>(
               documents, QStringLiteral("resto-1"), std::make_shared<core::SystemClock>()))
     {
-        providers.overrideWithValue(payment::customerAccountsRepositoryProvider, repository);
+        providers.overrideWithValue(orders::customerAccountsRepositoryProvider, repository);
     }
 
     std::shared_ptr<docdb::SqliteDocumentStore> documents;
-    std::shared_ptr<payment::CustomerAccountsRepository> repository;
+    std::shared_ptr<orders::CustomerAccountsRepository> repository;
     state::ProviderContainer providers;
     view_model::ProviderScope scope{providers};
 };

@@ -16,6 +16,7 @@
 
 #include "core/time/clock.h"
 #include "features/orders/data/room_orders_repository.h"
+#include "features/printing/data/firestore_print_job_store.h"
 #include "core/session/session_providers.h"
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/print_coordinator_providers.h"

@@ -13,6 +13,8 @@
 #include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/printer_network_service.h"
 #include "features/printing/application/room_print_service.h"
+#include "features/printing/data/firestore_print_job_store.h"
+#include "features/printing/data/printer_settings_repository.h"
 #include "features/printing/support/local_printer_listener.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/sqlite_key_value_store.h"

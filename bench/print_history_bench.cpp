@@ -19,11 +19,12 @@
 
 #include "core/time/clock.h"
 #include "features/orders/data/room_orders_repository.h"
-#include "features/payment/data/customer_accounts_repository.h"
-#include "features/reservations/data/reservations_repository.h"
+#include "features/orders/data/customer_accounts_repository.h"
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/room_print_service.h"
+#include "features/printing/data/firestore_print_job_store.h"
 #include "features/printing/support/local_printer_listener.h"
+#include "features/reservations/data/reservations_repository.h"
 #include "core/format/iso_date_time.h"
 #include "platform/docdb/postgres/pg_connection.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -363,7 +364,7 @@ void BM_YearAccountPage(benchmark::State &state)
     if (skipped(state))
         return;
     Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
-    const payment::CustomerAccountsRepository accounts(shared.connect(), kRestaurant,
+    const orders::CustomerAccountsRepository accounts(shared.connect(), kRestaurant,
                                                        std::make_shared<core::SystemClock>());
     timeFirstLists<orders::CustomerAccountMovement>(
         state, shared,

@@ -6,6 +6,8 @@ cmake_policy(VERSION 3.25)
 # device's layers: it uses platform/ only, and no device layer includes it.
 # Inside features/, the areas form the stack of FeatureAreas.cmake: an area includes or
 # imports nothing of an area above it, and of the areas below only their doors.
+# An application/ header names no data/ class: what it hands out is an interface of its own
+# layer (or a class it forward-declares), which the data class implements.
 # C++ links to pages are read too: each is written navigation::pageLink("Module", "Page"),
 # names a page its module holds and no area above its own; no page address is spelled out.
 set(layers platform core features app host)
@@ -150,6 +152,9 @@ foreach(layer IN LISTS layers)
                 layer_rank("${header}" rank)
                 if(rank GREATER own_rank OR header MATCHES "^server/")
                     list(APPEND violations "${source}: #include \"${header}\"")
+                elseif(source MATCHES "^features/[a-z_]+/application/.*\\.h$" AND header MATCHES "^features/[a-z_]+/data/")
+                    list(APPEND violations "${source}: #include \"${header}\" (an application header includes data/: "
+                                           "name an interface of application/ or declare the class)")
                 elseif(header MATCHES "^features/([a-z_]+)/([a-z_]+)/")
                     set(to ${CMAKE_MATCH_1})
                     set(room ${CMAKE_MATCH_2})

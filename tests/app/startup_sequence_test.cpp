@@ -1,5 +1,5 @@
 #include "app/startup/startup_sequence.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "message_capture.h"
 #include "platform/docdb/cloud_error.h"
 

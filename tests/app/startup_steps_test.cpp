@@ -1,5 +1,5 @@
 #include "app/startup/startup_steps.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "message_capture.h"
 #include "platform/plugins/embedded/embedded_database_plugin.h"
 #include "platform/plugins/plugin_registry.h"

@@ -4,7 +4,7 @@
 #include "ledger.h"
 #include "waiter.h"
 
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/orders/data/customer_accounts_repository.h"
 #include "platform/docdb/remote/remote_document_store.h"
 #include "tests/support/run_task.h"
 
@@ -96,7 +96,7 @@ QCoro::Task<QString> customerAccount(DeviceStack &device, const DeviceOptions &o
     QFile file(QDir(options.dataDir).filePath(QStringLiteral("customer")));
     if (file.open(QIODevice::ReadOnly))
         co_return QString::fromUtf8(file.readAll());
-    payment::CustomerAccountsRepository customers(device.documents, kRestaurant, device.clock);
+    orders::CustomerAccountsRepository customers(device.documents, kRestaurant, device.clock);
     orders::CustomerAccount account;
     account.displayName = QStringLiteral("Compte rush %1").arg(options.index);
     account.lastName = account.displayName;

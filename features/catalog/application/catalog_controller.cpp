@@ -1,5 +1,6 @@
 #include "catalog_controller.h"
 
+#include "features/catalog/data/catalog_rules_repository.h"
 #include "platform/state/error_text.h"
 
 #include <QSet>
@@ -178,7 +179,7 @@ CatalogController::CatalogController(Services services) : m_services(std::move(s
         m_services.clock = [] { return QDateTime::currentDateTime(); };
 }
 
-std::shared_ptr<CatalogRepository> CatalogController::repository() const
+std::shared_ptr<CatalogStore> CatalogController::repository() const
 {
     return m_services.repository();
 }
@@ -251,7 +252,7 @@ QCoro::Task<SettingsActionResult> CatalogController::updateCategory(CatalogCateg
 }
 
 QCoro::Task<void> CatalogController::syncInheritedItemsAfterCategoryUpdate(
-    std::shared_ptr<CatalogRepository> repository, CatalogCategory before, CatalogRules rules, CatalogCategory after)
+    std::shared_ptr<CatalogStore> repository, CatalogCategory before, CatalogRules rules, CatalogCategory after)
 {
     const bool vatChanged = rules.forceCategoryVatInheritance
         && (before.vatOnSite != after.vatOnSite || before.vatTakeaway != after.vatTakeaway);

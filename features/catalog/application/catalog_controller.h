@@ -2,8 +2,7 @@
 
 #include "core/actions/settings_action_result.h"
 #include "features/catalog/application/catalog_form_values.h"
-#include "features/catalog/data/catalog_repository.h"
-#include "features/catalog/data/catalog_rules_repository.h"
+#include "features/catalog/application/catalog_store.h"
 #include "features/catalog/domain/catalog_category.h"
 #include "features/catalog/domain/catalog_item.h"
 #include "features/catalog/domain/catalog_rules.h"
@@ -20,6 +19,8 @@
 
 namespace catalog {
 
+class CatalogRulesRepository;
+
 // Who is signed in, as far as the catalog records it.
 struct CatalogUserProfile {
     QString displayName;
@@ -35,7 +36,7 @@ class CatalogController {
 public:
     struct Services {
         // Read anew at each operation, so writes go to the active restaurant.
-        std::function<std::shared_ptr<CatalogRepository>()> repository;
+        std::function<std::shared_ptr<CatalogStore>()> repository;
         std::function<std::shared_ptr<CatalogRulesRepository>()> rulesRepository;
         // Nothing while no profile is loaded.
         std::function<std::optional<CatalogUserProfile>()> currentUserProfile;
@@ -70,11 +71,11 @@ public:
 private:
     struct ResolvedItemValues;
 
-    std::shared_ptr<CatalogRepository> repository() const;
+    std::shared_ptr<CatalogStore> repository() const;
     QString currentUserName() const;
     QDateTime now() const;
     void refreshCatalogProviders(const QString &categoryId = {}, const QString &previousCategoryId = {}) const;
-    QCoro::Task<void> syncInheritedItemsAfterCategoryUpdate(std::shared_ptr<CatalogRepository> repository,
+    QCoro::Task<void> syncInheritedItemsAfterCategoryUpdate(std::shared_ptr<CatalogStore> repository,
                                                             CatalogCategory before, CatalogRules rules,
                                                             CatalogCategory after);
 

@@ -2,6 +2,8 @@
 
 #include "features/auth/application/auth_providers.h"
 #include "features/catalog/application/catalog_providers.h"
+#include "features/catalog/data/catalog_refresher.h"
+#include "features/catalog/data/catalog_rules_repository.h"
 
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"

@@ -1,5 +1,9 @@
 #include "catalog_providers.h"
 
+#include "features/catalog/data/catalog_refresher.h"
+#include "features/catalog/data/catalog_repository.h"
+#include "features/catalog/data/catalog_rules_repository.h"
+
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "platform/state/provider_container.h"
@@ -27,7 +31,7 @@ void restartOnRefresh(state::Ref &ref, const QString &key)
 const state::Provider<std::shared_ptr<CatalogRefresher>> catalogRefresherProvider(
     QStringLiteral("catalogRefresherProvider"), [](state::Ref &) { return std::make_shared<CatalogRefresher>(); });
 
-const state::Provider<std::shared_ptr<CatalogRepository>> catalogRepositoryProvider(
+const state::Provider<std::shared_ptr<CatalogStore>> catalogRepositoryProvider(
     QStringLiteral("catalogRepositoryProvider"), [](state::Ref &ref) {
         auto repository = std::make_shared<CatalogRepository>(ref.watch(core::documentStoreProvider),
                                                               ref.watch(core::activeRestaurantScopeProvider),

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "features/catalog/data/catalog_refresher.h"
-#include "features/catalog/data/catalog_repository.h"
-#include "features/catalog/data/catalog_rules_repository.h"
+#include "features/catalog/application/catalog_store.h"
+#include "features/catalog/domain/catalog_rules.h"
 
 #include "platform/state/family.h"
 #include "platform/state/provider.h"
@@ -12,9 +11,12 @@
 
 namespace catalog {
 
+class CatalogRefresher;
+class CatalogRulesRepository;
+
 // Restaurant-scoped: rebuilt for the id of activeRestaurantScopeProvider; the
 // old repository is disposed and its overlay lost.
-extern const state::Provider<std::shared_ptr<CatalogRepository>> catalogRepositoryProvider;
+extern const state::Provider<std::shared_ptr<CatalogStore>> catalogRepositoryProvider;
 extern const state::StreamProvider<QList<CatalogCategory>> catalogCategoriesStreamProvider;
 extern const state::StreamFamilyProvider<std::optional<CatalogCategory>, QString> catalogCategoryStreamProvider;
 extern const state::StreamFamilyProvider<QList<CatalogItem>, QString> catalogItemsStreamProvider;

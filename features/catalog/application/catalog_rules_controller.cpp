@@ -1,5 +1,6 @@
 #include "catalog_rules_controller.h"
 
+#include "features/catalog/data/catalog_rules_repository.h"
 #include "platform/state/error_text.h"
 
 namespace catalog {

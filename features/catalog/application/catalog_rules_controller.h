@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
-#include "features/catalog/data/catalog_rules_repository.h"
 #include "features/catalog/domain/catalog_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -10,6 +9,8 @@
 #include <memory>
 
 namespace catalog {
+
+class CatalogRulesRepository;
 
 // Saves the catalog rules for the rule pages.
 class CatalogRulesController {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/catalog/domain/catalog_category.h"
-#include "features/catalog/domain/catalog_item.h"
+#include "features/catalog/application/catalog_store.h"
 
 #include "platform/docdb/document_store.h"
 #include "platform/state/stream.h"
@@ -23,46 +22,46 @@ class CatalogOverlay;
 // The only access to one restaurant's catalog documents. Every write shows at
 // once in this device's lists (an optimistic overlay) and is taken back when
 // the store refuses it; the store stays the system of record.
-class CatalogRepository {
+class CatalogRepository : public CatalogStore {
 public:
     using Clock = std::function<QDateTime()>;
 
     // A null or blank id names no restaurant: every path under it is refused.
     explicit CatalogRepository(std::shared_ptr<docdb::DocumentStore> store,
                                const std::optional<QString> &restaurantId = std::nullopt, Clock clock = {});
-    ~CatalogRepository();
+    ~CatalogRepository() override;
     CatalogRepository(const CatalogRepository &) = delete;
     CatalogRepository &operator=(const CatalogRepository &) = delete;
 
     // Stops local-change events; the overlay is dropped with the repository.
-    void dispose();
+    void dispose() override;
 
-    const QString &restaurantId() const { return m_restaurantId; }
+    const QString &restaurantId() const override { return m_restaurantId; }
 
     // Live, merged and sorted lists of the visible entries.
-    state::Stream<QList<CatalogCategory>> watchCategories() const;
-    state::Stream<QList<CatalogItem>> watchItems(const QString &categoryId) const;
+    state::Stream<QList<CatalogCategory>> watchCategories() const override;
+    state::Stream<QList<CatalogItem>> watchItems(const QString &categoryId) const override;
     // Nothing when absent, deleted or pending deletion.
-    state::Stream<std::optional<CatalogCategory>> watchCategory(const QString &categoryId) const;
+    state::Stream<std::optional<CatalogCategory>> watchCategory(const QString &categoryId) const override;
 
     // One-off reads with the cache fall-back, merged like the lists.
-    QCoro::Task<QList<CatalogCategory>> fetchCategories();
-    QCoro::Task<QList<CatalogItem>> fetchItems(QString categoryId);
+    QCoro::Task<QList<CatalogCategory>> fetchCategories() override;
+    QCoro::Task<QList<CatalogItem>> fetchItems(QString categoryId) override;
     // True when any article document of the category is not soft-deleted.
-    QCoro::Task<bool> categoryContainsActiveOrArchivedItems(QString categoryId);
+    QCoro::Task<bool> categoryContainsActiveOrArchivedItems(QString categoryId) override;
 
     // Each completes when the store accepts the write and rethrows its error
     // after undoing the overlay change. Creations ignore the given id.
-    QCoro::Task<void> createCategory(CatalogCategory category);
-    QCoro::Task<void> updateCategory(CatalogCategory category);
-    QCoro::Task<void> softDeleteCategory(QString categoryId, QString deletedBy);
-    QCoro::Task<void> saveDisplayOrder(QList<CatalogCategory> categories);
-    QCoro::Task<void> createItem(CatalogItem item);
-    QCoro::Task<void> updateItem(CatalogItem item);
-    QCoro::Task<void> softDeleteItem(QString categoryId, QString deletedBy, QString itemId);
+    QCoro::Task<void> createCategory(CatalogCategory category) override;
+    QCoro::Task<void> updateCategory(CatalogCategory category) override;
+    QCoro::Task<void> softDeleteCategory(QString categoryId, QString deletedBy) override;
+    QCoro::Task<void> saveDisplayOrder(QList<CatalogCategory> categories) override;
+    QCoro::Task<void> createItem(CatalogItem item) override;
+    QCoro::Task<void> updateItem(CatalogItem item) override;
+    QCoro::Task<void> softDeleteItem(QString categoryId, QString deletedBy, QString itemId) override;
     // The item already carries its new categoryId; its old document is deleted.
-    QCoro::Task<void> moveItem(QString previousCategoryId, CatalogItem item);
-    QCoro::Task<void> saveItemsDisplayOrder(QString categoryId, QList<CatalogItem> items);
+    QCoro::Task<void> moveItem(QString previousCategoryId, CatalogItem item) override;
+    QCoro::Task<void> saveItemsDisplayOrder(QString categoryId, QList<CatalogItem> items) override;
 
     static QList<CatalogCategory> sortCategories(QList<CatalogCategory> categories);
     static QList<CatalogItem> sortItems(QList<CatalogItem> items);

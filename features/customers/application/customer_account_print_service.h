@@ -21,7 +21,7 @@ class CustomerAccountPrintService {
 public:
     struct Collaborators {
         std::shared_ptr<printing::PrinterJobQueueService> queue;
-        std::shared_ptr<printing::PrinterSettingsRepository> printerSettings;
+        std::shared_ptr<printing::PrinterSettingsStore> printerSettings;
         std::shared_ptr<const core::Clock> clock;
     };
 

@@ -58,7 +58,7 @@ QCoro::Task<std::optional<CustomerCreditInput>> CustomerCollectionSheet::chooseM
 }
 
 QCoro::Task<CreditRecording> recordCustomerCredit(std::shared_ptr<CustomerCollectionDialogs> dialogs,
-                                                  std::shared_ptr<payment::CustomerAccountsRepository> repository,
+                                                  std::shared_ptr<orders::CustomerAccountsStore> repository,
                                                   QString customerId, CustomerCreditInput credit, double balance)
 {
     if (credit.amount <= 0.0 || !dialogs->isShown())

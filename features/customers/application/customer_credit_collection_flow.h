@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/customers/domain/customer_credit_collection.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 
 #include <QCoro/QCoroTask>
 
@@ -60,7 +60,7 @@ struct CreditRecording {
 
 // Confirms an unusual amount, then stores the credit on the account.
 QCoro::Task<CreditRecording> recordCustomerCredit(std::shared_ptr<CustomerCollectionDialogs> dialogs,
-                                                  std::shared_ptr<payment::CustomerAccountsRepository> repository,
+                                                  std::shared_ptr<orders::CustomerAccountsStore> repository,
                                                   QString customerId, CustomerCreditInput credit, double balance);
 
 } // namespace customers

@@ -6,7 +6,7 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/orders/domain/quote_rules.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 
 namespace customers {
@@ -54,7 +54,7 @@ QuoteCreationServices QuoteCreationServices::fromContainer(state::ProviderContai
         co_await marking;
     };
     services.readCustomers = [&container]() -> QCoro::Task<QList<orders::CustomerAccount>> {
-        const auto customers = container.read(payment::customerAccountsRepositoryProvider);
+        const auto customers = container.read(orders::customerAccountsRepositoryProvider);
         auto reading = customers->readCustomers();
         co_return co_await reading;
     };

@@ -1,7 +1,7 @@
 #include "customer_account_detail_page_model.h"
 
 #include "features/customers/application/customer_account_print_service.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "features/payment/application/payment_flow_services.h"
 
 #include "core/widgets/kit/page_kit.h"
@@ -47,7 +47,7 @@ void CustomerAccountDetailPageModel::releaseReads()
         if (m_reads.movementsProvider)
             providers->release(*m_reads.movementsProvider);
         if (!m_reads.totalsCustomerId.isEmpty())
-            providers->release(payment::customerTotalsStreamProvider(m_reads.totalsCustomerId));
+            providers->release(orders::customerTotalsStreamProvider(m_reads.totalsCustomerId));
     }
     m_reads.movementsProvider = nullptr;
     m_reads.totalsCustomerId.clear();
@@ -86,7 +86,7 @@ void CustomerAccountDetailPageModel::follow()
     }
     auto &providers = *container();
     m_reads.accounts = providers.listen(
-        payment::allCustomerAccountsStreamProvider,
+        orders::allCustomerAccountsStreamProvider,
         [this](const state::AsyncValue<QList<orders::CustomerAccount>> &accounts) {
             const auto *list = accounts.valueOrNull();
             if (!list)
@@ -102,7 +102,7 @@ void CustomerAccountDetailPageModel::follow()
     // The totals are counted by the store; of the movements, only the newest pages are read.
     m_reads.totalsCustomerId = m_listed.customerId;
     m_reads.totals = providers.listen(
-        payment::customerTotalsStreamProvider(m_listed.customerId),
+        orders::customerTotalsStreamProvider(m_listed.customerId),
         [this](const state::AsyncValue<orders::CustomerAccountTotals> &totals) {
             if (totals.isLoading() && m_listed.totalsRead.hasValue())
                 return;
@@ -128,7 +128,7 @@ void CustomerAccountDetailPageModel::followMovements(int limit)
         refreshMovements();
     };
     // Subscribed before the first list is handed over: that list may ask for a larger page.
-    const auto &provider = payment::customerMovementsPageStreamProvider({m_listed.customerId, limit});
+    const auto &provider = orders::customerMovementsPageStreamProvider({m_listed.customerId, limit});
     const state::ProviderBase *previous = std::exchange(m_reads.movementsProvider, &provider);
     m_reads.movements = providers.listen(provider, setMovements);
     if (previous && previous != m_reads.movementsProvider)

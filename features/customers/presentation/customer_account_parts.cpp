@@ -9,7 +9,7 @@
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "features/payment/application/payment_flow_services.h"
 
 #include "platform/docdb/french_error_texts.h"
@@ -322,7 +322,7 @@ QCoro::Task<void> CustomerAccountMovementLists::correct(orders::CustomerAccountM
     QPointer<CustomerAccountDetailPageModel> page(&m_page);
     QString message = QStringLiteral("Correction enregistree.");
     try {
-        auto repository = m_page.container()->read(payment::customerAccountsRepositoryProvider);
+        auto repository = m_page.container()->read(orders::customerAccountsRepositoryProvider);
         auto correcting = repository->addCreditAmountCorrection(std::move(movement), amount, std::move(reason));
         co_await correcting;
     } catch (...) {
@@ -354,21 +354,21 @@ void CustomerAccountActions::editCustomer(QObject *form)
     if (!edited)
         return;
     edited->id = account->id;
-    const auto repository = m_page.container()->read(payment::customerAccountsRepositoryProvider);
+    const auto repository = m_page.container()->read(orders::customerAccountsRepositoryProvider);
     run(repository->updateCustomer(std::move(*edited)), QStringLiteral("Client modifie."), false);
 }
 
 void CustomerAccountActions::deactivate()
 {
     if (auto *providers = m_page.container())
-        run(providers->read(payment::customerAccountsRepositoryProvider)->deactivateCustomer(m_page.customerId()), {},
+        run(providers->read(orders::customerAccountsRepositoryProvider)->deactivateCustomer(m_page.customerId()), {},
             true);
 }
 
 void CustomerAccountActions::reactivate()
 {
     if (auto *providers = m_page.container())
-        run(providers->read(payment::customerAccountsRepositoryProvider)->reactivateCustomer(m_page.customerId()),
+        run(providers->read(orders::customerAccountsRepositoryProvider)->reactivateCustomer(m_page.customerId()),
             QStringLiteral("Client reactive."), true);
 }
 
@@ -404,7 +404,7 @@ void CustomerAccountActions::collect()
     const auto settings = providers.read(payment::cashRegisterSettingsStreamProvider);
     const auto service = [&providers] { return providers.read(customerAccountPrintServiceProvider); };
     CustomerCollectionModel::Services services{
-        .repository = [&providers] { return providers.read(payment::customerAccountsRepositoryProvider); },
+        .repository = [&providers] { return providers.read(orders::customerAccountsRepositoryProvider); },
         .methods = collectionPaymentMethods(settings.valueOrNull() ? *settings.valueOrNull()
                                                                    : payment::CashRegisterSettings::defaults()),
         .printReceipt = [service](orders::CustomerAccount account, QString label, double amount,
@@ -435,7 +435,7 @@ QCoro::Task<QList<CustomerTicketStatus>> CustomerAccountActions::openStatuses()
         co_return statuses;
     }
     QPointer<CustomerAccountActions> self(this);
-    const auto repository = m_page.container()->read(payment::customerAccountsRepositoryProvider);
+    const auto repository = m_page.container()->read(orders::customerAccountsRepositoryProvider);
     const orders::CustomerAccountTotals totals = listed.totals;
     const QString customerId = listed.customerId;
     for (int limit = 2 * std::max(listed.limit, int(CustomerAccountDetailPageModel::kMovementsPage));; limit *= 2) {

@@ -1,7 +1,7 @@
 #include "customer_accounts_page_model.h"
 
 #include "features/customers/presentation/customer_form_account.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 
 #include "core/widgets/kit/page_kit.h"
 #include "platform/docdb/french_error_texts.h"
@@ -61,15 +61,15 @@ void CustomerAccountsPageModel::scopeAttached()
     auto &providers = *container();
     useServices(
         [&providers](const QString &customerId, auto callback) {
-            return providers.listen(payment::customerTotalsStreamProvider(customerId), std::move(callback), true);
+            return providers.listen(orders::customerTotalsStreamProvider(customerId), std::move(callback), true);
         },
         [&providers](orders::CustomerAccount account) -> QCoro::Task<orders::CustomerAccount> {
-            const auto repository = providers.read(payment::customerAccountsRepositoryProvider);
+            const auto repository = providers.read(orders::customerAccountsRepositoryProvider);
             auto creating = repository->createCustomer(std::move(account));
             co_return co_await creating;
         });
     m_accountsSubscription = providers.listen(
-        payment::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
+        orders::allCustomerAccountsStreamProvider, [this](const auto &accounts) { setAccounts(accounts); }, true);
 }
 
 void CustomerAccountsPageModel::setAccounts(const state::AsyncValue<QList<orders::CustomerAccount>> &accounts)

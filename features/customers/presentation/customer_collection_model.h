@@ -67,7 +67,7 @@ public:
 
     struct Services {
         // Read once the amount is chosen: the store of the restaurant active then.
-        std::function<std::shared_ptr<payment::CustomerAccountsRepository>()> repository;
+        std::function<std::shared_ptr<orders::CustomerAccountsStore>()> repository;
         QList<payment::CashPaymentMethod> methods;
         std::function<QCoro::Task<QString>(orders::CustomerAccount, QString methodLabel, double amount,
                                            QString movementId)>

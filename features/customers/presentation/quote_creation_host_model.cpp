@@ -5,7 +5,7 @@
 #include "features/customers/application/quotes_providers.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 
 #include "core/widgets/kit/page_kit.h"
 #include "core/widgets/navigation/navigator_key.h"
@@ -93,7 +93,7 @@ void QuoteCreationHostModel::scopeAttached()
     auto &providers = *container();
     useServices(QuoteCreationServices::fromContainer(providers),
                 [&providers](orders::CustomerAccount account) -> QCoro::Task<orders::CustomerAccount> {
-                    const auto repository = providers.read(payment::customerAccountsRepositoryProvider);
+                    const auto repository = providers.read(orders::customerAccountsRepositoryProvider);
                     auto creating = repository->createCustomer(std::move(account));
                     co_return co_await creating;
                 },

@@ -10,7 +10,7 @@
 #include <optional>
 
 namespace catalog {
-class CatalogRepository;
+class CatalogStore;
 struct CatalogRules;
 }
 namespace state {
@@ -59,11 +59,11 @@ private:
     QCoro::Task<std::optional<int>> askNoteApplyQuantity(orders::RoomOrderLine line, QString note);
     static QCoro::Task<void> addToDictionary(state::ProviderContainer *container, QString note);
     static QCoro::Task<QList<orders::RoomSelectedSupplement>> loadAvailableSupplementOptions(
-        std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
+        std::shared_ptr<catalog::CatalogStore> repository, std::optional<catalog::CatalogRules> rules,
         orders::RoomOrderSaleMode saleMode);
     static QVariantMap supplementApplyProperties(qint64 quantity);
     static QCoro::Task<QList<ConstituentGroup>> loadConstituentGroups(
-        std::shared_ptr<catalog::CatalogRepository> repository, orders::RoomOrderLine line);
+        std::shared_ptr<catalog::CatalogStore> repository, orders::RoomOrderLine line);
 
     OrderPageContext &m_page;
 };

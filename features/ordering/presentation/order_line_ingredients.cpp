@@ -9,7 +9,7 @@
 namespace ordering {
 
 QCoro::Task<QList<ConstituentGroup>> OrderLineActions::loadConstituentGroups(
-    std::shared_ptr<catalog::CatalogRepository> repository, orders::RoomOrderLine line)
+    std::shared_ptr<catalog::CatalogStore> repository, orders::RoomOrderLine line)
 {
     QList<ConstituentGroup> groups{{QStringLiteral("line:") + line.itemId, line.displayName(), line.constituents}};
     QHash<QString, QList<catalog::CatalogItem>> categories;

@@ -150,16 +150,14 @@ QCoro::Task<void> OrderLineActions::runNote(QString lineId, bool manual)
 QCoro::Task<void> OrderLineActions::addToDictionary(state::ProviderContainer *container, QString note)
 {
     const auto repository = container->read(orders::manualNotesRepositoryProvider);
-    const auto documents = container->read(core::documentStoreProvider);
     const auto notesController = container->read(orders::manualNotesControllerProvider);
     const auto messenger = container->read(kit::snackBarMessengerProvider);
     // The stored list, not the one the card held: notes added meanwhile elsewhere stay.
     std::optional<orders::ManualNotesDictionary> stored;
     QString failure;
     try {
-        const auto snapshot = co_await documents->getDocument(repository->documentPath());
-        const std::optional<docdb::Map> data = snapshot.exists ? std::optional(snapshot.data) : std::nullopt;
-        stored = orders::ManualNotesDictionary::fromMap(data);
+        auto reading = repository->fetch();
+        stored = co_await reading;
     } catch (const std::exception &) {
         failure = docdb::userErrorText(std::current_exception());
     }

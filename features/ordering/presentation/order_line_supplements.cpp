@@ -49,7 +49,7 @@ QVariantMap promptProperties(const QString &title, const QString &question, qint
 } // namespace
 
 QCoro::Task<QList<orders::RoomSelectedSupplement>> OrderLineActions::loadAvailableSupplementOptions(
-    std::shared_ptr<catalog::CatalogRepository> repository, std::optional<catalog::CatalogRules> rules,
+    std::shared_ptr<catalog::CatalogStore> repository, std::optional<catalog::CatalogRules> rules,
     orders::RoomOrderSaleMode saleMode)
 {
     QList<orders::RoomSelectedSupplement> options;

@@ -1,7 +1,9 @@
 #include "duplicate_table_actions.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "core/time/clock.h"
-#include "features/orders/data/store_errors.h"
+#include "features/orders/domain/store_errors.h"
 #include "features/orders/domain/room_table_state_labels.h"
 
 namespace orders {

@@ -1,4 +1,5 @@
 #include "manual_notes_controller.h"
+#include "manual_notes_store.h"
 
 #include "platform/state/async_value.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
-#include "features/orders/data/manual_notes_repository.h"
+#include "features/orders/domain/manual_notes_dictionary.h"
 
 #include <QCoro/QCoroTask>
 
@@ -10,12 +10,14 @@
 
 namespace orders {
 
+class ManualNotesStore;
+
 // Saves the notes dictionary for the order page and the notes settings page.
 class ManualNotesController {
 public:
     struct Services {
         // Read at each save: the repository of the active restaurant.
-        std::function<std::shared_ptr<ManualNotesRepository>()> repository;
+        std::function<std::shared_ptr<ManualNotesStore>()> repository;
         // Makes the live dictionary read the stored list again.
         std::function<void()> refreshDictionary;
     };

@@ -1,12 +1,14 @@
 #include "manual_notes_providers.h"
 
+#include "features/orders/data/manual_notes_repository.h"
+
 #include "core/session/session_providers.h"
 #include "core/time/clock.h"
 #include "platform/state/provider_container.h"
 
 namespace orders {
 
-const state::Provider<std::shared_ptr<ManualNotesRepository>> manualNotesRepositoryProvider(
+const state::Provider<std::shared_ptr<ManualNotesStore>> manualNotesRepositoryProvider(
     QStringLiteral("manualNotesRepositoryProvider"), [](state::Ref &ref) {
         const std::shared_ptr<const core::Clock> clock = ref.watch(core::clockProvider);
         return std::make_shared<ManualNotesRepository>(ref.watch(core::documentStoreProvider),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manual_notes_controller.h"
+#include "manual_notes_store.h"
 
 #include "platform/state/provider.h"
 
@@ -9,7 +10,7 @@
 namespace orders {
 
 // Restaurant-scoped: a new repository, and a new stream, for a new active restaurant.
-extern const state::Provider<std::shared_ptr<ManualNotesRepository>> manualNotesRepositoryProvider;
+extern const state::Provider<std::shared_ptr<ManualNotesStore>> manualNotesRepositoryProvider;
 extern const state::StreamProvider<ManualNotesDictionary> manualNotesDictionaryStreamProvider;
 extern const state::Provider<std::shared_ptr<ManualNotesController>> manualNotesControllerProvider;
 

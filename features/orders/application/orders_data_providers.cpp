@@ -1,5 +1,7 @@
 #include "orders_data_providers.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "core/session/session_providers.h"
 #include "features/orders/data/numbering/numbering_providers.h"
 #include "platform/state/provider_container.h"

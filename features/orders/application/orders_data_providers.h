@@ -1,15 +1,16 @@
 #pragma once
 
-#include "features/orders/data/firestore_room_orders_store.h"
-#include "features/orders/data/room_orders_repository.h"
-#include "features/orders/data/sensitive_action_guard_service.h"
 #include "room_sessions_access.h"
+#include "sensitive_action_guard_service.h"
 
 #include "platform/state/provider.h"
 
 #include <memory>
 
 namespace orders {
+
+class FirestoreRoomOrdersStore;
+class RoomOrdersRepository;
 
 // Restaurant-scoped: rebuilt, with a new device session id, when the active restaurant changes.
 extern const state::Provider<std::shared_ptr<FirestoreRoomOrdersStore>> firestoreRoomOrdersStoreProvider;

@@ -1,7 +1,9 @@
 #include "room_order_actions_core.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "core/time/clock.h"
-#include "features/orders/data/store_errors.h"
+#include "features/orders/domain/store_errors.h"
 
 namespace orders {
 

@@ -2,7 +2,7 @@
 
 #include "room_order_controller.h"
 
-#include "features/orders/data/room_table_writes.h"
+#include "features/orders/domain/room_table_writes.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "room_order_catalog_actions.h"
 
-#include "features/orders/data/room_orders_guards.h"
+#include "features/orders/domain/room_orders_guards.h"
 #include "features/orders/domain/room_order_line_additions.h"
 #include "features/orders/domain/room_order_line_corrections.h"
 #include "features/orders/domain/room_order_line_rules.h"

@@ -1,5 +1,7 @@
 #include "room_order_controller.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "platform/docdb/cloud_error.h"
 
 #include "core/time/clock.h"

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "room_order_creation.h"
+#include "sensitive_action_guard_service.h"
 
 #include "core/async/deferred.h"
 #include "core/async/single_flight.h"
-#include "features/orders/data/room_orders_repository.h"
-#include "features/orders/data/room_table_writes.h"
-#include "features/orders/data/sensitive_action_guard_service.h"
+#include "features/orders/domain/room_table_writes.h"
 #include "features/restaurant/domain/restaurant_profile.h"
 #include "platform/docdb/listener_registration.h"
 
@@ -28,6 +27,8 @@ class TimerFactory;
 
 namespace orders {
 
+class RoomOrdersRepository;
+
 // The device's list of open sessions and the one path through which they change.
 // The list is replaced whole (by every snapshot, by every local result) and
 // listeners hear of each replacement. Owned through a shared pointer: running
@@ -36,7 +37,8 @@ class RoomOrderController : public std::enable_shared_from_this<RoomOrderControl
 public:
     using ProfileGetter = std::function<restaurant::RestaurantProfile()>;
     using TablesListener = std::function<void(const QList<RoomTableState> &)>;
-    using Change = RoomOrdersRepository::Change;
+    // A pure change of one stored session; it may run again when the transaction retries.
+    using Change = std::function<RoomTableState(const RoomTableState &)>;
 
     // Waits before each attempt to get pending numbers; the last one repeats.
     static constexpr std::chrono::milliseconds resolutionDelays[] = {

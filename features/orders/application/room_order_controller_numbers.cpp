@@ -1,5 +1,7 @@
 #include "room_order_controller.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
 

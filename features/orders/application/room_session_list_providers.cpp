@@ -1,5 +1,7 @@
 #include "room_session_list_providers.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "room_order_providers.h"
 
 #include "features/orders/application/orders_data_providers.h"

@@ -1,7 +1,9 @@
 #include "session_lifecycle_actions.h"
 
+#include "features/orders/data/room_orders_repository.h"
+
 #include "core/time/clock.h"
-#include "features/orders/data/store_errors.h"
+#include "features/orders/domain/store_errors.h"
 #include "features/orders/domain/money.h"
 #include "features/orders/domain/payment_method_resolution.h"
 #include "features/orders/domain/room_session_lifecycle.h"

@@ -4,7 +4,7 @@
 #include "room_order_creation.h"
 
 // StateError, which callers of the duplicates catch.
-#include "features/orders/data/store_errors.h"
+#include "features/orders/domain/store_errors.h"
 #include "features/orders/domain/quote_document.h"
 
 #include <QCoro/QCoroTask>

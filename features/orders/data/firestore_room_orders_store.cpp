@@ -2,7 +2,7 @@
 
 #include "room_orders_normalization.h"
 #include "room_table_decode_cache.h"
-#include "store_errors.h"
+#include "features/orders/domain/store_errors.h"
 
 #include "core/format/iso_date_time.h"
 #include "core/session/document_watch.h"

@@ -3,7 +3,7 @@
 #include "firestore_room_orders_store.h"
 
 #include "room_orders_normalization.h"
-#include "store_errors.h"
+#include "features/orders/domain/store_errors.h"
 
 #include "platform/docdb/document_path.h"
 

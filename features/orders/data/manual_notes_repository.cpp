@@ -25,6 +25,14 @@ state::Stream<ManualNotesDictionary> ManualNotesRepository::watch() const
     });
 }
 
+QCoro::Task<ManualNotesDictionary> ManualNotesRepository::fetch()
+{
+    const std::shared_ptr<docdb::DocumentStore> store = m_store;
+    auto reading = store->getDocument(documentPath());
+    const auto snapshot = co_await reading;
+    co_return ManualNotesDictionary::fromMap(snapshot.exists ? std::optional(snapshot.data) : std::nullopt);
+}
+
 QCoro::Task<void> ManualNotesRepository::save(ManualNotesDictionary dictionary)
 {
     const std::shared_ptr<docdb::DocumentStore> store = m_store;

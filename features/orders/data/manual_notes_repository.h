@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/orders/domain/manual_notes_dictionary.h"
+#include "features/orders/application/manual_notes_store.h"
+
 #include "platform/docdb/document_store.h"
 #include "platform/state/stream.h"
 
@@ -13,17 +14,15 @@
 namespace orders {
 
 // The notes dictionary of one restaurant: restaurants/{id}/settings/manual_notes_dictionary.
-class ManualNotesRepository {
+class ManualNotesRepository : public ManualNotesStore {
 public:
     ManualNotesRepository(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
                           std::function<QDateTime()> now);
 
     QString documentPath() const;
-    // One dictionary per snapshot, metadata changes included, so a local save shows at
-    // once; a "notes" key that is not a list reports an error for that snapshot.
-    state::Stream<ManualNotesDictionary> watch() const;
-    // Merges the notes and the time of the save; other keys of the document are kept.
-    QCoro::Task<void> save(ManualNotesDictionary dictionary);
+    state::Stream<ManualNotesDictionary> watch() const override;
+    QCoro::Task<ManualNotesDictionary> fetch() override;
+    QCoro::Task<void> save(ManualNotesDictionary dictionary) override;
 
 private:
     std::shared_ptr<docdb::DocumentStore> m_store;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "firestore_room_orders_store.h"
-#include "room_orders_guards.h"
-#include "room_table_writes.h"
+#include "features/orders/domain/room_orders_guards.h"
+#include "features/orders/domain/room_table_writes.h"
 
 #include "features/orders/data/numbering/lease_service.h"
 

@@ -3,7 +3,7 @@
 #include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "features/payment/application/payment_flow_entry.h"
 #include "features/printing/application/room_print_service_providers.h"
 
@@ -43,7 +43,7 @@ PaymentFlowServices PaymentFlowServices::fromContainer(state::ProviderContainer 
         return printService->printCashReceipt(std::move(session));
     };
     services.shareTexts = container.read(ordersShareServiceProvider);
-    services.customerAccounts = container.read(customerAccountsRepositoryProvider);
+    services.customerAccounts = container.read(orders::customerAccountsRepositoryProvider);
     if (auto *sharePlugin = container.read(sharePluginProvider)) {
         services.share = [sharePlugin](const QString &text, const QString &subject) {
             return sharePlugin->shareText(text, subject);

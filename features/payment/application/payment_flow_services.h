@@ -3,7 +3,7 @@
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/domain/room_table_state.h"
 #include "features/payment/application/orders_share_service.h"
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/orders/application/customer_accounts_store.h"
 #include "features/payment/domain/cash_register_settings.h"
 
 #include "platform/plugins/share_plugin.h"
@@ -38,7 +38,7 @@ struct PaymentFlowServices {
     std::function<void(const QString &text)> copyToClipboard;
     std::shared_ptr<const OrdersShareService> shareTexts = std::make_shared<const OrdersShareService>();
     // Stores a customer made from the picker's "Ajouter client".
-    std::shared_ptr<CustomerAccountsRepository> customerAccounts;
+    std::shared_ptr<orders::CustomerAccountsStore> customerAccounts;
     // A random version 4 UUID per customer-account charge.
     std::function<QString()> newPaymentId;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

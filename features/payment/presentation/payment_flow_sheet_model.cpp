@@ -6,7 +6,7 @@
 #include "features/payment/presentation/payment_action_tiles.h"
 #include "features/payment/presentation/payment_finalization_model.h"
 #include "features/payment/application/cash_register_settings_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "features/payment/presentation/payment_summary_rows.h"
 #include "features/payment/domain/payment_method_rules.h"
 #include "features/orders/domain/room_order_line_display.h"
@@ -256,7 +256,7 @@ void PaymentFlowSheetModel::scopeAttached()
     // Fired at once: a list already loaded by another screen sends no change, and the picker
     // would wait for one forever.
     m_subscriptions.push_back(providers.listen(
-        customerAccountsStreamProvider,
+        orders::customerAccountsStreamProvider,
         [this](const auto &value) {
             if (value.valueOrNull())
                 m_picker.setCustomers(*value.valueOrNull());

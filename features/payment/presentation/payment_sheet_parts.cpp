@@ -47,7 +47,7 @@ void PaymentDialogs::runSnackBarAction()
 }
 
 PaymentCustomerPicker::PaymentCustomerPicker(PaymentDialogs &dialogs,
-                                             std::function<std::shared_ptr<CustomerAccountsRepository>()> repository,
+                                             std::function<std::shared_ptr<orders::CustomerAccountsStore>()> repository,
                                              std::function<bool()> shown, QObject *parent)
     : QObject(parent), m_dialogs(dialogs), m_repository(std::move(repository)), m_shown(std::move(shown))
 {

@@ -17,9 +17,11 @@
 #include <memory>
 #include <optional>
 
-namespace payment {
+namespace orders {
+class CustomerAccountsStore;
+} // namespace orders
 
-class CustomerAccountsRepository;
+namespace payment {
 
 // The payment sheet's way to QML: one dialog at a time, asked for by dialogRequested and
 // answered with answer() or dismiss(), and the snack bar with its action.
@@ -64,7 +66,7 @@ class PaymentCustomerPicker : public QObject {
 
 public:
     // `repository`: none while the sheet has no services; `shown`: the sheet is open.
-    PaymentCustomerPicker(PaymentDialogs &dialogs, std::function<std::shared_ptr<CustomerAccountsRepository>()> repository,
+    PaymentCustomerPicker(PaymentDialogs &dialogs, std::function<std::shared_ptr<orders::CustomerAccountsStore>()> repository,
                           std::function<bool()> shown, QObject *parent);
 
     kit::MapRowsModel *customers() { return &m_customers; }
@@ -82,7 +84,7 @@ private:
     QCoro::Task<void> store(orders::CustomerAccount account);
 
     PaymentDialogs &m_dialogs;
-    std::function<std::shared_ptr<CustomerAccountsRepository>()> m_repository;
+    std::function<std::shared_ptr<orders::CustomerAccountsStore>()> m_repository;
     std::function<bool()> m_shown;
     kit::MapRowsModel m_customers{{"displayName", "business", "typeLabel"}};
     bool m_loading = true;

@@ -3,7 +3,7 @@
 #include "features/printing/application/embedded_printer_service.h"
 #include "features/printing/application/network_device_presence.h"
 #include "features/printing/application/network_health_local_status.h"
-#include "features/printing/data/printer_settings_repository.h"
+#include "features/printing/application/printer_settings_store.h"
 
 #include "core/device/local_device_id_store.h"
 #include "core/time/clock.h"
@@ -32,7 +32,7 @@ public:
         std::shared_ptr<docdb::DocumentStore> store;
         QString restaurantId;
         std::shared_ptr<core::LocalDeviceIdStore> deviceIds;
-        std::shared_ptr<PrinterSettingsRepository> settings;
+        std::shared_ptr<PrinterSettingsStore> settings;
         std::shared_ptr<EmbeddedPrinterService> embedded;
         std::shared_ptr<const core::Clock> clock;
         std::shared_ptr<core::TimerFactory> timers;

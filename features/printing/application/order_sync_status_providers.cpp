@@ -1,5 +1,7 @@
 #include "order_sync_status_providers.h"
 
+#include "features/printing/data/firestore_print_job_store.h"
+
 #include "print_coordinator_providers.h"
 
 #include "core/session/session_providers.h"

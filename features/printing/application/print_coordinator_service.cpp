@@ -1,5 +1,7 @@
 #include "print_coordinator_service.h"
 
+#include "features/printing/data/firestore_print_job_store.h"
+
 #include "core/time/clock.h"
 #include "features/printing/domain/print_idempotency.h"
 

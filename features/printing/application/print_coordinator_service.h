@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/async/single_flight.h"
-#include "features/printing/data/firestore_print_job_store.h"
+#include "features/printing/domain/print_job.h"
+
+#include "platform/state/stream.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,6 +16,8 @@ class Clock;
 }
 
 namespace printing {
+
+class FirestorePrintJobStore;
 
 enum class PrintJobClaimDisposition { claimed, alreadyPrinted, cancelled, alreadyClaimedByPeer, waitingForHost, scheduled };
 
@@ -84,7 +88,7 @@ public:
     QCoro::Task<QList<PrintJob>> readJobsCarryingLines(QStringList lineIds);
     state::Stream<QList<PrintJob>> watchJobs() const;
     // The jobs that entered or changed, by document id, and those gone, at each change.
-    state::Stream<FirestorePrintJobStore::JobChanges> watchJobChanges() const;
+    state::Stream<PrintJobsChange> watchJobChanges() const;
     // Only the jobs that entered or changed at each change (every recent job first).
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
 

@@ -15,7 +15,7 @@ namespace printing {
 
 namespace {
 
-QCoro::Task<bool> anyRoleReady(std::shared_ptr<PrinterSettingsRepository> repository)
+QCoro::Task<bool> anyRoleReady(std::shared_ptr<PrinterSettingsStore> repository)
 {
     auto fetching = repository->fetch();
     const PrinterSettings settings = co_await fetching;

@@ -1,5 +1,7 @@
 #include "printer_job_queue_service.h"
 
+#include "features/printing/data/firestore_print_job_store.h"
+
 #include "features/printing/domain/print_idempotency.h"
 #include "features/printing/domain/stable_payload_hash.h"
 

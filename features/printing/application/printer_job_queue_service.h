@@ -44,7 +44,7 @@ struct PrintRequestOptions {
 class PrinterJobQueueService : public std::enable_shared_from_this<PrinterJobQueueService> {
 public:
     struct Collaborators {
-        std::shared_ptr<PrinterSettingsRepository> settings;
+        std::shared_ptr<PrinterSettingsStore> settings;
         std::shared_ptr<PrinterService> printer;
         std::shared_ptr<core::LocalDeviceIdStore> deviceIds;
         std::shared_ptr<orders::RoomSessionsAccess> orders;

@@ -1,5 +1,7 @@
 #include "printer_job_queue_sync.h"
 
+#include "features/printing/data/firestore_print_job_store.h"
+
 #include "printer_job_queue_failure.h"
 
 #include <QDebug>

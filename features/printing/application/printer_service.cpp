@@ -37,7 +37,7 @@ QString deviceModel(const EmbeddedPrinterDevice &device)
 
 } // namespace
 
-PrinterService::PrinterService(std::shared_ptr<PrinterSettingsRepository> settings,
+PrinterService::PrinterService(std::shared_ptr<PrinterSettingsStore> settings,
                                std::shared_ptr<EmbeddedPrinterService> embedded,
                                std::shared_ptr<core::LocalDeviceIdStore> deviceIds,
                                std::shared_ptr<PrinterNetworkService> network, std::shared_ptr<const core::Clock> clock,

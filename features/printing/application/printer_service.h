@@ -4,7 +4,7 @@
 #include "features/printing/application/printer_discovery_service.h"
 #include "features/printing/application/printer_test_ticket_builder.h"
 #include "features/printing/application/printer_network_service.h"
-#include "features/printing/data/printer_settings_repository.h"
+#include "features/printing/application/printer_settings_store.h"
 #include "features/printing/domain/printable_ticket_document.h"
 #include "features/printing/domain/printer_config.h"
 #include "features/printing/domain/printer_connection_test_result.h"
@@ -28,7 +28,7 @@ namespace printing {
 // id store pass through.
 class PrinterService {
 public:
-    PrinterService(std::shared_ptr<PrinterSettingsRepository> settings,
+    PrinterService(std::shared_ptr<PrinterSettingsStore> settings,
                    std::shared_ptr<EmbeddedPrinterService> embedded,
                    std::shared_ptr<core::LocalDeviceIdStore> deviceIds,
                    std::shared_ptr<PrinterNetworkService> network,
@@ -113,7 +113,7 @@ private:
                                                       const QString &roleLabel, const QString &printerName,
                                                       const QString &userName, const QString &jobTitle) const;
 
-    std::shared_ptr<PrinterSettingsRepository> m_settings;
+    std::shared_ptr<PrinterSettingsStore> m_settings;
     std::shared_ptr<EmbeddedPrinterService> m_embedded;
     std::shared_ptr<core::LocalDeviceIdStore> m_deviceIds;
     std::shared_ptr<PrinterNetworkService> m_network;

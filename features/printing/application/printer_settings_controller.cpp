@@ -109,7 +109,7 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::disablePrinter(Prin
     auto saving = writeFailure([this, &stored, role] {
         const auto now = m_providers.read(core::clockProvider)->now();
         return keeping(m_providers.read(printerSettingsRepositoryProvider),
-                       [&stored, &now, role](PrinterSettingsRepository &repository) {
+                       [&stored, &now, role](PrinterSettingsStore &repository) {
                            return repository.saveRoleConfig(stored.copyWith(now, {.enabled = false}), role);
                        });
     });
@@ -178,7 +178,7 @@ QCoro::Task<SettingsActionResult> PrinterSettingsController::saveTicketLayout(Pr
 {
     auto saving = writeFailure([this, &layout, role] {
         return keeping(m_providers.read(printerSettingsRepositoryProvider),
-                       [&layout, role](PrinterSettingsRepository &repository) {
+                       [&layout, role](PrinterSettingsStore &repository) {
                            return repository.saveRoleLayout(layout, role);
                        });
     });

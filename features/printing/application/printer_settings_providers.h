@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/printing/data/printer_settings_repository.h"
+#include "features/printing/application/printer_settings_store.h"
 #include "features/printing/domain/printer_settings.h"
 
 #include "platform/state/provider.h"
@@ -10,7 +10,7 @@
 namespace printing {
 
 // Restaurant-scoped: rebuilt, with everything built on it, when the active restaurant changes.
-extern const state::Provider<std::shared_ptr<PrinterSettingsRepository>> printerSettingsRepositoryProvider;
+extern const state::Provider<std::shared_ptr<PrinterSettingsStore>> printerSettingsRepositoryProvider;
 // The printer settings of the active restaurant, live.
 extern const state::StreamProvider<PrinterSettings> printerSettingsStreamProvider;
 

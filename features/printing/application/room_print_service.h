@@ -48,7 +48,7 @@ class RoomPrintService : public std::enable_shared_from_this<RoomPrintService> {
 public:
     struct Collaborators {
         std::shared_ptr<PrinterJobQueueService> queue;
-        std::shared_ptr<PrinterSettingsRepository> settings;
+        std::shared_ptr<PrinterSettingsStore> settings;
         // The latest printer settings, for previews.
         std::function<PrinterSettings()> settingsSnapshot;
         std::function<bool()> includeConstituents;

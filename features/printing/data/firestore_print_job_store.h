@@ -66,12 +66,7 @@ public:
     // collection are not reported, nor is an empty answer.
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
 
-    // One change of the jobs' data: the jobs that entered or changed, by document id, and
-    // the ids of the documents gone.
-    struct JobChanges {
-        QList<std::pair<QString, PrintJob>> changed;
-        QStringList removedIds;
-    };
+    using JobChanges = PrintJobsChange;
     // At each change of the jobs' data, every job of the followed window first (none when
     // it is empty): the cost of a change does not grow with the jobs kept.
     state::Stream<JobChanges> watchJobChanges() const;

@@ -4,10 +4,12 @@
 
 #include "platform/docdb/value.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace printing {
 
@@ -96,5 +98,12 @@ constexpr qint64 kStaleUnprintedMicros = 48 * kMicrosPerHour;
 bool shouldAutoRetryPrintJob(const PrintJob &job, Instant now);
 // Neither printed nor cancelled, and created more than 48 hours ago.
 bool shouldCancelStaleUnprintedPrintJob(const PrintJob &job, Instant now);
+
+// One change of the jobs' data: the jobs that entered or changed, by document id, and
+// the ids of the documents gone.
+struct PrintJobsChange {
+    QList<std::pair<QString, PrintJob>> changed;
+    QStringList removedIds;
+};
 
 } // namespace printing

@@ -31,7 +31,7 @@ class KitchenPrintService {
 public:
     struct Collaborators {
         std::shared_ptr<ReservationsRepository> reservations;
-        std::shared_ptr<printing::PrinterSettingsRepository> printerSettings;
+        std::shared_ptr<printing::PrinterSettingsStore> printerSettings;
         std::shared_ptr<printing::PrinterJobQueueService> queue;
         std::shared_ptr<const KitchenReservationReportBuilder> builder;
         std::shared_ptr<const core::Clock> clock;

@@ -1,7 +1,7 @@
 #include "core/device/device_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "platform/state/provider_container.h"

@@ -1,6 +1,6 @@
 #include "core/device/user_device_session_service.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/kvstore/file_key_value_store.h"
 #include "support/run_task.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/auth/sqlite_auth_service.h"
 #include "platform/docdb/document_store.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"

@@ -1,5 +1,5 @@
 #include "core/async/deferred.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/time/with_timeout.h"
 #include "tests/core/async/awaited.h"
 

@@ -1,4 +1,4 @@
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/kit/expandable_section_state.h"
 #include "core/widgets/kit/page_kit.h"
 #include "core/widgets/navigation/navigator_key.h"

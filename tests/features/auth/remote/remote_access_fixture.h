@@ -4,7 +4,8 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
+#include "features/orders/data/room_orders_repository.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/auth/application/user_management_controller.h"
 #include "features/catalog/application/catalog_controller_providers.h"

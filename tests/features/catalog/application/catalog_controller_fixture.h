@@ -2,6 +2,8 @@
 
 #include "features/catalog/application/catalog_controller.h"
 #include "features/catalog/application/catalog_rules_controller.h"
+#include "features/catalog/data/catalog_repository.h"
+#include "features/catalog/data/catalog_rules_repository.h"
 
 #include "support/run_task.h"
 #include "support/test_store.h"

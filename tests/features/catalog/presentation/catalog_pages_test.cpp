@@ -6,6 +6,7 @@
 #include "features/catalog/presentation/catalog_category_dialog_model.h"
 #include "features/catalog/presentation/catalog_rules_page_model.h"
 #include "features/catalog/presentation/catalog_settings_page_model.h"
+#include "features/catalog/data/catalog_rules_repository.h"
 #include "features/printing/application/printer_settings_providers.h"
 
 using namespace catalog;

@@ -1,6 +1,7 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/catalog/application/catalog_controller_providers.h"
 #include "features/catalog/application/catalog_providers.h"
+#include "features/catalog/data/catalog_refresher.h"
 
 #include "core/session/session_providers.h"
 #include "platform/state/provider_container.h"

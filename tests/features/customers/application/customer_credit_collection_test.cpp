@@ -1,6 +1,7 @@
 #include "features/customers/application/customer_credit_collection_flow.h"
+#include "features/orders/data/customer_accounts_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
@@ -86,8 +87,8 @@ protected:
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
-    std::shared_ptr<payment::CustomerAccountsRepository> repository =
-        std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
+    std::shared_ptr<orders::CustomerAccountsRepository> repository =
+        std::make_shared<orders::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     QString customerId;
 };

@@ -2,10 +2,10 @@
 #include "features/customers/data/quotes_repository.h"
 
 #include "features/customers/application/quotes_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/customers/support/quote_samples.h"
@@ -162,7 +162,7 @@ TEST_F(QuoteCreationFlowTest, AQuoteCreatedRightAfterARestartLandsInTheActiveRes
     container.overrideWithValue(core::clockProvider, std::shared_ptr<const core::Clock>(clock));
     container.overrideWithValue(core::timerFactoryProvider, std::shared_ptr<core::TimerFactory>(clock));
     container.overrideWith(core::activeRestaurantIdProvider, [&](state::Ref &) { return active; });
-    EXPECT_ANY_THROW(runTask(container.read(payment::customerAccountsRepositoryProvider)
+    EXPECT_ANY_THROW(runTask(container.read(orders::customerAccountsRepositoryProvider)
                                  ->createCustomer(orders::CustomerAccount{.displayName = QStringLiteral("M. Roy")})))
         << "no restaurant yet: the customer cannot be stored anywhere";
 
@@ -170,7 +170,7 @@ TEST_F(QuoteCreationFlowTest, AQuoteCreatedRightAfterARestartLandsInTheActiveRes
     useFakeOrders(services);
     active = QStringLiteral("resto-1");
     container.invalidate(core::activeRestaurantIdProvider);
-    runTask(container.read(payment::customerAccountsRepositoryProvider)
+    runTask(container.read(orders::customerAccountsRepositoryProvider)
                 ->createCustomer(orders::CustomerAccount{.displayName = QStringLiteral("Mme Perrin")}));
     runTask(createQuoteFromOrder(services, host, QStringLiteral("table_7")));
 

@@ -3,7 +3,7 @@
 #include "features/orders/domain/room_table_state_labels.h"
 #include "features/orders/domain/stored_type_error.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/state/async_value.h"
 #include "support/recorder.h"
 #include "support/run_task.h"

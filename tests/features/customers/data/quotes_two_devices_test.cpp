@@ -2,7 +2,7 @@
 // document server.
 #include "features/customers/data/quotes_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/document_server_process.h"
 #include "support/remote_device_store.h"

@@ -258,7 +258,7 @@ protected:
 
     void SetUp() override
     {
-        container.overrideWithValue(payment::customerAccountsRepositoryProvider, counted);
+        container.overrideWithValue(orders::customerAccountsRepositoryProvider, counted);
         const QString id = QStringLiteral("regulier");
         orders::CustomerAccount account;
         account.displayName = QStringLiteral("Client regulier");
@@ -308,8 +308,8 @@ protected:
 
     std::shared_ptr<testsupport::CountingReadsStore> counting =
         std::make_shared<testsupport::CountingReadsStore>(test.store, QStringLiteral("movements"));
-    std::shared_ptr<payment::CustomerAccountsRepository> counted =
-        std::make_shared<payment::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), clock);
+    std::shared_ptr<orders::CustomerAccountsRepository> counted =
+        std::make_shared<orders::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), clock);
     QString customerId;
 };
 
@@ -351,7 +351,7 @@ TEST_F(AccountOfManyDaysTest, AMovementFromAnotherDeviceMovesTheCountedBalance)
     const auto page = open();
     // Another device on the same file: its own store object, its own repository.
     auto otherStore = std::make_shared<docdb::SqliteDocumentStore>(test.dir.filePath(QStringLiteral("store.sqlite")));
-    payment::CustomerAccountsRepository other(otherStore, QStringLiteral("resto-1"), clock);
+    orders::CustomerAccountsRepository other(otherStore, QStringLiteral("resto-1"), clock);
     counting->reset();
 
     // A payment settles the partly paid ticket.

@@ -108,8 +108,8 @@ TEST(CustomerAccountsPageReads, ABalanceIsCountedNotSummedFromEveryMovement)
     customerstest::CustomerStoreFixture store;
     auto counting = std::make_shared<testsupport::CountingReadsStore>(store.test.store, QStringLiteral("movements"));
     store.container.overrideWithValue(
-        payment::customerAccountsRepositoryProvider,
-        std::make_shared<payment::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), store.clock));
+        orders::customerAccountsRepositoryProvider,
+        std::make_shared<orders::CustomerAccountsRepository>(counting, QStringLiteral("resto-1"), store.clock));
     const auto regular = runTask(store.repository->createCustomer({.displayName = QStringLiteral("Habitue")}));
     docdb::WriteBatch years;
     for (int i = 0; i < 300; ++i)

@@ -2,9 +2,10 @@
 
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/room_session_list_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
+#include "features/orders/data/customer_accounts_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
@@ -22,7 +23,7 @@ namespace customerstest {
 struct CustomerStoreFixture {
     CustomerStoreFixture()
     {
-        container.overrideWithValue(payment::customerAccountsRepositoryProvider, repository);
+        container.overrideWithValue(orders::customerAccountsRepositoryProvider, repository);
         // No order listed on this device until a test says otherwise.
         container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{});
         // Closed orders: those a test puts here, once it invalidates the provider.
@@ -43,8 +44,8 @@ struct CustomerStoreFixture {
     testsupport::TestStore test;
     std::shared_ptr<core::FakeClock> clock =
         std::make_shared<core::FakeClock>(QDateTime(QDate(2025, 3, 5), QTime(14, 7), Qt::LocalTime));
-    std::shared_ptr<payment::CustomerAccountsRepository> repository =
-        std::make_shared<payment::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
+    std::shared_ptr<orders::CustomerAccountsRepository> repository =
+        std::make_shared<orders::CustomerAccountsRepository>(test.store, QStringLiteral("resto-1"), clock);
     QList<orders::RoomTableState> closedOrders;
     state::ProviderContainer container;
     view_model::ProviderScope scope{container};

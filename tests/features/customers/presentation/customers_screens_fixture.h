@@ -5,7 +5,7 @@
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 #include "features/orders/application/room_order_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
 #include "tests/features/customers/support/quote_samples.h"
 
 #include "core/widgets/view_model/provider_scope.h"
@@ -61,7 +61,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     retired.id = QStringLiteral("k3");
     retired.displayName = QStringLiteral("Ancien client");
     retired.active = false;
-    providers.overrideWithValue(payment::allCustomerAccountsStreamProvider,
+    providers.overrideWithValue(orders::allCustomerAccountsStreamProvider,
                                   QList<orders::CustomerAccount>{alpha, dupont, retired});
     const auto movementsOf = [](const QString &id) {
         orders::CustomerAccountMovement owed;
@@ -75,13 +75,13 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
                                          : QList<orders::CustomerAccountMovement>{};
     };
     using Movements = state::Stream<QList<orders::CustomerAccountMovement>>;
-    providers.overrideWith(payment::customerMovementsStreamProvider,
+    providers.overrideWith(orders::customerMovementsStreamProvider,
                            [movementsOf](state::Ref &, const QString &id) { return Movements::value(movementsOf(id)); });
-    providers.overrideWith(payment::customerMovementsPageStreamProvider,
-                           [movementsOf](state::Ref &, const payment::CustomerMovementsPage &page) {
+    providers.overrideWith(orders::customerMovementsPageStreamProvider,
+                           [movementsOf](state::Ref &, const orders::CustomerMovementsPage &page) {
                                return Movements::value(movementsOf(page.customerId));
                            });
-    providers.overrideWith(payment::customerTotalsStreamProvider, [movementsOf](state::Ref &, const QString &id) {
+    providers.overrideWith(orders::customerTotalsStreamProvider, [movementsOf](state::Ref &, const QString &id) {
         return state::Stream<orders::CustomerAccountTotals>::value(orders::CustomerAccountTotals::of(movementsOf(id)));
     });
     // The order of ticket t4 is listed on this device; other tickets' orders are not.

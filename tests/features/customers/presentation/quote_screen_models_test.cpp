@@ -3,7 +3,7 @@
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/navigation/navigator_key.h"
 #include "support/run_task.h"
 #include "support/test_store.h"

@@ -5,7 +5,7 @@
 #include "features/customers/data/quotes_repository.h"
 
 #include "core/device/device_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
 #include "support/recorder.h"

@@ -4,7 +4,7 @@
 
 #include "local_https_server.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/drain_events.h"
 #include "support/run_task.h"
 

@@ -4,7 +4,7 @@
 #include "features/general_settings/application/io_app_update_platform.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "platform/state/provider_watcher.h"

@@ -6,7 +6,7 @@
 #include "features/general_settings/application/release_link.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/printing/application/network_health_providers.h"
 #include "platform/state/provider_container.h"

@@ -61,7 +61,7 @@ protected:
         container.invalidate(printing::printerQueuedJobsForTableProvider(tableId));
     }
 
-    std::shared_ptr<catalog::CatalogRepository> catalog() { return container.read(catalog::catalogRepositoryProvider); }
+    std::shared_ptr<catalog::CatalogStore> catalog() { return container.read(catalog::catalogRepositoryProvider); }
 
     catalog::CatalogCategory addCategory(catalog::CatalogCategory category)
     {

@@ -4,6 +4,7 @@
 #include "features/ordering/presentation/room_order_page_model.h"
 #include "features/orders/application/payment_actions.h"
 #include "features/orders/application/room_order_catalog_actions.h"
+#include "features/orders/data/manual_notes_repository.h"
 #include "features/orders/application/room_order_print_actions.h"
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/payment/application/payment_flow_entry.h"
@@ -557,12 +558,13 @@ TEST_F(OrderPageTest, NoteAddedToTheDictionaryKeepsNotesAddedElsewhere)
     attach(tableId);
     const auto repository = container.read(manualNotesRepositoryProvider);
     testsupport::runTask(repository->save(ManualNotesDictionary({"Sans sel", "Ajoute sur B"})));
+    const QString path = std::dynamic_pointer_cast<ManualNotesRepository>(repository)->documentPath();
 
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(QVariantMap{{"note", "Servir tard"}, {"addToDictionary", true}, {"removeNote", false}});
     testsupport::runTask(page->lines()->runNote(lineId, true));
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("Dico notes enregistre."); }));
-    const auto saved = readRaw(repository->documentPath()).data.value("notes").toArray();
+    const auto saved = readRaw(path).data.value("notes").toArray();
     QStringList stored;
     for (const auto &value : saved)
         stored << value.toString();
@@ -576,8 +578,9 @@ TEST_F(OrderPageTest, UnreadableDictionaryIsNotOverwritten)
     addLine(tableId, "Reine");
     const QString lineId = pendingIds(tableId).front();
     attach(tableId);
-    const auto repository = container.read(manualNotesRepositoryProvider);
-    writeRaw(repository->documentPath(), {{"notes", "pas une liste"}});
+    const QString path =
+        std::dynamic_pointer_cast<ManualNotesRepository>(container.read(manualNotesRepositoryProvider))->documentPath();
+    writeRaw(path, {{"notes", "pas une liste"}});
 
     orderstest::OverlayScript answers(page->overlays());
     answers.answer(QVariantMap{{"note", "Servir tard"}, {"addToDictionary", true}, {"removeNote", false}});
@@ -586,7 +589,7 @@ TEST_F(OrderPageTest, UnreadableDictionaryIsNotOverwritten)
     for (const auto &message : messages())
         shown = shown || message.startsWith("Erreur lors de l enregistrement : ");
     EXPECT_TRUE(shown);
-    EXPECT_EQ(readRaw(repository->documentPath()).data.value("notes").toString(), "pas une liste");
+    EXPECT_EQ(readRaw(path).data.value("notes").toString(), "pas une liste");
     EXPECT_EQ(stored(tableId)->lines.front().note, QString("Servir tard"));
 }
 

@@ -7,7 +7,7 @@
 #include "support/two_device_documents.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/ordering/presentation/room_order_page_model.h"
 #include "features/orders/application/room_order_catalog_actions.h"

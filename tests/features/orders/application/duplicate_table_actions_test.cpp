@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "core/session/session_providers.h"
+#include "features/orders/data/room_orders_repository.h"
 #include "features/orders/application/duplicate_table_actions.h"
 #include "features/orders/application/orders_data_providers.h"
 #include "features/orders/application/room_order_providers.h"

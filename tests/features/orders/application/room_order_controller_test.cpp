@@ -1,3 +1,4 @@
+#include "features/orders/data/room_orders_repository.h"
 #include "features/orders/data/support/orders_fixture.h"
 
 #include "core/session/session_providers.h"

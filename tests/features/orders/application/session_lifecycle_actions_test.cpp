@@ -2,7 +2,7 @@
 
 #include "features/orders/application/payment_actions.h"
 #include "features/orders/application/session_lifecycle_actions.h"
-#include "features/orders/data/store_errors.h"
+#include "features/orders/domain/store_errors.h"
 
 #include <gmock/gmock.h>
 

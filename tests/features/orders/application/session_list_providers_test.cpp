@@ -1,5 +1,6 @@
 #include "actions_fixture.h"
 
+#include "features/orders/data/room_orders_repository.h"
 #include "features/orders/domain/order_lines.h"
 
 #include "core/session/session_providers.h"

@@ -1,7 +1,8 @@
 #include "support/orders_fixture.h"
 
+#include "features/orders/data/room_orders_repository.h"
 #include "features/orders/data/room_orders_normalization.h"
-#include "features/orders/data/store_errors.h"
+#include "features/orders/domain/store_errors.h"
 #include "features/orders/domain/stored_type_error.h"
 #include "support/drain_events.h"
 #include "support/run_task.h"

@@ -1,7 +1,8 @@
 #include "support/orders_fixture.h"
 #include "tests/support/faulty_document_store.h"
 
-#include "features/orders/data/store_errors.h"
+#include "features/orders/data/room_orders_repository.h"
+#include "features/orders/domain/store_errors.h"
 #include "features/orders/domain/customer_account_movement.h"
 #include "support/run_task.h"
 

@@ -1,7 +1,7 @@
 #include "support/orders_fixture.h"
 
-#include "features/orders/data/sensitive_action_guard_service.h"
-#include "features/orders/data/store_errors.h"
+#include "features/orders/application/sensitive_action_guard_service.h"
+#include "features/orders/domain/store_errors.h"
 #include "support/run_task.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,8 @@
 #include "support/screenshot_display.h"
 
 #include "features/orders/application/room_order_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
+#include "features/orders/data/customer_accounts_repository.h"
 #include "features/payment/presentation/payment_flow_sheet_model.h"
 #include "features/printing/application/room_print_service_providers.h"
 #include "payment_sheet_session.h"
@@ -82,11 +83,11 @@ int main(int argc, char **argv)
     const auto customer = [](const QString &name, orders::CustomerAccountType type) {
         return orders::CustomerAccount{.id = name.left(2), .type = type, .displayName = name};
     };
-    providers.overrideWithValue(payment::customerAccountsStreamProvider,
+    providers.overrideWithValue(orders::customerAccountsStreamProvider,
                                 QList<orders::CustomerAccount>{
                                     customer(QStringLiteral("Mme Durand"), orders::CustomerAccountType::individual),
                                     customer(QStringLiteral("Traiteur du Port"), orders::CustomerAccountType::business)});
-    providers.overrideWithValue(payment::customerAccountsRepositoryProvider, std::shared_ptr<payment::CustomerAccountsRepository>());
+    providers.overrideWithValue(orders::customerAccountsRepositoryProvider, std::shared_ptr<orders::CustomerAccountsRepository>());
     providers.overrideWithValue(orders::roomOrderControllerProvider, std::shared_ptr<orders::RoomOrderController>());
     providers.overrideWithValue(printing::roomPrintServiceProvider, std::shared_ptr<printing::RoomPrintService>());
     providers.overrideWith(orders::roomTableProvider, [session](state::Ref &, const QString &) {

@@ -6,10 +6,11 @@
 
 #include "features/orders/application/room_order_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"
-#include "features/payment/application/customer_accounts_providers.h"
+#include "features/orders/application/customer_accounts_providers.h"
+#include "features/orders/data/customer_accounts_repository.h"
 #include "features/printing/application/room_print_service_providers.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
@@ -238,7 +239,7 @@ TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
     testsupport::TestStore test;
     PaymentFlowServices services;
     services.readSession = [](const QString &) { return std::optional<orders::RoomTableState>(); };
-    services.customerAccounts = std::make_shared<CustomerAccountsRepository>(
+    services.customerAccounts = std::make_shared<orders::CustomerAccountsRepository>(
         test.store, QStringLiteral("resto-1"), std::make_shared<core::FakeClock>());
     PaymentFlowSheetModel model;
     model.setTableId(QStringLiteral("t1"));
@@ -268,14 +269,14 @@ TEST(PaymentFlowSheetModelTest, ThePickerShowsCustomersAlreadyLoadedElsewhere)
     durand.id = QStringLiteral("c1");
     durand.displayName = QStringLiteral("Durand");
     state::ProviderContainer container;
-    container.overrideWithValue(customerAccountsStreamProvider, QList<orders::CustomerAccount>{durand});
-    container.overrideWithValue(customerAccountsRepositoryProvider, std::shared_ptr<CustomerAccountsRepository>());
+    container.overrideWithValue(orders::customerAccountsStreamProvider, QList<orders::CustomerAccount>{durand});
+    container.overrideWithValue(orders::customerAccountsRepositoryProvider, std::shared_ptr<orders::CustomerAccountsRepository>());
     container.overrideWithValue(orders::roomOrderControllerProvider, std::shared_ptr<orders::RoomOrderController>());
     container.overrideWithValue(printing::roomPrintServiceProvider, std::shared_ptr<printing::RoomPrintService>());
     container.overrideWith(orders::roomTableProvider,
                            [](state::Ref &, const QString &) { return std::optional<orders::RoomTableState>(); });
-    const auto elsewhere = container.listen(customerAccountsStreamProvider, [](const auto &) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(customerAccountsStreamProvider).hasValue(); }, 5000));
+    const auto elsewhere = container.listen(orders::customerAccountsStreamProvider, [](const auto &) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(orders::customerAccountsStreamProvider).hasValue(); }, 5000));
 
     view_model::ProviderScope scope(container);
     PaymentFlowSheetModel model;
@@ -291,8 +292,8 @@ TEST(PaymentFlowSheetModelTest, ThePickerShowsCustomersAlreadyLoadedElsewhere)
 TEST(PaymentFlowSheetModelTest, TheTilesFollowSettingsThatArriveAfterTheSheetOpened)
 {
     state::ProviderContainer container;
-    container.overrideWithValue(customerAccountsStreamProvider, QList<orders::CustomerAccount>{});
-    container.overrideWithValue(customerAccountsRepositoryProvider, std::shared_ptr<CustomerAccountsRepository>());
+    container.overrideWithValue(orders::customerAccountsStreamProvider, QList<orders::CustomerAccount>{});
+    container.overrideWithValue(orders::customerAccountsRepositoryProvider, std::shared_ptr<orders::CustomerAccountsRepository>());
     container.overrideWithValue(orders::roomOrderControllerProvider, std::shared_ptr<orders::RoomOrderController>());
     container.overrideWithValue(printing::roomPrintServiceProvider, std::shared_ptr<printing::RoomPrintService>());
     container.overrideWith(orders::roomTableProvider,

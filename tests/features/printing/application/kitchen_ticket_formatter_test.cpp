@@ -2,7 +2,7 @@
 #include "features/printing/application/kitchen_ticket_formatter.h"
 #include "support/build_paths.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "tests/features/printing/application/ticket_layout_fixture.h"
 #include "tests/features/printing/support/golden_file.h"
 

@@ -4,7 +4,7 @@
 #include "support/run_task.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/state/provider_container.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,11 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
+#include "features/orders/data/room_orders_repository.h"
+#include "features/printing/data/firestore_print_job_store.h"
 #include "features/orders/application/orders_data_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
+#include "features/printing/data/printer_settings_repository.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"

@@ -1,5 +1,6 @@
 #include "features/printing/application/escpos_ticket_encoder.h"
 #include "features/printing/application/printer_service.h"
+#include "features/printing/data/printer_settings_repository.h"
 
 #include "platform/kvstore/file_key_value_store.h"
 #include "support/run_task.h"

@@ -4,7 +4,7 @@
 
 #include "tests/support/faulty_document_store.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "features/printing/application/print_coordinator_service.h"
 #include "features/printing/data/firestore_print_job_store.h"

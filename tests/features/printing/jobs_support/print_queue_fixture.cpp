@@ -2,6 +2,7 @@
 
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 
+#include "features/orders/data/room_orders_repository.h"
 #include "features/orders/application/room_sessions_access.h"
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/printing/application/embedded_printer_service.h"

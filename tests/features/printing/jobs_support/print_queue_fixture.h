@@ -6,6 +6,7 @@
 #include "features/orders/data/room_orders_repository.h"
 #include "features/printing/application/printer_job_queue_service.h"
 #include "features/printing/application/room_print_service.h"
+#include "features/printing/data/printer_settings_repository.h"
 #include "platform/kvstore/sqlite_key_value_store.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/version/package_info_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/orders/domain/stored_type_error.h"

@@ -2,7 +2,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"

@@ -8,7 +8,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/kvstore/file_key_value_store.h"

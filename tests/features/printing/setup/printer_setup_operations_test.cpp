@@ -1,5 +1,6 @@
 #include "features/printing/application/printer_service.h"
 #include "features/printing/application/printer_settings_controller.h"
+#include "features/printing/data/printer_settings_repository.h"
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"

@@ -1,7 +1,7 @@
 #include "features/printing/application/printer_test_ticket_builder.h"
 #include "support/build_paths.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/golden_file.h"
 

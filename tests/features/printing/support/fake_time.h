@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"
 #include "tests/features/reservations/support/days_of_the_list.h"

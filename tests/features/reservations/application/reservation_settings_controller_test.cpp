@@ -1,10 +1,11 @@
 #include "features/reservations/data/reservations_repository.h"
 #include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/application/reservation_settings_controller.h"
+#include "features/printing/data/printer_settings_repository.h"
 
 #include "tests/support/faulty_document_store.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "support/run_task.h"
 

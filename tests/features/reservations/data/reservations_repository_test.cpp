@@ -1,6 +1,6 @@
 #include "features/reservations/data/reservations_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 #include "platform/state/async_value.h"
 #include "support/run_task.h"

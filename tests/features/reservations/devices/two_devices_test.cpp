@@ -5,7 +5,7 @@
 #include "features/reservations/data/reservation_settings_repository.h"
 #include "features/reservations/data/reservations_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "platform/docdb/remote/remote_document_store.h"
 #include "platform/docdb/remote/remote_link.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"

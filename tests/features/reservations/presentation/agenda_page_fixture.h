@@ -5,7 +5,7 @@
 
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/state/provider_container.h"

@@ -6,7 +6,7 @@
 #include "features/reservations/application/reservations_providers.h"
 
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"

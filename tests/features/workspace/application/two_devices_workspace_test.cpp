@@ -1,6 +1,7 @@
 // Two devices of one restaurant, on one embedded database file and through a document
 // server: the waiter's device closes a table, the cashier's orders page lists it, collects
 // it and reopens it, with the real order store and controller on both.
+#include "features/orders/data/room_orders_repository.h"
 #include "features/workspace/application/ticket_actions.h"
 
 #include "features/orders/application/device_orders.h"

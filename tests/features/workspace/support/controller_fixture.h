@@ -4,7 +4,7 @@
 
 #include "core/device/device_providers.h"
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "features/orders/application/room_session_list_providers.h"
 #include "features/orders/application/room_table_duplicate_providers.h"
 #include "features/payment/application/cash_register_settings_providers.h"

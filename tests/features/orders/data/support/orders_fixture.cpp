@@ -1,5 +1,6 @@
 #include "orders_fixture.h"
 
+#include "features/orders/data/room_orders_repository.h"
 #include "features/orders/data/numbering/order_counter.h"
 #include "support/run_task.h"
 

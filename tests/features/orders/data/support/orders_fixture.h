@@ -2,7 +2,7 @@
 
 #include "tests/support/faulty_document_store.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "features/orders/data/firestore_room_orders_store.h"
 #include "features/orders/data/numbering/lease_service.h"
 #include "features/orders/data/room_orders_repository.h"

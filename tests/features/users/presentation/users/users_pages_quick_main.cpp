@@ -1,5 +1,5 @@
 #include "core/session/session_providers.h"
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/users/presentation/users/connected_users_page_model.h"

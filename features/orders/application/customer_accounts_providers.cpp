@@ -1,11 +1,13 @@
 #include "customer_accounts_providers.h"
 
+#include "features/orders/data/customer_accounts_repository.h"
+
 #include "core/session/session_providers.h"
 #include "platform/state/provider_container.h"
 
-namespace payment {
+namespace orders {
 
-const state::Provider<std::shared_ptr<CustomerAccountsRepository>> customerAccountsRepositoryProvider(
+const state::Provider<std::shared_ptr<CustomerAccountsStore>> customerAccountsRepositoryProvider(
     QStringLiteral("customerAccountsRepositoryProvider"), [](state::Ref &ref) {
         return std::make_shared<CustomerAccountsRepository>(ref.watch(core::documentStoreProvider),
                                                             ref.watch(core::activeRestaurantScopeProvider),
@@ -37,4 +39,4 @@ const state::StreamFamilyProvider<orders::CustomerAccountTotals, QString> custom
         return ref.watch(customerAccountsRepositoryProvider)->watchTotals(customerId);
     });
 
-} // namespace payment
+} // namespace orders

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/orders/application/customer_accounts_store.h"
 
 #include "platform/state/family.h"
 #include "platform/state/provider.h"
@@ -10,10 +10,10 @@
 #include <memory>
 #include <tuple>
 
-namespace payment {
+namespace orders {
 
 // Restaurant-scoped: rebuilt, with every stream below, when the active restaurant changes.
-extern const state::Provider<std::shared_ptr<CustomerAccountsRepository>> customerAccountsRepositoryProvider;
+extern const state::Provider<std::shared_ptr<CustomerAccountsStore>> customerAccountsRepositoryProvider;
 // Every customer, inactive ones last (customer list).
 extern const state::StreamProvider<QList<orders::CustomerAccount>> allCustomerAccountsStreamProvider;
 // Active customers only (pickers).
@@ -36,4 +36,4 @@ extern const state::StreamFamilyProvider<QList<orders::CustomerAccountMovement>,
 // What every movement of one customer adds up to, counted by the store, again after each change.
 extern const state::StreamFamilyProvider<orders::CustomerAccountTotals, QString> customerTotalsStreamProvider;
 
-} // namespace payment
+} // namespace orders

@@ -11,11 +11,8 @@
 #include <cmath>
 #include <utility>
 
-namespace payment {
+namespace orders {
 
-using orders::CustomerAccount;
-using orders::CustomerAccountMovement;
-using orders::CustomerAccountMovementType;
 
 namespace {
 
@@ -391,4 +388,4 @@ QCoro::Task<void> CustomerAccountsRepository::addCreditAmountCorrection(Customer
     co_await transaction;
 }
 
-} // namespace payment
+} // namespace orders

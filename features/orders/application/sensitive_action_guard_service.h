@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room_orders_guards.h"
+#include "features/orders/domain/room_orders_guards.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,13 +1,13 @@
-#include "features/payment/data/customer_accounts_repository.h"
+#include "features/orders/data/customer_accounts_repository.h"
 
-#include "core/time/fake_clock.h"
+#include "support/fake_clock.h"
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
 
 #include <gtest/gtest.h>
 
-using namespace payment;
+using namespace orders;
 using orders::CustomerAccount;
 using orders::CustomerAccountMovement;
 using testsupport::runTask;

@@ -1,0 +1,35 @@
+# cmake -DCHECK=<CheckLayers.cmake> -DWORK_DIR=<scratch> -P application_headers_test.cmake
+cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/layer_cases.cmake)
+
+# Each case: the file that includes, the header it includes, and what the check says ("" when
+# it passes). An application header hands out interfaces: data/ stays behind its sources.
+set(refused "an application header includes data/")
+set(case_names own_data other_area_data nested_header source_own_data own_interface data_implements)
+set(own_data_file features/orders/application/orders_providers.h)
+set(own_data_header features/orders/data/orders_repository.h)
+set(own_data_says "${refused}")
+set(other_area_data_file features/payment/application/payment_services.h)
+set(other_area_data_header features/orders/data/orders_repository.h)
+set(other_area_data_says "${refused}")
+set(nested_header_file features/orders/application/flows/close_flow.h)
+set(nested_header_header features/orders/data/orders_repository.h)
+set(nested_header_says "${refused}")
+set(source_own_data_file features/orders/application/orders_providers.cpp)
+set(source_own_data_header features/orders/data/orders_repository.h)
+set(source_own_data_says "")
+set(own_interface_file features/orders/application/orders_providers.h)
+set(own_interface_header features/orders/application/orders_store.h)
+set(own_interface_says "")
+set(data_implements_file features/orders/data/orders_repository.h)
+set(data_implements_header features/orders/application/orders_store.h)
+set(data_implements_says "")
+
+foreach(name IN LISTS case_names)
+    set(tree ${WORK_DIR}/${name})
+    file(REMOVE_RECURSE ${tree})
+    file(WRITE ${tree}/${${name}_file} "#pragma once\n\n#include \"${${name}_header}\"\n")
+    check_layer_case(${name} "${${name}_file}: #include \"${${name}_header}\"" "${${name}_says}")
+endforeach()
+
+report_layer_cases("Application headers are checked.")
