@@ -76,7 +76,7 @@ void BM_CustomerListOfFiveHundredWithLiveBalances(benchmark::State &state)
         page.setScope(&device.scope);
         if (!QTest::qWaitFor([&] { return page.balancesKnown() == accountCount; }, 20000))
             state.SkipWithError("balances never arrived");
-        benchmark::DoNotOptimize(page.rows());
+        benchmark::DoNotOptimize(page.rows()->rowCount());
     }
 }
 
@@ -100,7 +100,7 @@ void BM_MovementFromAnotherDeviceReachesItsCard(benchmark::State &state)
         elapsed.start();
         testsupport::runTask(other.repository->addCredit(ids[1], 1, QStringLiteral("cash"), QStringLiteral("Especes"),
                                                          QString()));
-        if (!QTest::qWaitFor([&] { return page.rows().value(0).toMap().value("balanceChip") == expected; }, 5000))
+        if (!QTest::qWaitFor([&] { return page.rows()->rows().value(0).value("balanceChip") == expected; }, 5000))
             state.SkipWithError("the movement never reached its card");
         state.SetIterationTime(elapsed.nsecsElapsed() / 1e9);
     }
