@@ -24,13 +24,13 @@ Item {
         visible: leaseModel.page !== DeviceLeaseGateModel.Content
         icon: leaseModel.page === DeviceLeaseGateModel.Blocked ? "\u2300"
             : leaseModel.page === DeviceLeaseGateModel.Unavailable ? "\u2601" : "\u26BF"
-        title: leaseModel.title
-        message: leaseModel.message
-        details: leaseModel.details
+        title: leaseModel.status.title
+        message: leaseModel.status.message
+        details: leaseModel.status.details
         busy: leaseModel.page === DeviceLeaseGateModel.Checking
-        primaryLabel: leaseModel.primaryLabel
-        secondaryLabel: leaseModel.secondaryLabel
-        onPrimaryClicked: leaseModel.retry()
-        onSecondaryClicked: leaseModel.signOut()
+        primaryLabel: leaseModel.status.primaryLabel
+        secondaryLabel: leaseModel.status.secondaryLabel
+        onPrimaryClicked: leaseModel.status.retry()
+        onSecondaryClicked: leaseModel.status.signOut()
     }
 }

@@ -16,11 +16,6 @@ using Decision = core::UserDeviceSessionDecision;
 
 const QString takenOverMessage = QStringLiteral("Ce compte vient d etre ouvert sur un autre appareil.");
 
-QString timeLabel(const QDateTime &time)
-{
-    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
-
 // Runs on after the gate is gone; the service lives as long as the application.
 QCoro::Task<void> releaseDetached(std::shared_ptr<core::UserDeviceSessionService> service, core::AppSession session)
 {
@@ -80,16 +75,6 @@ void DeviceLeaseGateModel::setSession(const core::AppSession &session)
         emit stateChanged();
     }
     refreshLease(false, true);
-}
-
-void DeviceLeaseGateModel::retry()
-{
-    refreshLease(false, true);
-}
-
-void DeviceLeaseGateModel::signOut()
-{
-    releaseThenSignOut();
 }
 
 QCoro::Task<void> DeviceLeaseGateModel::refreshLease(bool silent, bool takeoverExisting)
@@ -206,61 +191,6 @@ DeviceLeaseGateModel::Page DeviceLeaseGateModel::page() const
     if (!m_current || m_busy)
         return Checking;
     return m_current->decision == Decision::blocked ? Blocked : Unavailable;
-}
-
-QString DeviceLeaseGateModel::title() const
-{
-    switch (page()) {
-    case Checking:
-        return QStringLiteral("Verification de cet appareil");
-    case Blocked:
-        return QStringLiteral("Compte deja utilise");
-    case Unavailable:
-        return QStringLiteral("Verification impossible");
-    case Content:
-        break;
-    }
-    return {};
-}
-
-QString DeviceLeaseGateModel::message() const
-{
-    switch (page()) {
-    case Checking:
-        return QStringLiteral("On verifie que ce compte n est pas deja ouvert ailleurs.");
-    case Blocked:
-        return QStringLiteral("Ce compte est deja actif sur un autre appareil. Ferme l autre session ou attends "
-                              "environ deux minutes, puis reessaie.");
-    case Unavailable:
-        return QStringLiteral("Le serveur ne peut pas confirmer que cet appareil est autorise. Pour eviter deux "
-                              "caisses avec le meme compte, l acces est bloque jusqu a la prochaine verification.");
-    case Content:
-        break;
-    }
-    return {};
-}
-
-QStringList DeviceLeaseGateModel::details() const
-{
-    QStringList lines;
-    if (page() == Blocked && m_current->lease) {
-        const auto &lease = *m_current->lease;
-        if (!lease.deviceLabel.trimmed().isEmpty())
-            lines << QStringLiteral("Appareil actif: ") + lease.deviceLabel;
-        if (lease.lastSeenAt)
-            lines << QStringLiteral("Derniere activite: ") + timeLabel(*lease.lastSeenAt);
-        if (lease.expiresAt)
-            lines << QStringLiteral("Expiration automatique: ") + timeLabel(*lease.expiresAt);
-    } else if (page() == Unavailable && !m_current->message.trimmed().isEmpty()) {
-        lines << m_current->message.trimmed();
-    }
-    return lines;
-}
-
-QString DeviceLeaseGateModel::primaryLabel() const
-{
-    const Page shown = page();
-    return shown == Blocked || shown == Unavailable ? QStringLiteral("Reessayer") : QString();
 }
 
 } // namespace gates

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/gates/device_lease_status.h"
 #include "core/device/user_device_session_service.h"
 #include "core/session/app_session.h"
 #include "core/time/timer_factory.h"
@@ -25,11 +26,8 @@ class DeviceLeaseGateModel : public view_model::ScopedViewModel {
     QML_ELEMENT
     Q_PROPERTY(Page page READ page NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
-    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
-    Q_PROPERTY(QString message READ message NOTIFY stateChanged)
-    Q_PROPERTY(QStringList details READ details NOTIFY stateChanged)
-    Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY stateChanged)
-    Q_PROPERTY(QString secondaryLabel READ secondaryLabel NOTIFY stateChanged)
+    // The page shown while the content is held back.
+    Q_PROPERTY(gates::DeviceLeaseStatus *status READ status CONSTANT)
 
 public:
     enum Page { Content, Checking, Blocked, Unavailable };
@@ -40,21 +38,12 @@ public:
 
     Page page() const;
     bool busy() const { return m_busy; }
-    QString title() const;
-    QString message() const;
-    QStringList details() const;
-    QString primaryLabel() const;
-    QString secondaryLabel() const { return primaryLabel().isEmpty() ? QString() : QStringLiteral("Se deconnecter"); }
+    DeviceLeaseStatus *status() { return &m_status; }
 
     const std::optional<core::UserDeviceSessionResult> &currentResult() const { return m_current; }
 
     // The session the gate guards; a change of restaurant or user moves the lease over.
     void setSession(const core::AppSession &session);
-
-    // "Reessayer": takes the account over.
-    Q_INVOKABLE void retry();
-    // "Se deconnecter": releases the lease, then signs out.
-    Q_INVOKABLE void signOut();
 
     // "Restaurant|uid", both trimmed.
     static QString sessionScope(const core::AppSession &session);
@@ -66,6 +55,8 @@ protected:
     void scopeAttached() override;
 
 private:
+    friend class DeviceLeaseStatus;
+
     QCoro::Task<void> refreshLease(bool silent, bool takeoverExisting);
     QCoro::Task<void> releaseThenSignOut();
     void startHeartbeat();
@@ -88,6 +79,7 @@ private:
     quint64 m_scopeGeneration = 0;
     core::Timer m_heartbeat;
     docdb::ListenerRegistration m_watch;
+    DeviceLeaseStatus m_status{*this};
 };
 
 } // namespace gates

@@ -50,8 +50,8 @@ TEST_F(DeviceLeaseGateTest, TheLastDeviceOpenedTakesTheAccountAndRetryTakesItBac
     QStringList firstState;
     QObject::connect(tabletGate.get(), &DeviceLeaseGateModel::stateChanged, [&] {
         if (firstState.isEmpty())
-            firstState = {QString::number(tabletGate->page()), tabletGate->busy() ? "busy" : "idle", tabletGate->title(),
-                          tabletGate->message(), tabletGate->primaryLabel(), tabletGate->secondaryLabel()};
+            firstState = {QString::number(tabletGate->page()), tabletGate->busy() ? "busy" : "idle", tabletGate->status()->title(),
+                          tabletGate->status()->message(), tabletGate->status()->primaryLabel(), tabletGate->status()->secondaryLabel()};
     });
     tabletGate->setScope(tablet->scope.get());
     ASSERT_TRUE(waitUntil([&] { return !firstState.isEmpty(); }));
@@ -68,17 +68,17 @@ TEST_F(DeviceLeaseGateTest, TheLastDeviceOpenedTakesTheAccountAndRetryTakesItBac
     const auto held = lease();
     ASSERT_TRUE(held);
     EXPECT_EQ(tabletGate->currentResult()->message, "Ce compte vient d etre ouvert sur un autre appareil.");
-    EXPECT_EQ(tabletGate->title(), "Compte deja utilise");
-    EXPECT_EQ(tabletGate->message(), "Ce compte est deja actif sur un autre appareil. Ferme l autre session ou "
+    EXPECT_EQ(tabletGate->status()->title(), "Compte deja utilise");
+    EXPECT_EQ(tabletGate->status()->message(), "Ce compte est deja actif sur un autre appareil. Ferme l autre session ou "
                                      "attends environ deux minutes, puis reessaie.");
-    EXPECT_EQ(tabletGate->details(),
+    EXPECT_EQ(tabletGate->status()->details(),
               QStringList({"Appareil actif: " + held->deviceLabel,
                            "Derniere activite: " + held->lastSeenAt->toLocalTime().toString("HH:mm"),
                            "Expiration automatique: " + held->expiresAt->toLocalTime().toString("HH:mm")}));
-    EXPECT_EQ(tabletGate->primaryLabel(), "Reessayer");
-    EXPECT_EQ(tabletGate->secondaryLabel(), "Se deconnecter");
+    EXPECT_EQ(tabletGate->status()->primaryLabel(), "Reessayer");
+    EXPECT_EQ(tabletGate->status()->secondaryLabel(), "Se deconnecter");
 
-    tabletGate->retry();
+    tabletGate->status()->retry();
     ASSERT_TRUE(shows(*tabletGate, DeviceLeaseGateModel::Content));
     ASSERT_TRUE(shows(*counterGate, DeviceLeaseGateModel::Blocked));
     EXPECT_EQ(lease()->sessionId, tabletGate->currentResult()->sessionId);
@@ -99,8 +99,8 @@ TEST_F(DeviceLeaseGateTest, HeartbeatRenewsEveryThirtySecondsAndBlocksOnceAnothe
                                           {QStringLiteral("sessionId"), QStringLiteral("UDSother")},
                                           {QStringLiteral("deviceLabel"), QStringLiteral("  ")}}));
     ASSERT_TRUE(shows(*gate, DeviceLeaseGateModel::Blocked));
-    EXPECT_EQ(gate->details().size(), 2) << "a blank device label is left out";
-    EXPECT_EQ(gate->details().first(), "Derniere activite: " + lease()->lastSeenAt->toLocalTime().toString("HH:mm"));
+    EXPECT_EQ(gate->status()->details().size(), 2) << "a blank device label is left out";
+    EXPECT_EQ(gate->status()->details().first(), "Derniere activite: " + lease()->lastSeenAt->toLocalTime().toString("HH:mm"));
 }
 
 TEST_F(DeviceLeaseGateTest, AnIncompleteSessionShowsTheUnavailablePageWithTheReason)
@@ -108,12 +108,12 @@ TEST_F(DeviceLeaseGateTest, AnIncompleteSessionShowsTheUnavailablePageWithTheRea
     auto tablet = device(testsupport::readySession("u1", "  "));
     auto gate = gateOn(*tablet);
     ASSERT_TRUE(shows(*gate, DeviceLeaseGateModel::Unavailable));
-    EXPECT_EQ(gate->title(), "Verification impossible");
-    EXPECT_EQ(gate->message(), "Le serveur ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses "
+    EXPECT_EQ(gate->status()->title(), "Verification impossible");
+    EXPECT_EQ(gate->status()->message(), "Le serveur ne peut pas confirmer que cet appareil est autorise. Pour eviter deux caisses "
                                "avec le meme compte, l acces est bloque jusqu a la prochaine verification.");
-    EXPECT_EQ(gate->details(), QStringList({"Session restaurant incomplete."}));
-    EXPECT_EQ(gate->primaryLabel(), "Reessayer");
-    EXPECT_EQ(gate->secondaryLabel(), "Se deconnecter");
+    EXPECT_EQ(gate->status()->details(), QStringList({"Session restaurant incomplete."}));
+    EXPECT_EQ(gate->status()->primaryLabel(), "Reessayer");
+    EXPECT_EQ(gate->status()->secondaryLabel(), "Se deconnecter");
 
     tablet->session.change(testsupport::readySession("u1"));
     ASSERT_TRUE(shows(*gate, DeviceLeaseGateModel::Content));
@@ -149,7 +149,7 @@ TEST_F(DeviceLeaseGateTest, SignOutReleasesTheLeaseFirstAndRemovalReleasesItToo)
     auto gate = gateOn(*tablet);
     ASSERT_TRUE(shows(*gate, DeviceLeaseGateModel::Content));
 
-    gate->signOut();
+    gate->status()->signOut();
     ASSERT_TRUE(waitUntil([&] { return !tablet->device->auth->currentUser(); }));
     EXPECT_EQ(lease(path)->status, "released");
 
