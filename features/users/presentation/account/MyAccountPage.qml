@@ -159,9 +159,9 @@ Page {
                 title: "Identité"
                 subtitle: "Informations du compte actuellement connecté."
 
-                IdentityTile { title: "Email"; value: accountModel.emailText }
-                IdentityTile { title: "Rôle"; value: accountModel.roleText }
-                IdentityTile { title: "Méthode de connexion"; value: accountModel.providerText }
+                IdentityTile { title: "Email"; value: accountModel.identity.emailText }
+                IdentityTile { title: "Rôle"; value: accountModel.identity.roleText }
+                IdentityTile { title: "Méthode de connexion"; value: accountModel.identity.providerText }
             }
 
             SectionCard {

@@ -11,19 +11,6 @@ namespace users {
 
 MyAccountPageModel::~MyAccountPageModel() = default;
 
-QString MyAccountPageModel::providerLabel(const QString &stored)
-{
-    if (stored == QLatin1String("password"))
-        return QStringLiteral("Email / mot de passe");
-    if (stored == QLatin1String("google") || stored == QLatin1String("google.com"))
-        return QStringLiteral("Google");
-    if (stored == QLatin1String("facebook") || stored == QLatin1String("facebook.com"))
-        return QStringLiteral("Facebook");
-    if (stored.isEmpty())
-        return QStringLiteral("Inconnu");
-    return stored;
-}
-
 QString MyAccountPageModel::bodyMessage() const
 {
     switch (m_body) {
@@ -36,23 +23,6 @@ QString MyAccountPageModel::bodyMessage() const
         break;
     }
     return {};
-}
-
-QString MyAccountPageModel::emailText() const
-{
-    if (!m_profile)
-        return {};
-    return m_profile->email.isEmpty() ? QStringLiteral("Non renseigné") : m_profile->email;
-}
-
-QString MyAccountPageModel::roleText() const
-{
-    return m_profile ? m_profile->role : QString();
-}
-
-QString MyAccountPageModel::providerText() const
-{
-    return m_profile ? providerLabel(m_profile->provider) : QString();
 }
 
 void MyAccountPageModel::scopeAttached()
@@ -86,6 +56,7 @@ void MyAccountPageModel::refresh()
             fillFields(*m_profile);
     }
     emit bodyChanged();
+    emit m_identity.changed();
 }
 
 void MyAccountPageModel::fillFields(const auth::AppUserProfile &profile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/actions/settings_action_result.h"
+#include "features/users/presentation/account/my_account_identity.h"
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/domain/app_user_profile.h"
 #include "platform/state/subscription.h"
@@ -24,9 +25,7 @@ class MyAccountPageModel : public view_model::ScopedViewModel {
     // The centred text in place of the account: a load failure or no signed-in user.
     Q_PROPERTY(QString bodyMessage READ bodyMessage NOTIFY bodyChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY bodyChanged)
-    Q_PROPERTY(QString emailText READ emailText NOTIFY bodyChanged)
-    Q_PROPERTY(QString roleText READ roleText NOTIFY bodyChanged)
-    Q_PROPERTY(QString providerText READ providerText NOTIFY bodyChanged)
+    Q_PROPERTY(users::MyAccountIdentity *identity READ identity CONSTANT)
     Q_PROPERTY(QString displayName MEMBER m_displayName NOTIFY fieldsChanged)
     Q_PROPERTY(QString username MEMBER m_username NOTIFY fieldsChanged)
     Q_PROPERTY(QString phone MEMBER m_phone NOTIFY fieldsChanged)
@@ -37,15 +36,10 @@ public:
     using ScopedViewModel::ScopedViewModel;
     ~MyAccountPageModel() override;
 
-    // The label of a stored sign-in provider; the comparison is exact.
-    static QString providerLabel(const QString &stored);
-
     bool loading() const { return m_body == Body::loading; }
     QString bodyMessage() const;
     bool hasProfile() const { return m_body == Body::profile; }
-    QString emailText() const;
-    QString roleText() const;
-    QString providerText() const;
+    MyAccountIdentity *identity() { return &m_identity; }
     bool saving() const { return m_saving; }
 
     // Saves the four fields; does nothing while a save runs.
@@ -80,6 +74,7 @@ private:
     Body m_body = Body::loading;
     QString m_errorText;
     std::optional<auth::AppUserProfile> m_profile;
+    MyAccountIdentity m_identity{m_profile, this};
     QString m_displayName;
     QString m_username;
     QString m_phone;

@@ -10,6 +10,7 @@
 
 namespace {
 
+using users::MyAccountIdentity;
 using users::MyAccountPageModel;
 using testsupport::runTask;
 using testsupport::waitUntil;
@@ -28,7 +29,7 @@ TEST(MyAccountProviderLabelTest, ComparesTheStoredProviderExactly)
         {"", "Inconnu"},
     };
     for (const auto &[stored, shown] : cases)
-        EXPECT_EQ(MyAccountPageModel::providerLabel(QString::fromUtf8(stored)), QString::fromUtf8(shown)) << stored;
+        EXPECT_EQ(MyAccountIdentity::providerLabel(QString::fromUtf8(stored)), QString::fromUtf8(shown)) << stored;
 }
 
 TEST(MyAccountBodyTest, ShowsLoadingTheLoadFailureOrNoUser)
@@ -104,9 +105,9 @@ protected:
 
 TEST_F(MyAccountPageTest, FillsTheFieldsOnceWhileTheIdentityFollowsTheStoredProfile)
 {
-    EXPECT_EQ(model->emailText(), QStringLiteral("lea@example.fr"));
-    EXPECT_EQ(model->roleText(), QStringLiteral("manager"));
-    EXPECT_EQ(model->providerText(), QStringLiteral("Email / mot de passe"));
+    EXPECT_EQ(model->identity()->emailText(), QStringLiteral("lea@example.fr"));
+    EXPECT_EQ(model->identity()->roleText(), QStringLiteral("manager"));
+    EXPECT_EQ(model->identity()->providerText(), QStringLiteral("Email / mot de passe"));
     EXPECT_EQ(fields(), (QStringList{QStringLiteral("Lea"), QStringLiteral("lea"), QStringLiteral("0600000000"),
                                      QStringLiteral("Serveuse")}));
 
@@ -118,9 +119,9 @@ TEST_F(MyAccountPageTest, FillsTheFieldsOnceWhileTheIdentityFollowsTheStoredProf
     int blinks = 0;
     QObject::connect(model.get(), &MyAccountPageModel::bodyChanged, [&] { blinks += model->hasProfile() ? 0 : 1; });
     container.invalidate(auth::currentUserProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return model->providerText() == QStringLiteral("Google"); }));
+    ASSERT_TRUE(waitUntil([&] { return model->identity()->providerText() == QStringLiteral("Google"); }));
     EXPECT_EQ(blinks, 0) << "the account stays on screen while the profile reloads";
-    EXPECT_EQ(model->emailText(), QStringLiteral("Non renseigné"));
+    EXPECT_EQ(model->identity()->emailText(), QStringLiteral("Non renseigné"));
     EXPECT_EQ(fields(), (QStringList{QStringLiteral("Léa en cours"), QStringLiteral("lea"),
                                      QStringLiteral("0600000000"), QStringLiteral("Serveuse")}));
 }
@@ -187,7 +188,7 @@ TEST_F(MyAccountPageTest, ResetGoesToTheProfileAddressAtEveryTap)
     // A profile without e-mail: the service refuses.
     runTask(m_database->merge(staffPath(), {{QStringLiteral("email"), QString()}}));
     container.invalidate(auth::currentUserProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return model->emailText() == QStringLiteral("Non renseigné"); }));
+    ASSERT_TRUE(waitUntil([&] { return model->identity()->emailText() == QStringLiteral("Non renseigné"); }));
     model->sendResetEmail();
     ASSERT_TRUE(waitUntil([&] { return shownMessages().size() == 3; }));
     EXPECT_EQ(shownMessages().last(), QStringLiteral("Erreur : ") + auth::authError(auth::codes::invalidEmail).message());
