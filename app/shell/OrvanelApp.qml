@@ -76,7 +76,7 @@ Item {
     // and sends what waits as soon as the server is back.
     Rectangle {
         objectName: "serverOutOfReach"
-        visible: appModel.serverOutOfReach
+        visible: appModel.serverReach.outOfReach
         // Above the tab bar, where it hides no title.
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -1,6 +1,5 @@
 #include "orvanel_app_model.h"
 
-#include "core/session/server_reach_provider.h"
 #include "core/session/session_providers.h"
 #include "features/auth/application/auth_providers.h"
 #include "features/general_settings/application/app_update_providers.h"
@@ -38,35 +37,8 @@ void OrvanelAppModel::scopeAttached()
     m_authorizationWatcher = std::make_unique<state::ProviderWatcher>(*container(), auth::authorizationServiceProvider);
     connect(m_sessionWatcher.get(), &state::ProviderWatcher::changed, this, &OrvanelAppModel::recompute);
     connect(m_authorizationWatcher.get(), &state::ProviderWatcher::changed, this, &OrvanelAppModel::recompute);
-    m_timers = container()->read(core::timerFactoryProvider);
-    m_reachSubscription = container()->listen(
-        core::serverReachProvider,
-        [this](const state::AsyncValue<bool> &reached) {
-            if (reached.hasValue())
-                onServerReach(reached.value());
-        },
-        true);
+    m_serverReach.follow(*container());
     recompute();
-}
-
-void OrvanelAppModel::onServerReach(bool reached)
-{
-    if (reached) {
-        m_outOfReachTimer.cancel();
-        setServerOutOfReach(false);
-        return;
-    }
-    if (m_serverOutOfReach || m_outOfReachTimer.isActive())
-        return;
-    m_outOfReachTimer = m_timers->singleShot(outOfReachDelay, [this] { setServerOutOfReach(true); });
-}
-
-void OrvanelAppModel::setServerOutOfReach(bool outOfReach)
-{
-    if (outOfReach == m_serverOutOfReach)
-        return;
-    m_serverOutOfReach = outOfReach;
-    emit serverOutOfReachChanged();
 }
 
 void OrvanelAppModel::recompute()

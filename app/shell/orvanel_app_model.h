@@ -1,15 +1,11 @@
 #pragma once
 
+#include "app/shell/server_reach_notice.h"
 #include "core/session/app_session.h"
 #include "core/widgets/view_model/scoped_view_model.h"
 #include "features/auth/application/authorization_service.h"
 #include "platform/state/async_value.h"
-
-#include "core/time/timer_factory.h"
 #include "platform/state/provider_watcher.h"
-#include "platform/state/subscription.h"
-
-#include <chrono>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -26,9 +22,7 @@ class OrvanelAppModel : public view_model::ScopedViewModel {
     Q_PROPERTY(bool offersSignOut READ offersSignOut NOTIFY screenChanged)
     Q_PROPERTY(QString restaurantId READ restaurantId NOTIFY sessionChanged)
     Q_PROPERTY(QString userId READ userId NOTIFY sessionChanged)
-    // The device has not reached its server for a few seconds: its reads come from its cache
-    // and its writes wait in its queue.
-    Q_PROPERTY(bool serverOutOfReach READ serverOutOfReach NOTIFY serverOutOfReachChanged)
+    Q_PROPERTY(shell::ServerReachNotice *serverReach READ serverReach CONSTANT)
 
 public:
     enum Screen { Loading, SessionError, Login, Onboarding, Unauthorized, UpdateRequired, Application };
@@ -45,11 +39,7 @@ public:
     // The session's values as they stand (not trimmed), for the gates of the routed application.
     QString restaurantId() const { return m_session.activeRestaurantId; }
     QString userId() const { return m_session.uid; }
-    bool serverOutOfReach() const { return m_serverOutOfReach; }
-
-    // A connection lost for less than this (a restart of the server, the first connection at
-    // start) shows nothing.
-    static constexpr std::chrono::seconds outOfReachDelay{4};
+    ServerReachNotice *serverReach() { return &m_serverReach; }
 
     Q_INVOKABLE void signOut();
 
@@ -59,7 +49,6 @@ public:
 signals:
     void screenChanged();
     void sessionChanged();
-    void serverOutOfReachChanged();
 
 protected:
     void scopeAttached() override;
@@ -68,8 +57,6 @@ private:
     void recompute();
     Screen decide(const state::AsyncValue<core::AppSession> &session);
     void setVersionWatched(bool watched);
-    void onServerReach(bool reached);
-    void setServerOutOfReach(bool outOfReach);
 
     Screen m_screen = Loading;
     QString m_errorText;
@@ -79,10 +66,7 @@ private:
     std::unique_ptr<state::ProviderWatcher> m_authorizationWatcher;
     std::unique_ptr<state::ProviderWatcher> m_versionWatcher;
     std::unique_ptr<state::ProviderWatcher> m_autoUpdateWatcher;
-    state::Subscription m_reachSubscription;
-    std::shared_ptr<core::TimerFactory> m_timers;
-    core::Timer m_outOfReachTimer;
-    bool m_serverOutOfReach = false;
+    ServerReachNotice m_serverReach{this};
 };
 
 // Signs the current account out; a failure goes to the process's error hook, not to the screen.

@@ -88,22 +88,22 @@ TEST_F(RootViewTest, AServerOutOfReachForSomeSecondsIsShownUntilItIsBack)
     };
     OrvanelAppModel model;
     model.setScope(&scope);
-    EXPECT_FALSE(model.serverOutOfReach());
+    EXPECT_FALSE(model.serverReach()->outOfReach());
 
     reach(false);
     device->clock->advance(3s);
-    EXPECT_FALSE(model.serverOutOfReach()) << "a short break shows nothing";
+    EXPECT_FALSE(model.serverReach()->outOfReach()) << "a short break shows nothing";
     reach(true);
     device->clock->advance(5s);
-    EXPECT_FALSE(model.serverOutOfReach());
+    EXPECT_FALSE(model.serverReach()->outOfReach());
 
     reach(false);
     device->clock->advance(4s);
-    EXPECT_TRUE(model.serverOutOfReach());
+    EXPECT_TRUE(model.serverReach()->outOfReach());
     device->clock->advance(60s);
-    EXPECT_TRUE(model.serverOutOfReach()) << "it lasts";
+    EXPECT_TRUE(model.serverReach()->outOfReach()) << "it lasts";
     reach(true);
-    EXPECT_FALSE(model.serverOutOfReach());
+    EXPECT_FALSE(model.serverReach()->outOfReach());
 }
 
 TEST_F(RootViewTest, UpdateGateBlocksOnlyANewerPublishedBuild)
