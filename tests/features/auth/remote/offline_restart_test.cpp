@@ -94,7 +94,7 @@ TEST_F(OfflineRestartTest, ADeviceRestartedWhileTheServerIsAwayOpensOnItsKeptSes
     auto restarted = openApp(staffFolder.path());
     ASSERT_TRUE(waitUntil([&] { return sessionIs(*restarted->device, AppSessionStatus::ready, QStringLiteral("staff")); }));
     showPages(*restarted);
-    ASSERT_TRUE(pagesShown(*restarted)) << restarted->gate->title().toStdString();
+    ASSERT_TRUE(pagesShown(*restarted)) << restarted->gate->status()->title().toStdString();
     runTask(restarted->device->store->merge(bookingPath, {{QStringLiteral("customerName"), QStringLiteral("Roux")}}));
 
     // The server back, the device asks for the account's lease by itself and sends its queue.
