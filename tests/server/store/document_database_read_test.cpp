@@ -481,13 +481,15 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
 // look for closing times stored tagged. Counted as the rows its plan reads and then drops.
 TEST_F(DocumentDatabaseTest, TheLastClosedSessionsOfAYearAreReadThroughTheIndexesAlone)
 {
-    constexpr int sessions = 40000;
+    // Enough for every other row to cost a scan; small enough to be written in seconds on a
+    // loaded machine.
+    constexpr int sessions = 10000;
     seedPrintJobs(admin(), table("documents"), 2 * sessions);
     seedClosedSessions(admin(), table("documents"), sessions);
     // The last 500 minutes of the sessions.
     const Query last = Query{QStringLiteral("sessions")}
                            .where("isClosed", FilterOp::Equal, true)
-                           .where("closedAt", FilterOp::GreaterOrEqual, "2026-01-28T10:20:00");
+                           .where("closedAt", FilterOp::GreaterOrEqual, "2026-01-07T14:20:00");
     const server::DocumentDatabase::QueryWork before = db().queryWork();
     EXPECT_EQ(db().query(last).size(), 501); // and the tagged one, judged by the matcher
     EXPECT_EQ(db().queryWork().rowsNarrowed - before.rowsNarrowed, 502);

@@ -147,13 +147,16 @@ TEST_F(PrintQueueHistoryTest, ARestartedQueueProjectsOnlyTheJobsStillToActOn)
 
     const QueueDevice again = restartQueueDevice(first.dataDir->path());
     runTask(again.queue->ensureStarted());
-    // The window's first answer heard.
-    advance(std::chrono::milliseconds(1000));
+    // The window's first answer heard and acted on: the waiting ticket first, the hidden one gone.
+    const auto settled = [&] {
+        const QList<printing::PrinterQueuedJob> now = entries(again);
+        return now.size() == 400 && now.first().id == waiting.printJobId
+               && std::none_of(now.cbegin(), now.cend(), [&hidden](const auto &e) { return e.id == hidden; });
+    };
+    ASSERT_TRUE(advanceUntil(settled, std::chrono::milliseconds(5000))) << entries(again).size();
     // The four above, the waiting one perhaps a few times as it changes; not the 396 others.
     EXPECT_LE(again.queue->jobsProjected(), 12);
     const QList<printing::PrinterQueuedJob> listed = entries(again);
-    ASSERT_EQ(listed.size(), 400);
-    EXPECT_EQ(listed.first().id, waiting.printJobId);
     const auto entry = [&listed](const QString &id) {
         const auto found = std::find_if(listed.cbegin(), listed.cend(), [&id](const auto &e) { return e.id == id; });
         return found == listed.cend() ? std::nullopt : std::optional<printing::PrinterQueuedJob>(*found);
