@@ -37,9 +37,8 @@ Page {
         heading: "Point de vente"
         intro: "Retrouvez ici le catalogue, les regles et les rapports du point de vente."
         tiles: pageModel.tiles
-        // The customer accounts page takes the account form of the payment screens.
-        onTileClicked: (name) => pageModel.open(name, name === "customers"
-            ? { "customerForm": Qt.createComponent("qrc:/qt/qml/Orvanel/Payment/CustomerAccountFormDialog.qml") }
-            : {})
+        // The account form of the payment screens, for the page whose tile takes it.
+        onTileClicked: (name) => pageModel.open(name,
+            { "customerForm": Qt.createComponent("qrc:/qt/qml/Orvanel/Payment/CustomerAccountFormDialog.qml") })
     }
 }

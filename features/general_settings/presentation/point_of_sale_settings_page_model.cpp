@@ -9,10 +9,10 @@ namespace general_settings {
 namespace {
 
 SettingsTile tile(const char *name, const char *glyph, const char *title, const char *subtitle, const QString &page,
-                  QVariantMap pageProperties = {})
+                  QVariantMap pageProperties = {}, QStringList takes = {})
 {
     return {QLatin1String(name), QString::fromUtf8(glyph), QLatin1String(title), QLatin1String(subtitle), true, page,
-            std::move(pageProperties)};
+            std::move(pageProperties), std::move(takes)};
 }
 
 } // namespace
@@ -34,7 +34,9 @@ std::vector<SettingsTile> pointOfSaleTiles()
              "Modes de paiement, remises et tiroir caisse (TCP/IP Kick Drawer).",
              navigation::pageLink("GeneralSettings", "CashRegisterSettingsPage").toString()),
         tile("customers", "\u263A", "Clients", "Comptes clients, tickets sur compte, encaissements et releves.",
-             navigation::pageLink("Customers", "CustomerAccountsPage").toString()),
+             // The customer accounts page takes the account form of the payment screens.
+             navigation::pageLink("Customers", "CustomerAccountsPage").toString(), {},
+             {QStringLiteral("customerForm")}),
         tile("quotes", "\u2637", "Devis", "Devis crees depuis les commandes, export PDF et reprise en commande.",
              navigation::pageLink("Customers", "QuotesPage").toString()),
         tile("rules", "\u2696", "Regles", "Section dediee aux regles metier et parametres du point de vente.",
@@ -132,7 +134,11 @@ void PointOfSaleSettingsPageModel::open(const QString &name, const QVariantMap &
     for (const SettingsTile &row : pointOfSaleTiles()) {
         if (row.name != name || row.page.isEmpty())
             continue;
-        QVariantMap properties = extraProperties;
+        QVariantMap properties;
+        for (const QString &taken : row.takes) {
+            if (extraProperties.contains(taken))
+                properties.insert(taken, extraProperties.value(taken));
+        }
         properties.insert(row.pageProperties);
         properties.insert(QStringLiteral("scope"), QVariant::fromValue(scope()));
         kit::pushSettingsPage(row.page, properties);

@@ -48,7 +48,7 @@ public:
     bool canManageCatalog() const;
     kit::MapRowsModel *tiles() const { return m_tiles; }
 
-    // Opens the row's page with the scope and the given extra properties.
+    // Opens the row's page with the scope, its own properties and what of the extra ones it takes.
     Q_INVOKABLE void open(const QString &name, const QVariantMap &extraProperties = {}) const;
 
 signals:

@@ -27,30 +27,30 @@ std::vector<SettingsTile> settingsHubTiles(const SettingsHubRights &rights)
     std::vector<SettingsTile> tiles;
     tiles.push_back({QStringLiteral("myAccount"), QStringLiteral("\u263A"), QStringLiteral("Mon compte"),
                      QStringLiteral("Identite, profil, securite et informations de connexion."), true,
-                     navigation::pageLink("Account", "MyAccountPage").toString(), {}});
+                     navigation::pageLink("Account", "MyAccountPage").toString(), {}, {}});
     if (rights.profileLoaded && rights.canManageUsers)
         tiles.push_back({QStringLiteral("connectedUsers"), QStringLiteral("\u263B"), QStringLiteral("Utilisateurs connectes"),
                          QStringLiteral("Visible par les administrateurs pour gerer les roles et permissions."), true,
-                         navigation::pageLink("Users", "ConnectedUsersPage").toString(), {}});
+                         navigation::pageLink("Users", "ConnectedUsersPage").toString(), {}, {}});
     tiles.push_back({QStringLiteral("appVersion"), QStringLiteral("\u21BB"), QStringLiteral("Version application"),
                      QStringLiteral("Release globale commune a tous les restaurants et versions des appareils de ce restaurant."),
-                     true, navigation::pageLink("GeneralSettings", "AppVersionPage").toString(), {}});
+                     true, navigation::pageLink("GeneralSettings", "AppVersionPage").toString(), {}, {}});
     tiles.push_back(restricted({QStringLiteral("restaurant"), QStringLiteral("\u2302"), QStringLiteral("Restaurant"),
                                 QStringLiteral("Nom, adresse, telephone, mail, horaires et informations administratives."),
-                                true, navigation::pageLink("Restaurant", "RestaurantSettingsPage").toString(), {}},
+                                true, navigation::pageLink("Restaurant", "RestaurantSettingsPage").toString(), {}, {}},
                                rights.canManageRestaurant));
     tiles.push_back(restricted({QStringLiteral("reservations"), QStringLiteral("\u2637"), QStringLiteral("Reservations"),
                                 QStringLiteral("Affichage, actions rapides, messages automatiques et notifications."), true,
-                                navigation::pageLink("Reservations", "ReservationSettingsPage").toString(), {}},
+                                navigation::pageLink("Reservations", "ReservationSettingsPage").toString(), {}, {}},
                                rights.canManageReservationSettings));
     tiles.push_back(restricted({QStringLiteral("pointOfSale"), QStringLiteral("\u2616"), QStringLiteral("Point de vente"),
                                 QStringLiteral("Catalogue, regles et rapports du point de vente."), true,
-                                navigation::pageLink("GeneralSettings", "PointOfSaleSettingsPage").toString(), {}},
+                                navigation::pageLink("GeneralSettings", "PointOfSaleSettingsPage").toString(), {}, {}},
                                rights.canManageCatalog));
     tiles.push_back(restricted({QStringLiteral("devicesAndPrinters"), QStringLiteral("\u2399"),
                                 QStringLiteral("Peripheriques et imprimantes"),
                                 QStringLiteral("Configuration LAN des imprimantes caisse, bar et cuisine."), true,
-                                navigation::pageLink("Printing", "DevicesAndPrintersPage").toString(), {}},
+                                navigation::pageLink("Printing", "DevicesAndPrintersPage").toString(), {}, {}},
                                rights.canManagePrinters));
     return tiles;
 }

@@ -32,6 +32,9 @@ struct SettingsTile {
     QString page;
     // Given to the page as it opens, besides its scope.
     QVariantMap pageProperties;
+    // What the opening screen may hand over to this page (a form of a lower area); the rest
+    // of what it offers is not given.
+    QStringList takes;
 };
 
 // The hub's rows for these rights: restricted rows stay with the refusal text, the

@@ -136,10 +136,12 @@ TEST(PointOfSaleSettingsTest, EightRowsAndTicketsOpenWithTheirTitleBar)
     QSignalSpy pushes(&navigation::appRootNavigatorKey(), &navigation::NavigatorKey::pushRequested);
     page.open(QStringLiteral("tickets"));
     page.open(QStringLiteral("customers"), {{QStringLiteral("customerForm"), QStringLiteral("form")}});
-    page.open(QStringLiteral("rules"));
+    // The screen offers the customer form to every tile; only the page that takes it gets it.
+    page.open(QStringLiteral("rules"), {{QStringLiteral("customerForm"), QStringLiteral("form")}});
     page.open(QStringLiteral("paymentMethods"));
     ASSERT_EQ(pushes.count(), 4);
     EXPECT_EQ(pushes.at(2).at(0).toString(), QStringLiteral("qrc:/qt/qml/Orvanel/GeneralSettings/PointOfSaleRulesPage.qml"));
+    EXPECT_FALSE(pushes.at(2).at(1).toMap().contains(QStringLiteral("customerForm")));
     EXPECT_EQ(pushes.at(3).at(0).toString(),
               QStringLiteral("qrc:/qt/qml/Orvanel/GeneralSettings/CashRegisterSettingsPage.qml"));
     EXPECT_EQ(pushes.at(3).at(1).toMap().value(QStringLiteral("scope")).value<QObject *>(), &manager.scope);
