@@ -116,7 +116,7 @@ QCoro::Task<void> TicketActions::reopenTicket(RoomTableState session) const
     self.show(message);
     if (!message.contains(QStringLiteral("rouvert")))
         co_return;
-    self.m_page->clearSelectionIf(session.id);
+    self.m_page->selection().clearSelectionIf(session.id);
     if (self.m_services.openOrderPage)
         self.m_services.openOrderPage(session.id);
 }
@@ -233,7 +233,7 @@ QCoro::Task<void> TicketActions::printCashTicket(RoomTableState session, bool as
     const TicketActions self = *this;
     if (!self.m_page)
         co_return;
-    if (!self.m_page->beginCashPrint(session.id)) {
+    if (!self.m_page->prints().beginCashPrint(session.id)) {
         self.show(QStringLiteral("Impression de note deja en cours."));
         co_return;
     }
@@ -244,7 +244,7 @@ QCoro::Task<void> TicketActions::printCashTicket(RoomTableState session, bool as
         ~EndPrint()
         {
             if (page)
-                page->endCashPrint(id);
+                page->prints().endCashPrint(id);
         }
     } endPrint{self.m_page, session.id};
 

@@ -13,11 +13,11 @@ using orders::RoomTableState;
 const QByteArrayList kRowFields{QByteArrayLiteral("title"), QByteArrayLiteral("date"), QByteArrayLiteral("amount"),
                                 QByteArrayLiteral("paid")};
 
-QVariantList cashRows(const QList<RoomTableState> &sessions, const OrdersPageController &page)
+QVariantList cashRows(const QList<RoomTableState> &sessions, const TicketSources &sources)
 {
     QVariantList rows;
     for (const RoomTableState &session : sessions)
-        rows.append(cashRowView(session, page.suffixFor(session.id)));
+        rows.append(cashRowView(session, sources.suffixFor(session.id)));
     return rows;
 }
 
@@ -38,8 +38,8 @@ void CashDesk::refresh()
     // The sections are the newest by closing, not the first rows' order: shown once every row is in.
     if (m_page.listComplete()) {
         const CashSections sections = controller->cashSections(m_page.compact);
-        m_unpaidRows.setRows(cashRows(sections.unpaid, *controller));
-        m_paidRows.setRows(cashRows(sections.paid, *controller));
+        m_unpaidRows.setRows(cashRows(sections.unpaid, controller->sources()));
+        m_paidRows.setRows(cashRows(sections.paid, controller->sources()));
     } else {
         m_unpaidRows.setRows(QVariantList());
         m_paidRows.setRows(QVariantList());
@@ -84,19 +84,19 @@ QStringList CashDesk::totals() const
 
 bool CashDesk::drawerEnabled() const
 {
-    return m_page.controller && m_page.controller->cashSettings().cashDrawerEnabled;
+    return m_page.sources() && m_page.sources()->cashSettings().cashDrawerEnabled;
 }
 
 void CashDesk::openDrawer()
 {
-    if (m_page.controller)
-        m_page.controller->openCashDrawer();
+    if (m_page.prints())
+        m_page.prints()->openCashDrawer();
 }
 
 void CashDesk::openTicket(const QString &sessionId)
 {
-    if (m_page.controller)
-        m_page.controller->openTicketFromCash(sessionId, m_page.compact);
+    if (m_page.selection())
+        m_page.selection()->openTicketFromCash(sessionId, m_page.compact);
 }
 
 } // namespace workspace

@@ -7,9 +7,29 @@
 
 namespace workspace {
 
+const TicketSources *OrdersPageContext::sources() const
+{
+    return controller ? &controller->sources() : nullptr;
+}
+
+TicketFilterState *OrdersPageContext::filterState() const
+{
+    return controller ? &controller->filterState() : nullptr;
+}
+
+TicketSelection *OrdersPageContext::selection() const
+{
+    return controller ? &controller->selection() : nullptr;
+}
+
+CashPrints *OrdersPageContext::prints() const
+{
+    return controller ? &controller->prints() : nullptr;
+}
+
 bool OrdersPageContext::listComplete() const
 {
-    return controller && controller->listComplete();
+    return controller && controller->sources().listComplete();
 }
 
 QString OrdersPageContext::figure(double amount) const

@@ -14,7 +14,11 @@ class ProviderContainer;
 
 namespace workspace {
 
+class CashPrints;
 class OrdersPageController;
+class TicketFilterState;
+class TicketSelection;
+class TicketSources;
 
 // What the parts of the orders page share: the controller once the page has its scope, the
 // layout its view chose, and the page's hooks. The page owns it; its parts (filters, list,
@@ -37,6 +41,13 @@ public:
     // Chosen by the view from the window's size and the body's width.
     bool compact = true;
     bool sidePanel = false;
+
+    // The controller's parts, each read by the part of the page that shows it; null until the
+    // page has its scope.
+    const TicketSources *sources() const;
+    TicketFilterState *filterState() const;
+    TicketSelection *selection() const;
+    CashPrints *prints() const;
 
     state::ProviderContainer *container() const { return m_hooks.container(); }
     const Hooks &hooks() const { return m_hooks; }

@@ -50,7 +50,7 @@ void OrdersPageModel::scopeAttached()
     m_controller = std::make_unique<OrdersPageController>(container, std::move(options));
     m_page.controller = m_controller.get();
     connect(m_controller.get(), &OrdersPageController::contentChanged, this, &OrdersPageModel::refresh);
-    connect(m_controller.get(), &OrdersPageController::filterTextsChanged, &m_filters, &TicketFilters::textsChanged);
+    connect(&m_controller->filterState(), &TicketFilterState::textsChanged, &m_filters, &TicketFilters::textsChanged);
     connect(m_controller.get(), &OrdersPageController::messageShown, this, &OrdersPageModel::showMessage);
     connect(m_controller.get(), &OrdersPageController::detailSheetRequested, this, &OrdersPageModel::detailSheetRequested);
     m_controller->start();
@@ -94,19 +94,19 @@ void OrdersPageModel::refresh()
 
 int OrdersPageModel::workspace() const
 {
-    return m_controller && m_controller->workspace() == CashWorkspace::caisse ? 0 : 1;
+    return m_controller && m_controller->selection().workspace() == CashWorkspace::caisse ? 0 : 1;
 }
 
 void OrdersPageModel::setWorkspace(int workspace)
 {
     if (m_controller && (workspace == 0 || workspace == 1))
-        m_controller->setWorkspace(workspace == 0 ? CashWorkspace::caisse : CashWorkspace::tickets);
+        m_controller->selection().setWorkspace(workspace == 0 ? CashWorkspace::caisse : CashWorkspace::tickets);
 }
 
 void OrdersPageModel::resetFromErrorView()
 {
     if (m_controller)
-        m_controller->resetFromErrorView();
+        m_controller->filterState().resetFromErrorView();
 }
 
 } // namespace workspace

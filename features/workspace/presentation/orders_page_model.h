@@ -43,7 +43,7 @@ public:
     bool sidePanel() const { return m_page.sidePanel; }
     void setCompact(bool compact);
     void setSidePanel(bool sidePanel);
-    bool ready() const { return m_controller && m_controller->filtersLoaded(); }
+    bool ready() const { return m_controller && m_controller->filterState().filtersLoaded(); }
     bool buildFailed() const { return m_controller && m_controller->buildFailed(); }
     int workspace() const;
     TicketFilters *filters() { return &m_filters; }

@@ -39,32 +39,32 @@ void TicketDetail::refresh()
     if (!controller)
         return;
     const std::optional<RoomTableState> &selected = controller->content().selected;
-    m_shown = m_page.sidePanel && selected ? detailOf(*selected, controller->previewMode()) : QVariantMap();
+    m_shown = m_page.sidePanel && selected ? detailOf(*selected, m_page.selection()->previewMode()) : QVariantMap();
     emit changed();
 }
 
 QString TicketDetail::selectedId() const
 {
-    return m_page.controller ? m_page.controller->selectedId().value_or(QString()) : QString();
+    return m_page.selection() ? m_page.selection()->selectedId().value_or(QString()) : QString();
 }
 
 int TicketDetail::previewMode() const
 {
-    return int(m_page.controller ? m_page.controller->previewMode() : RoomTicketPreviewMode::caisse);
+    return int(m_page.selection() ? m_page.selection()->previewMode() : RoomTicketPreviewMode::caisse);
 }
 
 QVariantMap TicketDetail::detailOf(const RoomTableState &ticket, RoomTicketPreviewMode mode) const
 {
-    const OrdersPageController &controller = *m_page.controller;
+    const TicketSources &sources = *m_page.sources();
     TicketDetailInput input;
     input.ticket = ticket;
-    input.suffix = controller.suffixFor(ticket.id);
+    input.suffix = sources.suffixFor(ticket.id);
     input.previewMode = mode;
     input.preview = m_page.container()->read(printing::roomPrintServiceProvider)->buildPreview(mode, ticket, true);
-    input.jobs = jobsForTicket(controller.queuedJobs(), ticket.id);
-    input.related = findRelatedTickets(controller.content().recent, ticket);
-    input.settings = controller.cashSettings();
-    input.now = controller.now();
+    input.jobs = jobsForTicket(sources.queuedJobs(), ticket.id);
+    input.related = findRelatedTickets(m_page.controller->content().recent, ticket);
+    input.settings = sources.cashSettings();
+    input.now = sources.now();
     return ticketDetailView(input);
 }
 
@@ -79,17 +79,17 @@ QVariantMap TicketDetail::detailFor(const QString &sessionId, int previewMode) c
 
 void TicketDetail::select(const QString &sessionId)
 {
-    if (!m_page.controller)
+    if (!m_page.selection())
         return;
-    m_page.controller->selectTicket(sessionId);
+    m_page.selection()->selectTicket(sessionId);
     if (!m_page.sidePanel)
         m_page.hooks().requestSheet(sessionId);
 }
 
 void TicketDetail::setPreviewMode(int mode)
 {
-    if (const auto value = previewModeOf(mode); value && m_page.controller)
-        m_page.controller->setPreviewMode(*value);
+    if (const auto value = previewModeOf(mode); value && m_page.selection())
+        m_page.selection()->setPreviewMode(*value);
 }
 
 const TicketActions &TicketDetail::actions()
@@ -115,10 +115,10 @@ void TicketDetail::run(TicketKinds::Action kind, const QString &sessionId)
     const TicketActions &ticket = actions();
     switch (TicketKinds::toDomain(kind)) {
     case TicketAction::printPreview:
-        ticket.printPreviewTicket(*session, m_page.controller->previewMode());
+        ticket.printPreviewTicket(*session, m_page.selection()->previewMode());
         break;
     case TicketAction::share:
-        ticket.shareTicket(*session, m_page.controller->suffixFor(sessionId));
+        ticket.shareTicket(*session, m_page.sources()->suffixFor(sessionId));
         break;
     case TicketAction::printNote:
     case TicketAction::printDuplicateNote:
@@ -137,7 +137,7 @@ void TicketDetail::run(TicketKinds::Action kind, const QString &sessionId)
         ticket.clearDiscount(*session);
         break;
     case TicketAction::openCashDrawer:
-        m_page.controller->openCashDrawer();
+        m_page.prints()->openCashDrawer();
         break;
     case TicketAction::retryFailed:
         ticket.retryFailedPrints(*session);
@@ -170,7 +170,7 @@ void TicketDetail::markPaid(const QString &sessionId, const QString &methodKey)
     const std::optional<RoomTableState> session = m_page.recentSession(sessionId);
     if (!session)
         return;
-    for (const payment::CashPaymentMethod &method : m_page.controller->cashSettings().enabledPaymentMethods())
+    for (const payment::CashPaymentMethod &method : m_page.sources()->cashSettings().enabledPaymentMethods())
         if (method.key == methodKey) {
             actions().markTicketPaid(*session, method);
             return;
@@ -180,7 +180,7 @@ void TicketDetail::markPaid(const QString &sessionId, const QString &methodKey)
 void TicketDetail::applyDiscountChip(const QString &sessionId, double percent)
 {
     if (const std::optional<RoomTableState> session = m_page.recentSession(sessionId))
-        actions().applyDiscountPercent(*session, percent, m_page.controller->cashSettings().maxDiscountPercent);
+        actions().applyDiscountPercent(*session, percent, m_page.sources()->cashSettings().maxDiscountPercent);
 }
 
 QString TicketDetail::applyDiscountPercentText(const QString &sessionId, const QString &text)

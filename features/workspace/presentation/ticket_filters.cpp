@@ -1,6 +1,6 @@
 #include "ticket_filters.h"
 
-#include "features/workspace/application/orders_page_controller.h"
+#include "features/workspace/application/ticket_filter_state.h"
 
 namespace workspace {
 
@@ -35,7 +35,8 @@ TicketFilters::TicketFilters(OrdersPageContext &page, QObject *parent)
 
 void TicketFilters::refresh()
 {
-    const TicketsFilterValues values = m_page.controller ? m_page.controller->filters() : TicketsFilterValues();
+    const TicketFilterState *state = m_page.filterState();
+    const TicketsFilterValues values = state ? state->filters() : TicketsFilterValues();
     m_typeChips.setRows(chipsOf(kTicketsFilters, values.filter));
     m_periodChips.setRows(chipsOf(kTicketsPeriodFilters, values.periodFilter));
     m_serviceChips.setRows(chipsOf(kTicketsServiceFilters, values.serviceFilter));
@@ -44,79 +45,79 @@ void TicketFilters::refresh()
 
 bool TicketFilters::active() const
 {
-    return m_page.controller && m_page.controller->content().filtersActive;
+    return m_page.filterState() && filtersActive(m_page.filterState()->filters());
 }
 
 QString TicketFilters::viewText() const
 {
-    if (!m_page.controller)
+    if (!m_page.filterState())
         return {};
-    return QStringLiteral("Vue : ") + filtersSummaryLabel(m_page.controller->filters());
+    return QStringLiteral("Vue : ") + filtersSummaryLabel(m_page.filterState()->filters());
 }
 
 QString TicketFilters::buttonLabel() const
 {
     if (!active())
         return QStringLiteral("Filtres");
-    return QStringLiteral("Filtres (%1)").arg(activeFiltersCount(m_page.controller->filters()));
+    return QStringLiteral("Filtres (%1)").arg(activeFiltersCount(m_page.filterState()->filters()));
 }
 
 QString TicketFilters::searchText() const
 {
-    return m_page.controller ? m_page.controller->filters().searchText : QString();
+    return m_page.filterState() ? m_page.filterState()->filters().searchText : QString();
 }
 
 QString TicketFilters::minAmountText() const
 {
-    return m_page.controller ? m_page.controller->minAmountText() : QString();
+    return m_page.filterState() ? m_page.filterState()->minAmountText() : QString();
 }
 
 QString TicketFilters::maxAmountText() const
 {
-    return m_page.controller ? m_page.controller->maxAmountText() : QString();
+    return m_page.filterState() ? m_page.filterState()->maxAmountText() : QString();
 }
 
 void TicketFilters::setFilter(int index)
 {
-    if (const auto value = at(kTicketsFilters, index); value && m_page.controller)
-        m_page.controller->setFilter(*value);
+    if (const auto value = at(kTicketsFilters, index); value && m_page.filterState())
+        m_page.filterState()->setFilter(*value);
 }
 
 void TicketFilters::setPeriodFilter(int index)
 {
-    if (const auto value = at(kTicketsPeriodFilters, index); value && m_page.controller)
-        m_page.controller->setPeriodFilter(*value);
+    if (const auto value = at(kTicketsPeriodFilters, index); value && m_page.filterState())
+        m_page.filterState()->setPeriodFilter(*value);
 }
 
 void TicketFilters::setServiceFilter(int index)
 {
-    if (const auto value = at(kTicketsServiceFilters, index); value && m_page.controller)
-        m_page.controller->setServiceFilter(*value);
+    if (const auto value = at(kTicketsServiceFilters, index); value && m_page.filterState())
+        m_page.filterState()->setServiceFilter(*value);
 }
 
 void TicketFilters::setSearchText(const QString &text)
 {
-    if (m_page.controller && text != searchText())
-        m_page.controller->setSearchText(text);
+    if (m_page.filterState() && text != searchText())
+        m_page.filterState()->setSearchText(text);
 }
 
 void TicketFilters::setMinAmountText(const QString &text)
 {
-    if (m_page.controller && text != minAmountText())
-        m_page.controller->setMinAmountText(text);
+    if (m_page.filterState() && text != minAmountText())
+        m_page.filterState()->setMinAmountText(text);
 }
 
 void TicketFilters::setMaxAmountText(const QString &text)
 {
-    if (m_page.controller && text != maxAmountText())
-        m_page.controller->setMaxAmountText(text);
+    if (m_page.filterState() && text != maxAmountText())
+        m_page.filterState()->setMaxAmountText(text);
 }
 
 void TicketFilters::reset()
 {
-    if (!m_page.controller)
+    if (!m_page.filterState())
         return;
-    m_page.controller->resetFilters();
+    m_page.filterState()->resetFilters();
     emit textsChanged();
 }
 

@@ -23,8 +23,9 @@ void TicketList::refresh()
     if (!controller)
         return;
     const OrdersPageContent &content = controller->content();
-    m_tickets.setContent({content.filtered, controller->queuedJobs(), controller->suffixes(),
-                          controller->filters().searchText, controller->selectedId(), controller->now()});
+    const TicketSources &sources = *m_page.sources();
+    m_tickets.setContent({content.filtered, sources.queuedJobs(), sources.suffixes(),
+                          m_page.filterState()->filters().searchText, m_page.selection()->selectedId(), sources.now()});
     m_summaryMetrics.setRows(keyedByPlace(m_page.figures(workspace::summaryMetrics(content.summary))));
     m_quickStats.setRows(keyedByPlace(m_page.figures(quickStatsChips(content.summary))));
     emit changed();

@@ -78,8 +78,8 @@ protected:
     {
         auto page = std::make_unique<OrdersPageController>(*container, options());
         QObject::connect(page.get(), &OrdersPageController::contentChanged, [this, shownPage = page.get()] {
-            shown.append({shownPage->listComplete(), ids(shownPage->content().filtered), shownPage->selectedId(),
-                          shownPage->content().summary.sessions});
+            shown.append({shownPage->sources().listComplete(), ids(shownPage->content().filtered),
+                          shownPage->selection().selectedId(), shownPage->content().summary.sessions});
         });
         page->start();
         return page;
@@ -133,7 +133,7 @@ TEST_F(FirstRowsTest, AChangeWhileOnlyTheFirstRowsAreInIsShownAtOnce)
     holdTheWholeList();
     auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return showsFirstRows(); }));
-    page->selectTicket(QStringLiteral("table_3"));
+    page->selection().selectTicket(QStringLiteral("table_3"));
 
     // Another device closes a table, and table_0 is changed (its amount, then its moment).
     RoomTableState changed = closedMinutesAgo(0, 0);
@@ -147,13 +147,13 @@ TEST_F(FirstRowsTest, AChangeWhileOnlyTheFirstRowsAreInIsShownAtOnce)
     ASSERT_TRUE(waitUntil([&] { return showsFirstRows() && shown.last().rows.contains(QStringLiteral("table_new")); }));
     EXPECT_EQ(shown.last().rows.mid(0, 2), (QStringList{"table_0", "table_new"}));
     EXPECT_DOUBLE_EQ(page->content().filtered.first().lines.first().unitPrice, 99.0);
-    EXPECT_EQ(page->selectedId(), QStringLiteral("table_3"));
+    EXPECT_EQ(page->selection().selectedId(), QStringLiteral("table_3"));
 
     release();
     ASSERT_TRUE(waitUntil([&] { return shown.last().complete; }));
     EXPECT_EQ(shown.last().rows.size(), kStored + 1);
     EXPECT_EQ(shown.last().rows.mid(0, 2), (QStringList{"table_0", "table_new"}));
-    EXPECT_EQ(page->selectedId(), QStringLiteral("table_3"));
+    EXPECT_EQ(page->selection().selectedId(), QStringLiteral("table_3"));
     EXPECT_EQ(shown.last().sessionsFigure, kStored + 1);
 }
 
@@ -162,9 +162,9 @@ TEST_F(FirstRowsTest, ASelectionBeyondTheFirstRowsWaitsForTheWholeList)
     holdTheWholeList();
     auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return showsFirstRows(); }));
-    page->selectTicket(QStringLiteral("table_55"));
+    page->selection().selectTicket(QStringLiteral("table_55"));
     EXPECT_FALSE(page->content().selected);
-    EXPECT_EQ(page->selectedId(), QStringLiteral("table_55"));
+    EXPECT_EQ(page->selection().selectedId(), QStringLiteral("table_55"));
 
     release();
     ASSERT_TRUE(waitUntil([&] { return shown.last().complete; }));
@@ -182,7 +182,7 @@ TEST_F(FirstRowsTest, FailedFirstRowsLeaveThePageWaitingForTheWholeList)
     auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return reports.contains(QStringLiteral("while loading the first tickets")); }));
     EXPECT_TRUE(page->content().filtered.isEmpty());
-    EXPECT_FALSE(page->listComplete());
+    EXPECT_FALSE(page->sources().listComplete());
 
     release();
     ASSERT_TRUE(waitUntil([&] { return shown.last().complete; }));

@@ -51,14 +51,14 @@ TEST_F(OrdersFiltersPersistenceTest, StoredBoxRestoresEveryFilterWithoutWritingB
     writeStoredFilters(kExampleBox);
     const QDateTime before = QFileInfo(boxPath()).lastModified();
     auto page = startPage();
-    const TicketsFilterValues &filters = page->filters();
+    const TicketsFilterValues &filters = page->filterState().filters();
     EXPECT_EQ(label(filters.filter), QStringLiteral("Emporter"));
     EXPECT_EQ(label(filters.periodFilter), QStringLiteral("7 jours"));
     EXPECT_EQ(label(filters.serviceFilter), QStringLiteral("Soir"));
     EXPECT_EQ(filters.searchText, QStringLiteral(" pizza "));
     EXPECT_EQ(filters.maxAmount, 20.5);
-    EXPECT_EQ(page->minAmountText(), QStringLiteral("10"));
-    EXPECT_EQ(page->maxAmountText(), QStringLiteral("20,5"));
+    EXPECT_EQ(page->filterState().minAmountText(), QStringLiteral("10"));
+    EXPECT_EQ(page->filterState().maxAmountText(), QStringLiteral("20,5"));
     EXPECT_EQ(QStringLiteral("Filtres (%1)").arg(activeFiltersCount(filters)), QStringLiteral("Filtres (6)"));
     EXPECT_EQ(filtersSummaryLabel(filters),
               QStringLiteral("Emporter - 7 jours - Soir - Recherche: pizza - Min: 10.00 EUR - Max: 20.50 EUR"));
@@ -71,30 +71,30 @@ TEST_F(OrdersFiltersPersistenceTest, UnknownOrMissingNamesRestoreAll)
 {
     writeStoredFilters({{"filter", "delivery"}, {"serviceFilter", "midi"}});
     auto page = startPage();
-    EXPECT_EQ(page->filters().filter, TicketsFilter::all);
-    EXPECT_EQ(page->filters().periodFilter, TicketsPeriodFilter::all);
-    EXPECT_EQ(page->filters().serviceFilter, TicketsServiceFilter::midi);
-    EXPECT_EQ(page->filters().searchText, QString());
+    EXPECT_EQ(page->filterState().filters().filter, TicketsFilter::all);
+    EXPECT_EQ(page->filterState().filters().periodFilter, TicketsPeriodFilter::all);
+    EXPECT_EQ(page->filterState().filters().serviceFilter, TicketsServiceFilter::midi);
+    EXPECT_EQ(page->filterState().filters().searchText, QString());
 }
 
 TEST_F(OrdersFiltersPersistenceTest, FiltersSurviveARestartAndTheLastWriteWins)
 {
     auto page = startPage();
-    page->setFilter(TicketsFilter::paid);
-    page->setServiceFilter(TicketsServiceFilter::midi);
-    page->setSearchText(QStringLiteral(" Dupont"));
-    page->setMinAmountText(QStringLiteral(" 12,5 "));
-    page->setWorkspace(CashWorkspace::caisse);
+    page->filterState().setFilter(TicketsFilter::paid);
+    page->filterState().setServiceFilter(TicketsServiceFilter::midi);
+    page->filterState().setSearchText(QStringLiteral(" Dupont"));
+    page->filterState().setMinAmountText(QStringLiteral(" 12,5 "));
+    page->selection().setWorkspace(CashWorkspace::caisse);
     ASSERT_TRUE(waitUntil([&] { return storedOnDisk().value("minAmount") == QStringLiteral("12,5"); }));
     EXPECT_EQ(storedOnDisk(), (QVariantMap{{"filter", "paid"}, {"periodFilter", "all"}, {"serviceFilter", "midi"},
                                            {"query", " Dupont"}, {"minAmount", "12,5"}, {"maxAmount", ""}}));
     restart(page);
-    EXPECT_EQ(page->filters().filter, TicketsFilter::paid);
-    EXPECT_EQ(page->filters().serviceFilter, TicketsServiceFilter::midi);
-    EXPECT_EQ(page->filters().searchText, QStringLiteral(" Dupont"));
-    EXPECT_EQ(page->filters().minAmount, 12.5);
+    EXPECT_EQ(page->filterState().filters().filter, TicketsFilter::paid);
+    EXPECT_EQ(page->filterState().filters().serviceFilter, TicketsServiceFilter::midi);
+    EXPECT_EQ(page->filterState().filters().searchText, QStringLiteral(" Dupont"));
+    EXPECT_EQ(page->filterState().filters().minAmount, 12.5);
     // The workspace is not kept.
-    EXPECT_EQ(page->workspace(), CashWorkspace::tickets);
+    EXPECT_EQ(page->selection().workspace(), CashWorkspace::tickets);
 }
 
 TEST_F(OrdersFiltersPersistenceTest, CorruptBoxIsReportedDeletedAndReplaced)
@@ -102,11 +102,11 @@ TEST_F(OrdersFiltersPersistenceTest, CorruptBoxIsReportedDeletedAndReplaced)
     writeBoxFile(QByteArray("\xff\x00 not a box", 12));
     auto page = startPage();
     EXPECT_EQ(reports, QStringList{"while opening filters box"});
-    EXPECT_EQ(page->filters().filter, TicketsFilter::all);
-    page->setFilter(TicketsFilter::room);
+    EXPECT_EQ(page->filterState().filters().filter, TicketsFilter::all);
+    page->filterState().setFilter(TicketsFilter::room);
     ASSERT_TRUE(waitUntil([&] { return storedOnDisk().value("filter") == QStringLiteral("room"); }));
     restart(page);
-    EXPECT_EQ(page->filters().filter, TicketsFilter::room);
+    EXPECT_EQ(page->filterState().filters().filter, TicketsFilter::room);
 }
 
 TEST_F(OrdersFiltersPersistenceTest, StoredAmountThatIsNotANumberResetsEverything)
@@ -120,8 +120,8 @@ TEST_F(OrdersFiltersPersistenceTest, StoredAmountThatIsNotANumberResetsEverythin
         useStore(std::make_shared<kvstore::FileKeyValueStore>(dataDir.path()));
         auto page = startPage();
         EXPECT_EQ(reports, QStringList{"while loading stored filters"});
-        EXPECT_EQ(activeFiltersCount(page->filters()), 0);
-        EXPECT_EQ(page->maxAmountText(), QString());
+        EXPECT_EQ(activeFiltersCount(page->filterState().filters()), 0);
+        EXPECT_EQ(page->filterState().maxAmountText(), QString());
         // Nothing is written back: the bad text stays until the next save.
         EXPECT_EQ(storedOnDisk().value("minAmount"), bad);
     }
@@ -130,12 +130,12 @@ TEST_F(OrdersFiltersPersistenceTest, StoredAmountThatIsNotANumberResetsEverythin
 TEST_F(OrdersFiltersPersistenceTest, TypedAmountThatIsNotAFiniteDecimalKeepsTheBoundAndSavesNothing)
 {
     auto page = startPage();
-    page->setMaxAmountText(QStringLiteral("20"));
+    page->filterState().setMaxAmountText(QStringLiteral("20"));
     ASSERT_TRUE(waitUntil([&] { return storedOnDisk().value("maxAmount") == QStringLiteral("20"); }));
     for (const QString typed : {"NaN", "Infinity", "0x1p3", "12a", "-", "1e999"}) {
-        page->setMaxAmountText(typed);
-        EXPECT_EQ(page->filters().maxAmount, 20.0) << typed.toStdString();
-        EXPECT_EQ(page->maxAmountText(), typed);
+        page->filterState().setMaxAmountText(typed);
+        EXPECT_EQ(page->filterState().filters().maxAmount, 20.0) << typed.toStdString();
+        EXPECT_EQ(page->filterState().maxAmountText(), typed);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(storedOnDisk().value("maxAmount"), QStringLiteral("20"));
@@ -145,16 +145,16 @@ TEST_F(OrdersFiltersPersistenceTest, ResetFromTheErrorViewDeletesTheBox)
 {
     writeStoredFilters(kExampleBox);
     auto page = startPage();
-    page->setWorkspace(CashWorkspace::caisse);
+    page->selection().setWorkspace(CashWorkspace::caisse);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(boxPath()); }));
     QCoreApplication::processEvents();
-    testsupport::runTask(page->resetFromErrorView());
+    testsupport::runTask(page->filterState().resetFromErrorView());
     EXPECT_FALSE(QFile::exists(boxPath()));
-    EXPECT_EQ(activeFiltersCount(page->filters()), 0);
-    EXPECT_EQ(page->minAmountText(), QString());
-    EXPECT_EQ(page->workspace(), CashWorkspace::tickets);
+    EXPECT_EQ(activeFiltersCount(page->filterState().filters()), 0);
+    EXPECT_EQ(page->filterState().minAmountText(), QString());
+    EXPECT_EQ(page->selection().workspace(), CashWorkspace::tickets);
     // The next save starts a new box.
-    page->setFilter(TicketsFilter::unpaid);
+    page->filterState().setFilter(TicketsFilter::unpaid);
     ASSERT_TRUE(waitUntil([&] { return storedOnDisk().value("filter") == QStringLiteral("unpaid"); }));
 }
 

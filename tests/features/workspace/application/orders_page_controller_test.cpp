@@ -31,7 +31,7 @@ TEST_F(OrdersPageControllerTest, EmptySourceShowsNothingAndZeroFigures)
     EXPECT_FALSE(page->content().selected);
     EXPECT_EQ(page->content().summary.sessions, 0);
     EXPECT_EQ(page->content().summary.averageTicket, 0.0);
-    EXPECT_EQ(page->workspace(), CashWorkspace::tickets);
+    EXPECT_EQ(page->selection().workspace(), CashWorkspace::tickets);
 }
 
 TEST_F(OrdersPageControllerTest, SelectionFollowsTheFiltersWithoutASecondBuild)
@@ -42,20 +42,69 @@ TEST_F(OrdersPageControllerTest, SelectionFollowsTheFiltersWithoutASecondBuild)
     EXPECT_EQ(page->content().selected->id, QStringLiteral("table_a"));
 
     QSignalSpy builds(page.get(), &OrdersPageController::contentChanged);
-    page->setFilter(TicketsFilter::takeaway);
+    page->filterState().setFilter(TicketsFilter::takeaway);
     EXPECT_EQ(builds.count(), 1);
     EXPECT_EQ(page->content().selected->id, QStringLiteral("table_b"));
-    EXPECT_EQ(page->selectedId(), QStringLiteral("table_b"));
+    EXPECT_EQ(page->selection().selectedId(), QStringLiteral("table_b"));
 
-    page->setSearchText(QStringLiteral("introuvable"));
+    page->filterState().setSearchText(QStringLiteral("introuvable"));
     EXPECT_TRUE(page->content().filtered.isEmpty());
-    EXPECT_FALSE(page->selectedId());
+    EXPECT_FALSE(page->selection().selectedId());
     EXPECT_TRUE(page->content().filtersActive);
 
-    page->resetFilters();
+    page->filterState().resetFilters();
     EXPECT_EQ(page->content().selected->id, QStringLiteral("table_a"));
-    page->selectTicket(QStringLiteral("table_c"));
+    page->selection().selectTicket(QStringLiteral("table_c"));
     EXPECT_EQ(page->content().selected->id, QStringLiteral("table_c"));
+}
+
+// Whatever part of the page changes, the content is built once, and the change is in it.
+TEST_F(OrdersPageControllerTest, EachChangeBuildsTheContentOnce)
+{
+    setSessions(threeSessions());
+    auto page = startPage();
+    const auto nothing = [] {};
+    const struct {
+        const char *change;
+        std::function<void()> before;
+        std::function<void()> make;
+        std::function<bool()> shown;
+    } cases[] = {
+        {"period filter", nothing, [&] { page->filterState().setPeriodFilter(TicketsPeriodFilter::today); },
+         [&] { return page->content().filtered.size() == 2; }},
+        {"amount text", nothing, [&] { page->filterState().setMinAmountText(QStringLiteral("10")); },
+         [&] { return page->content().filtered.size() == 1; }},
+        {"filters reset", nothing, [&] { page->filterState().resetFilters(); },
+         [&] { return page->content().filtered.size() == 3; }},
+        {"selection", nothing, [&] { page->selection().selectTicket(QStringLiteral("table_b")); },
+         [&] { return page->content().selected->id == QStringLiteral("table_b"); }},
+        {"workspace", nothing, [&] { page->selection().setWorkspace(CashWorkspace::caisse); },
+         [&] { return page->selection().workspace() == CashWorkspace::caisse; }},
+        {"opened from cash", nothing,
+         [&] { page->selection().openTicketFromCash(QStringLiteral("table_c"), false); },
+         [&] { return page->content().selected->id == QStringLiteral("table_c"); }},
+        {"preview mode", nothing, [&] { page->selection().setPreviewMode(printing::RoomTicketPreviewMode::bar); },
+         [&] { return page->selection().previewMode() == printing::RoomTicketPreviewMode::bar; }},
+        {"note printing", nothing, [&] { page->prints().beginCashPrint(QStringLiteral("table_a")); },
+         [&] { return page->prints().isCashPrintInFlight(QStringLiteral("table_a")); }},
+        {"note printed", nothing, [&] { page->prints().endCashPrint(QStringLiteral("table_a")); },
+         [&] { return !page->prints().isCashPrintInFlight(QStringLiteral("table_a")); }},
+        {"filters from the error view",
+         [&] {
+             page->filterState().setFilter(TicketsFilter::paid);
+             page->selection().setWorkspace(CashWorkspace::caisse);
+         },
+         [&] { testsupport::runTask(page->filterState().resetFromErrorView()); },
+         [&] { return page->content().filtered.size() == 3 && page->selection().workspace() == CashWorkspace::tickets; }},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.change);
+        each.before();
+        QSignalSpy builds(page.get(), &OrdersPageController::contentChanged);
+        each.make();
+        EXPECT_EQ(builds.count(), 1);
+        EXPECT_TRUE(each.shown());
+    }
 }
 
 TEST_F(OrdersPageControllerTest, ANewSourceValueRebuildsTheFigures)
@@ -63,12 +112,12 @@ TEST_F(OrdersPageControllerTest, ANewSourceValueRebuildsTheFigures)
     setSessions(threeSessions());
     auto page = startPage();
     EXPECT_EQ(formatEuros(page->content().summary.total), QStringLiteral("49.50 EUR"));
-    page->selectTicket(QStringLiteral("table_b"));
+    page->selection().selectTicket(QStringLiteral("table_b"));
     setSessions(threeSessions().mid(0, 1));
     EXPECT_EQ(page->content().summary.sessions, 1);
     EXPECT_EQ(formatEuros(page->content().summary.toCollect), QStringLiteral("12.50 EUR"));
     // The selected session left the source: the first one takes its place.
-    EXPECT_EQ(page->selectedId(), QStringLiteral("table_a"));
+    EXPECT_EQ(page->selection().selectedId(), QStringLiteral("table_a"));
 }
 
 TEST_F(OrdersPageControllerTest, CashSectionsNewestFirstCutToTheLayout)
@@ -95,18 +144,18 @@ TEST_F(OrdersPageControllerTest, WorkspaceSwitchAndOpeningFromCash)
 {
     setSessions(threeSessions());
     auto page = startPage();
-    page->setWorkspace(CashWorkspace::caisse);
-    EXPECT_EQ(page->workspace(), CashWorkspace::caisse);
+    page->selection().setWorkspace(CashWorkspace::caisse);
+    EXPECT_EQ(page->selection().workspace(), CashWorkspace::caisse);
 
     QSignalSpy sheets(page.get(), &OrdersPageController::detailSheetRequested);
-    page->openTicketFromCash(QStringLiteral("table_c"), false);
-    EXPECT_EQ(page->workspace(), CashWorkspace::tickets);
-    EXPECT_EQ(page->selectedId(), QStringLiteral("table_c"));
+    page->selection().openTicketFromCash(QStringLiteral("table_c"), false);
+    EXPECT_EQ(page->selection().workspace(), CashWorkspace::tickets);
+    EXPECT_EQ(page->selection().selectedId(), QStringLiteral("table_c"));
     QCoreApplication::processEvents();
     EXPECT_EQ(sheets.count(), 0);
 
-    page->setWorkspace(CashWorkspace::caisse);
-    page->openTicketFromCash(QStringLiteral("table_b"), true);
+    page->selection().setWorkspace(CashWorkspace::caisse);
+    page->selection().openTicketFromCash(QStringLiteral("table_b"), true);
     // The sheet waits for the next frame.
     EXPECT_EQ(sheets.count(), 0);
     ASSERT_TRUE(sheets.wait(1000));
@@ -119,7 +168,7 @@ TEST_F(OrdersPageControllerTest, APageGoneBeforeTheNextFrameOpensNoSheet)
     auto page = startPage();
     bool opened = false;
     QObject::connect(page.get(), &OrdersPageController::detailSheetRequested, [&] { opened = true; });
-    page->openTicketFromCash(QStringLiteral("table_b"), true);
+    page->selection().openTicketFromCash(QStringLiteral("table_b"), true);
     page.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
@@ -129,8 +178,8 @@ TEST_F(OrdersPageControllerTest, ExportSharesTheShownTicketsOrCopiesThemWhenShar
 {
     setSessions(threeSessions());
     auto page = startPage();
-    page->setPeriodFilter(TicketsPeriodFilter::last7Days);
-    page->setSearchText(QStringLiteral("  table "));
+    page->filterState().setPeriodFilter(TicketsPeriodFilter::last7Days);
+    page->filterState().setSearchText(QStringLiteral("  table "));
     QSignalSpy messages(page.get(), &OrdersPageController::messageShown);
     page->exportFilteredTickets();
     ASSERT_EQ(shared.size(), 1);

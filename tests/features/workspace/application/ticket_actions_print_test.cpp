@@ -90,11 +90,11 @@ TEST_F(TicketActionsPrintTest, NotePrintsOnceGuardsASecondTapAndPointsToTheDupli
     const orders::RoomTableState table = seedClosedTable();
     const TicketActions actions(*page, services);
     auto first = actions.printCashTicket(table);
-    EXPECT_TRUE(page->isCashPrintInFlight(table.id));
+    EXPECT_TRUE(page->prints().isCashPrintInFlight(table.id));
     runTask(actions.printCashTicket(table));
     EXPECT_EQ(messages, QStringList{"Impression de note deja en cours."});
     runTask(std::move(first));
-    EXPECT_FALSE(page->isCashPrintInFlight(table.id));
+    EXPECT_FALSE(page->prints().isCashPrintInFlight(table.id));
     EXPECT_EQ(messages.last(), QStringLiteral("Note imprimee."));
     ASSERT_TRUE(caissePrinter.waitForPayloads(1));
     EXPECT_TRUE(caissePrinter.receivedPayloads().first().contains("NOTE"));
@@ -117,7 +117,7 @@ TEST_F(TicketActionsPrintTest, NoteOfASessionStillOpenIsRefusedByTheGuard)
         QStringLiteral("restaurants/%1/room_orders/%2").arg(kRestaurantId, table.id), table.toMap()));
     runTask(TicketActions(*page, services).printCashTicket(table));
     EXPECT_EQ(messages, QStringList{"Cloturez la commande avant le ticket final."});
-    EXPECT_FALSE(page->isCashPrintInFlight(table.id));
+    EXPECT_FALSE(page->prints().isCashPrintInFlight(table.id));
     settle();
     EXPECT_EQ(caissePrinter.connectionCount(), 0);
 }
@@ -176,7 +176,7 @@ TEST_F(TicketActionsPrintTest, DrawerKickBytesGoToTheListenerAndTheMessageIsShow
                                 payment::CashRegisterSettings::defaults().copyWith(
                                     {.cashDrawerEnabled = true, .cashDrawerIp = drawer.ip(),
                                      .cashDrawerPort = drawer.port(), .cashDrawerKickHex = "1B 70 00 19 FA"}));
-    runTask(page->openCashDrawer());
+    runTask(page->prints().openCashDrawer());
     EXPECT_EQ(messages, QStringList{QStringLiteral("Tiroir caisse ouvert (127.0.0.1:%1).").arg(drawer.port())});
     ASSERT_TRUE(drawer.waitForPayloads(1));
     EXPECT_EQ(drawer.receivedPayloads().first(), QByteArray::fromHex("1B700019FA"));

@@ -153,12 +153,12 @@ TEST_P(TwoDevicesWorkspaceTest, ATicketClosedElsewhereIsCollectedHereAndReopened
     EXPECT_EQ(seenByWaiter.paymentMethodKey, QStringLiteral("check"));
     ASSERT_TRUE(waitUntil([&] { return listed(table.id) && listed(table.id)->isPaid; }));
 
-    m_page->selectTicket(table.id);
+    m_page->selection().selectTicket(table.id);
     runTask(actions.reopenTicket(*listed(table.id)));
     EXPECT_EQ(m_messages.last(), QStringLiteral("Table rouverte."));
     EXPECT_EQ(m_openedOrderPages, QStringList{table.id});
     EXPECT_TRUE(waitUntil([&] { return !listed(table.id); }));
-    EXPECT_NE(m_page->selectedId(), table.id);
+    EXPECT_NE(m_page->selection().selectedId(), table.id);
     EXPECT_TRUE(storedOn(m_waiter, table.id).isOpen);
 }
 

@@ -26,7 +26,7 @@ protected:
         model->setCompact(compact);
         model->setSidePanel(sidePanel);
         model->setScope(&fixture.scope);
-        EXPECT_TRUE(waitUntil([&] { return model->controller()->filtersLoaded(); }));
+        EXPECT_TRUE(waitUntil([&] { return model->controller()->filterState().filtersLoaded(); }));
         return model;
     }
 

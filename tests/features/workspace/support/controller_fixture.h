@@ -69,7 +69,7 @@ protected:
     {
         auto page = std::make_unique<workspace::OrdersPageController>(*container, options());
         page->start();
-        EXPECT_TRUE(waitUntil([&] { return page->filtersLoaded(); }));
+        EXPECT_TRUE(waitUntil([&] { return page->filterState().filtersLoaded(); }));
         return page;
     }
 
