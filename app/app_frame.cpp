@@ -8,8 +8,8 @@
 #include "core/time/timer_factory.h"
 #include "core/widgets/view_model/provider_scope.h"
 #include "features/catalog/application/catalog_printers.h"
-#include "features/customers/application/quote_creation_entry.h"
-#include "features/customers/application/quotes_providers.h"
+#include "features/orders/application/quote_creation_entry.h"
+#include "features/orders/application/quotes_providers.h"
 #include "features/general_settings/application/release_link.h"
 #include "features/ordering/presentation/order_screens.h"
 #include "features/payment/application/payment_flow_entry.h"
@@ -156,7 +156,7 @@ void AppFrame::createProviderContainer()
                                    std::shared_ptr<reservations::AlertFeedback>(std::make_shared<PluginAlertFeedback>(
                                        pluginBesideApp(QStringLiteral("orvanel_sound.so")))));
     m_providers->overrideWith(payment::quoteCreationRequestProvider, [](state::Ref &ref) -> payment::QuoteCreationRequest {
-        return [entry = ref.watch(customers::quoteCreationEntryProvider)](const QString &tableId) {
+        return [entry = ref.watch(orders::quoteCreationEntryProvider)](const QString &tableId) {
             entry->createQuoteFromOrder(tableId);
         };
     });

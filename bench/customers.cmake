@@ -3,7 +3,7 @@ if(ORVANEL_WITH_UI)
     add_executable(quote_pdf_bench ${CMAKE_CURRENT_LIST_DIR}/quote_pdf_bench.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/offscreen_gui_bench_main.cpp)
     target_include_directories(quote_pdf_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-    target_link_libraries(quote_pdf_bench PRIVATE customers_quote_export benchmark::benchmark Qt6::Gui)
+    target_link_libraries(quote_pdf_bench PRIVATE orders_quote_export benchmark::benchmark Qt6::Gui)
 endif()
 
 # The customer list of 500 accounts with live balances, and a movement of another device

@@ -1,8 +1,8 @@
 #include "quote_creation_host_model.h"
 
 #include "core/device/device_providers.h"
-#include "features/customers/application/quote_creation_entry.h"
-#include "features/customers/application/quotes_providers.h"
+#include "features/orders/application/quote_creation_entry.h"
+#include "features/orders/application/quotes_providers.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 #include "features/orders/application/customer_accounts_providers.h"
@@ -18,7 +18,7 @@
 namespace customers {
 
 // The dialogs of one creation, shown by QML through the host model's signals.
-class QmlQuoteCreationHost : public QuoteCreationHost {
+class QmlQuoteCreationHost : public orders::QuoteCreationHost {
 public:
     explicit QmlQuoteCreationHost(QuoteCreationHostModel *model) : m_model(model) {}
 
@@ -29,7 +29,7 @@ public:
     {
         const QDateTime now = QDateTime::currentDateTime();
         QPointer<QuoteDraftDialogModel> dialog = new QuoteDraftDialogModel(
-            QuoteDraftForm::forOrder(order, now), std::move(customers), m_model->m_storeCustomer, now, m_model);
+            orders::QuoteDraftForm::forOrder(order, now), std::move(customers), m_model->m_storeCustomer, now, m_model);
         emit m_model->draftDialogRequested(dialog);
         if (!dialog->isFinished())
             co_await qCoro(dialog.data(), &QuoteDraftDialogModel::finished);
@@ -78,7 +78,7 @@ QuoteCreationHostModel::~QuoteCreationHostModel()
 }
 
 void QuoteCreationHostModel::useServices(
-    QuoteCreationServices creation,
+    orders::QuoteCreationServices creation,
     std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)> storeCustomer,
     plugins::UrlLauncherPlugin *launcher, QString pdfFolder)
 {
@@ -91,7 +91,7 @@ void QuoteCreationHostModel::useServices(
 void QuoteCreationHostModel::scopeAttached()
 {
     auto &providers = *container();
-    useServices(QuoteCreationServices::fromContainer(providers),
+    useServices(orders::QuoteCreationServices::fromContainer(providers),
                 [&providers](orders::CustomerAccount account) -> QCoro::Task<orders::CustomerAccount> {
                     const auto repository = providers.read(orders::customerAccountsRepositoryProvider);
                     auto creating = repository->createCustomer(std::move(account));
@@ -99,14 +99,15 @@ void QuoteCreationHostModel::scopeAttached()
                 },
                 providers.read(core::urlLauncherProvider), QString());
     disconnect(m_entryConnection);
-    m_entryConnection = connect(providers.read(quoteCreationEntryProvider).get(),
-                                &QuoteCreationEntry::quoteCreationRequested, this, &QuoteCreationHostModel::createQuote);
+    m_entryConnection = connect(providers.read(orders::quoteCreationEntryProvider).get(),
+                                &orders::QuoteCreationEntry::quoteCreationRequested, this,
+                                &QuoteCreationHostModel::createQuote);
 }
 
 void QuoteCreationHostModel::createQuote(const QString &tableId)
 {
     if (m_creation)
-        createQuoteFromOrder(*m_creation, std::make_shared<QmlQuoteCreationHost>(this), tableId);
+        orders::createQuoteFromOrder(*m_creation, std::make_shared<QmlQuoteCreationHost>(this), tableId);
 }
 
 } // namespace customers

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/application/quote_creation_flow.h"
+#include "features/orders/application/quote_creation_flow.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 
@@ -27,7 +27,7 @@ public:
     ~QuoteCreationHostModel() override;
 
     // Runs the creation over services made elsewhere (tests).
-    void useServices(QuoteCreationServices creation,
+    void useServices(orders::QuoteCreationServices creation,
                      std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)> storeCustomer,
                      plugins::UrlLauncherPlugin *launcher, QString pdfFolder);
     Q_INVOKABLE void createQuote(const QString &tableId);
@@ -44,7 +44,7 @@ protected:
 private:
     friend class QmlQuoteCreationHost;
 
-    std::optional<QuoteCreationServices> m_creation;
+    std::optional<orders::QuoteCreationServices> m_creation;
     std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)> m_storeCustomer;
     plugins::UrlLauncherPlugin *m_launcher = nullptr;
     QString m_pdfFolder;

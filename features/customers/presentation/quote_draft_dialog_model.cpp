@@ -27,7 +27,7 @@ bool within(const QDate &day, const QVariantMap &bounds)
 }
 
 // Writes one text field of the form; false when it already held that text.
-bool assignField(QuoteDraftForm &form, QString QuoteDraftForm::*field, const QString &value)
+bool assignField(orders::QuoteDraftForm &form, QString orders::QuoteDraftForm::*field, const QString &value)
 {
     if (form.*field == value)
         return false;
@@ -37,7 +37,7 @@ bool assignField(QuoteDraftForm &form, QString QuoteDraftForm::*field, const QSt
 
 } // namespace
 
-QuoteDraftDialogModel::QuoteDraftDialogModel(QuoteDraftForm form, QList<orders::CustomerAccount> customers,
+QuoteDraftDialogModel::QuoteDraftDialogModel(orders::QuoteDraftForm form, QList<orders::CustomerAccount> customers,
                                              StoreCustomer store, QDateTime now, QObject *parent)
     : QObject(parent)
     , m_form(std::move(form))
@@ -46,25 +46,25 @@ QuoteDraftDialogModel::QuoteDraftDialogModel(QuoteDraftForm form, QList<orders::
 {
 }
 
-void QuoteDraftDialogModel::assign(QString QuoteDraftForm::*field, const QString &value)
+void QuoteDraftDialogModel::assign(QString orders::QuoteDraftForm::*field, const QString &value)
 {
     if (assignField(m_form, field, value))
         emit fieldsChanged();
 }
 
-QuoteCustomerFields::QuoteCustomerFields(QuoteDraftDialogModel &dialog, QuoteDraftForm &form,
+QuoteCustomerFields::QuoteCustomerFields(QuoteDraftDialogModel &dialog, orders::QuoteDraftForm &form,
                                          QList<orders::CustomerAccount> customers, StoreCustomer store)
     : QObject(&dialog), m_dialog(dialog), m_form(form), m_customers(std::move(customers)), m_store(std::move(store))
 {
 }
 
-void QuoteCustomerFields::assign(QString QuoteDraftForm::*field, const QString &value)
+void QuoteCustomerFields::assign(QString orders::QuoteDraftForm::*field, const QString &value)
 {
     if (assignField(m_form, field, value))
         emit changed();
 }
 
-QuoteDraftDates::QuoteDraftDates(QuoteDraftForm &form, QDateTime now, QObject *parent)
+QuoteDraftDates::QuoteDraftDates(orders::QuoteDraftForm &form, QDateTime now, QObject *parent)
     : QObject(parent), m_form(form), m_now(std::move(now))
 {
 }
@@ -125,7 +125,7 @@ void QuoteDraftDates::pickValidity(const QDate &day)
 QVariantList QuoteCustomerFields::pickerRows(const QString &query) const
 {
     QVariantList rows;
-    for (const auto &account : filterQuoteCustomers(m_customers, query))
+    for (const auto &account : orders::filterQuoteCustomers(m_customers, query))
         rows << QVariantMap{{QStringLiteral("id"), account.id},
                             {QStringLiteral("displayName"), account.displayName},
                             {QStringLiteral("details"), customerDetails(account)},

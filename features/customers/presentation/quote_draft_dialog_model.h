@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/domain/quote_draft_form.h"
+#include "features/orders/domain/quote_draft_form.h"
 #include "features/orders/domain/customer_account.h"
 
 #include <QCoro/QCoroTask>
@@ -34,8 +34,8 @@ class QuoteCustomerFields : public QObject {
 public:
     using StoreCustomer = std::function<QCoro::Task<orders::CustomerAccount>(orders::CustomerAccount)>;
 
-    QuoteCustomerFields(QuoteDraftDialogModel &dialog, QuoteDraftForm &form, QList<orders::CustomerAccount> customers,
-                        StoreCustomer store);
+    QuoteCustomerFields(QuoteDraftDialogModel &dialog, orders::QuoteDraftForm &form,
+                        QList<orders::CustomerAccount> customers, StoreCustomer store);
 
     QString customerName() const { return m_form.customerName; }
     QString phone() const { return m_form.phone; }
@@ -43,12 +43,12 @@ public:
     QString address() const { return m_form.address; }
     QString taxId() const { return m_form.taxId; }
     QString vatNumber() const { return m_form.vatNumber; }
-    void setCustomerName(const QString &value) { assign(&QuoteDraftForm::customerName, value); }
-    void setPhone(const QString &value) { assign(&QuoteDraftForm::phone, value); }
-    void setEmail(const QString &value) { assign(&QuoteDraftForm::email, value); }
-    void setAddress(const QString &value) { assign(&QuoteDraftForm::address, value); }
-    void setTaxId(const QString &value) { assign(&QuoteDraftForm::taxId, value); }
-    void setVatNumber(const QString &value) { assign(&QuoteDraftForm::vatNumber, value); }
+    void setCustomerName(const QString &value) { assign(&orders::QuoteDraftForm::customerName, value); }
+    void setPhone(const QString &value) { assign(&orders::QuoteDraftForm::phone, value); }
+    void setEmail(const QString &value) { assign(&orders::QuoteDraftForm::email, value); }
+    void setAddress(const QString &value) { assign(&orders::QuoteDraftForm::address, value); }
+    void setTaxId(const QString &value) { assign(&orders::QuoteDraftForm::taxId, value); }
+    void setVatNumber(const QString &value) { assign(&orders::QuoteDraftForm::vatNumber, value); }
 
     // "Client lie : " and the trimmed name while an account is linked, else empty.
     QString linkedChipText() const;
@@ -68,11 +68,11 @@ signals:
     void customersChanged();
 
 private:
-    void assign(QString QuoteDraftForm::*field, const QString &value);
+    void assign(QString orders::QuoteDraftForm::*field, const QString &value);
     QCoro::Task<void> storeCustomer(orders::CustomerAccount account);
 
     const QuoteDraftDialogModel &m_dialog;
-    QuoteDraftForm &m_form;
+    orders::QuoteDraftForm &m_form;
     QList<orders::CustomerAccount> m_customers;
     StoreCustomer m_store;
 };
@@ -87,7 +87,7 @@ class QuoteDraftDates : public QObject {
     Q_PROPERTY(QString validityText READ validityText NOTIFY changed)
 
 public:
-    QuoteDraftDates(QuoteDraftForm &form, QDateTime now, QObject *parent);
+    QuoteDraftDates(orders::QuoteDraftForm &form, QDateTime now, QObject *parent);
 
     bool hasEventDate() const { return m_form.eventDate.has_value(); }
     // "dd/MM/yyyy", or "Non renseignee".
@@ -105,7 +105,7 @@ signals:
     void changed();
 
 private:
-    QuoteDraftForm &m_form;
+    orders::QuoteDraftForm &m_form;
     QDateTime m_now;
 };
 
@@ -124,15 +124,15 @@ class QuoteDraftDialogModel : public QObject {
 public:
     using StoreCustomer = QuoteCustomerFields::StoreCustomer;
 
-    QuoteDraftDialogModel(QuoteDraftForm form, QList<orders::CustomerAccount> customers, StoreCustomer store,
+    QuoteDraftDialogModel(orders::QuoteDraftForm form, QList<orders::CustomerAccount> customers, StoreCustomer store,
                           QDateTime now, QObject *parent = nullptr);
 
     QString eventLabel() const { return m_form.eventLabel; }
     QString depositText() const { return m_form.depositText; }
     QString conditions() const { return m_form.conditions; }
-    void setEventLabel(const QString &value) { assign(&QuoteDraftForm::eventLabel, value); }
-    void setDepositText(const QString &value) { assign(&QuoteDraftForm::depositText, value); }
-    void setConditions(const QString &value) { assign(&QuoteDraftForm::conditions, value); }
+    void setEventLabel(const QString &value) { assign(&orders::QuoteDraftForm::eventLabel, value); }
+    void setDepositText(const QString &value) { assign(&orders::QuoteDraftForm::depositText, value); }
+    void setConditions(const QString &value) { assign(&orders::QuoteDraftForm::conditions, value); }
     QuoteCustomerFields *customer() const { return m_customer; }
     QuoteDraftDates *dates() const { return m_dates; }
 
@@ -148,10 +148,10 @@ signals:
     void finished();
 
 private:
-    void assign(QString QuoteDraftForm::*field, const QString &value);
+    void assign(QString orders::QuoteDraftForm::*field, const QString &value);
     void finish(std::optional<orders::QuoteDraft> result);
 
-    QuoteDraftForm m_form;
+    orders::QuoteDraftForm m_form;
     QuoteCustomerFields *const m_customer;
     QuoteDraftDates *const m_dates;
     std::optional<orders::QuoteDraft> m_result;

@@ -1,6 +1,6 @@
 #include "quote_export_sheet_model.h"
 
-#include "features/customers/domain/quote_share_links.h"
+#include "features/orders/domain/quote_share_links.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,21 +58,21 @@ void QuoteExportSheetModel::openEmail()
 {
     close();
     if (mailEnabled())
-        launch(quoteMailUrl(m_quote));
+        launch(orders::quoteMailUrl(m_quote));
 }
 
 void QuoteExportSheetModel::openWhatsapp()
 {
     close();
     if (phoneEnabled())
-        launch(quoteWhatsappUrl(m_quote));
+        launch(orders::quoteWhatsappUrl(m_quote));
 }
 
 void QuoteExportSheetModel::openSms()
 {
     close();
     if (phoneEnabled())
-        launch(quoteSmsUrl(m_quote));
+        launch(orders::quoteSmsUrl(m_quote));
 }
 
 void QuoteExportSheetModel::launch(const QUrl &url)
@@ -84,8 +84,8 @@ void QuoteExportSheetModel::launch(const QUrl &url)
 QCoro::Task<void> QuoteExportSheetModel::savePdf()
 {
     QPointer<QuoteExportSheetModel> self(this);
-    const QuoteExportService service;
-    QuoteShareFile file;
+    const orders::QuoteExportService service;
+    orders::QuoteShareFile file;
     try {
         auto building = service.buildShareFile(m_quote, m_profile);
         file = co_await building;

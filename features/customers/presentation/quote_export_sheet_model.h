@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/application/quote_export_service.h"
+#include "features/orders/application/quote_export_service.h"
 #include "features/orders/domain/quote_document.h"
 #include "features/restaurant/domain/restaurant_profile.h"
 

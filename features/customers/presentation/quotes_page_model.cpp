@@ -2,8 +2,8 @@
 
 #include "core/device/device_providers.h"
 #include "features/auth/application/auth_providers.h"
-#include "features/customers/application/quotes_providers.h"
-#include "features/customers/domain/quote_list_texts.h"
+#include "features/orders/application/quotes_providers.h"
+#include "features/orders/domain/quote_list_texts.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/session_lifecycle_actions.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
@@ -38,11 +38,11 @@ QVariantList quoteRows(const QList<orders::QuoteDocument> *quotes)
         for (const auto &quote : *quotes)
             rows << QVariantMap{{QStringLiteral("id"), quote.id},
                                 {QStringLiteral("title"), quote.title()},
-                                {QStringLiteral("statusLabel"), quoteStatusLabel(quote.status)},
-                                {QStringLiteral("statusIcon"), quoteStatusIcon(quote.status)},
-                                {QStringLiteral("repriseText"), quoteReprisesText(quote)},
+                                {QStringLiteral("statusLabel"), orders::quoteStatusLabel(quote.status)},
+                                {QStringLiteral("statusIcon"), orders::quoteStatusIcon(quote.status)},
+                                {QStringLiteral("repriseText"), orders::quoteReprisesText(quote)},
                                 {QStringLiteral("duplicated"), !quote.sourceQuoteId.trimmed().isEmpty()},
-                                {QStringLiteral("summary"), quoteTileSummary(quote)}};
+                                {QStringLiteral("summary"), orders::quoteTileSummary(quote)}};
     }
     return rows;
 }
@@ -99,7 +99,7 @@ void QuotesPageModel::scopeAttached()
 {
     auto &providers = *container();
     Services services;
-    services.quotes = [&providers] { return providers.read(quotesRepositoryProvider); };
+    services.quotes = [&providers] { return providers.read(orders::quotesRepositoryProvider); };
     services.reopen = [&providers](orders::QuoteDocument quote,
                                    orders::OrderSessionKind kind) -> QCoro::Task<orders::RoomSessionCreationResult> {
         // The actions object must live until the reopening is over.
@@ -130,18 +130,18 @@ void QuotesPageList::release()
 {
     m_subscription = {};
     if (auto *providers = m_page.container())
-        providers->release(newestQuotesStreamProvider(m_limit));
+        providers->release(orders::newestQuotesStreamProvider(m_limit));
 }
 
 void QuotesPageList::follow(int limit)
 {
     auto &providers = *m_page.container();
     const int previous = std::exchange(m_limit, limit);
-    const auto &page = newestQuotesStreamProvider(limit);
+    const auto &page = orders::newestQuotesStreamProvider(limit);
     m_subscription = providers.listen(page, [this](const auto &quotes) { setQuotes(quotes); });
     // The smaller page's live read goes with the page that replaced it.
     if (previous != limit)
-        providers.release(newestQuotesStreamProvider(previous));
+        providers.release(orders::newestQuotesStreamProvider(previous));
     setQuotes(providers.read(page));
 }
 
@@ -238,11 +238,11 @@ QVariantMap QuotesPageModel::details(const QString &quoteId) const
         return {};
     QVariantList history;
     for (const auto &entry : found->orderHistory) {
-        const QStringList row = quoteHistoryRow(entry);
+        const QStringList row = orders::quoteHistoryRow(entry);
         history << QVariantMap{{QStringLiteral("title"), row.value(0)}, {QStringLiteral("subtitle"), row.value(1)}};
     }
     return {{QStringLiteral("title"), found->quoteNumber},
-            {QStringLiteral("lines"), quoteDetailLines(*found)},
+            {QStringLiteral("lines"), orders::quoteDetailLines(*found)},
             {QStringLiteral("history"), history}};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/data/quotes_repository.h"
+#include "features/orders/application/quotes_store.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 #include "features/orders/application/room_order_creation.h"
 #include "features/orders/domain/quote_document.h"
@@ -83,7 +83,7 @@ public:
 
     struct Services {
         // Read when an action needs it.
-        std::function<std::shared_ptr<QuotesRepository>()> quotes;
+        std::function<std::shared_ptr<orders::QuotesStore>()> quotes;
         std::function<QCoro::Task<orders::RoomSessionCreationResult>(orders::QuoteDocument, orders::OrderSessionKind)>
             reopen;
         std::function<bool()> isManager;

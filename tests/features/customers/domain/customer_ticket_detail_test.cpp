@@ -1,6 +1,6 @@
 #include "features/customers/domain/customer_ticket_detail.h"
 
-#include "tests/features/customers/support/quote_samples.h"
+#include "tests/features/orders/support/quote_samples.h"
 
 #include <gtest/gtest.h>
 

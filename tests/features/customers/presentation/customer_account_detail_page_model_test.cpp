@@ -7,7 +7,7 @@
 #include "platform/plugins/desktop/clipboard_share_plugin.h"
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
-#include "tests/features/customers/support/quote_samples.h"
+#include "tests/features/orders/support/quote_samples.h"
 #include "tests/support/counting_reads_store.h"
 
 #include <QClipboard>

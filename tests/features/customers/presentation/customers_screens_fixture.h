@@ -1,12 +1,12 @@
 #pragma once
 
 #include "features/auth/application/auth_providers.h"
-#include "features/customers/application/quotes_providers.h"
+#include "features/orders/application/quotes_providers.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
 #include "features/orders/application/room_order_providers.h"
 #include "features/orders/application/customer_accounts_providers.h"
-#include "tests/features/customers/support/quote_samples.h"
+#include "tests/features/orders/support/quote_samples.h"
 
 #include "core/widgets/view_model/provider_scope.h"
 #include "platform/state/provider_container.h"
@@ -35,7 +35,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     order.customerName = QStringLiteral("Mme Dupont");
     order.tableNote = QStringLiteral("Mariage");
     auto *draft = new customers::QuoteDraftDialogModel(
-        customers::QuoteDraftForm::forOrder(order, now), {dupont, alpha},
+        orders::QuoteDraftForm::forOrder(order, now), {dupont, alpha},
         [](orders::CustomerAccount account) -> QCoro::Task<orders::CustomerAccount> { co_return account; }, now,
         &owner);
     context.setContextProperty(QStringLiteral("draftModel"), draft);
@@ -52,7 +52,7 @@ inline void exposeCustomerScreens(QQmlContext &context, state::ProviderContainer
     copy.id = QStringLiteral("q2");
     copy.quoteNumber = QStringLiteral("DEV-20250131-4521-0013");
     copy.sourceQuoteId = reopened.id;
-    providers.overrideWith(customers::newestQuotesStreamProvider, [copy, reopened](state::Ref &, const int &) {
+    providers.overrideWith(orders::newestQuotesStreamProvider, [copy, reopened](state::Ref &, const int &) {
         return state::Stream<QList<orders::QuoteDocument>>::value(QList<orders::QuoteDocument>{copy, reopened});
     });
     providers.overrideWithValue(auth::canManageCatalogProvider, true);

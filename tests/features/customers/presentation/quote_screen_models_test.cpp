@@ -2,12 +2,13 @@
 #include "features/customers/presentation/quote_creation_host_model.h"
 #include "features/customers/presentation/quote_draft_dialog_model.h"
 #include "features/customers/presentation/quote_export_sheet_model.h"
+#include "features/orders/data/quotes_repository.h"
 
 #include "support/fake_clock.h"
 #include "core/widgets/navigation/navigator_key.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
-#include "tests/features/customers/support/quote_samples.h"
+#include "tests/features/orders/support/quote_samples.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace customers;
+using namespace orders;
 
 namespace {
 

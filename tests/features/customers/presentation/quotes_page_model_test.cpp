@@ -1,8 +1,8 @@
 #include "features/customers/presentation/quotes_page_model.h"
 
 #include "features/auth/application/auth_providers.h"
-#include "features/customers/application/quotes_providers.h"
-#include "features/customers/data/quotes_repository.h"
+#include "features/orders/application/quotes_providers.h"
+#include "features/orders/data/quotes_repository.h"
 
 #include "core/device/device_providers.h"
 #include "support/fake_clock.h"
@@ -11,7 +11,7 @@
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
-#include "tests/features/customers/support/quote_samples.h"
+#include "tests/features/orders/support/quote_samples.h"
 #include "tests/support/counting_reads_store.h"
 
 #include <QTest>
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace customers;
+using namespace orders;
 using testsupport::runTask;
 
 namespace {
