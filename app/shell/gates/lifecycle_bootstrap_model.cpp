@@ -12,37 +12,23 @@
 
 namespace gates {
 
-namespace {
-
-// The screen is let go even when the bootstrap is already gone.
-QCoro::Task<void> releaseScreen(std::shared_ptr<keepawake::KeepAwake> keepAwake)
-{
-    try {
-        co_await keepAwake->toggle(false);
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 LifecycleBootstrapModel::LifecycleBootstrapModel(QObject *parent) : view_model::ScopedViewModel(parent) {}
 
 LifecycleBootstrapModel::~LifecycleBootstrapModel()
 {
     m_printQueueTimer.cancel();
     m_pushTimer.cancel();
-    if (m_keepAwake && (m_keepAwakeApplied || m_keepAwakeSwitching))
-        releaseScreen(m_keepAwake);
 }
 
 void LifecycleBootstrapModel::scopeAttached()
 {
-    m_keepAwake = container()->read(keepawake::keepAwakeProvider);
+    if (!m_screen)
+        m_screen = std::make_unique<ScreenKeepAwake>(container()->read(keepawake::keepAwakeProvider));
     m_timers = container()->read(core::timerFactoryProvider);
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::applicationStateChanged, this,
                 &LifecycleBootstrapModel::handleApplicationState);
-    setKeepAwake(true);
+    m_screen->set(true);
 }
 
 void LifecycleBootstrapModel::setRestaurantId(const QString &restaurantId)
@@ -72,36 +58,8 @@ void LifecycleBootstrapModel::firstFrameShown()
 
 void LifecycleBootstrapModel::handleApplicationState(Qt::ApplicationState state)
 {
-    setKeepAwake(state == Qt::ApplicationActive);
-}
-
-void LifecycleBootstrapModel::setKeepAwake(bool enable)
-{
-    m_keepAwakeWanted = enable;
-    if (!m_keepAwakeSwitching && m_keepAwake)
-        applyKeepAwake();
-}
-
-QCoro::Task<void> LifecycleBootstrapModel::applyKeepAwake()
-{
-    const QPointer<LifecycleBootstrapModel> self(this);
-    const auto keepAwake = m_keepAwake;
-    m_keepAwakeSwitching = true;
-    while (m_keepAwakeWanted != m_keepAwakeApplied) {
-        const bool target = m_keepAwakeWanted;
-        try {
-            co_await keepAwake->toggle(target);
-        } catch (...) {
-            // The recorded value stays, so the next change tries again.
-            if (self)
-                m_keepAwakeSwitching = false;
-            co_return;
-        }
-        if (!self)
-            co_return;
-        m_keepAwakeApplied = target;
-    }
-    m_keepAwakeSwitching = false;
+    if (m_screen)
+        m_screen->set(state == Qt::ApplicationActive);
 }
 
 void LifecycleBootstrapModel::bootstrapPrintQueue()

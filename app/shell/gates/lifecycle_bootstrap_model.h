@@ -1,9 +1,10 @@
 #pragma once
 
+#include "screen_keep_awake.h"
+
 #include "core/notifications/push_notification_service.h"
 #include "core/time/timer_factory.h"
 #include "core/widgets/view_model/scoped_view_model.h"
-#include "platform/keepawake/keep_awake.h"
 #include "platform/state/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -42,7 +43,7 @@ public:
     // Active keeps the screen on; every other state lets it go.
     void handleApplicationState(Qt::ApplicationState state);
 
-    bool keepAwakeApplied() const { return m_keepAwakeApplied; }
+    bool keepAwakeApplied() const { return m_screen && m_screen->applied(); }
     bool pushInitialized() const { return m_pushInitialized; }
 
 signals:
@@ -52,21 +53,15 @@ protected:
     void scopeAttached() override;
 
 private:
-    void setKeepAwake(bool enable);
-    QCoro::Task<void> applyKeepAwake();
     void bootstrapPrintQueue();
     void startPrintQueue();
     QCoro::Task<void> initializePush();
 
-    std::shared_ptr<keepawake::KeepAwake> m_keepAwake;
+    std::unique_ptr<ScreenKeepAwake> m_screen;
     std::shared_ptr<core::TimerFactory> m_timers;
     QString m_restaurantId;
     QString m_userId;
     bool m_bootstrapScheduled = false;
-    bool m_keepAwakeApplied = false;
-    // The value last asked for; switches are applied one at a time.
-    bool m_keepAwakeWanted = false;
-    bool m_keepAwakeSwitching = false;
     bool m_pushInitialized = false;
     // Keeps the token-refresh subscription while the bootstrap lives.
     std::shared_ptr<notifications::PushNotificationService> m_push;

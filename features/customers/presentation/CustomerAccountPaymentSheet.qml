@@ -25,6 +25,9 @@ Item {
             if (host.model.open && !sheetPopup.visible) { note.text = ""; sheetPopup.open() }
             if (!host.model.open && sheetPopup.visible) sheetPopup.close()
         }
+    }
+    Connections {
+        target: host.model ? host.model.dialogs : null
         function onDialogRequested(kind, args) { dialogPopup.show(kind, args) }
     }
     Connections {
@@ -125,20 +128,20 @@ Item {
         id: dialogPopup
         objectName: "collectionDialog"
         parent: Overlay.overlay
-        property int kind: CustomerCollectionModel.None
+        property int kind: CustomerCollectionDialogChannel.None
         property var args: ({})
         property bool answered: false
         function show(newKind, newArgs) {
             answered = true
             close()
-            kind = CustomerCollectionModel.None
+            kind = CustomerCollectionDialogChannel.None
             args = newArgs
             kind = newKind
             answered = false
             open()
         }
-        function reply(value) { answered = true; close(); host.model.answer(value) }
-        onClosed: if (!answered && host.model) host.model.dismiss()
+        function reply(value) { answered = true; close(); host.model.dialogs.answer(value) }
+        onClosed: if (!answered && host.model) host.model.dialogs.dismiss()
         modal: true
         padding: 16
         width: parent ? Math.min(parent.width - 32, 480) : 0
@@ -156,11 +159,11 @@ Item {
                 width: dialogScroller.availableWidth
                 sourceComponent: {
                     switch (dialogPopup.kind) {
-                    case CustomerCollectionModel.Method: return methodView
-                    case CustomerCollectionModel.Amount: return amountView
-                    case CustomerCollectionModel.CashReceived: return cashReceivedView
-                    case CustomerCollectionModel.CashChange: return cashChangeView
-                    case CustomerCollectionModel.Suspicious: return suspiciousView
+                    case CustomerCollectionDialogChannel.Method: return methodView
+                    case CustomerCollectionDialogChannel.Amount: return amountView
+                    case CustomerCollectionDialogChannel.CashReceived: return cashReceivedView
+                    case CustomerCollectionDialogChannel.CashChange: return cashChangeView
+                    case CustomerCollectionDialogChannel.Suspicious: return suspiciousView
                     default: return emptyView
                     }
                 }

@@ -14,19 +14,15 @@
 
 namespace customers {
 
-namespace {
-
-} // namespace
-
 // The sheet's dialogs, shown by QML. Once the page is gone every dialog answers none.
 class QmlCollectionDialogs final : public CustomerCollectionDialogs {
-    using Kind = CustomerCollectionModel::DialogKind;
+    using Kind = CustomerCollectionDialogChannel::DialogKind;
 
 public:
-    explicit QmlCollectionDialogs(CustomerCollectionModel *model) : m_model(model) {}
-    void detach() { m_model = nullptr; }
+    explicit QmlCollectionDialogs(CustomerCollectionDialogChannel *channel) : m_channel(channel) {}
+    void detach() { m_channel = nullptr; }
 
-    bool isShown() const override { return !m_model.isNull(); }
+    bool isShown() const override { return !m_channel.isNull(); }
 
     QCoro::Task<std::optional<payment::CashPaymentMethod>> askPaymentMethod(
         QList<payment::CashPaymentMethod> offered) override
@@ -86,18 +82,39 @@ public:
 private:
     QCoro::Task<QVariant> ask(Kind kind, QVariantMap args)
     {
-        if (!m_model)
+        if (!m_channel)
             co_return QVariant();
-        auto requesting = m_model->request(kind, std::move(args));
+        auto requesting = m_channel->request(kind, std::move(args));
         co_return co_await requesting;
     }
 
-    QPointer<CustomerCollectionModel> m_model;
+    QPointer<CustomerCollectionDialogChannel> m_channel;
 };
+
+CustomerCollectionDialogChannel::CustomerCollectionDialogChannel(QObject *parent)
+    : QObject(parent), m_flowDialogs(std::make_shared<QmlCollectionDialogs>(this))
+{
+}
+
+CustomerCollectionDialogChannel::~CustomerCollectionDialogChannel()
+{
+    detach();
+}
+
+std::shared_ptr<CustomerCollectionDialogs> CustomerCollectionDialogChannel::flowDialogs() const
+{
+    return m_flowDialogs;
+}
+
+void CustomerCollectionDialogChannel::detach()
+{
+    m_flowDialogs->detach();
+    dismiss();
+}
 
 CustomerCollectionModel::CustomerCollectionModel(QObject *parent)
     : QObject(parent)
-    , m_dialogs(std::make_shared<QmlCollectionDialogs>(this))
+    , m_dialogs(new CustomerCollectionDialogChannel(this))
     , m_receipt(new CustomerCollectionReceipt(*this))
 {
 }
@@ -105,7 +122,6 @@ CustomerCollectionModel::CustomerCollectionModel(QObject *parent)
 CustomerCollectionModel::~CustomerCollectionModel()
 {
     m_dialogs->detach();
-    dismiss();
 }
 
 void CustomerCollectionModel::begin(orders::CustomerAccount account, double balance, Services services)
@@ -113,7 +129,7 @@ void CustomerCollectionModel::begin(orders::CustomerAccount account, double bala
     m_account = std::move(account);
     m_balance = balance;
     m_services = std::move(services);
-    m_sheet.emplace(m_dialogs, m_services.methods, balance);
+    m_sheet.emplace(m_dialogs->flowDialogs(), m_services.methods, balance);
     m_open = true;
     m_busy = false;
     emit changed();
@@ -153,7 +169,7 @@ void CustomerCollectionModel::keyboard(const QString &note)
 void CustomerCollectionModel::close()
 {
     m_open = false;
-    dismiss();
+    m_dialogs->dismiss();
     emit changed();
 }
 
@@ -168,7 +184,7 @@ QCoro::Task<void> CustomerCollectionModel::run(bool settling, QString note)
     if (m_busy || !m_sheet || !m_open)
         co_return;
     QPointer<CustomerCollectionModel> self(this);
-    auto dialogs = m_dialogs;
+    auto dialogs = m_dialogs->flowDialogs();
     const auto sheet = *m_sheet;
     const auto account = *m_account;
     const double balance = m_balance;
@@ -195,7 +211,7 @@ QCoro::Task<void> CustomerCollectionModel::run(bool settling, QString note)
     }
 }
 
-QCoro::Task<QVariant> CustomerCollectionModel::request(DialogKind kind, QVariantMap args)
+QCoro::Task<QVariant> CustomerCollectionDialogChannel::request(DialogKind kind, QVariantMap args)
 {
     dismiss();
     auto promise = std::make_shared<QPromise<QVariant>>();
@@ -210,13 +226,13 @@ QCoro::Task<QVariant> CustomerCollectionModel::request(DialogKind kind, QVariant
     co_return future.resultCount() > 0 ? future.result() : QVariant();
 }
 
-void CustomerCollectionModel::answer(const QVariant &value)
+void CustomerCollectionDialogChannel::answer(const QVariant &value)
 {
     if (auto pending = std::exchange(m_pending, {}))
         pending(value.isValid() ? value : QVariant(true));
 }
 
-void CustomerCollectionModel::dismiss()
+void CustomerCollectionDialogChannel::dismiss()
 {
     if (auto pending = std::exchange(m_pending, {}))
         pending(QVariant());

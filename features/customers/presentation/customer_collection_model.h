@@ -20,6 +20,38 @@ class QmlCollectionDialogs;
 
 class CustomerCollectionModel;
 
+// The sheet's way to QML: one dialog at a time, asked for by dialogRequested and answered
+// by answer() or dismiss(); the flow waits on it through flowDialogs().
+class CustomerCollectionDialogChannel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the collection sheet.")
+
+public:
+    // The dialogs the sheet asks of the view.
+    enum class DialogKind { None, Method, Amount, CashReceived, CashChange, Suspicious };
+    Q_ENUM(DialogKind)
+
+    explicit CustomerCollectionDialogChannel(QObject *parent);
+    ~CustomerCollectionDialogChannel() override;
+
+    std::shared_ptr<CustomerCollectionDialogs> flowDialogs() const;
+    // Shows one dialog and waits for its answer (invalid: dismissed). A dialog still open is
+    // answered as dismissed first.
+    QCoro::Task<QVariant> request(DialogKind kind, QVariantMap args);
+    Q_INVOKABLE void answer(const QVariant &value);
+    Q_INVOKABLE void dismiss();
+    // The sheet is going: every dialog answers none from now on.
+    void detach();
+
+signals:
+    void dialogRequested(customers::CustomerCollectionDialogChannel::DialogKind kind, const QVariantMap &args);
+
+private:
+    std::shared_ptr<QmlCollectionDialogs> m_flowDialogs;
+    std::function<void(const QVariant &)> m_pending;
+};
+
 // The stored credit's receipt, offered once the credit is stored: shared or printed.
 class CustomerCollectionReceipt : public QObject {
     Q_OBJECT
@@ -46,8 +78,8 @@ private:
     QString m_movementId;
 };
 
-// "Encaisser" on an account: the collection sheet, its dialogs (asked of QML through
-// dialogRequested, answered by answer() or dismiss()), the stored credit and its receipt.
+// "Encaisser" on an account: the collection sheet, the stored credit, and its parts: the
+// dialogs its flow waits on and the credit's receipt.
 class CustomerCollectionModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -58,12 +90,11 @@ class CustomerCollectionModel : public QObject {
     Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     Q_PROPERTY(bool canSettle READ canSettle NOTIFY changed)
     Q_PROPERTY(QString settleSubtitle READ settleSubtitle NOTIFY changed)
+    Q_PROPERTY(customers::CustomerCollectionDialogChannel *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(customers::CustomerCollectionReceipt *receipt READ receipt CONSTANT)
 
 public:
-    // The dialogs the sheet asks of the view.
-    enum class DialogKind { None, Method, Amount, CashReceived, CashChange, Suspicious };
-    Q_ENUM(DialogKind)
+    using DialogKind = CustomerCollectionDialogChannel::DialogKind;
 
     struct Services {
         // Read once the amount is chosen: the store of the restaurant active then.
@@ -93,16 +124,11 @@ public:
     Q_INVOKABLE void keyboard(const QString &note);
     // "Fermer", or the sheet dismissed.
     Q_INVOKABLE void close();
-    Q_INVOKABLE void answer(const QVariant &value);
-    Q_INVOKABLE void dismiss();
+    CustomerCollectionDialogChannel *dialogs() const { return m_dialogs; }
     CustomerCollectionReceipt *receipt() const { return m_receipt; }
-
-    // For the dialogs: shows one and waits for its answer (invalid: dismissed).
-    QCoro::Task<QVariant> request(DialogKind kind, QVariantMap args);
 
 signals:
     void changed();
-    void dialogRequested(customers::CustomerCollectionModel::DialogKind kind, const QVariantMap &args);
     void messageRequested(const QString &message);
 
 private:
@@ -112,12 +138,11 @@ private:
     QCoro::Task<void> run(bool settling, QString note);
     void setBusy(bool busy);
 
-    std::shared_ptr<QmlCollectionDialogs> m_dialogs;
+    CustomerCollectionDialogChannel *const m_dialogs;
     std::optional<CustomerCollectionSheet> m_sheet;
     std::optional<orders::CustomerAccount> m_account;
     double m_balance = 0.0;
     Services m_services;
-    std::function<void(const QVariant &)> m_pending;
     bool m_open = false;
     bool m_busy = false;
     CustomerCollectionReceipt *const m_receipt;

@@ -95,14 +95,14 @@ Page {
             spacing: 6
             OrderButton {
                 text: "Normal"
-                filled: !pickerModel.pieceMode
-                onClicked: pickerModel.setPieceMode(false)
+                filled: !pickerModel.display.pieceMode
+                onClicked: pickerModel.display.setPieceMode(false)
             }
             OrderButton {
                 text: "Par pièce"
-                enabled: pickerModel.pieceDisplayAvailable
-                filled: pickerModel.pieceMode
-                onClicked: pickerModel.setPieceMode(true)
+                enabled: pickerModel.display.pieceDisplayAvailable
+                filled: pickerModel.display.pieceMode
+                onClicked: pickerModel.display.setPieceMode(true)
             }
         }
         ListView {

@@ -48,7 +48,7 @@ void CatalogBrowsing::clear()
 void CatalogBrowsing::rebuild(bool searching)
 {
     m_entries.clear();
-    const QList<catalog::CatalogCategory> &categories = m_page.m_shown.categories;
+    const QList<catalog::CatalogCategory> &categories = m_page.m_display->categories();
     m_selectedCategoryId = resolveSelectedCategory(
         categories, m_selectedCategoryId, m_page.container()->read(lastRoomCatalogCategoryIdProvider)->value());
     QVariantList chips;
@@ -107,16 +107,16 @@ void CatalogBrowsing::showCategory(QList<QVariantMap> &cards, QList<QVariantMap>
         return;
     }
     m_bodyState = OrderKinds::PickerBody::BodyList;
-    const QList<catalog::CatalogCategory> &shown = m_page.m_shown.categories;
+    const QList<catalog::CatalogCategory> &shown = m_page.m_display->categories();
     const auto category =
         *std::find_if(shown.begin(), shown.end(), [&](const auto &c) { return c.id == categoryId; });
     const auto recentEntries = quickAccessEntries(
-        m_page.container()->read(recentRoomCatalogEntriesProvider)->value(), m_page.pieceMode(), shown);
+        m_page.container()->read(recentRoomCatalogEntriesProvider)->value(), m_page.m_display->pieceMode(), shown);
     for (const auto &entry : recentEntries)
         recents.append(cardFor(entryRef(QStringLiteral("r"), entry), entry, true));
     for (const auto &item : visible) {
         const CatalogSearchEntry entry{category, item,
-                                       resolveUnitPrice(category, item, m_page.m_saleMode, m_page.m_displayMode)};
+                                       resolveUnitPrice(category, item, m_page.m_saleMode, m_page.m_display->mode())};
         cards.append(cardFor(entryRef(QStringLiteral("c"), entry), entry, false));
     }
 }
@@ -133,7 +133,7 @@ void CatalogBrowsing::followItemsOf(const QString &categoryId)
 QVariantMap CatalogBrowsing::cardFor(const QString &ref, const CatalogSearchEntry &entry, bool showCategory)
 {
     m_entries.insert(ref, entry);
-    const bool piece = m_page.pieceMode();
+    const bool piece = m_page.m_display->pieceMode();
     const QString name = entry.displayNameForSelection(piece);
     const QString price = catalogEntryPriceText(entry, piece);
     return {{QStringLiteral("id"), ref},
@@ -170,7 +170,7 @@ void CatalogBrowsing::swipe(int delta)
 {
     if (!m_page.search()->query().isEmpty())
         return;
-    const QList<catalog::CatalogCategory> &shown = m_page.m_shown.categories;
+    const QList<catalog::CatalogCategory> &shown = m_page.m_display->categories();
     const int target = adjacentCategoryIndex(shown, selectedCategoryId(), delta);
     if (target >= 0)
         selectCategory(shown[target].id);

@@ -98,7 +98,7 @@ int CatalogSelection::quantityFor(const QString &ref) const
     const auto *entry = m_page.browsing()->entryFor(ref);
     if (!entry)
         return 0;
-    const QString key = selectionKey(*entry, m_page.pieceMode());
+    const QString key = selectionKey(*entry, m_page.m_display->pieceMode());
     for (const auto &selection : m_pending)
         if (selection.key == key)
             return selection.quantity;
@@ -110,7 +110,7 @@ void CatalogSelection::setEntryQuantity(const QString &ref, int quantity)
     const auto *entry = m_page.browsing()->entryFor(ref);
     if (!entry)
         return;
-    const QString key = selectionKey(*entry, m_page.pieceMode());
+    const QString key = selectionKey(*entry, m_page.m_display->pieceMode());
     const auto existing = std::find_if(m_pending.begin(), m_pending.end(), [&](const auto &s) { return s.key == key; });
     if (quantity <= 0) {
         if (existing != m_pending.end())
@@ -120,7 +120,7 @@ void CatalogSelection::setEntryQuantity(const QString &ref, int quantity)
         existing->entry = *entry;
         existing->quantity = quantity;
     } else {
-        m_pending.append({key, *entry, quantity, m_page.pieceMode()});
+        m_pending.append({key, *entry, quantity, m_page.m_display->pieceMode()});
     }
     pendingChanged();
 }

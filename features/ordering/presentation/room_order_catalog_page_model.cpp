@@ -10,11 +10,15 @@
 namespace ordering {
 
 RoomOrderCatalogPageModel::RoomOrderCatalogPageModel(QObject *parent)
-    : ScopedViewModel(parent), m_overlays(new OverlayChannel(this)), m_heading(new CatalogPageHeading(this)),
+    : ScopedViewModel(parent), m_display(new CatalogDisplay(this)), m_overlays(new OverlayChannel(this)), m_heading(new CatalogPageHeading(this)),
       m_selection(new CatalogSelection(*this)),
       m_search(new CatalogSearch(*this)), m_swipe(new CategorySwipe(this)), m_browsing(new CatalogBrowsing(*this))
 {
     connect(m_swipe, &CategorySwipe::swiped, m_browsing, &CatalogBrowsing::swipe);
+    connect(m_display, &CatalogDisplay::switched, this, [this] {
+        m_search->restart();
+        rebuild();
+    });
 }
 
 RoomOrderCatalogPageModel::~RoomOrderCatalogPageModel()
@@ -66,24 +70,14 @@ void RoomOrderCatalogPageModel::rebuild()
                         QStringLiteral("Erreur de chargement : ") + categories.errorText());
     const auto rulesValue = container()->read(catalog::catalogRulesStreamProvider);
     const auto *rules = rulesValue.valueOrNull();
-    m_shown = shownCatalogCategories(categories.value(), rules ? *rules : catalog::CatalogRules::defaults, m_displayMode);
-    m_displayMode = m_shown.displayMode;
-    if (m_shown.categories.isEmpty())
+    m_display->show(categories.value(), rules ? *rules : catalog::CatalogRules::defaults);
+    if (m_display->categories().isEmpty())
         return showPage(OrderKinds::PickerState::PickerMessage, QStringLiteral("Aucune catégorie active disponible."));
-    m_search->sync(m_displayMode, m_shown.categories);
+    m_search->sync(m_display->mode(), m_display->categories());
     const bool searching = !m_search->query().isEmpty();
     m_heading->show(searching ? OrderKinds::PickerState::PickerSearching : OrderKinds::PickerState::PickerBrowsing);
     m_browsing->rebuild(searching);
     emit changed();
-}
-
-void RoomOrderCatalogPageModel::setPieceMode(bool piece)
-{
-    if (piece && !m_shown.pieceDisplayAvailable)
-        return;
-    m_displayMode = piece ? RoomOrderDisplayMode::piece : RoomOrderDisplayMode::normal;
-    m_search->restart();
-    rebuild();
 }
 
 } // namespace ordering

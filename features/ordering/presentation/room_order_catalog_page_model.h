@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog_browsing.h"
+#include "catalog_display.h"
 #include "catalog_page_heading.h"
 #include "catalog_picker_rules.h"
 #include "catalog_search.h"
@@ -22,16 +23,15 @@
 namespace ordering {
 
 // The article picker of one session: browsing by category or search and the recent
-// articles; its parts hold the heading, the search, the selections on the cards and the
-// category swipe.
+// articles; its parts hold the heading, the display mode with the categories shown, the
+// search, the selections on the cards and the category swipe.
 class RoomOrderCatalogPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString tableId READ tableId WRITE setTableId NOTIFY changed)
     Q_PROPERTY(bool takeaway READ takeaway WRITE setTakeaway NOTIFY changed)
     Q_PROPERTY(ordering::CatalogPageHeading *heading READ heading CONSTANT)
-    Q_PROPERTY(bool pieceDisplayAvailable READ pieceDisplayAvailable NOTIFY changed)
-    Q_PROPERTY(bool pieceMode READ pieceMode NOTIFY changed)
+    Q_PROPERTY(ordering::CatalogDisplay *display READ display CONSTANT)
     Q_PROPERTY(ordering::CatalogBrowsing *browsing READ browsing CONSTANT)
     Q_PROPERTY(ordering::CatalogSelection *selection READ selection CONSTANT)
     Q_PROPERTY(ordering::CatalogSearch *search READ search CONSTANT)
@@ -48,15 +48,12 @@ public:
     void setTakeaway(bool takeaway);
 
     CatalogPageHeading *heading() const { return m_heading; }
-    bool pieceDisplayAvailable() const { return m_shown.pieceDisplayAvailable; }
-    bool pieceMode() const { return m_displayMode == RoomOrderDisplayMode::piece; }
+    CatalogDisplay *display() const { return m_display; }
     CatalogBrowsing *browsing() const { return m_browsing; }
     CatalogSelection *selection() const { return m_selection; }
     CatalogSearch *search() const { return m_search; }
     CategorySwipe *swipe() const { return m_swipe; }
     OverlayChannel *overlays() const { return m_overlays; }
-
-    Q_INVOKABLE void setPieceMode(bool piece);
 
 signals:
     void changed();
@@ -76,11 +73,9 @@ private:
     QString m_tableId;
     orders::RoomOrderSaleMode m_saleMode = orders::RoomOrderSaleMode::onSite;
 
-    RoomOrderDisplayMode m_displayMode = RoomOrderDisplayMode::normal;
-    ShownCategories m_shown;
-
     std::vector<state::Subscription> m_subscriptions;
     PageGuard m_guard;
+    CatalogDisplay *m_display;
     OverlayChannel *m_overlays;
     CatalogPageHeading *m_heading;
     CatalogSelection *m_selection;

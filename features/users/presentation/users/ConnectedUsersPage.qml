@@ -17,8 +17,13 @@ Page {
     ConnectedUsersPageModel {
         id: usersModel
         scope: connectedUsersPage.scope
-        onQrDialogChanged: qrDialog !== null ? inviteQrDialog.open() : inviteQrDialog.close()
         onReviewChanged: review !== null ? reviewDialog.open() : reviewDialog.close()
+    }
+    Connections {
+        target: usersModel.inviteQr
+        function onDialogChanged() {
+            usersModel.inviteQr.dialog !== null ? inviteQrDialog.open() : inviteQrDialog.close()
+        }
     }
 
     header: UsersPageHeader {
@@ -81,7 +86,7 @@ Page {
                 Button {
                     text: "Generer QR"
                     highlighted: true
-                    onClicked: usersModel.generateQr()
+                    onClicked: usersModel.inviteQr.generate()
                 }
             }
 
@@ -118,7 +123,7 @@ Page {
                         width: usersColumn.width
                         required property var model
                         entry: model
-                        onShowQrRequested: usersModel.showInviteQr(model.inviteCode)
+                        onShowQrRequested: usersModel.inviteQr.show(model.inviteCode)
                         onCancelRequested: usersModel.cancelInvite(model.inviteCode)
                     }
                 }
@@ -176,8 +181,8 @@ Page {
 
     InviteQrDialog {
         id: inviteQrDialog
-        dialogModel: usersModel.qrDialog
-        onClosed: usersModel.qrDialogClosed()
+        dialogModel: usersModel.inviteQr.dialog
+        onClosed: usersModel.inviteQr.dialogClosed()
     }
 
     AccessRequestReviewDialog {

@@ -37,7 +37,8 @@ QDateTime nowOf(state::ProviderContainer *providers)
 ConnectedUsersPageModel::ConnectedUsersPageModel(QObject *parent)
     : view_model::ScopedViewModel(parent),
       m_invitations(m_feeds, [this] { return nowOf(container()); }, this),
-      m_roster(m_feeds, this)
+      m_roster(m_feeds, this),
+      m_inviteQr(m_feeds, [this] { return container(); }, this)
 {
     // The lists show what the page follows now.
     connect(this, &ConnectedUsersPageModel::changed, this, [this] {
@@ -100,32 +101,6 @@ QString ConnectedUsersPageModel::bodyMessage() const
     return errorText();
 }
 
-void ConnectedUsersPageModel::generateQr()
-{
-    if (container())
-        generateQrTask();
-}
-
-QCoro::Task<void> ConnectedUsersPageModel::generateQrTask()
-{
-    const QPointer<ConnectedUsersPageModel> self(this);
-    const auto controller = container()->read(auth::userManagementControllerProvider);
-    const auto messenger = container()->read(kit::snackBarMessengerProvider);
-    std::optional<auth::RestaurantInvite> invite;
-    QString failure;
-    try {
-        invite = co_await controller->createPhysicalJoinInvite();
-    } catch (...) {
-        failure = state::describeError(std::current_exception()).text;
-    }
-    if (!self)
-        co_return;
-    if (invite)
-        self->openQrDialog(*invite);
-    else
-        messenger->show(QStringLiteral("QR impossible: ") + failure);
-}
-
 QCoro::Task<void> ConnectedUsersPageModel::showResult(QCoro::Task<core::SettingsActionResult> action)
 {
     const QPointer<ConnectedUsersPageModel> self(this);
@@ -176,31 +151,6 @@ void ConnectedUsersPageModel::reviewClosed()
 {
     if (release(m_review))
         emit reviewChanged();
-}
-
-void ConnectedUsersPageModel::showInviteQr(const QString &inviteCode)
-{
-    for (const auto &invite : m_feeds.activeInvites(nowOf(container()))) {
-        if (invite.inviteCode == inviteCode) {
-            openQrDialog(invite);
-            return;
-        }
-    }
-}
-
-void ConnectedUsersPageModel::openQrDialog(const auth::RestaurantInvite &invite)
-{
-    if (!container())
-        return;
-    qrDialogClosed();
-    m_qrDialog = new InviteQrDialogModel(*container(), invite, this);
-    emit qrDialogChanged();
-}
-
-void ConnectedUsersPageModel::qrDialogClosed()
-{
-    if (release(m_qrDialog))
-        emit qrDialogChanged();
 }
 
 QVariantMap ConnectedUsersPageModel::profileToVariant(const auth::AppUserProfile &profile)

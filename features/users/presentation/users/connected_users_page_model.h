@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invite_qr_dialog_model.h"
+#include "invite_qr_sharing.h"
 #include "users_page_parts.h"
 
 #include "core/widgets/view_model/scoped_view_model.h"
@@ -16,7 +16,8 @@
 namespace users {
 
 // "Utilisateurs connectes": pending access requests, active invitations and every staff
-// account of the restaurant, for administrators. The lists are its parts; the page acts.
+// account of the restaurant, for administrators. The lists and the invitation QR codes are
+// its parts; the page acts on requests and accounts.
 class ConnectedUsersPageModel : public view_model::ScopedViewModel {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +28,7 @@ class ConnectedUsersPageModel : public view_model::ScopedViewModel {
     Q_PROPERTY(users::UsersInvitations *invitations READ invitations CONSTANT)
     Q_PROPERTY(users::UsersRoster *roster READ roster CONSTANT)
     Q_PROPERTY(users::AccessRequestReviewModel *review READ review NOTIFY reviewChanged)
-    Q_PROPERTY(users::InviteQrDialogModel *qrDialog READ qrDialog NOTIFY qrDialogChanged)
+    Q_PROPERTY(users::InviteQrSharing *inviteQr READ inviteQr CONSTANT)
 
 public:
     enum class Body { Loading, Error, Denied, Ready };
@@ -41,16 +42,12 @@ public:
     UsersInvitations *invitations() { return &m_invitations; }
     UsersRoster *roster() { return &m_roster; }
     users::AccessRequestReviewModel *review() const { return m_review; }
-    InviteQrDialogModel *qrDialog() const { return m_qrDialog; }
+    InviteQrSharing *inviteQr() { return &m_inviteQr; }
 
-    // A new invitation, shown in the QR dialog when it comes back.
-    Q_INVOKABLE void generateQr();
     Q_INVOKABLE void rejectRequest(const QString &userId);
     // "Choisir role": the review of that request.
     Q_INVOKABLE void chooseRole(const QString &userId);
     Q_INVOKABLE void reviewClosed();
-    Q_INVOKABLE void showInviteQr(const QString &inviteCode);
-    Q_INVOKABLE void qrDialogClosed();
     Q_INVOKABLE void cancelInvite(const QString &inviteCode);
     // Opens the permissions of that account, as listed now, full screen.
     Q_INVOKABLE void openUser(const QString &uid);
@@ -61,7 +58,6 @@ public:
 signals:
     void changed();
     void reviewChanged();
-    void qrDialogChanged();
 
 protected:
     void scopeAttached() override;
@@ -70,17 +66,15 @@ private:
     template <typename P, typename T>
     void follow(const P &provider, Followed<T> &followed, bool keepValueOnError);
 
-    void openQrDialog(const auth::RestaurantInvite &invite);
-    QCoro::Task<void> generateQrTask();
     QCoro::Task<void> showResult(QCoro::Task<core::SettingsActionResult> action);
 
     UsersFeeds m_feeds;
     UsersInvitations m_invitations;
     UsersRoster m_roster{m_feeds, this};
+    InviteQrSharing m_inviteQr;
     // After what its callbacks write to, so that it goes first.
     std::vector<state::Subscription> m_subscriptions;
     QPointer<users::AccessRequestReviewModel> m_review;
-    QPointer<InviteQrDialogModel> m_qrDialog;
 };
 
 } // namespace users

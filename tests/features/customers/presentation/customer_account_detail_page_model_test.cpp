@@ -114,7 +114,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     addMovement(orders::CustomerAccountMovementType::debit, 80, QStringLiteral("T1"));
     ASSERT_TRUE(waitFor([&] { return page.figures()->balanceText() == "80.00 EUR"; }));
     auto *collection = page.collection();
-    QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
+    QSignalSpy dialogs(collection->dialogs(), &CustomerCollectionDialogChannel::dialogRequested);
     QSignalSpy receipts(collection->receipt(), &CustomerCollectionReceipt::requested);
 
     page.actions()->collect();
@@ -125,7 +125,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.last().at(0).value<CustomerCollectionModel::DialogKind>(), CustomerCollectionModel::DialogKind::Method);
     // Dismissing the method keeps the sheet open.
-    collection->dismiss();
+    collection->dialogs()->dismiss();
     ASSERT_TRUE(waitFor([&] { return !collection->isBusy(); }));
     EXPECT_TRUE(collection->isOpen());
 
@@ -133,7 +133,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     ASSERT_EQ(dialogs.count(), 2);
     const int cheque = customerstest::offeredMethodIndex(dialogs.last().at(1).toMap(), QStringLiteral("check"));
     ASSERT_GE(cheque, 0);
-    collection->answer(cheque);
+    collection->dialogs()->answer(cheque);
     ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
     EXPECT_EQ(receipts.first().first().toString(), "80.00 EUR credites.");
     EXPECT_FALSE(collection->isOpen());

@@ -53,7 +53,7 @@ protected:
 TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheCollectedAmount)
 {
     auto *collection = page.collection();
-    QSignalSpy dialogs(collection, &CustomerCollectionModel::dialogRequested);
+    QSignalSpy dialogs(collection->dialogs(), &CustomerCollectionDialogChannel::dialogRequested);
     QSignalSpy receipts(collection->receipt(), &CustomerCollectionReceipt::requested);
     QSignalSpy messages(collection, &CustomerCollectionModel::messageRequested);
     page.actions()->collect();
@@ -61,7 +61,7 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
     ASSERT_EQ(dialogs.count(), 1);
     const int card = customerstest::offeredMethodIndex(dialogs.last().at(1).toMap(), QStringLiteral("card"));
     ASSERT_GE(card, 0);
-    collection->answer(card);
+    collection->dialogs()->answer(card);
     ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
     EXPECT_EQ(caisse.connectionCount(), 0); // storing the credit prints nothing by itself
 

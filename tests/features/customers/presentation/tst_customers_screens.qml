@@ -363,8 +363,8 @@ Item {
                     cashChange: { change: 15, received: 50, amount: 35 },
                     suspicious: { text: "Montant saisi : 1250.00 EUR\nSolde restant du : 1250.00 EUR\n\nCe montant semble inhabituel. Confirmer l encaissement ?" }
                 }
-                const kinds = { cashReceived: CustomerCollectionModel.CashReceived, cashChange: CustomerCollectionModel.CashChange,
-                               suspicious: CustomerCollectionModel.Suspicious }
+                const kinds = { cashReceived: CustomerCollectionDialogChannel.CashReceived, cashChange: CustomerCollectionDialogChannel.CashChange,
+                               suspicious: CustomerCollectionDialogChannel.Suspicious }
                 collection.dialog.show(kinds[screen], samples[screen])
                 if (screen === "cashReceived" || screen === "cashChange") {
                     // The payment screens' own sheets, not plain fields.

@@ -82,7 +82,7 @@ TEST_F(CatalogPickerTest, BrowsesByChipSwipeAndDisplayMode)
     second.setScope(&scope);
     EXPECT_EQ(second.browsing()->selectedCategoryId(), drinks.id);
 
-    picker->setPieceMode(true);
+    picker->display()->setPieceMode(true);
     ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyList && cardNames().size() == 2; }));
     EXPECT_EQ(picker->browsing()->categoryChips()->rowCount(), 1);
     EXPECT_EQ(picker->browsing()->cards()->rows().front().value("priceText").toString(), "2.50 EUR / piece");
@@ -102,7 +102,7 @@ TEST_F(CatalogPickerTest, SearchKeepsOneEntryCache)
     picker->search()->setText("boi co");
     ASSERT_TRUE(orderstest::waitUntil([&] { return picker->browsing()->bodyState() == OrderKinds::PickerBody::BodyList; }));
     EXPECT_EQ(picker->browsing()->cards()->rows().front().value("subtitle"), "Boissons • 3.00 EUR");
-    picker->setPieceMode(true);
+    picker->display()->setPieceMode(true);
     EXPECT_EQ(picker->search()->started(), 3);
     picker->swipe()->pointerDown(1, 300, 100);
     picker->swipe()->pointerUp(1, 100, 100);
@@ -114,12 +114,12 @@ TEST_F(CatalogPickerTest, SelectionsCountBothModesAndTheStepper)
     attach();
     const QString reine = refOf("Reine");
     picker->selection()->setEntryQuantity(reine, 2);
-    picker->setPieceMode(true);
+    picker->display()->setPieceMode(true);
     picker->selection()->setEntryQuantity(refOf("Reine"), 3);
     EXPECT_EQ(picker->selection()->addButtonLabel(), "Ajouter 5");
     EXPECT_EQ(picker->selection()->pendingSelections().size(), 2);
     picker->selection()->setEntryQuantity(refOf("Reine"), 0);
-    picker->setPieceMode(false);
+    picker->display()->setPieceMode(false);
     picker->selection()->setEntryQuantity(reine, 0);
     EXPECT_EQ(picker->selection()->addButtonLabel(), "Ajouter");
     EXPECT_TRUE(picker->selection()->requestClose());

@@ -171,13 +171,13 @@ TEST_F(ConnectedUsersPageTest, GenerateQrTwiceListsTwoInvitesAndOpensTheDialogFo
     const auto page = openPage();
     ASSERT_TRUE(waitUntil([&] { return page->bodyState() == ConnectedUsersPageModel::Body::Ready; }));
 
-    QSignalSpy dialogs(page.get(), &ConnectedUsersPageModel::qrDialogChanged);
-    page->generateQr();
-    page->generateQr();
+    QSignalSpy dialogs(page->inviteQr(), &users::InviteQrSharing::dialogChanged);
+    page->inviteQr()->generate();
+    page->inviteQr()->generate();
     ASSERT_TRUE(waitUntil([&] { return page->invitations()->invites()->rowCount() == 2 && dialogs.size() >= 3; }));
     EXPECT_EQ(page->invitations()->invitesHeader(), QStringLiteral("QR actifs (2)"));
 
-    auto *dialog = page->qrDialog();
+    auto *dialog = page->inviteQr()->dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(column(page->invitations()->invites(), "inviteCode").contains(dialog->inviteCode()));
     EXPECT_EQ(dialog->restaurantLine(), QStringLiteral("Crêperie Été"));
@@ -187,14 +187,14 @@ TEST_F(ConnectedUsersPageTest, GenerateQrTwiceListsTwoInvitesAndOpensTheDialogFo
     dialog->copyCode();
     EXPECT_EQ(clipboard->texts, QStringList{dialog->inviteCode()});
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Code invitation copie.")});
-    page->qrDialogClosed();
-    EXPECT_EQ(page->qrDialog(), nullptr);
+    page->inviteQr()->dialogClosed();
+    EXPECT_EQ(page->inviteQr()->dialog(), nullptr);
 
     // The icon of a listed invitation opens the dialog again.
     const QString other = column(page->invitations()->invites(), "inviteCode").last();
-    page->showInviteQr(other);
-    ASSERT_NE(page->qrDialog(), nullptr);
-    EXPECT_EQ(page->qrDialog()->inviteCode(), other);
+    page->inviteQr()->show(other);
+    ASSERT_NE(page->inviteQr()->dialog(), nullptr);
+    EXPECT_EQ(page->inviteQr()->dialog()->inviteCode(), other);
 }
 
 TEST_F(ConnectedUsersPageTest, ACopyAfterTheDialogClosedConfirmsNothing)
@@ -214,10 +214,10 @@ TEST_F(ConnectedUsersPageTest, GenerateQrFailureShowsTheErrorText)
 {
     start(QStringLiteral("manager"));
     const auto page = openPage();
-    page->generateQr();
+    page->inviteQr()->generate();
     EXPECT_TRUE(waitForMessage(QStringLiteral("QR impossible: Seul un admin peut inviter un utilisateur.")))
         << messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(page->qrDialog(), nullptr);
+    EXPECT_EQ(page->inviteQr()->dialog(), nullptr);
 }
 
 TEST_F(ConnectedUsersPageTest, RefusingAndCancellingShowTheirResultsAndUpdateTheLists)

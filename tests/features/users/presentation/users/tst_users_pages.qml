@@ -120,9 +120,9 @@ Item {
         function test_qrDialog() {
             const usersModel = createTemporaryObject(usersModelComponent, root)
             tryVerify(() => usersModel.invitations.invites.rowCount() === 1, 20000)
-            usersModel.showInviteQr("ZLT-AB12CD34")
-            verify(usersModel.qrDialog !== null)
-            const dialog = createTemporaryObject(qrDialogComponent, root, { dialogModel: usersModel.qrDialog })
+            usersModel.inviteQr.show("ZLT-AB12CD34")
+            verify(usersModel.inviteQr.dialog !== null)
+            const dialog = createTemporaryObject(qrDialogComponent, root, { dialogModel: usersModel.inviteQr.dialog })
             dialog.open()
             tryVerify(() => dialog.opened, 20000)
             expectTexts(dialog, ["QR invitation", "Crêperie Été", "A scanner uniquement par la personne presente.",
