@@ -207,13 +207,16 @@ void BM_YearEnvoyer(benchmark::State &state)
     Restaurant &shared = restaurant(int(state.range(0)), state.range(1) == 1);
     Device device(shared.connect(), printingtest::LocalPrinterListener::Behaviour::record);
     testsupport::runTask(device.queue->ensureStarted());
-    // Lines of their own in each process: the restaurant is kept, with the lines sent before.
-    const int firstTable = int(QCoreApplication::applicationPid() % 100000) * 1000;
+    // Lines of their own in each process and each repetition: the restaurant is kept, with the
+    // lines sent before, and lines sent already are rightly not printed again.
+    static int tablesUsed = 0;
+    const int firstTable = int(QCoreApplication::applicationPid() % 100000) * 1000 + tablesUsed;
     int round = 0;
     std::vector<double> millis;
     qint64 sent = 0;
     for (auto _ : state) {
         const RoomTableState table = busyTable(firstTable + round++);
+        ++tablesUsed;
         const qint64 sentBefore = bytesSent(shared);
         QElapsedTimer elapsed;
         elapsed.start();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace printing {
@@ -24,11 +25,23 @@ struct WindowFollow : std::enable_shared_from_this<WindowFollow> {
     std::function<bool()> lags;
     state::StreamSink<docdb::QuerySnapshot> sink;
     docdb::ListenerRegistration current;
+    // Told once: whether the first answer, every job of the window, went through the sink
+    // from the store (false: from a cache of it, or the follow ended without one).
+    std::function<void(bool whole)> firstAnswer;
 
     WindowFollow(std::shared_ptr<docdb::DocumentStore> documents, std::function<docdb::Query()> window,
-                 std::function<bool()> lagging, state::StreamSink<docdb::QuerySnapshot> out)
-        : store(std::move(documents)), nextWindow(std::move(window)), lags(std::move(lagging)), sink(std::move(out))
+                 std::function<bool()> lagging, state::StreamSink<docdb::QuerySnapshot> out,
+                 std::function<void(bool whole)> answered)
+        : store(std::move(documents)), nextWindow(std::move(window)), lags(std::move(lagging)), sink(std::move(out)),
+          firstAnswer(std::move(answered))
     {
+    }
+    ~WindowFollow() { tellFirstAnswer(false); }
+
+    void tellFirstAnswer(bool whole)
+    {
+        if (const auto told = std::exchange(firstAnswer, nullptr))
+            told(whole);
     }
 
     void listen()
@@ -44,15 +57,20 @@ struct WindowFollow : std::enable_shared_from_this<WindowFollow> {
                     follow->heard(snapshot);
             },
             [weak](const docdb::CloudError &error) {
-                if (const auto follow = weak.lock())
+                if (const auto follow = weak.lock()) {
                     follow->sink.addError(error);
+                    follow->tellFirstAnswer(false);
+                }
             });
         current = std::move(next);
     }
 
     void heard(const docdb::QuerySnapshot &snapshot)
     {
+        // Nothing passes a sink already closed.
+        const bool passes = !sink.isClosed();
         sink.add(snapshot);
+        tellFirstAnswer(passes && !snapshot.metadata.isFromCache);
         if (!sink.isClosed() && lags())
             listen();
     }
@@ -194,7 +212,14 @@ state::Stream<docdb::QuerySnapshot> FirestorePrintJobStore::followWindow() const
             return self.changedSinceQuery(*start);
         };
         const auto lags = [self, start] { return self.now().micros - start->micros > kFollowedWindowMicros + kWindowRollMicros; };
-        auto follow = std::make_shared<WindowFollow>(self.m_store, window, lags, sink);
+        // Its first answer passes every job of the window through this store: a look-up for
+        // tickets carrying lines learns the jobs stored without line ids from it.
+        self.m_withoutLineIds->windowAsked();
+        const std::weak_ptr<JobsWithoutLineIds> withoutLineIds = self.m_withoutLineIds;
+        auto follow = std::make_shared<WindowFollow>(self.m_store, window, lags, sink, [withoutLineIds](bool whole) {
+            if (const auto jobs = withoutLineIds.lock())
+                jobs->windowAnswered(whole);
+        });
         follow->listen();
         return docdb::ListenerRegistration([follow] { follow->current.remove(); });
     });
@@ -210,6 +235,10 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobsCarryingLines(QStri
     }
     if (wanted.isEmpty())
         co_return QList<PrintJob>();
+    // The window a listen is reading now is not read a second time beside it.
+    if (const std::optional<core::Deferred<void>> coming = self.m_withoutLineIds->windowComing();
+        coming && !self.m_withoutLineIds->knowsTheWindow())
+        co_await *coming;
     if (!self.m_withoutLineIds->knowsTheWindow()) {
         auto reading = self.m_store->getQuery(self.changedSinceQuery(self.windowStart()));
         const docdb::QuerySnapshot window = co_await reading;

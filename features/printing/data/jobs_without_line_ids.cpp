@@ -4,6 +4,7 @@
 #include "features/printing/domain/printer_queued_job.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace printing {
 
@@ -11,6 +12,23 @@ void JobsWithoutLineIds::sawCollection(const QSet<QString> &ids)
 {
     m_lineIds.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
     m_knowsWindow = true;
+}
+
+void JobsWithoutLineIds::windowAsked()
+{
+    if (!m_knowsWindow && !m_windowComing)
+        m_windowComing.emplace();
+}
+
+void JobsWithoutLineIds::windowAnswered(bool whole)
+{
+    if (whole)
+        m_knowsWindow = true;
+    if (!m_windowComing)
+        return;
+    // Forgotten first: a waiter resumed here may ask for the window again.
+    core::Deferred<void> answered = *std::exchange(m_windowComing, std::nullopt);
+    answered.setValue();
 }
 
 void JobsWithoutLineIds::saw(const QString &id, const docdb::Map &data)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/async/deferred.h"
 #include "platform/docdb/value.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace printing {
 
@@ -18,6 +21,14 @@ public:
     // Whether a read of the whole collection or of the followed window went through this memory.
     bool knowsTheWindow() const { return m_knowsWindow; }
     void sawWindow() { m_knowsWindow = true; }
+    // A listen of the followed window whose first answer is on its way: a look-up waits for it
+    // rather than reading the same jobs a second time.
+    void windowAsked();
+    // That first answer went through this memory (`whole`: from the store, not a cache of it),
+    // or the listen ended without one.
+    void windowAnswered(bool whole);
+    // Settled once the window asked for is answered; nothing when none is on its way.
+    std::optional<core::Deferred<void>> windowComing() const { return m_windowComing; }
     // After a read of the whole collection: the jobs not in `ids` are gone.
     void sawCollection(const QSet<QString> &ids);
 
@@ -30,6 +41,7 @@ public:
 
 private:
     bool m_knowsWindow = false;
+    std::optional<core::Deferred<void>> m_windowComing;
     QHash<QString, QStringList> m_lineIds;
 };
 

@@ -117,5 +117,42 @@ TEST_F(PrintingAfterAYearThroughTheServer, EnvoyerReachesThePrinterWithAHundredT
     EXPECT_EQ(carrying.docs.first().path, QStringLiteral("restaurants/%1/print_jobs/kept-012345").arg(kRestaurantId));
 }
 
+// A device looking for tickets carrying lines right after it began following the last days'
+// jobs learns an earlier program's ticket (no top-level line ids) from the listen's answer, and
+// when that listen ends unanswered it reads the window itself rather than waiting for good.
+TEST_F(PrintingAfterAYearThroughTheServer, ALookUpBesideTheWindowsListenFindsAnEarlierProgramsTicket)
+{
+    const QueueDevice writer = openDevice(QStringLiteral("writer"));
+    for (int n = 0; n < 10; ++n) {
+        printing::PrintJob printed = networkJob(QStringLiteral("printed-%1").arg(n), now());
+        printed.status = PrintJobStatus::printed;
+        runTask(writer.jobs.store->createOrRead(printed));
+    }
+    printing::PrintJob old = networkJob(QStringLiteral("old-L1"), now());
+    old.payload.insert(QStringLiteral("sourceLineIds"), docdb::Array{QStringLiteral("L1")});
+    docdb::Map earlier = writer.jobs.store->canonicalMap(old);
+    earlier.remove(printing::kPrintJobLineIdsField);
+    runTask(writer.jobs.documents->set(writer.jobs.store->jobPath(old.printJobId), earlier));
+
+    for (const bool kept : {true, false}) {
+        const QueueDevice device = openDevice(kept ? QStringLiteral("kept") : QStringLiteral("ended"));
+        device.jobs.counted->reset();
+        auto registration = device.jobs.store->watchJobChanges().listen(
+            [](const printing::FirestorePrintJobStore::JobChanges &) {});
+        if (!kept)
+            registration.remove();
+        const QList<printing::PrintJob> found = runTask(device.jobs.store->readJobsCarryingLines({QStringLiteral("L1")}));
+        ASSERT_EQ(found.size(), 1) << kept;
+        EXPECT_EQ(found.first().printJobId, QStringLiteral("old-L1"));
+        if (kept) {
+            EXPECT_EQ(device.jobs.counted->heardJobs, 11);
+            EXPECT_EQ(device.jobs.counted->queriedJobs, 0);
+        } else {
+            EXPECT_EQ(device.jobs.counted->queriedJobs, 11);
+        }
+        registration.remove();
+    }
+}
+
 } // namespace
 } // namespace printingtest

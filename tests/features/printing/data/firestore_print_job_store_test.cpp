@@ -286,5 +286,33 @@ TEST_F(JobsCarryingLinesTest, AnEarlierProgramsJobIsFoundAsItChanges)
     registration.remove();
 }
 
+TEST_F(JobsCarryingLinesTest, ALookUpBesideTheFollowedWindowLearnsFromItsAnswerWithoutReadingItAgain)
+{
+    for (int n = 0; n < 20; ++n) {
+        PrintJob printed = jobCarrying(QStringLiteral("printed-%1").arg(n), now(), {QStringLiteral("P%1").arg(n)});
+        printed.status = PrintJobStatus::printed;
+        runTask(a.store->createOrRead(printed));
+    }
+    storeAsEarlierProgram(jobCarrying(QStringLiteral("old-L1"), now(), {QStringLiteral("L1")}));
+
+    // The window's listen kept, or ended before anything was heard: the look-up finds the
+    // earlier program's ticket either way, and never waits for good.
+    for (const bool kept : {true, false}) {
+        JobsDevice device = makeDevice(kept ? QStringLiteral("dev-kept") : QStringLiteral("dev-ended"));
+        device.counted->reset();
+        auto registration = device.store->watchJobChanges().listen([](const printing::FirestorePrintJobStore::JobChanges &) {});
+        if (!kept)
+            registration.remove();
+        const QList<PrintJob> found = runTask(device.store->readJobsCarryingLines({QStringLiteral("L1")}));
+        EXPECT_EQ(idsOf(found), QStringList{QStringLiteral("old-L1")}) << kept;
+        if (kept) {
+            // The 21 jobs of the window once, by the listen; the line's query answers none.
+            EXPECT_EQ(device.counted->heardJobs, 21);
+            EXPECT_EQ(device.counted->queriedJobs, 0);
+        }
+        registration.remove();
+    }
+}
+
 } // namespace
 } // namespace printingtest
