@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace kvstore {
 
 // One named box of an opened store. Reads come from memory and are immediate; a write
@@ -34,7 +36,14 @@ public:
         const QVariant value = get(key);
         return value.typeId() == QMetaType::QVariantMap ? value.toMap().value(field) : QVariant();
     }
+    // Sorted.
     virtual QStringList keys() const = 0;
+    // Every key, in no particular order: a walk that needs no order costs no sort.
+    virtual void forEachKey(const std::function<void(const QString &)> &visit) const
+    {
+        for (const QString &key : keys())
+            visit(key);
+    }
     virtual QVariantMap toMap() const = 0;
 
     virtual QCoro::Task<void> put(QString key, QVariant value) = 0;

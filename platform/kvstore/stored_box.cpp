@@ -56,6 +56,12 @@ QStringList StoredBox::keys() const
     return result;
 }
 
+void StoredBox::forEachKey(const std::function<void(const QString &)> &visit) const
+{
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        visit(it.key());
+}
+
 QVariantMap StoredBox::toMap() const
 {
     return decodeBoxValue(whole()).toMap();

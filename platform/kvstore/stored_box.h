@@ -21,6 +21,7 @@ public:
     QVariant get(const QString &key, const QVariant &defaultValue = {}) const override;
     QVariant getField(const QString &key, const QString &field) const override;
     QStringList keys() const override;
+    void forEachKey(const std::function<void(const QString &)> &visit) const override;
     QVariantMap toMap() const override;
 
     QCoro::Task<void> put(QString key, QVariant value) override;

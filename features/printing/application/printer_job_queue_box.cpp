@@ -11,6 +11,31 @@ namespace {
 
 // Stands for an unreadable date in a decoded entry: it reads as now each time.
 constexpr Instant kUndated{std::numeric_limits<qint64>::min()};
+// The oldest time of nothing: no sent entry, or no marker, at all.
+constexpr qint64 kNothingKept = std::numeric_limits<qint64>::max();
+constexpr qint64 kIndexFormat = 1;
+
+std::optional<qint64> readInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
+QVariant integerOrNull(const std::optional<qint64> &value)
+{
+    return value ? QVariant::fromValue<qlonglong>(*value) : QVariant::fromValue(nullptr);
+}
+
+// A date as the box keeps it: a local ISO text, or a value of the store's.
+std::optional<Instant> readStoredInstant(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? parseIsoInstant(value.toString()) : readInstant(fromBoxValue(value));
+}
 
 } // namespace
 
@@ -31,11 +56,98 @@ void PrinterJobQueueBox::open(std::shared_ptr<kvstore::Box> box)
     close();
     m_box = std::move(box);
     m_changes = QObject::connect(m_box.get(), &kvstore::Box::changed, m_box.get(),
-                                 [this](const QString &key) { reindexKey(key); });
-    const QStringList keys = m_box->keys();
-    m_sentUpdatedAt.reserve(keys.size());
-    for (const QString &key : keys)
-        indexKey(key);
+                                 [this](const QString &key) { keyChanged(key); });
+    indexWhole();
+}
+
+void PrinterJobQueueBox::keyChanged(const QString &key)
+{
+    // A write of its own was indexed before it was made.
+    if (!m_writing && key != indexKey) {
+        m_unsentKeys.remove(key);
+        if (isHeldKey(key)) {
+            if (m_box->get(key).typeId() == QMetaType::QVariantMap)
+                m_heldIds.insert(key.mid(heldPrefix.size()));
+            else
+                m_heldIds.remove(key.mid(heldPrefix.size()));
+        } else if (isEntryKey(key) && m_box->containsKey(key) && waitingInBox(key) == true) {
+            m_unsentKeys.insert(key);
+        }
+        // Written past this index: the keys are counted again, the dates read at the next look.
+        m_oldestSent.reset();
+        m_oldestMarker.reset();
+        countKeys(false);
+    }
+    forgetCached(key);
+}
+
+void PrinterJobQueueBox::countKeys(bool findHeld)
+{
+    m_keyCount = 0;
+    m_keyDigest = 0;
+    m_box->forEachKey([this, findHeld](const QString &key) {
+        if (key == indexKey)
+            return;
+        ++m_keyCount;
+        m_keyDigest += keyHash(key);
+        if (findHeld && isHeldKey(key) && m_box->get(key).typeId() == QMetaType::QVariantMap)
+            m_heldIds.insert(key.mid(heldPrefix.size()));
+    });
+}
+
+void PrinterJobQueueBox::indexWhole()
+{
+    m_unsentKeys.clear();
+    m_sentUpdatedAt.clear();
+    m_heldIds.clear();
+    countKeys(true);
+    if (adoptIndex())
+        return;
+    // Written by an earlier version, or changed by one since: every entry's status is read, and
+    // the entries' and markers' dates at the first look for expired keys.
+    m_oldestSent.reset();
+    m_oldestMarker.reset();
+    if (m_keyCount == 0) {
+        m_oldestSent = kNothingKept;
+        m_oldestMarker = kNothingKept;
+    }
+    m_box->forEachKey([this](const QString &key) {
+        if (isEntryKey(key) && waitingInBox(key) == true)
+            m_unsentKeys.insert(key);
+    });
+}
+
+bool PrinterJobQueueBox::adoptIndex()
+{
+    const QVariant stored = m_box->get(indexKey);
+    if (stored.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList index = stored.toList();
+    if (index.size() < 6 || readInteger(index.at(0)) != kIndexFormat || readInteger(index.at(1)) != m_keyCount
+        || readInteger(index.at(2)) != qint64(m_keyDigest) || index.at(3).typeId() != QMetaType::QVariantList)
+        return false;
+    m_oldestSent = readInteger(index.at(4));
+    m_oldestMarker = readInteger(index.at(5));
+    for (const QVariant &listed : index.at(3).toList()) {
+        const QString key = listed.toString();
+        // The few entries waiting are read again: an earlier version may have sent one since,
+        // its date then unknown here.
+        const std::optional<bool> waits = isEntryKey(key) ? waitingInBox(key) : std::nullopt;
+        if (waits == true)
+            m_unsentKeys.insert(key);
+        else if (waits == false)
+            m_oldestSent.reset();
+    }
+    return true;
+}
+
+QVariantList PrinterJobQueueBox::indexRecord() const
+{
+    QStringList unsent(m_unsentKeys.cbegin(), m_unsentKeys.cend());
+    unsent.sort();
+    return {QVariant::fromValue<qlonglong>(kIndexFormat), QVariant::fromValue<qlonglong>(m_keyCount),
+            QVariant::fromValue<qlonglong>(qint64(m_keyDigest)), QVariant(unsent), integerOrNull(m_oldestSent),
+            integerOrNull(m_oldestMarker)};
 }
 
 void PrinterJobQueueBox::close()
@@ -46,6 +158,10 @@ void PrinterJobQueueBox::close()
     m_heldIds.clear();
     m_unsentKeys.clear();
     m_sentUpdatedAt.clear();
+    m_keyCount = 0;
+    m_keyDigest = 0;
+    m_oldestSent.reset();
+    m_oldestMarker.reset();
     m_sentKeysByLine.clear();
     m_linesOfSentKey.clear();
     m_linesIndexed = false;
@@ -59,6 +175,22 @@ bool PrinterJobQueueBox::isMarkerKey(const QString &key)
 bool PrinterJobQueueBox::isHeldKey(const QString &key)
 {
     return key.startsWith(heldPrefix);
+}
+
+bool PrinterJobQueueBox::isEntryKey(const QString &key)
+{
+    return key != indexKey && !isMarkerKey(key) && !isHeldKey(key);
+}
+
+bool PrinterJobQueueBox::isSentEntry(const QString &key) const
+{
+    return m_box && isEntryKey(key) && !m_unsentKeys.contains(key) && m_box->containsKey(key);
+}
+
+quint64 PrinterJobQueueBox::keyHash(const QString &key)
+{
+    // A seed of its own: the digest is compared with the one the last run wrote.
+    return quint64(qHash(QStringView(key), size_t(0x5bd1e9955bd1e995ULL)));
 }
 
 bool PrinterJobQueueBox::containsKey(const QString &key) const
@@ -102,48 +234,90 @@ std::optional<PrinterQueuedJob> PrinterJobQueueBox::entryFor(const QString &key)
     return entry;
 }
 
-void PrinterJobQueueBox::reindexKey(const QString &key)
+void PrinterJobQueueBox::forgetCached(const QString &key)
 {
     m_decoded.remove(key);
-    m_unsentKeys.remove(key);
     m_sentUpdatedAt.remove(key);
     for (const QString &line : m_linesOfSentKey.take(key))
         m_sentKeysByLine.remove(line, key);
-    indexKey(key);
-    if (m_linesIndexed && m_sentUpdatedAt.contains(key))
+    if (m_linesIndexed && isSentEntry(key))
         indexLinesOf(key);
 }
 
-void PrinterJobQueueBox::indexKey(const QString &key)
+std::optional<bool> PrinterJobQueueBox::waiting(const QVariant &status, bool isMap)
 {
-    if (isHeldKey(key)) {
-        const QString id = key.mid(heldPrefix.size());
-        if (m_box && m_box->get(key).typeId() == QMetaType::QVariantMap)
-            m_heldIds.insert(id);
-        else
-            m_heldIds.remove(id);
+    // A value that is not a map is no entry.
+    if (!isMap)
+        return std::nullopt;
+    const QString text = status.typeId() == QMetaType::QString ? status.toString() : fromBoxValue(status).toText();
+    return PrinterQueuedJobStatus::fromStorageKey(text) != PrinterQueuedJobStatus::sent;
+}
+
+std::optional<bool> PrinterJobQueueBox::waitingInBox(const QString &key) const
+{
+    // The status alone, as the box keeps it: the entry is decoded whole only when asked for.
+    const QVariant status = m_box->getField(key, QStringLiteral("status"));
+    return waiting(status, status.isValid() || m_box->get(key).typeId() == QMetaType::QVariantMap);
+}
+
+void PrinterJobQueueBox::noteWritten(const QString &key, const std::optional<QVariant> &value)
+{
+    if (key == indexKey)
+        return;
+    const bool present = m_box->containsKey(key);
+    m_sentUpdatedAt.remove(key);
+    if (!value) {
+        if (!present)
+            return;
+        --m_keyCount;
+        m_keyDigest -= keyHash(key);
+        m_unsentKeys.remove(key);
+        if (isHeldKey(key))
+            m_heldIds.remove(key.mid(heldPrefix.size()));
+        // The bounds stay: what is left is no older.
         return;
     }
-    if (!m_box || isMarkerKey(key) || !m_box->containsKey(key))
+    if (!present) {
+        ++m_keyCount;
+        m_keyDigest += keyHash(key);
+    }
+    const bool isMap = value->typeId() == QMetaType::QVariantMap;
+    if (isHeldKey(key)) {
+        if (isMap)
+            m_heldIds.insert(key.mid(heldPrefix.size()));
+        else
+            m_heldIds.remove(key.mid(heldPrefix.size()));
         return;
-    // Only what a start looks up is read here, the status and, of a sent entry, its time; the
-    // whole entry is decoded when asked for, so a start costs no decoding of the tickets of
-    // the last two days. Both are texts as the box keeps them (dates as local ISO texts).
-    const QVariant statusText = m_box->getField(key, QStringLiteral("status"));
-    // A value that is not a map is no entry (looked at only when the status reads as absent).
-    if (!statusText.isValid() && m_box->get(key).typeId() != QMetaType::QVariantMap)
+    }
+    if (isMarkerKey(key)) {
+        // An unreadable date makes the next look for expired keys read every one.
+        const std::optional<Instant> written =
+            value->typeId() == QMetaType::QString ? parseIsoInstant(value->toString()) : std::nullopt;
+        if (m_oldestMarker)
+            m_oldestMarker = std::min(*m_oldestMarker, written ? written->micros : std::numeric_limits<qint64>::min());
         return;
-    const PrinterQueuedJobStatus status = PrinterQueuedJobStatus::fromStorageKey(
-        statusText.typeId() == QMetaType::QString ? statusText.toString() : fromBoxValue(statusText).toText());
-    if (status != PrinterQueuedJobStatus::sent) {
+    }
+    const QVariantMap map = isMap ? value->toMap() : QVariantMap();
+    const std::optional<bool> waits = waiting(map.value(QStringLiteral("status")), isMap);
+    if (waits == true) {
         m_unsentKeys.insert(key);
         return;
     }
-    const QVariant updatedAt = m_box->getField(key, QStringLiteral("updatedAt"));
-    const std::optional<Instant> at = updatedAt.typeId() == QMetaType::QString
-        ? parseIsoInstant(updatedAt.toString())
-        : readInstant(fromBoxValue(updatedAt));
-    m_sentUpdatedAt.insert(key, at.value_or(kUndated));
+    m_unsentKeys.remove(key);
+    // An unreadable date never expires: it leaves the bound as it is.
+    if (const std::optional<Instant> at = readStoredInstant(map.value(QStringLiteral("updatedAt"))); at && m_oldestSent)
+        m_oldestSent = std::min(*m_oldestSent, at->micros);
+}
+
+void PrinterJobQueueBox::recheck(const QString &key)
+{
+    if (!m_box || !isEntryKey(key) || !m_box->containsKey(key))
+        return;
+    const std::optional<bool> waits = waitingInBox(key);
+    if (waits == true)
+        m_unsentKeys.insert(key);
+    else if (m_unsentKeys.remove(key))
+        m_oldestSent.reset();
 }
 
 void PrinterJobQueueBox::indexLinesOf(const QString &key) const
@@ -160,15 +334,22 @@ void PrinterJobQueueBox::indexLines() const
 {
     if (m_linesIndexed || !m_box)
         return;
-    for (auto it = m_sentUpdatedAt.cbegin(); it != m_sentUpdatedAt.cend(); ++it)
-        indexLinesOf(it.key());
+    for (const QString &key : m_box->keys()) {
+        if (isSentEntry(key))
+            indexLinesOf(key);
+    }
     m_linesIndexed = true;
 }
 
 std::optional<Instant> PrinterJobQueueBox::sentUpdatedAt(const QString &key) const
 {
-    const auto sent = m_sentUpdatedAt.constFind(key);
-    if (sent == m_sentUpdatedAt.cend() || *sent == kUndated)
+    if (!isSentEntry(key))
+        return std::nullopt;
+    auto sent = m_sentUpdatedAt.constFind(key);
+    if (sent == m_sentUpdatedAt.cend())
+        sent = m_sentUpdatedAt.insert(
+            key, readStoredInstant(m_box->getField(key, QStringLiteral("updatedAt"))).value_or(kUndated));
+    if (*sent == kUndated)
         return std::nullopt;
     return *sent;
 }
@@ -195,26 +376,35 @@ bool PrinterJobQueueBox::hasMarker(const QString &prefix, const QString &id) con
     return m_box && m_box->containsKey(prefix + id.trimmed());
 }
 
-QStringList PrinterJobQueueBox::expiredKeys(Instant current) const
+QStringList PrinterJobQueueBox::expiredKeys(Instant current)
 {
     QStringList expired;
     if (!m_box)
         return expired;
     const qint64 printedCutOff = current.micros - sentRetentionMicros;
     const qint64 markerCutOff = current.micros - markerRetentionMicros;
+    if (m_oldestSent && *m_oldestSent > printedCutOff && m_oldestMarker && *m_oldestMarker >= markerCutOff)
+        return expired;
+    qint64 oldestSent = kNothingKept;
+    qint64 oldestMarker = kNothingKept;
     for (const QString &key : m_box->keys()) {
-        if (isHeldKey(key))
-            continue;
         if (isMarkerKey(key)) {
             const std::optional<Instant> written = decodedKey(key).markerWrittenAt;
             if (!written || written->micros < markerCutOff)
                 expired.append(key);
-        } else if (const auto sent = m_sentUpdatedAt.constFind(key); sent != m_sentUpdatedAt.cend()) {
+            else
+                oldestMarker = std::min(oldestMarker, written->micros);
+        } else if (isSentEntry(key)) {
             // An unreadable date reads as now: not expired.
-            if (*sent != kUndated && sent->micros <= printedCutOff)
+            const std::optional<Instant> sent = sentUpdatedAt(key);
+            if (sent && sent->micros <= printedCutOff)
                 expired.append(key);
+            else if (sent)
+                oldestSent = std::min(oldestSent, sent->micros);
         }
     }
+    m_oldestSent = oldestSent;
+    m_oldestMarker = oldestMarker;
     return expired;
 }
 
@@ -257,22 +447,43 @@ QCoro::Task<void> PrinterJobQueueBox::putHeldJob(PrintJob job)
     co_await writing;
 }
 
-// The writes hold the box themselves: closing the queue while one runs lets it finish.
+// The writes hold the box themselves: closing the queue while one runs lets it finish. Each
+// carries the index as it is once written, in the same write.
 QCoro::Task<void> PrinterJobQueueBox::write(QVariantMap puts, QStringList removals, kvstore::Persistence persistence)
 {
     const std::shared_ptr<kvstore::Box> box = m_box;
     if (!box)
         co_return;
-    auto writing = box->write(puts, removals, persistence);
-    co_await writing;
+    removals.removeDuplicates();
+    for (const QString &key : std::as_const(removals)) {
+        if (!puts.contains(key))
+            noteWritten(key, std::nullopt);
+    }
+    for (auto it = puts.cbegin(); it != puts.cend(); ++it)
+        noteWritten(it.key(), it.value());
+    puts.insert(indexKey, indexRecord());
+    std::exception_ptr failure;
+    try {
+        // The box changes its memory, and tells of it, before the call returns.
+        m_writing = true;
+        auto writing = box->write(puts, removals, persistence);
+        m_writing = false;
+        co_await writing;
+    } catch (...) {
+        m_writing = false;
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // A value refused changed nothing in the box; a write not saved did, in memory.
+    if (m_box == box)
+        indexWhole();
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> PrinterJobQueueBox::put(QString key, QVariantMap value)
 {
-    const std::shared_ptr<kvstore::Box> box = m_box;
-    if (!box)
-        co_return;
-    auto writing = box->put(key, value);
+    auto writing = write({{key, value}}, {}, kvstore::Persistence::durable);
     co_await writing;
 }
 

@@ -17,7 +17,9 @@ namespace printing {
 
 // The device's mirror of the print jobs, the box "printer_jobs_v1": an entry under each
 // job's id and markers under prefixed keys. Each key is decoded once per change of it and
-// indexed, so that passes over the queue look up instead of walking every kept job.
+// indexed, so that passes over the queue look up instead of walking every kept job. The box
+// keeps its own index under `indexKey`, written with every change, so that opening it reads no
+// entry: the entries waiting, and how old the oldest sent entry and marker may be.
 class PrinterJobQueueBox {
 public:
     static inline const QString name = QStringLiteral("printer_jobs_v1");
@@ -30,6 +32,9 @@ public:
     // A job this device made while the server was away, whole, until the store has it: the
     // ticket is printed here meanwhile, and recorded once the server is back.
     static inline const QString heldPrefix = QStringLiteral("held_offline_job::");
+
+    // A list, never a map: earlier versions, which know no such key, take it for no entry.
+    static inline const QString indexKey = QStringLiteral("queue_index::v1");
 
     static constexpr qint64 sentRetentionMicros = 48 * kMicrosPerHour;
     static constexpr qint64 markerRetentionMicros = 14 * 24 * kMicrosPerHour;
@@ -60,8 +65,12 @@ public:
     int decodedKeys() const { return int(m_decoded.size()); }
     // When the entry under the key was last updated, if it is a sent one with a readable date.
     std::optional<Instant> sentUpdatedAt(const QString &key) const;
-    // Sent entries and markers past their retention.
-    QStringList expiredKeys(Instant now) const;
+    // Sent entries and markers past their retention, for the caller to remove: what is left is
+    // younger, so that the next call reads nothing until the oldest of it is due.
+    QStringList expiredKeys(Instant now);
+    // Reads the entry's status again, where the index may be behind the box: an earlier version
+    // may have changed the entry in place since this one wrote its index.
+    void recheck(const QString &key);
     // Every order line of a waiting production ticket is already on a later ticket of the
     // same role that printed: a table merged while the ticket waited, then sent from the
     // table it joined. Printing it would send the dishes twice.
@@ -87,15 +96,31 @@ private:
         std::optional<Instant> markerWrittenAt;
     };
     const DecodedKey &decodedKey(const QString &key) const;
-    // Brings the key's decoded value and its place in the indexes below up to date.
-    void reindexKey(const QString &key);
-    // Indexes a key not indexed yet.
-    void indexKey(const QString &key);
+    // The box told of a change of the key: indexed again when another writer made it.
+    void keyChanged(const QString &key);
+    // With `findHeld`, also notes the jobs held here.
+    void countKeys(bool findHeld);
+    // Drops what is cached of the key's value once it changed.
+    void forgetCached(const QString &key);
+    // Counts the keys and takes the index written with the box's last change when it describes
+    // these very keys; else reads every entry's status.
+    void indexWhole();
+    bool adoptIndex();
+    QVariantList indexRecord() const;
+    // The index as it is once the key holds `value` (absent: removed), before the box is written.
+    void noteWritten(const QString &key, const std::optional<QVariant> &value);
+    // Whether the stored value is an entry waiting to be sent (nullopt: not an entry).
+    std::optional<bool> waitingInBox(const QString &key) const;
+    static std::optional<bool> waiting(const QVariant &status, bool isMap);
     void indexLinesOf(const QString &key) const;
     // Built at the first look-up of a line, then kept up to date: a start needs no line.
     void indexLines() const;
     static bool isMarkerKey(const QString &key);
     static bool isHeldKey(const QString &key);
+    // A job's entry, by its key alone: not a marker, a held job or the index.
+    static bool isEntryKey(const QString &key);
+    bool isSentEntry(const QString &key) const;
+    static quint64 keyHash(const QString &key);
     Instant now() const;
 
     std::shared_ptr<const core::Clock> m_clock;
@@ -105,9 +130,18 @@ private:
     // reading local date texts again.
     mutable QHash<QString, DecodedKey> m_decoded;
     QSet<QString> m_unsentKeys;
-    // When each sent entry last changed, for its retention.
-    QHash<QString, Instant> m_sentUpdatedAt;
+    // When each sent entry last changed, read once asked for.
+    mutable QHash<QString, Instant> m_sentUpdatedAt;
     QSet<QString> m_heldIds;
+    // The box's keys (the index's own aside), counted and summed by a hash of each: an index
+    // matching both was written after the last key another version added or removed.
+    qsizetype m_keyCount = 0;
+    quint64 m_keyDigest = 0;
+    // While a write of its own is handed to the box.
+    bool m_writing = false;
+    // No sent entry was updated, and no marker written, before these (nullopt: unknown).
+    std::optional<qint64> m_oldestSent;
+    std::optional<qint64> m_oldestMarker;
     // The order lines of the sent entries, once asked for.
     // One pair per line and entry: a line is on one or two tickets, not worth a set each.
     mutable QMultiHash<QString, QString> m_sentKeysByLine;

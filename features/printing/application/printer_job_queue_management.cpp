@@ -35,8 +35,10 @@ QCoro::Task<void> startWatching(std::shared_ptr<PrinterJobQueueService> queue, s
     if (*closed || !watched)
         co_return;
     sink.add(snapshot());
-    *connection = QObject::connect(watched, &kvstore::Box::changed, watched, [sink, snapshot](const QString &) {
-        sink.add(snapshot());
+    *connection = QObject::connect(watched, &kvstore::Box::changed, watched, [sink, snapshot](const QString &key) {
+        // The box's own index changes with every write, beside the keys the list shows.
+        if (key != PrinterJobQueueBox::indexKey)
+            sink.add(snapshot());
     });
 }
 

@@ -28,6 +28,22 @@ void PrinterJobQueueSync::watch()
 {
     if (m_watching)
         return;
+    m_watching = true;
+    // From the event loop's next turn, once the start asking for it is over: the first answer
+    // (every job of the last days) is read by the store's worker beside what follows the start,
+    // not ahead of the queue being ready. A change made meanwhile is in that answer.
+    const std::weak_ptr<PrinterJobQueueSync> weak = weak_from_this();
+    m_listenSoon.setSingleShot(true);
+    m_listenSoon.setInterval(0);
+    QObject::connect(&m_listenSoon, &QTimer::timeout, &m_listenSoon, [weak] {
+        if (const Self sync = weak.lock(); sync && !sync->m_stopped)
+            sync->listen();
+    });
+    m_listenSoon.start();
+}
+
+void PrinterJobQueueSync::listen()
+{
     const std::weak_ptr<PrinterJobQueueSync> weak = weak_from_this();
     m_subscription = m_p.coordinator->watchChangedJobs().listen(
         [weak](const QList<PrintJob> &changed) {
@@ -35,12 +51,12 @@ void PrinterJobQueueSync::watch()
                 sync->scheduleFlush(changed);
         },
         [](std::exception_ptr error) { qWarning() << "Print job stream failed:" << describeFailure(error); });
-    m_watching = true;
 }
 
 void PrinterJobQueueSync::stop()
 {
     m_stopped = true;
+    m_listenSoon.stop();
     m_debounceTimer.cancel();
     m_waitingJobs.clear();
     m_subscription.remove();
@@ -138,6 +154,10 @@ QCoro::Task<void> PrinterJobQueueSync::synchronize(QList<PrintJob> jobs)
     co_await cancelling;
     bool runSoon = false;
     for (const PrintJob &job : jobs) {
+        // A job still to print whose entry the box's index may hold for sent.
+        if (job.status == PrintJobStatus::pending || job.status == PrintJobStatus::claimed
+            || job.status == PrintJobStatus::failed)
+            self->m_p.box->recheck(job.printJobId);
         if (!self->m_p.projection->isProjected(job)) {
             auto projecting = self->m_p.projection->project(job);
             co_await projecting;

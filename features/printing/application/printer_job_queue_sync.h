@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -32,7 +33,7 @@ public:
 
     explicit PrinterJobQueueSync(Parts parts);
 
-    // Starts following the jobs' changes; later calls do nothing.
+    // Starts following the jobs' changes from the event loop's next turn; later calls do nothing.
     void watch();
     // The jobs still to print read again and projected, with the entries waiting here whose
     // job is no longer among them, each read alone; then the box pruned. What it reads
@@ -44,6 +45,7 @@ public:
 private:
     using Self = std::shared_ptr<PrinterJobQueueSync>;
 
+    void listen();
     // Jobs that changed, merged with those still waiting for the debounced synchronisation.
     void scheduleFlush(const QList<PrintJob> &changed);
     QCoro::Task<void> flush();
@@ -56,6 +58,7 @@ private:
     bool m_watching = false;
     bool m_stopped = false;
     core::Timer m_debounceTimer;
+    QTimer m_listenSoon;
     QHash<QString, PrintJob> m_waitingJobs;
     bool m_running = false;
 };

@@ -60,6 +60,22 @@ TEST_F(PrintQueueHistoryTest, TheStartReadsTheTicketsStillToPrintNotTheOnesPrint
     EXPECT_LE(device.jobs.counted->largestHeld, 1);
 }
 
+// The window of the last days is listened to once the start is over: its first answer (every
+// job of those days) is read beside what follows, not before the queue is ready. A ticket made
+// meanwhile is in that answer.
+TEST_F(PrintQueueHistoryTest, TheStartIsReadyBeforeTheLastDaysAreAskedForAndMissesNothingMadeMeanwhile)
+{
+    keepPrintedJobs(300, 1, 0);
+    const QueueDevice device = makeQueueDevice();
+    runTask(device.queue->ensureStarted());
+    EXPECT_EQ(device.jobs.counted->listensOpened, 0);
+    const PrintJob waiting = waitingJob(QStringLiteral("made-meanwhile"));
+
+    ASSERT_TRUE(advanceUntil([&] { return entries(device).size() == 301; }, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(device.jobs.counted->listensOpened, 1);
+    EXPECT_EQ(entries(device).first().id, waiting.printJobId);
+}
+
 TEST_F(PrintQueueHistoryTest, ARetryPassReadsOnlyWhatItRetries)
 {
     keepPrintedJobs(3000, 365, 1);

@@ -91,6 +91,7 @@ docdb::ListenerRegistration CountingDocumentStore::listenQuery(const docdb::Quer
 {
     if (!isPrintJobs(query.collectionPath))
         return m_inner->listenQuery(query, options, std::move(onNext), std::move(onError));
+    ++listensOpened;
     auto counting = [this, onNext = std::move(onNext)](const docdb::QuerySnapshot &snapshot) {
         heardJobs += int(snapshot.changedDocs.size());
         largestHeld = std::max(largestHeld, int(snapshot.docs.size()));

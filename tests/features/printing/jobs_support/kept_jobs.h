@@ -34,7 +34,9 @@ public:
     // The most jobs one query's read answered, and one listener's snapshot held.
     int largestAnswer = 0;
     int largestHeld = 0;
-    void reset() { queriedJobs = heardJobs = largestAnswer = largestHeld = 0; }
+    // Listens of the jobs opened.
+    int listensOpened = 0;
+    void reset() { queriedJobs = heardJobs = largestAnswer = largestHeld = listensOpened = 0; }
 
     QCoro::Task<docdb::QuerySnapshot> getQuery(const docdb::Query &query, docdb::Source source) override;
     docdb::ListenerRegistration listenQuery(const docdb::Query &query, const docdb::ListenOptions &options,
