@@ -322,7 +322,12 @@ QCoro::Task<QList<RoomTableState>> FirestoreRoomOrdersStore::readTables()
 
 state::Stream<QList<RoomTableState>> FirestoreRoomOrdersStore::watchTables() const
 {
-    return watchListed(docdb::Query{collectionPath()}.where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false),
+    // Open sessions only: a merged, attached, cancelled or quoted session is neither open nor
+    // closed and stays so for good; followed, every one of a year's would be read, decoded and
+    // sorted again at each change of any table.
+    return watchListed(docdb::Query{collectionPath()}
+                           .where(QStringLiteral("isClosed"), docdb::FilterOp::Equal, false)
+                           .where(QStringLiteral("isOpen"), docdb::FilterOp::Equal, true),
                        &sortedTables);
 }
 

@@ -58,7 +58,8 @@ public:
     QCoro::Task<std::optional<RoomTableState>> readTable(QString tableId);
     // Every session, open and closed, sorted.
     QCoro::Task<QList<RoomTableState>> readTables();
-    // The sessions not closed, one complete sorted list per snapshot.
+    // The open sessions (neither closed nor merged, attached, cancelled or quoted), one
+    // complete sorted list per snapshot.
     state::Stream<QList<RoomTableState>> watchTables() const;
     // The sessions closed within the 30 days before the call, sorted like watchTables.
     state::Stream<QList<RoomTableState>> watchRecentlyClosedTables() const;

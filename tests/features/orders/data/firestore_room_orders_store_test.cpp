@@ -412,6 +412,52 @@ TEST_F(StoreTest, WatchesListOpenOrRecentlyClosedSessionsSortedAndReadTablesList
     EXPECT_EQ(*closedIds, QStringList{QStringLiteral("table_closed")});
 }
 
+// A merged, attached, cancelled or quoted session is neither open nor closed, for good: the
+// live list leaves them out, or it would carry every one of a year's at each change.
+TEST_F(StoreTest, TheLiveListLeavesOutSessionsThatAreNeitherOpenNorClosed)
+{
+    write(QStringLiteral("set_covers"), openTable(QStringLiteral("table_open")));
+    const auto limbo = [](const QString &id) {
+        RoomTableState state = openTable(id);
+        state.isOpen = false;
+        state.lines.clear();
+        return state;
+    };
+    RoomTableState merged = limbo(QStringLiteral("table_merged"));
+    merged.mergedIntoTableId = QStringLiteral("table_open");
+    merged.mergedAt = m_clock->now();
+    RoomTableState quoted = richTable();
+    quoted.id = QStringLiteral("table_quoted");
+    quoted.isOpen = false;
+    quoted.quoteId = QStringLiteral("quote-1");
+    const struct {
+        const char *action;
+        RoomTableState state;
+    } leftOut[] = {{"cancel_empty_table", limbo(QStringLiteral("table_cancelled"))},
+                   {"merge_tables", merged},
+                   {"convert_order_to_quote", quoted}};
+    for (const auto &session : leftOut)
+        write(QString::fromLatin1(session.action), session.state);
+
+    std::optional<QStringList> shown;
+    const auto registration = m_device.store->watchTables().listen([&shown](const QList<RoomTableState> &tables) {
+        QStringList ids;
+        for (const RoomTableState &table : tables)
+            ids << table.id;
+        shown = ids;
+    });
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+    EXPECT_EQ(*shown, QStringList{QStringLiteral("table_open")});
+    EXPECT_EQ(runTask(m_device.store->readTables()).size(), 4);
+    for (const auto &session : leftOut)
+        EXPECT_TRUE(runTask(m_device.store->readTable(session.state.id)).has_value()) << session.action;
+
+    // Reopened, a session is listed again.
+    write(QStringLiteral("reopen_closed_table"), openTable(QStringLiteral("table_cancelled")));
+    ASSERT_TRUE(waitUntil([&] { return shown && shown->size() == 2; }));
+    EXPECT_TRUE(shown->contains(QStringLiteral("table_cancelled")));
+}
+
 TEST_F(StoreTest, AnUnreadableSessionReachesTheWatchAsItsErrorAndTheNextSnapshotsStillCome)
 {
     write(QStringLiteral("set_covers"), openTable(QStringLiteral("table_1")));
