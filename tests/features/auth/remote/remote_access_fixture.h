@@ -147,7 +147,10 @@ protected:
     // An order change through the orders feature, as the order page makes it.
     static orders::RoomTableState noteOnTable(RemoteDevice &device, const QString &tableId, const QString &note)
     {
-        auto change = [note](const orders::RoomTableState &state) { return state.copyWith({.tableNote = note}); };
+        // An order taken: the session is open, as the application opens it.
+        auto change = [note](const orders::RoomTableState &state) {
+            return state.copyWith({.isOpen = true, .tableNote = note});
+        };
         return runTask(app(device).read(orders::roomOrdersRepositoryProvider)
                            ->updateTable(QStringLiteral("set_table_note"), tableId, change));
     }
