@@ -165,6 +165,10 @@ void PrinterJobQueueBox::close()
     m_sentKeysByLine.clear();
     m_linesOfSentKey.clear();
     m_linesIndexed = false;
+    m_keysByTable.clear();
+    m_tableOfKey.clear();
+    m_keysToIndexByTable.clear();
+    m_tablesIndexed = false;
 }
 
 bool PrinterJobQueueBox::isMarkerKey(const QString &key)
@@ -242,6 +246,13 @@ void PrinterJobQueueBox::forgetCached(const QString &key)
         m_sentKeysByLine.remove(line, key);
     if (m_linesIndexed && isSentEntry(key))
         indexLinesOf(key);
+    if (m_tablesIndexed) {
+        if (const auto table = m_tableOfKey.constFind(key); table != m_tableOfKey.cend()) {
+            m_keysByTable.remove(*table, key);
+            m_tableOfKey.erase(table);
+        }
+        m_keysToIndexByTable.insert(key);
+    }
 }
 
 std::optional<bool> PrinterJobQueueBox::waiting(const QVariant &status, bool isMap)
@@ -354,6 +365,15 @@ std::optional<Instant> PrinterJobQueueBox::sentUpdatedAt(const QString &key) con
     return *sent;
 }
 
+void PrinterJobQueueBox::sortLikeSnapshot(QList<PrinterQueuedJob> &entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const PrinterQueuedJob &a, const PrinterQueuedJob &b) {
+        if (a.status.rank() != b.status.rank())
+            return a.status.rank() < b.status.rank();
+        return a.updatedAt > b.updatedAt;
+    });
+}
+
 QList<PrinterQueuedJob> PrinterJobQueueBox::snapshot() const
 {
     QList<PrinterQueuedJob> entries;
@@ -363,12 +383,64 @@ QList<PrinterQueuedJob> PrinterJobQueueBox::snapshot() const
         if (auto entry = entryFor(key))
             entries.append(std::move(*entry));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const PrinterQueuedJob &a, const PrinterQueuedJob &b) {
-        if (a.status.rank() != b.status.rank())
-            return a.status.rank() < b.status.rank();
-        return a.updatedAt > b.updatedAt;
-    });
+    sortLikeSnapshot(entries);
     return entries;
+}
+
+QStringList PrinterJobQueueBox::keysOfTable(const QString &tableId) const
+{
+    const QString table = tableId.trimmed();
+    if (!m_box || table.isEmpty())
+        return {};
+    indexTables();
+    QStringList keys = m_keysByTable.values(table);
+    // As the whole snapshot walks them, for the same order among equal dates.
+    keys.sort();
+    return keys;
+}
+
+QList<PrinterQueuedJob> PrinterJobQueueBox::snapshotOfTable(const QString &tableId) const
+{
+    QList<PrinterQueuedJob> entries;
+    for (const QString &key : keysOfTable(tableId)) {
+        if (auto entry = entryFor(key))
+            entries.append(std::move(*entry));
+    }
+    sortLikeSnapshot(entries);
+    return entries;
+}
+
+bool PrinterJobQueueBox::isOfTable(const QString &key, const QString &tableId) const
+{
+    if (!m_box)
+        return false;
+    indexTables();
+    const auto table = m_tableOfKey.constFind(key);
+    return table != m_tableOfKey.cend() && *table == tableId.trimmed();
+}
+
+void PrinterJobQueueBox::indexTableOf(const QString &key) const
+{
+    if (!isEntryKey(key) || !m_box->containsKey(key))
+        return;
+    // The entry's field alone (none unless the value is a map), read as a decoded entry reads it.
+    const QString table = fromBoxValue(m_box->getField(key, QStringLiteral("tableId"))).toText().trimmed();
+    if (table.isEmpty())
+        return;
+    m_tableOfKey.insert(key, table);
+    m_keysByTable.insert(table, key);
+}
+
+void PrinterJobQueueBox::indexTables() const
+{
+    if (!m_tablesIndexed) {
+        m_box->forEachKey([this](const QString &key) { indexTableOf(key); });
+        m_keysToIndexByTable.clear();
+        m_tablesIndexed = true;
+        return;
+    }
+    for (const QString &key : std::exchange(m_keysToIndexByTable, {}))
+        indexTableOf(key);
 }
 
 bool PrinterJobQueueBox::hasMarker(const QString &prefix, const QString &id) const

@@ -58,6 +58,13 @@ public:
     std::optional<PrinterQueuedJob> entryFor(const QString &key) const;
     // Every entry, waiting ones first, then the most recently updated.
     QList<PrinterQueuedJob> snapshot() const;
+    // The entries of one table, in the same order: looked up by table, so that a table's page
+    // reads its own tickets, not every ticket of the last two days.
+    QList<PrinterQueuedJob> snapshotOfTable(const QString &tableId) const;
+    // The keys of the table's entries, sorted.
+    QStringList keysOfTable(const QString &tableId) const;
+    // Whether the key holds an entry of the table.
+    bool isOfTable(const QString &key, const QString &tableId) const;
     // The entries not yet sent, the only ones a retry pass looks at.
     const QSet<QString> &unsentKeys() const { return m_unsentKeys; }
     bool hasMarker(const QString &prefix, const QString &id) const;
@@ -115,6 +122,11 @@ private:
     void indexLinesOf(const QString &key) const;
     // Built at the first look-up of a line, then kept up to date: a start needs no line.
     void indexLines() const;
+    // Built at the first look-up of a table from each entry's table field alone; the keys
+    // changed since are indexed again at the next look-up.
+    void indexTables() const;
+    void indexTableOf(const QString &key) const;
+    static void sortLikeSnapshot(QList<PrinterQueuedJob> &entries);
     static bool isMarkerKey(const QString &key);
     static bool isHeldKey(const QString &key);
     // A job's entry, by its key alone: not a marker, a held job or the index.
@@ -147,6 +159,10 @@ private:
     mutable QMultiHash<QString, QString> m_sentKeysByLine;
     mutable QHash<QString, QStringList> m_linesOfSentKey;
     mutable bool m_linesIndexed = false;
+    mutable QMultiHash<QString, QString> m_keysByTable;
+    mutable QHash<QString, QString> m_tableOfKey;
+    mutable QSet<QString> m_keysToIndexByTable;
+    mutable bool m_tablesIndexed = false;
 };
 
 } // namespace printing

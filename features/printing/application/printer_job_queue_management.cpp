@@ -16,9 +16,11 @@ void sortByUpdatedDescending(JobList &jobs)
                      [](const PrinterQueuedJob &a, const PrinterQueuedJob &b) { return a.updatedAt > b.updatedAt; });
 }
 
+// `concerns`: whether a change of the key may change what the watcher shows.
 QCoro::Task<void> startWatching(std::shared_ptr<PrinterJobQueueService> queue, state::StreamSink<JobList> sink,
                                 std::shared_ptr<QMetaObject::Connection> connection, std::shared_ptr<bool> closed,
-                                std::function<JobList()> snapshot, std::function<kvstore::Box *()> box)
+                                std::function<JobList()> snapshot, std::function<kvstore::Box *()> box,
+                                std::function<bool(const QString &key)> concerns)
 {
     std::exception_ptr failure;
     try {
@@ -35,11 +37,12 @@ QCoro::Task<void> startWatching(std::shared_ptr<PrinterJobQueueService> queue, s
     if (*closed || !watched)
         co_return;
     sink.add(snapshot());
-    *connection = QObject::connect(watched, &kvstore::Box::changed, watched, [sink, snapshot](const QString &key) {
-        // The box's own index changes with every write, beside the keys the list shows.
-        if (key != PrinterJobQueueBox::indexKey)
-            sink.add(snapshot());
-    });
+    *connection =
+        QObject::connect(watched, &kvstore::Box::changed, watched, [sink, snapshot, concerns](const QString &key) {
+            // The box's own index changes with every write, beside the keys the list shows.
+            if (key != PrinterJobQueueBox::indexKey && concerns(key))
+                sink.add(snapshot());
+        });
 }
 
 } // namespace
@@ -55,9 +58,9 @@ QCoro::Task<QList<PrinterQueuedJob>> PrinterJobQueueService::readJobs()
 QCoro::Task<QList<PrinterQueuedJob>> PrinterJobQueueService::readJobsForTable(QString tableId)
 {
     const Self self = shared_from_this();
-    auto reading = self->readJobs();
-    JobList jobs = co_await reading;
-    jobs.removeIf([&tableId](const PrinterQueuedJob &job) { return job.tableId != tableId; });
+    auto started = self->ensureStarted();
+    co_await started;
+    JobList jobs = self->m_box->snapshotOfTable(tableId);
     sortByUpdatedDescending(jobs);
     co_return jobs;
 }
@@ -91,7 +94,44 @@ state::Stream<QList<PrinterQueuedJob>> PrinterJobQueueService::watchJobs()
                 const Self locked = weak.lock();
                 return locked ? locked->m_box->store() : nullptr;
             };
-            auto watching = startWatching(queue, sink, connection, closed, snapshot, box);
+            auto watching = startWatching(queue, sink, connection, closed, snapshot, box,
+                                          [](const QString &) { return true; });
+        }
+        return docdb::ListenerRegistration([connection, closed] {
+            *closed = true;
+            QObject::disconnect(*connection);
+        });
+    });
+}
+
+state::Stream<QList<PrinterQueuedJob>> PrinterJobQueueService::watchJobsForTable(QString tableId)
+{
+    const std::weak_ptr<PrinterJobQueueService> weak = weak_from_this();
+    return state::Stream<JobList>([weak, tableId](state::StreamSink<JobList> sink) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        auto closed = std::make_shared<bool>(false);
+        if (const Self queue = weak.lock()) {
+            // The keys last shown: a change of one of them may take it off the table.
+            auto shown = std::make_shared<QSet<QString>>();
+            auto snapshot = [weak, tableId, shown] {
+                const Self locked = weak.lock();
+                if (!locked)
+                    return JobList();
+                const QStringList keys = locked->m_box->keysOfTable(tableId);
+                *shown = QSet<QString>(keys.cbegin(), keys.cend());
+                JobList jobs = locked->m_box->snapshotOfTable(tableId);
+                sortByUpdatedDescending(jobs);
+                return jobs;
+            };
+            auto box = [weak]() -> kvstore::Box * {
+                const Self locked = weak.lock();
+                return locked ? locked->m_box->store() : nullptr;
+            };
+            auto concerns = [weak, tableId, shown](const QString &key) {
+                const Self locked = weak.lock();
+                return locked && (shown->contains(key) || locked->m_box->isOfTable(key, tableId));
+            };
+            auto watching = startWatching(queue, sink, connection, closed, snapshot, box, concerns);
         }
         return docdb::ListenerRegistration([connection, closed] {
             *closed = true;

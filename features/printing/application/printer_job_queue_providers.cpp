@@ -64,19 +64,20 @@ const state::StreamProvider<QList<PrinterQueuedJob>> printerQueuedJobsProvider(
         return ref.watch(printerJobQueueServiceProvider)->watchJobs();
     });
 
+const state::StreamFamilyProvider<QList<PrinterQueuedJob>, QString> printerQueuedJobsOfTableStreamProvider(
+    QStringLiteral("printerQueuedJobsOfTableStreamProvider"), [](state::Ref &ref, const QString &tableId) {
+        const state::AsyncValue<core::AppSession> session = ref.watch(core::appSessionProvider);
+        const core::AppSession *current = session.valueOrNull();
+        if (!current || current->status != core::AppSessionStatus::ready)
+            return state::Stream<QList<PrinterQueuedJob>>::value({});
+        return ref.watch(printerJobQueueServiceProvider)->watchJobsForTable(tableId);
+    });
+
 const state::FamilyProvider<QList<PrinterQueuedJob>, QString> printerQueuedJobsForTableProvider(
     QStringLiteral("printerQueuedJobsForTableProvider"), [](state::Ref &ref, const QString &tableId) {
-        const state::AsyncValue<QList<PrinterQueuedJob>> all = ref.watch(printerQueuedJobsProvider);
-        QList<PrinterQueuedJob> jobs;
-        if (const QList<PrinterQueuedJob> *list = all.valueOrNull()) {
-            for (const PrinterQueuedJob &job : *list) {
-                if (job.tableId == tableId)
-                    jobs.append(job);
-            }
-        }
-        std::stable_sort(jobs.begin(), jobs.end(),
-                         [](const PrinterQueuedJob &a, const PrinterQueuedJob &b) { return a.updatedAt > b.updatedAt; });
-        return jobs;
+        const state::AsyncValue<QList<PrinterQueuedJob>> jobs = ref.watch(printerQueuedJobsOfTableStreamProvider(tableId));
+        const QList<PrinterQueuedJob> *list = jobs.valueOrNull();
+        return list ? *list : QList<PrinterQueuedJob>{};
     });
 
 } // namespace printing

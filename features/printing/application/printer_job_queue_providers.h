@@ -17,7 +17,9 @@ extern const state::Provider<bool> printerJobQueueBootstrapProvider;
 extern const state::FutureProvider<bool> printerJobQueueShouldBootstrapProvider;
 // The local list, live, while a user is signed in with a restaurant; otherwise one empty list.
 extern const state::StreamProvider<QList<PrinterQueuedJob>> printerQueuedJobsProvider;
-// One order's entries, most recently updated first; empty while loading or failed.
+// One order's entries, live, most recently updated first: read by table from the local list.
+extern const state::StreamFamilyProvider<QList<PrinterQueuedJob>, QString> printerQueuedJobsOfTableStreamProvider;
+// The same, empty while loading or failed.
 extern const state::FamilyProvider<QList<PrinterQueuedJob>, QString> printerQueuedJobsForTableProvider;
 
 } // namespace printing

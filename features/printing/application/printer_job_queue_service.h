@@ -86,6 +86,8 @@ public:
     QCoro::Task<QList<PrinterQueuedJob>> readJobsForTable(QString tableId);
     QCoro::Task<QList<PrinterQueuedJob>> readScheduledJobsForTable(QString tableId);
     state::Stream<QList<PrinterQueuedJob>> watchJobs();
+    // The table's jobs, most recently updated first, again at each change of one of them.
+    state::Stream<QList<PrinterQueuedJob>> watchJobsForTable(QString tableId);
     QCoro::Task<PrinterConnectionTestResult> printScheduledJobsNowForTable(QString tableId);
     QCoro::Task<int> cancelScheduledJobsForTable(QString tableId);
     QCoro::Task<PrinterConnectionTestResult> retryJob(QString jobId);

@@ -1,5 +1,6 @@
-// The print queue's box: opened again, it reads its own index instead of its entries, and a
-// box an earlier version wrote or changed is indexed from its entries.
+// The print queue's box: opened again, it reads its own index instead of its entries, a box an
+// earlier version wrote or changed is indexed from its entries, and a table's entries are read
+// without decoding the others.
 #include "features/printing/application/printer_job_queue_box.h"
 
 #include "features/printing/domain/print_time.h"
@@ -241,6 +242,71 @@ TEST_F(PrinterJobQueueBoxTest, ABoxAnEarlierVersionWroteOrChangedIsIndexedFromIt
         EXPECT_EQ(unsent(again), c.waiting);
         EXPECT_LE(counted->reads, c.waiting.size());
     }
+}
+
+// A table's page reads its own tickets among two days of the restaurant's, through every way
+// the box changes: its own writes, another writer's, a ticket moved to the table it joined.
+TEST_F(PrinterJobQueueBoxTest, ATablesEntriesAreReadWithoutDecodingTheOthersAndFollowEveryChange)
+{
+    auto tableEntry = [this](const QString &id, const QString &table, const QString &status, double hours) {
+        QVariantMap value = entry(id, status, hoursAgo(hours));
+        value.insert(QStringLiteral("tableId"), table);
+        return value;
+    };
+    {
+        PrinterJobQueueBox writing(clock);
+        writing.open(reopenStoredBox());
+        QVariantMap puts;
+        for (int n = 0; n < 300; ++n) {
+            const QString id = QStringLiteral("job-%1").arg(n, 3, 10, QLatin1Char('0'));
+            puts.insert(id, tableEntry(id, QStringLiteral("T%1").arg(n % 30), QStringLiteral("sent"), 40.0 * n / 300));
+        }
+        runTask(writing.write(puts, {}, kvstore::Persistence::survivesProcessCrash));
+    }
+    const std::shared_ptr<kvstore::Box> stored = reopenStoredBox();
+    PrinterJobQueueBox box(clock);
+    box.open(stored);
+    // What the whole list shows of the table, in its order.
+    auto fromWholeList = [&box](const QString &table) {
+        QStringList ids;
+        for (const printing::PrinterQueuedJob &job : box.snapshot())
+            if (job.tableId == table)
+                ids.append(job.id);
+        return ids;
+    };
+    auto ofTable = [&box](const QString &table) {
+        QStringList ids;
+        for (const printing::PrinterQueuedJob &job : box.snapshotOfTable(table))
+            ids.append(job.id);
+        return ids;
+    };
+
+    EXPECT_EQ(ofTable(QStringLiteral("T7")).size(), 10);
+    EXPECT_EQ(box.decodedKeys(), 10);
+    EXPECT_TRUE(ofTable(QStringLiteral("T99")).isEmpty());
+    EXPECT_TRUE(ofTable(QString()).isEmpty());
+
+    // Its own writes: a ticket of the table waiting, one moved to the table it joined, one removed.
+    runTask(box.put(QStringLiteral("job-new"), tableEntry(QStringLiteral("job-new"), QStringLiteral("T7"),
+                                                           QStringLiteral("pending"), 0)));
+    runTask(box.put(QStringLiteral("job-008"), tableEntry(QStringLiteral("job-008"), QStringLiteral("T7"),
+                                                           QStringLiteral("sent"), 0.5)));
+    runTask(box.removeKey(QStringLiteral("job-037")));
+    // Another writer's: a ticket of the table moved away, a marker beside it.
+    runTask(stored->write({{QStringLiteral("job-067"), tableEntry(QStringLiteral("job-067"), QStringLiteral("T8"),
+                                                                  QStringLiteral("sent"), 1)},
+                           {PrinterJobQueueBox::reconciledPrefix + QStringLiteral("job-097"),
+                            printing::toLocalIsoText(now())}},
+                          {}, kvstore::Persistence::durable));
+    for (const QString &table : {QStringLiteral("T7"), QStringLiteral("T8")}) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(ofTable(table), fromWholeList(table));
+    }
+    EXPECT_EQ(ofTable(QStringLiteral("T7")).first(), QStringLiteral("job-new"));
+    EXPECT_TRUE(ofTable(QStringLiteral("T7")).contains(QStringLiteral("job-008")));
+    EXPECT_FALSE(ofTable(QStringLiteral("T7")).contains(QStringLiteral("job-067")));
+    EXPECT_TRUE(box.isOfTable(QStringLiteral("job-067"), QStringLiteral("T8")));
+    EXPECT_FALSE(box.isOfTable(QStringLiteral("job-037"), QStringLiteral("T7")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 
+#include "features/printing/domain/print_time.h"
 #include "support/run_task.h"
 
 #include <QTest>
@@ -456,6 +457,48 @@ TEST_F(PrinterJobQueueTest, ALapsedClaimsFailureLeavesTheJobToTheDeviceThatTookI
     advance(std::chrono::milliseconds(3000));
     EXPECT_EQ(kitchen.receivedPayloads().size(), 1);
     EXPECT_EQ(kitchen.connectionCount(), 1);
+}
+
+// A table's page hears the changes of its own tickets only, a ticket moved away included.
+TEST_F(PrinterJobQueueTest, ATablesListHearsItsOwnTicketsOnly)
+{
+    const QueueDevice device = makeQueueDevice();
+    runTask(device.queue->ensureStarted());
+    const std::shared_ptr<kvstore::Box> box = device.box();
+    auto put = [&box, this](const QString &id, const QString &table) {
+        const QString at = printing::toLocalIsoText(now());
+        runTask(box->put(id, QVariantMap{{QStringLiteral("id"), id},
+                                         {QStringLiteral("status"), QStringLiteral("sent")},
+                                         {QStringLiteral("tableId"), table},
+                                         {QStringLiteral("createdAt"), at},
+                                         {QStringLiteral("updatedAt"), at}}));
+    };
+    put(QStringLiteral("a1"), QStringLiteral("T1"));
+    put(QStringLiteral("b1"), QStringLiteral("T2"));
+
+    QList<QStringList> heard;
+    auto listening = device.queue->watchJobsForTable(QStringLiteral("T1")).listen(
+        [&heard](const QList<printing::PrinterQueuedJob> &jobs) {
+            QStringList ids;
+            for (const printing::PrinterQueuedJob &job : jobs)
+                ids.append(job.id);
+            heard.append(ids);
+        });
+    settle();
+    ASSERT_EQ(heard, (QList<QStringList>{{QStringLiteral("a1")}}));
+
+    put(QStringLiteral("b2"), QStringLiteral("T2"));
+    runTask(box->remove(QStringLiteral("b1")));
+    settle();
+    EXPECT_EQ(heard.size(), 1);
+
+    step(std::chrono::seconds(1));
+    put(QStringLiteral("a2"), QStringLiteral("T1"));
+    put(QStringLiteral("a1"), QStringLiteral("T2"));
+    settle();
+    EXPECT_EQ(heard, (QList<QStringList>{{QStringLiteral("a1")},
+                                         {QStringLiteral("a2"), QStringLiteral("a1")},
+                                         {QStringLiteral("a2")}}));
 }
 
 } // namespace
