@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQml.Models
 import Orvanel.Theme
 import Orvanel.Ordering
 
@@ -134,19 +135,25 @@ Page {
                         card: sectionBlock.card
                         highlighted: sectionBlock.highlighted
                     }
-                    // Two columns of cards on a wide screen.
-                    GridLayout {
+                    // Two columns of cards on a wide screen. A positioner, not a grid layout: the
+                    // layout left a card added while the page was open unplaced, over the first one.
+                    Grid {
+                        id: cardGrid
                         Layout.fillWidth: true
                         columns: sectionList.width >= 900 ? 2 : 1
                         columnSpacing: 10
                         rowSpacing: 8
+                        verticalItemAlignment: Grid.AlignVCenter
+                        // A lone card takes the whole row.
+                        readonly property real cardWidth: columns > 1 && cardRepeater.count > 1
+                            ? (width - columnSpacing * (columns - 1)) / columns : width
                         Repeater {
+                            id: cardRepeater
                             model: sectionBlock.lines
                             delegate: OrderLineCard {
                                 required property var model
                                 required property string lineId
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                width: cardGrid.cardWidth
                                 line: model
                                 onSwipedLeft: pageModel.lines.swipeLeft(lineId)
                                 onSwipedRight: pageModel.lines.swipeRight(lineId)
@@ -218,7 +225,10 @@ Page {
                                 Overlay.overlay ? Overlay.overlay.width - 16 : implicitWidth)
                 x: parent.width - width
                 y: -implicitHeight
-                Repeater {
+                // Placed at their row: a menu appends what a repeater adds later, so that an entry
+                // offered while the page is open ("Retenter impression cuisine") took the last place
+                // and the same tap then chose another entry.
+                Instantiator {
                     model: pageModel.sendMenu.entries
                     delegate: MenuItem {
                         required property var model
@@ -231,6 +241,8 @@ Page {
                             pageModel.sendMenu.choose(value)
                         }
                     }
+                    onObjectAdded: (index, object) => printMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => printMenu.removeItem(object)
                 }
             }
         }

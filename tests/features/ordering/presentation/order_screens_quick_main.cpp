@@ -32,11 +32,15 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("takeawayId"), m_world->takeawayId);
         engine->rootContext()->setContextProperty(QStringLiteral("retryTableId"), m_world->retryTableId);
         engine->rootContext()->setContextProperty(QStringLiteral("overlayRequests"), &m_requests);
+        engine->rootContext()->setContextProperty(QStringLiteral("growingTableId"), m_world->growingTableId);
+        m_changes = std::make_unique<orderstest::WorldChanges>(m_world.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("worldChanges"), m_changes.get());
     }
 
 private:
     std::unique_ptr<orderstest::OrderScreensWorld> m_world;
     orderstest::OverlayRequests m_requests;
+    std::unique_ptr<orderstest::WorldChanges> m_changes;
 };
 
 ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(order_screens, OrderScreensSetup)

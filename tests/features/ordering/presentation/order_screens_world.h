@@ -51,6 +51,8 @@ public:
         container.overrideWith(printing::printerQueuedJobsForTableProvider, [this](state::Ref &, const QString &id) {
             if (id == retryTableId)
                 return m_retryTableJobs;
+            if (m_failedTables.contains(id))
+                return QList<printing::PrinterQueuedJob>{failedKitchenTicket(id)};
             return id == takeawayId ? m_takeawayJobs : QList<printing::PrinterQueuedJob>{};
         });
         container.overrideWithValue(printing::syncPrintJobsStreamProvider, QList<printing::PrintJob>{});
@@ -68,6 +70,9 @@ public:
         m_takeawayJobs = {queuedJob(QStringLiteral("now"), {lineNamed(takeawayId, QStringLiteral("Coca")).id}, 0),
                           queuedJob(QStringLiteral("later"), pendingIds(takeawayId), 30)};
         // A table whose kitchen ticket failed: its print menu offers "Retenter impression cuisine".
+        // A table with one dish sent: its "Envoyees" grows while the page is open.
+        growingTableId = testsupport::runTask(controller->addTable()).state.id;
+        sendDish(growingTableId, QStringLiteral("Reine"));
         retryTableId = testsupport::runTask(controller->addTable()).state.id;
         seedFiveSections(retryTableId);
         printing::PrinterQueuedJob failed = queuedJob(QStringLiteral("failed"), pendingIds(retryTableId), 0);
@@ -92,6 +97,21 @@ public:
         return m_otherDevice;
     }
 
+    // A dish added to the table and sent at once, as another device's "Envoyer" shows it.
+    void sendDish(const QString &id, const QString &name)
+    {
+        testsupport::runTask(orders::RoomOrderCatalogActions(controller)
+                                 .addManualLine(lineOf(name, 4.0, 1, {QStringLiteral("cuisine")}), id));
+        testsupport::runTask(orders::RoomOrderPrintActions(controller).markPendingAllAsSent(id, pendingIds(id)));
+    }
+
+    // The table's kitchen ticket fails, as the print queue tells the page while it is open.
+    void failKitchenTicket(const QString &id)
+    {
+        m_failedTables.insert(id);
+        container.invalidate(printing::printerQueuedJobsForTableProvider(id));
+    }
+
     std::shared_ptr<orders::RoomOrderController> controller;
     state::ProviderContainer container;
     view_model::ProviderScope scope{container};
@@ -101,6 +121,7 @@ public:
     QString busyTableId;
     QString takeawayId;
     QString retryTableId;
+    QString growingTableId;
 
 private:
     printing::PrinterQueuedJob queuedJob(const QString &id, QStringList lineIds, int inMinutes)
@@ -114,6 +135,17 @@ private:
             job.scheduledAt = printing::Instant::fromDateTime(QDateTime::currentDateTime().addSecs(inMinutes * 60));
         return job;
     }
+    printing::PrinterQueuedJob failedKitchenTicket(const QString &id)
+    {
+        QStringList lineIds;
+        for (const auto &line : linesOf(id))
+            lineIds << line.id;
+        printing::PrinterQueuedJob failed = queuedJob(QStringLiteral("failed-") + id, lineIds, 0);
+        failed.tableId = id;
+        failed.status = printing::PrinterQueuedJobStatus::failed;
+        return failed;
+    }
+    QSet<QString> m_failedTables;
     QList<printing::PrinterQueuedJob> m_takeawayJobs;
     QList<printing::PrinterQueuedJob> m_retryTableJobs;
     orders::RoomOrderLine lineOf(const QString &name, double price, qint64 quantity, QStringList roles)
@@ -202,6 +234,19 @@ private:
     std::shared_ptr<orders::RoomOrderController> m_otherDevice;
     std::shared_ptr<core::SystemClock> m_clock = std::make_shared<core::SystemClock>();
     std::shared_ptr<core::SystemTimerFactory> m_timers = std::make_shared<core::SystemTimerFactory>();
+};
+
+// Changes of the world a test makes while a screen is open.
+class WorldChanges : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WorldChanges(OrderScreensWorld *world) : m_world(world) {}
+    Q_INVOKABLE void sendDish(const QString &tableId, const QString &name) { m_world->sendDish(tableId, name); }
+    Q_INVOKABLE void failKitchenTicket(const QString &tableId) { m_world->failKitchenTicket(tableId); }
+
+private:
+    OrderScreensWorld *m_world;
 };
 
 // Requests for showing an overlay on its own.

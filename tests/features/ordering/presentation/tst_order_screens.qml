@@ -15,6 +15,7 @@ Item {
     }
     Component { id: tablePageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: busyTableId } }
     Component { id: retryPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: retryTableId } }
+    Component { id: growingPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: growingTableId } }
     Component { id: takeawayPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: takeawayId } }
     Component { id: missingPageComponent; RoomOrderPage { anchors.fill: parent; scope: testScope; tableId: "absente" } }
     Component { id: coversComponent; CoversSheet { } }
@@ -149,6 +150,67 @@ Item {
         function test_layout(data) {
             const faults = Rows.pageFaults(this, data.component, root, data.width, page => findText(page, data.shows) !== null)
             compare(faults.join("\n"), "")
+        }
+
+        // The card a text is drawn in, and its rectangle in the window.
+        function cardBox(page, text) {
+            let item = findText(page, text)
+            while (item && item.line === undefined)
+                item = item.parent
+            if (!item)
+                return null
+            const at = item.mapToItem(root, 0, 0)
+            return { left: at.x, top: at.y, right: at.x + item.width, bottom: at.y + item.height }
+        }
+
+        // A section growing from one card to two while the page is open lays both out side by side.
+        function test_aSectionGrowingWhileOpenLaysOutItsNewCard() {
+            const page = createTemporaryObject(growingPageComponent, root)
+            expectTexts(page, ["1 - Reine"])
+            worldChanges.sendDish(growingTableId, "Calzone")
+            expectTexts(page, ["1 - Calzone"])
+            let first = null
+            let second = null
+            tryVerify(() => {
+                first = cardBox(page, "1 - Reine")
+                second = cardBox(page, "1 - Calzone")
+                return first && second && (first.right <= second.left + 0.5 || second.right <= first.left + 0.5
+                                            || first.bottom <= second.top + 0.5 || second.bottom <= first.top + 0.5)
+            }, 5000, "the two cards apart")
+            // Two columns at this width, each card half of the row.
+            compare(Math.round(first.top), Math.round(second.top))
+            verify(Math.abs((first.right - first.left) - (second.right - second.left)) < 1,
+                   "widths " + (first.right - first.left) + " and " + (second.right - second.left))
+        }
+
+        function printMenuOf(page) {
+            const menuButton = findText(page, "\u22EE")
+            for (let i = 0; i < menuButton.data.length; ++i)
+                if (menuButton.data[i].objectName === "printMenu")
+                    return { button: menuButton, menu: menuButton.data[i] }
+            return null
+        }
+        function menuLabels(menu) {
+            const labels = []
+            for (let i = 0; i < menu.count; ++i)
+                labels.push(menu.itemAt(i).text)
+            return labels
+        }
+
+        // An entry offered while the page is open takes its place in the menu, as on a page opened
+        // afterwards: the same tap chooses the same entry.
+        function test_printMenuKeepsItsOrderWhenAnEntryComesWhileOpen() {
+            const page = createTemporaryObject(growingPageComponent, root)
+            expectTexts(page, ["1 - Reine"])
+            const open = printMenuOf(page)
+            tryVerify(() => open.menu.count > 0, 5000)
+            verify(menuLabels(open.menu).indexOf("Retenter impression cuisine") < 0)
+            worldChanges.failKitchenTicket(growingTableId)
+            tryVerify(() => menuLabels(open.menu).indexOf("Retenter impression cuisine") >= 0, 5000, "the retry entry")
+            const opened = createTemporaryObject(growingPageComponent, root)
+            const fresh = printMenuOf(opened)
+            tryVerify(() => menuLabels(fresh.menu).indexOf("Retenter impression cuisine") >= 0, 5000)
+            compare(menuLabels(open.menu), menuLabels(fresh.menu))
         }
 
         function test_takeawayPage() {
