@@ -17,6 +17,14 @@ using testsupport::runTask;
 
 namespace {
 
+QStringList idsOf(const QList<RoomTableState> &tables)
+{
+    QStringList ids;
+    for (const RoomTableState &table : tables)
+        ids << table.id;
+    return ids;
+}
+
 class StoreTest : public OrdersFixture {
 protected:
     Device m_device = makeDevice();
@@ -387,10 +395,7 @@ TEST_F(StoreTest, WatchesListOpenOrRecentlyClosedSessionsSortedAndReadTablesList
 
     QList<QStringList> emitted;
     const auto registration = m_device.store->watchTables().listen([&emitted](const QList<RoomTableState> &tables) {
-        QStringList ids;
-        for (const RoomTableState &table : tables)
-            ids << table.id;
-        emitted << ids;
+        emitted << idsOf(tables);
     });
     ASSERT_TRUE(waitUntil([&] { return !emitted.isEmpty(); }));
     EXPECT_EQ(emitted.last(), (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
@@ -403,10 +408,7 @@ TEST_F(StoreTest, WatchesListOpenOrRecentlyClosedSessionsSortedAndReadTablesList
     std::optional<QStringList> closedIds;
     const auto closedRegistration =
         m_device.store->watchRecentlyClosedTables().listen([&closedIds](const QList<RoomTableState> &tables) {
-            QStringList ids;
-            for (const RoomTableState &table : tables)
-                ids << table.id;
-            closedIds = ids;
+            closedIds = idsOf(tables);
         });
     ASSERT_TRUE(waitUntil([&] { return closedIds.has_value(); }));
     EXPECT_EQ(*closedIds, QStringList{QStringLiteral("table_closed")});
@@ -441,10 +443,7 @@ TEST_F(StoreTest, TheLiveListLeavesOutSessionsThatAreNeitherOpenNorClosed)
 
     std::optional<QStringList> shown;
     const auto registration = m_device.store->watchTables().listen([&shown](const QList<RoomTableState> &tables) {
-        QStringList ids;
-        for (const RoomTableState &table : tables)
-            ids << table.id;
-        shown = ids;
+        shown = idsOf(tables);
     });
     ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
     EXPECT_EQ(*shown, QStringList{QStringLiteral("table_open")});
@@ -465,10 +464,7 @@ TEST_F(StoreTest, AnUnreadableSessionReachesTheWatchAsItsErrorAndTheNextSnapshot
     QStringList errors;
     const auto registration = m_device.store->watchTables().listen(
         [&emitted](const QList<RoomTableState> &tables) {
-            QStringList ids;
-            for (const RoomTableState &table : tables)
-                ids << table.id;
-            emitted << ids;
+            emitted << idsOf(tables);
         },
         [&errors](const std::exception_ptr &error) {
             try {
