@@ -253,6 +253,35 @@ namespace {
 // rows that can be in its answer. Those whose text PostgreSQL sorts as the matcher does, down to
 // the limit-th of them (ties included), and every other row (no such text: the matcher orders
 // them among the others). Empty for any other query.
+// A page of the changes since a server time (ordered by updatedAtServer, with a limit, and
+// narrowed by that time and plain equalities): the rows up to the limit-th time, found through
+// the index on that time. Every matching row holds a timestamp there, so none is left to the
+// matcher's order. Empty for any other query.
+QByteArray serverTimePage(Builder &builder, const QByteArray &quotedSchema, const docdb::Query &query,
+                          const QByteArray &where)
+{
+    if (query.orderBy.size() != 1 || query.orderBy.first().field != serverTimeField || query.orderBy.first().descending
+        || !query.limit || *query.limit <= 0)
+        return {};
+    bool timed = false;
+    for (const docdb::FieldFilter &filter : query.filters) {
+        if (filter.field == serverTimeField && filter.value.isTimestamp()
+            && (isRange(filter.op) || filter.op == FilterOp::Equal)) {
+            timed = true;
+            continue;
+        }
+        if (filter.op != FilterOp::Equal || !plain(filter.value) || filter.field.contains(QLatin1Char('.'))
+            || filter.field.startsWith(QLatin1Char('$')))
+            return {};
+    }
+    if (!timed)
+        return {};
+    const QByteArray key = quotedSchema + ".time_field(d.data, 'updatedAtServer')";
+    const QByteArray last = "(SELECT " + key + " FROM " + quotedSchema + ".documents d WHERE " + where + " ORDER BY "
+        + key + " ASC OFFSET " + builder.param(QByteArray::number(*query.limit - 1)) + "::bigint LIMIT 1)";
+    return "(" + last + " IS NULL OR " + key + " <= " + last + ")";
+}
+
 QByteArray limitedRows(Builder &builder, const QByteArray &quotedSchema, const docdb::Query &query,
                        const QByteArray &where)
 {
@@ -306,6 +335,8 @@ NarrowedQuery narrowedQuery(const QByteArray &quotedSchema, const docdb::Query &
         + where;
     if (const QByteArray limited = limitedRows(builder, quotedSchema, query, where); !limited.isEmpty())
         rows += " AND " + QByteArray(limited).replace("%READ%", read);
+    else if (const QByteArray page = serverTimePage(builder, quotedSchema, query, where); !page.isEmpty())
+        rows += " AND " + page;
     // The latest change in the same snapshot: every later change is after it.
     narrowed.sql = "SELECT b.last, q.path, q.revision, q.fields FROM (SELECT coalesce(max(seq), 0) AS last FROM "
         + quotedSchema + ".changes) b LEFT JOIN LATERAL (" + rows + ") q ON true";

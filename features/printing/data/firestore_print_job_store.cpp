@@ -1,5 +1,7 @@
 #include "firestore_print_job_store.h"
 
+#include "changed_job_pages.h"
+
 #include "core/session/document_watch.h"
 #include "core/time/clock.h"
 #include "platform/docdb/document_path.h"
@@ -17,26 +19,50 @@ namespace {
 const std::array<PrintJobStatus, 3> kLiveStatuses{PrintJobStatus::pending, PrintJobStatus::claimed,
                                                  PrintJobStatus::failed};
 
-// The listen of one window of recent jobs, opened again with a later start once the window
-// lags: however long the device runs, what it holds stays a few days of jobs.
+// A commit stamped before another can become visible after it (the server plans several at
+// once): the listen that follows the pages starts this long before the latest stamp read.
+constexpr qint64 kLateCommitMicros = 5 * 60 * kMicrosPerSecond;
+// The listen starts again from its latest stamp once it covers this long: what a connection
+// back after a long absence is answered again stays a fraction of a day, whatever the rush.
+constexpr qint64 kListenRollMicros = 30 * 60 * kMicrosPerSecond;
+
+// Follows the jobs of the window: first read page by page, then listened to from the latest
+// stamp read. However many jobs the window holds, no answer grows past a page or the last
+// half hour, and what the device holds stays a few days of jobs.
 struct WindowFollow : std::enable_shared_from_this<WindowFollow> {
     std::shared_ptr<docdb::DocumentStore> store;
-    std::function<docdb::Query()> nextWindow;
-    std::function<bool()> lags;
+    ChangedJobPages::ChangedSince changedSince;
+    // The window's start now; jobs decoded before it are forgotten.
+    std::function<Instant()> windowStart;
     state::StreamSink<docdb::QuerySnapshot> sink;
     docdb::ListenerRegistration current;
     // Told once: whether the first answer, every job of the window, went through the sink
     // from the store (false: from a cache of it, or the follow ended without one).
     std::function<void(bool whole)> firstAnswer;
+    Instant listenStart;
+    std::optional<qint64> lastStamp;
+    // The stamp of each job passed on lately: a listen started again answers them once more.
+    QHash<QString, qint64> passedOn;
+    bool passedAny = false;
+    bool paging = false;
+    bool stopped = false;
 
-    WindowFollow(std::shared_ptr<docdb::DocumentStore> documents, std::function<docdb::Query()> window,
-                 std::function<bool()> lagging, state::StreamSink<docdb::QuerySnapshot> out,
+    WindowFollow(std::shared_ptr<docdb::DocumentStore> documents, ChangedJobPages::ChangedSince since,
+                 std::function<Instant()> start, state::StreamSink<docdb::QuerySnapshot> out,
                  std::function<void(bool whole)> answered)
-        : store(std::move(documents)), nextWindow(std::move(window)), lags(std::move(lagging)), sink(std::move(out)),
-          firstAnswer(std::move(answered))
+        : store(std::move(documents)), changedSince(std::move(since)), windowStart(std::move(start)),
+          sink(std::move(out)), firstAnswer(std::move(answered))
     {
     }
     ~WindowFollow() { tellFirstAnswer(false); }
+
+    bool ended() const { return stopped || sink.isClosed(); }
+
+    void stop()
+    {
+        stopped = true;
+        current.remove();
+    }
 
     void tellFirstAnswer(bool whole)
     {
@@ -44,35 +70,140 @@ struct WindowFollow : std::enable_shared_from_this<WindowFollow> {
             told(whole);
     }
 
-    void listen()
+    // The documents not passed on yet at their stamp, noting the latest stamp.
+    QList<docdb::DocumentSnapshot> unseen(const QList<docdb::DocumentSnapshot> &documents)
     {
+        QList<docdb::DocumentSnapshot> fresh;
+        fresh.reserve(documents.size());
+        for (const docdb::DocumentSnapshot &document : documents) {
+            const std::optional<qint64> stamp = ChangedJobPages::stampOf(document);
+            if (stamp) {
+                const auto passed = passedOn.constFind(document.id());
+                if (passed != passedOn.cend() && *passed == *stamp)
+                    continue;
+                passedOn.insert(document.id(), *stamp);
+                if (!lastStamp || *stamp > *lastStamp)
+                    lastStamp = stamp;
+            }
+            fresh.append(document);
+        }
+        return fresh;
+    }
+
+    void pass(docdb::QuerySnapshot snapshot)
+    {
+        if (passedAny && snapshot.changedDocs.isEmpty() && snapshot.leftPaths.isEmpty())
+            return;
+        passedAny = true;
+        sink.add(snapshot);
+    }
+
+    void forgetPassedBefore(qint64 stamp)
+    {
+        passedOn.removeIf([stamp](const auto &entry) { return entry.value() < stamp; });
+    }
+
+    // `again`: after the listen's answer was refused as too large.
+    static QCoro::Task<void> readPages(std::shared_ptr<WindowFollow> follow, Instant from, bool again = false)
+    {
+        if (follow->paging)
+            co_return;
+        follow->paging = true;
+        ChangedJobPages pages(follow->store, follow->changedSince, from);
+        try {
+            while (!pages.done()) {
+                auto reading = pages.next();
+                QList<docdb::DocumentSnapshot> page = co_await reading;
+                if (follow->ended())
+                    co_return;
+                if (pages.fromCache())
+                    break;
+                docdb::QuerySnapshot snapshot;
+                snapshot.changedDocs = follow->unseen(page);
+                follow->pass(std::move(snapshot));
+            }
+        } catch (const docdb::CloudError &error) {
+            follow->paging = false;
+            if (follow->ended())
+                co_return;
+            if (again) {
+                follow->sink.addError(error);
+                follow->tellFirstAnswer(false);
+            } else {
+                // The store could not read now: the listen hears the window once it can.
+                follow->listen(from);
+            }
+            co_return;
+        }
+        follow->paging = false;
+        if (follow->ended())
+            co_return;
+        if (pages.fromCache()) {
+            // Away from the server: its cache answers the whole window, then the server does.
+            follow->listen(from);
+            co_return;
+        }
+        follow->tellFirstAnswer(true);
+        follow->listen(follow->lastStamp ? Instant{std::max(from.micros, *follow->lastStamp - kLateCommitMicros)}
+                                         : from);
+    }
+
+    void start() { readPages(shared_from_this(), windowStart()); }
+
+    void listen(Instant from)
+    {
+        listenStart = from;
+        forgetPassedBefore(from.micros);
         const std::weak_ptr<WindowFollow> weak = weak_from_this();
-        // The new window's first answer is read after the old listen ends: it holds every
-        // change made meanwhile. Changes only: the stores keep the window's paths, not its
-        // jobs, and each change passes that one job on.
+        // Changes only: the stores keep the window's paths, not its jobs, and each change
+        // passes that one job on. The new listen's first answer is read after the old one
+        // ends: it holds every change made meanwhile.
         docdb::ListenerRegistration next = store->listenQuery(
-            nextWindow(), docdb::ListenOptions{.includeMetadataChanges = false, .changesOnly = true},
+            changedSince(from), docdb::ListenOptions{.includeMetadataChanges = false, .changesOnly = true},
             [weak](const docdb::QuerySnapshot &snapshot) {
                 if (const auto follow = weak.lock())
                     follow->heard(snapshot);
             },
             [weak](const docdb::CloudError &error) {
-                if (const auto follow = weak.lock()) {
-                    follow->sink.addError(error);
-                    follow->tellFirstAnswer(false);
-                }
+                if (const auto follow = weak.lock())
+                    follow->failed(error);
             });
         current = std::move(next);
     }
 
+    void failed(const docdb::CloudError &error)
+    {
+        if (ended())
+            return;
+        if (error.code() == docdb::codes::resourceExhausted) {
+            // What the listen covers outgrew one answer (a connection back after a long
+            // absence): read again by pages, then listened to from their end.
+            current.remove();
+            readPages(shared_from_this(), listenStart, true);
+            return;
+        }
+        sink.addError(error);
+        tellFirstAnswer(false);
+    }
+
     void heard(const docdb::QuerySnapshot &snapshot)
     {
-        // Nothing passes a sink already closed.
-        const bool passes = !sink.isClosed();
-        sink.add(snapshot);
-        tellFirstAnswer(passes && !snapshot.metadata.isFromCache);
-        if (!sink.isClosed() && lags())
-            listen();
+        if (ended())
+            return;
+        docdb::QuerySnapshot passed;
+        passed.metadata = snapshot.metadata;
+        passed.changedDocs = unseen(snapshot.changedDocs);
+        passed.leftPaths = snapshot.leftPaths;
+        for (const QString &path : snapshot.leftPaths)
+            passedOn.remove(path.section(QLatin1Char('/'), -1));
+        pass(std::move(passed));
+        tellFirstAnswer(!snapshot.metadata.isFromCache);
+        if (ended() || paging || !lastStamp)
+            return;
+        if (*lastStamp - listenStart.micros > kListenRollMicros) {
+            windowStart();
+            listen(Instant{*lastStamp - kLateCommitMicros});
+        }
     }
 };
 
@@ -204,24 +335,24 @@ state::Stream<docdb::QuerySnapshot> FirestorePrintJobStore::followWindow() const
 {
     const FirestorePrintJobStore self = *this;
     return state::Stream<docdb::QuerySnapshot>([self](state::StreamSink<docdb::QuerySnapshot> sink) {
-        auto start = std::make_shared<Instant>();
-        const auto window = [self, start] {
-            *start = self.windowStart();
+        const auto windowStart = [self] {
+            const Instant start = self.windowStart();
             // Jobs decoded before the window are not asked for again.
-            self.m_decoder->forgetUpdatedBefore(*start);
-            return self.changedSinceQuery(*start);
+            self.m_decoder->forgetUpdatedBefore(start);
+            return start;
         };
-        const auto lags = [self, start] { return self.now().micros - start->micros > kFollowedWindowMicros + kWindowRollMicros; };
-        // Its first answer passes every job of the window through this store: a look-up for
-        // tickets carrying lines learns the jobs stored without line ids from it.
+        const auto changedSince = [self](Instant since) { return self.changedSinceQuery(since); };
+        // Its pages pass every job of the window through this store: a look-up for tickets
+        // carrying lines learns the jobs stored without line ids from them.
         self.m_withoutLineIds->windowAsked();
         const std::weak_ptr<JobsWithoutLineIds> withoutLineIds = self.m_withoutLineIds;
-        auto follow = std::make_shared<WindowFollow>(self.m_store, window, lags, sink, [withoutLineIds](bool whole) {
-            if (const auto jobs = withoutLineIds.lock())
-                jobs->windowAnswered(whole);
-        });
-        follow->listen();
-        return docdb::ListenerRegistration([follow] { follow->current.remove(); });
+        auto follow = std::make_shared<WindowFollow>(self.m_store, changedSince, windowStart, sink,
+                                                     [withoutLineIds](bool whole) {
+                                                         if (const auto jobs = withoutLineIds.lock())
+                                                             jobs->windowAnswered(whole);
+                                                     });
+        follow->start();
+        return docdb::ListenerRegistration([follow] { follow->stop(); });
     });
 }
 
@@ -240,10 +371,14 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobsCarryingLines(QStri
         coming && !self.m_withoutLineIds->knowsTheWindow())
         co_await *coming;
     if (!self.m_withoutLineIds->knowsTheWindow()) {
-        auto reading = self.m_store->getQuery(self.changedSinceQuery(self.windowStart()));
-        const docdb::QuerySnapshot window = co_await reading;
-        for (const docdb::DocumentSnapshot &doc : window.docs)
-            self.fromSnapshot(doc);
+        ChangedJobPages pages(self.m_store, [self](Instant since) { return self.changedSinceQuery(since); },
+                              self.windowStart());
+        while (!pages.done()) {
+            auto reading = pages.next();
+            const QList<docdb::DocumentSnapshot> page = co_await reading;
+            for (const docdb::DocumentSnapshot &doc : page)
+                self.m_withoutLineIds->saw(doc.id(), doc.data);
+        }
         self.m_withoutLineIds->sawWindow();
     }
     QList<docdb::Query> queries;

@@ -35,8 +35,6 @@ public:
     // How far back the jobs are followed: the 48 hours a printed ticket stays in a queue's
     // lists, with room for the clocks of the devices and of the server to differ.
     static constexpr qint64 kFollowedWindowMicros = 54 * kMicrosPerHour;
-    // The followed window's start moves on once it lags this much behind.
-    static constexpr qint64 kWindowRollMicros = 24 * kMicrosPerHour;
 
     FirestorePrintJobStore(std::shared_ptr<docdb::DocumentStore> store, QString restaurantId,
                            std::shared_ptr<const core::Clock> clock);
@@ -55,20 +53,21 @@ public:
     // The jobs whose ticket carries any of the order lines, sorted like readJobs: one query
     // per line on the stored line ids, so the cost follows the lines, not the jobs kept. Jobs
     // an earlier program stored without them are found among the jobs of the followed
-    // window, read once by the first call unless a window was read first.
+    // window, read once by pages by the first call unless a window was read first.
     QCoro::Task<QList<PrintJob>> readJobsCarryingLines(QStringList lineIds);
     // Every job at each change, metadata changes included, sorted like readJobs: grows with
     // the history, for tools and tests.
     state::Stream<QList<PrintJob>> watchJobs() const;
     // The jobs that entered or changed, at each change of their data, sorted like readJobs:
-    // first every job changed within the followed window, then each change. Neither the
+    // first every job changed within the followed window, a page at a time, then each change. Neither the
     // answers nor the cost of a change grow with the jobs kept. Jobs removed from the
     // collection are not reported, nor is an empty answer.
     state::Stream<QList<PrintJob>> watchChangedJobs() const;
 
     using JobChanges = PrintJobsChange;
-    // At each change of the jobs' data, every job of the followed window first (none when
-    // it is empty): the cost of a change does not grow with the jobs kept.
+    // At each change of the jobs' data, every job of the followed window first, a page at a
+    // time (one empty answer when it is empty): neither an answer nor the cost of a change
+    // grows with the jobs kept.
     state::Stream<JobChanges> watchJobChanges() const;
     // The jobs whose document changed at or after `since` (by the store's clock).
     docdb::Query changedSinceQuery(Instant since) const;
@@ -105,7 +104,7 @@ private:
     static QList<PrintJob> sorted(QList<PrintJob> jobs);
     // The jobs the queries answer, by id.
     static QCoro::Task<QHash<QString, PrintJob>> readEach(FirestorePrintJobStore self, QList<docdb::Query> queries);
-    // Listens to the jobs of the followed window, moving its start on as it lags.
+    // The jobs of the followed window, read by pages, then listened to from the last page.
     state::Stream<docdb::QuerySnapshot> followWindow() const;
     Instant windowStart() const;
     PrintJob fromSnapshot(const docdb::DocumentSnapshot &snapshot) const;

@@ -176,9 +176,10 @@ void LocalCache::together(const std::function<void()> &fn)
         inTransaction(fn);
 }
 
-bool LocalCache::visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit)
+bool LocalCache::visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit,
+                                 const std::function<bool()> &enough)
 {
-    return m_fieldIndex->visitCandidates(matcher, visit);
+    return m_fieldIndex->visitCandidates(matcher, visit, enough);
 }
 
 LocalCache::Known LocalCache::document(const QString &path)

@@ -50,8 +50,10 @@ public:
     // selective filter can pass, through the index the file keeps of every document's
     // top-level fields (as the embedded store keeps it): a query of a few documents of a
     // collection heard for a year reads those few, and nothing of it stays in memory.
-    // False, visiting nothing, when no filter can use the index.
-    bool visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit);
+    // False, visiting nothing, when no filter can use the index. A limited query ordered by
+    // the indexed field ends its visit once `enough` holds (SqliteFieldIndex).
+    bool visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit,
+                         const std::function<bool()> &enough = {});
 
     // Runs fn inside one write transaction (or the one already open): many documents put
     // at once cost one commit.

@@ -415,24 +415,25 @@ QuerySnapshot RemoteEngine::evaluateQuery(const QueryMatcher &matcher, const Ove
         return known ? *known : std::nullopt;
     };
     QuerySnapshot snapshot;
-    QStringList candidates;
-    if (m_cache.visitCandidates(matcher, [&candidates](const QString &path) { candidates.append(path); })) {
-        // The few documents the file's index names, read whole (a listener's unchanged ones
-        // from its last answer), instead of the whole collection kept reduced in memory.
-        for (const QString &path : std::as_const(candidates)) {
-            if (replaced.contains(path))
-                continue;
-            std::optional<Map> data;
-            try {
-                data = readWhole(path);
-            } catch (const CloudError &error) {
-                if (error.code() != codes::dataLoss)
-                    throw;
-            }
-            ++m_judged;
-            if (data && matcher.matches(*data))
-                snapshot.docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
+    const std::optional<int> limit = matcher.query().limit;
+    const auto judge = [&](const QString &path) {
+        if (replaced.contains(path))
+            return;
+        std::optional<Map> data;
+        try {
+            data = readWhole(path);
+        } catch (const CloudError &error) {
+            if (error.code() != codes::dataLoss)
+                throw;
         }
+        ++m_judged;
+        if (data && matcher.matches(*data))
+            snapshot.docs.append(DocumentSnapshot{path, true, std::move(*data), {}});
+    };
+    // The few documents the file's index names, read whole (a listener's unchanged ones from
+    // its last answer), instead of the whole collection kept reduced in memory. A write being
+    // shown is judged beside them, so a page ends once it holds its limit of the others.
+    if (m_cache.visitCandidates(matcher, judge, [&] { return limit && snapshot.docs.size() >= *limit; })) {
         for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
             if (it.value() && matcher.matches(*it.value()))
                 snapshot.docs.append(DocumentSnapshot{it.key(), true, *it.value(), {}});

@@ -264,8 +264,10 @@ QList<DocumentSnapshot> SqliteEngine::runQuery(const QueryMatcher &matcher)
         }
         return currentData(path);
     };
+    const std::optional<int> limit = matcher.query().limit;
     const bool indexed = m_fieldIndex->visitCandidates(
-        matcher, [&](const QString &path) { take(path, [&] { return keptOrRead(path); }); });
+        matcher, [&](const QString &path) { take(path, [&] { return keptOrRead(path); }); },
+        [&] { return limit && docs.size() >= *limit; });
     const QSet<QString> fields = matcher.topLevelFields();
     if (!indexed && matcher.query().limit && !fields.isEmpty()) {
         // Ordered and limited (a page of the newest): judged, ordered and cut on the fields the

@@ -95,7 +95,9 @@ SqliteFieldIndex::SqliteFieldIndex(sqlite3 *db)
       m_delete(db, "DELETE FROM field_index WHERE collection = ?1 AND field = ?2 AND key = ?3 AND path = ?4"),
       m_count(db, "SELECT count(*) FROM (SELECT 1 FROM field_index"
                   " WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4 LIMIT ?5)"),
-      m_candidates(db, "SELECT path FROM field_index WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4")
+      m_candidates(db, "SELECT path FROM field_index WHERE collection = ?1 AND field = ?2 AND key >= ?3 AND key < ?4"),
+      m_orderedCandidates(db, "SELECT path, key FROM field_index WHERE collection = ?1 AND field = ?2 AND key >= ?3"
+                              " AND key < ?4 ORDER BY key, path")
 {
 }
 
@@ -182,12 +184,43 @@ std::optional<SqliteFieldIndex::Plan> SqliteFieldIndex::choosePlan(const QueryMa
     }
 }
 
-bool SqliteFieldIndex::visitCandidates(const QueryMatcher &matcher, const Visitor &visit)
+bool SqliteFieldIndex::inAnswerOrder(const QueryMatcher &matcher, const Plan &plan)
+{
+    const Query &query = matcher.query();
+    return query.limit && plan.valueRange && plan.ranges.size() == 1 && !query.orderBy.isEmpty()
+        && query.orderBy.first().field == plan.field && !query.orderBy.first().descending;
+}
+
+bool SqliteFieldIndex::visitCandidates(const QueryMatcher &matcher, const Visitor &visit,
+                                       const std::function<bool()> &enough)
 {
     const auto plan = choosePlan(matcher);
     if (!plan)
         return false;
     const QString &collection = matcher.query().collectionPath;
+    if (enough && inAnswerOrder(matcher, *plan)) {
+        // Keys are coarse (several values can share one): every candidate of the key that made
+        // the answer enough is still visited, so that the matcher orders them.
+        const IndexKeys::Range &range = plan->ranges.front();
+        SqliteStatement &ordered = m_orderedCandidates;
+        ordered.bind(1, collection).bind(2, plan->field).bindBlob(3, range.low).bindBlob(4, range.high);
+        std::optional<QByteArray> lastKey;
+        try {
+            while (ordered.step()) {
+                const QByteArrayView key = ordered.blob(1);
+                if (lastKey && key != QByteArrayView(*lastKey))
+                    break;
+                visit(ordered.text(0));
+                if (!lastKey && enough())
+                    lastKey = key.toByteArray();
+            }
+        } catch (...) {
+            ordered.reset();
+            throw;
+        }
+        ordered.reset();
+        return true;
+    }
     // A document has one value key per field, so the ranges of an "in" never repeat one.
     for (const auto &range : plan->ranges) {
         m_candidates.bind(1, collection).bind(2, plan->field).bindBlob(3, range.low).bindBlob(4, range.high);

@@ -29,8 +29,11 @@ public:
                  const QList<IndexEntry> &after);
 
     // Visits the documents of the collection that the query's most selective indexed
-    // filter can pass; false, visiting nothing, when no filter can use the index.
-    bool visitCandidates(const QueryMatcher &matcher, const Visitor &visit);
+    // filter can pass; false, visiting nothing, when no filter can use the index. When the
+    // query is limited and first ordered by that filter's field, the candidates come in that
+    // order and the visit ends once `enough` says so and the field's key moves on: a page
+    // read from a long collection costs the page, not what lies beyond it.
+    bool visitCandidates(const QueryMatcher &matcher, const Visitor &visit, const std::function<bool()> &enough = {});
 
 private:
     struct Plan {
@@ -41,12 +44,15 @@ private:
         bool valueRange = false;
     };
     std::optional<Plan> choosePlan(const QueryMatcher &matcher);
+    // Whether the plan's keys come in the order of the query's answer.
+    static bool inAnswerOrder(const QueryMatcher &matcher, const Plan &plan);
     qint64 countUpTo(const QString &collection, const Plan &plan, qint64 cap);
 
     SqliteStatement m_insert;
     SqliteStatement m_delete;
     SqliteStatement m_count;
     SqliteStatement m_candidates;
+    SqliteStatement m_orderedCandidates;
 };
 
 } // namespace docdb

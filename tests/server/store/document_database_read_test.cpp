@@ -452,6 +452,12 @@ TEST_F(DocumentDatabaseTest, NarrowedQueriesReadOnlyTheRowsTheyAnswer)
         // Not indexed, yet judged in SQL: only the fields read of each row are sent.
         {"range on another field", all.where("status", FilterOp::Greater, "pending").limitedTo(20), 20,
          jobs - jobs / 100, 20, nullptr},
+        // A page of what a device follows: the page's rows, not every change since its time.
+        {"a page of the changes since a time",
+         all.where("updatedAtServer", FilterOp::GreaterOrEqual, docdb::Timestamp{2500 * 1000})
+             .orderedBy("updatedAtServer")
+             .limitedTo(50),
+         50, 50, 50, "documents_by_server_time"},
     };
     for (const Case &c : cases) {
         const server::DocumentDatabase::QueryWork before = db().queryWork();

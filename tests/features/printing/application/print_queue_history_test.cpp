@@ -72,7 +72,7 @@ TEST_F(PrintQueueHistoryTest, TheStartIsReadyBeforeTheLastDaysAreAskedForAndMiss
     const PrintJob waiting = waitingJob(QStringLiteral("made-meanwhile"));
 
     ASSERT_TRUE(advanceUntil([&] { return entries(device).size() == 301; }, std::chrono::milliseconds(5000)));
-    EXPECT_EQ(device.jobs.counted->listensOpened, 1);
+    EXPECT_GE(device.jobs.counted->listensOpened, 1);
     EXPECT_EQ(entries(device).first().id, waiting.printJobId);
 }
 
@@ -226,13 +226,15 @@ TEST_F(PrintQueueHistoryTest, AQueueRunningForDaysHoldsOnlyTheLastDaysAndHearsNe
 
     // Four days of service later, the window has moved past the kept tickets.
     m_clock->advance(std::chrono::hours(96));
-    // Heard in the old window, which then moves on.
+    // Heard in the old listen, which then starts again from it.
     waitingJob(QStringLiteral("after-four-days"));
-    ASSERT_TRUE(waitUntil([&heard] { return heard.count(QStringLiteral("after-four-days")) == 2; }));
+    ASSERT_TRUE(waitUntil([&heard] { return heard.contains(QStringLiteral("after-four-days")); }));
     device.counted->reset();
     waitingJob(QStringLiteral("and-one-more"));
     ASSERT_TRUE(waitUntil([&heard] { return heard.contains(QStringLiteral("and-one-more")); }));
     EXPECT_LE(device.counted->largestHeld, 2);
+    // Answered again by the new listen, passed on once.
+    EXPECT_EQ(heard.count(QStringLiteral("after-four-days")), 1);
 }
 
 // A year of tickets kept in the file: "Envoyer" still reaches the printer, through the order

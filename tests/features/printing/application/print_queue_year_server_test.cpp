@@ -4,6 +4,11 @@
 #include "tests/features/printing/jobs_support/kept_jobs.h"
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 
+#include "features/printing/application/printer_job_queue_failure.h"
+#include "features/printing/data/changed_job_pages.h"
+
+#include "tests/platform/docdb/remote/link_proxy.h"
+
 #include "support/document_server_process.h"
 #include "support/remote_device_store.h"
 #include "support/run_task.h"
@@ -35,16 +40,18 @@ protected:
         ORVANEL_SKIP_WITHOUT_DOCUMENT_SERVER();
         DocumentServerProcess::Options options;
         options.openRules = true;
+        options.extraArguments = serverArguments();
         m_server = std::make_unique<DocumentServerProcess>(options);
     }
+    virtual QStringList serverArguments() const { return {}; }
 
-    // A year of printed tickets, the newest three days old, written straight into the server's
-    // table as the server stores them (one statement per 5,000: writing them through a device
-    // would take minutes).
-    void keepPrintedJobsInTheDatabase(int count)
+    // Printed tickets over a year by default, the newest three days old, written straight into
+    // the server's table as the server stores them (one statement per 5,000: writing them
+    // through a device would take minutes).
+    void keepPrintedJobsInTheDatabase(int count, qint64 newestAgeHours = 72, qint64 spanHours = 365 * 24)
     {
-        const qint64 newest = now().micros - 72 * printing::kMicrosPerHour;
-        const qint64 step = 365 * 24 * printing::kMicrosPerHour / count;
+        const qint64 newest = now().micros - newestAgeHours * printing::kMicrosPerHour;
+        const qint64 step = spanHours * printing::kMicrosPerHour / count;
         const QByteArray json = docdb::JsonValueCodec::encode(
             keptJobDocument(kRestaurantId, kNumberMark, printing::Instant{kTimeMark}));
         ASSERT_TRUE(json.contains("{\"$time\":" + QByteArray::number(kTimeMark) + "}")) << json.constData();
@@ -75,14 +82,17 @@ protected:
         ASSERT_EQ(kept.bytes(0, 0).toInt(), count);
     }
 
-    QueueDevice openDevice(const QString &name)
+    // Waits until the device reaches the server, unless told not to.
+    QueueDevice openDevice(const QString &name, std::optional<QUrl> through = std::nullopt, bool reaches = true)
     {
         const QString folder = m_folders.filePath(name);
         QDir().mkpath(folder + QStringLiteral("/data"));
-        auto remote = testsupport::openRemoteDevice(m_server->url(), folder + QStringLiteral("/cache"));
+        auto remote = testsupport::openRemoteDevice(through.value_or(m_server->url()), folder + QStringLiteral("/cache"));
         auto *link = remote.get();
         QueueDevice device = assembleQueueDevice(folder + QStringLiteral("/data"),
                                                  std::shared_ptr<docdb::DocumentStore>(std::move(remote)), m_clock);
+        if (!reaches)
+            return device;
         bool reached = false;
         auto reach = link->listenServerReach([&reached](bool up) { reached = up; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return reached; }, 20000));
@@ -144,14 +154,83 @@ TEST_F(PrintingAfterAYearThroughTheServer, ALookUpBesideTheWindowsListenFindsAnE
         const QList<printing::PrintJob> found = runTask(device.jobs.store->readJobsCarryingLines({QStringLiteral("L1")}));
         ASSERT_EQ(found.size(), 1) << kept;
         EXPECT_EQ(found.first().printJobId, QStringLiteral("old-L1"));
-        if (kept) {
-            EXPECT_EQ(device.jobs.counted->heardJobs, 11);
-            EXPECT_EQ(device.jobs.counted->queriedJobs, 0);
-        } else {
+        // Kept: the window was read once, by the follow's pages, and the look-up waited for
+        // them. Ended: the look-up read the window itself.
+        if (kept)
             EXPECT_EQ(device.jobs.counted->queriedJobs, 11);
-        }
+        else
+            EXPECT_GE(device.jobs.counted->queriedJobs, 11);
         registration.remove();
     }
+}
+
+// The jobs a device's follow of the last days passes on.
+struct FollowedWindow {
+    explicit FollowedWindow(const QueueDevice &device)
+        : registration(device.jobs.store->watchJobChanges().listen(
+              [this](const printing::FirestorePrintJobStore::JobChanges &change) {
+                  for (const auto &[id, job] : change.changed)
+                      heard.insert(id);
+              },
+              [this](std::exception_ptr error) { failure = printing::describeFailure(error); }))
+    {
+    }
+    void expectEveryJobHeard(int count) const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= count || failure; }, 60000));
+        EXPECT_FALSE(failure) << failure.value_or(QString()).toStdString();
+        EXPECT_EQ(heard.size(), count);
+    }
+
+    QSet<QString> heard;
+    std::optional<QString> failure;
+    docdb::ListenerRegistration registration;
+};
+
+// A rush can leave more tickets in the last days than the server sends in one answer (here a
+// server answering up to 3 MB, 4,000 tickets of the last ten hours: 8 MB). Read whole, the
+// window was refused as too large, and "Envoyer" failed on the look-up waiting for it.
+class PrintingPastTheAnswerLimit : public PrintingAfterAYearThroughTheServer {
+protected:
+    QStringList serverArguments() const override { return {QStringLiteral("--max-unwritten-mb"), QStringLiteral("6")}; }
+};
+
+TEST_F(PrintingPastTheAnswerLimit, TheLastDaysTicketsComeByPagesAndEnvoyerPrints)
+{
+    constexpr int kRecentJobs = 4000;
+    keepPrintedJobsInTheDatabase(kRecentJobs, 1, 10);
+    const QueueDevice device = openDevice(QStringLiteral("waiter"));
+    const FollowedWindow window(device);
+    window.expectEveryJobHeard(kRecentJobs);
+    // A page, and the ticket of its first time read again at the start of the next.
+    EXPECT_LE(device.jobs.counted->largestAnswer, printing::ChangedJobPages::kPageSize + 1);
+
+    const QList<printing::PrintJob> carrying =
+        runTask(device.jobs.store->readJobsCarryingLines({QStringLiteral("kept-line-001234-3")}));
+    ASSERT_EQ(carrying.size(), 1);
+    EXPECT_EQ(carrying.first().printJobId, QStringLiteral("kept-001234"));
+
+    LocalPrinterListener kitchen;
+    configureNetworkPrinter(device, PrinterRole::cuisine, kitchen);
+    runTask(device.queue->ensureStarted());
+    sendDishesToTheKitchen(device, tableOfKitchenDishes(3), kitchen);
+}
+
+// Started away from the server, a device follows the window from its cache; once the server is
+// back, the listen of the whole window is refused as too large, and the device reads it by pages.
+TEST_F(PrintingPastTheAnswerLimit, ADeviceStartedAwayReadsTheWindowByPagesOnceTheServerIsBack)
+{
+    constexpr int kRecentJobs = 4000;
+    keepPrintedJobsInTheDatabase(kRecentJobs, 1, 10);
+    LinkProxy proxy(quint16(m_server->url().port()));
+    proxy.cut();
+    const QueueDevice device = openDevice(QStringLiteral("away"), proxy.url(), false);
+    const FollowedWindow window(device);
+    QTest::qWait(500);
+    EXPECT_TRUE(window.heard.isEmpty());
+
+    proxy.restore();
+    window.expectEveryJobHeard(kRecentJobs);
 }
 
 } // namespace

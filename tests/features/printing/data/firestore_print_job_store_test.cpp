@@ -158,6 +158,10 @@ TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillTo
     auto registration = b.store->watchJobChanges().listen(
         [&](const printing::FirestorePrintJobStore::JobChanges &changes) { heard += int(changes.changed.size()); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 600; }, 10000));
+    // Read by pages, then listened to from their last minutes: here every job, answered again
+    // to the store and passed on once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.counted->heardJobs == 600; }, 10000));
+    EXPECT_EQ(heard, 600);
     EXPECT_EQ(b.store->decodedJobsKept(), 4);
     EXPECT_EQ(b.file->documentsHeldByListeners(), 0);
     EXPECT_EQ(b.counted->largestHeld, 0);
@@ -306,9 +310,8 @@ TEST_F(JobsCarryingLinesTest, ALookUpBesideTheFollowedWindowLearnsFromItsAnswerW
         const QList<PrintJob> found = runTask(device.store->readJobsCarryingLines({QStringLiteral("L1")}));
         EXPECT_EQ(idsOf(found), QStringList{QStringLiteral("old-L1")}) << kept;
         if (kept) {
-            // The 21 jobs of the window once, by the listen; the line's query answers none.
-            EXPECT_EQ(device.counted->heardJobs, 21);
-            EXPECT_EQ(device.counted->queriedJobs, 0);
+            // The 21 jobs of the window once, by the follow's pages; the line's query answers none.
+            EXPECT_EQ(device.counted->queriedJobs, 21);
         }
         registration.remove();
     }

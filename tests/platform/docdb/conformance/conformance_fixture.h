@@ -67,6 +67,16 @@ protected:
             out << doc.id();
         return out;
     }
+    // Asked by a device that holds nothing of its own: a document the store leaves out is not
+    // made good from what the device wrote or read before.
+    QStringList idsReadByANewDevice(const docdb::Query &query)
+    {
+        const auto reader = database->openStore();
+        QStringList out;
+        for (const auto &doc : run(reader->getQuery(query)).docs)
+            out << doc.id();
+        return out;
+    }
 
     std::unique_ptr<TestDatabase> database;
     std::unique_ptr<DocumentStore> store;

@@ -176,15 +176,65 @@ TEST_P(StoreConformance, NarrowedQueriesAnswerLikeTheMatcherOnOddValues)
          odd().where("tags", FilterOp::ArrayContains, Value("x")).orderedBy("s"), {"a"}},
         {"range then limit", odd().where("n", FilterOp::GreaterOrEqual, Value(1)).orderedBy("n").limitedTo(2), {"a", "b"}},
     };
-    for (const auto &c : cases) {
-        // Asked by a device that holds nothing of its own: a document the store leaves out is
-        // not made good from what the device wrote or read before.
-        const auto reader = database->openStore();
-        QStringList answered;
-        for (const auto &doc : run(reader->getQuery(c.query)).docs)
-            answered << doc.id();
-        EXPECT_EQ(answered, c.expected) << c.name;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(idsReadByANewDevice(c.query), c.expected) << c.name;
+}
+
+} // namespace conformance
+
+namespace conformance {
+
+// A limited query ordered by its range field reads only the first page of a long collection
+// through the index; the index cuts long text, so the page ends only past every document
+// sharing the cut key of the last one taken.
+TEST_P(StoreConformance, AnOrderedPageTakesTheFirstOfTheDocumentsSharingAnIndexKey)
+{
+    const QString prefix(70, QLatin1Char('x'));
+    run(store->set("long/a", {{"s", Value(prefix + "z")}}));
+    run(store->set("long/b", {{"s", Value(prefix + "a")}}));
+    for (int n = 0; n < 40; ++n)
+        run(store->set(QStringLiteral("long/n%1").arg(n, 2, 10, QLatin1Char('0')), {{"s", Value(QStringLiteral("y%1").arg(n))}}));
+
+    const auto page = [](const Value &from, int size) {
+        return collectionQuery("long").where("s", FilterOp::GreaterOrEqual, from).orderedBy("s").limitedTo(size);
+    };
+    const QList<QueryCase> cases = {
+        {"the smaller of two texts cut alike", page(Value(prefix), 1), {"b"}},
+        {"both, then the next", page(Value(prefix), 3), {"b", "a", "n00"}},
+        {"a page within the others", page(Value("y10"), 2), {"n10", "n11"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(idsReadByANewDevice(c.query), c.expected) << c.name;
+}
+
+// Pages of the changes since a time, as devices read a collection they follow (the document
+// server finds them through its index on that time).
+TEST_P(StoreConformance, PagesOfTheChangesSinceATimeComeInTheirOrder)
+{
+    const QList<std::pair<QString, qint64>> stamps = {{"p1", 100}, {"p3", 200}, {"p2", 200}, {"p4", 300}, {"p5", 400}};
+    for (const auto &[id, micros] : stamps)
+        run(store->set("stamped/" + id, {{"updatedAtServer", Value(Timestamp{micros})}, {"k", Value(1)}}));
+    run(store->set("stamped/text", {{"updatedAtServer", Value("250")}, {"k", Value(1)}}));
+
+    const auto since = [](qint64 micros, int size) {
+        return collectionQuery("stamped")
+            .where("updatedAtServer", FilterOp::GreaterOrEqual, Value(Timestamp{micros}))
+            .orderedBy("updatedAtServer")
+            .limitedTo(size);
+    };
+    const QList<QueryCase> cases = {
+        {"the first two since", since(150, 2), {"p2", "p3"}},
+        {"ties kept in id order, then the next", since(200, 3), {"p2", "p3", "p4"}},
+        {"a page past the others", since(200, 10), {"p2", "p3", "p4", "p5"}},
+        {"nothing since", since(450, 2), {}},
+        {"with an equality", since(0, 2).where("k", FilterOp::Equal, Value(1)), {"p1", "p2"}},
+        {"one time", collectionQuery("stamped")
+                         .where("updatedAtServer", FilterOp::Equal, Value(Timestamp{200}))
+                         .orderedBy("updatedAtServer")
+                         .limitedTo(1), {"p2"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(idsReadByANewDevice(c.query), c.expected) << c.name;
 }
 
 } // namespace conformance
