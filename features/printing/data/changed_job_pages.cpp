@@ -61,6 +61,8 @@ QCoro::Task<QList<docdb::DocumentSnapshot>> ChangedJobPages::next()
         const bool last = snapshot.docs.size() < page.limit.value_or(0);
         if (!fresh.isEmpty() && newest == m_cursor && !last) {
             // A whole page on one stamp (one large commit): that stamp read whole, then past it.
+            for (const docdb::DocumentSnapshot &document : std::as_const(fresh))
+                m_atCursor.insert(document.id());
             auto rest = readCursorStamp();
             fresh += co_await rest;
             m_atCursor.clear();

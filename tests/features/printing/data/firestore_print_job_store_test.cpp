@@ -1,5 +1,7 @@
 #include "tests/features/printing/jobs_support/print_jobs_fixture.h"
 
+#include "features/printing/data/changed_job_pages.h"
+
 #include "support/run_task.h"
 
 #include <QTest>
@@ -314,6 +316,34 @@ TEST_F(JobsCarryingLinesTest, ALookUpBesideTheFollowedWindowLearnsFromItsAnswerW
             EXPECT_EQ(device.counted->queriedJobs, 21);
         }
         registration.remove();
+    }
+}
+
+// Pages ending inside a run of one stamp, and a run longer than a page (one large commit):
+// every job comes once, in the order of the stamps, and the reading ends.
+TEST_F(FirestorePrintJobStoreTest, PagesOfChangedJobsGiveEachJobOnceAcrossRunsOfOneStamp)
+{
+    const QList<std::pair<QString, qint64>> stamps = {{"a", 10}, {"b", 20}, {"c", 20}, {"d", 20}, {"e", 30},
+                                                      {"f", 40}, {"g", 40}, {"h", 40}, {"i", 40}, {"j", 40},
+                                                      {"k", 40}, {"l", 50}, {"z", 5}};
+    for (const auto &[id, micros] : stamps) {
+        docdb::Map stored = a.store->canonicalMap(networkJob(id, now()));
+        stored.insert(QStringLiteral("updatedAtServer"), docdb::Timestamp{micros});
+        runTask(a.documents->set(path(id), stored));
+    }
+    for (const int pageSize : {1, 2, 3, 4, 100}) {
+        printing::ChangedJobPages pages(a.documents, [this](printing::Instant since) { return a.store->changedSinceQuery(since); },
+                                        printing::Instant{10}, pageSize);
+        QStringList read;
+        int pagesRead = 0;
+        while (!pages.done() && pagesRead < 50) {
+            for (const docdb::DocumentSnapshot &job : runTask(pages.next()))
+                read.append(job.id());
+            ++pagesRead;
+        }
+        EXPECT_EQ(read, QStringList({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"})) << pageSize;
+        EXPECT_EQ(pages.lastStamp(), 50) << pageSize;
+        EXPECT_FALSE(pages.fromCache());
     }
 }
 
