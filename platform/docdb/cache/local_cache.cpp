@@ -182,6 +182,11 @@ bool LocalCache::visitCandidates(const QueryMatcher &matcher, const std::functio
     return m_fieldIndex->visitCandidates(matcher, visit, enough);
 }
 
+bool LocalCache::visitsInAnswerOrder(const QueryMatcher &matcher)
+{
+    return m_fieldIndex->visitsInAnswerOrder(matcher);
+}
+
 LocalCache::Known LocalCache::document(const QString &path)
 {
     if (const auto *kept = m_index.whole(path))

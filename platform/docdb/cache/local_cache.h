@@ -54,6 +54,7 @@ public:
     // the indexed field ends its visit once `enough` holds (SqliteFieldIndex).
     bool visitCandidates(const QueryMatcher &matcher, const std::function<void(const QString &path)> &visit,
                          const std::function<bool()> &enough = {});
+    bool visitsInAnswerOrder(const QueryMatcher &matcher);
 
     // Runs fn inside one write transaction (or the one already open): many documents put
     // at once cost one commit.

@@ -350,19 +350,23 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
     const std::weak_ptr<int> alive = m_lifetime;
     if (source != Source::Cache) {
         std::optional<CloudError> failure;
-        QCborValue answer;
+        wire::DocumentsAnswer answer;
         // Named: g++ 12 miscompiles an initializer list inside a co_await expression.
         const QCborMap arguments{{QStringLiteral("query"), wire::encodeQuery(matcher.query())}};
         try {
-            answer = co_await m_link->call(QStringLiteral("query"), arguments);
+            // Read from the frame's bytes: a page of tickets or a month of sessions, with no
+            // tree of the whole answer in between.
+            const QByteArray frame =
+                co_await m_link->callForFrame(QStringLiteral("query"), frames::encodedArguments(arguments));
+            answer = wire::readDocumentsAnswer(frame);
         } catch (const CloudError &error) {
             failure = error;
         }
         if (alive.expired())
             throw closedError();
         if (!failure) {
-            const QList<wire::WireDocument> documents = wire::decodeDocuments(answer.toMap().value(QStringLiteral("docs")));
-            const qint64 seq = answer.toMap().value(QStringLiteral("seq")).toInteger();
+            const QList<wire::WireDocument> documents = std::move(answer.documents);
+            const qint64 seq = std::max<qint64>(0, answer.seq);
             QSet<QString> answered;
             for (const auto &d : documents)
                 answered.insert(d.path);
@@ -379,8 +383,21 @@ QCoro::Task<QuerySnapshot> RemoteDocumentStore::getQuery(const Query &query, Sou
             co_await again;
             if (alive.expired())
                 throw closedError();
-            auto evaluate = [matcher](RemoteEngine &engine) {
-                QuerySnapshot snapshot = engine.query(matcher);
+            // The server's answer as it came, unless the cache knows better (documents read
+            // again, a later version pushed meanwhile) or a write of this device shows in the
+            // collection: then the cache's.
+            auto evaluate = [matcher, documents, asServerSent = stale.isEmpty()](RemoteEngine &engine) {
+                QuerySnapshot snapshot;
+                if (asServerSent && !engine.showsOwnWritesIn(matcher.query().collectionPath)
+                    && engine.storedAsAnswered(documents)) {
+                    snapshot.docs.reserve(documents.size());
+                    for (const wire::WireDocument &document : documents) {
+                        if (document.data)
+                            snapshot.docs.append(DocumentSnapshot{document.path, true, *document.data, {}});
+                    }
+                } else {
+                    snapshot = engine.query(matcher);
+                }
                 snapshot.metadata.isFromCache = false;
                 return snapshot;
             };

@@ -99,6 +99,40 @@ QuerySnapshot RemoteEngine::query(const QueryMatcher &matcher)
     return evaluateQuery(matcher, shownWrites());
 }
 
+bool RemoteEngine::showsOwnWritesIn(const QString &collectionPath) const
+{
+    for (auto it = m_pendingPaths.cbegin(); it != m_pendingPaths.cend(); ++it) {
+        if (paths::parentCollection(it.key()) == collectionPath)
+            return true;
+    }
+    for (const auto &shown : m_shown) {
+        for (auto it = shown.documents.cbegin(); it != shown.documents.cend(); ++it) {
+            if (paths::parentCollection(it.key()) == collectionPath)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool RemoteEngine::storedAsAnswered(const QList<wire::WireDocument> &documents) const
+{
+    return std::all_of(documents.cbegin(), documents.cend(), [this](const wire::WireDocument &document) {
+        return document.revision > 0 && m_storedRevision.value(document.path) == document.revision;
+    });
+}
+
+bool RemoteEngine::cachedMatches(const QueryMatcher &matcher, const QString &path)
+{
+    LocalCache::Known known;
+    try {
+        known = m_cache.document(path);
+    } catch (const CloudError &error) {
+        if (error.code() != codes::dataLoss)
+            throw;
+    }
+    return known && *known && matcher.matches(**known);
+}
+
 QStringList RemoteEngine::leftOut(const QueryMatcher &matcher, const QSet<QString> &answered)
 {
     QStringList stale;
@@ -113,18 +147,31 @@ QStringList RemoteEngine::leftOut(const QueryMatcher &matcher, const QSet<QStrin
         });
         if (indexed) {
             for (const QString &path : std::as_const(others)) {
-                LocalCache::Known known;
-                try {
-                    known = m_cache.document(path);
-                } catch (const CloudError &error) {
-                    if (error.code() != codes::dataLoss)
-                        throw;
-                }
-                if (known && *known && matcher.matches(**known))
+                if (cachedMatches(matcher, path))
                     stale.append(path);
             }
             return stale;
         }
+    }
+    if (matcher.query().limit && m_cache.visitsInAnswerOrder(matcher)) {
+        // A page: its candidates in order, up to the limit. The server's documents, stored
+        // already, are not read back; any other one that matches is stale.
+        const int limit = *matcher.query().limit;
+        int taken = 0;
+        m_cache.visitCandidates(
+            matcher,
+            [&](const QString &path) {
+                if (answered.contains(path)) {
+                    ++taken;
+                    return;
+                }
+                if (!m_pendingPaths.contains(path) && cachedMatches(matcher, path)) {
+                    stale.append(path);
+                    ++taken;
+                }
+            },
+            [&] { return taken >= limit; });
+        return stale;
     }
     // With the server's answer stored, a document the cache still puts in the answer sorts
     // within the server's limit: had it still matched, the server would have sent it.

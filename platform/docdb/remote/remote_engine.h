@@ -39,6 +39,11 @@ public:
     // Documents the cache still answers for a query that the server's complete answer
     // left out: changed or gone meanwhile, to be read again.
     QStringList leftOut(const QueryMatcher &matcher, const QSet<QString> &answered);
+    // Whether a write of this device, queued or on its way, shows in the collection's answers.
+    bool showsOwnWritesIn(const QString &collectionPath) const;
+    // Whether the cache holds each of these documents at its revision (none newer, from a push
+    // that came before the answer).
+    bool storedAsAnswered(const QList<wire::WireDocument> &documents) const;
 
     // A plain write on its way: listeners see it at once, as pending, until it is settled
     // (the server's documents replace it), withdrawn (refused) or queued.
@@ -64,6 +69,9 @@ public:
     qint64 documentsJudged() const { return m_judged; }
 
 private:
+    // Whether the cache's copy of the document (a damaged one: no) matches the query.
+    bool cachedMatches(const QueryMatcher &matcher, const QString &path);
+
     struct Shown {
         QString commitId;
         Overlay documents;

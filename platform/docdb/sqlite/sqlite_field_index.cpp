@@ -191,6 +191,12 @@ bool SqliteFieldIndex::inAnswerOrder(const QueryMatcher &matcher, const Plan &pl
         && query.orderBy.first().field == plan.field && !query.orderBy.first().descending;
 }
 
+bool SqliteFieldIndex::visitsInAnswerOrder(const QueryMatcher &matcher)
+{
+    const auto plan = choosePlan(matcher);
+    return plan && inAnswerOrder(matcher, *plan);
+}
+
 bool SqliteFieldIndex::visitCandidates(const QueryMatcher &matcher, const Visitor &visit,
                                        const std::function<bool()> &enough)
 {

@@ -35,6 +35,9 @@ public:
     // read from a long collection costs the page, not what lies beyond it.
     bool visitCandidates(const QueryMatcher &matcher, const Visitor &visit, const std::function<bool()> &enough = {});
 
+    // Whether visitCandidates gives this query's candidates in the order of its answer.
+    bool visitsInAnswerOrder(const QueryMatcher &matcher);
+
 private:
     struct Plan {
         QString field;
