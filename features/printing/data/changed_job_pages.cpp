@@ -27,8 +27,8 @@ std::optional<qint64> ChangedJobPages::stampOf(const docdb::DocumentSnapshot &do
 
 QCoro::Task<QList<docdb::DocumentSnapshot>> ChangedJobPages::readCursorStamp()
 {
-    const docdb::Query query = docdb::Query{m_changedSince(Instant{m_cursor}).collectionPath}.where(
-        kStampField, docdb::FilterOp::Equal, docdb::Timestamp{m_cursor});
+    const docdb::Query query =
+        m_changedSince(Instant{m_cursor}).where(kStampField, docdb::FilterOp::Equal, docdb::Timestamp{m_cursor});
     auto reading = m_store->getQuery(query);
     const docdb::QuerySnapshot snapshot = co_await reading;
     m_fromCache = m_fromCache || snapshot.metadata.isFromCache;

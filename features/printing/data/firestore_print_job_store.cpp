@@ -1,7 +1,5 @@
 #include "firestore_print_job_store.h"
 
-#include "changed_job_pages.h"
-
 #include "core/session/document_watch.h"
 #include "core/time/clock.h"
 #include "platform/docdb/document_path.h"
@@ -331,6 +329,12 @@ docdb::Query FirestorePrintJobStore::changedSinceQuery(Instant since) const
                                                 docdb::Timestamp{since.micros});
 }
 
+ChangedJobPages::ChangedSince FirestorePrintJobStore::changedSinceQueries() const
+{
+    const FirestorePrintJobStore self = *this;
+    return [self](Instant since) { return self.changedSinceQuery(since); };
+}
+
 state::Stream<docdb::QuerySnapshot> FirestorePrintJobStore::followWindow() const
 {
     const FirestorePrintJobStore self = *this;
@@ -341,12 +345,11 @@ state::Stream<docdb::QuerySnapshot> FirestorePrintJobStore::followWindow() const
             self.m_decoder->forgetUpdatedBefore(start);
             return start;
         };
-        const auto changedSince = [self](Instant since) { return self.changedSinceQuery(since); };
         // Its pages pass every job of the window through this store: a look-up for tickets
         // carrying lines learns the jobs stored without line ids from them.
         self.m_withoutLineIds->windowAsked();
         const std::weak_ptr<JobsWithoutLineIds> withoutLineIds = self.m_withoutLineIds;
-        auto follow = std::make_shared<WindowFollow>(self.m_store, changedSince, windowStart, sink,
+        auto follow = std::make_shared<WindowFollow>(self.m_store, self.changedSinceQueries(), windowStart, sink,
                                                      [withoutLineIds](bool whole) {
                                                          if (const auto jobs = withoutLineIds.lock())
                                                              jobs->windowAnswered(whole);
@@ -371,8 +374,7 @@ QCoro::Task<QList<PrintJob>> FirestorePrintJobStore::readJobsCarryingLines(QStri
         coming && !self.m_withoutLineIds->knowsTheWindow())
         co_await *coming;
     if (!self.m_withoutLineIds->knowsTheWindow()) {
-        ChangedJobPages pages(self.m_store, [self](Instant since) { return self.changedSinceQuery(since); },
-                              self.windowStart());
+        ChangedJobPages pages(self.m_store, self.changedSinceQueries(), self.windowStart());
         while (!pages.done()) {
             auto reading = pages.next();
             const QList<docdb::DocumentSnapshot> page = co_await reading;

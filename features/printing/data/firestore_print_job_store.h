@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/printing/data/changed_job_pages.h"
 #include "features/printing/data/jobs_without_line_ids.h"
 #include "features/printing/data/print_job_decoder.h"
 #include "features/printing/domain/print_job.h"
@@ -107,6 +108,8 @@ private:
     // The jobs of the followed window, read by pages, then listened to from the last page.
     state::Stream<docdb::QuerySnapshot> followWindow() const;
     Instant windowStart() const;
+    // changedSinceQuery, for the pages of the window.
+    ChangedJobPages::ChangedSince changedSinceQueries() const;
     PrintJob fromSnapshot(const docdb::DocumentSnapshot &snapshot) const;
     // Every job of a snapshot of the whole collection.
     QList<PrintJob> fromCollection(const docdb::QuerySnapshot &snapshot) const;
