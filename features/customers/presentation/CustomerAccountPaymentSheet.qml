@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Customers
 import Orvanel.Theme
+import Orvanel.Kit
 
 // "Encaisser" on an account: the sheet, the dialogs its flow waits on, and the receipt
 // actions once the credit is stored. The model decides; this only shows and answers.
@@ -143,29 +144,25 @@ Item {
         function reply(value) { answered = true; close(); host.model.dialogs.answer(value) }
         onClosed: if (!answered && host.model) host.model.dialogs.dismiss()
         modal: true
+        focus: true
         padding: 16
         width: parent ? Math.min(parent.width - 32, 480) : 0
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? Math.max(16, (parent.height - height) / 2) : 0
-        // As high as its dialog, at most the window: the banknote grid scrolls inside.
+        // As high as its dialog, at most the window: each dialog is a frame whose body (the
+        // banknote grid) scrolls while its actions stay in view.
         height: parent ? Math.min(implicitHeight, parent.height - 32) : implicitHeight
-        contentItem: ScrollView {
-            id: dialogScroller
-            clip: true
-            contentWidth: availableWidth
-            implicitHeight: dialogLoader.implicitHeight
-            Loader {
-                id: dialogLoader
-                width: dialogScroller.availableWidth
-                sourceComponent: {
-                    switch (dialogPopup.kind) {
-                    case CustomerCollectionDialogChannel.Method: return methodView
-                    case CustomerCollectionDialogChannel.Amount: return amountView
-                    case CustomerCollectionDialogChannel.CashReceived: return cashReceivedView
-                    case CustomerCollectionDialogChannel.CashChange: return cashChangeView
-                    case CustomerCollectionDialogChannel.Suspicious: return suspiciousView
-                    default: return emptyView
-                    }
+        contentItem: Loader {
+            id: dialogLoader
+            focus: true
+            sourceComponent: {
+                switch (dialogPopup.kind) {
+                case CustomerCollectionDialogChannel.Method: return methodView
+                case CustomerCollectionDialogChannel.Amount: return amountView
+                case CustomerCollectionDialogChannel.CashReceived: return cashReceivedView
+                case CustomerCollectionDialogChannel.CashChange: return cashChangeView
+                case CustomerCollectionDialogChannel.Suspicious: return suspiciousView
+                default: return emptyView
                 }
             }
         }
@@ -174,8 +171,8 @@ Item {
     Component { id: emptyView; Item {} }
     Component {
         id: methodView
-        ColumnLayout {
-            Label { text: "Moyen de paiement"; font.pixelSize: 20; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Moyen de paiement"; font.pixelSize: 20; font.bold: true }
             GridLayout {
                 columns: 2
                 columnSpacing: 10
@@ -198,10 +195,10 @@ Item {
     }
     Component {
         id: amountView
-        ColumnLayout {
-            Label { text: dialogPopup.args.title; font.bold: true }
-            TextField { id: amountField; objectName: "amountField"; text: dialogPopup.args.text; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true; Layout.fillWidth: true }
-            RowLayout {
+        DialogFrame {
+            header: Label { text: dialogPopup.args.title; font.bold: true }
+            TextField { id: amountField; objectName: "amountField"; text: dialogPopup.args.text; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true; Layout.fillWidth: true; onAccepted: dialogPopup.reply(amountField.text) }
+            actions: RowLayout {
                 Button { text: "Annuler"; onClicked: dialogPopup.close() }
                 Button { text: "OK"; onClicked: dialogPopup.reply(amountField.text) }
             }
@@ -215,40 +212,22 @@ Item {
             Component.onCompleted: setSource(host.cashReceivedSheet,
                                              { "initialReceived": dialogPopup.args.amount, "due": dialogPopup.args.amount })
             onStatusChanged: if (status === Loader.Error) sourceComponent = plainCashReceivedView
+            focus: true
             Connections {
                 target: receivedLoader.item
                 ignoreUnknownSignals: true
                 function onConfirmed(received) { dialogPopup.reply(Number(received).toFixed(2)) }
-                function onKeyboardRequested(initialValue) {
-                    cashKeyboard.text = initialValue > 0 ? Number(initialValue).toFixed(2) : ""
-                    cashKeyboardDialog.open()
-                }
-            }
-            Dialog {
-                id: cashKeyboardDialog
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                title: "Montant recu en especes"
-                modal: true
-                TextField { id: cashKeyboard; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true }
-                footer: DialogButtonBox {
-                    Button { text: "Annuler"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-                    Button {
-                        text: "OK"
-                        onClicked: { cashKeyboardDialog.close(); dialogPopup.reply(cashKeyboard.text) }
-                    }
-                }
             }
         }
     }
     Component {
         id: plainCashReceivedView
-        ColumnLayout {
-            Label { text: "Montant recu"; font.pixelSize: 20; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Montant recu"; font.pixelSize: 20; font.bold: true }
             AmountRow { label: "A encaisser"; amount: dialogPopup.args.amount }
             Label { text: "Montant recu en especes" }
             TextField { id: receivedField; objectName: "receivedField"; text: dialogPopup.args.text; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true; Layout.fillWidth: true }
-            RowLayout {
+            actions: RowLayout {
                 Button { text: "Annuler"; onClicked: dialogPopup.close() }
                 Button { text: "Valider"; highlighted: true; onClicked: dialogPopup.reply(receivedField.text) }
             }
@@ -263,6 +242,7 @@ Item {
                                                                      "received": dialogPopup.args.received,
                                                                      "due": dialogPopup.args.amount })
             onStatusChanged: if (status === Loader.Error) sourceComponent = plainCashChangeView
+            focus: true
             Connections {
                 target: changeLoader.item
                 ignoreUnknownSignals: true
@@ -272,20 +252,20 @@ Item {
     }
     Component {
         id: plainCashChangeView
-        ColumnLayout {
-            Label { text: "Rendu monnaie"; font.pixelSize: 20; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Rendu monnaie"; font.pixelSize: 20; font.bold: true }
             AmountRow { label: "Total a payer"; amount: dialogPopup.args.amount }
             AmountRow { label: "Montant recu"; amount: dialogPopup.args.received }
             AmountRow { objectName: "changeRow"; label: "Monnaie a rendre"; amount: dialogPopup.args.change; emphasised: true }
-            Button { text: "Valider le paiement"; Layout.fillWidth: true; onClicked: dialogPopup.reply(true) }
+            actions: Button { text: "Valider le paiement"; Layout.fillWidth: true; onClicked: dialogPopup.reply(true) }
         }
     }
     Component {
         id: suspiciousView
-        ColumnLayout {
-            Label { text: "Verifier le montant"; font.pixelSize: 20; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Verifier le montant"; font.pixelSize: 20; font.bold: true }
             Label { text: dialogPopup.args.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
-            RowLayout {
+            actions: RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { text: "Corriger"; onClicked: dialogPopup.close() }
                 Button { text: "Confirmer"; highlighted: true; onClicked: dialogPopup.reply(true) }

@@ -14,6 +14,8 @@ Dialog {
     modal: true
     width: Math.min(parent ? parent.width - 32 : 560, 560)
     anchors.centerIn: Overlay.overlay
+    // The fields scroll between the title and the actions when the window is low.
+    height: Overlay.overlay ? Math.min(implicitHeight, Overlay.overlay.height - 32) : implicitHeight
     closePolicy: Popup.CloseOnEscape
     onRejected: model.cancel()
 
@@ -25,9 +27,17 @@ Dialog {
         form.open()
     }
 
+    // Above its field, so that a filled field still says what it holds.
+    component FieldCaption: Label {
+        Layout.fillWidth: true
+        Layout.bottomMargin: -6
+        font.pixelSize: AppTheme.light.bodySmall
+        color: AppTheme.light.secondaryText
+    }
+
     contentItem: ScrollView {
         clip: true
-        implicitHeight: Math.min(column.implicitHeight, 560)
+        implicitHeight: column.implicitHeight
         contentWidth: availableWidth
         ColumnLayout {
             id: column
@@ -44,13 +54,20 @@ Dialog {
                 padding: 6
                 background: Rectangle { radius: 12; color: AppTheme.light.noticeFill }
             }
-            TextField { id: nameField; Layout.fillWidth: true; placeholderText: "Nom du client"; text: dialog.model.customer.customerName; onTextEdited: dialog.model.customer.customerName = text; onAccepted: phoneField.forceActiveFocus() }
-            TextField { id: phoneField; Layout.fillWidth: true; placeholderText: "Telephone"; inputMethodHints: Qt.ImhDialableCharactersOnly; text: dialog.model.customer.phone; onTextEdited: dialog.model.customer.phone = text; onAccepted: emailField.forceActiveFocus() }
-            TextField { id: emailField; Layout.fillWidth: true; placeholderText: "Email"; inputMethodHints: Qt.ImhEmailCharactersOnly; text: dialog.model.customer.email; onTextEdited: dialog.model.customer.email = text; onAccepted: addressField.forceActiveFocus() }
-            TextField { id: addressField; Layout.fillWidth: true; placeholderText: "Adresse"; text: dialog.model.customer.address; onTextEdited: dialog.model.customer.address = text; onAccepted: taxField.forceActiveFocus() }
-            TextField { id: taxField; Layout.fillWidth: true; placeholderText: "SIRET / numero fiscal"; inputMethodHints: Qt.ImhDigitsOnly; text: dialog.model.customer.taxId; onTextEdited: dialog.model.customer.taxId = text; onAccepted: vatField.forceActiveFocus() }
-            TextField { id: vatField; Layout.fillWidth: true; placeholderText: "Numero TVA"; text: dialog.model.customer.vatNumber; onTextEdited: dialog.model.customer.vatNumber = text; onAccepted: eventField.forceActiveFocus() }
-            TextField { id: eventField; Layout.fillWidth: true; placeholderText: "Evenement / libelle"; text: dialog.model.eventLabel; onTextEdited: dialog.model.eventLabel = text; onAccepted: depositField.forceActiveFocus() }
+            FieldCaption { text: "Nom du client" }
+            TextField { id: nameField; Layout.fillWidth: true; text: dialog.model.customer.customerName; onTextEdited: dialog.model.customer.customerName = text; onAccepted: phoneField.forceActiveFocus() }
+            FieldCaption { text: "Telephone" }
+            TextField { id: phoneField; Layout.fillWidth: true; inputMethodHints: Qt.ImhDialableCharactersOnly; text: dialog.model.customer.phone; onTextEdited: dialog.model.customer.phone = text; onAccepted: emailField.forceActiveFocus() }
+            FieldCaption { text: "Email" }
+            TextField { id: emailField; Layout.fillWidth: true; inputMethodHints: Qt.ImhEmailCharactersOnly; text: dialog.model.customer.email; onTextEdited: dialog.model.customer.email = text; onAccepted: addressField.forceActiveFocus() }
+            FieldCaption { text: "Adresse" }
+            TextField { id: addressField; Layout.fillWidth: true; text: dialog.model.customer.address; onTextEdited: dialog.model.customer.address = text; onAccepted: taxField.forceActiveFocus() }
+            FieldCaption { text: "SIRET / numero fiscal" }
+            TextField { id: taxField; Layout.fillWidth: true; inputMethodHints: Qt.ImhDigitsOnly; text: dialog.model.customer.taxId; onTextEdited: dialog.model.customer.taxId = text; onAccepted: vatField.forceActiveFocus() }
+            FieldCaption { text: "Numero TVA" }
+            TextField { id: vatField; Layout.fillWidth: true; text: dialog.model.customer.vatNumber; onTextEdited: dialog.model.customer.vatNumber = text; onAccepted: eventField.forceActiveFocus() }
+            FieldCaption { text: "Evenement / libelle" }
+            TextField { id: eventField; Layout.fillWidth: true; text: dialog.model.eventLabel; onTextEdited: dialog.model.eventLabel = text; onAccepted: depositField.forceActiveFocus() }
             ItemDelegate {
                 Layout.fillWidth: true
                 onClicked: eventPicker.openAt(dialog.model.dates.eventDateBounds())
@@ -70,7 +87,8 @@ Dialog {
                     }
                 }
             }
-            TextField { id: depositField; Layout.fillWidth: true; placeholderText: "Acompte demande"; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: dialog.model.depositText; onTextEdited: dialog.model.depositText = text }
+            FieldCaption { text: "Acompte demande" }
+            TextField { id: depositField; Layout.fillWidth: true; inputMethodHints: Qt.ImhFormattedNumbersOnly; text: dialog.model.depositText; onTextEdited: dialog.model.depositText = text }
             ItemDelegate {
                 Layout.fillWidth: true
                 onClicked: validityPicker.openAt(dialog.model.dates.validityBounds())
@@ -83,11 +101,11 @@ Dialog {
                     Label { text: "\u{1F4C5}" }
                 }
             }
+            FieldCaption { text: "Conditions" }
             TextArea {
                 Layout.fillWidth: true
                 Layout.minimumHeight: 2 * font.pixelSize * 1.6
                 Layout.maximumHeight: 4 * font.pixelSize * 1.6
-                placeholderText: "Conditions"
                 wrapMode: TextEdit.Wrap
                 text: dialog.model.conditions
                 onTextChanged: if (text !== dialog.model.conditions) dialog.model.conditions = text

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Orvanel.Payment
+import Orvanel.Kit
 
 // Shows the dialog the payment core waits on and hands back the answer; closing it
-// any other way answers "dismissed".
+// any other way answers "dismissed". Each dialog is a frame: its body scrolls when the
+// window is too low, its actions stay in view.
 Popup {
     id: popup
     property PaymentFlowSheetModel sheetModel
@@ -21,8 +23,6 @@ Popup {
         args = newArgs
         kind = newKind
         answered = false
-        // Each dialog opens at its top.
-        scroller.contentItem.contentY = 0
         open()
     }
     function reply(value) {
@@ -38,15 +38,13 @@ Popup {
     })
 
     modal: true
+    // The keyboard goes to the dialog: Return confirms where a dialog says so.
+    focus: true
     padding: 16
     // As high as its dialog, at most what its parent gives it: a taller one scrolls inside.
-    contentItem: ScrollView {
-        id: scroller
-        contentWidth: availableWidth
-        clip: true
-        Loader {
+    contentItem: Loader {
         id: loader
-        width: scroller.availableWidth
+        focus: true
         sourceComponent: {
             switch (popup.kind) {
             case PaymentKinds.Method: return methodView
@@ -65,14 +63,13 @@ Popup {
             default: return emptyView
             }
         }
-        }
     }
 
     Component { id: emptyView; Item {} }
     Component {
         id: methodView
-        ColumnLayout {
-            Label { text: "Moyen de paiement"; font.pixelSize: 20; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Moyen de paiement"; font.pixelSize: 20; font.bold: true }
             RowLayout {
                 visible: popup.args.amount !== undefined && popup.args.amount !== null
                 ColumnLayout {
@@ -98,6 +95,7 @@ Popup {
                 columns: 2
                 columnSpacing: 10
                 rowSpacing: 10
+                Layout.fillWidth: true
                 Repeater {
                     model: popup.args.methods
                     Button {
@@ -113,10 +111,10 @@ Popup {
     }
     Component {
         id: amountView
-        ColumnLayout {
-            Label { text: popup.args.title; font.bold: true }
-            TextField { id: amountField; text: popup.args.text; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true; Layout.fillWidth: true }
-            RowLayout {
+        DialogFrame {
+            header: Label { text: popup.args.title; font.bold: true }
+            TextField { id: amountField; text: popup.args.text; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true; Layout.fillWidth: true; onAccepted: popup.reply(amountField.text) }
+            actions: RowLayout {
                 Button { text: "Annuler"; onClicked: popup.close() }
                 Button { text: "OK"; onClicked: popup.reply(amountField.text) }
             }
@@ -124,10 +122,10 @@ Popup {
     }
     Component {
         id: reasonView
-        ColumnLayout {
+        DialogFrame {
             id: reasons
             property bool custom: false
-            Label { text: reasons.custom ? "Motif personnalise" : "Motif de remise"; font.bold: true }
+            header: Label { text: reasons.custom ? "Motif personnalise" : "Motif de remise"; font.bold: true }
             Repeater {
                 model: reasons.custom ? [] : ["Geste commercial", "Erreur cuisine", "Client fidele"]
                 ItemDelegate {
@@ -143,7 +141,7 @@ Popup {
                 onClicked: reasons.custom = true
             }
             TextField { id: customReason; visible: reasons.custom; focus: visible; placeholderText: "Ex: Attente trop longue"; Layout.fillWidth: true }
-            RowLayout {
+            actions: RowLayout {
                 visible: reasons.custom
                 Button { text: "Annuler"; onClicked: popup.close() }
                 // A blank text answers none.
@@ -153,7 +151,7 @@ Popup {
     }
     Component {
         id: percentKindView
-        ColumnLayout {
+        DialogFrame {
             ItemDelegate { text: "Remise globale"; Layout.fillWidth: true; onClicked: popup.reply(PaymentKinds.Global) }
             ItemDelegate { text: "Remise sur article"; Layout.fillWidth: true; onClicked: popup.reply(PaymentKinds.PerArticle) }
         }
@@ -164,16 +162,6 @@ Popup {
             initialReceived: popup.args.initialReceived
             due: popup.args.due
             onConfirmed: received => popup.reply(received)
-            onKeyboardRequested: initialValue => { keyboardField.text = initialValue > 0 ? initialValue.toFixed(2) : ""; keyboardDialog.open() }
-            Dialog {
-                id: keyboardDialog
-                title: "Montant recu en especes"
-                modal: true
-                anchors.centerIn: parent
-                TextField { id: keyboardField; placeholderText: "0.00"; inputMethodHints: Qt.ImhFormattedNumbersOnly; focus: true }
-                standardButtons: Dialog.Cancel | Dialog.Ok
-                onAccepted: cash.applyTyped(keyboardField.text)
-            }
         }
     }
     Component {
@@ -187,10 +175,10 @@ Popup {
     }
     Component {
         id: tipView
-        ColumnLayout {
-            Label { text: "Pourboire"; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Pourboire"; font.bold: true }
             Label { text: popup.args.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
-            Button { text: "OK"; onClicked: popup.reply(true) }
+            actions: Button { text: "OK"; onClicked: popup.reply(true) }
         }
     }
     Component {
@@ -205,10 +193,10 @@ Popup {
     }
     Component {
         id: lineCheckboxesView
-        ColumnLayout {
+        DialogFrame {
             id: checkboxes
             property var selection: ({})
-            Label { text: "Articles a remiser"; font.bold: true }
+            header: Label { text: "Articles a remiser"; font.bold: true }
             Repeater {
                 model: popup.args.lines
                 CheckDelegate {
@@ -221,13 +209,13 @@ Popup {
                     }
                 }
             }
-            Button { text: "Suivant"; Layout.fillWidth: true; enabled: Object.keys(checkboxes.selection).length > 0; onClicked: popup.reply(checkboxes.selection) }
+            actions: Button { text: "Suivant"; Layout.fillWidth: true; enabled: Object.keys(checkboxes.selection).length > 0; onClicked: popup.reply(checkboxes.selection) }
         }
     }
     Component {
         id: itemsView
-        ColumnLayout {
-            RowLayout {
+        DialogFrame {
+            header: RowLayout {
                 Label { text: "Articles de la commande"; font.bold: true; Layout.fillWidth: true }
                 Button { text: "Retour commande"; onClicked: { popup.reply(true); popup.sheetModel.closeRequested() } }
             }
@@ -246,9 +234,11 @@ Popup {
     }
     Component {
         id: customersView
-        ColumnLayout {
-            Label { text: "Choisir un compte client"; font.pixelSize: 20; font.bold: true }
-            Button { text: "Ajouter client"; onClicked: customerForm.open() }
+        DialogFrame {
+            header: [
+                Label { text: "Choisir un compte client"; font.pixelSize: 20; font.bold: true },
+                Button { text: "Ajouter client"; onClicked: customerForm.open() }
+            ]
             BusyIndicator { visible: popup.sheetModel.customerPicker.loading; running: visible; Layout.alignment: Qt.AlignHCenter }
             Label { visible: popup.sheetModel.customerPicker.error !== ""; text: popup.sheetModel.customerPicker.error }
             Label {
@@ -270,7 +260,7 @@ Popup {
                     model: popup.sheetModel.customerPicker.customers
                     ItemDelegate {
                         required property var model
-                        width: loader.width
+                        width: customerList.width
                         text: (model.business ? "\u{1F3E2} " : "\u{1F464} ") + model.displayName + "\n" + model.typeLabel
                         onClicked: popup.reply({ "id": model.id, "displayName": model.displayName })
                     }
@@ -286,8 +276,8 @@ Popup {
     }
     Component {
         id: accountConfirmView
-        ColumnLayout {
-            Label { text: "Mettre sur compte"; font.pixelSize: 20; font.bold: true }
+        DialogFrame {
+            header: Label { text: "Mettre sur compte"; font.pixelSize: 20; font.bold: true }
             Label { text: popup.args.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
             Label {
                 visible: popup.args.closesTicket === true
@@ -295,7 +285,7 @@ Popup {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            RowLayout {
+            actions: RowLayout {
                 Layout.alignment: Qt.AlignRight
                 Button { text: "Annuler"; onClicked: popup.close() }
                 Button { objectName: "confirmAccountCharge"; text: "Confirmer"; highlighted: true; onClicked: popup.reply(true) }

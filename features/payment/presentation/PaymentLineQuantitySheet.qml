@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import Orvanel.Kit
+import Orvanel.Theme
 
-// A quantity per line, at most what remains unpaid of it.
-ColumnLayout {
+// A quantity per line, at most what remains unpaid of it: the title with the running sum,
+// the lines (they scroll), and the confirmation in view.
+DialogFrame {
     id: sheet
     property string title
     property string actionLabel
@@ -22,8 +25,13 @@ ColumnLayout {
     }
     readonly property real sum: lines.reduce((total, line) => total + unitOf(line) * (selection[line.id] || 0), 0)
 
-    Label { text: sheet.title; font.bold: true }
-    RowLayout {
+    header: [
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: sheet.title; font.pixelSize: 20; font.weight: Font.Black; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { objectName: "selectionSum"; text: sheet.sum.toFixed(2) + " EUR"; font.pixelSize: 20; font.weight: Font.Black }
+        },
+        RowLayout {
         visible: sheet.showBulkActions
         Button {
             text: "Tout selectionner"
@@ -34,13 +42,23 @@ ColumnLayout {
             }
         }
         Button { text: "Tout retirer"; onClicked: sheet.selection = ({}) }
-    }
+        }
+    ]
     Repeater {
         model: sheet.lines
         RowLayout {
             id: row
             enabled: sheet.remainingOf(modelData) >= 1
             readonly property int chosen: sheet.selection[modelData.id] || 0
+            Layout.fillWidth: true
+            // Settled already: a green check in place of the controls.
+            Label {
+                objectName: "paidCheck"
+                visible: !row.enabled
+                text: "\u2714"
+                color: AppTheme.light.settled
+                font.pixelSize: 18
+            }
             Label {
                 Layout.fillWidth: true
                 text: modelData.name + "\n" + (sheet.remainingOf(modelData) < 1 ? "Deja regle"
@@ -75,8 +93,10 @@ ColumnLayout {
                 sheet.setQuantity(line, parseInt(text, 10))
         }
     }
-    Button {
+    actions: Button {
+        objectName: "confirmLines"
         Layout.fillWidth: true
+        highlighted: enabled
         text: sheet.actionLabel + " " + sheet.sum.toFixed(2) + " EUR"
         enabled: sheet.sum > 0
         onClicked: sheet.confirmed(sheet.selection)

@@ -60,11 +60,25 @@ QString OpeningHoursDialogModel::errorText() const
                                                               {"Fin service midi", &m_lunchEnd},
                                                               {"Début service soir", &m_dinnerStart},
                                                               {"Fin service soir", &m_dinnerEnd}};
-    for (const auto &[label, text] : times) {
+    int minutes[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+        const auto &[label, text] = times[i];
         const QString typed = text->trimmed();
-        if (!typed.isEmpty() && !timeOfDay.match(typed).hasMatch())
+        if (typed.isEmpty())
+            continue;
+        const QRegularExpressionMatch match = timeOfDay.match(typed);
+        if (!match.hasMatch())
             return QStringLiteral("%1 : heure invalide \"%2\". Saisissez une heure entre 00:00 et 23:59 (HH:MM).")
                 .arg(QString::fromUtf8(label), typed);
+        minutes[i] = match.captured(1).toInt() * 60 + typed.section(QLatin1Char(':'), 1).toInt();
+    }
+    // A service that ends before it starts would never be open (no wrap past midnight).
+    const std::pair<const char *, int> services[] = {{"midi", 0}, {"soir", 2}};
+    for (const auto &[name, first] : services) {
+        const int start = minutes[first], end = minutes[first + 1];
+        if (start >= 0 && end >= 0 && end <= start)
+            return QStringLiteral("Service %1 : la fin (%2) doit être après le début (%3).")
+                .arg(QString::fromUtf8(name), times[first + 1].second->trimmed(), times[first].second->trimmed());
     }
     return {};
 }

@@ -97,57 +97,54 @@ Rectangle {
 
     DiscountSheet { id: discountSheet; objectName: "discountSheet"; pageModel: detailPanel.pageModel }
 
-    // The whole panel scrolls: on a 1280 x 720 window its sections and buttons are taller
-    // than the panel, and every one of them must stay reachable.
-    ScrollView {
-        id: panelScroller
-        objectName: "detailScroller"
+    // The header and the buttons stay in place; the sections and the preview between them
+    // scroll (a 1280 x 720 window cannot show them all).
+    DialogFrame {
+        id: panelFrame
+        objectName: "detailFrame"
         anchors.fill: parent
         anchors.margins: 16
-        clip: true
-        contentWidth: availableWidth
-
-    ColumnLayout {
-        width: panelScroller.availableWidth
         spacing: 8
 
-        Label {
-            objectName: "detailTitle"
-            text: detailPanel.detail.title || ""
-            font.bold: true
-            font.pixelSize: 22
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-        Flow {
-            Layout.fillWidth: true
-            spacing: 6
-            Repeater {
-                model: detailPanel.detail.mainChips || []
-                Pill {
-                    required property var modelData
-                    required property int index
-                    readonly property bool settlement: index === (detailPanel.detail.mainChips || []).length - 1
-                    text: settlement ? (detailPanel.detail.paid ? "\u2714 " : "\u23F3 ") + modelData : modelData
-                    tone: settlement ? (detailPanel.detail.paid ? AppTheme.light.settled : AppTheme.light.attention) : AppTheme.light.chipText
+        header: [
+            Label {
+                objectName: "detailTitle"
+                text: detailPanel.detail.title || ""
+                font.bold: true
+                font.pixelSize: 22
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            },
+            Flow {
+                Layout.fillWidth: true
+                spacing: 6
+                Repeater {
+                    model: detailPanel.detail.mainChips || []
+                    Pill {
+                        required property var modelData
+                        required property int index
+                        readonly property bool settlement: index === (detailPanel.detail.mainChips || []).length - 1
+                        text: settlement ? (detailPanel.detail.paid ? "\u2714 " : "\u23F3 ") + modelData : modelData
+                        tone: settlement ? (detailPanel.detail.paid ? AppTheme.light.settled : AppTheme.light.attention) : AppTheme.light.chipText
+                    }
                 }
+            },
+            Details { visible: !detailPanel.compact; Layout.fillWidth: true },
+            ExpandableSectionCard {
+                visible: detailPanel.compact
+                Layout.fillWidth: true
+                title: "Informations detaillees"
+                Details { Layout.fillWidth: true }
+            },
+            FilterChips {
+                Layout.fillWidth: true
+                namePrefix: "previewPill"
+                // bar, cuisine, caisse: the order of the preview modes.
+                labels: ["Bar", "Cuisine", "Ticket"]
+                current: detailPanel.detail.previewMode !== undefined ? detailPanel.detail.previewMode : -1
+                onPicked: index => detailPanel.previewModeChosen(index)
             }
-        }
-        Details { visible: !detailPanel.compact; Layout.fillWidth: true }
-        ExpandableSectionCard {
-            visible: detailPanel.compact
-            Layout.fillWidth: true
-            title: "Informations detaillees"
-            Details { Layout.fillWidth: true }
-        }
-        FilterChips {
-            Layout.fillWidth: true
-            namePrefix: "previewPill"
-            // bar, cuisine, caisse: the order of the preview modes.
-            labels: ["Bar", "Cuisine", "Ticket"]
-            current: detailPanel.detail.previewMode !== undefined ? detailPanel.detail.previewMode : -1
-            onPicked: index => detailPanel.previewModeChosen(index)
-        }
+        ]
 
         Item {
             Layout.fillWidth: true
@@ -244,14 +241,15 @@ Rectangle {
             }
         }
 
-        Controls { visible: !detailPanel.compact; Layout.fillWidth: true }
-        ExpandableSectionCard {
-            objectName: "cashActionsCard"
-            visible: detailPanel.compact
-            Layout.fillWidth: true
-            title: "Actions caisse"
-            Controls { Layout.fillWidth: true }
-        }
-    }
+        actions: [
+            Controls { visible: !detailPanel.compact; Layout.fillWidth: true },
+            ExpandableSectionCard {
+                objectName: "cashActionsCard"
+                visible: detailPanel.compact
+                Layout.fillWidth: true
+                title: "Actions caisse"
+                Controls { Layout.fillWidth: true }
+            }
+        ]
     }
 }

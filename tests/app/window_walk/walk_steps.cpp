@@ -166,12 +166,67 @@ bool pay(Walker &w)
     return true;
 }
 
+// Cash collected on a customer's account: "Clavier" 5,50, "Especes"; the cash sheet's
+// confirmation in view at 1280 x 720 and 700 wide, its own "Clavier" setting what was
+// received (3: not enough), a 10 EUR note, the change, the receipt.
+bool collectOnAccount(Walker &w)
+{
+    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Point de vente"))
+        || !w.click(QStringLiteral("Clients")) || !w.click(QStringLiteral("+ Ajouter client")))
+        return w.fail(QStringLiteral("no customer form"));
+    if (!w.type(w.field(QStringLiteral("Nom")), QStringLiteral("Dupont")) || !w.type(w.field(QStringLiteral("Prenom")), QStringLiteral("Lea")))
+        return false;
+    QQuickItem *submit = w.findNamed(QStringLiteral("submitCustomer"));
+    if (!submit || !w.clickItem(submit))
+        return w.fail(QStringLiteral("no customer saved"));
+    if (!w.clickContaining(QStringLiteral("Dupont")))
+        return w.fail(QStringLiteral("no customer listed"));
+    QQuickItem *collect = w.findNamed(QStringLiteral("collectButton"));
+    if (!collect || !w.clickItem(collect) || !w.find(QStringLiteral("Encaisser compte client")))
+        return w.fail(QStringLiteral("no collection sheet"));
+    QQuickItem *keyboard = w.findNamed(QStringLiteral("keyboardTile"));
+    if (!keyboard || !w.clickItem(keyboard) || !w.find(QStringLiteral("Montant encaisse")))
+        return w.fail(QStringLiteral("no amount dialog"));
+    if (!w.type(w.field(QStringLiteral("0.00")), QStringLiteral("5,50")) || !w.click(QStringLiteral("OK")))
+        return false;
+    if (!w.clickContaining(QStringLiteral("Especes")) || !w.find(QStringLiteral("Montant recu")))
+        return w.fail(QStringLiteral("no cash dialog"));
+    w.wait(500);
+    w.shotWideAndNarrow(QStringLiteral("account_cash_received"));
+    QQuickItem *confirm = w.findNamed(QStringLiteral("confirmCash"));
+    for (const int width : {1280, 700}) {
+        w.resize(width, 720);
+        w.wait(300);
+        if (!confirm || !w.onScreen(confirm))
+            return w.fail(QStringLiteral("the cash confirmation is off screen at %1 px").arg(width));
+    }
+    w.resize(1280, 720);
+    QQuickItem *sheetKeyboard = w.findNamed(QStringLiteral("cashKeyboardButton"));
+    if (!sheetKeyboard || !w.clickItem(sheetKeyboard) || !w.find(QStringLiteral("Montant recu en especes")))
+        return w.fail(QStringLiteral("no keyboard in the cash sheet"));
+    if (!w.type(w.findNamed(QStringLiteral("cashKeyboardField")), QStringLiteral("3")) || !w.click(QStringLiteral("OK")))
+        return false;
+    if (!w.find(QStringLiteral("Montant insuffisant")))
+        return w.fail(QStringLiteral("3 received is not refused"));
+    w.shotWideAndNarrow(QStringLiteral("account_cash_short"));
+    QQuickItem *tenEuros = w.find(QStringLiteral("10 EUR"));
+    if (!tenEuros || !w.clickItem(tenEuros) || !w.find(QStringLiteral("Valider especes 13.00 EUR")))
+        return w.fail(QStringLiteral("no 10 EUR note"));
+    if (!w.clickItem(confirm) || !w.find(QStringLiteral("Rendu monnaie")))
+        return w.fail(QStringLiteral("no change dialog"));
+    if (!w.click(QStringLiteral("Valider le paiement")) || !w.find(QStringLiteral("Encaissement enregistre")))
+        return w.fail(QStringLiteral("no receipt sheet"));
+    w.shotWideAndNarrow(QStringLiteral("account_cash_recorded"));
+    return true;
+}
+
 } // namespace
 
 bool walkFirstEvening(Walker &w)
 {
     w.resize(1280, 720);
-    if (!signUp(w) || !createRestaurant(w) || !catalog(w) || !backToTabs(w) || !takeOrder(w) || !pay(w))
+    if (!signUp(w) || !createRestaurant(w) || !catalog(w) || !backToTabs(w) || !takeOrder(w) || !pay(w)
+        || !collectOnAccount(w))
         return false;
     return true;
 }

@@ -199,6 +199,19 @@ void Walker::shot(const QString &name)
         std::fprintf(stderr, "walk: saved %s\n", qPrintable(file));
 }
 
+bool Walker::onScreen(QQuickItem *item) const
+{
+    const QRectF drawn = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!QRectF(0, 0, m_window.width(), m_window.height()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+        return false;
+    for (QQuickItem *outer = item->parentItem(); outer; outer = outer->parentItem()) {
+        if (outer->clip()
+            && !outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height())).adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+            return false;
+    }
+    return true;
+}
+
 void Walker::shotWideAndNarrow(const QString &name)
 {
     resize(1280, 720);

@@ -31,6 +31,8 @@ public:
     // The shot at 1280 x 720, then at 700 x 720 (the window resized in between, and back).
     void shotWideAndNarrow(const QString &name);
     bool clickItem(QQuickItem *item);
+    // Drawn whole in the window without scrolling: inside it and inside every clipping item.
+    bool onScreen(QQuickItem *item) const;
     void ensureVisible(QQuickItem *item);
     // Gives the field focus and types the text key by key.
     bool type(QQuickItem *field, const QString &text);

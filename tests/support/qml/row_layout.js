@@ -207,10 +207,67 @@ function screenFaults(screen, root, faults, scrolled) {
     return faults
 }
 
-// The faults of a popup (dialog, sheet, menu) as drawn in `root`: its frame must fit the
-// window (a taller form scrolls inside), a form opens at its top, then screenFaults.
-function popupFaults(popup, root) {
+// Empty when the item is drawn whole on screen: inside the window and inside every clipping
+// item around it (a scrolled view shows it without scrolling); otherwise where it is.
+function offScreen(item, root) {
+    const box = rectIn(item, root)
+    const inside = outer => box.left >= outer.left - 0.5 && box.top >= outer.top - 0.5
+            && box.right <= outer.right + 0.5 && box.bottom <= outer.bottom + 0.5
+    if (!inside({ left: 0, top: 0, right: root.width, bottom: root.height }))
+        return describe(item, box) + " lies outside the window"
+    for (let parent = item.parent; parent && parent !== root; parent = parent.parent) {
+        if (parent.clip === true && !inside(rectIn(parent, root)))
+            return describe(item, box) + " is hidden by " + describe(parent, rectIn(parent, root))
+    }
+    return ""
+}
+
+function isPushButton(item) {
+    return item.flat !== undefined && item.highlighted !== undefined && item.checkable !== undefined
+            && !/^(ToolButton|QQuickToolButton)/.test(String(item))
+}
+
+// The buttons of a popup in the order they are laid out: its content, then its footer.
+function buttonsIn(item, found) {
+    if (!shown(item))
+        return found
+    if (isPushButton(item))
+        found.push(item)
+    const children = item.children !== undefined ? item.children : []
+    for (let i = 0; i < children.length; ++i)
+        buttonsIn(children[i], found)
+    for (const part of partsOf(item))
+        buttonsIn(part, found)
+    return found
+}
+
+// A dialog's actions are on screen when it opens: the actions of its frames, and its last
+// button (its confirmation), without scrolling.
+function actionFaults(popup, root) {
     const faults = []
+    const buttons = buttonsIn(popup.contentItem, [])
+    if (popup.footer)
+        buttonsIn(popup.footer, buttons)
+    if (buttons.length > 0) {
+        const hidden = offScreen(buttons[buttons.length - 1], root)
+        if (hidden !== "")
+            faults.push("last action not on screen: " + hidden)
+    }
+    for (const actions of findAll(popup.contentItem, "frameActions")) {
+        if (shown(actions)) {
+            const hidden = offScreen(actions, root)
+            if (hidden !== "")
+                faults.push("actions not on screen: " + hidden)
+        }
+    }
+    return faults
+}
+
+// The faults of a popup (dialog, sheet, menu) as drawn in `root`: its frame must fit the
+// window (a taller form scrolls inside), a form opens at its top, its actions are on screen,
+// then screenFaults.
+function popupFaults(popup, root) {
+    const faults = actionFaults(popup, root)
     const spill = popupFault(popup, root)
     if (spill !== "")
         faults.push(spill)

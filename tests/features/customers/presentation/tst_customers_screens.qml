@@ -80,6 +80,9 @@ Item {
             verify(findText(dialog, "Mme Dupont") !== null)
             verify(findText(dialog, "Mariage") !== null)
             verify(findText(dialog, "Devis valable 30 jours. Prix TTC.") !== null)
+            // Filled fields still say what they hold.
+            for (const label of ["Nom du client", "Evenement / libelle", "Conditions", "Telephone", "Acompte demande"])
+                verify(findText(dialog, label) !== null, label)
             draftModel.customer.chooseCustomer("k1")
             tryVerify(() => findText(dialog, "Client lie : Mme Dupont") !== null)
             dialog.close()
@@ -206,6 +209,73 @@ Item {
             verify(sheet.opened)
             findByName(sheet.contentItem, "closeTile").clicked()
             tryVerify(() => !sheet.visible)
+        }
+
+        // From the detail page: "Encaisser", "Clavier" 5,50, "Especes": the payment screens'
+        // cash sheet, its grid and its confirmation.
+        function reachCashReceived(page, collection) {
+            if (!collection.sheet.opened)
+                findByName(page, "collectButton").clicked()
+            tryVerify(() => collection.sheet.opened)
+            findByName(collection.sheet.contentItem, "keyboardTile").clicked()
+            const dialog = collection.dialog
+            tryVerify(() => dialog.opened && findByName(dialog.contentItem, "amountField") !== null)
+            findByName(dialog.contentItem, "amountField").text = "5,50"
+            findText(dialog.contentItem, "OK").clicked()
+            tryVerify(() => dialog.opened && findText(dialog.contentItem, "Especes") !== null)
+            findText(dialog.contentItem, "Especes").clicked()
+            tryVerify(() => dialog.opened && findByName(dialog.contentItem, "sharedCashReceived") !== null)
+            const shared = findByName(dialog.contentItem, "sharedCashReceived")
+            tryVerify(() => shared.status === Loader.Ready)
+            verify(findByName(shared.item, "denominationGrid") !== null, "the banknote and coin grid")
+            verify(collection.sheet.opened, "the collection sheet stays behind")
+            verify(testEvents.settle(dialog.contentItem))
+            return shared.item
+        }
+
+        // "Clavier" inside the cash sheet sets what was received there; too little says so and
+        // keeps the step; enough confirms with Return and goes on to the change.
+        function test_theCashSheetKeyboardSetsTheAmountReceived() {
+            const wide = root.width, high = root.height
+            root.width = 1280
+            root.height = 720
+            const page = createTemporaryObject(detailComponent, root)
+            tryVerify(() => findByName(page, "balanceText") !== null && findByName(page, "balanceText").text === "12.50 EUR")
+            const collection = findByName(page, "collection")
+            const cash = reachCashReceived(page, collection)
+            const dialog = collection.dialog
+            const confirm = findByName(cash, "confirmCash")
+            compare(Rows.offScreen(confirm, root), "")
+            const typeAmount = text => {
+                findByName(cash, "cashKeyboardButton").clicked()
+                const prompt = findByName(cash, "cashKeyboardDialog")
+                tryVerify(() => prompt.opened)
+                compare(prompt.title, "Montant recu en especes")
+                findByName(prompt, "cashKeyboardField").text = text
+                prompt.accept()
+                tryVerify(() => !prompt.visible)
+            }
+            typeAmount("3")
+            verify(dialog.opened, "the step goes on")
+            compare(findByName(cash, "receivedLine").amount, 3)
+            compare(confirm.text, "Montant insuffisant")
+            verify(!confirm.enabled)
+            verify(findText(cash, "Encore a saisir") !== null)
+            typeAmount("abc")
+            compare(findByName(cash, "receivedLine").amount, 3)
+            typeAmount("10")
+            tryCompare(confirm, "text", "Valider especes 10.00 EUR")
+            verify(dialog.opened)
+            tryVerify(() => cash.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => dialog.opened && findByName(dialog.contentItem, "sharedCashChange") !== null)
+            const change = findByName(dialog.contentItem, "sharedCashChange")
+            tryVerify(() => change.status === Loader.Ready)
+            verify(findText(change.item, "4.50 EUR") !== null, "the change of 10.00 for 5.50")
+            dialog.close()
+            collection.model.close()
+            root.width = wide
+            root.height = high
         }
 
         function test_theCorrectionNeedsAReasonAndANumber() {
@@ -356,23 +426,31 @@ Item {
                 tryVerify(() => collection.receipt.opened)
                 compare(collection.receipt.amountLine, "12.50 EUR credites.")
                 faults = popupOf(collection.receipt)
+            } else if (screen === "cashReceived") {
+                // As a user reaches it: "Clavier" 5,50 then "Especes", the sheet open behind.
+                reachCashReceived(page, collection)
+                const confirm = findByName(collection.dialog.contentItem, "confirmCash")
+                compare(confirm.text, "Valider especes 5.50 EUR")
+                faults = Rows.popupFaults(collection.dialog, root)
+                const hidden = Rows.offScreen(confirm, root)
+                if (hidden !== "")
+                    faults.push(hidden)
+                collection.dialog.close()
+                tryVerify(() => !collection.dialog.visible)
             } else {
                 collection.model.close()
                 const samples = {
-                    cashReceived: { amount: 35, text: "35.00" },
                     cashChange: { change: 15, received: 50, amount: 35 },
                     suspicious: { text: "Montant saisi : 1250.00 EUR\nSolde restant du : 1250.00 EUR\n\nCe montant semble inhabituel. Confirmer l encaissement ?" }
                 }
                 const kinds = { cashReceived: CustomerCollectionDialogChannel.CashReceived, cashChange: CustomerCollectionDialogChannel.CashChange,
                                suspicious: CustomerCollectionDialogChannel.Suspicious }
                 collection.dialog.show(kinds[screen], samples[screen])
-                if (screen === "cashReceived" || screen === "cashChange") {
-                    // The payment screens' own sheets, not plain fields.
-                    const shared = findByName(collection.dialog.contentItem, screen === "cashReceived" ? "sharedCashReceived" : "sharedCashChange")
+                if (screen === "cashChange") {
+                    // The payment screens' own sheet, not plain fields.
+                    const shared = findByName(collection.dialog.contentItem, "sharedCashChange")
                     verify(shared !== null)
                     tryVerify(() => shared.status === Loader.Ready)
-                    if (screen === "cashReceived")
-                        verify(findByName(shared.item, "denominationGrid") !== null, "the banknote and coin grid")
                 }
                 faults = popupOf(collection.dialog)
             }

@@ -153,15 +153,25 @@ Item {
                            { id: "b", name: "B", quantity: 4, paid: 0, total: 8 },
                            { id: "c", name: "C", quantity: 3, paid: 3, total: 9 }]
             const sheet = createTemporaryObject(quantityComponent, root,
-                                                { width: 600, lines: lines, actionLabel: "Encaisser", showBulkActions: true })
+                                                { width: 600, lines: lines, title: "Regler des articles", actionLabel: "Encaisser", showBulkActions: true })
             const confirm = findText(sheet, "Encaisser 0.00 EUR")
             verify(confirm !== null && !confirm.enabled)
             verify(findText(sheet, "C\nDeja regle") !== null)
+            // The paid line carries the check, the others not.
+            const checks = Layouts.findAll(sheet, "paidCheck")
+            compare(checks.length, 1)
+            compare(checks[0].text, "\u2714")
+            verify(checks[0].parent === findText(sheet, "C\nDeja regle").parent)
+            // The running sum at the right of the header.
+            const sum = findByName(sheet, "selectionSum")
+            compare(sum.text, "0.00 EUR")
             mouseClick(findText(sheet, "Tout selectionner"))
             compare(sheet.selection["a"], 1)
             compare(sheet.selection["b"], 4)
             verify(sheet.selection["c"] === undefined)
             verify(findText(sheet, "Encaisser 18.00 EUR") !== null)
+            compare(sum.text, "18.00 EUR")
+            verify(sum.mapToItem(sheet, 0, 0).x > findText(sheet, sheet.title).mapToItem(sheet, 0, 0).x)
             sheet.setQuantity(lines[0], 5)
             compare(sheet.selection["a"], 1)
             sheet.setQuantity(lines[0], 0)
@@ -349,13 +359,11 @@ Item {
             verify(popup.height <= 720, popup.height)
             // No empty band with the buttons halfway: no taller than what it holds.
             verify(popup.height <= popup.implicitHeight + 0.5, popup.height + " for " + popup.implicitHeight)
-            compare(popup.contentItem.contentItem.contentY, 0)
-            if (data.kind === PaymentKinds.CashReceived) {
-                // The banknotes and the confirmation follow one another.
-                const grid = findByName(popup.contentItem, "denominationGrid")
-                const confirm = findByName(popup.contentItem, "confirmCash")
-                compare(Layouts.layoutFault([grid, confirm], window), "")
-            }
+            compare(findByName(popup.contentItem, "frameBody").contentY, 0)
+            // Its actions on screen, the banknotes' confirmation too.
+            compare(Layouts.actionFaults(popup, window).join("\n"), "")
+            if (data.kind === PaymentKinds.CashReceived)
+                compare(Layouts.offScreen(findByName(popup.contentItem, "confirmCash"), window), "")
             popup.answered = true
             popup.close()
         }

@@ -133,10 +133,13 @@ Item {
             compare(hours.currentIndex, 21)
             keyClick(Qt.Key_Right)
             verify(minutes.activeFocus, "right goes to the minutes")
+            // The minutes move by five.
             keyClick(Qt.Key_Up)
-            compare(minutes.currentIndex, 29)
-            mouseWheel(minutes, minutes.width / 2, minutes.height / 2, 0, -120)
-            tryCompare(minutes, "currentIndex", 30)
+            compare(minutes.currentIndex, 25)
+            mouseWheel(minutes, minutes.width / 2, minutes.height / 2, 0, -240)
+            tryCompare(minutes, "currentIndex", 35)
+            keyClick(Qt.Key_Up)
+            compare(minutes.currentIndex, 30)
             mouseWheel(hours, hours.width / 2, hours.height / 2, 0, 240)
             tryCompare(hours, "currentIndex", 19)
             // The value drawn just below the middle one, once the wheel has come to rest.
@@ -147,6 +150,40 @@ Item {
             tryCompare(hours, "currentIndex", 20)
             mouseClick(findText(Overlay.overlay, "Valider"))
             tryVerify(() => findText(shown, "🕒 20:30") !== null, 5000, "20:30 chosen")
+        }
+
+        function typeText(text) {
+            for (const character of text)
+                keyClick(character)
+        }
+
+        // Typed on the wheels or in the field, a time is taken as written; a wrong one says why
+        // and stays as typed.
+        function test_aTimeCanBeTyped() {
+            const dialog = openDialog(addComponent)
+            const shown = popupItem(dialog)
+            mouseClick(findObject(shown, "timeButton"))
+            tryVerify(() => findText(Overlay.overlay, "Choisir l'heure") !== null, 5000, "time picker")
+            const hours = findObject(Overlay.overlay, "hoursWheel")
+            const field = findObject(Overlay.overlay, "timeField")
+            compare(field.text, "19:30")
+            tryVerify(() => hours.activeFocus, 5000, "the hours take the keyboard")
+            keyClick(Qt.Key_2)
+            verify(field.activeFocus, "a digit goes to the field")
+            typeText("5:00")
+            compare(field.text, "25:00")
+            mouseClick(findObject(Overlay.overlay, "confirmTime"))
+            const error = findObject(Overlay.overlay, "timeError")
+            tryVerify(() => error.visible)
+            compare(error.text, "Heure invalide \"25:00\". Saisissez une heure entre 00:00 et 23:59 (HH:MM).")
+            compare(field.text, "25:00")
+            verify(findText(Overlay.overlay, "Choisir l'heure") !== null, "the picker stays open")
+            field.selectAll()
+            keyClick(Qt.Key_Backspace)
+            typeText("20h15")
+            verify(!error.visible, "typing again clears the message")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => findText(shown, "🕒 20:15") !== null, 5000, "20:15 chosen")
         }
 
         function test_datePickerIsTheMonthGrid() {

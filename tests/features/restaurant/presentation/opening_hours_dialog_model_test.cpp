@@ -58,6 +58,12 @@ TEST(OpeningHoursDialogModelTest, OnlyTimesOfDayCanBeSaved)
         {"lunchStart", " 9:05 ", ""},
         {"dinnerEnd", "23:59", ""},
         {"lunchEnd", "   ", ""},
+        // Against the other end of its service (12:00 - 14:00 and 19:00 - 21:30 by default).
+        {"lunchEnd", "11:00", "Service midi : la fin (11:00) doit être après le début (12:00)."},
+        {"lunchStart", "14:00", "Service midi : la fin (14:00) doit être après le début (14:00)."},
+        {"dinnerEnd", " 9:15", "Service soir : la fin (9:15) doit être après le début (19:00)."},
+        {"dinnerStart", "21:29", ""},
+        {"lunchStart", "", ""},
     };
     for (const auto &c : cases) {
         OpeningHoursDialogModel model;

@@ -152,8 +152,8 @@ Item {
             sheet.close()
         }
 
-        // The side panel at 1280 x 720 is taller than the window: it scrolls as a whole, down to
-        // "Dupliquer" under "Actions caisse".
+        // The side panel at 1280 x 720 is taller than the window: its body scrolls while its
+        // header and its buttons ("Dupliquer" under "Actions caisse") stay in place.
         function test_sidePanelScrollsAt1280() {
             const page = openPage(sampleScope, 1280, 720)
             const panel = find(page, "sideDetailPanel")
@@ -162,18 +162,21 @@ Item {
             if (!card.expanded)
                 find(card, "expandableHeader").clicked()
             tryVerify(() => card.expanded)
-            const scroller = find(panel, "detailScroller")
-            const flick = scroller.contentItem
-            tryVerify(() => flick.contentHeight > scroller.height)
+            const frame = find(panel, "detailFrame")
+            const body = frame.bodyView
+            tryVerify(() => body.contentHeight > body.height + 100)
             verify(shows(panel, "Chronologie"))
             const duplicate = find(card, "control_duplicate")
+            const title = find(panel, "detailTitle")
             verify(duplicate !== null && duplicate.visible)
-            // Scrolled to the end once the expanded card is laid out.
-            tryVerify(() => {
-                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
-                const top = duplicate.mapToItem(scroller, 0, 0).y
-                return top >= 0 && top + duplicate.height <= scroller.height
-            }, 3000, "Dupliquer reachable at the end of the panel")
+            verify(testEvents.settle(panel))
+            compare(Rows.offScreen(duplicate, root), "")
+            compare(Rows.offScreen(title, root), "")
+            const before = [title.mapToItem(root, 0, 0).y, duplicate.mapToItem(root, 0, 0).y]
+            mouseWheel(body, body.width / 2, body.height / 2, 0, -1200)
+            tryVerify(() => body.contentY > 0, 3000, "the body scrolls")
+            compare([title.mapToItem(root, 0, 0).y, duplicate.mapToItem(root, 0, 0).y], before)
+            compare(Rows.offScreen(duplicate, root), "")
         }
 
         // The figures follow the tickets' filters: the cash workspace says which.
