@@ -38,8 +38,8 @@ Item {
         contentHeight: bodyColumn.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height + 0.5
-        // Shown whenever there is more below, so that the body reads as scrollable.
-        ScrollBar.vertical: ScrollBar { policy: bodyView.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        // Over the content while it moves or is hovered; the cut row at the bottom says there is more.
+        ScrollBar.vertical: ScrollBar { policy: bodyView.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
         ColumnLayout {
             id: bodyColumn

@@ -179,7 +179,8 @@ bool collectOnAccount(Walker &w)
     QQuickItem *submit = w.findNamed(QStringLiteral("submitCustomer"));
     if (!submit || !w.clickItem(submit))
         return w.fail(QStringLiteral("no customer saved"));
-    if (!w.clickContaining(QStringLiteral("Dupont")))
+    w.wait(1000);
+    if (!w.clickUntil(QStringLiteral("Dupont Lea"), QStringLiteral("Encaisser")))
         return w.fail(QStringLiteral("no customer listed"));
     QQuickItem *collect = w.findNamed(QStringLiteral("collectButton"));
     if (!collect || !w.clickItem(collect) || !w.find(QStringLiteral("Encaisser compte client")))

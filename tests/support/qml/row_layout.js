@@ -249,9 +249,16 @@ function actionFaults(popup, root) {
     if (popup.footer)
         buttonsIn(popup.footer, buttons)
     if (buttons.length > 0) {
-        const hidden = offScreen(buttons[buttons.length - 1], root)
+        const last = buttons[buttons.length - 1]
+        const hidden = offScreen(last, root)
         if (hidden !== "")
             faults.push("last action not on screen: " + hidden)
+        // A larger font or a lower window would push it out: it stays out of a body that scrolls.
+        for (let parent = last.parent; parent && parent !== popup.popupItem; parent = parent.parent) {
+            if (parent.contentY !== undefined && parent.flickableDirection !== undefined
+                    && parent.contentHeight > parent.height + 0.5)
+                faults.push("last action scrolls with the body: " + describe(last, rectIn(last, root)))
+        }
     }
     for (const actions of findAll(popup.contentItem, "frameActions")) {
         if (shown(actions)) {

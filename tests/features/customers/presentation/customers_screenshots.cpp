@@ -34,6 +34,7 @@ int main(int argc, char **argv)
         {"customers_list.png", 1024, 720, "CustomerAccountsPage { anchors.fill: parent; scope: managerScope }"},
         {"quotes_page.png", 1024, 720, "QuotesPage { anchors.fill: parent; scope: managerScope }"},
         {"quote_draft_dialog.png", 900, 900, "QuoteDraftDialog { model: draftModel; Component.onCompleted: open() }"},
+        {"quote_draft_dialog_1280x720.png", 1280, 720, "QuoteDraftDialog { model: draftModel; Component.onCompleted: open() }"},
         {"quote_export_sheet.png", 720, 480, "QuoteExportSheet { model: exportModel; Component.onCompleted: open() }"},
         {"account_detail_page.png", 1024, 720,
          "CustomerAccountDetailPage { anchors.fill: parent; scope: managerScope; customerId: \"k1\" }"},

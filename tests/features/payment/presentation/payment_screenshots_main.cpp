@@ -116,6 +116,11 @@ int main(int argc, char **argv)
         {QStringLiteral("account_chooser"), QStringLiteral("Customers"), QStringLiteral("{}")},
         {QStringLiteral("account_confirm"), QStringLiteral("AccountConfirm"),
          QStringLiteral("{ text: \"Mettre 80.00 EUR sur le compte de Mme Durand ?\", closesTicket: true }")},
+        {QStringLiteral("line_quantities"), QStringLiteral("LineQuantities"),
+         QStringLiteral("{ title: \"Regler des articles\", actionLabel: \"Encaisser\", showBulkActions: true, lines: ["
+                        "{ id: \"a\", name: \"Steak frites\", quantity: 2, paid: 1, total: 37 },"
+                        "{ id: \"b\", name: \"Coca\", quantity: 4, paid: 0, total: 14 },"
+                        "{ id: \"c\", name: \"Tiramisu\", quantity: 3, paid: 3, total: 21 }] }")},
     };
     bool ok = true;
     for (const auto &shot : shots)

@@ -43,6 +43,9 @@ int main(int argc, char **argv)
          withDialog.arg(1280).arg(900).arg(QStringLiteral("ReservationCalendarDialog"), QStringLiteral("selectedDay: ") + friday + QLatin1Char(';'))},
         {"reservations_add_dialog.png",
          withDialog.arg(1280).arg(800).arg(QStringLiteral("AddReservationDialog"), QStringLiteral("initialDay: ") + friday + QLatin1Char(';'))},
+        {"reservations_time_picker.png",
+         QStringLiteral("ApplicationWindow { width: 1280; height: 720; "
+                        "TimePicker24 { hour: 20; minute: 15; Component.onCompleted: open() } }")},
         {"reservations_settings_page.png",
          QStringLiteral("ApplicationWindow { width: 1280; height: 1900; "
                         "ReservationSettingsPage { anchors.fill: parent; scope: agendaScope } }")},
