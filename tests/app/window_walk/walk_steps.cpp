@@ -1,5 +1,7 @@
 #include "walk_steps.h"
 
+#include <QTest>
+
 namespace walk {
 namespace {
 
@@ -221,13 +223,72 @@ bool collectOnAccount(Walker &w)
     return true;
 }
 
+// Monday's lunch reversed (11:00 to 12:00) is refused with its reason and cannot be saved.
+bool reversedLunch(Walker &w)
+{
+    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Restaurant")))
+        return w.fail(QStringLiteral("no restaurant settings"));
+    QQuickItem *monday = w.findNamed(QStringLiteral("day1"));
+    if (!monday || !w.clickItem(monday))
+        return w.fail(QStringLiteral("no Monday row"));
+    // Closed by default: opened first.
+    QQuickItem *open = w.findNamed(QStringLiteral("openSwitch"));
+    if (!open || (!open->property("checked").toBool() && !w.clickItem(open)))
+        return w.fail(QStringLiteral("no opening switch"));
+    QQuickItem *start = w.findNamed(QStringLiteral("lunchStartField"));
+    QQuickItem *end = w.findNamed(QStringLiteral("lunchEndField"));
+    if (!start || !end)
+        return w.fail(QStringLiteral("no lunch fields"));
+    start->setProperty("text", QString());
+    end->setProperty("text", QString());
+    if (!w.type(start, QStringLiteral("12:00")) || !w.type(end, QStringLiteral("11:00")))
+        return false;
+    if (!w.find(QStringLiteral("Service midi : la fin (11:00) doit être après le début (12:00).")))
+        return w.fail(QStringLiteral("a reversed lunch is not refused"));
+    QQuickItem *save = w.findNamed(QStringLiteral("saveHoursButton"));
+    if (!save || save->isEnabled())
+        return w.fail(QStringLiteral("a reversed lunch can be saved"));
+    w.shotWideAndNarrow(QStringLiteral("opening_hours_reversed_lunch"));
+    return w.click(QStringLiteral("Annuler"));
+}
+
+// A new reservation's time typed as 20:15; a wrong time says why and stays as typed.
+bool typedReservationTime(Walker &w)
+{
+    if (!backToTabs(w) || !w.click(QStringLiteral("Reserv.")))
+        return false;
+    QQuickItem *add = w.findNamed(QStringLiteral("addReservationButton"));
+    if (!add || !w.clickItem(add))
+        return w.fail(QStringLiteral("no new reservation"));
+    QQuickItem *time = w.findNamed(QStringLiteral("timeButton"));
+    if (!time || !w.clickItem(time) || !w.find(QStringLiteral("Choisir l'heure")))
+        return w.fail(QStringLiteral("no time picker"));
+    QQuickItem *field = w.findNamed(QStringLiteral("timeField"));
+    if (!field)
+        return w.fail(QStringLiteral("no time field"));
+    field->setProperty("text", QString());
+    if (!w.type(field, QStringLiteral("25:00")) || !w.click(QStringLiteral("Valider")))
+        return false;
+    if (!w.find(QStringLiteral("Heure invalide \"25:00\". Saisissez une heure entre 00:00 et 23:59 (HH:MM).")))
+        return w.fail(QStringLiteral("a wrong time says nothing"));
+    w.shotWideAndNarrow(QStringLiteral("reservation_time_wrong"));
+    field->setProperty("text", QString());
+    if (!w.type(field, QStringLiteral("20:15")))
+        return false;
+    QTest::keyClick(&w.window(), Qt::Key_Return);
+    if (!w.waitFor([&w] { return !w.shows(QStringLiteral("Choisir l'heure")); }) || !w.findContaining(QStringLiteral("20:15")))
+        return w.fail(QStringLiteral("20:15 not taken"));
+    w.shotWideAndNarrow(QStringLiteral("reservation_time_typed"));
+    return w.click(QStringLiteral("Annuler"));
+}
+
 } // namespace
 
 bool walkFirstEvening(Walker &w)
 {
     w.resize(1280, 720);
     if (!signUp(w) || !createRestaurant(w) || !catalog(w) || !backToTabs(w) || !takeOrder(w) || !pay(w)
-        || !collectOnAccount(w))
+        || !collectOnAccount(w) || !reversedLunch(w) || !typedReservationTime(w))
         return false;
     return true;
 }
