@@ -10,6 +10,11 @@ AuthenticationPlugin::~AuthenticationPlugin() = default;
 SharePlugin::~SharePlugin() = default;
 UrlLauncherPlugin::~UrlLauncherPlugin() = default;
 
+QCoro::Task<bool> UrlLauncherPlugin::openFile(QString path)
+{
+    co_return launchUrl(QUrl::fromLocalFile(path));
+}
+
 template <typename T>
 void PluginRegistry::place(std::unique_ptr<T> &slot, std::unique_ptr<T> plugin, const char *kind)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+#include <QString>
 #include <QUrl>
 
 namespace plugins {
@@ -10,6 +12,8 @@ public:
     virtual ~UrlLauncherPlugin();
 
     virtual bool launchUrl(const QUrl &url) = 0;
+    // Opens a file of this machine with the system's viewer; false when nothing could open it.
+    virtual QCoro::Task<bool> openFile(QString path);
 };
 
 } // namespace plugins

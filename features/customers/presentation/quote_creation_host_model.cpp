@@ -47,6 +47,8 @@ public:
         auto *sheet = new QuoteExportSheetModel(std::move(quote), std::move(profile), m_model->m_launcher,
                                                 m_model->m_pdfFolder, m_model);
         QPointer<QuoteExportSheetModel> guard(sheet);
+        QObject::connect(sheet, &QuoteExportSheetModel::messageRequested, m_model,
+                         &QuoteCreationHostModel::messageRequested);
         emit m_model->exportSheetRequested(sheet);
         if (!sheet->isClosed())
             co_await qCoro(sheet, &QuoteExportSheetModel::closed);

@@ -2,6 +2,8 @@
 
 #include "features/orders/domain/quote_share_links.h"
 
+#include "platform/docdb/french_error_texts.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QSaveFile>
@@ -91,6 +93,8 @@ QCoro::Task<void> QuoteExportSheetModel::savePdf()
         file = co_await building;
     } catch (const std::exception &error) {
         qWarning() << "PDF du devis impossible:" << error.what();
+        if (self)
+            emit messageRequested(QStringLiteral("PDF du devis non cree : ") + QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
@@ -100,10 +104,23 @@ QCoro::Task<void> QuoteExportSheetModel::savePdf()
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
         qWarning() << "PDF du devis non enregistre:" << path << out.errorString();
+        emit messageRequested(QStringLiteral("PDF du devis non enregistre dans ") + QDir::toNativeSeparators(m_pdfFolder)
+                              + QStringLiteral(" : ") + docdb::frenchSystemErrorText(out.errorString()));
         co_return;
     }
     emit pdfSaved(path);
-    launch(QUrl::fromLocalFile(path));
+    const QString saved = QStringLiteral("PDF enregistre : ") + QDir::toNativeSeparators(path);
+    const QString unopened = saved + QStringLiteral(". Aucune application n'a pu l'ouvrir sur cet appareil.");
+    if (!m_launcher) {
+        emit messageRequested(unopened);
+        co_return;
+    }
+    // Said at once: a viewer may take a while, or keep its opener waiting while it is open.
+    emit messageRequested(saved);
+    auto opening = m_launcher->openFile(path);
+    const bool opened = co_await opening;
+    if (!opened && self)
+        emit messageRequested(unopened);
 }
 
 } // namespace customers

@@ -12,9 +12,9 @@
 
 namespace customers {
 
-// The export sheet of one quote. Each action closes the sheet first and runs on its own:
-// its failures are not shown. The PDF is saved in a folder, then opened with the system's
-// viewer, from which it is printed or sent.
+// The export sheet of one quote. Each action closes the sheet first and runs on its own. The
+// PDF is saved in a folder, then opened with the system's viewer, from which it is printed or
+// sent; the screen says where the file is, and when nothing could open it.
 class QuoteExportSheetModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +46,8 @@ signals:
     void closed();
     // The PDF's path once written (tests and the logs follow it).
     void pdfSaved(const QString &path);
+    // What the screen that opened the sheet shows, after the sheet closed.
+    void messageRequested(const QString &message);
 
 private:
     QCoro::Task<void> savePdf();

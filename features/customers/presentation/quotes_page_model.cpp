@@ -206,10 +206,13 @@ void QuotesPageModel::runMenu(const QString &quoteId, MenuAction action)
             run(m_services->quotes()->updateStatus(quoteId, next));
     };
     switch (action) {
-    case MenuAction::Share:
-        emit exportSheetRequested(new QuoteExportSheetModel(*found, m_services->profile(), m_services->launcher,
-                                                            m_services->pdfFolder, this));
+    case MenuAction::Share: {
+        auto *sheet = new QuoteExportSheetModel(*found, m_services->profile(), m_services->launcher,
+                                                m_services->pdfFolder, this);
+        connect(sheet, &QuoteExportSheetModel::messageRequested, this, &QuotesPageModel::messageRequested);
+        emit exportSheetRequested(sheet);
         break;
+    }
     case MenuAction::Duplicate: run(duplicate(*found)); break;
     case MenuAction::ReopenTakeaway: run(reopen(*found, orders::OrderSessionKind::takeaway)); break;
     case MenuAction::ReopenRoom: run(reopen(*found, orders::OrderSessionKind::room)); break;

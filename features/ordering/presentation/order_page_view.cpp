@@ -119,7 +119,7 @@ QList<OrderLineSection> orderLineSections(const QList<orders::RoomOrderLine> &li
     return shown;
 }
 
-SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFlight)
+SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFlight, bool retryInFlight)
 {
     const int failed = print.candidateCount();
     const bool busy = print.barBusy() || print.kitchenBusy();
@@ -133,7 +133,9 @@ SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFli
     else
         label.buttonText = QStringLiteral("Envoyer");
     label.badgeCount = failed > 0 ? failed : print.pendingLineCount;
-    label.isActive = print.pendingLineCount >= 1 && !sendInFlight && !busy;
+    // A failed ticket is retried from the button that reads so, not only from the menu.
+    label.retries = failed > 0 && !sendInFlight && !retryInFlight;
+    label.isActive = label.retries || (print.pendingLineCount >= 1 && !sendInFlight && !busy);
     return label;
 }
 

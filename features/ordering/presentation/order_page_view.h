@@ -57,8 +57,11 @@ struct SendButtonLabel {
     int badgeCount = 0;
     bool isActive = false;
     QString buttonText;
+    // A tap retries the failed tickets rather than sending.
+    bool retries = false;
 };
-SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFlight);
+// retryInFlight: a retry of the bar or the kitchen runs from the menu.
+SendButtonLabel sendButtonLabel(const OrderPrintSituation &print, bool sendInFlight, bool retryInFlight = false);
 
 struct PrintMenuEntry {
     QString label;

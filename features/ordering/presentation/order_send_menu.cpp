@@ -41,7 +41,7 @@ OrderSendMenu::OrderSendMenu(OrderPageContext &page, QObject *parent) : QObject(
 void OrderSendMenu::refresh()
 {
     const bool enabled = !m_sendAll && !m_flags.bar && !m_flags.kitchen && !m_flags.cash;
-    const auto label = sendButtonLabel(m_page.print, m_sendAll);
+    const auto label = sendButtonLabel(m_page.print, m_sendAll, m_flags.bar || m_flags.kitchen);
     QVariantList shown;
     if (m_page.session)
         for (const auto &entry : printMenuEntries(m_page.latestSession(), m_page.print, m_flags))
@@ -51,7 +51,7 @@ void OrderSendMenu::refresh()
                                      {QStringLiteral("enabled"), entry.enabled && enabled}});
     m_entries.setRows(shown);
     if (label.buttonText == m_label.buttonText && label.badgeCount == m_label.badgeCount
-        && label.isActive == m_label.isActive && enabled == m_menuEnabled)
+        && label.isActive == m_label.isActive && label.retries == m_label.retries && enabled == m_menuEnabled)
         return;
     m_label = label;
     m_menuEnabled = enabled;
@@ -98,6 +98,10 @@ QCoro::Task<void> OrderSendMenu::runWhileFlagged(bool &flag, std::function<QCoro
 
 QCoro::Task<void> OrderSendMenu::runSend()
 {
+    if (m_label.retries) {
+        co_await runRetryAll();
+        co_return;
+    }
     const auto guard = m_page.guard;
     const std::function<QCoro::Task<QString>()> send = [this, guard]() -> QCoro::Task<QString> {
         const auto session = m_page.latestSession();
@@ -197,6 +201,16 @@ QCoro::Task<void> OrderSendMenu::runRetry(PrinterRole role)
         return production->retryFailed(tableId, role);
     };
     co_await runWhileFlagged(role == PrinterRole::bar ? m_flags.bar : m_flags.kitchen, retry);
+}
+
+QCoro::Task<void> OrderSendMenu::runRetryAll()
+{
+    const auto production = m_page.services().production;
+    const QString tableId = m_page.tableId;
+    const std::function<QCoro::Task<QString>()> retry = [production, tableId] {
+        return production->retryAllFailed(tableId);
+    };
+    co_await runWhileFlagged(m_sendAll, retry);
 }
 
 QCoro::Task<void> OrderSendMenu::runNote(bool duplicate)

@@ -61,6 +61,8 @@ private:
     QCoro::Task<void> runRoleSend(catalog::PrinterRole role);
     QCoro::Task<void> runSuiteClaim();
     QCoro::Task<void> runRetry(catalog::PrinterRole role);
+    // The send button while tickets failed: both roles' failed tickets again.
+    QCoro::Task<void> runRetryAll();
     QCoro::Task<void> runNote(bool duplicate);
     QCoro::Task<void> runPrintScheduledNow();
 

@@ -102,8 +102,12 @@ RoomTicketDocument KitchenTicketFormatter::buildKitchenTicketDocument(const Prin
             out.append(equalsRule());
     }
 
-    out.append(RoomTicketLine::blank());
-    out.append(equalsRule(RoomTicketAlign::left));
+    // The customer block already ends on this rule: a second one under a blank line would
+    // frame an empty block.
+    if (out.isEmpty() || out.last() != equalsRule()) {
+        out.append(RoomTicketLine::blank());
+        out.append(equalsRule(RoomTicketAlign::left));
+    }
 
     if (!starters.isEmpty()) {
         appendKitchenSection(out, layout, starters, QStringLiteral("ENTREES"), true);

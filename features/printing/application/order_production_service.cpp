@@ -79,21 +79,46 @@ QCoro::Task<QString> OrderProductionService::retryFailed(QString tableId, Printe
     const auto candidates = self->retryCandidates(role, tableId);
     if (candidates.isEmpty())
         co_return QStringLiteral("Aucun ticket ") + role.storageValue() + QStringLiteral(" a retenter.");
+    auto retrying = self->retryEach(tableId, {{role, candidates}});
+    co_return co_await retrying;
+}
+
+QCoro::Task<QString> OrderProductionService::retryAllFailed(QString tableId)
+{
+    const Self self = shared_from_this();
+    QList<std::pair<PrinterRole, QList<FailedPrintRetryCandidate>>> failed;
+    for (const PrinterRole role : {PrinterRole::bar, PrinterRole::cuisine}) {
+        const auto candidates = self->retryCandidates(role, tableId);
+        if (!candidates.isEmpty())
+            failed.append({role, candidates});
+    }
+    if (failed.isEmpty())
+        co_return QStringLiteral("Aucun ticket a retenter.");
+    auto retrying = self->retryEach(tableId, failed);
+    co_return co_await retrying;
+}
+
+QCoro::Task<QString> OrderProductionService::retryEach(
+    QString tableId, QList<std::pair<PrinterRole, QList<FailedPrintRetryCandidate>>> failed)
+{
+    const Self self = shared_from_this();
     int successes = 0;
     QString lastFailure;
-    for (const auto &candidate : candidates) {
-        auto retrying = self->m_c.printer()->retryJob(candidate.jobId);
-        const PrinterConnectionTestResult result = co_await retrying;
-        if (!isConfirmedPrintOutcome(result)) {
-            lastFailure = result.message;
-            continue;
-        }
-        ++successes;
-        // The queue prints what it kept and knows no order: its lines are marked here. A job
-        // that names no line marks nothing: lines added since stay to be sent.
-        if (!candidate.sourceLineIds.isEmpty()) {
-            orders::RoomOrderPrintActions actions(self->m_c.controller());
-            co_await actions.markPendingLineIdsForRoleAsSent(tableId, candidate.sourceLineIds, role);
+    for (const auto &[role, candidates] : failed) {
+        for (const auto &candidate : candidates) {
+            auto retrying = self->m_c.printer()->retryJob(candidate.jobId);
+            const PrinterConnectionTestResult result = co_await retrying;
+            if (!isConfirmedPrintOutcome(result)) {
+                lastFailure = result.message;
+                continue;
+            }
+            ++successes;
+            // The queue prints what it kept and knows no order: its lines are marked here. A job
+            // that names no line marks nothing: lines added since stay to be sent.
+            if (!candidate.sourceLineIds.isEmpty()) {
+                orders::RoomOrderPrintActions actions(self->m_c.controller());
+                co_await actions.markPendingLineIdsForRoleAsSent(tableId, candidate.sourceLineIds, role);
+            }
         }
     }
     if (successes == 0)

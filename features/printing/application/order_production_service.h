@@ -59,6 +59,8 @@ public:
     QCoro::Task<QString> claimSuite(orders::RoomTableState session);
     // The failed tickets of the role printed again; each confirmed one marks its own lines.
     QCoro::Task<QString> retryFailed(QString tableId, PrinterRole role);
+    // The failed tickets of both roles, bar first, with one message for them all.
+    QCoro::Task<QString> retryAllFailed(QString tableId);
     QCoro::Task<QString> printScheduledNow(QString tableId);
     QCoro::Task<QString> printNote(orders::RoomTableState session, bool duplicate);
 
@@ -70,6 +72,9 @@ public:
 
 private:
     using Self = std::shared_ptr<OrderProductionService>;
+
+    QCoro::Task<QString> retryEach(QString tableId,
+                                   QList<std::pair<PrinterRole, QList<FailedPrintRetryCandidate>>> failed);
 
     Collaborators m_c;
 };

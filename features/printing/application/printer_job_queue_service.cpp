@@ -192,10 +192,16 @@ QCoro::Task<PrinterConnectionTestResult> PrinterJobQueueService::enqueue(docdb::
     if (outcome.success || isPendingPrintConfirmationResult(outcome))
         co_return outcome;
     self->m_retries->refresh();
+    // Promised only while the queue will retry it: a ticket past its automatic attempts (say
+    // sent again after they were spent), too old, or perhaps printed waits for a hand.
+    const std::optional<PrinterQueuedJob> kept = self->m_box->entryFor(job.printJobId);
+    const bool retried = kept && self->m_retries->isRetryable(*kept);
     co_return result(false,
                      QStringLiteral("Impression indisponible pour ") + role.label()
-                         + QStringLiteral(". Ticket conserve dans la file d'impression et sera reessaye "
-                                          "automatiquement. ")
+                         + (retried ? QStringLiteral(". Ticket conserve dans la file d'impression et sera reessaye "
+                                                     "automatiquement. ")
+                                    : QStringLiteral(". Ticket conserve dans la file d'impression, sans nouvel essai "
+                                                     "automatique : relancez-le a la main. "))
                          + outcome.message,
                      outcome.code, outcome.attempts);
 }

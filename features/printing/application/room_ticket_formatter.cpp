@@ -90,7 +90,9 @@ void addContextBlock(TicketBuilder &ticket, const RoomTableState &state, const Q
             ticket.add(QStringLiteral("Heure livraison : ") + *time, C::deliveryHighlight);
     }
     if (context) {
-        ticket.add(QStringLiteral("Couverts : ") + QString::number(state.covers), C::contextInfo);
+        // A takeaway order has no covers, nor has a table whose covers were never given.
+        if (state.sessionKind != orders::OrderSessionKind::takeaway && state.covers > 0)
+            ticket.add(QStringLiteral("Couverts : ") + QString::number(state.covers), C::contextInfo);
         ticket.add(QStringLiteral("Date : ") + printTime, C::contextInfo);
     }
     if (ticket.lines.size() > before)

@@ -30,7 +30,7 @@ QCoro::Task<PrinterConnectionTestResult> KitchenPrintService::printManualReport(
                                                  request.restaurantPhone);
         co_return co_await c.queue->enqueueAndSendDocument(std::move(document), PrinterRole::cuisine, successMessage);
     }
-    auto bytes = c.builder->build(data, kitchen.name, request.requesterName, request.restaurantAddress,
+    auto bytes = c.builder->build(data, kitchen.paperWidth, kitchen.name, request.requesterName, request.restaurantAddress,
                                   request.restaurantName, request.restaurantPhone);
     co_return co_await c.queue->enqueueAndSend(std::move(bytes), PrinterRole::cuisine, successMessage);
 }

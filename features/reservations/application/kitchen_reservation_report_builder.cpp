@@ -11,20 +11,32 @@ using printing::TicketTextScale;
 
 namespace {
 
-const QString kEquals = QString(32, QLatin1Char('='));
-const QString kDashes = QString(32, QLatin1Char('-'));
-constexpr int kLineWidth = 32;
+// The report's widths are those of 58 mm paper (32 characters a line); wider paper widens
+// every one of them in proportion, so that the report fills the line it is printed on.
+constexpr int kNarrowColumns = 32;
+
+int columnsOf(printing::PrinterPaperWidth paper)
+{
+    return paper.charsPerLine(TicketTextScale::normal);
+}
 
 // What differs between the two layouts; the report's body is written once over it.
 class ReportSink {
 public:
+    explicit ReportSink(int columns) : m_columns(columns) {}
     virtual ~ReportSink() = default;
+    int width(int narrowWidth) const { return narrowWidth * m_columns / kNarrowColumns; }
+    QString equals() const { return QString(m_columns, QLatin1Char('=')); }
+    QString dashes() const { return QString(m_columns, QLatin1Char('-')); }
     virtual void sectionTitle(const QString &title) = 0;
     virtual void text(const QString &text) = 0;
     virtual void blank() = 0;
     virtual void subtotalTitle(const QString &title) = 0;
     virtual void blockHeading(const QString &text) = 0;
     virtual void blockGuests(const QString &text) = 0;
+
+private:
+    int m_columns;
 };
 
 void writeBlock(ReportSink &sink, const Reservation &r, bool outside)
@@ -55,7 +67,7 @@ void writeBody(ReportSink &sink, const KitchenReservationReportData &data, const
     sink.text(labelLine(QStringLiteral("Imprimante"), header.printerName));
     sink.text(labelLine(QStringLiteral("Demande par"), header.requesterName));
     sink.text(labelLine(QStringLiteral("Imprime le"), formatDateTime(data.printedAt)));
-    sink.text(kDashes);
+    sink.text(sink.dashes());
     sink.text(labelLine(QStringLiteral("Tables totales"), QString::number(data.tableCount)));
     sink.text(labelLine(QStringLiteral("Couverts totaux"), QString::number(data.guestCount)));
     sink.text(labelLine(QStringLiteral("Service normal"),
@@ -70,7 +82,7 @@ void writeBody(ReportSink &sink, const KitchenReservationReportData &data, const
     } else {
         for (const auto &r : data.inWindowReservations) {
             writeBlock(sink, r, false);
-            sink.text(kDashes);
+            sink.text(sink.dashes());
         }
         writeSubtotal(sink, QStringLiteral("SOUS-TOTAL SERVICE NORMAL"), int(data.inWindowReservations.size()),
                       inWindowGuests);
@@ -85,7 +97,7 @@ void writeBody(ReportSink &sink, const KitchenReservationReportData &data, const
         sink.blank();
         for (const auto &r : data.outsideReservations) {
             writeBlock(sink, r, true);
-            sink.text(kDashes);
+            sink.text(sink.dashes());
         }
         writeSubtotal(sink, QStringLiteral("SOUS-TOTAL HORS PLAGE"), data.outsideTableCount, data.outsideGuestCount);
     }
@@ -106,12 +118,14 @@ const QByteArray cut("\x1D\x56\x42\x00", 4);
 
 class ByteSink final : public ReportSink {
 public:
+    using ReportSink::ReportSink;
     QByteArray bytes;
 
     void raw(const QByteArray &command) { bytes += command; }
-    void line(const QString &text, int width = kLineWidth)
+    // A text line at its width on 58 mm paper, widened for this paper.
+    void line(const QString &text, int narrowWidth = kNarrowColumns)
     {
-        const QStringList pieces = wrapText(text, width);
+        const QStringList pieces = wrapText(text, width(narrowWidth));
         if (pieces.isEmpty())
             bytes += '\n';
         for (const QString &piece : pieces)
@@ -121,9 +135,9 @@ public:
 
     void sectionTitle(const QString &title) override
     {
-        line(kEquals);
+        line(equals());
         line(title);
-        line(kEquals);
+        line(equals());
     }
     void text(const QString &value) override { line(value); }
     void blank() override { bytes += '\n'; }
@@ -139,6 +153,7 @@ public:
 
 class DocumentSink final : public ReportSink {
 public:
+    using ReportSink::ReportSink;
     QList<PrintableTicketLine> lines;
 
     void add(const QString &text, PrintableTicketAlign align = PrintableTicketAlign::left,
@@ -148,13 +163,13 @@ public:
     }
     void sectionTitle(const QString &title) override
     {
-        add(kEquals);
+        add(equals());
         add(title, PrintableTicketAlign::left, TicketTextScale::large);
-        add(kEquals);
+        add(equals());
     }
     void text(const QString &value) override
     {
-        const QStringList pieces = wrapText(value, kLineWidth);
+        const QStringList pieces = wrapText(value, width(kNarrowColumns));
         if (pieces.isEmpty())
             add(QString());
         for (const QString &piece : pieces)
@@ -168,13 +183,14 @@ public:
 
 } // namespace
 
-QByteArray KitchenReservationReportBuilder::build(const KitchenReservationReportData &data, const QString &printerName,
+QByteArray KitchenReservationReportBuilder::build(const KitchenReservationReportData &data,
+                                                  printing::PrinterPaperWidth paper, const QString &printerName,
                                                   const QString &requesterName, const QString &restaurantAddress,
                                                   const QString &restaurantName, const QString &restaurantPhone) const
 {
     const ReportHeader header =
         ReportHeader{printerName, requesterName, restaurantAddress, restaurantName, restaurantPhone}.withFallbacks();
-    ByteSink out;
+    ByteSink out(columnsOf(paper));
     out.raw(escpos::init + escpos::center);
     out.feeds(7);
     out.raw(escpos::boldOn + escpos::doubleWidth);
@@ -193,12 +209,12 @@ QByteArray KitchenReservationReportBuilder::build(const KitchenReservationReport
     out.line(header.restaurantAddress, 26);
     out.line(header.restaurantPhone, 26);
     out.blank();
-    out.line(kEquals);
+    out.line(out.equals());
     out.blank();
     out.raw(escpos::left);
     writeBody(out, data, header);
     out.raw(escpos::center);
-    out.line(kEquals);
+    out.line(out.equals());
     out.raw(escpos::boldOn + escpos::doubleHeight);
     out.line(QStringLiteral("FIN DU RAPPORT CUISINE"), 22);
     out.raw(escpos::normalSize + escpos::boldOff);
@@ -215,7 +231,7 @@ printing::PrintableTicketDocument KitchenReservationReportBuilder::buildDocument
     const ReportHeader header =
         ReportHeader{printerName, requesterName, restaurantAddress, restaurantName, restaurantPhone}.withFallbacks();
     const auto center = PrintableTicketAlign::center;
-    DocumentSink out;
+    DocumentSink out(columnsOf(printing::PrinterPaperWidth::fromStorageKey(paperWidthKey)));
     out.add(QStringLiteral("RAPPORT DES RESERVATIONS"), center, TicketTextScale::xlarge);
     out.add(formatLongDate(data.day), center, TicketTextScale::large);
     out.add(data.serviceLabel.toUpper(), center, TicketTextScale::large);
@@ -225,7 +241,7 @@ printing::PrintableTicketDocument KitchenReservationReportBuilder::buildDocument
     out.add(header.restaurantPhone, center);
     out.blank();
     writeBody(out, data, header);
-    out.add(kEquals, center);
+    out.add(out.equals(), center);
     out.add(QStringLiteral("FIN DU RAPPORT CUISINE"), center, TicketTextScale::large);
     for (int i = 0; i < 3; ++i)
         out.blank();

@@ -59,10 +59,12 @@ public:
     CashSections cashSections(bool compact) const;
     QCoro::Task<void> exportFilteredTickets();
     void showMessage(const QString &message) { emit messageShown(message); }
+    void hideCurrentMessage() { emit currentMessageHidden(); }
 
 signals:
     void contentChanged();
     void messageShown(const QString &message);
+    void currentMessageHidden();
     void detailSheetRequested(const QString &sessionId);
 
 private:

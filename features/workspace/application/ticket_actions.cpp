@@ -10,6 +10,7 @@
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "features/printing/application/room_print_service_providers.h"
 #include "features/workspace/domain/ticket_print_jobs.h"
+#include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
 
 namespace workspace {
@@ -202,8 +203,19 @@ QCoro::Task<void> TicketActions::shareTicket(RoomTableState session, std::option
 {
     const QString text = m_services.share->buildTicketShareText(session, suffix);
     const QString subject = m_services.share->buildShareSubject(session);
-    const plugins::ShareOutcome outcome =
-        m_services.shareText ? m_services.shareText(text, subject) : plugins::ShareOutcome::Failed;
+    plugins::ShareOutcome outcome = plugins::ShareOutcome::Failed;
+    QString failure = QStringLiteral("partage indisponible");
+    if (m_services.shareText) {
+        // A share layer that fails says why; the message carries it.
+        try {
+            outcome = m_services.shareText(text, subject);
+        } catch (...) {
+            failure = docdb::userErrorText(std::current_exception());
+        }
+    }
+    // Back from the share sheet, the message shown before no longer applies.
+    if (m_page)
+        m_page->hideCurrentMessage();
     if (outcome == plugins::ShareOutcome::Shared)
         co_return;
     if (outcome == plugins::ShareOutcome::CopiedToClipboard) {
@@ -212,7 +224,7 @@ QCoro::Task<void> TicketActions::shareTicket(RoomTableState session, std::option
     }
     if (m_services.copyToClipboard)
         m_services.copyToClipboard(text);
-    show(QStringLiteral("Erreur partage. Texte copie. (partage indisponible)"));
+    show(QStringLiteral("Erreur partage. Texte copie. (") + failure + QLatin1Char(')'));
 }
 
 QCoro::Task<void> TicketActions::printPreviewTicket(RoomTableState session, RoomTicketPreviewMode mode) const

@@ -52,6 +52,10 @@ void OrdersPageModel::scopeAttached()
     connect(m_controller.get(), &OrdersPageController::contentChanged, this, &OrdersPageModel::refresh);
     connect(&m_controller->filterState(), &TicketFilterState::textsChanged, &m_filters, &TicketFilters::textsChanged);
     connect(m_controller.get(), &OrdersPageController::messageShown, this, &OrdersPageModel::showMessage);
+    connect(m_controller.get(), &OrdersPageController::currentMessageHidden, this, [this] {
+        if (auto *messenger = kit::messengerOf(scope()))
+            messenger->hideCurrent();
+    });
     connect(m_controller.get(), &OrdersPageController::detailSheetRequested, this, &OrdersPageModel::detailSheetRequested);
     m_controller->start();
 }

@@ -28,9 +28,10 @@ public:
     bool launchUrl(const QUrl &url) override
     {
         launched << url;
-        return true;
+        return opens;
     }
     QList<QUrl> launched;
+    bool opens = true;
 };
 
 orders::CustomerAccount account(const QString &id, const QString &name, const QString &phone,
@@ -186,23 +187,57 @@ TEST(QuoteExportSheetModelTest, ButtonsFollowTheContactsAndEachActionClosesTheSh
     EXPECT_FALSE(QUrlQuery(launcher.launched[0]).hasQueryItem(QStringLiteral("bcc")));
 }
 
-TEST(QuoteExportSheetModelTest, ThePdfIsSavedUnderTheQuoteNumberAndOpened)
+// The screen says where the file went, and says so again when no viewer took it.
+TEST(QuoteExportSheetModelTest, ThePdfIsSavedUnderTheQuoteNumberOpenedAndItsPlaceSaid)
+{
+    for (const bool opens : {true, false}) {
+        RecordingLauncher launcher;
+        launcher.opens = opens;
+        QTemporaryDir folder;
+        QuoteExportSheetModel sheet(customerstest::sampleQuote(), restaurant::RestaurantProfile::defaults(), &launcher,
+                                    folder.path() + QStringLiteral("/Devis"));
+        QSignalSpy saved(&sheet, &QuoteExportSheetModel::pdfSaved);
+        QSignalSpy messages(&sheet, &QuoteExportSheetModel::messageRequested);
+        sheet.sharePdf();
+        EXPECT_TRUE(sheet.isClosed());
+        const int expected = opens ? 1 : 2;
+        while (messages.count() < expected && messages.wait(10000)) {
+        }
+        ASSERT_EQ(saved.count(), 1);
+        const QString path = saved.first().first().toString();
+        EXPECT_EQ(path, folder.path() + QStringLiteral("/Devis/DEV-20250131-4521-0012.pdf"));
+        QFile pdf(path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+        ASSERT_EQ(launcher.launched.size(), 1);
+        EXPECT_EQ(launcher.launched[0], QUrl::fromLocalFile(path));
+        QStringList shown{QStringLiteral("PDF enregistre : ") + path};
+        if (!opens)
+            shown << QStringLiteral("PDF enregistre : ") + path
+                    + QStringLiteral(". Aucune application n'a pu l'ouvrir sur cet appareil.");
+        QStringList said;
+        for (const auto &message : messages)
+            said << message.first().toString();
+        EXPECT_EQ(said, shown);
+    }
+}
+
+// A folder that cannot be written is said, not only logged.
+TEST(QuoteExportSheetModelTest, APdfThatCouldNotBeSavedIsSaid)
 {
     RecordingLauncher launcher;
     QTemporaryDir folder;
+    QFile blocker(folder.path() + QStringLiteral("/Devis"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
     QuoteExportSheetModel sheet(customerstest::sampleQuote(), restaurant::RestaurantProfile::defaults(), &launcher,
-                                folder.path() + QStringLiteral("/Devis"));
-    QSignalSpy saved(&sheet, &QuoteExportSheetModel::pdfSaved);
+                                blocker.fileName());
+    QSignalSpy messages(&sheet, &QuoteExportSheetModel::messageRequested);
     sheet.sharePdf();
-    EXPECT_TRUE(sheet.isClosed());
-    ASSERT_TRUE(saved.count() == 1 || saved.wait(10000));
-    const QString path = saved.first().first().toString();
-    EXPECT_EQ(path, folder.path() + QStringLiteral("/Devis/DEV-20250131-4521-0012.pdf"));
-    QFile pdf(path);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    ASSERT_EQ(launcher.launched.size(), 1);
-    EXPECT_EQ(launcher.launched[0], QUrl::fromLocalFile(path));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(10000));
+    EXPECT_TRUE(messages.first().first().toString().startsWith(QStringLiteral("PDF du devis non enregistre dans ")))
+        << messages.first().first().toString().toStdString();
+    EXPECT_TRUE(launcher.launched.isEmpty());
 }
 
 TEST(QuoteCreationHostModelTest, TheDraftDialogThenTheExportSheetAndTheOrderPageLeft)

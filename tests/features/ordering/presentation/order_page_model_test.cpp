@@ -265,6 +265,38 @@ TEST_F(OrderPageTest, RetriedJobMarksOnlyItsOwnLines)
     EXPECT_EQ(pendingIds(tableId), QStringList({ids[1]}));
 }
 
+// The button that reads "Impression a retenter" retries, bar and kitchen alike, without
+// asking when to print.
+TEST_F(OrderPageTest, TheSendButtonRetriesTheFailedTicketsOfBothRoles)
+{
+    const QString tableId = openTableId();
+    addLine(tableId, "Reine");
+    addLine(tableId, "Calzone");
+    const QStringList ids = pendingIds(tableId);
+    printing::PrinterQueuedJob bar;
+    bar.id = "b1";
+    bar.role = printing::PrinterRole::bar;
+    bar.tableId = tableId;
+    bar.status = printing::PrinterQueuedJobStatus::failed;
+    bar.sourceLineIds = {ids[0]};
+    auto kitchen = bar;
+    kitchen.id = "k1";
+    kitchen.role = printing::PrinterRole::cuisine;
+    kitchen.sourceLineIds = {ids[1]};
+    setQueuedJobs({bar, kitchen}, tableId);
+    attach(tableId);
+    EXPECT_EQ(page->sendMenu()->buttonText(), "Impression a retenter");
+    EXPECT_EQ(page->sendMenu()->badgeCount(), 2);
+    EXPECT_TRUE(page->sendMenu()->sendActive());
+
+    orderstest::OverlayScript answers(page->overlays());
+    testsupport::runTask(page->sendMenu()->runSend());
+    EXPECT_TRUE(answers.asked.isEmpty());
+    EXPECT_EQ(printer->retried, QStringList({"b1", "k1"}));
+    EXPECT_TRUE(messages().contains("2 impressions retentees avec succes."));
+    EXPECT_TRUE(printer->batchSchedules.empty()) << "nothing sent anew";
+}
+
 TEST_F(OrderPageTest, SendAsksWhenToPrintADistantTakeaway)
 {
     const QString tableId = testsupport::runTask(controller->addTakeawayOrder()).state.id;

@@ -111,11 +111,17 @@ TEST(OrderPageView, SendButton)
         QString text;
         int badge;
         bool active;
+        bool retryInFlight = false;
+        bool retries = false;
     };
+    // A failed ticket makes the button a retry, enabled unless a retry or a send runs.
     const std::vector<Case> cases{
         {3, false, false, false, "Envoyer", 3, true},
         {0, false, false, false, "Envoyer", 0, false},
-        {2, true, false, false, "Impression a retenter", 1, false},
+        {2, true, false, false, "Impression a retenter", 1, true, false, true},
+        {0, true, false, false, "Impression a retenter", 1, true, false, true},
+        {2, true, false, false, "Impression a retenter", 1, false, true, false},
+        {2, true, false, true, "Impression a retenter", 1, false, false, false},
         {2, false, true, false, "En cours", 2, false},
         {2, false, false, true, "Envoi", 2, false},
     };
@@ -125,10 +131,11 @@ TEST(OrderPageView, SendButton)
         if (c.barFailed)
             print.barCandidates = {{"b1", {}}};
         print.kitchenPending = c.kitchenPending;
-        const auto label = sendButtonLabel(print, c.inFlight);
+        const auto label = sendButtonLabel(print, c.inFlight, c.retryInFlight);
         EXPECT_EQ(label.buttonText, c.text);
         EXPECT_EQ(label.badgeCount, c.badge);
         EXPECT_EQ(label.isActive, c.active) << c.text.toStdString();
+        EXPECT_EQ(label.retries, c.retries) << c.text.toStdString();
     }
 }
 

@@ -55,6 +55,43 @@ TEST_F(KitchenTicketFormatterTest, ProductionTicketMatchesItsGoldenFile)
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm80));
 }
 
+// Two rules with only blank lines between them frame nothing: a rule that ends one block
+// also opens the next.
+static void expectNoEmptyBlock(const QStringList &printed)
+{
+    const auto isRule = [](const QString &text) { return !text.isEmpty() && text == QString(text.size(), text[0]) && text[0] == u'='; };
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        if (!isRule(printed[i]))
+            continue;
+        qsizetype next = i + 1;
+        while (next < printed.size() && printed[next].isEmpty())
+            ++next;
+        EXPECT_FALSE(next < printed.size() && isRule(printed[next])) << "rules at " << i << " and " << next;
+    }
+}
+
+// A takeaway order with its customer: no covers (it has none), and the customer's block
+// runs straight into the dishes.
+TEST_F(KitchenTicketFormatterTest, TakeawayTicketMatchesItsGoldenFile)
+{
+    RoomTableState state;
+    state.sessionKind = orders::OrderSessionKind::takeaway;
+    state.dailyNumber = 12;
+    state.customerName = "Karim";
+    state.customerPhone = "06 12 34 56 78";
+    state.deliveryAt = QDateTime(QDate(2026, 3, 14), QTime(19, 30));
+    const auto ticket = kitchen.buildKitchenTicketDocument(
+        layout, {product("p1", "Pizza Reine", 2, 11.0, "Pizzas")}, state);
+    const auto printed = texts(ticket);
+    EXPECT_EQ(printed.mid(0, 7), (QStringList{"A EMPORTER 12", "IMPRIME LE 14/03/2026 12:00", "", QString(30, u'='),
+                                              "CLIENT : KARIM", "TEL : 06 12 34 56 78", QString(30, u'=')}));
+    EXPECT_EQ(printed.value(7), "2. Pizza Reine");
+    expectNoEmptyBlock(printed);
+    EXPECT_FALSE(printed.join('\n').contains("COUVERTS"));
+    printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "cuisine_emporter_80mm",
+                                      EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm80));
+}
+
 TEST_F(KitchenTicketFormatterTest, CancellationTicketMatchesItsGoldenFile)
 {
     RoomTableState state;
@@ -71,6 +108,7 @@ TEST_F(KitchenTicketFormatterTest, CancellationTicketMatchesItsGoldenFile)
     ASSERT_GT(subtitle, 0);
     EXPECT_EQ(printed.value(subtitle - 1), QString(30, u'='));
     EXPECT_EQ(printed.value(subtitle + 1), QString(30, u'='));
+    expectNoEmptyBlock(printed);
     EXPECT_TRUE(printed.contains("-2. Pizza Reine"));
     EXPECT_EQ(printed.mid(printed.size() - 2), (QStringList{"LIVRAISON 20:15", "14/03/2026"}));
     printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "cuisine_annulation_58mm",

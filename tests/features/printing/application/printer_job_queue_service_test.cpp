@@ -131,11 +131,42 @@ TEST_F(PrinterJobQueueTest, KeepsAFailedTicketAndRetriesItUntilThreeFailures)
     EXPECT_EQ(job(device, id)->retryCount, 3);
     EXPECT_EQ(entries(device).first().status, PrinterQueuedJobStatus::failed);
 
+    // The same ticket sent again past its automatic attempts: tried once by hand, and no
+    // longer promised to the queue's retries, which will not come.
+    const PrinterConnectionTestResult again = send(device, 2, PrinterRole::bar);
+    EXPECT_FALSE(again.success);
+    EXPECT_TRUE(again.message.startsWith(QStringLiteral(
+        "Impression indisponible pour Imprimante Bar. Ticket conserve dans la file d'impression, sans nouvel essai "
+        "automatique : relancez-le a la main. ")))
+        << again.message.toStdString();
+    EXPECT_EQ(job(device, id)->retryCount, 4);
+    advance(std::chrono::milliseconds(4500));
+    EXPECT_EQ(job(device, id)->retryCount, 4);
+
     // A manual retry ignores the cap and never adds the note.
     const PrinterConnectionTestResult manual = runTask(device.queue->retryJob(id));
     EXPECT_FALSE(manual.success);
-    EXPECT_EQ(manual.attempts, 4);
+    EXPECT_EQ(manual.attempts, 5);
     EXPECT_FALSE(job(device, id)->lastError->contains(QStringLiteral("suspendu")));
+}
+
+// The printer refused, then is switched on: the automatic retry promised prints the ticket
+// on the same port, with no tap.
+TEST_F(PrinterJobQueueTest, APrinterBackBeforeTheAutomaticRetryGetsTheTicketWithoutATap)
+{
+    LocalPrinterListener bar(LocalPrinterListener::Behaviour::refuse);
+    const QueueDevice device = makeQueueDevice();
+    configureNetworkPrinter(device, PrinterRole::bar, bar);
+    const PrinterConnectionTestResult refused = send(device, 3, PrinterRole::bar);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("sera reessaye automatiquement"))) << refused.message.toStdString();
+    const QString id = entries(device).first().id;
+
+    bar.switchOn();
+    EXPECT_TRUE(advanceUntil([&] { return job(device, id)->status == PrintJobStatus::printed; },
+                             std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(bar.waitForPayloads(1));
+    EXPECT_EQ(bar.receivedPayloads().first(), ticketBytes(3));
+    EXPECT_EQ(entries(device).first().status, PrinterQueuedJobStatus::sent);
 }
 
 TEST_F(PrinterJobQueueTest, TwoTapsOnRetryShareOneAttempt)

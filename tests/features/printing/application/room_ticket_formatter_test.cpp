@@ -113,6 +113,7 @@ TEST_F(RoomTicketFormatterTest, TakeawayNoteMatchesItsGoldenFile)
     EXPECT_EQ(texts(ticket).mid(0, 4), (QStringList{"A EMPORTER 7", "A EMPORTER", "", "EMPORTE 7"}));
     EXPECT_EQ(texts(ticket).mid(texts(ticket).size() - 3), (QStringList{"", "14/03/2026", "19:30"}));
     EXPECT_TRUE(texts(ticket).contains("DATE LIVRAISON : 14/03/2026"));
+    EXPECT_FALSE(texts(ticket).join('\n').contains("COUVERTS")) << "a takeaway order has no covers";
     printingtest::expectMatchesGolden(testsupport::buildPath("ORVANEL_PRINTING_FIXTURES"), "note_emporter_80mm",
                                       EscPosTicketEncoder::buildEscPosBytes(ticket, PrinterPaperWidth::mm80));
 }
@@ -127,6 +128,9 @@ TEST_F(RoomTicketFormatterTest, ContextLabelsAndTheDefaultHeader)
     EXPECT_TRUE(prefixed.contains("OUVERTURE : 11:42"));
     EXPECT_TRUE(prefixed.contains("DATE : 14/03/2026 12:00"));
     EXPECT_TRUE(prefixed.contains("COUVERTS : 2"));
+    state.covers = 0;
+    EXPECT_FALSE(texts(formatter.buildOrderTicket(bar, state.lines, state, "Table 4", "NOTE")).join('\n').contains("COUVERTS"))
+        << "covers never given";
     const auto withoutLabel = texts(formatter.buildOrderTicket(bar, state.lines, state, "Table 4", "NOTE",
                                                                {.includeHeaderLabel = false}));
     EXPECT_FALSE(withoutLabel.contains("TABLE 4"));

@@ -68,6 +68,14 @@ LocalPrinterListener::LocalPrinterListener(Behaviour behaviour) : m_behaviour(be
     connect(m_server.get(), &QTcpServer::newConnection, this, &LocalPrinterListener::accept);
 }
 
+void LocalPrinterListener::switchOn()
+{
+    m_behaviour = Behaviour::record;
+    if (!m_server->listen(QHostAddress::LocalHost, quint16(m_port)))
+        throw std::runtime_error("listener impossible");
+    connect(m_server.get(), &QTcpServer::newConnection, this, &LocalPrinterListener::accept, Qt::UniqueConnection);
+}
+
 LocalPrinterListener::~LocalPrinterListener()
 {
     if (m_backlogFd >= 0)

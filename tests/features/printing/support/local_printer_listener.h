@@ -50,6 +50,8 @@ public:
     bool waitForPayloads(int count);
     // For the bytes that arrive from now on (not for refuse, neverComplete, neverRead).
     void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }
+    // A refusing printer switched on: from now on it listens on its port and records.
+    void switchOn();
 
 private:
     void accept();

@@ -4,6 +4,7 @@
 #include "support/build_paths.h"
 
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
+#include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/golden_file.h"
 
 #include "support/run_task.h"
@@ -77,6 +78,22 @@ void expectDocumentMatchesGolden(const QString &name, const QString &text)
     EXPECT_EQ(text.toStdString(), QString::fromUtf8(file.readAll()).toStdString());
 }
 
+// Every text line of the report within the paper's width, and the rules as wide as it.
+void expectLinesFill(const QByteArray &bytes, int columns)
+{
+    const auto decoded = printingtest::decodeEscPos(bytes);
+    int rules = 0;
+    for (const QString &entry : decoded.listing().split(QLatin1Char('\n'))) {
+        if (!entry.startsWith(QStringLiteral("TEXT \"")))
+            continue;
+        const QString text = entry.mid(6, entry.size() - 7);
+        EXPECT_LE(text.size(), columns) << text.toStdString();
+        if (text == QString(columns, QLatin1Char('=')) || text == QString(columns, QLatin1Char('-')))
+            ++rules;
+    }
+    EXPECT_GE(rules, 5);
+}
+
 } // namespace
 
 TEST(KitchenReportText, WrapsAtSpacesWithoutCuttingWords)
@@ -134,7 +151,7 @@ TEST(KitchenReservationReportBuilder, LunchReportMatchesItsGoldenFiles)
 {
     const KitchenReservationReportBuilder builder;
     const auto data = KitchenReservationReportData::build(printedAt, lunchDay(), KitchenServicePeriod::midi);
-    const QByteArray bytes = builder.build(data, "", "Marie", "12 rue des Halles, 69001 Lyon", "Le Quai", "04 78 00 00 00");
+    const QByteArray bytes = builder.build(data, printing::PrinterPaperWidth::mm58, "", "Marie", "12 rue des Halles, 69001 Lyon", "Le Quai", "04 78 00 00 00");
     printingtest::expectMatchesGolden(kFixtures, QStringLiteral("rapport_cuisine_midi_2025-08-05"), bytes);
     EXPECT_TRUE(bytes.contains("TABLES TOTALES : 2\n"));
     EXPECT_TRUE(bytes.contains("COUVERTS TOTAUX : 6\n"));
@@ -145,10 +162,24 @@ TEST(KitchenReservationReportBuilder, LunchReportMatchesItsGoldenFiles)
     const auto document = builder.buildDocument(data, "58mm", "", "Marie", "12 rue des Halles, 69001 Lyon", "Le Quai",
                                                 "04 78 00 00 00");
     expectDocumentMatchesGolden(QStringLiteral("rapport_cuisine_midi_2025-08-05_document.txt"), listing(document));
+    expectLinesFill(bytes, 32);
+
+    // 80 mm paper: the lines of both forms are cut at 48, not at 58 mm's 32.
+    const auto wide = builder.buildDocument(data, "80mm", "", "Marie", "12 rue des Halles, 69001 Lyon", "Le Quai",
+                                            "04 78 00 00 00");
+    QStringList wideTexts;
+    for (const auto &line : wide.lines)
+        wideTexts << line.text;
+    EXPECT_TRUE(wideTexts.contains("SERVICE NORMAL : 1 TABLE(S) / 4 COUVERT(S)"));
+    EXPECT_TRUE(wideTexts.contains(QString(48, QLatin1Char('-'))));
+    const QByteArray wideBytes = builder.build(data, printing::PrinterPaperWidth::mm80, "", "Marie",
+                                               "12 rue des Halles, 69001 Lyon", "Le Quai", "04 78 00 00 00");
+    EXPECT_TRUE(wideBytes.contains("SERVICE NORMAL : 1 TABLE(S) / 4 COUVERT(S)\n"));
+    expectLinesFill(wideBytes, 48);
 
     // Nothing loaded yet and an empty service: the fall-backs and both "Aucune" lines.
     const auto empty = KitchenReservationReportData::build(printedAt, {}, KitchenServicePeriod::soir);
-    const QByteArray blank = builder.build(empty, " ", " ", "", "", "");
+    const QByteArray blank = builder.build(empty, printing::PrinterPaperWidth::mm58, " ", " ", "", "", "");
     for (const char *expected : {"ORVANEL\n", "ADRESSE NON RENSEIGNEE\n", "TELEPHONE NON RENSEIGNE\n",
                                  "IMPRIMANTE : IMPRIMANTE CUISINE\n", "DEMANDE PAR : UTILISATEUR\nINCONNU\n",
                                  "AUCUNE RESERVATION POUR CE\nSERVICE.\n",
@@ -197,11 +228,11 @@ TEST_F(KitchenPrintServiceTest, TheReportReachesTheKitchenPrinterThroughTheQueue
     EXPECT_EQ(result.message, "Rapport cuisine service du midi envoye.");
     ASSERT_TRUE(kitchen.waitForPayloads(1));
 
-    QFile golden(QDir(kFixtures).filePath("rapport_cuisine_midi_2025-08-05.escpos"));
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    const QByteArray expected = golden.readAll();
-    // The printer saved is named "Imprimante Cuisine", as the golden report's fall-back.
-    EXPECT_EQ(kitchen.receivedPayloads().value(0).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+    // The printer saved is named "Imprimante Cuisine", as the golden report's fall-back; its
+    // paper is 80 mm wide, which the report fills.
+    const QByteArray printed = kitchen.receivedPayloads().value(0);
+    printingtest::expectMatchesGolden(kFixtures, QStringLiteral("rapport_cuisine_midi_2025-08-05_80mm"), printed);
+    expectLinesFill(printed, 48);
 
     // The same report within the minute is the same job.
     EXPECT_EQ(runTask(serviceFor(device).printManualReport(request)).message, "Ticket deja imprime.");

@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <stdexcept>
+
 using namespace workspace;
 using namespace workspacetest;
 
@@ -203,32 +205,50 @@ TEST_F(OrdersPageControllerTest, ExportSharesTheShownTicketsOrCopiesThemWhenShar
 }
 
 // The desktop's share layer only copies: the page says the ticket is on the clipboard rather
-// than nothing; a failed share copies it here and says why.
+// than nothing; a failed share copies it here and says why, with the share layer's own error.
+// Back from any share, the message shown before is taken away.
 TEST_F(OrdersPageControllerTest, ASharedTicketThatWasOnlyCopiedSaysSo)
 {
     setSessions(threeSessions());
     auto page = startPage();
     QSignalSpy messages(page.get(), &OrdersPageController::messageShown);
+    QSignalSpy hidden(page.get(), &OrdersPageController::currentMessageHidden);
     TicketActionServices services;
     services.share = std::make_shared<const payment::OrdersShareService>();
     QStringList copies;
     services.copyToClipboard = [&copies](const QString &text) { copies << text; };
-    plugins::ShareOutcome outcome = plugins::ShareOutcome::CopiedToClipboard;
-    services.shareText = [&outcome](const QString &, const QString &) { return outcome; };
+    std::optional<plugins::ShareOutcome> outcome;
+    services.shareText = [&outcome](const QString &, const QString &) {
+        if (!outcome)
+            throw std::runtime_error("aucune application de partage");
+        return *outcome;
+    };
     const TicketActions actions(*page, services);
     const RoomTableState session = threeSessions().first();
 
-    for (const auto each : {plugins::ShareOutcome::CopiedToClipboard, plugins::ShareOutcome::Failed,
-                            plugins::ShareOutcome::Shared}) {
-        outcome = each;
+    const struct {
+        std::optional<plugins::ShareOutcome> outcome;
+        QStringList shown;
+        qsizetype copies;
+    } cases[] = {
+        {plugins::ShareOutcome::CopiedToClipboard, {"Ticket copie dans le presse-papiers."}, 0},
+        {plugins::ShareOutcome::Failed, {"Erreur partage. Texte copie. (partage indisponible)"}, 1},
+        {std::nullopt, {"Erreur partage. Texte copie. (aucune application de partage)"}, 1},
+        {plugins::ShareOutcome::Shared, {}, 0},
+    };
+    for (const auto &each : cases) {
+        messages.clear();
+        hidden.clear();
+        copies.clear();
+        outcome = each.outcome;
         testsupport::runTask(actions.shareTicket(session, std::nullopt));
+        QStringList shown;
+        for (const auto &message : messages)
+            shown << message.first().toString();
+        EXPECT_EQ(shown, each.shown);
+        EXPECT_EQ(hidden.size(), 1) << "the message before the share goes";
+        EXPECT_EQ(copies.size(), each.copies);
     }
-    QStringList shown;
-    for (const auto &message : messages)
-        shown << message.first().toString();
-    EXPECT_EQ(shown, (QStringList{"Ticket copie dans le presse-papiers.",
-                                  "Erreur partage. Texte copie. (partage indisponible)"}));
-    EXPECT_EQ(copies.size(), 1);
 }
 
 } // namespace
