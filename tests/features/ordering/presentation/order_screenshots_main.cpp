@@ -31,6 +31,8 @@ struct Shot {
     // Made afresh for each width: the QML, and what happens once it is on screen.
     std::function<QString()> makeQml = {};
     std::function<void()> then = {};
+    // A tap on the page once it is on screen (its result is in the shot).
+    std::function<void(QQuickItem *page)> act = {};
 };
 
 bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &folder)
@@ -51,6 +53,10 @@ bool render(QQmlEngine &engine, const Shot &shot, int width, const QString &fold
     QTest::qWait(1500);
     if (shot.then) {
         shot.then();
+        QTest::qWait(1000);
+    }
+    if (shot.act) {
+        shot.act(item);
         QTest::qWait(1000);
     }
     const QString stem = folder + QStringLiteral("/") + shot.file + QStringLiteral("_%1").arg(width);
@@ -126,6 +132,16 @@ int main(int argc, char **argv)
              return header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(closing);
          },
          [&] { closeTable(world.otherDevice(), closing); }},
+        // A failed kitchen ticket: the send button reads "Impression a retenter" and retries it.
+        {QStringLiteral("order_page_failed_print"),
+         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.retryTableId)},
+        {QStringLiteral("order_page_failed_print_retried"),
+         header + QStringLiteral("RoomOrderPage { scope: testScope; tableId: \"%1\" }").arg(world.retryTableId), false,
+         {}, {},
+         [](QQuickItem *page) {
+             if (auto *send = page->findChild<QQuickItem *>(QStringLiteral("sendButton")))
+                 QMetaObject::invokeMethod(send, "clicked");
+         }},
         {QStringLiteral("catalog_picker"),
          header + QStringLiteral("RoomOrderCatalogPage { scope: testScope; tableId: \"%1\"; tableLabel: \"Table 1\" }")
                       .arg(world.tableId)},
