@@ -284,6 +284,12 @@ bool typedReservationTime(Walker &w)
 
 } // namespace
 
+bool walkSignUp(Walker &w)
+{
+    w.resize(1280, 720);
+    return signUp(w) && createRestaurant(w);
+}
+
 bool walkFirstEvening(Walker &w)
 {
     w.resize(1280, 720);

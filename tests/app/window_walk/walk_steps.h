@@ -8,5 +8,7 @@ namespace walk {
 // table taken, paid and closed, with the window's picture at each step worth keeping.
 // False when a step could not be done (the reason on the standard error).
 bool walkFirstEvening(Walker &walker);
+// The account and its restaurant only.
+bool walkSignUp(Walker &walker);
 
 } // namespace walk

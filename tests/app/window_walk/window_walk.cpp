@@ -5,7 +5,9 @@
 //   ORVANEL_WALK_OUTPUT  the folder of the PNG files
 //   ORVANEL_WALK_PREFIX  put before each file's name (the store walked)
 //   ORVANEL_WALK_MAIL    the owner's account
+//   ORVANEL_WALK_SCENARIO  "print": printers on this machine, one refusing, in place of the first evening
 #include "app/app_entry.h"
+#include "walk_print.h"
 #include "walk_steps.h"
 
 #include <QCoreApplication>
@@ -28,7 +30,10 @@ extern "C" Q_DECL_EXPORT int orvanel_app_main(int argc, char **argv, plugins::Pl
         return started;
     QTimer::singleShot(0, window, [window] {
         walk::Walker walker(*window, qEnvironmentVariable("ORVANEL_WALK_OUTPUT"), qEnvironmentVariable("ORVANEL_WALK_PREFIX"));
-        const bool walked = walk::walkFirstEvening(walker);
+        // ORVANEL_WALK_SCENARIO=print: the printers' walk in place of the first evening.
+        const bool walked = qEnvironmentVariable("ORVANEL_WALK_SCENARIO") == QStringLiteral("print")
+            ? walk::walkSignUp(walker) && walk::walkPrintRetry(walker, qEnvironmentVariable("ORVANEL_WALK_OUTPUT"))
+            : walk::walkFirstEvening(walker);
         std::fprintf(stderr, "walk: %s\n", walked ? "done" : "stopped");
         window->close();
         QCoreApplication::exit(walked ? 0 : 3);
