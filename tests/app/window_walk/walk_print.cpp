@@ -85,10 +85,15 @@ bool categoryWithArticle(Walker &w, const QString &category, const QString &prin
     return back && w.clickItem(back);
 }
 
+bool addArticle(Walker &w, const QString &category, const QString &article)
+{
+    return w.clickUntil(QString::fromUtf8("\xF0\x9F\x9B\x92 Ajouter"), category) && w.click(category) && w.click(article)
+        && w.clickContaining(QStringLiteral("Ajouter "));
+}
+
 bool addAndSend(Walker &w, const QString &category, const QString &article)
 {
-    if (!w.clickUntil(QString::fromUtf8("\xF0\x9F\x9B\x92 Ajouter"), category) || !w.click(category) || !w.click(article)
-        || !w.clickContaining(QStringLiteral("Ajouter ")))
+    if (!addArticle(w, category, article))
         return false;
     QQuickItem *send = w.findNamed(QStringLiteral("sendButton"));
     return (send && w.clickItem(send)) || w.fail(QStringLiteral("nothing to send"));
@@ -169,6 +174,30 @@ bool walkPrintRetry(Walker &w, const QString &folder)
         return w.fail(QStringLiteral("the automatic retry did not come"));
     w.wait(1500);
     w.shot(QStringLiteral("print_retried_automatically_1280"));
+    return true;
+}
+
+bool walkQuotePdf(Walker &w)
+{
+    // A quote of a table not yet sent, its PDF saved: the screen says where, and whether a
+    // viewer took it.
+    QQuickItem *leave = w.find(QStringLiteral("\u2190"), 3000);
+    if (!leave || !w.clickItem(leave) || !w.clickItem(w.findNamed(QStringLiteral("addTableButton")))
+        || !w.click(QStringLiteral("Passer")) || !addArticle(w, QStringLiteral("Boissons"), QStringLiteral("Coca")))
+        return w.fail(QStringLiteral("no table for the quote"));
+    if (!w.click(QStringLiteral("Paiement et actions de fin")) || !w.click(QStringLiteral("Creer un devis")))
+        return w.fail(QStringLiteral("no quote offered"));
+    if (!w.type(w.fieldAfter(QStringLiteral("Nom du client")), QStringLiteral("Dupont")) || !w.click(QStringLiteral("Creer")))
+        return w.fail(QStringLiteral("no quote dialog"));
+    if (!w.clickContaining(QStringLiteral("Enregistrer / partager le PDF")))
+        return w.fail(QStringLiteral("no export sheet"));
+    if (!w.findContaining(QStringLiteral("PDF enregistre : "), 15000))
+        return w.fail(QStringLiteral("the saved PDF is not said"));
+    w.shot(QStringLiteral("quote_pdf_saved_1280"));
+    // This machine has no PDF viewer: its opener tries every browser it knows, then gives up.
+    if (!w.findContaining(QStringLiteral("Aucune application n'a pu l'ouvrir"), 25000))
+        return w.fail(QStringLiteral("the unopened PDF is not said"));
+    w.shot(QStringLiteral("quote_pdf_not_opened_1280"));
     return true;
 }
 

@@ -33,6 +33,7 @@ extern "C" Q_DECL_EXPORT int orvanel_app_main(int argc, char **argv, plugins::Pl
         // ORVANEL_WALK_SCENARIO=print: the printers' walk in place of the first evening.
         const bool walked = qEnvironmentVariable("ORVANEL_WALK_SCENARIO") == QStringLiteral("print")
             ? walk::walkSignUp(walker) && walk::walkPrintRetry(walker, qEnvironmentVariable("ORVANEL_WALK_OUTPUT"))
+                && walk::walkQuotePdf(walker)
             : walk::walkFirstEvening(walker);
         std::fprintf(stderr, "walk: %s\n", walked ? "done" : "stopped");
         window->close();
