@@ -67,6 +67,7 @@ QCoro::Task<void> SessionKeepingAuthService::forgetKeptSession()
 
 void SessionKeepingAuthService::enter(AuthUser user, QByteArray sessionHash)
 {
+    m_endedSessionNotice.clear();
     m_user = std::move(user);
     m_sessionHash = std::move(sessionHash);
     m_idToken = newIdToken();
@@ -157,10 +158,13 @@ QByteArray SessionKeepingAuthService::leave()
     return hash;
 }
 
-QCoro::Task<void> SessionKeepingAuthService::forgetSession()
+QCoro::Task<void> SessionKeepingAuthService::forgetSession(QString notice)
 {
-    if (m_user)
+    if (m_user) {
+        // Set before the account goes: the screens that follow the change read it.
+        m_endedSessionNotice = std::move(notice);
         leave();
+    }
     auto forgetting = forgetKeptSession();
     co_await forgetting;
 }

@@ -23,6 +23,7 @@ public:
     QCoro::Task<void> restoreSession() override;
     QCoro::Task<void> signOut() override;
     QCoro::Task<QString> getIdToken(bool forceRefresh = false) override;
+    QString endedSessionNotice() const override { return m_endedSessionNotice; }
 
 protected:
     // localStore must outlive the service.
@@ -43,8 +44,9 @@ protected:
     // Applies a re-read account, when it is still the one signed in.
     void applyAccount(const QString &uid, const AuthUser &account);
     void applyDisplayName(const QString &uid, const QString &displayName);
-    // Signs out on this device only, when the account store has already ended the session.
-    QCoro::Task<void> forgetSession();
+    // Signs out on this device only, when the account store has already ended the session;
+    // `notice` says why, to the login page.
+    QCoro::Task<void> forgetSession(QString notice = {});
 
 private:
     struct KeptSession {
@@ -64,6 +66,7 @@ private:
     std::optional<AuthUser> m_user;
     QByteArray m_sessionHash;
     QString m_idToken;
+    QString m_endedSessionNotice;
 };
 
 } // namespace auth

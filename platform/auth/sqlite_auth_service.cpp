@@ -174,7 +174,7 @@ QCoro::Task<void> SqliteAuthService::reload()
     applyAccount(uid, account->user);
 }
 
-QCoro::Task<void> SqliteAuthService::sendEmailVerification()
+QCoro::Task<MailDelivery> SqliteAuthService::sendEmailVerification()
 {
     const AuthUser user = signedInUser();
     const QDateTime now = m_clock();
@@ -184,15 +184,17 @@ QCoro::Task<void> SqliteAuthService::sendEmailVerification()
     };
     auto recording = onWorker(record);
     co_await recording;
+    // Handed over as far as this machine goes: to the outbox its administrator reads.
+    co_return MailDelivery::Sent;
 }
 
-QCoro::Task<void> SqliteAuthService::sendPasswordResetEmail(QString email)
+QCoro::Task<MailDelivery> SqliteAuthService::sendPasswordResetEmail(QString email)
 {
     checkedEmail(email);
     // One machine has no mail relay: its owner resets a password with the program's
     // --reset-password command. Known and unknown addresses get this same answer.
     throw authError(codes::mailNotConfigured);
-    co_return;
+    co_return MailDelivery::Queued;
 }
 
 QCoro::Task<void> SqliteAuthService::resetPassword(QString email, QString newPassword)

@@ -29,8 +29,8 @@ public:
     QCoro::Task<AuthUser> createUserWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<void> updateDisplayName(QString displayName) override;
     QCoro::Task<void> reload() override;
-    QCoro::Task<void> sendEmailVerification() override;
-    QCoro::Task<void> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<MailDelivery> sendEmailVerification() override;
+    QCoro::Task<MailDelivery> sendPasswordResetEmail(QString email) override;
     QCoro::Task<QList<OutboxMessage>> readOutbox() override;
 
     // What an administrator does for a password-reset request: sets the new password and

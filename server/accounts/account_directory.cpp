@@ -308,29 +308,35 @@ auth::AuthUser AccountDirectory::account(const QString &secret)
     return std::move(*user);
 }
 
-void AccountDirectory::requestEmailVerification(const QString &secret)
+void AccountDirectory::requestEmailVerification(const QString &secret, std::chrono::seconds interval)
 {
-    const qint64 recorded = guarded([&] {
-        return m_connection
-            .exec(sql("INSERT INTO @.outbox (kind, email, uid) SELECT $2, a.email, a.uid "
-                      "FROM @.sessions s JOIN @.accounts a ON a.uid = s.uid WHERE s.secret_hash = $1::bytea"),
-                  {secretParam(secret), auth::OutboxMessage::verifyEmail.toUtf8()})
-            .affectedRows();
+    const QByteArray within = intervalText(interval);
+    const qint64 accounts = guarded([&] {
+        forgetMailRequestsOlderThan("verification_requests", within);
+        const PgResult found = m_connection.exec(
+            sql("WITH account AS (SELECT a.email, a.uid FROM @.sessions s JOIN @.accounts a ON a.uid = s.uid "
+                "  WHERE s.secret_hash = $1::bytea), "
+                "taken AS ("
+                "  INSERT INTO @.verification_requests AS r (email, requested_at) SELECT email, clock_timestamp() FROM account"
+                "  ON CONFLICT (email) DO UPDATE SET requested_at = excluded.requested_at"
+                "  WHERE r.requested_at < clock_timestamp() - $3::interval RETURNING email), "
+                "queued AS (INSERT INTO @.outbox (kind, email, uid) SELECT $2, a.email, a.uid FROM account a "
+                "  JOIN taken t ON t.email = a.email RETURNING id) "
+                "SELECT count(*) FROM account"),
+            {secretParam(secret), auth::OutboxMessage::verifyEmail.toUtf8(), within});
+        return found.int64(0, 0);
     });
-    if (recorded == 0)
+    if (accounts == 0)
         throw auth::authError(auth::codes::userNotFound);
 }
 
 void AccountDirectory::requestPasswordReset(const QString &email, std::chrono::seconds interval)
 {
     const QString address = auth::checkedEmail(email);
-    const QByteArray within = QByteArray::number(qint64(interval.count())) + " seconds";
+    const QByteArray within = intervalText(interval);
     guarded([&] {
-        // One row written for any address, known or not; older ones go as they expire.
-        m_connection.exec(sql("DELETE FROM @.reset_requests WHERE ctid = ANY(ARRAY("
-                              "SELECT ctid FROM @.reset_requests WHERE requested_at < clock_timestamp() - $1::interval "
-                              "LIMIT 100 FOR UPDATE SKIP LOCKED))"),
-                          {within});
+        // One row written for any address, known or not.
+        forgetMailRequestsOlderThan("reset_requests", within);
         m_connection.exec(sql("WITH taken AS ("
                               "  INSERT INTO @.reset_requests AS r (email, requested_at) VALUES ($1, clock_timestamp())"
                               "  ON CONFLICT (email) DO UPDATE SET requested_at = excluded.requested_at"
@@ -339,6 +345,21 @@ void AccountDirectory::requestPasswordReset(const QString &email, std::chrono::s
                               "JOIN taken t ON t.email = a.email"),
                           {address.toUtf8(), auth::OutboxMessage::passwordReset.toUtf8(), within});
     });
+}
+
+QByteArray AccountDirectory::intervalText(std::chrono::seconds interval)
+{
+    return QByteArray::number(qint64(interval.count())) + " seconds";
+}
+
+void AccountDirectory::forgetMailRequestsOlderThan(const char *table, const QByteArray &within)
+{
+    // A few at a time, as they expire: no request waits on a long delete.
+    const QByteArray name = QByteArray("@.") + table;
+    m_connection.exec(sql(QByteArray("DELETE FROM " + name + " WHERE ctid = ANY(ARRAY(SELECT ctid FROM " + name
+                                     + " WHERE requested_at < clock_timestamp() - $1::interval LIMIT 100 FOR UPDATE SKIP LOCKED))")
+                              .constData()),
+                      {within});
 }
 
 MailLink AccountDirectory::mailLink(const QString &kind, const QByteArray &tokenHash)

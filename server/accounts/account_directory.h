@@ -55,8 +55,9 @@ public:
     // by a password reset).
     auth::AuthUser setDisplayName(const QString &secret, const QString &displayName);
     auth::AuthUser account(const QString &secret);
-    // Records a mail request in the outbox, which only an administrator reads.
-    void requestEmailVerification(const QString &secret);
+    // Records an address check of the session's account in the outbox, at most once per
+    // `interval` for one address; later requests within it record nothing.
+    void requestEmailVerification(const QString &secret, std::chrono::seconds interval = std::chrono::seconds(60));
     // Does the same work for an unknown address, so that neither the answer nor its time
     // tells anything. An address is taken at most once per `interval`; later requests
     // within it record nothing.
@@ -79,6 +80,9 @@ private:
     template <typename Fn>
     auto guarded(Fn fn) -> decltype(fn());
     void pruneOldFailures();
+    static QByteArray intervalText(std::chrono::seconds interval);
+    // Of the table of the last requests per address (reset_requests, verification_requests).
+    void forgetMailRequestsOlderThan(const char *table, const QByteArray &within);
     SignInAttempt attemptSignIn(const QString &email, const QString &password);
     QString openSession(const QString &uid);
     std::optional<auth::AuthUser> sessionAccount(const QString &secret);

@@ -58,6 +58,11 @@ CREATE TABLE IF NOT EXISTS reset_requests (
     email text PRIMARY KEY,
     requested_at timestamptz NOT NULL
 );
+-- The same for the address checks of the accounts.
+CREATE TABLE IF NOT EXISTS verification_requests (
+    email text PRIMARY KEY,
+    requested_at timestamptz NOT NULL
+);
 REVOKE ALL ON ALL TABLES IN SCHEMA :"auth_schema" FROM PUBLIC;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA :"auth_schema" FROM PUBLIC;
 

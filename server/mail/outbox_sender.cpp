@@ -163,6 +163,17 @@ bool OutboxSender::sendNext(docdb::PgConnection &connection, docdb::PgConnection
             connection.exec(sql("UPDATE @.outbox SET sent_at = clock_timestamp(), attempts = attempts + 1, last_error = NULL WHERE id = $1"),
                             {id});
             qCInfo(mailLog).noquote() << "Mail envoye :" << kind << "pour" << email;
+            // Older servers queued every request while the relay was off: such a backlog of the
+            // same mail for one account goes as this one, not as thousands more.
+            const qint64 replaced =
+                connection
+                    .exec(sql("UPDATE @.outbox SET given_up_at = clock_timestamp(), last_error = 'remplace par un mail envoye' "
+                              "WHERE id IN (SELECT id FROM @.outbox WHERE uid = $2 AND kind = $3 AND id <> $1 "
+                              "AND sent_at IS NULL AND given_up_at IS NULL FOR UPDATE SKIP LOCKED)"),
+                          {id, uid, kind.toUtf8()})
+                    .affectedRows();
+            if (replaced > 0)
+                qCInfo(mailLog).noquote() << replaced << "demandes en double du meme mail abandonnees pour" << email;
             return true;
         }
         // Nobody has this link: it goes.

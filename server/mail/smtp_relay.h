@@ -32,6 +32,11 @@ public:
 
     // `stop`: set from another thread, ends a send under way (a Temporary answer).
     RelayAnswer send(const QString &to, const QByteArray &message, const std::atomic<bool> &stop) const;
+    // Whether the relay would take a mail now (Accepted): it is reached, greets, and accepts
+    // the session's TLS and credentials. Sends nothing; answers within checkTimeoutSeconds.
+    RelayAnswer check() const;
+
+    static constexpr int checkTimeoutSeconds = 5;
 
 private:
     const MailSettings &m_settings;

@@ -3,6 +3,7 @@
 #include "wire_answers.h"
 
 #include "server/accounts/account_directory.h"
+#include "server/mail/smtp_relay.h"
 
 #include "platform/auth/auth_error.h"
 #include "platform/auth/auth_user_wire.h"
@@ -28,8 +29,9 @@ QString text(const QCborMap &request, const char *field)
 
 } // namespace
 
-AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret, std::chrono::seconds resetInterval, bool mails)
-    : m_accounts(accounts), m_secret(std::move(secret)), m_resetInterval(resetInterval), m_mails(mails)
+AccountOperations::AccountOperations(AccountDirectory &accounts, QString secret, std::chrono::seconds mailInterval,
+                                     const mail::SmtpRelay *relay)
+    : m_accounts(accounts), m_secret(std::move(secret)), m_mailInterval(mailInterval), m_relay(relay)
 {
 }
 
@@ -68,16 +70,35 @@ AccountAnswer AccountOperations::run(const QString &op, const QCborMap &request)
     if (op == QLatin1String("reload"))
         return refreshed(m_accounts.account(requireSecret()));
     if (op == QLatin1String("sendEmailVerification")) {
-        m_accounts.requestEmailVerification(requireSecret());
-        return {};
+        const QString &secret = requireSecret();
+        // Nothing would ever leave: nothing is kept to flood the address with later.
+        requireRelay();
+        m_accounts.requestEmailVerification(secret, m_mailInterval);
+        return mailAnswer();
     }
     // sendPasswordReset
     const QString email = auth::checkedEmail(text(request, "email"));
-    // Known and unknown addresses alike: nothing would ever leave.
-    if (!m_mails)
+    // Known and unknown addresses alike.
+    requireRelay();
+    m_accounts.requestPasswordReset(email, m_mailInterval);
+    return mailAnswer();
+}
+
+const mail::SmtpRelay &AccountOperations::requireRelay() const
+{
+    if (!m_relay)
         throw auth::authError(auth::codes::mailNotConfigured);
-    m_accounts.requestPasswordReset(email, m_resetInterval);
-    return {};
+    return *m_relay;
+}
+
+AccountAnswer AccountOperations::mailAnswer() const
+{
+    // Asked of the relay rather than of this mail: an unknown address, which sends nothing,
+    // answers as a known one does.
+    const bool takesMail = requireRelay().check().outcome == mail::RelayAnswer::Outcome::Accepted;
+    AccountAnswer answer;
+    answer.ok = QCborMap{{QLatin1String("mail"), takesMail ? QStringLiteral("sent") : QStringLiteral("queued")}};
+    return answer;
 }
 
 AccountAnswer AccountOperations::signedIn(const auth::AuthUser &user, const QString &secret, bool withSecret) const

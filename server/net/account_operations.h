@@ -13,6 +13,10 @@ namespace server {
 class AccountDirectory;
 }
 
+namespace server::mail {
+class SmtpRelay;
+}
+
 namespace server::net {
 
 // What an account operation did to the connection's signed-in account.
@@ -37,9 +41,12 @@ struct AccountAnswer {
 class AccountOperations {
 public:
     // `secret`: the session bound to the connection (empty: signed out).
-    // `mails`: a relay sends the account mails; without one a password reset is refused.
+    // `mailInterval`: one address gets at most one reset and one address check in it.
+    // `relay`: sends the account mails; without one they are refused. A mail request answers
+    // {"mail": "sent"} when the relay takes mail now, {"mail": "queued"} when the mail waits
+    // for it (the same for an unknown address: the relay alone decides).
     AccountOperations(AccountDirectory &accounts, QString secret,
-                      std::chrono::seconds resetInterval = std::chrono::seconds(60), bool mails = true);
+                      std::chrono::seconds mailInterval = std::chrono::seconds(60), const mail::SmtpRelay *relay = nullptr);
 
     static bool handles(const QString &op);
     AccountAnswer run(const QString &op, const QCborMap &request);
@@ -50,11 +57,13 @@ private:
     // The connection's earlier session ends when another is bound in its place.
     void endReplacedSession(const QString &newSecret);
     const QString &requireSecret() const;
+    const mail::SmtpRelay &requireRelay() const;
+    AccountAnswer mailAnswer() const;
 
     AccountDirectory &m_accounts;
     QString m_secret;
-    std::chrono::seconds m_resetInterval;
-    bool m_mails;
+    std::chrono::seconds m_mailInterval;
+    const mail::SmtpRelay *m_relay;
 };
 
 } // namespace server::net

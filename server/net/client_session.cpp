@@ -354,12 +354,18 @@ DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
 {
     const bool derives = op == QLatin1String("signIn") || op == QLatin1String("createAccount");
     const bool reset = op == QLatin1String("sendPasswordReset");
+    const bool check = op == QLatin1String("sendEmailVerification");
     const QString address = m_socket->peerAddress().toString();
     AccountLimits &limits = m_context.accountLimits;
-    const bool allowed = [&] {
+    const auto mailRequestAllowed = [&](DatabaseWorkerPool &pool, RateLimit &perAddress) {
         // A flood of them, spread over many addresses, waits on its own thread, not before reads and commits.
+        return pool.load() < 1 + m_context.limits.resetQueue && perAddress.take(address);
+    };
+    const bool allowed = [&] {
         if (reset)
-            return m_context.resetPool.load() < 1 + m_context.limits.resetQueue && limits.resets.take(address);
+            return mailRequestAllowed(m_context.resetPool, limits.resets);
+        if (check)
+            return mailRequestAllowed(m_context.verificationPool, limits.verifications);
         if (!derives)
             return true;
         const int capacity = m_context.limits.passwordThreads + m_context.limits.passwordQueue;
@@ -369,16 +375,18 @@ DatabaseWorkerPool &ClientSession::admitAccountRequest(const QString &op)
     if (!allowed)
         throw auth::authError(auth::codes::tooManyRequests);
     m_refusalsInARow = 0;
-    return derives ? m_context.passwordPool : reset ? m_context.resetPool : m_context.pool;
+    if (derives)
+        return m_context.passwordPool;
+    return reset ? m_context.resetPool : check ? m_context.verificationPool : m_context.pool;
 }
 
 void ClientSession::accountRequest(const Request &request)
 {
     admitAccountRequest(request.op).run<AccountAnswer>(
         this,
-        [request, secret = m_secret, resetInterval = m_context.limits.passwordResetInterval,
-         mails = m_context.accountMails](DatabaseWorker &worker) {
-            return AccountOperations(worker.accounts, secret, resetInterval, mails).run(request.op, request.arguments);
+        [request, secret = m_secret, mailInterval = m_context.limits.passwordResetInterval,
+         relay = m_context.relay](DatabaseWorker &worker) {
+            return AccountOperations(worker.accounts, secret, mailInterval, relay).run(request.op, request.arguments);
         },
         [this, request](WorkOutcome<AccountAnswer> outcome) {
             if (outcome.error) {
@@ -628,6 +636,10 @@ bool ClientSession::readHeldDocuments()
 
 void ClientSession::endSession()
 {
+    // Told once, ahead of the listeners' errors: the device signs the account out at once.
+    // Older devices pass over a push they do not know.
+    if (!m_secret.isEmpty())
+        send(QCborMap{{"push"_L1, QStringLiteral("sessionEnded")}});
     m_context.sessions.release(m_secret, this);
     m_caller.reset();
     m_secret.clear();

@@ -95,6 +95,7 @@ DocumentServer::~DocumentServer()
     m_pool.reset();
     m_passwordPool.reset();
     m_resetPool.reset();
+    m_verificationPool.reset();
 }
 
 void DocumentServer::start()
@@ -115,6 +116,7 @@ void DocumentServer::start()
     m_passwordPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema,
                                                           m_config.limits.passwordThreads);
     m_resetPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema, 1);
+    m_verificationPool = std::make_unique<DatabaseWorkerPool>(m_config.databaseUrl, m_config.schema, m_config.authSchema, 1);
     m_fanout = std::make_unique<ChangeFanout>(*m_pool, *m_policy, *m_listeners, sequence);
     ChangeFanout *fanout = m_fanout.get();
     m_doorbell = std::make_unique<docdb::PgNotificationListener>(
@@ -135,8 +137,10 @@ void DocumentServer::start()
             QMetaObject::invokeMethod(this, &DocumentServer::checkSessions, Qt::QueuedConnection);
         });
     listen();
-    if (m_config.mail.enabled())
+    if (m_config.mail.enabled()) {
         m_mailSender = std::make_unique<mail::OutboxSender>(m_config.databaseUrl, m_config.authSchema, m_config.mail);
+        m_relay = std::make_unique<mail::SmtpRelay>(m_config.mail);
+    }
 
     auto *pruneTimer = new QTimer(this);
     connect(pruneTimer, &QTimer::timeout, this, &DocumentServer::pruneChangeLog);
@@ -218,8 +222,8 @@ quint16 DocumentServer::port() const
 void DocumentServer::serve(DeviceSocket *socket, QDeadlineTimer helloDeadline)
 {
     auto *session = new ClientSession(socket, ServerContext{*m_pool, *m_policy, *m_listeners, *m_fanout, m_config.limits,
-                                                            *m_sessions, *m_passwordPool, *m_resetPool, *m_accountLimits, m_unwritten,
-                                                            m_config.mail.enabled(), m_answers.get()},
+                                                            *m_sessions, *m_passwordPool, *m_resetPool, *m_verificationPool, *m_accountLimits,
+                                                            m_unwritten, m_relay.get(), m_answers.get()},
                                       helloDeadline, m_sessionsParent);
     connect(session, &ClientSession::closed, this, [this](ClientSession *closed) {
         m_listeners->removeSession(closed);
@@ -251,6 +255,7 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     m_pool->stopTakingJobs();
     m_passwordPool->stopTakingJobs();
     m_resetPool->stopTakingJobs();
+    m_verificationPool->stopTakingJobs();
     for (ClientSession *session : sessions())
         session->close(QStringLiteral("Arret du serveur"));
 
@@ -259,7 +264,8 @@ void DocumentServer::shutDown(std::chrono::milliseconds grace)
     auto *watch = new QTimer(this);
     watch->setInterval(10);
     connect(watch, &QTimer::timeout, this, [this, watch, deadline = QDeadlineTimer(grace)] {
-        const bool workEnded = m_pool->isIdle() && m_passwordPool->isIdle() && m_resetPool->isIdle();
+        const bool workEnded = m_pool->isIdle() && m_passwordPool->isIdle() && m_resetPool->isIdle()
+            && m_verificationPool->isIdle();
         if (!deadline.hasExpired() && (!workEnded || unwrittenFramesLeft()))
             return;
         watch->stop();

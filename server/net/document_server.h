@@ -16,6 +16,7 @@ class PgNotificationListener;
 
 namespace server::mail {
 class OutboxSender;
+class SmtpRelay;
 }
 
 namespace server::net {
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<DatabaseWorkerPool> m_pool;
     std::unique_ptr<DatabaseWorkerPool> m_passwordPool;
     std::unique_ptr<DatabaseWorkerPool> m_resetPool;
+    std::unique_ptr<DatabaseWorkerPool> m_verificationPool;
     std::atomic<qint64> m_unwritten{0};
     std::unique_ptr<AccountLimits> m_accountLimits;
     std::unique_ptr<ConnectionThreads> m_connectionThreads;
@@ -93,6 +95,8 @@ private:
     std::unique_ptr<docdb::PgNotificationListener> m_sessionsBell;
     // Sends the account mails; none without a relay.
     std::unique_ptr<mail::OutboxSender> m_mailSender;
+    // Asked by the mail requests whether it takes mail now; none without a relay.
+    std::unique_ptr<mail::SmtpRelay> m_relay;
     bool m_checkingSessions = false;
     bool m_checkSessionsAgain = false;
     ConnectionGate *m_gate = nullptr;

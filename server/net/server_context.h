@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+namespace server::mail {
+class SmtpRelay;
+}
+
 namespace server::net {
 
 struct AccountLimits;
@@ -27,11 +31,13 @@ struct ServerContext {
     DatabaseWorkerPool &passwordPool;
     // Password-reset requests run there, one at a time, apart from the requests.
     DatabaseWorkerPool &resetPool;
+    // Address checks, the same way, on a thread and a queue of their own.
+    DatabaseWorkerPool &verificationPool;
     AccountLimits &accountLimits;
     // Bytes handed to all connections and not yet written to the network.
     std::atomic<qint64> &unwritten;
-    // A mail relay is set: password resets and address checks are sent.
-    bool accountMails = false;
+    // The mail relay: password resets and address checks are sent (none: refused).
+    const mail::SmtpRelay *relay = nullptr;
     // The encoded forms of large documents kept between reads (none: not kept).
     AnswerCache *answers = nullptr;
 };

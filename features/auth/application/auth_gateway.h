@@ -43,9 +43,13 @@ public:
     // Account
     virtual state::Stream<std::optional<AuthUser>> authStateChanges() const = 0;
     virtual QCoro::Task<void> signInWithEmail(QString email, QString password) = 0;
-    virtual QCoro::Task<void> registerWithEmail(AccountRegistration account) = 0;
+    // The address check's mail; none when the account is verified already or the server
+    // cannot send it (no relay, too many asked): the account is made all the same.
+    virtual QCoro::Task<std::optional<MailDelivery>> registerWithEmail(AccountRegistration account) = 0;
     virtual QCoro::Task<void> signOut() = 0;
-    virtual QCoro::Task<void> sendPasswordResetEmail(QString email) = 0;
+    virtual QCoro::Task<MailDelivery> sendPasswordResetEmail(QString email) = 0;
+    // Why the server signed the account out last (see AuthService); empty otherwise.
+    virtual QString endedSessionNotice() const = 0;
     virtual QCoro::Task<void> saveCurrentUserProfile(OwnProfileUpdate profile) = 0;
     virtual state::Stream<std::optional<AppUserProfile>> watchCurrentUserProfile() = 0;
 

@@ -8,6 +8,7 @@
 #include "core/session/session_errors.h"
 #include "core/time/clock.h"
 #include "core/time/timer_factory.h"
+#include "platform/auth/auth_error.h"
 #include "platform/docdb/field_readers.h"
 
 #include <chrono>
@@ -91,7 +92,7 @@ QCoro::Task<void> AuthRepository::signInWithEmail(QString email, QString passwor
     co_await ensureProfile(user, none);
 }
 
-QCoro::Task<void> AuthRepository::registerWithEmail(AccountRegistration account)
+QCoro::Task<std::optional<MailDelivery>> AuthRepository::registerWithEmail(AccountRegistration account)
 {
     co_await m_auth.createUserWithEmailAndPassword(normalizeLoginToEmail(account.email), account.password);
     if (!m_auth.currentUser())
@@ -107,8 +108,19 @@ QCoro::Task<void> AuthRepository::registerWithEmail(AccountRegistration account)
     overrides.phone = account.phone.trimmed();
     overrides.jobTitle = account.jobTitle.trimmed();
     co_await ensureProfile(*user, overrides);
-    if (!user->emailVerified)
-        co_await m_auth.sendEmailVerification();
+    if (user->emailVerified)
+        co_return std::nullopt;
+    try {
+        auto checking = m_auth.sendEmailVerification();
+        const MailDelivery delivery = co_await checking;
+        co_return delivery;
+    } catch (const docdb::CloudError &error) {
+        // The account is made: a check the server cannot send now does not undo it.
+        if (error.tag() != authErrorTag
+            || (error.code() != codes::mailNotConfigured && error.code() != codes::tooManyRequests))
+            throw;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> AuthRepository::signOut()
@@ -116,9 +128,16 @@ QCoro::Task<void> AuthRepository::signOut()
     co_await m_auth.signOut();
 }
 
-QCoro::Task<void> AuthRepository::sendPasswordResetEmail(QString email)
+QCoro::Task<MailDelivery> AuthRepository::sendPasswordResetEmail(QString email)
 {
-    co_await m_auth.sendPasswordResetEmail(normalizeLoginToEmail(email));
+    auto sending = m_auth.sendPasswordResetEmail(normalizeLoginToEmail(email));
+    const MailDelivery delivery = co_await sending;
+    co_return delivery;
+}
+
+QString AuthRepository::endedSessionNotice() const
+{
+    return m_auth.endedSessionNotice();
 }
 
 QCoro::Task<void> AuthRepository::ensureProfile(AuthUser user, ProfileOverrides overrides)

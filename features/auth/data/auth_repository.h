@@ -35,9 +35,10 @@ public:
     // Account
     state::Stream<std::optional<AuthUser>> authStateChanges() const override;
     QCoro::Task<void> signInWithEmail(QString email, QString password) override;
-    QCoro::Task<void> registerWithEmail(AccountRegistration account) override;
+    QCoro::Task<std::optional<MailDelivery>> registerWithEmail(AccountRegistration account) override;
     QCoro::Task<void> signOut() override;
-    QCoro::Task<void> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<MailDelivery> sendPasswordResetEmail(QString email) override;
+    QString endedSessionNotice() const override;
     QCoro::Task<void> saveCurrentUserProfile(OwnProfileUpdate profile) override;
     state::Stream<std::optional<AppUserProfile>> watchCurrentUserProfile() override;
 

@@ -43,6 +43,23 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
             }
 
+            // Signed out by the server (a password reset, a sign-out elsewhere): says why.
+            Label {
+                objectName: "sessionNotice"
+                visible: loginModel.sessionNotice !== ""
+                text: loginModel.sessionNotice
+                color: "#7A4505"
+                font.pixelSize: AppTheme.light.bodyMedium
+                wrapMode: Text.WordWrap
+                padding: 12
+                background: Rectangle {
+                    color: "#FFF4E5"
+                    radius: 10
+                    border.color: "#F0B46A"
+                }
+                Layout.fillWidth: true
+            }
+
             Label {
                 text: loginModel.subtitle
                 color: AppTheme.light.secondaryText

@@ -55,4 +55,22 @@ QString friendlyError(const QString &errorDetail, const QString &frenchText)
     return QStringLiteral("Erreur de connexion : ") + frenchText;
 }
 
+QString resetMailMessage(MailDelivery delivery)
+{
+    if (delivery == MailDelivery::Queued)
+        return QStringLiteral("Mail de reinitialisation en attente : le serveur de mail ne repond pas, "
+                              "il sera envoye automatiquement des son retour.");
+    return QStringLiteral("Mail de reinitialisation envoye.");
+}
+
+QString accountCreatedMessage(std::optional<MailDelivery> check)
+{
+    if (!check)
+        return QStringLiteral("Compte cree.");
+    if (*check == MailDelivery::Queued)
+        return QStringLiteral("Compte cree. Le mail de verification est en attente : le serveur de mail ne repond pas, "
+                              "il sera envoye automatiquement des son retour.");
+    return QStringLiteral("Compte cree. Verifiez votre email avant de continuer.");
+}
+
 } // namespace auth::login

@@ -120,8 +120,9 @@ QCoro::Task<void> LoginPageModel::runSubmit(std::shared_ptr<AuthGateway> reposit
                                         .password = inputs.password,
                                         .phone = inputs.phone,
                                         .username = inputs.username};
-            co_await repository->registerWithEmail(std::move(account));
-            message = QStringLiteral("Compte cree. Verifiez votre email avant de continuer.");
+            auto registering = repository->registerWithEmail(std::move(account));
+            const std::optional<MailDelivery> check = co_await registering;
+            message = login::accountCreatedMessage(check);
         } else {
             co_await repository->signInWithEmail(inputs.mail, inputs.password);
         }
@@ -140,8 +141,9 @@ QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthGateway> reposito
     QPointer<LoginPageModel> self(this);
     QString message;
     try {
-        co_await repository->sendPasswordResetEmail(mail);
-        message = QStringLiteral("Mail de reinitialisation envoye.");
+        auto sending = repository->sendPasswordResetEmail(mail);
+        const MailDelivery delivery = co_await sending;
+        message = login::resetMailMessage(delivery);
     } catch (...) {
         message = friendlyErrorOf(std::current_exception());
     }
@@ -149,6 +151,16 @@ QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthGateway> reposito
         co_return;
     showMessage(message);
     setBusy(false);
+}
+
+void LoginPageModel::scopeAttached()
+{
+    const auto authRepository = repository();
+    const QString notice = authRepository ? authRepository->endedSessionNotice() : QString();
+    if (notice != m_sessionNotice) {
+        m_sessionNotice = notice;
+        emit sessionNoticeChanged();
+    }
 }
 
 void LoginPageModel::setBusy(bool busy)

@@ -25,6 +25,8 @@ class LoginPageModel : public PageModelBase {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY modeChanged)
     Q_PROPERTY(QString mainButtonText READ mainButtonText NOTIFY modeChanged)
     Q_PROPERTY(QString modeButtonText READ modeButtonText NOTIFY modeChanged)
+    // Why the server signed this device out, when it did (French); empty otherwise.
+    Q_PROPERTY(QString sessionNotice READ sessionNotice NOTIFY sessionNoticeChanged)
 
 public:
     using PageModelBase::PageModelBase;
@@ -35,6 +37,7 @@ public:
     QString subtitle() const;
     QString mainButtonText() const;
     QString modeButtonText() const;
+    QString sessionNotice() const { return m_sessionNotice; }
 
     Q_INVOKABLE void toggleMode();
     Q_INVOKABLE void togglePasswordHidden();
@@ -46,6 +49,10 @@ signals:
     void busyChanged();
     void passwordHiddenChanged();
     void inputsChanged();
+    void sessionNoticeChanged();
+
+protected:
+    void scopeAttached() override;
 
 private:
     struct Inputs {
@@ -74,6 +81,7 @@ private:
     QString m_jobTitle;
     QString m_email;
     QString m_password;
+    QString m_sessionNotice;
 };
 
 } // namespace auth

@@ -51,8 +51,22 @@ QCoro::Task<core::SettingsActionResult> MyAccountController::saveProfile(auth::O
 
 QCoro::Task<core::SettingsActionResult> MyAccountController::sendResetEmail(QString email)
 {
-    Step step = [this, email] { return requestReset(email); };
-    return perform(std::move(step), QStringLiteral("Mail de réinitialisation envoyé."));
+    std::exception_ptr failure;
+    auth::MailDelivery delivery = auth::MailDelivery::Sent;
+    try {
+        const auto repository = m_container.read(auth::authRepositoryProvider);
+        auto sending = repository->sendPasswordResetEmail(std::move(email));
+        delivery = co_await sending;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_return failed(failure);
+    if (delivery == auth::MailDelivery::Queued)
+        co_return core::SettingsActionResult::success(
+            QStringLiteral("Mail de réinitialisation en attente : le serveur de mail ne répond pas, il sera envoyé "
+                           "automatiquement dès son retour."));
+    co_return core::SettingsActionResult::success(QStringLiteral("Mail de réinitialisation envoyé."));
 }
 
 QCoro::Task<core::SettingsActionResult> MyAccountController::signOut()
@@ -70,8 +84,13 @@ QCoro::Task<core::SettingsActionResult> MyAccountController::perform(Step step, 
         failure = std::current_exception();
     }
     if (failure)
-        co_return core::SettingsActionResult::error(QStringLiteral("Erreur : ") + state::describeError(failure).text);
+        co_return failed(failure);
     co_return core::SettingsActionResult::success(successMessage);
+}
+
+core::SettingsActionResult MyAccountController::failed(const std::exception_ptr &failure)
+{
+    return core::SettingsActionResult::error(QStringLiteral("Erreur : ") + state::describeError(failure).text);
 }
 
 QCoro::Task<void> MyAccountController::writeProfile(auth::OwnProfileUpdate profile)
@@ -80,12 +99,6 @@ QCoro::Task<void> MyAccountController::writeProfile(auth::OwnProfileUpdate profi
     co_await repository->saveCurrentUserProfile(std::move(profile));
     m_container.invalidate(auth::currentUserProfileProvider);
     m_container.invalidate(auth::staffUsersStreamProvider);
-}
-
-QCoro::Task<void> MyAccountController::requestReset(QString email)
-{
-    const auto repository = m_container.read(auth::authRepositoryProvider);
-    co_await repository->sendPasswordResetEmail(std::move(email));
 }
 
 QCoro::Task<void> MyAccountController::endSession()

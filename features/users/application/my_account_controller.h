@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <exception>
+
 #include <functional>
 #include <memory>
 
@@ -36,8 +38,8 @@ private:
     using Step = std::function<QCoro::Task<void>()>;
 
     static QCoro::Task<core::SettingsActionResult> perform(Step step, QString successMessage);
+    static core::SettingsActionResult failed(const std::exception_ptr &failure);
     QCoro::Task<void> writeProfile(auth::OwnProfileUpdate profile);
-    QCoro::Task<void> requestReset(QString email);
     QCoro::Task<void> endSession();
     void invalidateRestaurantScopedProviders();
 

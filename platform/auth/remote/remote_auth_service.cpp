@@ -34,6 +34,13 @@ docdb::CloudError translated(const docdb::CloudError &error)
     return authError(codes::internal, error.message());
 }
 
+// {"mail": "queued"} when the server keeps the mail for its relay; older servers say nothing.
+MailDelivery deliveryOf(const QCborValue &answer)
+{
+    return answer[QLatin1StringView("mail")].toString() == QLatin1String("queued") ? MailDelivery::Queued
+                                                                                   : MailDelivery::Sent;
+}
+
 // The server's answers for a session it no longer knows.
 bool isSessionGone(const docdb::CloudError &error)
 {
@@ -195,17 +202,19 @@ QCoro::Task<void> RemoteAuthService::reload()
     co_await applying;
 }
 
-QCoro::Task<void> RemoteAuthService::sendEmailVerification()
+QCoro::Task<MailDelivery> RemoteAuthService::sendEmailVerification()
 {
     signedInUser();
     auto sending = call(QStringLiteral("sendEmailVerification"));
-    co_await sending;
+    const QCborValue answer = co_await sending;
+    co_return deliveryOf(answer);
 }
 
-QCoro::Task<void> RemoteAuthService::sendPasswordResetEmail(QString email)
+QCoro::Task<MailDelivery> RemoteAuthService::sendPasswordResetEmail(QString email)
 {
     auto sending = call(QStringLiteral("sendPasswordReset"), fields({{"email", checkedEmail(email)}}));
-    co_await sending;
+    const QCborValue answer = co_await sending;
+    co_return deliveryOf(answer);
 }
 
 QCoro::Task<QList<OutboxMessage>> RemoteAuthService::readOutbox()
@@ -220,7 +229,9 @@ void RemoteAuthService::onSessionRefused()
     // Runs on by itself; a failure to clear the kept box shows again at the next start.
     [](RemoteAuthService *self) -> QCoro::Task<void> {
         try {
-            auto forgetting = self->forgetSession();
+            auto forgetting = self->forgetSession(QStringLiteral(
+                "Session fermee par le serveur (mot de passe reinitialise, compte supprime ou deconnexion) : "
+                "reconnectez-vous."));
             co_await forgetting;
         } catch (const docdb::CloudError &) {
         }

@@ -32,8 +32,8 @@ public:
     QCoro::Task<AuthUser> createUserWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<void> updateDisplayName(QString displayName) override;
     QCoro::Task<void> reload() override;
-    QCoro::Task<void> sendEmailVerification() override;
-    QCoro::Task<void> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<MailDelivery> sendEmailVerification() override;
+    QCoro::Task<MailDelivery> sendPasswordResetEmail(QString email) override;
     // Mail requests are read on the server only: always refused here.
     QCoro::Task<QList<OutboxMessage>> readOutbox() override;
 

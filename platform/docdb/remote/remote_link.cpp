@@ -354,6 +354,16 @@ private:
             return;
         }
         if (frame.contains(QStringLiteral("push"))) {
+            if (frame.value(QStringLiteral("push")).toString() == QLatin1String("sessionEnded")) {
+                // Ended by the server (a password reset, a sign-out elsewhere): the account is
+                // signed out here too, at once rather than at the next connection.
+                {
+                    QMutexLocker lock(&m_secretLock);
+                    m_secret.clear();
+                }
+                announce([](RemoteLink &link) { emit link.sessionRefused(); });
+                return;
+            }
             announce([frame](RemoteLink &link) { emit link.pushed(frame); });
             return;
         }

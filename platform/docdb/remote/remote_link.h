@@ -64,7 +64,8 @@ signals:
     void disconnected();
     // A push frame from the server ({"push": ...}).
     void pushed(const QCborMap &frame);
-    // The kept session was refused on a new connection: the account is signed out.
+    // The kept session was refused on a new connection, or the server ended it
+    // ({"push": "sessionEnded"}): the account is signed out.
     void sessionRefused();
     // Another account (or none) acts on the link from now on.
     void accountChanged();

@@ -291,21 +291,29 @@ TEST_F(AccountDirectoryTest, MailRequestsAreRecordedForKnownAccountsOnly)
     }
 }
 
-TEST_F(AccountDirectoryTest, APasswordResetIsTakenOncePerIntervalAndAnUnknownAddressCostsTheSameWrite)
+TEST_F(AccountDirectoryTest, AResetAndAnAddressCheckAreTakenOncePerIntervalAndAnUnknownAddressCostsTheSameWrite)
 {
-    directory->createAccount(chefEmail, chefPassword);
+    const server::SignedInAccount chef = directory->createAccount(chefEmail, chefPassword);
     for (int i = 0; i < 3; ++i) {
         directory->requestPasswordReset(chefEmail);
         directory->requestPasswordReset(QStringLiteral("nobody@bistro.fr"));
+        directory->requestEmailVerification(chef.secret);
     }
-    EXPECT_EQ(query("SELECT count(*) FROM @.outbox WHERE kind = $1", {auth::OutboxMessage::passwordReset.toUtf8()}).int64(0, 0), 1);
+    const auto recorded = [&](const QString &kind) {
+        return query("SELECT count(*) FROM @.outbox WHERE kind = $1", {kind.toUtf8()}).int64(0, 0);
+    };
+    EXPECT_EQ(recorded(auth::OutboxMessage::passwordReset), 1);
+    EXPECT_EQ(recorded(auth::OutboxMessage::verifyEmail), 1);
     // Both addresses leave the same trace: one row each.
     EXPECT_EQ(query("SELECT count(*) FROM @.reset_requests").int64(0, 0), 2);
 
     // Once the interval is over, the next request is taken again.
     query("UPDATE @.reset_requests SET requested_at = requested_at - interval '61 seconds'");
+    query("UPDATE @.verification_requests SET requested_at = requested_at - interval '61 seconds'");
     directory->requestPasswordReset(chefEmail);
-    EXPECT_EQ(query("SELECT count(*) FROM @.outbox WHERE kind = $1", {auth::OutboxMessage::passwordReset.toUtf8()}).int64(0, 0), 2);
+    directory->requestEmailVerification(chef.secret);
+    EXPECT_EQ(recorded(auth::OutboxMessage::passwordReset), 2);
+    EXPECT_EQ(recorded(auth::OutboxMessage::verifyEmail), 2);
 }
 
 TEST_F(AccountDirectoryTest, AccountsStoredByEarlierVersionsStillSignIn)

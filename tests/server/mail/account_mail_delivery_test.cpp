@@ -5,9 +5,14 @@
 #include "server_test_frames.h"
 #include "support/build_paths.h"
 #include "support/document_server_process.h"
+#include "support/run_task.h"
 #include "wire_test_client.h"
 
+#include "platform/auth/auth_error.h"
+#include "platform/auth/remote/remote_auth_service.h"
 #include "platform/docdb/postgres/pg_connection.h"
+#include "platform/docdb/remote/remote_link.h"
+#include "platform/kvstore/file_key_value_store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -35,6 +40,7 @@ namespace {
 using servertest::errorCodeOf;
 using servertest::WireTestClient;
 using testsupport::DocumentServerProcess;
+using testsupport::runTask;
 
 const QString fixtures = testsupport::buildPath("ORVANEL_SERVER_FIXTURES");
 const QString scripts = testsupport::buildPath("ORVANEL_MAIL_TEST_SCRIPTS");
@@ -201,6 +207,25 @@ QUrlQuery resetForm(const QUrl &link, const QString &password, const QString &co
     return form;
 }
 
+// A device as the program has it: its link to the server and its account service.
+struct AppDevice {
+    AppDevice(const QUrl &url, const QByteArray &pin, const QString &dataDir)
+        : link(std::make_shared<docdb::remote::RemoteLink>(docdb::remote::LinkOptions{url, pin})),
+          localStore(std::make_unique<kvstore::FileKeyValueStore>(dataDir)),
+          auth(std::make_unique<auth::RemoteAuthService>(link, *localStore))
+    {
+    }
+    ~AppDevice()
+    {
+        auth.reset();
+        localStore.reset();
+    }
+
+    std::shared_ptr<docdb::remote::RemoteLink> link;
+    std::unique_ptr<kvstore::FileKeyValueStore> localStore;
+    std::unique_ptr<auth::RemoteAuthService> auth;
+};
+
 class AccountMailTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -213,7 +238,8 @@ protected:
     }
 
     // A server on a port known beforehand: its pages' public address names it.
-    std::unique_ptr<DocumentServerProcess> startServer(const QString &smtpUrl, const DocumentServerProcess *sameDatabaseAs = nullptr)
+    std::unique_ptr<DocumentServerProcess> startServer(const QString &smtpUrl, const DocumentServerProcess *sameDatabaseAs = nullptr,
+                                                      const QStringList &moreArguments = {})
     {
         DocumentServerProcess::Options options;
         options.sameDatabaseAs = sameDatabaseAs;
@@ -226,7 +252,19 @@ protected:
                                    << QStringLiteral("caisse@bistro.test") << QStringLiteral("--public-url")
                                    << QStringLiteral("https://") + listen << QStringLiteral("--mail-retry-seconds")
                                    << QStringLiteral("1");
+        options.extraArguments << moreArguments;
         return std::make_unique<DocumentServerProcess>(options);
+    }
+
+    std::unique_ptr<AppDevice> appDevice(const QString &name)
+    {
+        return std::make_unique<AppDevice>(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(m_serverPort)), certificatePin(),
+                                           m_dir.filePath(name));
+    }
+
+    qint64 count(const DocumentServerProcess &server, const QByteArray &query)
+    {
+        return m_admin.exec(QByteArray(query).replace("@.", '"' + server.authSchema().toUtf8() + "\".").constData()).int64(0, 0);
     }
 
     QString loopbackRelay() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(m_smtpPort); }
@@ -500,20 +538,130 @@ TEST_F(AccountMailTest, ARelayOffThisMachineWithoutTlsGetsNoMail)
     EXPECT_TRUE(relay->texts().isEmpty()) << "a mail left in clear text";
 }
 
-TEST_F(AccountMailTest, WithoutARelayAResetIsRefusedInFrenchForAnyAddress)
+TEST_F(AccountMailTest, WithoutARelayResetsAndAddressChecksAreRefusedInFrenchAndNothingIsKept)
 {
     const auto server = startServer(QString());
     const QString email = QStringLiteral("ines@bistro.test");
-    device()->ok(QStringLiteral("createAccount"), credentials(email));
-    for (const QString &address : {email, QStringLiteral("inconnu@bistro.test")}) {
-        const QCborMap answer = device()->call(QStringLiteral("sendPasswordReset"), addressOnly(address));
-        EXPECT_EQ(errorCodeOf(answer), QStringLiteral("mail-not-configured")) << address.toStdString();
+    const auto signedIn = device();
+    signedIn->ok(QStringLiteral("createAccount"), credentials(email));
+    const struct {
+        const char *op;
+        QString address;
+    } requests[] = {
+        {"sendPasswordReset", email},
+        {"sendPasswordReset", QStringLiteral("inconnu@bistro.test")},
+        {"sendEmailVerification", QString()},
+    };
+    for (const auto &request : requests) {
+        const QCborMap answer = signedIn->call(QLatin1String(request.op), request.address.isEmpty() ? QCborMap() : addressOnly(request.address));
+        EXPECT_EQ(errorCodeOf(answer), QStringLiteral("mail-not-configured")) << request.op;
         EXPECT_EQ(answer.value(QLatin1String("error")).toMap().value(QLatin1String("message")).toString(),
                   QStringLiteral("L'envoi de mails n'est pas configure sur ce serveur : demandez a l'administrateur."));
     }
+    // Nothing waits to be sent by a later server that has a relay.
+    EXPECT_EQ(count(*server, "SELECT count(*) FROM @.outbox"), 0);
     EXPECT_TRUE(server->errorOutput().contains(QStringLiteral("Mails des comptes desactives")));
     // Its port serves devices only: a browser's request gets no page.
     EXPECT_NE(getPage(m_serverPort, QUrl(QStringLiteral("https://127.0.0.1/reinitialisation?jeton=x"))).status, 200);
+}
+
+TEST_F(AccountMailTest, AMailAskedWhileTheRelayIsAwayIsAnnouncedAsWaitingAndLeavesWhenItIsBack)
+{
+    const auto server = startServer(loopbackRelay());
+    const QString email = QStringLiteral("remi@bistro.test");
+    const auto phone = appDevice(QStringLiteral("phone"));
+    runTask(phone->auth->createUserWithEmailAndPassword(email, oldPassword));
+    const auto ask = [&](bool reset) {
+        return runTask(reset ? phone->auth->sendPasswordResetEmail(email) : phone->auth->sendEmailVerification());
+    };
+    // Nothing listens on the relay's port: both wait in the outbox and the device is told so.
+    for (const bool reset : {true, false})
+        EXPECT_EQ(ask(reset), auth::MailDelivery::Queued) << (reset ? "reset" : "address check");
+    EXPECT_EQ(count(*server, "SELECT count(*) FROM @.outbox WHERE sent_at IS NULL AND given_up_at IS NULL"), 2);
+
+    const auto relay = listener();
+    ASSERT_TRUE(waitUntil([&] { return relay->texts().size() == 2; }, 60000)) << server->errorOutput().toStdString();
+    // With the relay there, the same requests (taken or not within their interval) say sent.
+    for (const bool reset : {true, false})
+        EXPECT_EQ(ask(reset), auth::MailDelivery::Sent) << (reset ? "reset" : "address check");
+}
+
+TEST_F(AccountMailTest, AFloodOfAddressChecksFromOneConnectionSendsOneMailAndIsRefusedBeyondItsBounds)
+{
+    const auto relay = listener();
+    const auto server = startServer(loopbackRelay(), nullptr, {QStringLiteral("--refused-pause-ms"), QStringLiteral("50")});
+    const QString email = QStringLiteral("flore@bistro.test");
+    const auto flooder = device();
+    flooder->ok(QStringLiteral("createAccount"), credentials(email));
+    constexpr int flood = 200;
+    QList<qint64> ids;
+    for (int i = 0; i < flood; ++i)
+        ids << flooder->post(QStringLiteral("sendEmailVerification"));
+    int taken = 0;
+    int refused = 0;
+    for (const qint64 id : ids) {
+        const QCborMap answer = flooder->answerTo(id);
+        if (answer.isEmpty())
+            break; // cut after its refusals in a row
+        if (answer.contains(QLatin1String("ok")))
+            ++taken;
+        else if (errorCodeOf(answer) == QStringLiteral("too-many-requests"))
+            ++refused;
+    }
+    // As many as resets per hour from one address, one of them recorded within the interval.
+    EXPECT_EQ(taken, 20);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(count(*server, "SELECT count(*) FROM @.outbox"), 1);
+    ASSERT_TRUE(waitUntil([&] { return relay->texts().size() == 1; })) << server->errorOutput().toStdString();
+    pause(2000);
+    EXPECT_EQ(relay->texts().size(), 1) << "the address got more than one mail";
+}
+
+TEST_F(AccountMailTest, ABacklogOfOneMailForOneAccountLeftByAnOlderServerLeavesAsOneMail)
+{
+    const auto relay = listener();
+    const auto server = startServer(loopbackRelay());
+    const QString email = QStringLiteral("basile@bistro.test");
+    device()->ok(QStringLiteral("createAccount"), credentials(email));
+    // As servers before the bounds kept them while mail was off, found by one with a relay.
+    m_admin.exec(QByteArray("INSERT INTO \"" + server->authSchema().toUtf8()
+                            + "\".outbox (kind, email, uid) SELECT 'verify_email', email, uid FROM \""
+                            + server->authSchema().toUtf8() + "\".accounts, generate_series(1, 300)")
+                     .constData());
+    ASSERT_TRUE(waitUntil([&] { return count(*server, "SELECT count(*) FROM @.outbox WHERE sent_at IS NULL AND given_up_at IS NULL") == 0; }))
+        << server->errorOutput().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return relay->texts().size() == 1; })) << server->errorOutput().toStdString();
+    pause(2000);
+    EXPECT_EQ(relay->texts().size(), 1) << "the backlog flooded the address";
+    EXPECT_EQ(count(*server, "SELECT count(*) FROM @.outbox WHERE given_up_at IS NOT NULL"), 299);
+}
+
+TEST_F(AccountMailTest, AResetThroughTheMailsPageSignsTheOtherDeviceOutAtOnceAndSaysWhy)
+{
+    const auto relay = listener();
+    const auto server = startServer(loopbackRelay());
+    const QString email = QStringLiteral("odile@bistro.test");
+    const auto till = appDevice(QStringLiteral("till"));
+    runTask(till->auth->createUserWithEmailAndPassword(email, oldPassword));
+    ASSERT_TRUE(till->auth->currentUser().has_value());
+    EXPECT_TRUE(till->auth->endedSessionNotice().isEmpty());
+
+    device()->ok(QStringLiteral("sendPasswordReset"), addressOnly(email));
+    ASSERT_TRUE(waitUntil([&] { return relay->texts().size() == 1; })) << server->errorOutput().toStdString();
+    const QUrl link = linkIn(relay->texts().first(), QStringLiteral("/reinitialisation"));
+    const PageAnswer done = postPage(m_serverPort, QStringLiteral("/reinitialisation"), resetForm(link, newPassword, newPassword));
+    ASSERT_EQ(done.status, 200) << done.body.toStdString();
+
+    // Told by the server on its open connection, not at its next reconnection.
+    ASSERT_TRUE(waitUntil([&] { return !till->auth->currentUser().has_value(); })) << "the device stays signed in";
+    EXPECT_TRUE(till->auth->endedSessionNotice().contains(QStringLiteral("reconnectez-vous")))
+        << till->auth->endedSessionNotice().toStdString();
+    // Nothing kept brings the account back at the next start; the new password opens it again.
+    auto opening = till->localStore->openBox(auth::RemoteAuthService::sessionBoxName);
+    EXPECT_TRUE(runTask(std::move(opening))->keys().isEmpty());
+    runTask(till->auth->signInWithEmailAndPassword(email, newPassword));
+    EXPECT_TRUE(till->auth->currentUser().has_value());
+    EXPECT_TRUE(till->auth->endedSessionNotice().isEmpty());
 }
 
 } // namespace

@@ -120,8 +120,8 @@ protected:
 
     server::net::ServerContext context()
     {
-        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, *m_pool, m_accountLimits, m_unwritten,
-                false, &m_answers};
+        return {*m_pool, m_policy, m_listeners, *m_fanout, m_limits, m_holders, *m_pool, *m_pool, *m_pool, m_accountLimits,
+                m_unwritten, nullptr, &m_answers};
     }
 
     qint64 commit(const docdb::Write &write)

@@ -552,13 +552,18 @@ protected:
         return holders;
     }
 
-    // The listener ended with an error and the next request refused.
+    // The device told its session ended, its listener ended with an error and the next
+    // request refused.
     void expectEnded(WireTestClient &device, const char *which)
     {
+        QStringList before;
         std::optional<QCborMap> push = device.nextPush();
-        while (push && push->value(QLatin1String("push")).toString() != QLatin1String("listenError"))
+        while (push && push->value(QLatin1String("push")).toString() != QLatin1String("listenError")) {
+            before << push->value(QLatin1String("push")).toString();
             push = device.nextPush();
+        }
         ASSERT_TRUE(push) << which << ": the listener was not ended";
+        EXPECT_TRUE(before.contains(QStringLiteral("sessionEnded"))) << which << ": the device was not told";
         EXPECT_EQ(errorCodeOf(device.call(QStringLiteral("get"), pathArguments(order))), QStringLiteral("permission-denied"))
             << which;
     }

@@ -47,6 +47,21 @@ TEST(LoginMessagesTest, FriendlyErrorTakesTheFirstRowWhosePatternOccurs)
             << text;
 }
 
+TEST(LoginMessagesTest, AMailWaitingForTheRelayIsNotAnnouncedAsSent)
+{
+    using auth::MailDelivery;
+    EXPECT_EQ(auth::login::resetMailMessage(MailDelivery::Sent), QStringLiteral("Mail de reinitialisation envoye."));
+    EXPECT_EQ(auth::login::accountCreatedMessage(MailDelivery::Sent),
+              QStringLiteral("Compte cree. Verifiez votre email avant de continuer."));
+    EXPECT_EQ(auth::login::accountCreatedMessage(std::nullopt), QStringLiteral("Compte cree."));
+    for (const QString &waiting : {auth::login::resetMailMessage(MailDelivery::Queued),
+                                   auth::login::accountCreatedMessage(MailDelivery::Queued)}) {
+        EXPECT_FALSE(waiting.contains(QStringLiteral("envoye."))) << waiting.toStdString();
+        EXPECT_TRUE(waiting.contains(QStringLiteral("en attente"))) << waiting.toStdString();
+        EXPECT_TRUE(waiting.contains(QStringLiteral("automatiquement"))) << waiting.toStdString();
+    }
+}
+
 class LoginPageTest : public testsupport::PageTest {
 protected:
     void SetUp() override

@@ -44,8 +44,8 @@ public:
     }
     QCoro::Task<void> updateDisplayName(QString displayName) override { return m_inner->updateDisplayName(displayName); }
     QCoro::Task<void> reload() override { return m_inner->reload(); }
-    QCoro::Task<void> sendEmailVerification() override { return m_inner->sendEmailVerification(); }
-    QCoro::Task<void> sendPasswordResetEmail(QString email) override { return m_inner->sendPasswordResetEmail(email); }
+    QCoro::Task<auth::MailDelivery> sendEmailVerification() override { return m_inner->sendEmailVerification(); }
+    QCoro::Task<auth::MailDelivery> sendPasswordResetEmail(QString email) override { return m_inner->sendPasswordResetEmail(email); }
     QCoro::Task<QList<auth::OutboxMessage>> readOutbox() override { return m_inner->readOutbox(); }
     QCoro::Task<QString> getIdToken(bool forceRefresh) override { return m_inner->getIdToken(forceRefresh); }
 

@@ -132,8 +132,8 @@ TEST_F(RemoteAuthTest, AccountsAreCreatedSignedInAndKeptAcrossARestartOfTheDevic
     EXPECT_EQ(runTask(first->auth->signInWithEmailAndPassword(chefEmail, chefPassword)).uid, created.uid);
     runTask(first->auth->updateDisplayName(QStringLiteral("Chef Léa")));
     EXPECT_EQ(first->auth->currentUser()->displayName, QStringLiteral("Chef Léa"));
-    runTask(first->auth->sendEmailVerification());
-    // This server has no mail relay: a reset says so rather than answering sent.
+    // This server has no mail relay: an address check and a reset say so rather than answering sent.
+    EXPECT_EQ(failureCode(first->auth->sendEmailVerification()), auth::codes::mailNotConfigured);
     EXPECT_EQ(failureCode(first->auth->sendPasswordResetEmail(QStringLiteral("nobody@bistro.fr"))),
               auth::codes::mailNotConfigured);
     // Devices never read the mail requests.
