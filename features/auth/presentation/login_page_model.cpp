@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace auth {
 namespace {
 
@@ -155,8 +157,13 @@ QCoro::Task<void> LoginPageModel::runReset(std::shared_ptr<AuthGateway> reposito
 
 void LoginPageModel::scopeAttached()
 {
-    const auto authRepository = repository();
-    const QString notice = authRepository ? authRepository->endedSessionNotice() : QString();
+    QString notice;
+    try {
+        if (const auto authRepository = repository())
+            notice = authRepository->endedSessionNotice();
+    } catch (const std::logic_error &) {
+        // A scope given no account service (the pages' own tests): nobody was signed out.
+    }
     if (notice != m_sessionNotice) {
         m_sessionNotice = notice;
         emit sessionNoticeChanged();
