@@ -206,27 +206,37 @@ TEST_F(RemoteAuthTest, AfterAServerRestartTheLinkActsForTheAccountAgainByItself)
     EXPECT_EQ(userChanges.count(), 1);
 }
 
-TEST_F(RemoteAuthTest, ASessionTheServerRefusesOnReconnectionSignsTheDeviceOut)
+TEST_F(RemoteAuthTest, ASessionEndedElsewhereSignsTheDeviceOutAtOnceOrWhenItReconnects)
 {
-    auto first = device(firstDir);
-    runTask(first->auth->createUserWithEmailAndPassword(chefEmail, chefPassword));
-    // The session ends elsewhere while this device stays connected.
-    auto other = device(secondDir);
-    runTask(other->link->call(QStringLiteral("resume"), QCborMap{{QStringLiteral("secret"), first->keptSecret()}}));
-    runTask(other->link->call(QStringLiteral("signOut")));
-
-    QSignalSpy refused(first->link.get(), &RemoteLink::sessionRefused);
-    QSignalSpy signedOut(first->auth.get(), &auth::AuthService::idTokenChanged);
-    restartServer();
-    ASSERT_TRUE(signedOut.wait(reconnectWaitMs));
-    // Heard by the spy in the same emission as by the service.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, 10000));
-    EXPECT_FALSE(first->auth->currentUser());
-    // The kept session is forgotten too: the next start is signed out.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first->keptSecret().isEmpty(); }, 10000));
-    auto restarted = device(firstDir);
-    runTask(restarted->auth->restoreSession());
-    EXPECT_FALSE(restarted->auth->currentUser());
+    // Connected, the device is told at once; away meanwhile, its resume is refused on its return.
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "away" : "connected");
+        QTemporaryDir firstData;
+        QTemporaryDir otherData;
+        auto first = device(firstData);
+        runTask(first->auth->createUserWithEmailAndPassword(away ? QStringLiteral("loin@bistro.fr") : chefEmail, chefPassword));
+        QSignalSpy refused(first->link.get(), &RemoteLink::sessionRefused);
+        QSignalSpy signedOut(first->auth.get(), &auth::AuthService::idTokenChanged);
+        if (away)
+            stopServer();
+        // Ended through the other server on the same database.
+        auto other = std::make_unique<Device>(owner->url(), otherData.path());
+        runTask(other->link->call(QStringLiteral("resume"), QCborMap{{QStringLiteral("secret"), first->keptSecret()}}));
+        runTask(other->link->call(QStringLiteral("signOut")));
+        if (away)
+            startServer();
+        ASSERT_TRUE(signedOut.wait(reconnectWaitMs));
+        // Heard by the spy in the same emission as by the service.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, 10000));
+        EXPECT_FALSE(first->auth->currentUser());
+        EXPECT_FALSE(first->auth->endedSessionNotice().isEmpty());
+        // The kept session is forgotten too: the next start is signed out.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first->keptSecret().isEmpty(); }, 10000));
+        first.reset();
+        auto restarted = device(firstData);
+        runTask(restarted->auth->restoreSession());
+        EXPECT_FALSE(restarted->auth->currentUser());
+    }
 }
 
 TEST_F(RemoteAuthTest, AStartWithoutTheServerSignsTheKeptAccountInAndTheLinkResumesItLater)
