@@ -2,6 +2,7 @@
 // sent, so that the server's resident memory follows what it keeps (its document cache), not
 // the largest read it ever served.
 #include "support/document_server_process.h"
+#include "support/pg_bulk_rows.h"
 #include "support/run_task.h"
 
 #include "platform/docdb/postgres/pg_connection.h"
@@ -59,19 +60,20 @@ protected:
     void keepSessions(const QString &collection, int count)
     {
         docdb::PgConnection admin(DocumentServerProcess::databaseUrl(), QString());
-        admin.connect();
+        testsupport::BulkRows rows(admin);
         const QByteArray documents = '"' + m_server->schema().toUtf8() + "\".documents";
-        admin.exec(("INSERT INTO " + documents + " (path, collection, doc_id, revision, data, fields)"
-                    " SELECT $1 || '/s' || g, $1, 's' || g, 1, d,"
-                    " jsonb_build_object('isClosed', true, 'n', g)"
-                    " FROM generate_series(1, $2::int) g,"
-                    " LATERAL (SELECT jsonb_build_object('isClosed', true, 'n', g, 'lines',"
-                    "  (SELECT jsonb_agg(jsonb_build_object('id', 'l' || g || '-' || i, 'name', 'Plat du jour ' || i,"
-                    "   'note', repeat(md5((g * 100 + i)::text), 4), 'price', 12.5 + i)) FROM generate_series(1, 24) i))"
-                    "  AS d) j")
-                       .constData(),
-                   {collection.toUtf8(), QByteArray::number(count)});
-        admin.exec(("ANALYZE " + documents).constData());
+        rows.insert(1, count,
+                    ("INSERT INTO " + documents + " (path, collection, doc_id, revision, data, fields)"
+                     " SELECT $3 || '/s' || g, $3, 's' || g, 1, d,"
+                     " jsonb_build_object('isClosed', true, 'n', g)"
+                     " FROM generate_series($1::int, $2::int) g,"
+                     " LATERAL (SELECT jsonb_build_object('isClosed', true, 'n', g, 'lines',"
+                     "  (SELECT jsonb_agg(jsonb_build_object('id', 'l' || g || '-' || i, 'name', 'Plat du jour ' || i,"
+                     "   'note', repeat(md5((g * 100 + i)::text), 4), 'price', 12.5 + i)) FROM generate_series(1, 24) i))"
+                     "  AS d) j")
+                        .constData(),
+                    {collection.toUtf8()});
+        rows.exec(("ANALYZE " + documents).constData());
     }
 
     // Asks the server for every document of the collection, as a device does.

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "tests/support/pg_bulk_rows.h"
+
 using namespace storetest;
 using docdb::Map;
 using docdb::Value;
@@ -53,10 +55,12 @@ TEST_F(DocumentDatabaseTest, AQueryLargerThanTheCacheLeavesWhatItHeld)
     const QString known = QStringLiteral("orders/known");
     commit({set(known, Map{{QStringLiteral("v"), Value(qint64(1))}})});
     // About 40 MB once decoded, more than the whole cache.
-    admin().exec(QByteArray("INSERT INTO " + table("documents") + " (path, collection, doc_id, revision, data)"
-                            " SELECT 'jobs/j' || g, 'jobs', 'j' || g, 1, jsonb_build_object('p', repeat('x', 5000))"
-                            " FROM generate_series(1, 1000) g")
-                     .constData());
+    testsupport::BulkRows(admin()).insert(
+        1, 1000,
+        QByteArray("INSERT INTO " + table("documents") + " (path, collection, doc_id, revision, data)"
+                   " SELECT 'jobs/j' || g, 'jobs', 'j' || g, 1, jsonb_build_object('p', repeat('x', 5000))"
+                   " FROM generate_series($1::int, $2::int) g")
+            .constData());
     EXPECT_EQ(db().query(docdb::Query{QStringLiteral("jobs")}).size(), 1000);
     EXPECT_EQ(db().changedDocuments({server::ChangeHead{1, known, 1, true}}).readFromDatabase, 0)
         << "the committed document was pushed out";

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "tests/support/pg_bulk_rows.h"
+
 #include "platform/docdb/document_path.h"
 #include "platform/docdb/query_matcher.h"
 #include "server/store/query_sql.h"
@@ -322,25 +324,29 @@ namespace {
 // carries two line ids, a status (one in a hundred pending) and its server time.
 void seedPrintJobs(docdb::PgConnection &admin, const QByteArray &table, int count)
 {
-    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
-                          " SELECT 'jobs/j' || g, 'jobs', 'j' || g, 1, d, jsonb_build_object('status', d -> 'status')"
-                          " FROM generate_series(1, " + QByteArray::number(count) + ") g,"
-                          " LATERAL (SELECT jsonb_build_object('sourceLineIds', jsonb_build_array('line-' || g || '-a',"
-                          "  'line-' || g || '-b'), 'status', CASE WHEN g % 100 = 0 THEN 'pending' ELSE 'printed' END,"
-                          "  'updatedAtServer', jsonb_build_object('$time', g * 1000), 'payload', repeat('x', 2000)) d) j")
-                   .constData());
-    admin.exec(QByteArray("ANALYZE " + table).constData());
+    testsupport::BulkRows rows(admin);
+    rows.insert(1, count,
+                QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
+                           " SELECT 'jobs/j' || g, 'jobs', 'j' || g, 1, d, jsonb_build_object('status', d -> 'status')"
+                           " FROM generate_series($1::int, $2::int) g,"
+                           " LATERAL (SELECT jsonb_build_object('sourceLineIds', jsonb_build_array('line-' || g || '-a',"
+                           "  'line-' || g || '-b'), 'status', CASE WHEN g % 100 = 0 THEN 'pending' ELSE 'printed' END,"
+                           "  'updatedAtServer', jsonb_build_object('$time', g * 1000), 'payload', repeat('x', 2000)) d) j")
+                    .constData());
+    rows.exec(QByteArray("ANALYZE " + table).constData());
 }
 
 // A year of reservations, each booked for a time of its own.
 void seedReservations(docdb::PgConnection &admin, const QByteArray &table, int count)
 {
-    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
-                          " SELECT 'reservations/r' || g, 'reservations', 'r' || g, 1, jsonb_build_object("
-                          "  'reservedAt', jsonb_build_object('$time', g * 1000), 'guests', 2), '{}'::jsonb"
-                          " FROM generate_series(1, " + QByteArray::number(count) + ") g")
-                   .constData());
-    admin.exec(QByteArray("ANALYZE " + table).constData());
+    testsupport::BulkRows rows(admin);
+    rows.insert(1, count,
+                QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
+                           " SELECT 'reservations/r' || g, 'reservations', 'r' || g, 1, jsonb_build_object("
+                           "  'reservedAt', jsonb_build_object('$time', g * 1000), 'guests', 2), '{}'::jsonb"
+                           " FROM generate_series($1::int, $2::int) g")
+                    .constData());
+    rows.exec(QByteArray("ANALYZE " + table).constData());
 }
 
 // `count` documents of `collection`, one a minute from the first of January: `data` builds each
@@ -349,12 +355,14 @@ void seedReservations(docdb::PgConnection &admin, const QByteArray &table, int c
 void seedMinutes(docdb::PgConnection &admin, const QByteArray &table, const QByteArray &collection, int count,
                  const QByteArray &data, const QByteArray &fields)
 {
-    admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
-                          " SELECT '" + collection + "/x' || g, '" + collection + "', 'x' || g, 1, d, " + fields
-                          + " FROM generate_series(1, " + QByteArray::number(count) + ") g,"
-                          " LATERAL (SELECT to_char(timestamp '2026-01-01' + g * interval '1 minute',"
-                          "  'YYYY-MM-DD\"T\"HH24:MI:SS') AS at) t, LATERAL (SELECT " + data + " AS d) j")
-                   .constData());
+    testsupport::BulkRows(admin).insert(
+        1, count,
+        QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields)"
+                   " SELECT '" + collection + "/x' || g, '" + collection + "', 'x' || g, 1, d, " + fields
+                   + " FROM generate_series($1::int, $2::int) g,"
+                   " LATERAL (SELECT to_char(timestamp '2026-01-01' + g * interval '1 minute',"
+                   "  'YYYY-MM-DD\"T\"HH24:MI:SS') AS at) t, LATERAL (SELECT " + data + " AS d) j")
+            .constData());
 }
 
 // Rows written as they stand (`values` of path, collection, doc_id, revision, data, fields), $1
@@ -365,7 +373,7 @@ void seedOddRows(docdb::PgConnection &admin, const QByteArray &table, const QByt
     admin.exec(QByteArray("INSERT INTO " + table + " (path, collection, doc_id, revision, data, fields) VALUES " + values)
                    .constData(),
                {tagged});
-    admin.exec(QByteArray("ANALYZE " + table).constData());
+    testsupport::BulkRows(admin).exec(QByteArray("ANALYZE " + table).constData());
 }
 
 // Closed sessions as the order store writes them, one closed a minute (closedAt a local time as

@@ -10,6 +10,7 @@
 #include "tests/platform/docdb/remote/link_proxy.h"
 
 #include "support/document_server_process.h"
+#include "support/pg_bulk_rows.h"
 #include "support/remote_device_store.h"
 #include "support/run_task.h"
 
@@ -31,7 +32,6 @@ constexpr int kJobsKept = 100000;
 // Stands for the job's number, and for its server time, in the template of a kept job.
 constexpr int kNumberMark = 987654;
 constexpr qint64 kTimeMark = 1111111111111111;
-constexpr int kRowsPerStatement = 5000;
 
 class PrintingAfterAYearThroughTheServer : public PrintQueueFixture {
 protected:
@@ -46,8 +46,8 @@ protected:
     virtual QStringList serverArguments() const { return {}; }
 
     // Printed tickets over a year by default, the newest three days old, written straight into
-    // the server's table as the server stores them (one statement per 5,000: writing them
-    // through a device would take minutes).
+    // the server's table as the server stores them (writing them through a device would take
+    // minutes).
     void keepPrintedJobsInTheDatabase(int count, qint64 newestAgeHours = 72, qint64 spanHours = 365 * 24)
     {
         const qint64 newest = now().micros - newestAgeHours * printing::kMicrosPerHour;
@@ -56,29 +56,24 @@ protected:
             keptJobDocument(kRestaurantId, kNumberMark, printing::Instant{kTimeMark}));
         ASSERT_TRUE(json.contains("{\"$time\":" + QByteArray::number(kTimeMark) + "}")) << json.constData();
         docdb::PgConnection admin(DocumentServerProcess::databaseUrl(), QString());
-        // A statement of thousands of rows on a machine running many tests at once can take longer
-        // than the usual answer time of PostgreSQL; the test is about what happens after.
-        admin.setResponseTimeout(std::chrono::minutes(3));
-        admin.connect();
+        testsupport::BulkRows rows(admin);
         const QByteArray documents = '"' + m_server->schema().toUtf8() + "\".documents";
         const QByteArray collection = "restaurants/" + kRestaurantId.toUtf8() + "/print_jobs";
-        for (int first = 0; first < count; first += kRowsPerStatement) {
-            admin.exec(("INSERT INTO " + documents + " (path, collection, doc_id, revision, data, fields)"
-                        " SELECT $2 || '/kept-' || n, $2, 'kept-' || n, 1, d,"
-                        " (SELECT coalesce(jsonb_object_agg(e.key, e.value), '{}') FROM jsonb_each(d) e"
-                        "  WHERE jsonb_typeof(e.value) IN ('string', 'number', 'boolean') AND left(e.key, 1) <> '$')"
-                        " FROM generate_series($3::int, $4::int) g,"
-                        " LATERAL (SELECT lpad(g::text, 6, '0') AS n) k,"
-                        " LATERAL (SELECT replace(replace($1, $5, n), $6, ($7::bigint - ($4::int - g) * $8::bigint)::text)::jsonb"
-                        "  AS d) j")
-                           .constData(),
-                       {json, collection, QByteArray::number(first), QByteArray::number(std::min(count, first + kRowsPerStatement) - 1),
-                        QByteArray::number(kNumberMark), QByteArray::number(kTimeMark), QByteArray::number(newest),
-                        QByteArray::number(step)});
-        }
-        admin.exec(("ANALYZE " + documents).constData());
-        const docdb::PgResult kept = admin.exec(
-            ("SELECT count(*) FROM " + documents + " WHERE collection = $1").constData(), {collection});
+        rows.insert(0, count - 1,
+                    ("INSERT INTO " + documents + " (path, collection, doc_id, revision, data, fields)"
+                     " SELECT $4 || '/kept-' || n, $4, 'kept-' || n, 1, d,"
+                     " (SELECT coalesce(jsonb_object_agg(e.key, e.value), '{}') FROM jsonb_each(d) e"
+                     "  WHERE jsonb_typeof(e.value) IN ('string', 'number', 'boolean') AND left(e.key, 1) <> '$')"
+                     " FROM generate_series($1::int, $2::int) g,"
+                     " LATERAL (SELECT lpad(g::text, 6, '0') AS n) k,"
+                     " LATERAL (SELECT replace(replace($3, $5, n), $6, ($7::bigint - ($8::int - g) * $9::bigint)::text)::jsonb"
+                     "  AS d) j")
+                        .constData(),
+                    {json, collection, QByteArray::number(kNumberMark), QByteArray::number(kTimeMark),
+                     QByteArray::number(newest), QByteArray::number(count - 1), QByteArray::number(step)});
+        rows.exec(("ANALYZE " + documents).constData());
+        const docdb::PgResult kept =
+            rows.exec(("SELECT count(*) FROM " + documents + " WHERE collection = $1").constData(), {collection});
         ASSERT_EQ(kept.bytes(0, 0).toInt(), count);
     }
 
