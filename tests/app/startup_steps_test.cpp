@@ -3,6 +3,7 @@
 #include "message_capture.h"
 #include "platform/plugins/embedded/embedded_database_plugin.h"
 #include "platform/plugins/plugin_registry.h"
+#include "tests/support/wait_limit.h"
 
 #include <QDir>
 #include <QLocale>
@@ -35,7 +36,7 @@ protected:
         QSignalSpy changed(&sequence, &app::StartupSequence::statusChanged);
         sequence.start();
         if (sequence.status() == Status::Loading)
-            changed.wait(10000);
+            changed.wait(testsupport::kWaitLimitMs);
         errorText = sequence.errorText();
         return sequence.status();
     }

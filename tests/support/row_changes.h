@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drain_events.h"
+#include "tests/support/wait_limit.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
@@ -30,7 +31,7 @@ public:
     // Waits for the first report, then answers as takeChanges; nothing if none came.
     QStringList awaitChanges()
     {
-        if (!QTest::qWaitFor([&] { return !m_changed.isEmpty(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !m_changed.isEmpty(); }, testsupport::kWaitLimitMs))
             return {};
         return takeChanges();
     }

@@ -3,6 +3,7 @@
 
 #include "core/qr/qr_matrix.h"
 #include "features/auth/domain/invitation/invitation_qr_payload.h"
+#include "tests/support/wait_limit.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -152,7 +153,7 @@ TEST(QrFrameReaderTest, DropsFramesThatArriveWhileOneIsBeingRead)
 
     EXPECT_TRUE(decoder.submit(first));
     EXPECT_FALSE(decoder.submit(second));
-    ASSERT_TRUE(decoded.wait(10000));
+    ASSERT_TRUE(decoded.wait(testsupport::kWaitLimitMs));
     EXPECT_FALSE(decoder.busy());
     ASSERT_EQ(decoded.size(), 1);
     EXPECT_EQ(rawValues(decoded.at(0).at(0).value<camera::BarcodeCapture>().barcodes), QStringList{invitation});
@@ -161,7 +162,7 @@ TEST(QrFrameReaderTest, DropsFramesThatArriveWhileOneIsBeingRead)
     EXPECT_TRUE(decoder.submit(frameOf(scene({}), Format::Format_NV12)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !decoder.busy(); }));
     EXPECT_TRUE(decoder.submit(second));
-    ASSERT_TRUE(decoded.wait(10000));
+    ASSERT_TRUE(decoded.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(decoded.size(), 2);
     EXPECT_EQ(rawValues(decoded.at(1).at(0).value<camera::BarcodeCapture>().barcodes), QStringList{otherInvitation});
 }

@@ -2,6 +2,7 @@
 #include "platform/docdb/value_rules.h"
 #include "raw_sqlite.h"
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,7 +112,7 @@ TEST(SqliteDocumentStore, DamagedDocumentFailsReadsAndEndsItsListenerButOnlyDrop
     EXPECT_EQ(ids, QStringList{"0"});
     QList<QuerySnapshot> seen;
     auto listening = reader.listenQuery(all, {}, [&](const QuerySnapshot &s) { seen.append(s); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(seen.last().docs.size(), 1);
     EXPECT_EQ(errorCodeOf([&] { testsupport::runTask(reader.getDocument("d/3")); }), codes::dataLoss);
 
@@ -248,7 +249,7 @@ TEST(SqliteDocumentStore, AnswerHeldByALiveListenerIsNotDecodedAgain)
     Map changed = order(7, false);
     changed.insert("covers", Value(6));
     testsupport::runTask(store.set("orders/o00007", changed));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().docs[7].data == changed; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last().docs[7].data == changed; }, testsupport::kWaitLimitMs));
     const qint64 before = store.documentsDecodedWhole();
     const auto answer = testsupport::runTask(store.getQuery(openOrders)).docs;
     EXPECT_LE(store.documentsDecodedWhole() - before, 1);

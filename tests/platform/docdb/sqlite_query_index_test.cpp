@@ -4,6 +4,7 @@
 #include "platform/docdb/value_codec.h"
 #include "raw_sqlite.h"
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -253,17 +254,17 @@ TEST(SqliteQueryIndex, LimitedListenerTakesInTheNextDocumentWhenOneLeaves)
     const Query topTwo = items().where("open", FilterOp::Equal, Value(true)).orderedBy("n", true).limitedTo(2);
     QList<QStringList> seen;
     auto registration = store.listenQuery(topTwo, {}, [&](const QuerySnapshot &s) { seen.append(idsOf(s.docs)); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(seen.last(), (QStringList{"i5", "i4"}));
 
     testsupport::runTask(store.update("items/i5", Map{{"open", Value(false)}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i4", "i3"}; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i4", "i3"}; }, testsupport::kWaitLimitMs));
 
     // A change in another store object: one enters at the top, one moves below the cut.
     testsupport::runTask(other.set("items/i9", Map{{"n", Value(9)}, {"open", Value(true)}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i9", "i4"}; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i9", "i4"}; }, testsupport::kWaitLimitMs));
     testsupport::runTask(other.update("items/i4", Map{{"n", Value(0)}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i9", "i3"}; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.last() == QStringList{"i9", "i3"}; }, testsupport::kWaitLimitMs));
 }
 
 // A page of the newest among thousands, with no filter the index narrows: judged, ordered and

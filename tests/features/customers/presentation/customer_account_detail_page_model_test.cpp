@@ -9,6 +9,7 @@
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 #include "tests/features/orders/support/quote_samples.h"
 #include "tests/support/counting_reads_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ TEST_F(CustomerAccountDetailPageModelTest, ASecondEditStartsFromTheFirstOne)
     EXPECT_TRUE(first.editMode());
     first.setProperty("email", QStringLiteral("dupont@example.fr"));
     page.actions()->editCustomer(&first);
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.first().first().toString(), "Client modifie.");
     ASSERT_TRUE(waitFor([&] { return page.figures()->situation()->rows().size() == 3; })); // name, phone, e-mail
 
@@ -105,7 +106,7 @@ TEST_F(CustomerAccountDetailPageModelTest, TabsFiguresAndDeactivation)
 
     QSignalSpy closing(page.actions(), &CustomerAccountActions::closeRequested);
     page.actions()->deactivate();
-    ASSERT_TRUE(closing.count() == 1 || closing.wait(5000));
+    ASSERT_TRUE(closing.count() == 1 || closing.wait(testsupport::kWaitLimitMs));
     ASSERT_TRUE(waitFor([&] { return !page.active(); }));
 }
 
@@ -134,7 +135,7 @@ TEST_F(CustomerAccountDetailPageModelTest, EncaisserStoresTheCreditAndOffersItsR
     const int cheque = customerstest::offeredMethodIndex(dialogs.last().at(1).toMap(), QStringLiteral("check"));
     ASSERT_GE(cheque, 0);
     collection->dialogs()->answer(cheque);
-    ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
+    ASSERT_TRUE(receipts.count() == 1 || receipts.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(receipts.first().first().toString(), "80.00 EUR credites.");
     EXPECT_FALSE(collection->isOpen());
     ASSERT_TRUE(waitFor([&] { return page.figures()->balanceText() == "0.00 EUR"; }));
@@ -169,7 +170,7 @@ TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRef
     EXPECT_FALSE(page.movements()->correctCredit(creditId, QStringLiteral("abc"), QStringLiteral("Erreur de saisie")));
     EXPECT_FALSE(page.movements()->correctCredit(creditId, QStringLiteral("-2"), QStringLiteral("Erreur de saisie")));
     EXPECT_TRUE(page.movements()->correctCredit(creditId, QStringLiteral(" 35,80 "), QStringLiteral(" Erreur de saisie ")));
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.last().first().toString(), "Correction enregistree.");
     ASSERT_TRUE(waitFor([&] { return page.figures()->creditText() == "40.80 EUR"; }));
     EXPECT_TRUE(page.movements()->credits()->rows().last().value("subtitle").toString().contains("Corrige : Erreur de saisie"));
@@ -180,7 +181,7 @@ TEST_F(CustomerAccountDetailPageModelTest, APaymentIsCorrectedWithItsReasonOrRef
     ASSERT_TRUE(waitFor([&] { return !page.active(); }));
     EXPECT_FALSE(page.movements()->credits()->rows().last().value("correctable").toBool());
     EXPECT_TRUE(page.movements()->correctCredit(creditId, QStringLiteral("30"), QStringLiteral("Erreur")));
-    ASSERT_TRUE(messages.count() == 2 || messages.wait(5000));
+    ASSERT_TRUE(messages.count() == 2 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.last().first().toString(), "Correction impossible.");
     page.actions()->collect();
     EXPECT_EQ(messages.last().first().toString(), "Ce client est desactive. Reactivez-le avant d encaisser.");

@@ -3,6 +3,7 @@
 #include "support/run_task.h"
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 #include "tests/support/counting_reads_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -96,7 +97,7 @@ TEST_F(CustomerAccountsPageModelTest, AjouterClientStoresTheFormsAccountAndSaysS
     form.setProperty("lastName", QStringLiteral("Roux"));
     form.setProperty("firstName", QStringLiteral("Lea"));
     page.addCustomer(&form);
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.first().first().toString(), "Client ajoute : Roux Lea");
     ASSERT_TRUE(waitFor([&] { return page.rows()->rowCount() == 1; }));
     EXPECT_EQ(runTask(repository->readCustomers()).size(), 1);

@@ -5,6 +5,7 @@
 #include "tests/features/customers/presentation/customer_store_fixture.h"
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
 #include "tests/features/printing/support/escpos_decoder.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 
@@ -62,11 +63,11 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
     const int card = customerstest::offeredMethodIndex(dialogs.last().at(1).toMap(), QStringLiteral("card"));
     ASSERT_GE(card, 0);
     collection->dialogs()->answer(card);
-    ASSERT_TRUE(receipts.count() == 1 || receipts.wait(5000));
+    ASSERT_TRUE(receipts.count() == 1 || receipts.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(caisse.connectionCount(), 0); // storing the credit prints nothing by itself
 
     collection->receipt()->print();
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(5000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.last().first().toString(), "Recu compte client envoye vers la caisse.");
     ASSERT_TRUE(caisse.waitForPayloads(1));
     const auto decoded = printingtest::decodeEscPos(caisse.receivedPayloads().first());
@@ -76,7 +77,7 @@ TEST_F(CustomerCollectionReceiptTest, TheReceiptReachesTheCaisseOnceWithTheColle
 
     // A second tap on the same movement: the queue knows it, nothing more reaches the printer.
     collection->receipt()->print();
-    ASSERT_TRUE(messages.count() == 2 || messages.wait(5000));
+    ASSERT_TRUE(messages.count() == 2 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.last().first().toString(), "Ticket deja imprime.");
     settle();
     EXPECT_EQ(caisse.connectionCount(), 1);

@@ -10,6 +10,7 @@
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTest>
 #include <QVariantMap>
@@ -32,7 +33,7 @@ struct CustomerStoreFixture {
         });
     }
 
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 5000); }
+    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, testsupport::kWaitLimitMs); }
 
     // Writes a movement document as the order store and the credit flow write them.
     void writeMovement(const QString &movementId, const orders::CustomerAccountMovement &movement)

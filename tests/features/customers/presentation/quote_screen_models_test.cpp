@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 #include "support/test_store.h"
 #include "tests/features/orders/support/quote_samples.h"
+#include "tests/support/wait_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,7 +145,7 @@ TEST(QuoteDraftDialogModelTest, NouveauStoresTheFormsAccountAndLinksIt)
     accountForm.setProperty("firstName", QStringLiteral("Paul"));
     QSignalSpy customers(dialog.customer(), &QuoteCustomerFields::customersChanged);
     dialog.customer()->createCustomer(&accountForm);
-    ASSERT_TRUE(customers.count() == 1 || customers.wait(2000));
+    ASSERT_TRUE(customers.count() == 1 || customers.wait(testsupport::kWaitLimitMs));
     EXPECT_TRUE(dialog.customer()->canChooseCustomer());
     EXPECT_EQ(dialog.customer()->linkedChipText(), "Client lie : Martin Paul");
     dialog.accept();
@@ -201,7 +202,7 @@ TEST(QuoteExportSheetModelTest, ThePdfIsSavedUnderTheQuoteNumberOpenedAndItsPlac
         sheet.sharePdf();
         EXPECT_TRUE(sheet.isClosed());
         const int expected = opens ? 1 : 2;
-        while (messages.count() < expected && messages.wait(10000)) {
+        while (messages.count() < expected && messages.wait(testsupport::kWaitLimitMs)) {
         }
         ASSERT_EQ(saved.count(), 1);
         const QString path = saved.first().first().toString();
@@ -234,7 +235,7 @@ TEST(QuoteExportSheetModelTest, APdfThatCouldNotBeSavedIsSaid)
                                 blocker.fileName());
     QSignalSpy messages(&sheet, &QuoteExportSheetModel::messageRequested);
     sheet.sharePdf();
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(10000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_TRUE(messages.first().first().toString().startsWith(QStringLiteral("PDF du devis non enregistre dans ")))
         << messages.first().first().toString().toStdString();
     EXPECT_TRUE(launcher.launched.isEmpty());
@@ -275,7 +276,7 @@ TEST(QuoteCreationHostModelTest, TheDraftDialogThenTheExportSheetAndTheOrderPage
                      [&sheet](QuoteExportSheetModel *shown) { sheet = shown; });
     host.createQuote(QStringLiteral("table_9"));
     QSignalSpy exportShown(&host, &QuoteCreationHostModel::exportSheetRequested);
-    ASSERT_TRUE(sheet || exportShown.wait(5000));
+    ASSERT_TRUE(sheet || exportShown.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(sheet->title(), "Exporter DEV-20250131-4521-0001");
     EXPECT_EQ(marked.size(), 1);
     ASSERT_EQ(messages.count(), 1);

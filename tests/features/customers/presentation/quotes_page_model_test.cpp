@@ -13,6 +13,7 @@
 #include "support/test_store.h"
 #include "tests/features/orders/support/quote_samples.h"
 #include "tests/support/counting_reads_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTest>
 
@@ -127,7 +128,7 @@ TEST_F(QuotesPageModelTest, StaffSeeFiveEntriesAndManagersTheStatusesAndDelete)
     ASSERT_EQ(confirm.count(), 1);
     EXPECT_EQ(confirm.first().at(1).toString(), "DEV-20250131-4521-0001 sera supprime de la liste des devis.");
     page.confirmDelete(quote.id);
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(2000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.first().first().toString(), "Devis supprime.");
     follow([](const Quotes &list) { return list.isEmpty(); });
     EXPECT_EQ(page.state(), QuotesPageModel::LoadState::Empty);
@@ -139,10 +140,10 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     follow([](const Quotes &list) { return list.size() == 1; });
     QSignalSpy messages(&page, &QuotesPageModel::messageRequested);
     page.runMenu(quote.id, QuotesPageModel::MenuAction::ReopenTakeaway);
-    ASSERT_TRUE(messages.count() == 1 || messages.wait(2000));
+    ASSERT_TRUE(messages.count() == 1 || messages.wait(testsupport::kWaitLimitMs));
     follow([](const Quotes &list) { return list.first().orderHistory.size() == 1; });
     page.runMenu(quote.id, QuotesPageModel::MenuAction::ReopenRoom);
-    ASSERT_TRUE(messages.count() == 2 || messages.wait(2000));
+    ASSERT_TRUE(messages.count() == 2 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages[0].first().toString(), "Devis repris en commande a emporter.");
     EXPECT_EQ(messages[1].first().toString(), "Devis repris en table.");
     follow([](const Quotes &list) { return list.first().orderHistory.size() == 2; });
@@ -152,7 +153,7 @@ TEST_F(QuotesPageModelTest, ReopenedTwiceAndDuplicatedShowTheirChipsAndHistory)
     EXPECT_EQ(page.details(quote.id).value("history").toList().size(), 2);
 
     page.runMenu(quote.id, QuotesPageModel::MenuAction::Duplicate);
-    ASSERT_TRUE(messages.count() == 3 || messages.wait(2000));
+    ASSERT_TRUE(messages.count() == 3 || messages.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(messages[2].first().toString(), "Devis duplique : DEV-20250131-4521-0002");
     follow([](const Quotes &list) { return list.size() == 2; });
     for (const auto &listed : page.list()->rows()->rows())
@@ -192,7 +193,7 @@ TEST(QuotesPageReads, ThePageReadsItsNewestQuotesAPageAtATime)
     view_model::ProviderScope scope{container};
     QuotesPageModel page;
     page.setScope(&scope);
-    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.list()->rows()->rowCount() == count; }, 5000); };
+    const auto shows = [&](int count) { return QTest::qWaitFor([&] { return page.list()->rows()->rowCount() == count; }, testsupport::kWaitLimitMs); };
 
     ASSERT_TRUE(shows(50));
     EXPECT_EQ(counting->largest, 50);

@@ -17,6 +17,7 @@
 #include "features/printing/application/order_sync_status_providers.h"
 #include "features/printing/application/printer_job_queue_providers.h"
 #include "platform/state/provider_container.h"
+#include "tests/support/wait_limit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,7 +41,7 @@ const QString kRestaurant = QStringLiteral("resto_1");
 
 bool waitUntil(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testsupport::kWaitLimitMs);
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();

@@ -14,6 +14,7 @@
 #include "core/widgets/view_model/provider_scope.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -140,18 +141,18 @@ TEST(PaymentFinalizationModelTest, ARefusedCloseLeavesTheSheetUsable)
     QSignalSpy closing(&model, &PaymentFinalizationModel::closeRequested);
 
     model.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, testsupport::kWaitLimitMs));
     EXPECT_FALSE(model.closing());
     EXPECT_EQ(closing.count(), 0);
 
     model.share();
     model.print();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 2; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.last(), "Note imprimee.");
 
     answer = QStringLiteral("Table cloturee et deplacee vers Caisse.");
     model.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.count() == 1; }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(closing.first().first().toBool());
 }
 
@@ -165,7 +166,7 @@ TEST(PaymentFinalizationModelTest, AFailingCloseSaysWhy)
     };
     PaymentFinalizationModel model(actions, [&](QString m) { messages << m; }, [] { return true; });
     model.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(messages.first(), "Cloture impossible : hors ligne");
     EXPECT_FALSE(model.closing());
 }
@@ -186,7 +187,7 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
 
     QSignalSpy dialogs(model.dialogs(), &PaymentDialogs::dialogRequested);
     model.runTile(PaymentKinds::Tile::Settle);
-    ASSERT_TRUE(dialogs.count() == 1 || dialogs.wait(5000));
+    ASSERT_TRUE(dialogs.count() == 1 || dialogs.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(dialogs.first().first().value<PaymentKinds::Dialog>(), PaymentKinds::Dialog::Method);
     const auto args = dialogs.first().at(1).toMap();
     EXPECT_EQ(args.value("amount").toDouble(), 42.30);
@@ -194,7 +195,7 @@ TEST(PaymentFlowSheetModelTest, ClosingTheSheetAnswersThePendingDialogAsDismisse
     EXPECT_TRUE(model.busy());
 
     model.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(dialogs.count(), 1);
 }
 
@@ -223,14 +224,14 @@ TEST(PaymentFlowSheetModelTest, ThePercentChoiceLeadsToTheDiscountsNextDialog)
         model.useServices(services);
         QSignalSpy dialogs(model.dialogs(), &PaymentDialogs::dialogRequested);
         model.runTile(PaymentKinds::Tile::DiscountPercent);
-        ASSERT_TRUE(dialogs.count() == 1 || dialogs.wait(5000));
+        ASSERT_TRUE(dialogs.count() == 1 || dialogs.wait(testsupport::kWaitLimitMs));
         ASSERT_EQ(dialogs.at(0).first().value<PaymentKinds::Dialog>(), PaymentKinds::Dialog::PercentKind);
         // As the view answers: the kind's number.
         model.dialogs()->answer(int(c.answer));
-        ASSERT_TRUE(dialogs.count() == 2 || dialogs.wait(5000));
+        ASSERT_TRUE(dialogs.count() == 2 || dialogs.wait(testsupport::kWaitLimitMs));
         EXPECT_EQ(dialogs.at(1).first().value<PaymentKinds::Dialog>(), c.next) << int(c.answer);
         model.close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, testsupport::kWaitLimitMs));
     }
 }
 
@@ -253,7 +254,7 @@ TEST(PaymentFlowSheetModelTest, AddingACustomerInThePickerStoresAndPicksIt)
     CustomerAccountFormModel form;
     form.setProperty("lastName", "Durand");
     model.customerPicker()->create(&form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.has_value(); }, testsupport::kWaitLimitMs));
     const auto chosen = picked->toMap();
     EXPECT_EQ(chosen.value("displayName"), "Durand");
     const auto stored = testsupport::runTask(services.customerAccounts->readCustomers());
@@ -276,7 +277,7 @@ TEST(PaymentFlowSheetModelTest, ThePickerShowsCustomersAlreadyLoadedElsewhere)
     container.overrideWith(orders::roomTableProvider,
                            [](state::Ref &, const QString &) { return std::optional<orders::RoomTableState>(); });
     const auto elsewhere = container.listen(orders::customerAccountsStreamProvider, [](const auto &) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(orders::customerAccountsStreamProvider).hasValue(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return container.read(orders::customerAccountsStreamProvider).hasValue(); }, testsupport::kWaitLimitMs));
 
     view_model::ProviderScope scope(container);
     PaymentFlowSheetModel model;
@@ -321,6 +322,6 @@ TEST(PaymentFlowSheetModelTest, TheTilesFollowSettingsThatArriveAfterTheSheetOpe
     // What the screen shows: the tiles read again each time the sheet says they changed.
     QVariantList shown = model.tiles();
     QObject::connect(&model, &PaymentFlowSheetModel::sessionChanged, [&] { shown = model.tiles(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return percentTile(shown).value("enabled").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return percentTile(shown).value("enabled").toBool(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(percentTile(shown).value("caption"), "Max 100%");
 }

@@ -4,6 +4,7 @@
 #include "tests/features/printing/support/fake_time.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 #include "tests/features/printing/support/task_runner.h"
+#include "tests/support/wait_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_F(PrinterNetworkServiceTest, RetriesARefusedConnectionAfterAPause)
 {
     LocalPrinterListener printer(Behaviour::refuse);
     TaskRunner<PrinterNetworkResult> running(service.sendRawBytes("x", printer.ip(), printer.port(), 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(350ms); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(350ms); }, testsupport::kWaitLimitMs));
     EXPECT_FALSE(running.isDone());
     timers->clock->advance(350ms);
     ASSERT_TRUE(running.waitForDone());
@@ -121,7 +122,7 @@ TEST_F(PrinterNetworkServiceTest, AWriteThatNeverEndsIsUncertainAfterTheDelivery
     LocalPrinterListener printer(Behaviour::neverRead);
     const QByteArray ticket(32 * 1024 * 1024, 'A');
     TaskRunner<PrinterNetworkResult> running(service.sendRawBytes(ticket, printer.ip(), printer.port(), 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::deliveryTimeout); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::deliveryTimeout); }, testsupport::kWaitLimitMs));
     testsupport::drainEvents();
     EXPECT_FALSE(running.isDone());
     timers->clock->advance(PrinterNetworkService::deliveryTimeout);
@@ -135,7 +136,7 @@ TEST_F(PrinterNetworkServiceTest, AConnectionThatNeverCompletesFailsByTheTimer)
 {
     LocalPrinterListener printer(Behaviour::neverComplete);
     TaskRunner<PrinterNetworkResult> running(service.sendRawBytes("x", printer.ip(), printer.port(), 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(5000ms); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(5000ms); }, testsupport::kWaitLimitMs));
     timers->clock->advance(4999ms);
     testsupport::drainEvents();
     EXPECT_FALSE(running.isDone());
@@ -145,7 +146,7 @@ TEST_F(PrinterNetworkServiceTest, AConnectionThatNeverCompletesFailsByTheTimer)
     EXPECT_EQ(running.result().attempts, 1);
 
     TaskRunner<PrinterNetworkResult> test(service.testConnection(printer.ip(), printer.port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(3000ms); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(3000ms); }, testsupport::kWaitLimitMs));
     timers->clock->advance(3000ms);
     ASSERT_TRUE(test.waitForDone());
     EXPECT_EQ(test.result().code, QString("socket_exception"));
@@ -178,7 +179,7 @@ TEST_P(PrinterConnectionTestTest, LearnsWhetherThePrinterAnswersAStatusRequest)
     LocalPrinterListener printer(c.printer);
     TaskRunner<PrinterNetworkResult> test(service.testConnection(QStringLiteral("127.0.0.1 "), printer.port()));
     if (c.waitsForTheTimer) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::testReplyTimeout); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(PrinterNetworkService::testReplyTimeout); }, testsupport::kWaitLimitMs));
         testsupport::drainEvents();
         EXPECT_FALSE(test.isDone());
         timers->clock->advance(PrinterNetworkService::testReplyTimeout);

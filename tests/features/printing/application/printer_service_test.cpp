@@ -9,6 +9,7 @@
 #include "tests/features/printing/support/fake_time.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 #include "tests/features/printing/support/task_runner.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,7 +176,7 @@ TEST_F(PrinterServiceTest, RawBytesTryTwiceAndKeepTheTransportsFailureText)
     LocalPrinterListener refusing(LocalPrinterListener::Behaviour::refuse);
     TaskRunner<PrinterConnectionTestResult> running(
         service.sendRawBytes("x", refusing.ip(), refusing.port(), QStringLiteral("Tiroir ouvert.")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(350ms); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers->delays.contains(350ms); }, testsupport::kWaitLimitMs));
     timers->clock->advance(350ms);
     ASSERT_TRUE(running.waitForDone());
     EXPECT_EQ(running.result().attempts, 2);

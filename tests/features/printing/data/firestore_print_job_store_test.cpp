@@ -3,6 +3,7 @@
 #include "features/printing/data/changed_job_pages.h"
 
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTest>
 
@@ -117,7 +118,7 @@ TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged
         deliveries.append(ids);
         last = jobs;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 1; }, testsupport::kWaitLimitMs));
     QStringList first = deliveries[0];
     first.sort();
     EXPECT_EQ(first, (QStringList{"w1", "w2", "w3"}));
@@ -127,19 +128,19 @@ TEST_F(FirestorePrintJobStoreTest, WatchingChangesDeliversOnlyTheJobsThatChanged
     runTask(a.store->mutate(w2, [this](const PrintJob &job) {
         return job.copyWith(now(), {.status = PrintJobStatus::printed, .printedAt = now()});
     }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 2; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(deliveries[1], QStringList{"w2"});
     EXPECT_EQ(last[0].status, PrintJobStatus::printed);
 
     // A new job, then one removed and one written unchanged: the new one alone, then nothing
     // to report before the next new job.
     runTask(a.store->createOrRead(networkJob(QStringLiteral("w0"), now())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() == 3; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(deliveries[2], QStringList{"w0"});
     runTask(a.documents->remove(path(QStringLiteral("w3"))));
     runTask(a.store->mutate(w2, [](const PrintJob &job) { return job; }));
     runTask(a.store->createOrRead(networkJob(QStringLiteral("w4"), now())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() >= 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveries.size() >= 4; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(deliveries.mid(3), QList<QStringList>{QStringList{"w4"}});
     registration.remove();
 }
@@ -159,10 +160,10 @@ TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillTo
     int heard = 0;
     auto registration = b.store->watchJobChanges().listen(
         [&](const printing::FirestorePrintJobStore::JobChanges &changes) { heard += int(changes.changed.size()); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 600; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 600; }, testsupport::kWaitLimitMs));
     // Read by pages, then listened to from their last minutes: here every job, answered again
     // to the store and passed on once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b.counted->heardJobs == 600; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.counted->heardJobs == 600; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(heard, 600);
     EXPECT_EQ(b.store->decodedJobsKept(), 4);
     EXPECT_EQ(b.file->documentsHeldByListeners(), 0);
@@ -175,7 +176,7 @@ TEST_F(FirestorePrintJobStoreTest, AFollowedWindowKeepsDecodedOnlyTheJobsStillTo
         return job.copyWith(now(), {.status = PrintJobStatus::printed, .printedAt = now()});
     }));
     runTask(a.store->createOrRead(networkJob(QStringLiteral("n1"), now())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 602; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard == 602; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(b.store->decodedJobsKept(), 4);
     EXPECT_EQ(b.counted->heardJobs, 2);
     EXPECT_EQ(b.counted->largestHeld, 0);

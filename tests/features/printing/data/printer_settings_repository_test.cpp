@@ -4,6 +4,7 @@
 #include "support/recorder.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(PrinterSettingsRepositoryTest, AMalformedDocumentReachesTheReader)
     runTask(test.store->inner().set(repository.documentPath(), docdb::Map{{"bar", docdb::Map{{"port", "9100"}}}}));
     EXPECT_THROW(runTask(repository.fetch()), orders::StoredTypeError);
     Recorder<PrinterSettings> settings(repository.watch());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return settings.errors > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings.errors > 0; }, testsupport::kWaitLimitMs));
 }
 
 TEST_F(PrinterSettingsRepositoryTest, WatchFollowsSavesAndDeletion)

@@ -11,6 +11,7 @@
 #include "support/drain_events.h"
 #include "support/run_task.h"
 #include "support/test_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTest>
 
@@ -129,14 +130,14 @@ TEST_F(NetworkHealthTest, TwoDevicesListEachOtherOnlyOnceTheirListsAreWatched)
     EXPECT_EQ(presenceDocuments(), 0);
 
     auto firstWatch = first.container.listen(networkDevicesProvider, [](const auto &) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceDocuments() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceDocuments() == 1; }, testsupport::kWaitLimitMs));
     auto secondWatch = second.container.listen(networkDevicesProvider, [](const auto &) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceDocuments() == 2 && !second.devices().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceDocuments() == 2 && !second.devices().isEmpty(); }, testsupport::kWaitLimitMs));
 
     // Each device reads the list again 30 s later, without writing.
     EXPECT_LE(first.devices().size(), 1);
     clock->advance(std::chrono::seconds(30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.devices().size() == 2 && second.devices().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.devices().size() == 2 && second.devices().size() == 2; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(presenceDocuments(), 2);
 
     const auto listed = first.devices();
@@ -165,7 +166,7 @@ TEST_F(NetworkHealthTest, LocalStatusFollowsTheHeartbeat)
         if (value.hasValue())
             statuses.append(value.value());
     }, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() >= 2; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(statuses.first(), NetworkHealthLocalStatus{}) << "the default status before any heartbeat";
     const NetworkHealthLocalStatus &beat = statuses.last();
     EXPECT_EQ(beat.deviceId, "abcd");
@@ -179,7 +180,7 @@ TEST_F(NetworkHealthTest, LocalStatusFollowsTheHeartbeat)
 TEST_F(NetworkHealthTest, RefusedReadsGiveAnEmptyListAndAreRetried)
 {
     auto status = first.container.listen(networkLocalStatusProvider, [](const auto &) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceDocuments() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceDocuments() == 1; }, testsupport::kWaitLimitMs));
 
     test.store->failDefaultReadsWith = QStringLiteral("permission-denied");
     std::optional<QList<NetworkDevicePresence>> last;
@@ -187,14 +188,14 @@ TEST_F(NetworkHealthTest, RefusedReadsGiveAnEmptyListAndAreRetried)
         if (value.hasValue())
             last = value.value();
     }, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return last.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last.has_value(); }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(last->isEmpty());
     EXPECT_EQ(first.container.read(networkHealthServiceProvider)->localStatus().errorMessage,
               QStringLiteral("Firestore permission denied sur device_presence_v1."));
 
     test.store->failDefaultReadsWith.reset();
     clock->advance(std::chrono::seconds(30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return last && last->size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last && last->size() == 1; }, testsupport::kWaitLimitMs));
 }
 
 TEST(PackageInfoTest, ReadsTheBuildsProductVersion)
@@ -209,7 +210,7 @@ TEST(PackageInfoTest, ReadsTheBuildsProductVersion)
         if (value.hasValue())
             running = value.value();
     }, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.has_value(); }, testsupport::kWaitLimitMs));
     EXPECT_FALSE(running->versionName.isEmpty());
     EXPECT_FALSE(running->buildNumber.isEmpty());
 }

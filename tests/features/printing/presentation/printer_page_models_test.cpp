@@ -10,6 +10,7 @@
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/local_printer_listener.h"
 #include "tests/support/row_changes.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -144,7 +145,7 @@ protected:
         model->setRole(role);
         model->setTitle(title);
         model->setScope(&pages.managerScope);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->loading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->loading(); }, testsupport::kWaitLimitMs));
         return model;
     }
 
@@ -158,7 +159,7 @@ protected:
     }
     bool waitForMessage(const QString &message)
     {
-        const bool shown = QTest::qWaitFor([&] { return messages().contains(message); }, 10000);
+        const bool shown = QTest::qWaitFor([&] { return messages().contains(message); }, testsupport::kWaitLimitMs);
         if (!shown)
             ADD_FAILURE() << "messages: " << messages().join(QStringLiteral(" | ")).toStdString();
         return shown;
@@ -221,7 +222,7 @@ TEST_F(PrinterPageModelsTest, RolePageDrivesTheControllerAgainstALocalPrinter)
 
     page->save();
     EXPECT_TRUE(waitForMessage(QStringLiteral("Imprimante Cuisine enregistree.")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->canDisable(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->canDisable(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(page->currentConfigurationText(),
               QStringLiteral("Configuration actuelle : 127.0.0.1:%1 - 80 mm - Buzzer x1").arg(printer.port()));
 }
@@ -235,7 +236,7 @@ TEST_F(PrinterPageModelsTest, FormIsLoadedOnceAndKeepsWhatTheUserTyped)
 
     auto repository = pages.manager.read(printerSettingsRepositoryProvider);
     testsupport::runTask(repository->saveRoleConfig(network("192.168.1.99", 9100, "Autre"), PrinterRole::caisse));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->currentConfigurationText().contains("192.168.1.99"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->currentConfigurationText().contains("192.168.1.99"); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(page->connection()->ip(), "192.168.1.50");
     EXPECT_EQ(page->connection()->name(), "Caisse du bas");
 }
@@ -291,7 +292,7 @@ TEST_F(PrinterPageModelsTest, EmbeddedDetectionFindsNothingOnThisSystem)
 TEST_F(PrinterPageModelsTest, DevicesPageSummariesAndLayoutDraft)
 {
     auto devices = attach(std::make_unique<DevicesAndPrintersPageModel>());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !devices->loading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !devices->loading(); }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(devices->canManage());
     const QList<QVariantMap> &tiles = devices->printerTiles()->rows();
     EXPECT_EQ(tiles.at(0).value("subtitle"), "192.168.1.50:9100 - 80 mm - Buzzer x2");
@@ -314,7 +315,7 @@ TEST_F(PrinterPageModelsTest, DevicesPageSummariesAndLayoutDraft)
     auto layout = std::make_unique<PrinterTicketLayoutPageModel>();
     layout->setRole(QStringLiteral("bar"));
     layout->setScope(&pages.managerScope);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->loading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !layout->loading(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(layout->paperWidthPx(), 260);
     QSignalSpy componentChanges(layout->components(), &QAbstractItemModel::dataChanged);
     layout->setComponentVisible(7, false);
@@ -338,7 +339,7 @@ TEST_F(PrinterPageModelsTest, DevicesPageSummariesAndLayoutDraft)
 TEST_F(PrinterPageModelsTest, QueuePageGroupsTheJobs)
 {
     auto queue = attach(std::make_unique<PrinterQueuePageModel>());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->loading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->loading(); }, testsupport::kWaitLimitMs));
     EXPECT_EQ(queue->pendingCount(), 1);
     EXPECT_EQ(queue->failedCount(), 1);
     EXPECT_EQ(queue->sentCount(), 1);
@@ -352,7 +353,7 @@ TEST_F(PrinterPageModelsTest, QueuePageGroupsTheJobs)
     EXPECT_FALSE(queue->sections()->rows().at(2).value("canRetry").toBool());
 
     pages.manager.overrideWithValue(printerQueuedJobsProvider, QList<PrinterQueuedJob>{});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return queue->empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue->empty(); }, testsupport::kWaitLimitMs));
     EXPECT_FALSE(queue->canRetryAll());
     EXPECT_FALSE(queue->canClearSent());
     EXPECT_EQ(queue->sections()->rows().at(0).value("title"), "En attente (0)");
@@ -363,7 +364,7 @@ TEST_F(PrinterPageModelsTest, QueuePageGroupsTheJobs)
 TEST_F(PrinterPageModelsTest, QueueChangesReachTheTilesTheyTouchOnly)
 {
     auto queue = attach(std::make_unique<PrinterQueuePageModel>());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->loading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->loading(); }, testsupport::kWaitLimitMs));
     ASSERT_EQ(queue->sections()->rowCount(), 3);
     testsupport::RowChanges groups(*queue->sections());
     testsupport::RowChanges waiting(*jobsOf(*queue, 0));

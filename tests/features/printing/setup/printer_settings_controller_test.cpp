@@ -19,6 +19,7 @@
 #include "tests/features/printing/support/escpos_decoder.h"
 #include "tests/features/printing/support/golden_file.h"
 #include "tests/features/printing/support/local_printer_listener.h"
+#include "tests/support/wait_limit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -169,7 +170,7 @@ TEST_F(PrinterSettingsControllerTest, SavingAUsableRoleEnablesItAndStartsThePrin
                 }
             },
             true);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, testsupport::kWaitLimitMs));
         return answer;
     };
     EXPECT_FALSE(shouldStart());
@@ -228,7 +229,7 @@ TEST_F(PrinterSettingsControllerTest, FailuresCarryTheirPrefixAndRefreshNothing)
 
     int emissions = 0;
     auto watching = providers.listen(printerSettingsStreamProvider, [&](const auto &) { ++emissions; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers.read(printerSettingsStreamProvider).hasValue(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return providers.read(printerSettingsStreamProvider).hasValue(); }, testsupport::kWaitLimitMs));
     const int before = emissions;
     test.store->failCommitsWith = QStringLiteral("permission-denied");
     const auto layout = runTask(controller().saveTicketLayout(PrinterTicketLayoutConfig::defaultsFor(PrinterRole::bar),

@@ -1,4 +1,5 @@
 #include "local_printer_listener.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -113,7 +114,7 @@ void LocalPrinterListener::accept()
 
 bool LocalPrinterListener::waitForPayloads(int count)
 {
-    return QTest::qWaitFor([&] { return m_payloads.size() >= count; }, 10000);
+    return QTest::qWaitFor([&] { return m_payloads.size() >= count; }, testsupport::kWaitLimitMs);
 }
 
 } // namespace printingtest

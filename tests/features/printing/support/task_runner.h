@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/wait_limit.h"
+
 #include <QCoro/QCoroTask>
 #include <QTest>
 
@@ -15,10 +17,10 @@ public:
     explicit TaskRunner(QCoro::Task<T> task) : m_running(run(std::move(task))) {}
 
     bool isDone() const { return m_result.has_value() || m_error; }
-    // Runs the event loop until the task ends (at most 10 s).
+    // Runs the event loop until the task ends.
     bool waitForDone()
     {
-        return QTest::qWaitFor([this] { return isDone(); }, 10000);
+        return QTest::qWaitFor([this] { return isDone(); }, testsupport::kWaitLimitMs);
     }
     const T &result() const
     {

@@ -15,6 +15,7 @@
 #include "support/run_task.h"
 #include "last_message.h"
 #include "tests/features/reservations/support/days_of_the_list.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,12 +124,12 @@ TEST_F(AgendaCardActionsModelTest, StatusChangesAreStoredAndTold)
     };
     for (const auto &c : cases) {
         actions.setStatus(QStringLiteral("r1"), c.status);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QString::fromUtf8(c.message); }, 5000)) << lastMessage().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == QString::fromUtf8(c.message); }, testsupport::kWaitLimitMs)) << lastMessage().toStdString();
         EXPECT_EQ(runTask(store->getDocument(cardsCollection + QStringLiteral("/r1"))).data.value("status").toString(),
                   QString::fromLatin1(c.stored));
     }
     actions.setStatus(QStringLiteral("absent"), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage().startsWith(QStringLiteral("Erreur : ")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage().startsWith(QStringLiteral("Erreur : ")); }, testsupport::kWaitLimitMs));
 }
 
 TEST_F(AgendaCardActionsModelTest, CallsAndMessagesGoThroughTheLauncherOrTheClipboard)

@@ -12,6 +12,7 @@
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 #include "tests/support/counting_reads_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,10 +106,10 @@ TEST_F(AgendaReadsTest, TheAgendaReadsTheDaysItShowsNotTheYearKept)
         calendar.selectDay(day);
         const int expected = keptBetween(day, day);
         ASSERT_GT(expected, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page.figures()->plannedCount() == expected; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page.figures()->plannedCount() == expected; }, testsupport::kWaitLimitMs))
             << page.figures()->plannedCount() << " shown for " << expected;
         const QString chip = QString::number(expected) + QStringLiteral(" reservations");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.summary()->chips().value(0) == chip; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calendar.summary()->chips().value(0) == chip; }, testsupport::kWaitLimitMs))
             << calendar.summary()->chips().value(0).toStdString();
         const auto shownInGrid = [&calendar] {
             int shown = 0;
@@ -118,7 +119,7 @@ TEST_F(AgendaReadsTest, TheAgendaReadsTheDaysItShowsNotTheYearKept)
         };
         const QDate first = firstMonthCell(day);
         const int inGrid = keptBetween(first, first.addDays(kMonthCellCount - 1));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shownInGrid() == inGrid; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownInGrid() == inGrid; }, testsupport::kWaitLimitMs))
             << shownInGrid() << " shown for " << inGrid;
         widest = std::max(widest, inGrid);
     }
@@ -126,7 +127,7 @@ TEST_F(AgendaReadsTest, TheAgendaReadsTheDaysItShowsNotTheYearKept)
     EXPECT_LT(store->heard + store->answered, kKept / 2);
 
     page.filter()->setSearchQuery(QStringLiteral("Nom00042"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.body()->sections()->rowCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.body()->sections()->rowCount() == 1; }, testsupport::kWaitLimitMs));
     const auto *cards = qobject_cast<kit::MapRowsModel *>(
         page.body()->sections()->rows()[0].value(QStringLiteral("cards")).value<QObject *>());
     ASSERT_TRUE(cards);

@@ -14,6 +14,7 @@
 #include "support/run_task.h"
 #include "last_message.h"
 #include "tests/features/reservations/support/days_of_the_list.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -80,7 +81,7 @@ protected:
     {
         QSignalSpy saved(&model, &ReservationFormModel::saved);
         action();
-        return !saved.isEmpty() || saved.wait(5000);
+        return !saved.isEmpty() || saved.wait(testsupport::kWaitLimitMs);
     }
 
     QTemporaryDir dir;
@@ -167,7 +168,7 @@ TEST_F(ReservationFormModelTest, AsksBeforeAClosedDayOrOutsideTheHours)
             EXPECT_FALSE(model->saving()) << "nothing is written before the answer";
             model->confirmSave();
         }
-        ASSERT_TRUE(!saved.isEmpty() || saved.wait(5000));
+        ASSERT_TRUE(!saved.isEmpty() || saved.wait(testsupport::kWaitLimitMs));
     }
     EXPECT_EQ(storedReservations().size(), 4);
 }
@@ -209,7 +210,7 @@ TEST_F(ReservationFormModelTest, AFailedWriteKeepsTheFormForAnotherTry)
     fill(*model, "Dupont", "2", "");
     QSignalSpy saved(model.get(), &ReservationFormModel::saved);
     model->save();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->saving(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->saving(); }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(lastMessage().startsWith("Erreur : ")) << lastMessage().toStdString();
     EXPECT_EQ(model->property("name").toString(), "Dupont");

@@ -11,6 +11,7 @@
 #include "platform/state/provider_container.h"
 #include "support/run_task.h"
 #include "last_message.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,7 +48,7 @@ protected:
 
     void waitForMessage(const QString &message)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == message; }, 5000)) << lastMessage().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lastMessage() == message; }, testsupport::kWaitLimitMs)) << lastMessage().toStdString();
     }
 
     QTemporaryDir dir;
@@ -69,7 +70,7 @@ TEST_F(ReservationSettingsPageModelTest, ShowsTheSettingsAndWritesEachSwitchAtOn
     page.setSwitch(QStringLiteral("enableCallButton"), true);
     page.setSwitch(QStringLiteral("notifyOnCancel"), false);
     waitForMessage(QStringLiteral("Réglage enregistré."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored().notifyOnCancel; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored().notifyOnCancel; }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(stored().enableCallButton) << "a quick second change keeps the first";
     EXPECT_EQ(stored().customFields, shown.customFields);
 }
@@ -91,7 +92,7 @@ TEST_F(ReservationSettingsPageModelTest, KitchenTimesOpenOnTheStoredTimeOrTheDef
         EXPECT_EQ(time.value("minute").toInt(), c.minute) << c.stored;
     }
     page.setKitchenTime(true, 7, 5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().kitchenAutoPrintMidiTime == QStringLiteral("07:05"); }, 5000)) << stored().kitchenAutoPrintMidiTime.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().kitchenAutoPrintMidiTime == QStringLiteral("07:05"); }, testsupport::kWaitLimitMs)) << stored().kitchenAutoPrintMidiTime.toStdString();
 }
 
 TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
@@ -100,7 +101,7 @@ TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
     EXPECT_FALSE(page.submitMessageTemplate({}, QStringLiteral("Rappel"), QStringLiteral("  "), true));
     clock->advance(std::chrono::microseconds(123));
     EXPECT_TRUE(page.submitCustomField({}, QStringLiteral("  Occasion "), false));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().customFields.size() == 3; }, 5000)) << stored().customFields.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().customFields.size() == 3; }, testsupport::kWaitLimitMs)) << stored().customFields.size();
     const auto added = stored().customFields.last();
     EXPECT_EQ(added.label, "Occasion");
     EXPECT_FALSE(added.visible);
@@ -112,7 +113,7 @@ TEST_F(ReservationSettingsPageModelTest, DialogsGiveRecordsOrKeepTheDialogOpen)
     ASSERT_TRUE(system.system);
     EXPECT_TRUE(page.submitMessageTemplate(system.id, QStringLiteral(" Confirmation "), QStringLiteral(" Bonjour {nom} "),
                                            false));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored().messageTemplates.first().enabled; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored().messageTemplates.first().enabled; }, testsupport::kWaitLimitMs));
     const auto edited = stored().messageTemplates.first();
     EXPECT_EQ(edited.id, system.id);
     EXPECT_TRUE(edited.system);

@@ -9,6 +9,7 @@
 #include "platform/docdb/cloud_error.h"
 #include "platform/state/provider_container.h"
 #include "tests/features/reservations/support/days_of_the_list.h"
+#include "tests/support/wait_limit.h"
 
 #include <QTest>
 
@@ -50,7 +51,7 @@ TEST(ReservationsPageModelTest, AFailedReadShowsWhyInFrench)
         view_model::ProviderScope scope{container};
         ReservationsPageModel page;
         page.setScope(&scope);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.body()->errorMessage().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.body()->errorMessage().isEmpty(); }, testsupport::kWaitLimitMs));
         EXPECT_EQ(page.body()->errorMessage(), row.shown);
         EXPECT_FALSE(page.body()->errorDetail().contains(QStringLiteral("permission")));
     }

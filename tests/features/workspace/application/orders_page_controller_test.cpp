@@ -4,6 +4,7 @@
 #include "features/workspace/domain/euro_text.h"
 
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 
@@ -160,7 +161,7 @@ TEST_F(OrdersPageControllerTest, WorkspaceSwitchAndOpeningFromCash)
     page->selection().openTicketFromCash(QStringLiteral("table_b"), true);
     // The sheet waits for the next frame.
     EXPECT_EQ(sheets.count(), 0);
-    ASSERT_TRUE(sheets.wait(1000));
+    ASSERT_TRUE(sheets.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(sheets.first().first().toString(), QStringLiteral("table_b"));
 }
 

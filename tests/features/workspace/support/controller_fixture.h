@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@
 
 namespace workspacetest {
 
-// Pumps the event loop until the condition holds or the time (5 s unless told) has passed.
-inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 5000)
+// Pumps the event loop until the condition holds or the time (the shared limit unless told) has passed.
+inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = testsupport::kWaitLimitMs)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!condition() && !deadline.hasExpired())

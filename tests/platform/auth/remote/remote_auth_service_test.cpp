@@ -5,6 +5,7 @@
 #include "platform/auth/remote/remote_auth_service.h"
 #include "platform/docdb/remote/remote_link.h"
 #include "platform/kvstore/file_key_value_store.h"
+#include "tests/support/wait_limit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -227,11 +228,11 @@ TEST_F(RemoteAuthTest, ASessionEndedElsewhereSignsTheDeviceOutAtOnceOrWhenItReco
             startServer();
         ASSERT_TRUE(signedOut.wait(reconnectWaitMs));
         // Heard by the spy in the same emission as by the service.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return refused.count() == 1; }, testsupport::kWaitLimitMs));
         EXPECT_FALSE(first->auth->currentUser());
         EXPECT_FALSE(first->auth->endedSessionNotice().isEmpty());
         // The kept session is forgotten too: the next start is signed out.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return first->keptSecret().isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return first->keptSecret().isEmpty(); }, testsupport::kWaitLimitMs));
         first.reset();
         auto restarted = device(firstData);
         runTask(restarted->auth->restoreSession());

@@ -3,6 +3,7 @@
 #include "platform/docdb/remote/remote_document_store.h"
 #include "platform/docdb/remote/remote_link.h"
 #include "platform/docdb/wire/wire_codec.h"
+#include "tests/support/wait_limit.h"
 
 #include <QCborArray>
 #include <QTemporaryDir>
@@ -74,7 +75,7 @@ TEST(RemoteListenOnAStaleCache, ADocumentLeftOutIsReadAgainOnTheNextConnection)
         RemoteDocumentStore store(docdb::remote::RemoteStoreOptions{link, fake.url(), cache.path()});
         docdb::ListenerRegistration listening;
         listenToOpenTables(store, [&shown](QStringList paths) { shown = paths; }, listening);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown == QStringList{kTable}; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown == QStringList{kTable}; }, testsupport::kWaitLimitMs));
         listening.remove();
     }
 
@@ -84,7 +85,7 @@ TEST(RemoteListenOnAStaleCache, ADocumentLeftOutIsReadAgainOnTheNextConnection)
     RemoteDocumentStore store(docdb::remote::RemoteStoreOptions{link, fake.url(), cache.path()});
     docdb::ListenerRegistration listening;
     listenToOpenTables(store, [&shown](QStringList paths) { shown = paths; }, listening);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isEmpty(); }, 10000)) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isEmpty(); }, testsupport::kWaitLimitMs)) << shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(gets, 2);
     EXPECT_GE(fake.connections, 3);
 }

@@ -3,6 +3,7 @@
 #include "platform/docdb/remote/remote_document_store.h"
 #include "platform/docdb/remote/remote_link.h"
 #include "platform/docdb/wire/wire_codec.h"
+#include "tests/support/wait_limit.h"
 
 #include <QCborArray>
 #include <QTest>
@@ -41,7 +42,7 @@ TEST(RemoteListenWhileTheDatabaseIsDown, TheListenerAsksAgainAndHearsTheServer)
     };
     auto link = std::make_shared<RemoteLink>(docdb::remote::LinkOptions{fake.url(), {}});
     RemoteDocumentStore store(docdb::remote::RemoteStoreOptions{link, fake.url(), {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link->isConnected(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->isConnected(); }, testsupport::kWaitLimitMs));
 
     std::optional<qint64> covers;
     const docdb::ListenerRegistration listening =
@@ -49,7 +50,7 @@ TEST(RemoteListenWhileTheDatabaseIsDown, TheListenerAsksAgainAndHearsTheServer)
             if (snapshot.exists)
                 covers = snapshot.data.value(QStringLiteral("covers")).toInteger();
         });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return covers == 4; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return covers == 4; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(listens, 2);
     EXPECT_EQ(fake.connections, 1);
 }

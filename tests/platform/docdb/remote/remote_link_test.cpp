@@ -6,6 +6,7 @@
 #include "platform/docdb/remote/remote_link.h"
 
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <QCborArray>
 #include <QCryptographicHash>
@@ -87,7 +88,7 @@ TEST(RemoteLink, GreetsThenAnswersCallsOnTheCallersThread)
     EXPECT_EQ(answer.toMap().value(QStringLiteral("path")).toString(), QStringLiteral("a/b"));
     EXPECT_EQ(resumedOn, QThread::currentThread());
     EXPECT_TRUE(link.isConnected());
-    EXPECT_TRUE(connected.count() == 1 || connected.wait(5000));
+    EXPECT_TRUE(connected.count() == 1 || connected.wait(testsupport::kWaitLimitMs));
     ASSERT_EQ(ops(server.requests), (QStringList{"hello", "get"}));
     EXPECT_EQ(server.requests[0].value(QStringLiteral("version")).toInteger(), 1);
 
@@ -178,7 +179,7 @@ TEST(RemoteLink, ResumesTheKeptSessionFirstAndReportsARefusalOnce)
     refuse = true;
     server.requests.clear();
     server.closeClients();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(refused.count(), 1);
     runTask(link.call(QStringLiteral("get")));
     EXPECT_EQ(ops(server.requests), (QStringList{"hello", "resume", "get"}));
@@ -186,7 +187,7 @@ TEST(RemoteLink, ResumesTheKeptSessionFirstAndReportsARefusalOnce)
     // Signed out now: the next connection is anonymous.
     server.requests.clear();
     server.closeClients();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 3; }, testsupport::kWaitLimitMs));
     runTask(link.call(QStringLiteral("get")));
     EXPECT_EQ(ops(server.requests), (QStringList{"hello", "get"}));
     EXPECT_EQ(refused.count(), 1);
@@ -199,14 +200,14 @@ TEST(RemoteLink, PushesReachListenersAndABrokenConnectionComesBack)
     QSignalSpy connected(&link, &RemoteLink::connected);
     QSignalSpy disconnected(&link, &RemoteLink::disconnected);
     QSignalSpy pushed(&link, &RemoteLink::pushed);
-    ASSERT_TRUE(connected.wait(10000));
+    ASSERT_TRUE(connected.wait(testsupport::kWaitLimitMs));
 
     server.push(QCborMap{{QStringLiteral("push"), QStringLiteral("docs")}, {QStringLiteral("listen"), 7}});
-    ASSERT_TRUE(pushed.wait(10000));
+    ASSERT_TRUE(pushed.wait(testsupport::kWaitLimitMs));
     EXPECT_EQ(pushed[0][0].value<QCborMap>().value(QStringLiteral("listen")).toInteger(), 7);
 
     server.closeClients();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.count() == 1 && connected.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.count() == 1 && connected.count() == 2; }, testsupport::kWaitLimitMs));
     EXPECT_TRUE(link.isConnected());
     EXPECT_EQ(server.connections, 2);
 }
@@ -265,13 +266,13 @@ TEST(RemoteLink, AUserMayCallTheLinkAgainAndDestroyItWhereverTheLinkHandsOver)
             answerThenDestroy();
         if (handover == Handover::Pushed || handover == Handover::Disconnected) {
             QSignalSpy connected(link.get(), &RemoteLink::connected);
-            ASSERT_TRUE(connected.wait(10000));
+            ASSERT_TRUE(connected.wait(testsupport::kWaitLimitMs));
             if (handover == Handover::Pushed)
                 server.push(QCborMap{{QStringLiteral("push"), QStringLiteral("docs")}, {QStringLiteral("listen"), 7}});
             else
                 server.closeClients();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return code.has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return code.has_value(); }, testsupport::kWaitLimitMs));
         EXPECT_FALSE(link);
         EXPECT_EQ(*code, docdb::codes::unavailable);
     }
@@ -283,12 +284,12 @@ TEST(RemoteLink, ASilentServerCountsAsGoneAfterTheResponseTimeout)
     server.handler = [](const QCborMap &) { return FakeDocumentServer::Answer{{}, {}, true}; };
     RemoteLink link(optionsFor(server.url(), std::chrono::milliseconds(300)));
     QSignalSpy connected(&link, &RemoteLink::connected);
-    ASSERT_TRUE(connected.wait(10000));
+    ASSERT_TRUE(connected.wait(testsupport::kWaitLimitMs));
     // Idle for longer than the timeout first: the watch must start again with the request.
     QTest::qWait(700);
     EXPECT_EQ(errorCode([&] { runTask(link.call(QStringLiteral("get"))); }), docdb::codes::unavailable);
     // And it comes back by itself.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.count() == 2; }, testsupport::kWaitLimitMs));
     EXPECT_EQ(server.connections, 2);
 }
 
@@ -336,7 +337,7 @@ TEST(RemoteLink, AnswersWaitingWhileItsThreadWasHeldUpAreNotTakenForSilence)
     ServerOnItsOwnThread server;
     RemoteLink link(optionsFor(server.url(), std::chrono::milliseconds(300)));
     QSignalSpy connected(&link, &RemoteLink::connected);
-    ASSERT_TRUE(connected.wait(10000));
+    ASSERT_TRUE(connected.wait(testsupport::kWaitLimitMs));
     QSignalSpy disconnected(&link, &RemoteLink::disconnected);
     for (int round = 0; round < 3; ++round) {
         auto calling = link.call(QStringLiteral("get"));

@@ -6,6 +6,7 @@
 #include "platform/docdb/wire/wire_codec.h"
 
 #include "support/run_task.h"
+#include "tests/support/wait_limit.h"
 
 #include <QCborArray>
 #include <QTest>
@@ -93,23 +94,23 @@ TEST(RemoteStoreClosing, AStoreMayBeClosedFromAnAnswerOrAPush)
             if (fromPush) // connected before the store: heard first
                 QObject::connect(link.get(), &RemoteLink::pushed, &receiver, close);
             store = std::make_unique<RemoteDocumentStore>(docdb::remote::RemoteStoreOptions{link, server.fake.url(), {}});
-            ASSERT_TRUE(QTest::qWaitFor([&] { return link->isConnected(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return link->isConnected(); }, testsupport::kWaitLimitMs));
 
             int snapshots = 0;
             const docdb::ListenerRegistration listening =
                 store->listenDocument(tablePath, {}, [&](const docdb::DocumentSnapshot &) { ++snapshots; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots > 0; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots > 0; }, testsupport::kWaitLimitMs));
             auto committing = store->set(tablePath, Map{{"covers", Value(9)}});
             const auto readThenClose = [&]() -> QCoro::Task<void> {
                 co_await store->getDocument(tablePath);
                 close();
             };
-            ASSERT_TRUE(QTest::qWaitFor([&] { return server.commitId.isInteger(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.commitId.isInteger(); }, testsupport::kWaitLimitMs));
             if (fromPush)
                 server.pushChange();
             else
                 readThenClose();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, testsupport::kWaitLimitMs));
 
             if (withTheLink) {
                 EXPECT_EQ(errorCode([&] { runTask(std::move(committing)); }), docdb::codes::unavailable);
