@@ -34,7 +34,10 @@ Item {
 
     Loader {
         id: screenLoader
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: outOfReachBanner.bottom
         sourceComponent: {
             switch (appModel.screen) {
             case OrvanelAppModel.SessionError:
@@ -72,38 +75,48 @@ Item {
         messenger: PageKit.messenger(orvanelApp.scope)
     }
 
-    // Quiet and lasting while the server cannot be reached: the device works from its cache
-    // and sends what waits as soon as the server is back.
+    // Lasting while the server cannot be reached: says what still works and what waits for
+    // it. It takes its own room above the screens, so it hides nothing of theirs.
     Rectangle {
+        id: outOfReachBanner
         objectName: "serverOutOfReach"
         visible: appModel.serverReach.outOfReach
-        // Above the tab bar, where it hides no title.
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: AppTheme.light.navigationBarHeight + 18
-        z: 10
-        width: outOfReachRow.implicitWidth + 20
-        height: 26
-        radius: 13
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: visible ? outOfReachRow.implicitHeight + 10 : 0
         color: "#FFF4E5"
-        border.color: "#F0B46A"
-        opacity: 0.95
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: "#F0B46A"
+        }
 
         Row {
             id: outOfReachRow
-            anchors.centerIn: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
             spacing: 6
             Text {
+                id: outOfReachMark
                 text: "\u25CC"
                 color: "#A15C07"
                 font.pixelSize: 13
-                anchors.verticalCenter: parent.verticalCenter
             }
             Text {
-                text: "Hors ligne : le serveur est injoignable, les modifications partiront a son retour"
+                objectName: "serverOutOfReachText"
+                width: outOfReachRow.width - outOfReachMark.width - outOfReachRow.spacing
+                wrapMode: Text.WordWrap
+                text: "Hors ligne : le serveur est injoignable. Consultation et impression des notes possibles ; "
+                      + "les commandes (ajouts, modifications, envois, ouvertures de table) attendent son retour."
                 color: "#7A4505"
                 font.pixelSize: 12
-                anchors.verticalCenter: parent.verticalCenter
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "document_store.h"
 
 #include "document_path.h"
+#include "server_reach.h"
 
 #include <QCoroTimer>
 #include <QRandomGenerator>
@@ -10,6 +11,17 @@
 #include <utility>
 
 namespace docdb {
+
+bool reachesServerNow(DocumentStore &store)
+{
+    auto *reach = dynamic_cast<ServerReach *>(&store);
+    if (!reach)
+        return true;
+    // A listener hears the state of the moment at once.
+    bool reached = false;
+    reach->listenServerReach([&reached](bool up) { reached = up; }).remove();
+    return reached;
+}
 
 QCoro::Task<AggregateAnswer> DocumentStore::aggregate(const Query &query, const QStringList &sumFields)
 {

@@ -6,6 +6,8 @@
 
 namespace docdb {
 
+class DocumentStore;
+
 // A store that keeps its documents on a server it may lose: whether it reaches it now.
 // A store without this face has no server to lose.
 class ServerReach {
@@ -15,5 +17,8 @@ public:
     // onChange hears the current state at once, then each change.
     virtual ListenerRegistration listenServerReach(std::function<void(bool)> onChange) = 0;
 };
+
+// Whether the store reaches its server at this moment; true for a store without a server.
+bool reachesServerNow(DocumentStore &store);
 
 } // namespace docdb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/docdb/document_store.h"
+#include "platform/docdb/server_reach.h"
 
 #include <memory>
 
@@ -32,14 +33,21 @@ struct TransactionSteps : docdb::DocumentStore {
 } // namespace detail
 
 // A real store behind a decorator: everything passes through unless a test double
-// overrides the step it wants to disturb.
-class ForwardingDocumentStore : public docdb::DocumentStore {
+// overrides the step it wants to disturb; its reach of a server too.
+class ForwardingDocumentStore : public docdb::DocumentStore, public docdb::ServerReach {
 public:
     explicit ForwardingDocumentStore(std::shared_ptr<docdb::DocumentStore> inner) : m_inner(std::move(inner)) {}
 
     docdb::DocumentStore &inner() { return *m_inner; }
 
     QString backendName() const override { return m_inner->backendName(); }
+    docdb::ListenerRegistration listenServerReach(std::function<void(bool)> onChange) override
+    {
+        if (auto *reach = dynamic_cast<docdb::ServerReach *>(m_inner.get()))
+            return reach->listenServerReach(std::move(onChange));
+        onChange(true);
+        return docdb::ListenerRegistration();
+    }
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override
     {
         return m_inner->getDocument(path, source);

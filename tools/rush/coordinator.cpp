@@ -41,6 +41,7 @@ struct RunOptions {
     int drainSeconds = 60;
     QString workDir;
     bool merges = true;
+    bool sharedSends = false;
     int progressMinutes = 0;
 };
 
@@ -49,7 +50,8 @@ const QStringList kAllFaults{QStringLiteral("printer-refuse"), QStringLiteral("p
                              QStringLiteral("device-kill")};
 // Faults of the link and the server, on with the document server.
 const QStringList kServerFaults{QStringLiteral("proxy-cut"), QStringLiteral("proxy-lose-answers"),
-                                QStringLiteral("server-kill"), QStringLiteral("postgres-restart")};
+                                QStringLiteral("server-kill"), QStringLiteral("postgres-restart"),
+                                QStringLiteral("server-away")};
 
 RunOptions parseRun(const QStringList &arguments)
 {
@@ -70,11 +72,15 @@ RunOptions parseRun(const QStringList &arguments)
     const QCommandLineOption drain(QStringLiteral("drain"), QStringLiteral("Attente du vidage en secondes (60)."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption work(QStringLiteral("work"), QStringLiteral("Dossier de travail (garde)."), QStringLiteral("dir"));
     const QCommandLineOption noMerge(QStringLiteral("no-merge"), QStringLiteral("Les appareils ne fusionnent jamais de tables."));
+    const QCommandLineOption sharedSends(
+        QStringLiteral("shared-sends"),
+        QStringLiteral("Serveur injoignable, \"Envoyer\" va a la premiere table du restaurant ayant des lignes a "
+                       "envoyer, quel que soit l'appareil qui l'a ouverte."));
     const QCommandLineOption progress(QStringLiteral("progress"),
                                       QStringLiteral("Toutes les n minutes, \"Envoyer\" par tranche de 20 minutes (0: jamais)."),
                                       QStringLiteral("n"), QStringLiteral("0"));
     parser.addHelpOption();
-    parser.addOptions({devices, seconds, hours, seed, embedded, server, faults, drain, work, noMerge, progress});
+    parser.addOptions({devices, seconds, hours, seed, embedded, server, faults, drain, work, noMerge, sharedSends, progress});
     parser.process(arguments);
     RunOptions options;
     options.devices = parser.value(devices).toInt();
@@ -89,6 +95,7 @@ RunOptions parseRun(const QStringList &arguments)
     options.drainSeconds = parser.value(drain).toInt();
     options.workDir = parser.value(work);
     options.merges = !parser.isSet(noMerge);
+    options.sharedSends = parser.isSet(sharedSends);
     options.progressMinutes = parser.value(progress).toInt();
     return options;
 }
@@ -250,6 +257,8 @@ int runCoordinator(const QStringList &arguments)
                                     QStringLiteral("%1,%2,%3").arg(kitchen.port()).arg(bar.port()).arg(cash.port())};
         if (!options.merges)
             deviceArguments << QStringLiteral("--no-merge");
+        if (options.sharedSends)
+            deviceArguments << QStringLiteral("--shared-sends");
         if (options.embedded)
             deviceArguments << QStringLiteral("--embedded") << store.embeddedFile;
         else
@@ -318,6 +327,14 @@ int runCoordinator(const QStringList &arguments)
             waitFor(lasting / 4);
             if (const QString failure = servers->startServer(); !failure.isEmpty())
                 std::cerr << "orvanel_rush: " << failure.toStdString() << std::endl;
+        } else if (fault == QLatin1String("server-away") && servers) {
+            // Away for seconds: long enough for several devices to press "Envoyer" meanwhile.
+            servers->killServer();
+            faultJournal.append({{QStringLiteral("fault"), fault}});
+            waitFor(lasting);
+            if (const QString failure = servers->startServer(); !failure.isEmpty())
+                std::cerr << "orvanel_rush: " << failure.toStdString() << std::endl;
+            faultJournal.append({{QStringLiteral("fault"), fault}, {QStringLiteral("end"), true}});
         } else if (fault == QLatin1String("postgres-restart") && servers) {
             faultJournal.append({{QStringLiteral("fault"), fault}});
             if (const QString failure = servers->restartPostgres(); !failure.isEmpty())

@@ -38,6 +38,7 @@ struct DeviceOptions {
     // Appears once every device has drained: caches are compared after the last write.
     QString barrier;
     bool merges = true;
+    bool sharedSends = false;
 };
 
 DeviceOptions parseDevice(const QStringList &arguments)
@@ -53,7 +54,8 @@ DeviceOptions parseDevice(const QStringList &arguments)
     const QCommandLineOption printers(QStringLiteral("printers"), QString(), QStringLiteral("k,b,c"));
     const QCommandLineOption barrier(QStringLiteral("barrier"), QString(), QStringLiteral("file"));
     const QCommandLineOption noMerge(QStringLiteral("no-merge"));
-    parser.addOptions({index, seed, data, embedded, server, until, drain, printers, barrier, noMerge});
+    const QCommandLineOption sharedSends(QStringLiteral("shared-sends"));
+    parser.addOptions({index, seed, data, embedded, server, until, drain, printers, barrier, noMerge, sharedSends});
     parser.process(arguments);
     DeviceOptions options;
     options.index = parser.value(index).toInt();
@@ -65,6 +67,7 @@ DeviceOptions parseDevice(const QStringList &arguments)
     options.drainSeconds = parser.value(drain).toInt();
     options.barrier = parser.value(barrier);
     options.merges = !parser.isSet(noMerge);
+    options.sharedSends = parser.isSet(sharedSends);
     const QStringList ports = parser.value(printers).split(QLatin1Char(','));
     if (ports.size() == 3) {
         options.kitchenPort = quint16(ports[0].toUInt());
@@ -180,7 +183,7 @@ int runDevice(const QStringList &arguments)
     DeviceStack &device = *opened;
     // Each start draws its own actions: a restarted device does not replay its last ones.
     Waiter waiter(device, ledger, options.index, options.seed * 1000003u + quint64(earlier.size()), customer,
-                  options.merges);
+                  {.merges = options.merges, .sharedSends = options.sharedSends});
     waiter.resume(earlier);
     ledger.append({{QStringLiteral("a"), QStringLiteral("start")}, {QStringLiteral("device"), device.deviceId}});
 

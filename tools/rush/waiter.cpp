@@ -5,10 +5,12 @@
 #include "features/orders/application/payment_actions.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/session_lifecycle_actions.h"
+#include "platform/docdb/server_reach.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rush {
@@ -32,9 +34,9 @@ double cents(double value)
 
 } // namespace
 
-Waiter::Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId, bool merges)
+Waiter::Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId, Habits habits)
     : m_device(device), m_ledger(ledger), m_index(deviceIndex), m_random(seed), m_customerId(std::move(customerId)),
-      m_merges(merges)
+      m_habits(habits)
 {
 }
 
@@ -70,6 +72,23 @@ QString Waiter::pickTable()
     return m_open.isEmpty() ? QString() : m_open.at(int(m_random.bounded(quint32(m_open.size()))));
 }
 
+QString Waiter::tableToSend(const QString &chosen) const
+{
+    if (!m_habits.sharedSends || docdb::reachesServerNow(*m_device.documents))
+        return chosen;
+    std::optional<QString> first;
+    for (const RoomTableState &table : m_device.controller->tables()) {
+        if (!table.isOpen || table.isClosed || (first && *first <= table.id))
+            continue;
+        const bool waiting = std::any_of(table.lines.cbegin(), table.lines.cend(), [](const orders::RoomOrderLine &line) {
+            return line.sendStatus == orders::RoomLineSendStatus::pending && line.requiresProductionPrint();
+        });
+        if (waiting)
+            first = table.id;
+    }
+    return first.value_or(chosen);
+}
+
 double Waiter::price(double low, double high)
 {
     return cents(low + (high - low) * m_random.generateDouble());
@@ -84,10 +103,10 @@ QCoro::Task<void> Waiter::step()
     else if (roll < 50)
         co_await addArticle(table);
     else if (roll < 70)
-        co_await send(table);
+        co_await send(tableToSend(table));
     else if (roll < 76)
         co_await cancelSentLine(table);
-    else if (roll < 80 && m_merges)
+    else if (roll < 80 && m_habits.merges)
         co_await merge();
     else if (auto found = session(table); found && found->lines.size() >= 3)
         co_await settleAndClose(table);

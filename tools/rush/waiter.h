@@ -14,11 +14,18 @@ namespace rush {
 // A seeded random waiter on one device: opens tables and takeaway orders, adds articles
 // at typed prices with supplements and notes, sends them, cancels a sent line, takes a
 // discount, pays in parts (cash with change, card, account), closes, and sometimes merges
-// two of its tables. Works only on the sessions it opened, so its ledger alone says what
-// each of them must hold. Every acknowledged action goes to the ledger before the next.
+// two of its tables. Changes only the sessions it opened, so its ledger alone says what
+// each of them must hold; with shared sends, while the server is away "Envoyer" goes to the
+// first session of the restaurant with lines to send, whoever opened it, so that devices send
+// the same table then.
+// Every acknowledged action goes to the ledger before the next.
 class Waiter {
 public:
-    Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId, bool merges);
+    struct Habits {
+        bool merges = true;
+        bool sharedSends = false;
+    };
+    Waiter(DeviceStack &device, Ledger &ledger, int deviceIndex, quint64 seed, QString customerId, Habits habits);
 
     // Picks up the sessions the ledger shows still open (a restart on the same folder).
     void resume(const QList<QJsonObject> &entries);
@@ -39,6 +46,9 @@ private:
 
     std::optional<orders::RoomTableState> session(const QString &tableId) const;
     QString pickTable();
+    // The table "Envoyer" goes to: the chosen one, or with shared sends while the server is
+    // away the first session of the restaurant with lines to send.
+    QString tableToSend(const QString &chosen) const;
     double price(double low, double high);
 
     DeviceStack &m_device;
@@ -48,7 +58,7 @@ private:
     QString m_customerId;
     QStringList m_open;
     int m_articles = 0;
-    bool m_merges;
+    Habits m_habits;
 };
 
 } // namespace rush

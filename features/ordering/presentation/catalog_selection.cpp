@@ -8,11 +8,17 @@
 #include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_catalog_actions.h"
 #include "features/orders/application/room_order_providers.h"
+#include "core/session/session_providers.h"
+#include "platform/docdb/french_error_texts.h"
+#include "platform/docdb/server_reach.h"
 #include "platform/state/provider_container.h"
 
 namespace ordering {
 
 namespace {
+
+const QString kServerAwayRefusal =
+    QStringLiteral("Serveur injoignable : ajout impossible avant son retour. La selection est conservee.");
 
 QString unitsAddedText(int units)
 {
@@ -32,6 +38,8 @@ QCoro::Task<void> addSelections(std::shared_ptr<orders::RoomOrderController> con
         const QString refusal = co_await adding;
         message = refusal.isEmpty() ? unitsAddedText(units) : refusal;
     } catch (...) {
+        // The picker is gone with its choice: say what was not added, and why.
+        message += QLatin1Char(' ') + docdb::userErrorText(std::current_exception());
     }
     messenger->show(message);
 }
@@ -209,6 +217,11 @@ QCoro::Task<bool> CatalogSelection::submitPendingSelections()
             selections.append(selection);
     if (selections.isEmpty())
         co_return false;
+    // Away from the server the order cannot change: the picker stays, its choice kept.
+    if (!docdb::reachesServerNow(*m_page.container()->read(core::documentStoreProvider))) {
+        m_page.container()->read(kit::snackBarMessengerProvider)->show(kServerAwayRefusal);
+        co_return false;
+    }
     QList<orders::RoomCatalogItemAdditionRequest> requests;
     int units = 0;
     for (const auto &selection : selections) {

@@ -4,6 +4,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/kit/page_kit.h"
 #include "features/orders/application/room_order_providers.h"
+#include "platform/docdb/french_error_texts.h"
 #include "platform/state/provider_container.h"
 
 #include <QCoroTimer>
@@ -87,8 +88,15 @@ QCoro::Task<bool> OrderPageContext::runWithScheduledPrintGuard(std::function<QCo
 {
     const auto s = services();
     const auto confirm = [this](bool again) { return confirmScheduledPrintChange(again); };
-    auto changing = s.production->applyChange(tableId, std::move(change), regenerate, confirm);
-    const auto outcome = co_await changing;
+    printing::OrderProductionService::ChangeOutcome outcome;
+    try {
+        auto changing = s.production->applyChange(tableId, std::move(change), regenerate, confirm);
+        outcome = co_await changing;
+    } catch (...) {
+        // A tap answered by nothing looks ignored: say why the change was not made.
+        s.show(docdb::userErrorText(std::current_exception()) + QStringLiteral(" Modification non enregistree."));
+        co_return false;
+    }
     s.show(outcome.message);
     co_return outcome.ran;
 }

@@ -3,7 +3,8 @@
 namespace orders {
 
 RoomOrderCreationBlocked::RoomOrderCreationBlocked()
-    : m_message(QStringLiteral("Firestore indisponible. Impossible de reserver un numero.")), m_what(m_message.toUtf8())
+    : m_message(QStringLiteral("Serveur injoignable : aucun numero reserve, rien n'est ouvert. Reessayez a son retour.")),
+      m_what(m_message.toUtf8())
 {
 }
 

@@ -34,6 +34,11 @@ const QString kBeingPrintedMessage =
 const QString kSupersededMessage =
     QStringLiteral("Ticket non imprime : ses lignes partent sur le ticket de la table rejointe.");
 const QString kBeingPrintedCode = QStringLiteral("printer_lines_being_printed");
+// Away from the server no device knows what another printed: lines wait rather than risk
+// a second ticket.
+const QString kServerAwayMessage =
+    QStringLiteral("Serveur injoignable : rien n'est imprime, les lignes restent a envoyer jusqu'a son retour.");
+const QString kServerAwayCode = QStringLiteral("server_unreachable");
 
 struct LineGroup {
     RoomOrderLineType type;
@@ -126,6 +131,11 @@ void RoomPrintService::headWithRestaurant(OrderTicketOptions &options) const
             options.headerDetails.append(detail);
     if (!profile.phone.trimmed().isEmpty())
         options.headerDetails.append(QStringLiteral("Tel : ") + profile.phone.trimmed());
+}
+
+bool RoomPrintService::reachesServer() const
+{
+    return !m_c.coordinator || m_c.coordinator->store()->reachesServer();
 }
 
 QString RoomPrintService::duplicateRequestToken() const
@@ -337,6 +347,8 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
         co_return refusal(role, QStringLiteral("Aucune imprimante configuree pour ") + role.label() + QLatin1Char('.'));
     if (lines.isEmpty())
         co_return refusal(role, QStringLiteral("Aucune ligne a imprimer pour ") + role.label() + QLatin1Char('.'));
+    if (!self->reachesServer())
+        co_return RoomPrintRoleResult{role, false, kServerAwayMessage, kServerAwayCode};
     // A line another ticket printed is sent; while another ticket is printing some of
     // them, nothing prints: its outcome says what is left to send.
     auto checking = self->settleLinesOnOtherTickets(lines, role, session.id);
@@ -439,6 +451,9 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printSuiteClaim(RoomTableStat
     const PrinterConfig config = settings.configFor(kitchenRole);
     if (!config.enabled || !config.hasConnectionDetails())
         co_return refusal(kitchenRole, QStringLiteral("Aucune imprimante cuisine configuree."));
+    // Claimed twice while away, the kitchen would get two claims.
+    if (!self->reachesServer())
+        co_return RoomPrintRoleResult{kitchenRole, false, kServerAwayMessage, kServerAwayCode};
 
     const QList<RoomOrderLine> merged = orders::groupRoomOrderLinesForDisplay(claimable);
     const bool constituents = self->m_c.includeConstituents ? self->m_c.includeConstituents() : false;
@@ -460,6 +475,8 @@ QCoro::Task<RoomPrintBatchResult> RoomPrintService::printAllPending(QList<RoomOr
     const Self self = shared_from_this();
     if (lines.isEmpty())
         co_return RoomPrintBatchResult{{}, QStringLiteral("Aucune ligne en attente a imprimer.")};
+    if (!self->reachesServer())
+        co_return RoomPrintBatchResult{{}, kServerAwayMessage};
     QList<RoomOrderLine> barLines;
     QList<RoomOrderLine> kitchenLines;
     for (const RoomOrderLine &line : lines) {

@@ -56,7 +56,8 @@ public:
         // Absent: the page marks the lines itself.
         std::shared_ptr<orders::RoomOrderPrintActions> printActions;
         // The shared jobs as stored: lines another ticket printed or is printing are left
-        // out, the waiting ticket of a table merged into this one withdrawn; absent: neither.
+        // out, the waiting ticket of a table merged into this one withdrawn, and no order
+        // line is printed while their store is away from its server; absent: none of these.
         std::shared_ptr<PrintCoordinatorService> coordinator = nullptr;
         // The restaurant that heads the note, its previews and the bar tickets; absent: the
         // product's name alone.
@@ -117,6 +118,7 @@ private:
                                                         QString tableId);
     QCoro::Task<void> markConfirmedLinesAsSent(QString tableId, QStringList lineIds, PrinterRole role);
     QString duplicateRequestToken() const;
+    bool reachesServer() const;
 
     Collaborators m_c;
 };

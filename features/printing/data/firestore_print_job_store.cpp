@@ -3,6 +3,7 @@
 #include "core/session/document_watch.h"
 #include "core/time/clock.h"
 #include "platform/docdb/document_path.h"
+#include "platform/docdb/server_reach.h"
 
 #include <algorithm>
 #include <array>
@@ -211,6 +212,11 @@ FirestorePrintJobStore::FirestorePrintJobStore(std::shared_ptr<docdb::DocumentSt
                                                std::shared_ptr<const core::Clock> clock)
     : m_store(std::move(store)), m_restaurantId(std::move(restaurantId)), m_clock(std::move(clock))
 {
+}
+
+bool FirestorePrintJobStore::reachesServer() const
+{
+    return docdb::reachesServerNow(*m_store);
 }
 
 QString FirestorePrintJobStore::collectionPath() const

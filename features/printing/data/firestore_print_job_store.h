@@ -41,6 +41,8 @@ public:
                            std::shared_ptr<const core::Clock> clock);
 
     const QString &restaurantId() const { return m_restaurantId; }
+    // Whether the store reaches its server now; always, for a store without one.
+    bool reachesServer() const;
 
     // Nothing for a blank id (no read) or a missing document.
     QCoro::Task<std::optional<PrintJob>> getJob(QString id);

@@ -93,8 +93,8 @@ QCoro::Task<void> TicketActions::duplicateTicket(RoomTableState session) const
         created = co_await lifecycle.duplicateClosedTicketAsNewSession(session.id);
     } catch (const orders::StateError &) {
         refusal = QStringLiteral("Ticket introuvable.");
-    } catch (const orders::RoomOrderCreationBlocked &) {
-        refusal = QStringLiteral("Firestore indisponible. Impossible de reserver un numero.");
+    } catch (const orders::RoomOrderCreationBlocked &blocked) {
+        refusal = blocked.message();
     }
     if (!self.m_page)
         co_return;

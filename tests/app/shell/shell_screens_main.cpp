@@ -1,6 +1,7 @@
 #include "tests/core/widgets/quick_test_scope.h"
 
 #include "core/device/device_providers.h"
+#include "core/session/server_reach_provider.h"
 #include "core/session/session_providers.h"
 #include "platform/auth/sqlite_auth_service.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -41,6 +42,20 @@ public:
     Q_INVOKABLE void showPaymentFlowSheet(const QString &tableId) const { entry->showPaymentFlowSheet(tableId); }
 };
 
+// The store's reach as a remote store tells it, switched by the tests; reached at first.
+class ServerReachSwitch : public QObject {
+    Q_OBJECT
+public:
+    std::vector<state::StreamSink<bool>> sinks;
+    bool reached = true;
+    Q_INVOKABLE void setReached(bool value)
+    {
+        reached = value;
+        for (const auto &sink : sinks)
+            sink.add(value);
+    }
+};
+
 } // namespace
 
 // A database file, local boxes and auth layer of their own for the gates; a signed-out
@@ -72,13 +87,22 @@ public slots:
             user.email = QStringLiteral("lea@example.fr");
             container.overrideWithValue(auth::authStateChangesProvider, std::optional<auth::AuthUser>(user));
             container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{tableWithPendingLine()});
+            container.overrideWith(core::serverReachProvider, [this](state::Ref &) {
+                return state::Stream<bool>([this](state::StreamSink<bool> sink) {
+                    m_reach.sinks.push_back(sink);
+                    sink.add(m_reach.reached);
+                    return docdb::ListenerRegistration();
+                });
+            });
             m_paymentEntry.entry = container.read(payment::paymentFlowEntryProvider);
         });
         engine->rootContext()->setContextProperty(QStringLiteral("paymentEntry"), &m_paymentEntry);
+        engine->rootContext()->setContextProperty(QStringLiteral("serverReach"), &m_reach);
     }
 
 private:
     PaymentEntryCaller m_paymentEntry;
+    ServerReachSwitch m_reach;
 };
 
 ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(shell_screens, ShellScreensSetup)

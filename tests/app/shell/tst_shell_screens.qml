@@ -47,6 +47,31 @@ Item {
             verify(findText(app, "Connectez-vous avec votre mail."))
         }
 
+        // Away from the server the banner takes its own room: the screen starts below it.
+        function test_offlineBannerTakesItsOwnRoom_data() {
+            return [{ tag: "1280", width: 1280 }, { tag: "700", width: 700 }]
+        }
+
+        function test_offlineBannerTakesItsOwnRoom(data) {
+            root.width = data.width
+            const app = createTemporaryObject(appComponent, root)
+            tryVerify(() => findText(app, "Se connecter") !== null, 20000)
+            serverReach.setReached(false)
+            const banner = findChild(app, "serverOutOfReach")
+            tryVerify(() => banner.visible, 20000)
+            const text = findChild(banner, "serverOutOfReachText")
+            verify(String(text.text).startsWith("Hors ligne : le serveur est injoignable. Consultation et impression des notes possibles"))
+            verify(text.y + text.height <= banner.height, "the whole text shows")
+            const page = findChild(app, "loginPage")
+            const pageTop = page.mapToItem(app, 0, 0).y
+            verify(pageTop >= banner.mapToItem(app, 0, banner.height).y, "page at " + pageTop + ", banner to " + banner.height)
+            compare(page.mapToItem(app, 0, page.height).y, app.height)
+            serverReach.setReached(true)
+            tryVerify(() => !banner.visible, 5000)
+            compare(page.mapToItem(app, 0, 0).y, 0)
+            root.width = 1280
+        }
+
         function test_rootViewOpensThePaymentSheetAskedForByTheEntry() {
             const app = createTemporaryObject(appComponent, root)
             verify(findChild(app, "paymentFlowHost"))

@@ -3,14 +3,6 @@
 #include <QTest>
 
 namespace walk {
-namespace {
-
-const QString kPassword = QStringLiteral("Soiree-2025!");
-
-QString ownerMail()
-{
-    return qEnvironmentVariable("ORVANEL_WALK_MAIL", QStringLiteral("claire@exemple.fr"));
-}
 
 bool signUp(Walker &w)
 {
@@ -41,6 +33,21 @@ bool createRestaurant(Walker &w)
         return false;
     return w.find(QStringLiteral("Regl."), 30000) != nullptr || w.fail(QStringLiteral("no home screen"));
 }
+
+bool backToTabs(Walker &w)
+{
+    // Back through the settings pages to the tabs.
+    for (int i = 0; i < 5 && !w.shows(QStringLiteral("Salle")); ++i) {
+        QQuickItem *back = w.find(QStringLiteral("\u2190"), 2000);
+        if (!back)
+            back = w.find(QStringLiteral("\u2039"), 2000);
+        if (back)
+            w.clickItem(back);
+    }
+    return w.find(QStringLiteral("Salle")) != nullptr || w.fail(QStringLiteral("no tabs"));
+}
+
+namespace {
 
 // A category made through its dialog; the dialog scrolled down, closed and opened again
 // opens at its top.
@@ -80,19 +87,6 @@ bool catalog(Walker &w)
         return false;
     w.wait(1500);
     return true;
-}
-
-bool backToTabs(Walker &w)
-{
-    // Back through the settings pages to the tabs.
-    for (int i = 0; i < 5 && !w.shows(QStringLiteral("Salle")); ++i) {
-        QQuickItem *back = w.find(QStringLiteral("\u2190"), 2000);
-        if (!back)
-            back = w.find(QStringLiteral("\u2039"), 2000);
-        if (back)
-            w.clickItem(back);
-    }
-    return w.find(QStringLiteral("Salle")) != nullptr || w.fail(QStringLiteral("no tabs"));
 }
 
 // A table opened from the room, the article added through the picker, the order sent.

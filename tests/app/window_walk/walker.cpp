@@ -59,6 +59,11 @@ QQuickItem *Walker::find(const QString &text, int ms)
     }, ms);
 }
 
+QQuickItem *Walker::findNamedStarting(const QString &prefix, int ms)
+{
+    return waitForItem([&](QQuickItem *item) { return item->objectName().startsWith(prefix); }, ms);
+}
+
 QQuickItem *Walker::findContaining(const QString &part, int ms)
 {
     return waitForItem([&](QQuickItem *item) {

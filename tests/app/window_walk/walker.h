@@ -20,6 +20,8 @@ public:
     // The text field that follows the label `label` in its column.
     QQuickItem *fieldAfter(const QString &label, int ms = 15000);
     QQuickItem *findNamed(const QString &objectName, int ms = 15000);
+    // The first shown item whose objectName starts with `prefix` (one of a list's cells).
+    QQuickItem *findNamedStarting(const QString &prefix, int ms = 15000);
     // Shown items with the given placeholder (text fields).
     QQuickItem *field(const QString &placeholder, int ms = 15000);
     bool shows(const QString &text) const;

@@ -6,7 +6,9 @@
 //   ORVANEL_WALK_PREFIX  put before each file's name (the store walked)
 //   ORVANEL_WALK_MAIL    the owner's account
 //   ORVANEL_WALK_SCENARIO  "print": printers on this machine, one refusing, in place of the first evening
+//   ORVANEL_WALK_SCRIPT  outage-first or outage-second for the two devices of the outage walk
 #include "app/app_entry.h"
+#include "outage_walk.h"
 #include "walk_print.h"
 #include "walk_steps.h"
 
@@ -31,10 +33,13 @@ extern "C" Q_DECL_EXPORT int orvanel_app_main(int argc, char **argv, plugins::Pl
     QTimer::singleShot(0, window, [window] {
         walk::Walker walker(*window, qEnvironmentVariable("ORVANEL_WALK_OUTPUT"), qEnvironmentVariable("ORVANEL_WALK_PREFIX"));
         // ORVANEL_WALK_SCENARIO=print: the printers' walk in place of the first evening.
+        const QString script = qEnvironmentVariable("ORVANEL_WALK_SCRIPT");
         const bool walked = qEnvironmentVariable("ORVANEL_WALK_SCENARIO") == QStringLiteral("print")
             ? walk::walkSignUp(walker) && walk::walkPrintRetry(walker, qEnvironmentVariable("ORVANEL_WALK_OUTPUT"))
                 && walk::walkQuotePdf(walker)
-            : walk::walkFirstEvening(walker);
+            : script == QLatin1String("outage-first")  ? walk::walkOutageFirstDevice(walker)
+            : script == QLatin1String("outage-second") ? walk::walkOutageSecondDevice(walker)
+                                                       : walk::walkFirstEvening(walker);
         std::fprintf(stderr, "walk: %s\n", walked ? "done" : "stopped");
         window->close();
         QCoreApplication::exit(walked ? 0 : 3);

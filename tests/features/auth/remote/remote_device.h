@@ -21,18 +21,13 @@ namespace remoteflows {
 // The store of a device whose copy of the application was altered to believe that its
 // account is an administrator: once told to, its reads of that account's member record say
 // "admin". Only the server then stands between the account and the administrators' writes.
-class SelfPromotingStore final : public testsupport::ForwardingDocumentStore, public docdb::ServerReach {
+class SelfPromotingStore final : public testsupport::ForwardingDocumentStore {
 public:
     using ForwardingDocumentStore::ForwardingDocumentStore;
 
     void claimAdminAt(const QString &memberPath) { m_claimedPath = memberPath; }
 
     QCoro::Task<docdb::DocumentSnapshot> getDocument(const QString &path, docdb::Source source) override;
-    // The remote store's, as the application sees it.
-    docdb::ListenerRegistration listenServerReach(std::function<void(bool)> onChange) override
-    {
-        return dynamic_cast<docdb::ServerReach &>(*m_inner).listenServerReach(std::move(onChange));
-    }
 
 private:
     QString m_claimedPath;

@@ -264,7 +264,7 @@ TEST_F(TablesPageModelTest, BlockedCreationShowsTheMessageAndFreesTheButton)
     model->openNewTable(2, QString());
     m_clock->advance(std::chrono::seconds(8));
     ASSERT_TRUE(waitUntil([&] { return !model->creating(); }));
-    EXPECT_EQ(device.shownMessages(), QStringList{"Firestore indisponible. Impossible de reserver un numero."});
+    EXPECT_EQ(device.shownMessages(), QStringList{"Serveur injoignable : aucun numero reserve, rien n'est ouvert. Reessayez a son retour."});
     EXPECT_EQ(pushes.size(), 0);
     device.device.documents->releaseHungReads();
 }

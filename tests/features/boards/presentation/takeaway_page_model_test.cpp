@@ -131,7 +131,7 @@ TEST_F(TakeawayPageModelTest, RefusedCreationKeepsTheSelectionAndFreesTheTile)
     ASSERT_TRUE(model->creating());
     m_clock->advance(std::chrono::seconds(8));
     ASSERT_TRUE(waitUntil([&] { return !model->creating(); }));
-    EXPECT_EQ(device.shownMessages(), QStringList{"Firestore indisponible. Impossible de reserver un numero."});
+    EXPECT_EQ(device.shownMessages(), QStringList{"Serveur injoignable : aucun numero reserve, rien n'est ouvert. Reessayez a son retour."});
     EXPECT_EQ(model->selectedId(), "takeaway_kept");
     device.device.documents->releaseHungReads();
 }

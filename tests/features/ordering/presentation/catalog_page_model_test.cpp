@@ -240,7 +240,7 @@ TEST_F(CatalogPickerTest, LeavingWithSelectionsAsksFirst)
     ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("1 article ajoute."); }));
 }
 
-// The write ends after the picker closed: its failure still reaches the user.
+// The write ends after the picker closed: its failure and why still reach the user.
 TEST_F(CatalogPickerTest, FailedAdditionIsShownAfterThePickerClosed)
 {
     const QString tableId = openTableId();
@@ -251,5 +251,8 @@ TEST_F(CatalogPickerTest, FailedAdditionIsShownAfterThePickerClosed)
     picker->selection()->submit();
     ASSERT_EQ(closed.count(), 1);
     picker.reset();
-    ASSERT_TRUE(orderstest::waitUntil([&] { return messages().contains("Echec de l'ajout des articles."); }));
+    ASSERT_TRUE(orderstest::waitUntil([&] {
+        return messages().contains("Echec de l'ajout des articles. Serveur injoignable : l'appareil est hors ligne ou le "
+                                   "serveur est arrete.");
+    }));
 }

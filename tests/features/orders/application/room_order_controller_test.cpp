@@ -144,7 +144,7 @@ TEST_F(ControllerTest, CreationIsBlockedWhenNoNumberComesWithinEightSeconds)
     try {
         std::rethrow_exception(error);
     } catch (const orders::RoomOrderCreationBlocked &blocked) {
-        EXPECT_EQ(blocked.message(), QStringLiteral("Firestore indisponible. Impossible de reserver un numero."));
+        EXPECT_EQ(blocked.message(), QStringLiteral("Serveur injoignable : aucun numero reserve, rien n'est ouvert. Reessayez a son retour."));
     } catch (...) {
         ADD_FAILURE() << "another error than the blocked creation";
     }

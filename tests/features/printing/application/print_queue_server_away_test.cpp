@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <utility>
 
@@ -54,10 +55,18 @@ RoomTableState dinnerTable()
 
 // The reads looking for the tickets that carry a line, each handed back only once all of those
 // asked are answered and `beforeAnswering` has run: the server answered them just before a
-// write the device made meanwhile, and the device hears the answers after that write.
+// write the device made meanwhile, and the device hears the answers after that write. The
+// device has not noticed that the server went (a link lost without a word): it believes it
+// reaches it, so its "Envoyer" prints.
 class LateLineAnswers final : public testsupport::ForwardingDocumentStore {
 public:
     using ForwardingDocumentStore::ForwardingDocumentStore;
+
+    docdb::ListenerRegistration listenServerReach(std::function<void(bool)> onChange) override
+    {
+        onChange(true);
+        return docdb::ListenerRegistration();
+    }
 
     std::function<QCoro::Task<void>()> beforeAnswering;
 
@@ -411,35 +420,51 @@ TEST_F(PrintingWhileTheServerIsAway, ANoteItsPrinterRefusedSurvivesARestartAndPr
     EXPECT_TRUE(till.receivedPayloads().first().contains("NOTE"));
 }
 
-TEST_F(PrintingWhileTheServerIsAway, ABarLinePrintedWhileTheServerIsAwayIsNotPrintedAgainAndIsMarkedOnceItIsBack)
+// A burger for the kitchen and a coca for the bar waiting on table 4 when the server goes:
+// "Envoyer" on either device prints nothing while it is away (neither can know what the other
+// printed), and once it is back the first press prints each line once, the second none.
+TEST_F(PrintingWhileTheServerIsAway, LinesSentOnTwoDevicesWhileTheServerIsAwayWaitForItAndPrintOnce)
 {
+    LocalPrinterListener till;
+    LocalPrinterListener kitchen;
     LocalPrinterListener bar;
-    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(bar));
-    configureNetworkPrinter(m_cashier->queue, PrinterRole::bar, bar);
+    ASSERT_NO_FATAL_FAILURE(openCashierAndWaiter(till));
+    const std::array<ServerDevice *, 2> devices{m_cashier, m_waiter};
+    for (ServerDevice *device : devices) {
+        configureNetworkPrinter(device->queue, PrinterRole::cuisine, kitchen);
+        configureNetworkPrinter(device->queue, PrinterRole::bar, bar);
+    }
     RoomTableState table = dinnerTable();
-    table.lines.first().sendStatus = RoomLineSendStatus::pending;
-    RoomOrderLine coffee = table.lines.first();
-    coffee.id = QStringLiteral("L2");
-    coffee.itemId = QStringLiteral("cafe");
-    coffee.name = QStringLiteral("Cafe");
-    table.lines.append(coffee);
+    RoomOrderLine &coca = table.lines.first();
+    coca.name = QStringLiteral("Coca");
+    coca.quantity = 1;
+    coca.sendStatus = RoomLineSendStatus::pending;
+    RoomOrderLine burger = coca;
+    burger.id = QStringLiteral("L2");
+    burger.itemId = burger.name = QStringLiteral("Burger");
+    burger.printerRoles = {QStringLiteral("cuisine")};
+    table.lines.append(burger);
     runTask(m_cashier->queue.orders->saveTable(table, QStringLiteral("open_table")));
 
     ASSERT_NO_FATAL_FAILURE(stopServer());
-    const auto service = makeRoomPrintService(m_cashier->queue, m_clock);
-    EXPECT_TRUE(runTask(service->printKitchenOrBar({table.lines.first()}, PrinterRole::bar, table)).success);
-    ASSERT_TRUE(bar.waitForPayloads(1));
-    // The beers still read as pending here (the order cannot be written while the server is
-    // away): sent again with the coffees, only the coffees print.
-    step(std::chrono::milliseconds(61000));
-    const printing::RoomPrintRoleResult again = runTask(service->printKitchenOrBar(table.lines, PrinterRole::bar, table));
-    EXPECT_TRUE(again.success) << again.message.toStdString();
-    ASSERT_TRUE(bar.waitForPayloads(2));
-    EXPECT_TRUE(bar.receivedPayloads().at(1).contains("CAFE"));
-    EXPECT_FALSE(bar.receivedPayloads().at(1).contains("BIERE"));
+    for (ServerDevice *device : devices) {
+        const auto away = runTask(makeRoomPrintService(device->queue, m_clock)->printAllPending(table.lines, std::nullopt, table));
+        EXPECT_EQ(away.message, QStringLiteral("Serveur injoignable : rien n'est imprime, les lignes restent a envoyer "
+                                               "jusqu'a son retour."));
+        EXPECT_TRUE(away.results.isEmpty());
+    }
+    advance(std::chrono::milliseconds(4000));
+    EXPECT_EQ(kitchen.connectionCount() + bar.connectionCount(), 0);
 
     startServer();
     ASSERT_TRUE(allReach(true));
+    const auto first = runTask(makeRoomPrintService(m_cashier->queue, m_clock)->printAllPending(table.lines, std::nullopt, table));
+    EXPECT_EQ(first.message, QStringLiteral("Impression envoyee vers Imprimante Bar. Impression envoyee vers Imprimante Cuisine."));
+    ASSERT_TRUE(kitchen.waitForPayloads(1));
+    ASSERT_TRUE(bar.waitForPayloads(1));
+    // The waiter still holds the table as it was: its press finds both lines on their tickets.
+    const auto second = runTask(makeRoomPrintService(m_waiter->queue, m_clock)->printAllPending(table.lines, std::nullopt, table));
+    EXPECT_FALSE(second.message.contains(QStringLiteral("Impression envoyee"))) << second.message.toStdString();
     const auto linesSent = [&] {
         const auto stored = runTask(m_waiter->queue.orders->readTable(table.id));
         return stored && std::all_of(stored->lines.cbegin(), stored->lines.cend(), [](const RoomOrderLine &line) {
@@ -448,7 +473,12 @@ TEST_F(PrintingWhileTheServerIsAway, ABarLinePrintedWhileTheServerIsAwayIsNotPri
     };
     EXPECT_TRUE(advanceUntil(linesSent, std::chrono::milliseconds(8000)));
     advance(std::chrono::milliseconds(4000));
-    EXPECT_EQ(bar.receivedPayloads().size(), 2);
+    ASSERT_EQ(kitchen.receivedPayloads().size(), 1);
+    ASSERT_EQ(bar.receivedPayloads().size(), 1);
+    EXPECT_TRUE(kitchen.receivedPayloads().first().toUpper().contains("BURGER"));
+    EXPECT_FALSE(kitchen.receivedPayloads().first().toUpper().contains("COCA"));
+    EXPECT_TRUE(bar.receivedPayloads().first().toUpper().contains("COCA"));
+    EXPECT_FALSE(bar.receivedPayloads().first().toUpper().contains("BURGER"));
 }
 
 // The server back, "Envoyer" asks the store which tickets carry its lines while the queue
