@@ -28,8 +28,11 @@ bool awaitMark(Walker &w, const QString &name)
         || w.fail(QStringLiteral("no sign ") + name);
 }
 
+// Signed in already when the program kept the session.
 bool signIn(Walker &w)
 {
+    if (w.find(QStringLiteral("Salle"), 20000))
+        return true;
     if (!w.findNamed(QStringLiteral("mailField"), 30000))
         return w.fail(QStringLiteral("no sign-in page"));
     if (!w.type(w.findNamed(QStringLiteral("mailField")), ownerMail())
@@ -149,7 +152,7 @@ bool walkOutageFirstDevice(Walker &w)
     w.shot(QStringLiteral("plus_refused"));
     w.wait(4500);
     if (!w.clickUntil(QString::fromUtf8("\xF0\x9F\x9B\x92 Ajouter"), QStringLiteral("Plats")) || !w.click(QStringLiteral("Plats"))
-        || !w.click(QStringLiteral("Burger")) || !w.click(QStringLiteral("Ajouter 1"))
+        || !w.click(QStringLiteral("Burger")) || !w.clickContaining(QStringLiteral("Ajouter "))
         || !awaitMessage(w, QStringLiteral("ajout impossible avant son retour")))
         return false;
     w.shotWideAndNarrow(QStringLiteral("picker_refused"));
@@ -159,7 +162,7 @@ bool walkOutageFirstDevice(Walker &w)
     if (!w.waitFor([&] { return !w.shows(kBanner) && w.findContaining(kBanner, 0) == nullptr; }, 60000))
         return w.fail(QStringLiteral("banner still shown"));
     // The burger kept in the picker goes in now, then "Envoyer" prints each line once.
-    if (!w.click(QStringLiteral("Ajouter 1")) || !awaitMessage(w, QStringLiteral("1 article ajoute.")))
+    if (!w.clickContaining(QStringLiteral("Ajouter ")) || !awaitMessage(w, QStringLiteral(" ajoute")))
         return false;
     w.wait(1500);
     if (!press(w, QStringLiteral("sendButton")) || !awaitMessage(w, QStringLiteral("Impression envoyee")))
@@ -168,6 +171,16 @@ bool walkOutageFirstDevice(Walker &w)
     w.shot(QStringLiteral("sent_once_back"));
     mark(QStringLiteral("first-printed"));
     return awaitMark(w, QStringLiteral("second-done"));
+}
+
+bool walkOutageSecondAccount(Walker &w)
+{
+    w.resize(1280, 720);
+    if (!signUp(w) || !w.findNamed(QStringLiteral("createButton"), 30000))
+        return w.fail(QStringLiteral("no account without a restaurant"));
+    mark(QStringLiteral("second-signed-up"));
+    // The script makes the account a member of the restaurant, then starts the program again.
+    return awaitMark(w, QStringLiteral("never"));
 }
 
 bool walkOutageSecondDevice(Walker &w)

@@ -10,6 +10,9 @@ namespace walk {
 // ORVANEL_WALK_BAR_PORT) and table 1 with a burger and a coca; both press "Envoyer" while the
 // server is away, the first again once it is back.
 bool walkOutageFirstDevice(Walker &walker);
+// The second device's own account (one account is active on one device at a time), made
+// before the script adds it to the restaurant; then that device's walk.
+bool walkOutageSecondAccount(Walker &walker);
 bool walkOutageSecondDevice(Walker &walker);
 
 } // namespace walk

@@ -11,9 +11,14 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d /tmp/orvanel-outage.XXXXXX)"
 pids=()
 server_pid=""
+# A device is xvfb-run with the program and the virtual display under it.
+stop_tree() { # pid
+  for child in $(ps -o pid= --ppid "$1"); do kill "$child" 2>/dev/null; done
+  kill "$1" 2>/dev/null
+}
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do stop_tree "$pid"; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -52,16 +57,33 @@ start_server() { # port (0: any)
 }
 start_server 0
 
-device() { # first|second
+device() { # first|second script mail
   local home="$work/$1"
   mkdir -p "$home/runtime" && chmod 0700 "$home/runtime"
   env XDG_RUNTIME_DIR="$home/runtime" XDG_DATA_HOME="$home/xdg" \
     ORVANEL_DATABASE="ws://127.0.0.1:$port" ORVANEL_DATA_DIR="$home/local" \
     ORVANEL_WALK_APP="$real_app" ORVANEL_WALK_OUTPUT="$out" ORVANEL_WALK_PREFIX="outage_$1_" \
-    ORVANEL_WALK_SCRIPT="outage-$1" ORVANEL_WALK_SYNC="$work/sync" ORVANEL_WALK_MAIL="claire.outage@exemple.fr" \
+    ORVANEL_WALK_SCRIPT="outage-$2" ORVANEL_WALK_SYNC="$work/sync" ORVANEL_WALK_MAIL="$3" \
     ORVANEL_WALK_KITCHEN_PORT="$kitchen_port" ORVANEL_WALK_BAR_PORT="$bar_port" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" "$work/bin/orvanel_pos" >"$home.log" 2>&1 &
+    xvfb-run -a -s "-screen 0 1600x1000x24" "$work/bin/orvanel_pos" >>"$home.log" 2>&1 &
   pids+=($!)
+}
+sql() { psql "$ORVANEL_TEST_PG_URL" -Atq -v ON_ERROR_STOP=1 -c "$1"; }
+# The second device's account made a staff member of the restaurant, as an administrator's
+# approval writes it (membership, its older copy, the account's active restaurant).
+add_member() { # mail
+  local documents="\"$schema\".documents" restaurant uid member
+  restaurant="$(sql "SELECT doc_id FROM $documents WHERE collection = 'restaurants' LIMIT 1")"
+  uid="$(sql "SELECT doc_id FROM $documents WHERE collection = 'users' AND data->>'email' = '$1'")"
+  [ -n "$restaurant" ] && [ -n "$uid" ] || { echo "no restaurant or account to join" >&2; return 1; }
+  member="{\"uid\": \"$uid\", \"email\": \"$1\", \"displayName\": \"Paul Serveur\", \"role\": \"staff\", \"active\": true, \"restaurantId\": \"$restaurant\"}"
+  for kind in staff staff_users; do
+    sql "INSERT INTO $documents (path, collection, doc_id, revision, data, fields) VALUES
+         ('restaurants/$restaurant/$kind/$uid', 'restaurants/$restaurant/$kind', '$uid', 1, '$member'::jsonb, '$member'::jsonb)
+         ON CONFLICT (path) DO UPDATE SET data = EXCLUDED.data, fields = EXCLUDED.fields, revision = $documents.revision + 1"
+  done
+  sql "UPDATE $documents SET data = data || jsonb_build_object('activeRestaurantId', '$restaurant', 'restaurantIds', jsonb_build_array('$restaurant')),
+       fields = fields || jsonb_build_object('activeRestaurantId', '$restaurant'), revision = revision + 1 WHERE path = 'users/$uid'"
 }
 await() { # file seconds
   for _ in $(seq 1 $(($2 * 10))); do
@@ -73,10 +95,21 @@ await() { # file seconds
 }
 
 status=0
-device first
+owner="claire.outage@exemple.fr"
+waiter="paul.outage@exemple.fr"
+device first first "$owner"
 await first-ready 400 || status=1
-device second
-[ $status -eq 0 ] && { await second-ready 200 || status=1; }
+if [ $status -eq 0 ]; then
+  device second account "$waiter"
+  account_pid=${pids[-1]}
+  await second-signed-up 200 && add_member "$waiter" || status=1
+  stop_tree "$account_pid"
+  wait "$account_pid" 2>/dev/null
+fi
+if [ $status -eq 0 ]; then
+  device second second "$waiter"
+  await second-ready 200 || status=1
+fi
 if [ $status -eq 0 ]; then
   kill -9 "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
   echo "server killed"

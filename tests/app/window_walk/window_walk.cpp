@@ -6,7 +6,7 @@
 //   ORVANEL_WALK_PREFIX  put before each file's name (the store walked)
 //   ORVANEL_WALK_MAIL    the owner's account
 //   ORVANEL_WALK_SCENARIO  "print": printers on this machine, one refusing, in place of the first evening
-//   ORVANEL_WALK_SCRIPT  outage-first or outage-second for the two devices of the outage walk
+//   ORVANEL_WALK_SCRIPT  outage-first, outage-account or outage-second for the outage walk
 #include "app/app_entry.h"
 #include "outage_walk.h"
 #include "walk_print.h"
@@ -37,9 +37,10 @@ extern "C" Q_DECL_EXPORT int orvanel_app_main(int argc, char **argv, plugins::Pl
         const bool walked = qEnvironmentVariable("ORVANEL_WALK_SCENARIO") == QStringLiteral("print")
             ? walk::walkSignUp(walker) && walk::walkPrintRetry(walker, qEnvironmentVariable("ORVANEL_WALK_OUTPUT"))
                 && walk::walkQuotePdf(walker)
-            : script == QLatin1String("outage-first")  ? walk::walkOutageFirstDevice(walker)
-            : script == QLatin1String("outage-second") ? walk::walkOutageSecondDevice(walker)
-                                                       : walk::walkFirstEvening(walker);
+            : script == QLatin1String("outage-first")   ? walk::walkOutageFirstDevice(walker)
+            : script == QLatin1String("outage-account") ? walk::walkOutageSecondAccount(walker)
+            : script == QLatin1String("outage-second")  ? walk::walkOutageSecondDevice(walker)
+                                                        : walk::walkFirstEvening(walker);
         std::fprintf(stderr, "walk: %s\n", walked ? "done" : "stopped");
         window->close();
         QCoreApplication::exit(walked ? 0 : 3);
