@@ -2,14 +2,15 @@ import QtQuick
 import Orvanel.Gates
 
 // The routed content wrapped once, outermost first, in the device lease gate, the pending
-// access request gate and the lifecycle bootstrap.
+// access request gate and the lifecycle bootstrap; all three are built again, with the
+// content, each time the lease gate lets the device in again.
 Item {
     id: contentGates
 
     property var scope
     property string restaurantId
     property string userId
-    default property alias content: contentHolder.data
+    default property Component content
 
     DeviceLeaseGate {
         anchors.fill: parent
@@ -25,9 +26,9 @@ Item {
                 restaurantId: contentGates.restaurantId
                 userId: contentGates.userId
 
-                Item {
-                    id: contentHolder
+                Loader {
                     anchors.fill: parent
+                    sourceComponent: contentGates.content
                 }
             }
         }

@@ -25,9 +25,11 @@ const state::Provider<std::shared_ptr<UserDeviceIdentityStore>> userDeviceIdenti
 
 const state::Provider<std::shared_ptr<UserDeviceSessionService>> userDeviceSessionServiceProvider(
     QStringLiteral("userDeviceSessionServiceProvider"), [](state::Ref &ref) {
-        return std::make_shared<UserDeviceSessionService>(ref.watch(documentStoreProvider),
-                                                          ref.watch(userDeviceIdentityStoreProvider),
-                                                          ref.watch(clockProvider));
+        auto service = std::make_shared<UserDeviceSessionService>(ref.watch(documentStoreProvider),
+                                                                  ref.watch(userDeviceIdentityStoreProvider),
+                                                                  ref.watch(clockProvider));
+        service->setInstallationIds(ref.watch(localDeviceIdStoreProvider));
+        return service;
     });
 
 } // namespace core

@@ -1,5 +1,7 @@
 #include "user_device_session_service.h"
 
+#include "device_name.h"
+
 #include "platform/docdb/french_error_texts.h"
 
 #include "core/session/document_watch.h"
@@ -70,6 +72,16 @@ QCoro::Task<UserDeviceSessionResult> UserDeviceSessionService::writeLease(AppSes
         co_return result;
     }
 
+    QString label = deviceLabelFor(result.deviceId);
+    if (const auto installation = m_installation) {
+        try {
+            auto reading = installation->getOrCreateDeviceId();
+            if (const QString name = deviceName(co_await reading); !name.isEmpty())
+                label = name;
+        } catch (...) {
+            // Named by the lease's id: the lease itself matters more than its label.
+        }
+    }
     const qint64 nowMicros = m_clock->nowMicros();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMicros / 1000, Qt::UTC);
     const docdb::Map data{
@@ -77,7 +89,7 @@ QCoro::Task<UserDeviceSessionResult> UserDeviceSessionService::writeLease(AppSes
         {QStringLiteral("userId"), uid},
         {QStringLiteral("deviceId"), result.deviceId},
         {QStringLiteral("sessionId"), m_sessionId},
-        {QStringLiteral("deviceLabel"), deviceLabelFor(result.deviceId)},
+        {QStringLiteral("deviceLabel"), label},
         {QStringLiteral("userName"), session.displayName},
         {QStringLiteral("userEmail"), session.email},
         {QStringLiteral("role"), session.role},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "local_device_id_store.h"
 #include "user_device_identity_store.h"
 #include "user_device_session_lease.h"
 
@@ -42,6 +43,9 @@ public:
 
     // "Windows " and the first six characters of the device id, upper-cased.
     static QString deviceLabelFor(const QString &deviceId);
+    // The lease then names its device as every other screen does (its installation id), not
+    // by the lease's own id.
+    void setInstallationIds(std::shared_ptr<LocalDeviceIdStore> installation) { m_installation = std::move(installation); }
 
 private:
     QCoro::Task<UserDeviceSessionResult> writeLease(AppSession session, bool force);
@@ -52,6 +56,7 @@ private:
     std::shared_ptr<UserDeviceIdentityStore> m_identityStore;
     std::shared_ptr<const Clock> m_clock;
     QString m_sessionId;
+    std::shared_ptr<LocalDeviceIdStore> m_installation;
 };
 
 } // namespace core

@@ -171,12 +171,14 @@ QByteArray verifyDone()
 QByteArray spentLink(const QString &kind, LinkState state)
 {
     const bool reset = kind == mail_links::passwordReset;
+    // No screen asks for a new address check: the account works without it, so say that.
     const QString again = reset ? QStringLiteral("Demandez un nouveau mail de reinitialisation depuis l'application (Mot de passe oublie).")
-                                : QStringLiteral("Demandez un nouveau mail de verification depuis l'application.");
+                                : QStringLiteral("Votre compte reste utilisable sans cette confirmation.");
     switch (state) {
     case LinkState::Used:
         return response(410, QStringLiteral("Lien deja utilise"),
-                        paragraph(QStringLiteral("Ce lien a deja servi : il ne sert qu'une fois. ") + again));
+                        paragraph(QStringLiteral("Ce lien a deja servi : il ne sert qu'une fois. ")
+                                  + (reset ? again : QStringLiteral("Votre adresse mail a ete confirmee a sa premiere ouverture."))));
     case LinkState::Expired:
         return response(410, QStringLiteral("Lien expire"),
                         paragraph((reset ? QStringLiteral("Ce lien a expire : il vaut une heure. ")

@@ -2,21 +2,26 @@ import QtQuick
 import Orvanel.Gates
 
 // Shows its content only while this device holds the account's lease; a status page otherwise.
+// The content is not kept behind the status page: it is built anew each time the lease comes
+// back (the router keeps its place, pages pushed on top are gone, the wrappers inside start
+// over) and destroyed meanwhile, so the screen is no longer kept awake.
 Item {
     id: leaseGate
 
     property var scope
-    default property alias content: leaseContent.data
+    default property Component content
+    readonly property alias contentItem: leaseContent.item
 
     DeviceLeaseGateModel {
         id: leaseModel
         scope: leaseGate.scope
     }
 
-    Item {
+    Loader {
         id: leaseContent
         anchors.fill: parent
-        visible: leaseModel.page === DeviceLeaseGateModel.Content
+        active: leaseModel.page === DeviceLeaseGateModel.Content
+        sourceComponent: leaseGate.content
     }
 
     DeviceSessionStatusPage {

@@ -137,13 +137,18 @@ Page {
                         }
                         ToolButton {
                             objectName: "passwordEye"
-                            text: loginModel.passwordHidden ? "\u25CC" : "\u25C9"
+                            // An eye to show the password, a monkey covering its eyes to hide it again.
+                            text: loginModel.passwordHidden ? "\uD83D\uDC41" : "\uD83D\uDE48"
+                            font.pixelSize: 20
+                            Accessible.name: loginModel.passwordHidden ? "Afficher le mot de passe" : "Masquer le mot de passe"
+                            ToolTip.visible: hovered
+                            ToolTip.text: Accessible.name
                             onClicked: loginModel.togglePasswordHidden()
                         }
                     }
                     Label {
                         visible: loginModel.createMode
-                        text: "Apres creation du compte, un email de confirmation sera envoye. L acces a l application sera autorise uniquement apres validation de cet email."
+                        text: "L acces a l application est ouvert des la creation du compte. Un email de confirmation de l adresse est envoye quand le serveur envoie des mails."
                         color: AppTheme.light.secondaryText
                         font.pixelSize: AppTheme.light.bodySmall
                         wrapMode: Text.WordWrap

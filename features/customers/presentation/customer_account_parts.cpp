@@ -90,7 +90,7 @@ void CustomerAccountFigures::refresh()
         if (!account.vatNumber.trimmed().isEmpty())
             billing << QStringLiteral("TVA : ") + account.vatNumber.trimmed();
         if (!billing.isEmpty())
-            card("billing", QStringLiteral("\U0001F9FE"),
+            card("billing", QStringLiteral("\U0001F4C3"),
                  QStringLiteral("Informations facturation\n") + billing.join(QLatin1Char('\n')));
     }
     m_situation.setRows(cards);

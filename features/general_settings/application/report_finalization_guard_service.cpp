@@ -12,8 +12,7 @@ ReportFinalizationGuardResult ReportFinalizationGuardService::verdict(const QLis
     for (const auto &session : sessions) {
         if (session.isOpen && !session.isClosed && session.hasMeaningfulData())
             ++result.openTables;
-        for (const auto &line : session.lines)
-            result.pendingLines += line.sendStatus == orders::RoomLineSendStatus::pending;
+        result.pendingLines += session.pendingLineCount();
     }
     if (result.openTables > 0) {
         result.message =

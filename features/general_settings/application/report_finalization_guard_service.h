@@ -17,7 +17,7 @@ struct ReportFinalizationGuardResult {
     QString message = {};
     // Open sessions with something on them.
     int openTables = 0;
-    // Lines still waiting to be sent, closed sessions included.
+    // Lines still waiting to be sent, closed sessions included, orders turned into quotes not.
     int pendingLines = 0;
 
     friend bool operator==(const ReportFinalizationGuardResult &, const ReportFinalizationGuardResult &) = default;

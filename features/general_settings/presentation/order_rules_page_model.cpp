@@ -6,7 +6,6 @@
 #include "features/catalog/application/catalog_providers.h"
 #include "features/catalog/application/catalog_rules_controller.h"
 #include "features/general_settings/application/order_session_counts.h"
-#include "features/orders/application/room_order_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <QPointer>
@@ -17,7 +16,7 @@ namespace {
 
 OrderSessionCounts countsIn(state::ProviderContainer *providers)
 {
-    return providers ? countOrderSessions(providers->read(orders::roomTablesProvider)) : OrderSessionCounts{};
+    return readOrderSessionCounts(providers);
 }
 
 } // namespace
@@ -26,7 +25,7 @@ OrderRulesPageModel::~OrderRulesPageModel() = default;
 
 void OrderRulesPageModel::scopeAttached()
 {
-    m_tables.emplace(container()->listen(orders::roomTablesProvider, [this](const auto &) { emit changed(); }));
+    m_tables = followOrderSessions(*container(), [this] { emit changed(); });
     m_rules.emplace(container()->listen(catalog::catalogRulesStreamProvider, [this](const auto &) { emit changed(); }));
     emit changed();
 }

@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <vector>
 
 namespace general_settings {
 
@@ -60,7 +61,7 @@ private:
 
     mutable std::optional<catalog::CatalogRules> m_lastRules;
 
-    std::optional<state::Subscription> m_tables;
+    std::vector<state::Subscription> m_tables;
     std::optional<state::Subscription> m_rules;
 };
 

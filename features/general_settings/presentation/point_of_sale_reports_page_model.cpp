@@ -1,7 +1,6 @@
 #include "point_of_sale_reports_page_model.h"
 
 #include "features/general_settings/application/order_session_counts.h"
-#include "features/orders/application/room_order_providers.h"
 #include "platform/state/provider_container.h"
 
 #include <QPointer>
@@ -12,25 +11,25 @@ PointOfSaleReportsPageModel::~PointOfSaleReportsPageModel() = default;
 
 void PointOfSaleReportsPageModel::scopeAttached()
 {
-    m_tables.emplace(container()->listen(orders::roomTablesProvider, [this](const auto &) { emit changed(); }));
+    m_tables = followOrderSessions(*container(), [this] { emit changed(); });
     recheck();
 }
 
 QString PointOfSaleReportsPageModel::openTablesText() const
 {
-    const int count = container() ? countOrderSessions(container()->read(orders::roomTablesProvider)).open : 0;
+    const int count = readOrderSessionCounts(container()).open;
     return QString::number(count) + QStringLiteral(" table(s) ouvertes.");
 }
 
 QString PointOfSaleReportsPageModel::closedTablesText() const
 {
-    const int count = container() ? countOrderSessions(container()->read(orders::roomTablesProvider)).closed : 0;
+    const int count = readOrderSessionCounts(container()).closed;
     return QString::number(count) + QStringLiteral(" table(s) cloturees.");
 }
 
 QString PointOfSaleReportsPageModel::pendingLinesText() const
 {
-    const int count = container() ? countOrderSessions(container()->read(orders::roomTablesProvider)).pending : 0;
+    const int count = readOrderSessionCounts(container()).pending;
     return QString::number(count) + QStringLiteral(" ligne(s) encore a envoyer.");
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace general_settings {
 
@@ -57,7 +58,7 @@ protected:
 private:
     QCoro::Task<void> check();
 
-    std::optional<state::Subscription> m_tables;
+    std::vector<state::Subscription> m_tables;
     std::optional<ReportFinalizationGuardResult> m_result;
     QString m_error;
     bool m_checking = false;

@@ -181,8 +181,20 @@ QCoro::Task<RoomSessionCreationResult> RoomOrderController::addSession(OrderSess
     const QString serviceKey = restaurant::serviceKeyForDateTime(m_profile(), now);
     const QString deviceId = getLocalDeviceId();
     const QString tableId = QStringLiteral("table_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::optional<QString> installationId;
+    if (const InstallationDeviceId read = m_installationDeviceId) {
+        try {
+            auto reading = read();
+            const QString id = (co_await reading).trimmed();
+            if (!id.isEmpty())
+                installationId = id;
+        } catch (...) {
+            // The session opens all the same; its audit names the device session instead.
+        }
+    }
 
-    RoomOrdersRepository::Builder builder = [tableId, kind, serviceKey, now, deviceId](NumberedTableNumbers numbers) {
+    RoomOrdersRepository::Builder builder = [tableId, kind, serviceKey, now, deviceId,
+                                             installationId](NumberedTableNumbers numbers) {
         RoomTableState state;
         state.id = tableId;
         state.label = buildOrderLabel(numbers.dailyNumber, kind);
@@ -196,6 +208,7 @@ QCoro::Task<RoomSessionCreationResult> RoomOrderController::addSession(OrderSess
         state.openedAt = now;
         state.updatedAt = now;
         state.openedByDeviceId = deviceId;
+        state.openedOnDeviceId = installationId;
         return state;
     };
     auto create = m_repository->createNumberedOrder(std::move(builder), serviceKey, serviceKey, kind, tableId);

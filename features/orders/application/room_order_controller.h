@@ -77,6 +77,11 @@ public:
     // Stops the subscription; later results and resolutions are dropped.
     void dispose();
 
+    // The installation id new sessions keep as the device that opened them; without it (or
+    // when it cannot be read) they keep only the device session id.
+    using InstallationDeviceId = std::function<QCoro::Task<QString>()>;
+    void setInstallationDeviceId(InstallationDeviceId read) { m_installationDeviceId = std::move(read); }
+
 private:
     // The action groups (payments, discounts, lifecycle, duplicates) work through it.
     friend class RoomOrderActionsCore;
@@ -124,6 +129,7 @@ private:
     core::SingleFlight<OrderSessionKind, RoomSessionCreationResult> m_pendingCreations;
     core::Deferred<void> m_numberAssignmentLock;
     docdb::ListenerRegistration m_subscription;
+    InstallationDeviceId m_installationDeviceId;
 };
 
 } // namespace orders

@@ -2,6 +2,8 @@
 
 #include "features/orders/data/room_orders_repository.h"
 
+#include "core/device/device_providers.h"
+#include "core/device/local_device_id_store.h"
 #include "core/session/session_providers.h"
 #include "features/orders/application/orders_data_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
@@ -33,6 +35,12 @@ const state::Provider<std::shared_ptr<RoomOrderController>> roomOrderControllerP
         const auto controller = RoomOrderController::create(
             ref.watch(roomOrdersRepositoryProvider), ref.watch(sensitiveActionGuardServiceProvider),
             followProfile(ref), ref.watch(core::clockProvider), ref.watch(core::timerFactoryProvider));
+        try {
+            const std::shared_ptr<core::LocalDeviceIdStore> deviceIds = ref.watch(core::localDeviceIdStoreProvider);
+            controller->setInstallationDeviceId([deviceIds] { return deviceIds->getOrCreateDeviceId(); });
+        } catch (...) {
+            // No local store given (a test of the orders alone): sessions keep the session id only.
+        }
         ref.onDispose([controller] { controller->dispose(); });
         return controller;
     });

@@ -114,6 +114,8 @@ docdb::Map RoomTableState::toMap(const docdb::Array &lineArray) const
     map.add(QStringLiteral("mergedIntoTableId"), stored::textValue(mergedIntoTableId));
     map.add(QStringLiteral("openedAt"), stored::dateValue(openedAt));
     map.add(QStringLiteral("openedByDeviceId"), stored::textValue(openedByDeviceId));
+    if (openedOnDeviceId)
+        map.add(QStringLiteral("openedOnDeviceId"), *openedOnDeviceId);
     map.add(QStringLiteral("orderType"), orderType());
     map.add(QStringLiteral("paidAt"), stored::dateValue(paidAt));
     map.add(QStringLiteral("paidTotal"), paidTotal());
@@ -174,6 +176,7 @@ RoomTableState RoomTableState::fromMap(const QString &id, const docdb::Map &map,
     s.mergedAt = stored::date(map, QStringLiteral("mergedAt"));
     s.openedAt = stored::date(map, QStringLiteral("openedAt"));
     s.openedByDeviceId = stored::optionalText(map, QStringLiteral("openedByDeviceId"));
+    s.openedOnDeviceId = stored::optionalText(map, QStringLiteral("openedOnDeviceId"));
     s.updatedAt = stored::date(map, QStringLiteral("updatedAt"));
     s.closedAt = stored::date(map, QStringLiteral("closedAt"));
     s.quoteId = stored::optionalText(map, QStringLiteral("quoteId"));

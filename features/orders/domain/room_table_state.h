@@ -44,6 +44,9 @@ struct RoomTableState {
     std::optional<QDateTime> mergedAt{};
     std::optional<QDateTime> openedAt{};
     std::optional<QString> openedByDeviceId{};
+    // The installation id of the device that opened it (the id its print jobs and presence
+    // carry); absent on sessions opened before it was kept.
+    std::optional<QString> openedOnDeviceId{};
     std::optional<QDateTime> updatedAt{};
     std::optional<QDateTime> closedAt{};
     std::optional<QString> quoteId{};
@@ -137,6 +140,10 @@ struct RoomTableState {
     bool hasPendingLines() const;
     bool hasMeaningfulData() const;
     bool isCancelledEmptySession() const;
+    // Left the service as a quote: its lines live on only in the quote's copy, never to be sent.
+    bool isTurnedIntoQuote() const;
+    // Lines waiting to be sent that the service can still send (none once turned into a quote).
+    int pendingLineCount() const;
 
     // Delivery.
     QList<RoomOrderLine> deliveryTrackableLines() const;

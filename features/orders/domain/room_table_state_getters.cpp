@@ -82,6 +82,19 @@ bool RoomTableState::isCancelledEmptySession() const
     return !isOpen && !isClosed && !hasMeaningfulData();
 }
 
+bool RoomTableState::isTurnedIntoQuote() const
+{
+    return !isOpen && !isClosed && hasText(quoteId);
+}
+
+int RoomTableState::pendingLineCount() const
+{
+    if (isTurnedIntoQuote())
+        return 0;
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [](const RoomOrderLine &l) { return l.sendStatus == RoomLineSendStatus::pending; }));
+}
+
 QList<RoomOrderLine> RoomTableState::deliveryTrackableLines() const
 {
     return buildVisibleSentProductLines(lines, true);

@@ -4,6 +4,7 @@
 
 #include "features/printing/application/printer_service.h"
 
+#include "core/device/device_name.h"
 #include "core/session/cache_fallback_read.h"
 #include "platform/docdb/cloud_error.h"
 
@@ -62,6 +63,8 @@ docdb::Array roleKeys(const QList<PrinterRole> &roles)
 struct NetworkHealthService::Poll {
     state::StreamSink<QList<NetworkDevicePresence>> sink;
     core::Timer timer;
+    // Only the newest read answers: an older one may miss a heartbeat written since.
+    int generation = 0;
 };
 
 NetworkHealthService::NetworkHealthService(Collaborators collaborators) : m_(std::move(collaborators))
@@ -129,7 +132,7 @@ QCoro::Task<void> NetworkHealthService::sendHeartbeat()
         else if (!model.isEmpty())
             label = model;
         else
-            label = QStringLiteral("Appareil ") + deviceId.left(6);
+            label = core::deviceName(deviceId);
 
         const QDateTime now = m_.clock->now();
         const QString userName = userNameOf(profile);
@@ -165,6 +168,7 @@ QCoro::Task<void> NetworkHealthService::sendHeartbeat()
         status.embeddedModel = model.isEmpty() ? std::nullopt : std::optional<QString>(model);
         status.updatedAt = now;
         publish(status);
+        readDevicesAgain();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -198,6 +202,7 @@ QCoro::Task<QList<NetworkDevicePresence>> NetworkHealthService::fetchDevices()
 QCoro::Task<void> NetworkHealthService::pollOnce(std::shared_ptr<Poll> poll)
 {
     const auto self = shared_from_this();
+    const int generation = ++poll->generation;
     std::exception_ptr failure;
     QList<NetworkDevicePresence> devices;
     try {
@@ -206,7 +211,7 @@ QCoro::Task<void> NetworkHealthService::pollOnce(std::shared_ptr<Poll> poll)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (poll->sink.isClosed())
+    if (poll->sink.isClosed() || generation != poll->generation)
         co_return;
     if (failure && !isPermissionDenied(failure)) {
         poll->sink.addError(failure);
@@ -233,13 +238,29 @@ state::Stream<QList<NetworkDevicePresence>> NetworkHealthService::watchDevices()
     std::weak_ptr<NetworkHealthService> weakSelf = shared_from_this();
     return state::Stream<QList<NetworkDevicePresence>>([weakSelf](state::StreamSink<QList<NetworkDevicePresence>> sink) {
         auto poll = std::make_shared<Poll>(Poll{sink, core::Timer()});
-        if (const auto service = weakSelf.lock())
+        if (const auto service = weakSelf.lock()) {
+            service->m_polls.push_back(poll);
             service->pollOnce(poll);
+        }
         return docdb::ListenerRegistration([poll] {
             poll->sink.close();
             poll->timer.cancel();
         });
     });
+}
+
+void NetworkHealthService::readDevicesAgain()
+{
+    std::erase_if(m_polls, [](const std::weak_ptr<Poll> &poll) {
+        const auto alive = poll.lock();
+        return !alive || alive->sink.isClosed();
+    });
+    for (const auto &weak : std::vector<std::weak_ptr<Poll>>(m_polls)) {
+        if (const auto poll = weak.lock()) {
+            poll->timer.cancel();
+            pollOnce(poll);
+        }
+    }
 }
 
 void NetworkHealthService::publish(const NetworkHealthLocalStatus &status)

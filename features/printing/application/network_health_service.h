@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace printing {
 
@@ -46,8 +47,9 @@ public:
     QCoro::Task<void> refresh(auth::AppUserProfile profile);
     // Every device with an id, most recently heard from first.
     QCoro::Task<QList<NetworkDevicePresence>> fetchDevices();
-    // The devices now and every 30 s while listened to; a refused read gives an empty
-    // list and goes on, any other error ends the stream.
+    // The devices now, again once this device's heartbeat is written (so that it lists itself),
+    // and every 30 s while listened to; a refused read gives an empty list and goes on, any
+    // other error ends the stream.
     state::Stream<QList<NetworkDevicePresence>> watchDevices();
     // The current status first (the default before any heartbeat), then each new one.
     state::Stream<NetworkHealthLocalStatus> watchLocalStatus();
@@ -60,6 +62,7 @@ private:
     QCoro::Task<void> sendHeartbeat();
     QCoro::Task<void> pollOnce(std::shared_ptr<Poll> poll);
     void publish(const NetworkHealthLocalStatus &status);
+    void readDevicesAgain();
     QString collectionPath() const;
 
     Collaborators m_;
@@ -70,6 +73,7 @@ private:
     bool m_closed = false;
     quint64 m_nextListener = 0;
     std::map<quint64, state::StreamSink<NetworkHealthLocalStatus>> m_listeners;
+    std::vector<std::weak_ptr<Poll>> m_polls;
 };
 
 } // namespace printing

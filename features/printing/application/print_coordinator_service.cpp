@@ -2,6 +2,7 @@
 
 #include "features/printing/data/firestore_print_job_store.h"
 
+#include "core/device/device_name.h"
 #include "core/time/clock.h"
 #include "features/printing/domain/print_idempotency.h"
 
@@ -194,10 +195,10 @@ QCoro::Task<PrintJobClaimResult> PrintCoordinatorService::claim(std::shared_ptr<
     if (holder == deviceId.trimmed())
         co_return resultFor(PrintJobClaimDisposition::claimed, stored,
                             QStringLiteral("Ticket reserve dans Firestore pour cet appareil."));
-    const QString peer = stored.claimedBy.value_or(QString());
+    const QString peer = core::deviceName(stored.claimedBy.value_or(QString()));
     co_return resultFor(PrintJobClaimDisposition::alreadyClaimedByPeer, stored,
                         QStringLiteral("Ticket deja pris en charge par ")
-                            + (stored.claimedBy ? peer : QStringLiteral("un autre appareil")) + QLatin1Char('.'));
+                            + (peer.isEmpty() ? QStringLiteral("un autre appareil") : peer) + QLatin1Char('.'));
 }
 
 std::optional<PrintJobClaimResult> PrintCoordinatorService::ownershipDecision(const PrintJob &job,

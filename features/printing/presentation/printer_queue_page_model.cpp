@@ -4,6 +4,8 @@
 
 #include "printer_page_text.h"
 
+#include "core/device/device_name.h"
+
 #include "features/printing/application/printer_job_queue_providers.h"
 
 #include <QLocale>
@@ -45,7 +47,7 @@ QVariantMap jobTile(const PrinterQueuedJob &job)
                        fact(QStringLiteral("Tentatives"), QString::number(job.attempts))};
     const QString claim = job.deviceId ? job.deviceId->trimmed() : QString();
     if (!claim.isEmpty())
-        facts.append(fact(QStringLiteral("Claim"), *job.deviceId));
+        facts.append(fact(QStringLiteral("Claim"), core::deviceName(claim)));
     return {{QStringLiteral("id"), job.id},
             {QStringLiteral("title"), queuedJobTitle(job)},
             {QStringLiteral("subtitle"), queuedJobSubtitle(job)},

@@ -55,14 +55,46 @@ ReservationListOutcome ReservationChangeAlerts::onList(const QList<Reservation> 
         return outcome;
     outcome.focus = focusFor(reservations, routeReservationId);
     if (!m_baselineTaken) {
-        m_baseline.clear();
+        // Merged: the changes of other days heard meanwhile stay known.
         for (const auto &r : reservations)
             m_baseline.insert(r.id, m_service->buildReservationSignature(r));
         m_baselineTaken = true;
         return outcome;
     }
     ReservationDiffSummary diff = m_service->computeDiff(m_baseline, reservations);
-    m_baseline = std::move(diff.signatures);
+    m_baseline.insert(diff.signatures);
+    const QString text = buildAlertText(diff, settings);
+    if (!text.isEmpty())
+        outcome.alertText = text;
+    return outcome;
+}
+
+ReservationListOutcome ReservationChangeAlerts::onChanges(const QList<Reservation> &changed,
+                                                          const ReservationUiSettings &settings, const QDateTime &since)
+{
+    ReservationListOutcome outcome;
+    if (!settings.pushNotificationsEnabled)
+        return outcome;
+    QList<Reservation> known;
+    ReservationDiffSummary unknown;
+    for (const auto &r : changed) {
+        if (m_baseline.contains(r.id)) {
+            known.append(r);
+            continue;
+        }
+        if (!r.createdAt.isValid() || r.createdAt >= since)
+            ++unknown.newCount;
+        else if (r.status == ReservationStatus::cancelled)
+            ++unknown.cancelledCount;
+        else
+            ++unknown.modifiedCount;
+        m_baseline.insert(r.id, m_service->buildReservationSignature(r));
+    }
+    ReservationDiffSummary diff = m_service->computeDiff(m_baseline, known);
+    m_baseline.insert(diff.signatures);
+    diff.newCount += unknown.newCount;
+    diff.modifiedCount += unknown.modifiedCount;
+    diff.cancelledCount += unknown.cancelledCount;
     const QString text = buildAlertText(diff, settings);
     if (!text.isEmpty())
         outcome.alertText = text;

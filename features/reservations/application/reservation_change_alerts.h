@@ -25,6 +25,11 @@ public:
 
     ReservationListOutcome onList(const QList<Reservation> &reservations, const ReservationUiSettings &settings,
                                   const QString &routeReservationId);
+    // Reservations of any day written since `since`, when the agenda opened (what changed
+    // only): one not seen before is new when created since then, else a change or a
+    // cancellation; one seen before is compared with its signature.
+    ReservationListOutcome onChanges(const QList<Reservation> &changed, const ReservationUiSettings &settings,
+                                     const QDateTime &since);
 
 private:
     std::optional<Reservation> focusFor(const QList<Reservation> &reservations, const QString &routeReservationId);

@@ -72,6 +72,13 @@ const state::StreamFamilyProvider<QList<Reservation>, ReservationDays> reservati
                           : state::Stream<QList<Reservation>>::value({});
     });
 
+const state::StreamFamilyProvider<QList<Reservation>, qint64> reservationChangesSinceProvider(
+    QStringLiteral("reservationChangesSinceProvider"), [](state::Ref &ref, const qint64 &sinceMs) {
+        const auto repository = readyRepository(ref);
+        return repository ? repository->watchChangedSince(QDateTime::fromMSecsSinceEpoch(sinceMs))
+                          : state::Stream<QList<Reservation>>::value({});
+    });
+
 const state::Provider<std::shared_ptr<ReservationSettingsRepository>> reservationSettingsRepositoryProvider(
     QStringLiteral("reservationSettingsRepositoryProvider"), [](state::Ref &ref) {
         return std::make_shared<ReservationSettingsRepository>(ref.watch(core::documentStoreProvider),

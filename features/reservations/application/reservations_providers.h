@@ -39,6 +39,9 @@ struct ReservationDays {
 // The live list of the reservations booked on those days, what a day or a month of the
 // agenda shows; empty in the same cases as the whole list.
 extern const state::StreamFamilyProvider<QList<Reservation>, ReservationDays> reservationsOfDaysProvider;
+// The reservations of every day written since a moment (milliseconds since 1970), what
+// changed in each value only: the agenda's change alerts.
+extern const state::StreamFamilyProvider<QList<Reservation>, qint64> reservationChangesSinceProvider;
 
 extern const state::Provider<std::shared_ptr<ReservationSettingsRepository>> reservationSettingsRepositoryProvider;
 extern const state::StreamProvider<ReservationSettings> reservationSettingsStreamProvider;

@@ -114,6 +114,22 @@ state::Stream<QList<Reservation>> ReservationsRepository::watchReservationsOfDay
     return watch(daysQuery(first, last));
 }
 
+state::Stream<QList<Reservation>> ReservationsRepository::watchChangedSince(QDateTime since) const
+{
+    const docdb::Query query = docdb::Query{collectionPath()}.where(
+        QStringLiteral("updatedAt"), docdb::FilterOp::GreaterOrEqual, timestampOf(since));
+    return core::watchQuery(
+        m_store, query,
+        [clock = m_clock](const docdb::QuerySnapshot &snapshot) {
+            QList<Reservation> changed;
+            const QDateTime now = clock->now();
+            for (const auto &doc : snapshot.changedDocs)
+                changed.append(Reservation::fromFirestore(doc.data, doc.id(), now));
+            return changed;
+        },
+        docdb::ListenOptions{.includeMetadataChanges = false, .changesOnly = true});
+}
+
 QCoro::Task<QList<Reservation>> ReservationsRepository::fetchReservationsOfDay(QDate day) const
 {
     const auto snapshot = co_await core::readWithCacheFallback(*m_store, daysQuery(day, day));

@@ -43,6 +43,10 @@ public:
     // an invalid `last` leaves the end open), ordered by reservedAt: what a day or a month
     // of the agenda shows, read through the store's index on reservedAt.
     state::Stream<QList<Reservation>> watchReservationsOfDays(QDate first, QDate last) const;
+    // The reservations of every day written at or after `since` (their updatedAt), as they
+    // change: each value holds only what entered or changed since the one before (the first,
+    // what changed since `since`). The store keeps their paths, not the collection.
+    state::Stream<QList<Reservation>> watchChangedSince(QDateTime since) const;
     // One read, from the cache alone when the server cannot answer.
     QCoro::Task<QList<Reservation>> fetchReservations() const;
     QCoro::Task<QList<Reservation>> fetchReservationsOfDay(QDate day) const;

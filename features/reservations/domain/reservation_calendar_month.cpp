@@ -56,6 +56,9 @@ CalendarDaySummary CalendarDaySummary::fromReservations(const QDate &day, QList<
         case ReservationStatus::cancelled: ++s.cancelledCount; continue;
         case ReservationStatus::planned: ++s.plannedCount; break;
         }
+        ++s.activeCount;
+        if (!s.firstTime)
+            s.firstTime = r.reservedAt.toLocalTime().toString(QStringLiteral("HH:mm"));
         s.covers += r.guests;
         const QDateTime local = r.reservedAt.toLocalTime();
         // A calendar day's reservations share their date: its hours are read once.
@@ -67,8 +70,6 @@ CalendarDaySummary CalendarDaySummary::fromReservations(const QDate &day, QList<
         else if (inService(time, ranges, false))
             ++s.dinnerCount;
     }
-    if (!reservations.isEmpty())
-        s.firstTime = reservations.first().reservedAt.toLocalTime().toString(QStringLiteral("HH:mm"));
     s.closed = restaurant::isClosedDay(profile, day);
     return s;
 }
@@ -138,7 +139,7 @@ QList<CalendarDayCell> buildMonthCells(const QDate &focusedDay, const QDate &sel
         cell.today = day == today;
         cell.outside = day.month() != focusedDay.month() || day.year() != focusedDay.year();
         cell.closed = summary.closed;
-        cell.reservationCount = summary.total;
+        cell.reservationCount = summary.activeCount;
         cell.covers = summary.covers;
         cell.selectable = range.contains(day);
         if (cell.selected)

@@ -13,10 +13,13 @@
 
 namespace reservations {
 
-// One day of the calendar: counts over all statuses, covers and services over the tables
-// still expected.
+// One day of the calendar: "reservations", covers, services and the first time over the
+// reservations not cancelled (as the agenda counts them); the status counts over all.
 struct CalendarDaySummary {
+    // Every reservation of the day, cancelled ones included.
     int total = 0;
+    // Planned and arrived: what the day's cell and its "reservation" chip count.
+    int activeCount = 0;
     int covers = 0;
     int lunchCount = 0;
     int dinnerCount = 0;

@@ -72,7 +72,7 @@ QStringList CalendarDayOverview::chips() const
     if (!m_day.isValid())
         return {};
     const auto s = summary();
-    return {counted(s.total, QStringLiteral("reservation")), counted(s.covers, QStringLiteral("couvert")),
+    return {counted(s.activeCount, QStringLiteral("reservation")), counted(s.covers, QStringLiteral("couvert")),
             QString::number(s.lunchCount) + QStringLiteral(" midi"),
             QString::number(s.dinnerCount) + QStringLiteral(" soir")};
 }

@@ -47,12 +47,25 @@ void ReservationsPageModel::scopeAttached()
             if (const auto *list = value.valueOrNull())
                 onReservations(*list);
         }));
+    // A change to a reservation of any other day: what was written since the page opened,
+    // read as changes.
+    const QDateTime since = providers->read(core::clockProvider)->now();
+    m_subscriptions.push_back(providers->listen(
+        reservationChangesSinceProvider(since.toMSecsSinceEpoch()),
+        [this, since](const state::AsyncValue<QList<Reservation>> &value) {
+            if (const auto *changed = value.valueOrNull())
+                showOutcome(m_alerts->onChanges(*changed, agendaUiSettings(container()), since));
+        }));
     emit changed();
 }
 
 void ReservationsPageModel::onReservations(const QList<Reservation> &reservations)
 {
-    const auto outcome = m_alerts->onList(reservations, agendaUiSettings(container()), m_reservationId);
+    showOutcome(m_alerts->onList(reservations, agendaUiSettings(container()), m_reservationId));
+}
+
+void ReservationsPageModel::showOutcome(const ReservationListOutcome &outcome)
+{
     if (outcome.focus)
         container()->read(reservationsViewControllerProvider)->focusReservation(*outcome.focus);
     if (outcome.alertText)

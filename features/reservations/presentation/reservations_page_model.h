@@ -54,6 +54,7 @@ protected:
 
 private:
     void onReservations(const QList<Reservation> &reservations);
+    void showOutcome(const ReservationListOutcome &outcome);
     void showMessage(const QString &message) const;
     // The click sound and the haptic impact as the settings ask, then the snack bar.
     void emitInAppAlert(const QString &text) const;

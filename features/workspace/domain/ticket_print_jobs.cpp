@@ -1,5 +1,7 @@
 #include "ticket_print_jobs.h"
 
+#include "core/device/device_name.h"
+
 #include "ticket_dates.h"
 
 #include "features/printing/domain/print_time.h"
@@ -137,12 +139,16 @@ QString ticketKindIcon(const PrinterQueuedJob &job)
 
 QString formatDeviceAuditLabel(const std::optional<QString> &deviceId)
 {
-    const QString id = deviceId.value_or(QString()).trimmed();
-    if (id.isEmpty())
-        return QStringLiteral("Inconnu");
-    if (id.size() > 10)
-        return QStringLiteral("Appareil ") + id.right(8);
-    return id;
+    // The name the version page gives the same device.
+    const QString name = core::deviceName(deviceId.value_or(QString()));
+    return name.isEmpty() ? QStringLiteral("Inconnu") : name;
+}
+
+QString creatorDeviceAuditLabel(const std::optional<QString> &openedOnDeviceId,
+                                const std::optional<QString> &openedByDeviceId)
+{
+    const bool kept = openedOnDeviceId && !openedOnDeviceId->trimmed().isEmpty();
+    return formatDeviceAuditLabel(kept ? openedOnDeviceId : openedByDeviceId);
 }
 
 QString uniqueDeviceAuditLabels(const QList<PrinterQueuedJob> &jobs)

@@ -33,7 +33,11 @@ QString ticketKindLabel(const PrinterQueuedJob &job);
 // An icon name: "undo", "local_bar", "restaurant", "receipt" or "print".
 QString ticketKindIcon(const PrinterQueuedJob &job);
 
+// The device's name, as the version page gives it; "Inconnu" for none.
 QString formatDeviceAuditLabel(const std::optional<QString> &deviceId);
+// The device that opened the session: its installation id when kept, else its session id.
+QString creatorDeviceAuditLabel(const std::optional<QString> &openedOnDeviceId,
+                                const std::optional<QString> &openedByDeviceId);
 QString uniqueDeviceAuditLabels(const QList<PrinterQueuedJob> &jobs);
 int failedJobCount(const QList<PrinterQueuedJob> &jobs, std::optional<RoomTicketPreviewMode> mode = std::nullopt);
 

@@ -122,7 +122,7 @@ Page {
                 objectName: "emptyTicketsState"
                 anchors.fill: parent
                 visible: pageModel.workspace === 1 && pageModel.list.count === 0
-                icon: "\uD83E\uDDFE"
+                icon: "\uD83D\uDCC3"
                 text: pageModel.list.emptyText
             }
             RowLayout {

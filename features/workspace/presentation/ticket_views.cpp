@@ -27,7 +27,7 @@ QString glyph(const QString &icon)
 {
     static const QHash<QString, QString> glyphs{
         {QStringLiteral("undo"), QStringLiteral("\u21A9")},        {QStringLiteral("local_bar"), QStringLiteral("\U0001F378")},
-        {QStringLiteral("restaurant"), QStringLiteral("\U0001F37D")}, {QStringLiteral("receipt"), QStringLiteral("\U0001F9FE")},
+        {QStringLiteral("restaurant"), QStringLiteral("\U0001F37D")}, {QStringLiteral("receipt"), QStringLiteral("\U0001F4C3")},
         {QStringLiteral("print"), QStringLiteral("\U0001F5A8")},     {QStringLiteral("done"), QStringLiteral("\u2714")},
         {QStringLiteral("pending"), QStringLiteral("\u23F3")},       {QStringLiteral("schedule"), QStringLiteral("\u23F0")},
         {QStringLiteral("error"), QStringLiteral("\u26A0")},        {QStringLiteral("point_of_sale"), QStringLiteral("\U0001F4B6")},
@@ -68,7 +68,7 @@ QVariantList timelineRows(const RoomTableState &ticket)
 QVariantList auditRows(const TicketDetailInput &input)
 {
     QVariantList rows{metric(QStringLiteral("Session technique"), input.ticket.id),
-                      metric(QStringLiteral("Appareil createur"), formatDeviceAuditLabel(input.ticket.openedByDeviceId))};
+                      metric(QStringLiteral("Appareil createur"), creatorDeviceAuditLabel(input.ticket.openedOnDeviceId, input.ticket.openedByDeviceId))};
     if (!input.jobs.isEmpty())
         rows.append(metric(QStringLiteral("Appareils impression"), uniqueDeviceAuditLabels(input.jobs)));
     return rows;
@@ -288,7 +288,7 @@ QVariantMap cashRowView(const RoomTableState &session, const std::optional<QStri
 QVariantList summaryMetrics(const TicketSummary &s)
 {
     const auto count = [](int value) { return QString::number(value); };
-    return {metric(QStringLiteral("Sessions"), count(s.sessions), QStringLiteral("\U0001F9FE")),
+    return {metric(QStringLiteral("Sessions"), count(s.sessions), QStringLiteral("\U0001F4C3")),
             metric(QStringLiteral("Salle"), count(s.room), QStringLiteral("\U0001F37D")),
             metric(QStringLiteral("Emporter"), count(s.takeaway), QStringLiteral("\U0001F6CD")),
             metric(QStringLiteral("Regles"), count(s.paid), QStringLiteral("\U0001F4B3")),
@@ -307,7 +307,7 @@ QVariantList summaryMetrics(const TicketSummary &s)
 
 QVariantList quickStatsChips(const TicketSummary &s)
 {
-    return {metric(QString(), QString::number(s.sessions) + QStringLiteral(" tickets"), QStringLiteral("\U0001F9FE")),
+    return {metric(QString(), QString::number(s.sessions) + QStringLiteral(" tickets"), QStringLiteral("\U0001F4C3")),
             metric(QString(), formatEuros(s.toCollect) + QStringLiteral(" a encaisser"), QStringLiteral("\U0001F4B8")),
             metric(QString(), QString::number(s.paid) + QStringLiteral(" regles"), QStringLiteral("\U0001F4B3")),
             metric(QString(), QString::number(s.unpaid) + QStringLiteral(" non regles"), QStringLiteral("\u23F3"))};

@@ -8,6 +8,14 @@ bool signUp(Walker &w)
 {
     if (!w.findNamed(QStringLiteral("mailField"), 30000))
         return w.fail(QStringLiteral("no sign-in page"));
+    // The show-password button, drawn by the fonts of a fresh machine, before and after a click.
+    w.shot(QStringLiteral("login_icons"));
+    QQuickItem *eye = w.findNamed(QStringLiteral("passwordEye"));
+    if (!eye || !w.clickItem(eye))
+        return w.fail(QStringLiteral("no show-password button"));
+    w.shot(QStringLiteral("login_icons_password_shown"));
+    if (!w.clickItem(eye))
+        return false;
     QQuickItem *mode = w.findNamed(QStringLiteral("modeButton"));
     if (!mode || !w.clickItem(mode))
         return false;
@@ -276,6 +284,39 @@ bool typedReservationTime(Walker &w)
     return w.click(QStringLiteral("Annuler"));
 }
 
+// After the service: the tickets' figures, the reports' counts, the ticket's audit and the
+// version page, each naming the same device the same way.
+bool afterService(Walker &w)
+{
+    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Point de vente"))
+        || !w.click(QStringLiteral("Tickets")))
+        return false;
+    if (!w.findContaining(QStringLiteral(" tickets")))
+        return w.fail(QStringLiteral("no tickets figures"));
+    w.wait(1500);
+    w.shot(QStringLiteral("tickets_chips"));
+    w.click(QStringLiteral("Informations detaillees"));
+    if (QQuickItem *audit = w.find(QStringLiteral("Appareil createur"), 5000)) {
+        w.ensureVisible(audit);
+        w.wait(500);
+        w.shot(QStringLiteral("tickets_audit"));
+    }
+    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Point de vente"))
+        || !w.click(QStringLiteral("Rapports")))
+        return false;
+    if (!w.findContaining(QStringLiteral("table(s) cloturees")))
+        return w.fail(QStringLiteral("no reports"));
+    w.wait(1000);
+    w.shot(QStringLiteral("reports_counts"));
+    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Version application")))
+        return false;
+    if (!w.findContaining(QStringLiteral("Appareil ")))
+        return w.fail(QStringLiteral("no device on the version page"));
+    w.wait(2000);
+    w.shot(QStringLiteral("version_page"));
+    return true;
+}
+
 } // namespace
 
 bool walkSignUp(Walker &w)
@@ -288,7 +329,7 @@ bool walkFirstEvening(Walker &w)
 {
     w.resize(1280, 720);
     if (!signUp(w) || !createRestaurant(w) || !catalog(w) || !backToTabs(w) || !takeOrder(w) || !pay(w)
-        || !collectOnAccount(w) || !reversedLunch(w) || !typedReservationTime(w))
+        || !afterService(w) || !collectOnAccount(w) || !reversedLunch(w) || !typedReservationTime(w))
         return false;
     return true;
 }

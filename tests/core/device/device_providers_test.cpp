@@ -58,6 +58,12 @@ TEST(DeviceProviders, BoxesOpenOnFirstUseAndTheLeaseUsesTheIdentityBox)
     session.activeRestaurantId = QStringLiteral("r1");
     const auto result = runTask(service->acquire(session));
     EXPECT_EQ(result.decision, UserDeviceSessionDecision::allowed);
-    EXPECT_EQ(boxes->opened, QStringList{UserDeviceIdentityStore::boxName});
+    // The lease is taken with the identity box's id; its device is named by the installation id,
+    // as the version page and the tickets' audit name it.
+    EXPECT_EQ(boxes->opened, (QStringList{UserDeviceIdentityStore::boxName, LocalDeviceIdStore::boxName}));
     EXPECT_EQ(runTask(container.read(userDeviceIdentityStoreProvider)->getOrCreateDeviceId()), result.deviceId);
+    const QString installation = runTask(local->getOrCreateDeviceId());
+    const auto lease = runTask(container.read(documentStoreProvider)
+                                   ->getDocument(QStringLiteral("restaurants/r1/user_device_sessions/u1")));
+    EXPECT_EQ(lease.data.value(QStringLiteral("deviceLabel")).toText(), QStringLiteral("Appareil ") + installation.left(6));
 }

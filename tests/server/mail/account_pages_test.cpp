@@ -110,11 +110,17 @@ TEST(AccountPagesTest, SpentLinksSayWhyAndWhatToDo)
         {mail_links::passwordReset, LinkState::Expired, 410, QStringLiteral("il vaut une heure")},
         {mail_links::passwordReset, LinkState::Unknown, 404, QStringLiteral("n'est pas valable")},
         {mail_links::verifyEmail, LinkState::Expired, 410, QStringLiteral("il vaut 24 heures")},
+        {mail_links::verifyEmail, LinkState::Used, 410, QStringLiteral("a ete confirmee a sa premiere ouverture")},
+        {mail_links::verifyEmail, LinkState::Unknown, 404, QStringLiteral("reste utilisable sans cette confirmation")},
     };
     for (const auto &c : cases) {
         const QString page = QString::fromUtf8(pages::spentLink(c.kind, c.state));
         EXPECT_TRUE(page.startsWith(QStringLiteral("HTTP/1.1 %1 ").arg(c.status))) << page.left(40).toStdString();
         EXPECT_TRUE(page.contains(escapeHtml(c.says))) << c.says.toStdString();
+        // No screen of the application asks for a new address check.
+        if (c.kind == mail_links::verifyEmail) {
+            EXPECT_FALSE(page.contains(QStringLiteral("depuis l"))) << page.toStdString();
+        }
     }
 }
 

@@ -91,6 +91,8 @@ QList<RuleCase> restaurantDataCases()
         // orders and numbering
         create("StaffOpensATable", "sam", A + "/room_orders/t1", order, Allowed),
         update("StaffChangesAnOrder", "sam", A + "/room_orders/t1", order, {{"revision", 2}}, Allowed),
+        create("StaffOpensATableNamingItsDevice", "sam", A + "/room_orders/t2",
+               {{"revision", 1}, {"isOpen", true}, {"openedOnDeviceId", "5caecf21-8e26-4e07-b103-fc6d8e26e075"}}, Allowed),
         create("SwitchedOffMemberOpensNoTable", "dora", A + "/room_orders/t1", order, Refused),
         create("OtherRestaurantOpensNoTable", "eve", A + "/room_orders/t1", order, Refused),
         query("StaffWatchesOpenOrders", "sam", A + "/room_orders", Allowed),

@@ -14,6 +14,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include "tests/support/qml_test_events.h"
 #include "tests/support/quick_test_main.h"
+#include "tests/support/run_task.h"
 
 #include <QtQuickTest>
 
@@ -21,6 +22,74 @@ Q_IMPORT_QML_PLUGIN(Orvanel_GatesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_UsersPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_ThemePlugin)
+
+// Whether the screen is kept awake now.
+class ScreenAwake : public QObject, public keepawake::KeepAwake {
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
+
+public:
+    bool enabled() const { return m_enabled; }
+    QCoro::Task<void> toggle(bool enable) override
+    {
+        m_enabled = enable;
+        emit changed();
+        co_return;
+    }
+
+signals:
+    void changed();
+
+private:
+    bool m_enabled = false;
+};
+
+// A signed-in account of restaurant r1 on this device, whose lease another device can take.
+class LeaseWorld : public QObject {
+    Q_OBJECT
+
+public:
+    explicit LeaseWorld(const QString &folder)
+        : m_store(std::make_shared<docdb::SqliteDocumentStore>(folder + QStringLiteral("/lease.sqlite")))
+    {
+        m_container.overrideWithValue(core::documentStoreProvider, m_store);
+        m_container.overrideWithValue(core::keyValueStoreProvider,
+                                      std::shared_ptr<kvstore::KeyValueStore>(std::make_shared<kvstore::FileKeyValueStore>(
+                                          folder + QStringLiteral("/lease_boxes"))));
+        m_container.overrideWithValue(keepawake::keepAwakeProvider, std::shared_ptr<keepawake::KeepAwake>(screen));
+        core::AppSession session;
+        session.status = core::AppSessionStatus::ready;
+        session.uid = QStringLiteral("u1");
+        session.activeRestaurantId = QStringLiteral("r1");
+        session.role = QStringLiteral("admin");
+        session.isActive = true;
+        m_container.overrideWithValue(core::appSessionProvider, session);
+        m_container.overrideWithValue(auth::restaurantAccessRequestsStreamProvider, QList<auth::RestaurantAccessRequest>{});
+    }
+
+    view_model::ProviderScope *scope() { return &m_scope; }
+
+    // Another device opens the same account: a live lease that is not this device's.
+    Q_INVOKABLE void takeLeaseElsewhere()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        auto writing = m_store->set(QStringLiteral("restaurants/r1/user_device_sessions/u1"),
+                                    {{QStringLiteral("deviceId"), QStringLiteral("autre-appareil")},
+                                     {QStringLiteral("sessionId"), QStringLiteral("UDSautre")},
+                                     {QStringLiteral("deviceLabel"), QStringLiteral("Appareil autre")},
+                                     {QStringLiteral("status"), QStringLiteral("active")},
+                                     {QStringLiteral("lastSeenAt"), docdb::Timestamp::fromDateTime(now)},
+                                     {QStringLiteral("expiresAt"), docdb::Timestamp::fromDateTime(now.addSecs(95))}});
+        testsupport::runTask(std::move(writing));
+    }
+
+    const std::shared_ptr<ScreenAwake> screen = std::make_shared<ScreenAwake>();
+
+private:
+    std::shared_ptr<docdb::DocumentStore> m_store;
+    state::ProviderContainer m_container;
+    view_model::ProviderScope m_scope{m_container};
+};
 
 // The gates over a real store, for a session without restaurant (the lease cannot be taken).
 class GatesSetup : public QObject {
@@ -55,6 +124,11 @@ public slots:
         m_review = new users::AccessRequestReviewModel(m_container, request, this);
 
         engine->rootContext()->setContextProperty(QStringLiteral("testScope"), &m_scope);
+        m_lease = new LeaseWorld(m_dir.path());
+        m_lease->setParent(this);
+        engine->rootContext()->setContextProperty(QStringLiteral("leaseWorld"), m_lease);
+        engine->rootContext()->setContextProperty(QStringLiteral("leaseScope"), m_lease->scope());
+        engine->rootContext()->setContextProperty(QStringLiteral("screenAwake"), m_lease->screen.get());
         engine->rootContext()->setContextProperty(QStringLiteral("sampleReview"), m_review);
     }
 
@@ -63,6 +137,7 @@ private:
     state::ProviderContainer m_container;
     view_model::ProviderScope m_scope{m_container};
     users::AccessRequestReviewModel *m_review = nullptr;
+    LeaseWorld *m_lease = nullptr;
 };
 
 ORVANEL_QUICK_TEST_MAIN_WITH_SETUP(gates, GatesSetup)

@@ -16,6 +16,21 @@ Item {
             Text { objectName: "routed"; text: "Contenu route" }
         }
     }
+    property int contentBuilds: 0
+    Component {
+        id: leaseHeldComponent
+        DeviceLeaseGate {
+            anchors.fill: parent
+            scope: leaseScope
+            LifecycleBootstrap {
+                anchors.fill: parent
+                scope: leaseScope
+                restaurantId: "r1"
+                userId: "u1"
+                Text { text: "Contenu route"; Component.onCompleted: root.contentBuilds += 1 }
+            }
+        }
+    }
     Component {
         id: requestGateComponent
         PendingAccessRequestGate {
@@ -68,6 +83,31 @@ Item {
             verify(findText(gate, "\u21BB  Reessayer") !== null)
             verify(findText(gate, "\u21AA  Se deconnecter") !== null)
             compare(findText(gate, "Contenu route"), null)
+        }
+
+        // While another device holds the account nothing of the content lives, so the screen
+        // is no longer kept awake; when the account comes back the content is built anew.
+        function test_leaseGateBuildsItsContentAgainWhenTheAccountComesBack() {
+            const gate = createTemporaryObject(leaseHeldComponent, root)
+            tryVerify(() => findText(gate, "Contenu route") !== null, 20000, "the lease taken")
+            compare(root.contentBuilds, 1)
+            tryVerify(() => screenAwake.enabled, 5000, "kept awake")
+
+            leaseWorld.takeLeaseElsewhere()
+            tryVerify(() => findText(gate, "Compte deja utilise") !== null, 20000, "blocked by the other device")
+            compare(gate.contentItem, null)
+            tryVerify(() => !screenAwake.enabled, 5000, "no longer kept awake")
+
+            // A click while the gate still checks is dropped, as for a user: clicked again then.
+            for (let i = 0; i < 5 && findText(gate, "Contenu route") === null; ++i) {
+                const retry = findText(gate, "\u21BB  Reessayer")
+                if (retry)
+                    mouseClick(retry)
+                wait(1000)
+            }
+            tryVerify(() => findText(gate, "Contenu route") !== null, 20000, "taken back")
+            compare(root.contentBuilds, 2)
+            tryVerify(() => screenAwake.enabled, 5000, "kept awake again")
         }
 
         function test_requestGateAndBootstrapShowTheirContent() {

@@ -65,6 +65,8 @@ Item {
             for (const label of ["Nom complet", "Username", "Telephone", "Poste / fonction", "J ai deja un compte"])
                 verify(findText(page, label), label)
             compare(findText(page, "Mot de passe oublie"), null)
+            // Access comes at once: the note says so rather than promising a wait.
+            verify(findText(page, "L acces a l application est ouvert des la creation du compte. Un email de confirmation de l adresse est envoye quand le serveur envoie des mails."))
         }
 
         function test_onboardingPageOffersItsActions() {

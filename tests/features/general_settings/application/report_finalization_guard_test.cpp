@@ -27,6 +27,15 @@ RoomTableState session(bool open, QList<RoomLineSendStatus> lines, qint64 covers
     return state;
 }
 
+// An order turned into a quote while a line was still waiting to be sent.
+RoomTableState quoted()
+{
+    RoomTableState state = session(false, {RoomLineSendStatus::pending});
+    state.isClosed = false;
+    state.quoteId = QStringLiteral("quote-1");
+    return state;
+}
+
 QCoro::Task<QList<RoomTableState>> ready(QList<RoomTableState> sessions)
 {
     co_return sessions;
@@ -45,6 +54,9 @@ TEST(ReportFinalizationGuardTest, OpenTablesComeFirstThenPendingLines)
          {false, QStringLiteral("2 table(s) encore ouverte(s). Cloturez-les avant de finaliser."), 2, 3}},
         {{session(true, {}, 2)}, {false, QStringLiteral("1 table(s) encore ouverte(s). Cloturez-les avant de finaliser."), 1, 0}},
         {{session(false, {pending})},
+         {false, QStringLiteral("1 ligne(s) encore en attente d envoi. Envoyez-les avant de finaliser."), 0, 1}},
+        {{quoted()}, {true, QStringLiteral("Rapport pret a finaliser."), 0, 0}},
+        {{quoted(), session(false, {pending})},
          {false, QStringLiteral("1 ligne(s) encore en attente d envoi. Envoyez-les avant de finaliser."), 0, 1}},
     };
     for (const auto &c : cases) {

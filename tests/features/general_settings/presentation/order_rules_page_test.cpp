@@ -8,6 +8,7 @@
 #include "core/widgets/navigation/navigator_key.h"
 #include "features/catalog/application/catalog_providers.h"
 #include "features/orders/application/room_order_providers.h"
+#include "features/orders/application/room_session_list_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 
 #include <QSignalSpy>
@@ -44,6 +45,7 @@ struct RulesPages {
                                              folder.filePath(QStringLiteral("store.sqlite")))));
         user.container.overrideWithValue(core::activeRestaurantScopeProvider, QStringLiteral("r1"));
         user.container.overrideWithValue(orders::roomTablesProvider, QList<RoomTableState>{});
+        user.container.overrideWithValue(orders::recentClosedRoomTablesProvider, QList<RoomTableState>{});
     }
     QStringList messages()
     {
@@ -74,6 +76,10 @@ TEST(OrderRulesPageTest, CountersFollowTheLiveSessions)
                               // Neither open nor closed: counted nowhere, its lines still pending.
                               session(false, false, 4, {pending, pending}),
                               session(false, true, 7.25, {sentKitchen})});
+    // The closed ones as the tickets workspace lists them.
+    pages.user.container.overrideWithValue(
+        orders::recentClosedRoomTablesProvider,
+        QList<RoomTableState>{session(true, true, 12.5, {pending}), session(false, true, 7.25, {sentKitchen})});
     EXPECT_EQ(page.openTablesText(), QStringLiteral("1 table(s) actuellement ouvertes."));
     EXPECT_EQ(page.closedTablesText(), QStringLiteral("2 table(s) deplacees vers Caisse."));
     EXPECT_EQ(page.closedInCashText(), QStringLiteral("2 table(s) visibles dans Caisse."));

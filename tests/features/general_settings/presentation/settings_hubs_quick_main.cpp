@@ -1,6 +1,7 @@
 #include "signed_in_scope.h"
 #include "core/session/session_providers.h"
 #include "features/orders/application/room_order_providers.h"
+#include "features/orders/application/room_session_list_providers.h"
 #include "features/restaurant/application/restaurant_profile_providers.h"
 #include "features/restaurant/data/restaurant_profile_repository.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
@@ -45,6 +46,8 @@ public slots:
         closed.lines[0].unitPrice = 12.5;
         closed.lines[0].sendStatus = orders::RoomLineSendStatus::sentAll;
         m_manager->container.overrideWithValue(orders::roomTablesProvider, QList<orders::RoomTableState>{open, closed});
+        // The closed tickets, as the tickets workspace lists them.
+        m_manager->container.overrideWithValue(orders::recentClosedRoomTablesProvider, QList<orders::RoomTableState>{closed});
         // The restaurant profile as the signed-in application reads it.
         m_manager->container.overrideWith(restaurant::restaurantProfileStreamProvider, [](state::Ref &ref) {
             return ref.watch(restaurant::restaurantProfileRepositoryProvider)->watch();

@@ -4,6 +4,7 @@
 #include "features/auth/application/auth_providers.h"
 #include "features/general_settings/application/report_finalization_guard_service.h"
 #include "features/orders/application/room_order_providers.h"
+#include "features/orders/application/room_session_list_providers.h"
 #include "platform/docdb/sqlite/sqlite_document_store.h"
 
 #include <QTemporaryDir>
@@ -60,6 +61,7 @@ private:
         table.covers = 2;
         const QList<orders::RoomTableState> tables{table};
         m_reports->container.overrideWithValue(orders::roomTablesProvider, tables);
+        m_reports->container.overrideWithValue(orders::recentClosedRoomTablesProvider, QList<orders::RoomTableState>{});
         m_reports->container.overrideWithValue(
             general_settings::reportFinalizationGuardServiceProvider,
             std::make_shared<general_settings::ReportFinalizationGuardService>([tables] { return ready(tables); }));

@@ -68,6 +68,7 @@ RoomTableState fullSession()
     s.mergedAt = at(21, 10);
     s.openedAt = at(19, 42, 120);
     s.openedByDeviceId = "uid::open";
+    s.openedOnDeviceId = "5caecf21-0000-4000-8000-000000000001";
     s.updatedAt = at(21, 11);
     s.closedAt = at(21, 12);
     s.quoteId = "quote-3";
@@ -96,6 +97,7 @@ TEST(SessionStoredForm, FullSessionRoundTrips)
         "dailyNumberScope", "covers", "lines", "isOpen", "isClosed", "revision", "tableNote", "customerName",
         "customerPhone", "deliveryAt", "deliveryLineIds", "deliveryStatus", "deliveredAt", "deliveredByDeviceId",
         "suiteClaimedAt", "reviewedDuplicatePairKeys", "mergedIntoTableId", "mergedAt", "openedAt", "openedByDeviceId",
+        "openedOnDeviceId",
         "updatedAt", "closedAt", "quoteId", "quotedAt", "isPaid", "paymentMethod", "paymentMethodKey",
         "paymentMethodLabel", "paidAt", "payments", "settlementStatus", "paidTotal", "remainingTotal", "tipTotal",
         "discountAmount", "discountLabel", "discountedAt"};
@@ -112,6 +114,12 @@ TEST(SessionStoredForm, FullSessionRoundTrips)
     EXPECT_EQ(map.value("openedAt"), docdb::Value("2025-03-14T19:42:05.120"));
 
     EXPECT_EQ(RoomTableState::fromMap("table_1", map), s);
+
+    // Written only when known: a session of before reads and writes back as it was.
+    RoomTableState older = s;
+    older.openedOnDeviceId.reset();
+    EXPECT_FALSE(older.toMap().contains("openedOnDeviceId"));
+    EXPECT_EQ(RoomTableState::fromMap("table_1", older.toMap()), older);
 }
 
 TEST(SessionStoredForm, NumbersScopeAndDiscountAreWrittenResolved)

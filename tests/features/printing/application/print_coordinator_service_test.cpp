@@ -176,7 +176,7 @@ TEST_F(PrintCoordinatorTest, ClaimAnswersForPeersSchedulesAndFinishedJobs)
     EXPECT_EQ(runTask(a.coordinator->claimJobIfEligible(job)).disposition, PrintJobClaimDisposition::claimed);
     const auto peer = runTask(b.coordinator->claimJobIfEligible(job));
     EXPECT_EQ(peer.disposition, PrintJobClaimDisposition::alreadyClaimedByPeer);
-    EXPECT_EQ(peer.message, QStringLiteral("Ticket deja pris en charge par A."));
+    EXPECT_EQ(peer.message, QStringLiteral("Ticket deja pris en charge par Appareil A."));
 
     const printing::Instant nineOhFive =
         printing::instantFromDateTime(QDateTime(QDate(2026, 3, 15), QTime(9, 5), Qt::LocalTime));

@@ -122,6 +122,18 @@ protected:
 
 } // namespace
 
+// The page's devices card agrees with its own device's tile: the list is read again once the
+// heartbeat is written, not 30 s later.
+TEST_F(NetworkHealthTest, ADeviceListsItselfOnceItsHeartbeatIsWritten)
+{
+    auto watch = first.container.listen(networkDevicesProvider, [](const auto &) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.devices().size() == 1; }, 5000)) << "the clock never moves";
+    const NetworkDevicePresence self = first.devices().first();
+    EXPECT_EQ(self.deviceId, QStringLiteral("abcd"));
+    EXPECT_EQ(self.deviceLabel, QStringLiteral("Appareil abcd"));
+    EXPECT_TRUE(self.isAlive(docdb::Timestamp::fromDateTime(clock->now())));
+}
+
 TEST_F(NetworkHealthTest, TwoDevicesListEachOtherOnlyOnceTheirListsAreWatched)
 {
     // Built but not listened to: nothing is written.

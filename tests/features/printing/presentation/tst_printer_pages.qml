@@ -179,7 +179,7 @@ Item {
             tryVerify(() => findItem(page, it => it.text !== undefined
                                              && String(it.text) === "<b>Cree</b> : 14/03/2026 11:57:00") !== null)
             tryVerify(() => findItem(page, it => it.text !== undefined
-                                             && String(it.text) === "<b>Claim</b> : a1b2c3d4") !== null)
+                                             && String(it.text) === "<b>Claim</b> : Appareil a1b2c3") !== null)
             verify(findText(page, "Aucun ticket") === null)
             verify(findObject(page, "retryAllButton").enabled)
             verify(findObject(page, "clearSentButton").enabled)

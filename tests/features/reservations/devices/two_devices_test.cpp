@@ -93,6 +93,22 @@ struct Agenda {
         });
     }
     int latestSize() const { return lists.isEmpty() ? -1 : int(lists.last().size()); }
+
+    // As the agenda page does: the days to come as a list, and the changes of every day
+    // written since it opened.
+    void followFrom(const ReservationsRepository &repository, const QDateTime &opened)
+    {
+        registration = repository.watchReservationsOfDays(opened.date(), QDate()).listen([this](const QList<Reservation> &list) {
+            lists << list;
+            if (const auto text = tracker.onList(list, ReservationUiSettings::defaults(), QString()).alertText)
+                alerts << *text;
+        });
+        changes = repository.watchChangedSince(opened).listen([this, opened](const QList<Reservation> &changed) {
+            if (const auto text = tracker.onChanges(changed, ReservationUiSettings::defaults(), opened).alertText)
+                alerts << *text;
+        });
+    }
+    docdb::ListenerRegistration changes;
 };
 
 } // namespace
@@ -122,6 +138,39 @@ TEST_P(TwoDevicesTest, ABookingMadeOnOneDeviceIsToldOnTheOther)
     testsupport::drainEvents();
     EXPECT_EQ(agenda.alerts,
               (QStringList{"Notifications : 1 nouvelle réservation", "Notifications : 1 nouvelle réservation"}));
+}
+
+// A reservation of a past day, outside the days the agenda lists, changed on the other device:
+// told as what it is, once.
+TEST_P(TwoDevicesTest, AChangeToAReservationOfAnyDayIsTold)
+{
+    const QDateTime lastWeek = dinner.addDays(-8);
+    const auto stamp = [](const QDateTime &at) { return docdb::Timestamp::fromDateTime(at); };
+    for (const QString &id : {QStringLiteral("past1"), QStringLiteral("past2")})
+        runTask(b->set(kCollection + "/" + id,
+                       Map{{"customerName", "Ancien " + id}, {"guests", 2}, {"status", "planned"},
+                           {"reservedAt", stamp(lastWeek)}, {"createdAt", stamp(lastWeek.addDays(-2))},
+                           {"updatedAt", stamp(lastWeek.addDays(-2))}}));
+    Agenda agenda;
+    agenda.followFrom(repository(a), clock->now());
+    ASSERT_TRUE(waitFor([&] { return agenda.latestSize() == 0; })) << "nothing to come";
+    clock->advance(std::chrono::minutes(1));
+
+    runTask(repository(b).updateReservationStatus(QStringLiteral("past1"), ReservationStatus::cancelled));
+    ASSERT_TRUE(waitFor([&] { return !agenda.alerts.isEmpty(); }));
+    EXPECT_EQ(agenda.alerts, QStringList{"Notifications : 1 annulation"});
+
+    ReservationEdit edit;
+    edit.customerName = QStringLiteral("Ancien renomme");
+    edit.guests = 3;
+    edit.reservedAt = lastWeek.addDays(-1);
+    runTask(repository(b).updateReservation(QStringLiteral("past2"), edit));
+    ASSERT_TRUE(waitFor([&] { return agenda.alerts.size() == 2; }));
+    runTask(repository(b).addReservation({{}, "Hier", 2, "", "", lastWeek.addDays(6)}));
+    ASSERT_TRUE(waitFor([&] { return agenda.alerts.size() == 3; }));
+    testsupport::drainEvents();
+    EXPECT_EQ(agenda.alerts, (QStringList{"Notifications : 1 annulation", "Notifications : 1 modification",
+                                          "Notifications : 1 nouvelle réservation"}));
 }
 
 TEST_P(TwoDevicesTest, AnEditKeepsWhatTheOutsideChannelWrote)

@@ -60,7 +60,7 @@ TEST(ReservationCalendar, SixWeeksFromSundayWithTheirCounts)
 {
     const QDate today(2025, 6, 10);
     const QDate friday(2025, 6, 13);
-    const auto byDay = groupReservationsByDay({at(friday, QTime(12, 30), 3, ReservationStatus::cancelled)});
+    const auto byDay = groupReservationsByDay({at(friday, QTime(12, 30), 3, ReservationStatus::arrived)});
     const auto cells = buildMonthCells(friday, friday.addDays(1), today, byDay, RestaurantProfile::defaults());
     ASSERT_EQ(cells.size(), 42);
     EXPECT_EQ(cells.first().date, QDate(2025, 6, 1)); // June 2025 starts on a Sunday
@@ -71,8 +71,8 @@ TEST(ReservationCalendar, SixWeeksFromSundayWithTheirCounts)
     const auto &reserved = cells[12];
     EXPECT_EQ(reserved.date, friday);
     EXPECT_EQ(reserved.kind, CalendarCellKind::ordinary);
-    EXPECT_EQ(reserved.tooltip(), "1 reservations - 0 couverts");
-    EXPECT_EQ(reserved.accessibleLabel(), "13, 1 reservations, 0 couverts");
+    EXPECT_EQ(reserved.tooltip(), "1 reservations - 3 couverts");
+    EXPECT_EQ(reserved.accessibleLabel(), "13, 1 reservations, 3 couverts");
     EXPECT_EQ(cells[13].kind, CalendarCellKind::selected);
     EXPECT_EQ(cells[9].kind, CalendarCellKind::today);
     EXPECT_EQ(cells[9].tooltip(), "Aujourd'hui");
@@ -96,9 +96,19 @@ TEST(ReservationCalendar, DaySummaryCountsServicesOverActiveTables)
                                  at(tuesday, QTime(20, 0), 4, ReservationStatus::arrived),
                                  at(tuesday, QTime(11, 0), 5, ReservationStatus::cancelled)};
     const auto s = CalendarDaySummary::fromReservations(tuesday, day, RestaurantProfile::defaults());
-    EXPECT_EQ(std::tuple(s.total, s.covers, s.lunchCount, s.dinnerCount), std::tuple(4, 9, 1, 1));
+    EXPECT_EQ(std::tuple(s.total, s.activeCount, s.covers, s.lunchCount, s.dinnerCount), std::tuple(4, 3, 9, 1, 1));
     EXPECT_EQ(std::tuple(s.plannedCount, s.arrivedCount, s.cancelledCount), std::tuple(2, 1, 1));
-    EXPECT_EQ(s.firstTime, "11:00");
+    // The cancelled table of 11:00 is no service.
+    EXPECT_EQ(s.firstTime, "14:00");
+    const auto onlyCancelled = CalendarDaySummary::fromReservations(
+        tuesday, {at(tuesday, QTime(12, 30), 2, ReservationStatus::cancelled)}, RestaurantProfile::defaults());
+    EXPECT_EQ(std::tuple(onlyCancelled.total, onlyCancelled.activeCount, onlyCancelled.cancelledCount), std::tuple(1, 0, 1));
+    EXPECT_EQ(onlyCancelled.firstTime, std::nullopt);
+    const auto cells = buildMonthCells(tuesday, tuesday.addDays(1), tuesday.addDays(1),
+                                       groupReservationsByDay({at(tuesday, QTime(12, 30), 2, ReservationStatus::cancelled)}),
+                                       RestaurantProfile::defaults());
+    for (const auto &cell : cells)
+        EXPECT_EQ(cell.reservationCount, 0) << cell.date.toString(Qt::ISODate).toStdString();
     EXPECT_FALSE(s.closed);
 
     // A closed day without times falls back on fixed hours.

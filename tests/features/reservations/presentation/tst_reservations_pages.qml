@@ -210,7 +210,7 @@ Item {
             const shown = popupItem(dialog)
             verifyTexts(shown, ["Calendrier des reservations", "Aujourd'hui", "Demain", "Juin 2025", "Jour reserve",
                                 "Ferme", "Choisir", "Annuler", "Vendredi 13 juin", "12:00–14:00 • 19:00–21:30",
-                                "Ouvert", "5 reservations", "15 couverts", "2 midi", "1 soir",
+                                "Ouvert", "4 reservations", "15 couverts", "2 midi", "1 soir",
                                 "4 en attente - 0 arrivee - 1 annulee", "Premier service a 12:15"])
             const weekdays = findObject(shown, "weekdayRow")
             compare(weekdays.children[0].text, "Dim.")
@@ -220,8 +220,8 @@ Item {
             compare(firstDay.cell.day, 1)
             compare(firstDay.cell.outside, false)
             const thirteenth = findAllCells(shown).find(c => c.cell.day === 13 && !c.cell.outside)
-            compare(thirteenth.ToolTip.text, "5 reservations - 15 couverts")
-            compare(thirteenth.Accessible.name, "13, 5 reservations, 15 couverts, selectionne")
+            compare(thirteenth.ToolTip.text, "4 reservations - 15 couverts")
+            compare(thirteenth.Accessible.name, "13, 4 reservations, 15 couverts, selectionne")
             const monday = findAllCells(shown).find(c => c.cell.day === 16 && !c.cell.outside)
             compare(monday.ToolTip.text, "Jour ferme")
             mouseClick(findText(shown, "Demain"))

@@ -156,7 +156,7 @@ TEST(TicketPrintJobs, TicketJobsNextScheduleAndDevices)
     EXPECT_EQ(nextScheduledPrintAt(jobs, now), now.addSecs(300));
     EXPECT_EQ(nextScheduledPrintAt({past}, now), std::nullopt);
     EXPECT_EQ(latestJobForPreviewMode(jobs, RoomTicketPreviewMode::bar)->id, QStringLiteral("older"));
-    EXPECT_EQ(uniqueDeviceAuditLabels(jobs), QStringLiteral("Appareil 7c2b9f40 - POS-1"));
+    EXPECT_EQ(uniqueDeviceAuditLabels(jobs), QStringLiteral("Appareil 9b2f6f - Appareil POS-1"));
     EXPECT_EQ(uniqueDeviceAuditLabels({past}), QStringLiteral("Inconnu"));
     EXPECT_EQ(failedJobCount(jobs), 1);
     EXPECT_EQ(failedJobCount(jobs, RoomTicketPreviewMode::cuisine), 0);

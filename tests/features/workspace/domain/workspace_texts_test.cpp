@@ -54,12 +54,25 @@ TEST(WorkspaceTexts, VatRatesServicesAndDevices)
     const QList<std::pair<std::optional<QString>, QString>> devices{
         {std::nullopt, "Inconnu"},
         {QStringLiteral("   "), "Inconnu"},
-        {QStringLiteral("POS-1"), "POS-1"},
-        {QStringLiteral("0123456789"), "0123456789"},
-        {QStringLiteral("9b2f6f5e-8a1c-4c55-a0a8-3d1e7c2b9f40"), "Appareil 7c2b9f40"},
+        {QStringLiteral("POS-1"), "Appareil POS-1"},
+        {QStringLiteral("0123456789"), "Appareil 012345"},
+        // The version page's name of the same device.
+        {QStringLiteral("9b2f6f5e-8a1c-4c55-a0a8-3d1e7c2b9f40"), "Appareil 9b2f6f"},
+        // An order's device session id: its device part.
+        {QStringLiteral("uid-1::9b2f6f5e-8a1c-4c55-a0a8-3d1e7c2b9f40"), "Appareil 9b2f6f"},
     };
     for (const auto &[id, expected] : devices)
         EXPECT_EQ(formatDeviceAuditLabel(id), expected);
+
+    // The creator is the device its print jobs and the version page name, when kept.
+    const QString installation = QStringLiteral("5caecf21-8e26-4e07-b103-fc6d8e26e075");
+    const QString session = QStringLiteral("uid-1::0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+    EXPECT_EQ(creatorDeviceAuditLabel(installation, session), QStringLiteral("Appareil 5caecf"));
+    EXPECT_EQ(creatorDeviceAuditLabel(std::nullopt, session), QStringLiteral("Appareil 0f1e2d"));
+    EXPECT_EQ(creatorDeviceAuditLabel(QStringLiteral(" "), std::nullopt), QStringLiteral("Inconnu"));
+    PrinterQueuedJob printed;
+    printed.deviceId = installation;
+    EXPECT_EQ(uniqueDeviceAuditLabels({printed}), creatorDeviceAuditLabel(installation, session));
 }
 
 } // namespace
