@@ -297,18 +297,27 @@ bool afterService(Walker &w)
     w.shot(QStringLiteral("tickets_chips"));
     w.click(QStringLiteral("Informations detaillees"));
     if (QQuickItem *audit = w.find(QStringLiteral("Appareil createur"), 5000)) {
-        w.ensureVisible(audit);
+        QQuickItem *printers = w.find(QStringLiteral("Appareils impression"), 2000);
+        w.ensureVisible(printers ? printers : audit);
         w.wait(500);
         w.shot(QStringLiteral("tickets_audit"));
     }
-    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Point de vente"))
-        || !w.click(QStringLiteral("Rapports")))
+    // Back to the point-of-sale hub (the tickets' own chips read "Salle" too), then its reports.
+    const auto back = [&w] {
+        if (QQuickItem *arrow = w.find(QStringLiteral("\u2190"), 3000))
+            w.clickItem(arrow);
+        w.wait(800);
+    };
+    back();
+    if (!w.click(QStringLiteral("Rapports")))
         return false;
     if (!w.findContaining(QStringLiteral("table(s) cloturees")))
         return w.fail(QStringLiteral("no reports"));
     w.wait(1000);
     w.shot(QStringLiteral("reports_counts"));
-    if (!backToTabs(w) || !w.click(QStringLiteral("Regl.")) || !w.click(QStringLiteral("Version application")))
+    back();
+    back();
+    if (!w.click(QStringLiteral("Version application")))
         return false;
     if (!w.findContaining(QStringLiteral("Appareil ")))
         return w.fail(QStringLiteral("no device on the version page"));
