@@ -44,7 +44,9 @@
 //   administrators (categories are deleted softly; an article moved to another category
 //   leaves its old document, which they delete).
 // - room_orders, sync_counters, sync_leases, print_jobs, device_presence_v1, customers and
-//   their movements, reservations, counters/quotes: read, created and changed by members.
+//   their movements, reservations, counters/quotes: read, created and changed by members
+//   (a session's keys are the devices' own: its discount, and the parts of it given on
+//   articles by VAT rate, articleDiscounts, like any other).
 // - quotes/{id}: the same; managers and administrators also delete them.
 // - user_device_sessions/{uid} (account lease): read and written by that account only, while
 //   a member.

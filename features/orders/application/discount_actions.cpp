@@ -14,7 +14,8 @@ const QString kDiscountTicketNotFound = QStringLiteral("Ticket introuvable.");
 
 DiscountActions::DiscountActions(std::shared_ptr<RoomOrderController> controller) : m_core(std::move(controller)) {}
 
-QCoro::Task<QString> DiscountActions::applyDiscountAmount(QString tableId, std::optional<QString> label, double amount)
+QCoro::Task<QString> DiscountActions::applyDiscountAmount(QString tableId, std::optional<QString> label, double amount,
+                                                          QList<ArticleDiscount> onArticles)
 {
     const RoomOrderActionsCore core = m_core;
     auto find = core.findTable(tableId);
@@ -26,13 +27,19 @@ QCoro::Task<QString> DiscountActions::applyDiscountAmount(QString tableId, std::
     const QString discountLabel = trimmed.isEmpty() ? QStringLiteral("Remise montant") : trimmed;
 
     const std::shared_ptr<const core::Clock> clock = core.clock();
-    RoomOrderActionsCore::Change change = [discount, discountLabel, clock](const RoomTableState &stored) {
+    RoomOrderActionsCore::Change change = [discount, discountLabel, clock, onArticles](const RoomTableState &stored) {
         const QDateTime now = clock->now();
         if (discount > 0.0)
-            return stored.copyWith(
-                {.updatedAt = now, .discountAmount = discount, .discountLabel = discountLabel, .discountedAt = now});
-        return stored.copyWith(
-            {.updatedAt = now, .discountAmount = 0.0, .clearDiscountLabel = true, .clearDiscountedAt = true});
+            return stored.copyWith({.updatedAt = now,
+                                    .discountAmount = discount,
+                                    .discountLabel = discountLabel,
+                                    .discountedAt = now,
+                                    .articleDiscounts = onArticles});
+        return stored.copyWith({.updatedAt = now,
+                                .discountAmount = 0.0,
+                                .clearDiscountLabel = true,
+                                .clearDiscountedAt = true,
+                                .articleDiscounts = QList<ArticleDiscount>{}});
     };
     auto write = core.mutateStoredTable(found->id, QStringLiteral("apply_discount_amount"), std::move(change));
     const RoomTableWriteResult result = co_await write;

@@ -352,7 +352,10 @@ private:
         constexpr double width = 230;
         const double x = m_layout.width() - width;
         const double rowHeight = m_layout.lineHeight(m_bold) + 6;
-        m_layout.ensureRoom(rowHeight * (m_content.vatRows.size() + m_content.totalRows.size()) + 1);
+        m_layout.ensureRoom(
+            rowHeight * (m_content.discountRows.size() + m_content.vatRows.size() + m_content.totalRows.size()) + 1);
+        for (const auto &row : m_content.discountRows)
+            totalRow(row, x, width);
         for (const auto &row : m_content.vatRows)
             totalRow(row, x, width);
         m_layout.line(QPointF(x, m_layout.y()), QPointF(x + width, m_layout.y()), kTableRule, 0.5);

@@ -1,5 +1,6 @@
 #include "quote_pdf_content.h"
 
+#include "features/orders/domain/money.h"
 #include "features/orders/domain/quote_pdf_text.h"
 #include "features/orders/domain/vat_shares.h"
 #include "features/restaurant/domain/restaurant_display_name.h"
@@ -47,7 +48,8 @@ QList<orders::RoomOrderLine> shownLines(const QuoteDocument &quote)
 
 } // namespace
 
-QList<QuotePdfContent::VatGroup> QuotePdfContent::groupVat(const QList<orders::RoomOrderLine> &lines, double discount)
+QList<QuotePdfContent::VatGroup> QuotePdfContent::groupVat(const QList<orders::RoomOrderLine> &lines,
+                                                           const orders::TicketDiscount &discount)
 {
     // Whole cents, so that the rows and the total without VAT add up to the total shown.
     QList<VatGroup> groups;
@@ -158,7 +160,15 @@ QuotePdfContent QuotePdfContent::build(const QuoteDocument &quote, const Restaur
                              quoteAmountText(line.unitPrice + line.supplementsTotal()),
                              quoteVatRateText(orders::lineVatRate(line)), quoteAmountText(line.total())});
     }
-    addTotals(content, quote, groupVat(lines, quote.sourceTable.effectiveDiscountAmount()));
+    const double discount = quote.sourceTable.effectiveDiscountAmount();
+    if (discount > orders::kMoneyTolerance) {
+        double linesTotal = 0;
+        for (const auto &line : lines)
+            linesTotal += line.total();
+        content.discountRows.append({QStringLiteral("Sous-total TTC"), quoteAmountText(linesTotal)});
+        content.discountRows.append({QStringLiteral("Remise"), quoteAmountText(-discount)});
+    }
+    addTotals(content, quote, groupVat(lines, orders::TicketDiscount::of(quote.sourceTable)));
 
     if (quote.depositAmount > 0) {
         Box terms{QStringLiteral("Modalit\u00e9s de paiement"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/orders/domain/quote_document.h"
+#include "features/orders/domain/vat_shares.h"
 #include "features/restaurant/domain/restaurant_profile.h"
 
 #include <QList>
@@ -43,6 +44,8 @@ struct QuotePdfContent {
     Box client{};
     Box service{};
     QList<TableRow> rows{};
+    // With a discount: the lines' total, then the discount, above the VAT rows.
+    QList<TotalRow> discountRows{};
     QList<TotalRow> vatRows{};
     QList<TotalRow> totalRows{};
     std::optional<Box> paymentTerms{};
@@ -53,7 +56,7 @@ struct QuotePdfContent {
 
     // The VAT of what the customer pays (the order's discount spread over the rates), in whole
     // cents, rates in the order they first appear.
-    static QList<VatGroup> groupVat(const QList<orders::RoomOrderLine> &lines, double discount);
+    static QList<VatGroup> groupVat(const QList<orders::RoomOrderLine> &lines, const orders::TicketDiscount &discount);
 
 private:
     static QString defaultConditions(const restaurant::RestaurantProfile &profile);

@@ -87,8 +87,13 @@ docdb::Map RoomTableState::toMap(const docdb::Array &lineArray) const
     QStringList deliveryIds = normalizedDeliveryLineIds().values();
     deliveryIds.sort();
 
+    docdb::Array articleDiscountArray;
+    for (const auto &part : articleDiscounts)
+        articleDiscountArray.append(part.toMap());
+
     // Keys in ascending order.
     AscendingMapBuilder map;
+    map.add(QStringLiteral("articleDiscounts"), std::move(articleDiscountArray));
     map.add(QStringLiteral("closedAt"), stored::dateValue(closedAt));
     map.add(QStringLiteral("continuousNumber"), trackingNumber());
     map.add(QStringLiteral("covers"), covers);
@@ -194,6 +199,8 @@ RoomTableState RoomTableState::fromMap(const QString &id, const docdb::Map &map,
     s.discountAmount = stored::number(map, QStringLiteral("discountAmount"), 0.0);
     s.discountLabel = stored::optionalText(map, QStringLiteral("discountLabel"));
     s.discountedAt = stored::date(map, QStringLiteral("discountedAt"));
+    for (const auto &m : stored::mapEntries(map, QStringLiteral("articleDiscounts")))
+        s.articleDiscounts.append(ArticleDiscount::fromMap(m));
     return s;
 }
 
@@ -236,6 +243,7 @@ RoomTableState RoomTableState::copyWith(const Changes &c) const
     assignIfGiven(copy.discountAmount, c.discountAmount);
     assignOrClear(copy.discountLabel, c.discountLabel, c.clearDiscountLabel);
     assignOrClear(copy.discountedAt, c.discountedAt, c.clearDiscountedAt);
+    assignIfGiven(copy.articleDiscounts, c.articleDiscounts);
     return copy;
 }
 

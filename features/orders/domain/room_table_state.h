@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/orders/domain/article_discount.h"
 #include "features/orders/domain/room_order_line.h"
 #include "features/orders/domain/room_payment_entry.h"
 #include "features/orders/domain/session_enums.h"
@@ -61,6 +62,9 @@ struct RoomTableState {
     double discountAmount = 0.0;
     std::optional<QString> discountLabel{};
     std::optional<QDateTime> discountedAt{};
+    // What of the discount was given on chosen articles, by their VAT rate; the rest is on
+    // the whole ticket. Absent from sessions stored before it: all of it is then shared.
+    QList<ArticleDiscount> articleDiscounts{};
 
     // The stored document without the keys the store adds; numbers, method and
     // delivery ids are written resolved, derived figures for other readers.
@@ -127,6 +131,7 @@ struct RoomTableState {
         bool clearDiscountLabel = false;
         std::optional<QDateTime> discountedAt{};
         bool clearDiscountedAt = false;
+        std::optional<QList<ArticleDiscount>> articleDiscounts{};
     };
     RoomTableState copyWith(const Changes &changes) const;
 

@@ -159,7 +159,7 @@ QString OrdersShareService::formatVatRate(double rate)
 QMap<double, double> OrdersShareService::buildVatSummary(const RoomTableState &session)
 {
     QMap<double, double> summary;
-    for (const auto &share : orders::vatSharesAfterDiscount(session.lines, session.effectiveDiscountAmount()))
+    for (const auto &share : orders::vatSharesAfterDiscount(session.lines, orders::TicketDiscount::of(session)))
         summary[share.rate] = share.vat();
     return summary;
 }

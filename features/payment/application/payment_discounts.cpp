@@ -155,15 +155,18 @@ QCoro::Task<void> PaymentFlowCore::openItemPercentDiscount()
     if (!entry)
         co_return;
     double base = 0.0;
+    QList<orders::ArticleDiscount> onArticles = order->articleDiscounts;
     for (const auto &line : lines) {
-        if (chosen->contains(line.id))
+        if (chosen->contains(line.id)) {
             base += line.total();
+            onArticles = orders::withArticleDiscount(onArticles, line, line.total() * entry->percent / 100.0);
+        }
     }
     const QString label = appendDiscountLabel(
         order->discountLabel, discountLabel(QStringLiteral("Remise articles ") + percentText(entry->percent), entry->reason));
     const double amount = order->effectiveDiscountAmount() + base * entry->percent / 100.0;
     orders::DiscountActions discounts(self->m_services.controller);
-    auto applying = discounts.applyDiscountAmount(self->m_tableId, label, amount);
+    auto applying = discounts.applyDiscountAmount(self->m_tableId, label, amount, onArticles);
     const QString message = co_await applying;
     if (self->m_host->isShown())
         self->m_host->showSnackBar(discountResultMessage(message, entry->typed, max));
@@ -193,10 +196,13 @@ QCoro::Task<void> PaymentFlowCore::openGiftDiscount()
     if (!reason)
         co_return;
     double value = 0.0;
+    QList<orders::ArticleDiscount> onArticles = order->articleDiscounts;
     for (const auto &line : lines) {
         const qint64 quantity = quantities->value(line.id, 0);
-        if (quantity >= 1 && line.quantity >= 1)
+        if (quantity >= 1 && line.quantity >= 1) {
             value += lineUnitTotal(line) * double(quantity);
+            onArticles = orders::withArticleDiscount(onArticles, line, lineUnitTotal(line) * double(quantity));
+        }
     }
     if (!(value > 0))
         co_return;
@@ -204,7 +210,8 @@ QCoro::Task<void> PaymentFlowCore::openGiftDiscount()
         order->discountLabel,
         discountLabel(QStringLiteral("Cadeau - ") + giftedItemsLabel(lines, *quantities), reason));
     orders::DiscountActions discounts(self->m_services.controller);
-    auto applying = discounts.applyDiscountAmount(self->m_tableId, label, order->effectiveDiscountAmount() + value);
+    auto applying =
+        discounts.applyDiscountAmount(self->m_tableId, label, order->effectiveDiscountAmount() + value, onArticles);
     const QString message = co_await applying;
     if (self->m_host->isShown())
         self->m_host->showSnackBar(message);

@@ -405,14 +405,17 @@ QCoro::Task<RoomPrintRoleResult> RoomPrintService::printKitchenOrBar(QList<RoomO
     co_return roleResult(role, last, sortedIds(sent + carried.printed));
 }
 
-RoomTicketDocument RoomPrintService::buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,
+RoomTicketDocument RoomPrintService::buildCashReceiptDocument(const PrinterSettings &settings,
                                                               const RoomTableState &session) const
 {
     const QList<RoomOrderLine> lines = orders::buildVisibleSentProductLines(session.lines, true);
     const bool takeaway = session.sessionKind == orders::OrderSessionKind::takeaway;
-    OrderTicketOptions options{.includeTotal = true, .includeVatBreakdown = true};
+    OrderTicketOptions options{.includeTotal = true,
+                               .includeVatBreakdown = true,
+                               .paperWidth = settings.configFor(PrinterRole::caisse).paperWidth};
     headWithRestaurant(options);
-    return RoomTicketFormatter(m_c.clock).buildOrderTicket(layout, lines, session, orders::kitchenLabel(session),
+    return RoomTicketFormatter(m_c.clock).buildOrderTicket(settings.caisseLayout, lines, session,
+                                                           orders::kitchenLabel(session),
                                                            takeaway ? QStringLiteral("A EMPORTER") : QStringLiteral("NOTE"),
                                                            options);
 }
@@ -425,7 +428,7 @@ QCoro::Task<QString> RoomPrintService::printCashReceipt(RoomTableState session, 
     const PrinterConfig config = settings.configFor(PrinterRole::caisse);
     if (!config.enabled || !config.hasConnectionDetails())
         co_return QStringLiteral("Aucune imprimante caisse configuree.");
-    const RoomTicketDocument document = self->buildCashReceiptDocument(settings.caisseLayout, session);
+    const RoomTicketDocument document = self->buildCashReceiptDocument(settings, session);
     const QString kind = PrinterRole(PrinterRole::caisse).ticketTitle();
     PrintRequestOptions options{.tableId = session.id, .ticketKind = kind, .ticketLabel = orders::kitchenLabel(session)};
     options.idempotencyPayload =
@@ -549,7 +552,7 @@ RoomTicketDocument RoomPrintService::buildPreview(RoomTicketPreviewMode mode, co
 {
     const PrinterSettings settings = m_c.settingsSnapshot ? m_c.settingsSnapshot() : PrinterSettings::empty();
     if (mode == RoomTicketPreviewMode::caisse)
-        return buildCashReceiptDocument(settings.caisseLayout, session);
+        return buildCashReceiptDocument(settings, session);
     const PrinterRole role = mode == RoomTicketPreviewMode::bar ? PrinterRole::bar : PrinterRole::cuisine;
     QList<RoomOrderLine> lines;
     if (includeHistory) {

@@ -102,7 +102,7 @@ private:
     // The restaurant's name, address and phone as a ticket's header.
     void headWithRestaurant(OrderTicketOptions &options) const;
 
-    RoomTicketDocument buildCashReceiptDocument(const PrinterTicketLayoutConfig &layout,
+    RoomTicketDocument buildCashReceiptDocument(const PrinterSettings &settings,
                                                 const orders::RoomTableState &session) const;
     // One ticket to one role's printer, as a document or as ESC/POS bytes.
     QCoro::Task<PrinterConnectionTestResult> enqueueTicket(PrinterConfig config, PrinterRole role,

@@ -8,6 +8,7 @@
 #include "features/orders/domain/vat_shares.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,7 @@ public:
     explicit TicketBuilder(const PrinterTicketLayoutConfig &layout) : m_layout(layout) {}
 
     bool visible(C component) const { return m_layout.isVisible(component); }
+    TicketTextScale sizeFor(C component) const { return m_layout.sizeFor(component); }
     void add(const QString &text, C sizeOf, RoomTicketAlign align = RoomTicketAlign::left)
     {
         lines.append(RoomTicketFormatter::line(text, align, m_layout.sizeFor(sizeOf)));
@@ -99,6 +101,28 @@ void addContextBlock(TicketBuilder &ticket, const RoomTableState &state, const Q
         ticket.rule();
 }
 
+// "LABEL : 12.50 EUR" on one line when it holds on the paper at the component's size;
+// otherwise the label, then the amount on a line of its own (as the articles print theirs),
+// so that a cut never parts an amount from its currency.
+void addAmountLine(TicketBuilder &ticket, const QString &label, const QString &amount, C component,
+                   PrinterPaperWidth paper)
+{
+    const QString oneLine = label + QStringLiteral(" : ") + amount;
+    if (RoomTicketFormatter::line(oneLine).text.size() <= paper.charsPerLine(ticket.sizeFor(component))) {
+        ticket.add(oneLine, component);
+        return;
+    }
+    ticket.add(label, component);
+    ticket.add(amount, component);
+}
+
+void addDiscount(TicketBuilder &ticket, const RoomTableState &state, PrinterPaperWidth paper)
+{
+    const QString trimmed = trimmedOrEmpty(state.discountLabel);
+    const QString label = trimmed.isEmpty() ? QStringLiteral("REMISE") : RoomTicketFormatter::withPercentSpelled(trimmed);
+    addAmountLine(ticket, label, QStringLiteral("-") + euros(state.effectiveDiscountAmount()), C::itemDetail, paper);
+}
+
 void addPayments(TicketBuilder &ticket, const RoomTableState &state)
 {
     ticket.blank();
@@ -134,6 +158,27 @@ RoomTicketFormatter::RoomTicketFormatter(std::shared_ptr<const core::Clock> cloc
 RoomTicketLine RoomTicketFormatter::line(const QString &text, RoomTicketAlign align, TicketTextScale size)
 {
     return {ThermalPrinterCodec::normalize(text), align, size};
+}
+
+QString RoomTicketFormatter::withPercentSpelled(const QString &text)
+{
+    static const QRegularExpression rate(QStringLiteral("(\\d+(?:[.,]\\d+)?)\\s*%"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = rate.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        QString number = match.captured(1);
+        number.replace(u',', u'.');
+        const double value = number.toDouble();
+        QString written = QString::number(value, 'f', 2);
+        while (written.endsWith(u'0'))
+            written.chop(1);
+        if (written.endsWith(u'.'))
+            written.chop(1);
+        out += text.mid(from, match.capturedStart() - from) + written.replace(u'.', u',') + QStringLiteral(" POUR CENT");
+        from = match.capturedEnd();
+    }
+    return out + text.mid(from);
 }
 
 RoomTicketLine RoomTicketFormatter::ruleLine()
@@ -197,21 +242,17 @@ RoomTicketDocument RoomTicketFormatter::buildOrderTicket(const PrinterTicketLayo
     if (showTotals) {
         ticket.rule();
         if (options.includeVatBreakdown) {
-            const auto vat = buildVatBreakdown(lines, state.effectiveDiscountAmount());
+            const auto vat = buildVatBreakdown(lines, orders::TicketDiscount::of(state));
             for (const auto &text : vat)
                 ticket.add(text, C::itemDetail);
             if (!vat.isEmpty())
                 ticket.blank();
         }
-        if (state.hasDiscount()) {
-            const QString discountLabel = trimmedOrEmpty(state.discountLabel);
-            ticket.add((discountLabel.isEmpty() ? QStringLiteral("REMISE") : discountLabel) + QStringLiteral(" : -") +
-                           euros(state.effectiveDiscountAmount()),
-                       C::itemDetail);
-        }
+        if (state.hasDiscount())
+            addDiscount(ticket, state, options.paperWidth);
         if (state.total() != state.payableTotal())
-            ticket.add(QStringLiteral("TOTAL INITIAL : ") + euros(state.total()), C::itemDetail);
-        ticket.add(QStringLiteral("TOTAL : ") + euros(state.payableTotal()), C::total);
+            addAmountLine(ticket, QStringLiteral("TOTAL INITIAL"), euros(state.total()), C::itemDetail, options.paperWidth);
+        addAmountLine(ticket, QStringLiteral("TOTAL"), euros(state.payableTotal()), C::total, options.paperWidth);
         if (!state.payments.isEmpty())
             addPayments(ticket, state);
     }
@@ -294,7 +335,8 @@ QList<KitchenDetailLine> RoomTicketFormatter::buildKitchenDetailLines(const Room
     return lines;
 }
 
-QStringList RoomTicketFormatter::buildVatBreakdown(const QList<RoomOrderLine> &lines, double discount)
+QStringList RoomTicketFormatter::buildVatBreakdown(const QList<RoomOrderLine> &lines,
+                                                   const orders::TicketDiscount &discount)
 {
     QList<orders::VatShare> shares = orders::vatSharesAfterDiscount(lines, discount);
     std::stable_sort(shares.begin(), shares.end(),

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "features/printing/domain/printer_paper_width.h"
 #include "features/printing/domain/printer_ticket_layout_config.h"
 #include "features/printing/domain/room_ticket_document.h"
 
 #include "core/time/clock.h"
 #include "features/orders/domain/room_order_line.h"
 #include "features/orders/domain/room_table_state.h"
+#include "features/orders/domain/vat_shares.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +28,9 @@ struct OrderTicketOptions {
     std::optional<QString> primaryHeader{};
     // Lines centred under the header (the restaurant's address and phone), shown with it.
     QStringList headerDetails{};
+    // The paper the ticket goes to: a line that would not hold on it is laid out so that no
+    // amount is cut from its unit.
+    PrinterPaperWidth paperWidth = PrinterPaperWidth::mm80;
 };
 
 // Lays out tickets from the lines of an order session, by the role's layout: the
@@ -53,12 +58,15 @@ public:
                                TicketTextScale size = TicketTextScale::normal);
     // 30 "-", left, normal.
     static RoomTicketLine ruleLine();
+    // A text for the ticket repertoire, which has no "%": "10.00%" becomes "10 POUR CENT", so
+    // that a rate is never read as an amount.
+    static QString withPercentSpelled(const QString &text);
 
     QDateTime now() const { return m_clock->now(); }
 
 private:
     // The VAT of what the customer pays, rates in increasing order.
-    static QStringList buildVatBreakdown(const QList<orders::RoomOrderLine> &lines, double discount);
+    static QStringList buildVatBreakdown(const QList<orders::RoomOrderLine> &lines, const orders::TicketDiscount &discount);
 
     std::shared_ptr<const core::Clock> m_clock;
 };

@@ -145,7 +145,7 @@ QList<TicketStatusEntry> buildPrintStatuses(const orders::RoomTableState &sessio
 
 QList<VatSummaryEntry> buildVatSummary(const orders::RoomTableState &session)
 {
-    QList<orders::VatShare> shares = orders::vatSharesAfterDiscount(session.lines, session.effectiveDiscountAmount());
+    QList<orders::VatShare> shares = orders::vatSharesAfterDiscount(session.lines, orders::TicketDiscount::of(session));
     std::stable_sort(shares.begin(), shares.end(),
                      [](const orders::VatShare &a, const orders::VatShare &b) { return a.rate < b.rate; });
     QList<VatSummaryEntry> entries;

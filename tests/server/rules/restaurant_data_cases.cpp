@@ -30,6 +30,16 @@ Map cashRegister(bool discountsEnabled)
             {"cashDrawerEnabled", false}};
 }
 
+// A session whose discount holds a part given on articles at 20 %.
+Map giftOnAnArticle(const Map &order)
+{
+    Map data = order;
+    data.insert("discountAmount", 3.5);
+    data.insert("discountLabel", "Cadeau - Coca x1 - Client fidele");
+    data.insert("articleDiscounts", docdb::Array{Map{{"vatRate", 20.0}, {"amount", 3.5}}});
+    return data;
+}
+
 } // namespace
 
 QList<RuleCase> restaurantDataCases()
@@ -99,6 +109,8 @@ QList<RuleCase> restaurantDataCases()
         query("SwitchedOffMemberWatchesNothing", "dora", A + "/room_orders", Refused),
         listed("OrderInTheBoard", "sam", A + "/room_orders/t1", Allowed),
         remove("NobodyDeletesAnOrder", "alice", A + "/room_orders/t1", Refused),
+        update("StaffGivesAnArticleAway", "sam", A + "/room_orders/t1", order, giftOnAnArticle(order), Allowed),
+        update("OtherRestaurantGivesNothingAway", "eve", A + "/room_orders/t1", order, giftOnAnArticle(order), Refused),
         change("StaffRaisesACounter", "sam", A + "/sync_counters/orders::continuous", {{"value", 3}}, Allowed),
         change("OtherRestaurantRaisesNoCounter", "eve", A + "/sync_counters/orders::continuous", {{"value", 3}}, Refused),
         remove("NobodyDeletesACounter", "alice", A + "/sync_counters/orders::continuous", Refused),
@@ -121,6 +133,8 @@ QList<RuleCase> restaurantDataCases()
         create("SwitchedOffMemberRecordsNoCredit", "dora", A + "/customers/k1/movements/m1", {{"amount", 12.5}}, Refused),
         remove("NobodyDeletesAMovement", "alice", A + "/customers/k1/movements/m1", Refused),
         create("StaffMakesAQuote", "sam", A + "/quotes/q1", {{"number", 1}}, Allowed),
+        create("StaffQuotesATableWithAGift", "sam", A + "/quotes/q1", {{"number", 1}, {"sourceTable", giftOnAnArticle(order)}},
+               Allowed),
         remove("StaffCannotDeleteAQuote", "sam", A + "/quotes/q1", Refused),
         remove("ManagerDeletesAQuote", "mona", A + "/quotes/q1", Allowed),
         change("StaffNumbersAQuote", "sam", A + "/counters/quotes", {{"value", 4}}, Allowed),

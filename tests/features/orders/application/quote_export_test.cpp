@@ -60,7 +60,7 @@ TEST(QuotePdfContentTest, VatGroupsTotalsAndFallbacks)
     profile.tradeName = QStringLiteral(" ");
     profile.name = QString();
 
-    const auto groups = QuotePdfContent::groupVat(quote.sourceTable.lines, 0.0);
+    const auto groups = QuotePdfContent::groupVat(quote.sourceTable.lines, {});
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].rate, 20);
     EXPECT_DOUBLE_EQ(groups[0].amount, 4.17);
@@ -126,6 +126,29 @@ TEST(QuotePdfTest, ASixtyLineQuoteReadsBackOnSeveralPages)
         headers += page.contains(QRegularExpression(QStringLiteral("Designation\\s+Qt\\s+PU TTC\\s+TVA\\s+Total TTC"))) ? 1 : 0;
     EXPECT_GE(headers, 2);
     EXPECT_EQ(headers, text.count(QStringLiteral("Designation")));
+}
+
+// The document shows what makes its total: the lines' total, the discount, then the VAT of
+// what is paid, rows read back from the PDF in their order.
+TEST(QuotePdfTest, ADiscountedQuoteShowsItsDiscount)
+{
+    QuoteDocument quote = sampleQuote(1);
+    quote.sourceTable.lines[0].unitPrice = 6.0;
+    quote.sourceTable.lines[0].vatOnSite = 10;
+    quote.sourceTable.discountAmount = 2.0;
+    quote.sourceTable.discountLabel = QStringLiteral("Remise devise - Geste commercial");
+    quote.totalTtc = quote.sourceTable.payableTotal();
+    quote.depositAmount = 0;
+    const QString text = customerstest::pdfText(runTask(QuoteExportService().buildPdfBytes(quote, sampleProfile())));
+    const QRegularExpression totals(QStringLiteral("Sous-total TTC\\s+12,00 EUR\\s+Remise\\s+-2,00 EUR\\s+TVA 10.0%\\s+0,91 EUR"
+                                                   "\\s+Total HT\\s+9,09 EUR\\s+Total TTC\\s+10,00 EUR"));
+    EXPECT_TRUE(text.contains(totals)) << text.toStdString();
+
+    quote.sourceTable.discountAmount = 0;
+    quote.totalTtc = quote.sourceTable.payableTotal();
+    const QString plain = customerstest::pdfText(runTask(QuoteExportService().buildPdfBytes(quote, sampleProfile())));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Remise"))) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("Sous-total")));
 }
 
 TEST(QuotePdfTest, NoDepositNoPaymentTermsAndForeignLettersKeepTheirNeighbours)

@@ -82,6 +82,7 @@ RoomTableState fullSession()
     s.discountAmount = 3.0;
     s.discountLabel = "Fidelite";
     s.discountedAt = at(20, 0);
+    s.articleDiscounts = {{.vatRate = 20.0, .amount = 2.0}, {.vatRate = 5.5, .amount = 0.5}};
     return s;
 }
 
@@ -100,7 +101,7 @@ TEST(SessionStoredForm, FullSessionRoundTrips)
         "openedOnDeviceId",
         "updatedAt", "closedAt", "quoteId", "quotedAt", "isPaid", "paymentMethod", "paymentMethodKey",
         "paymentMethodLabel", "paidAt", "payments", "settlementStatus", "paidTotal", "remainingTotal", "tipTotal",
-        "discountAmount", "discountLabel", "discountedAt"};
+        "discountAmount", "discountLabel", "discountedAt", "articleDiscounts"};
     const auto keys = map.keys();
     EXPECT_EQ(std::set<QString>(keys.begin(), keys.end()), expectedKeys);
 
@@ -161,6 +162,7 @@ TEST(SessionStoredForm, MinimalDocumentReadsDefaults)
     EXPECT_FALSE(s.isOpen);
     EXPECT_FALSE(s.isClosed);
     EXPECT_EQ(s.discountAmount, 0.0);
+    EXPECT_TRUE(s.articleDiscounts.isEmpty()); // written before the parts on articles: all shared
     EXPECT_FALSE(s.tableNote.has_value());
     EXPECT_FALSE(s.paymentMethod.has_value());
 }

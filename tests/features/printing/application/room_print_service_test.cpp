@@ -1,4 +1,5 @@
 #include "tests/features/printing/jobs_support/print_queue_fixture.h"
+#include "tests/features/printing/support/escpos_decoder.h"
 
 #include "features/orders/application/room_order_controller.h"
 #include "features/orders/application/room_order_print_actions.h"
@@ -460,6 +461,85 @@ TEST_F(RoomPrintServiceTest, PaperIsHeadedWithTheRestaurant)
     EXPECT_TRUE(till.receivedPayloads().first().contains("CHEZ LEA"));
     EXPECT_TRUE(till.receivedPayloads().first().contains("TEL : 04 78 00 00 00"));
     EXPECT_FALSE(till.receivedPayloads().first().contains("ORVANEL"));
+}
+
+// The printed texts of a ticket as the printer reads them from its bytes.
+static QStringList printedTexts(const QByteArray &payload)
+{
+    const EscPosDecoding decoding = decodeEscPos(payload);
+    EXPECT_FALSE(decoding.error.has_value()) << decoding.error.value_or(QString()).toStdString();
+    QStringList texts;
+    for (const QString &command : decoding.commands)
+        if (command.startsWith(QStringLiteral("TEXT \"")))
+            texts << command.mid(6, command.size() - 7);
+    return texts;
+}
+
+// Table 6: the coca given. Table 5: 10 % off the coca only. A whole-ticket 10 % beside them.
+// The note read back from the till's bytes, on both papers: the VAT is of what is paid, and the
+// discount line keeps its amount whole and its rate readable as a rate.
+TEST_F(RoomPrintServiceTest, TheNoteOfADiscountedTableReadsBackRight)
+{
+    RoomOrderLine coca = dish(QStringLiteral("C1"), QStringLiteral("Coca"), {QStringLiteral("bar")});
+    coca.unitPrice = 3.50;
+    coca.vatOnSite = 20;
+    RoomOrderLine steak = dish(QStringLiteral("S1"), QStringLiteral("Steak frites"), {QStringLiteral("cuisine")});
+    steak.unitPrice = 18.50;
+    steak.vatOnSite = 10;
+    struct Case {
+        const char *name;
+        printing::PrinterPaperWidth paper;
+        double discount;
+        QString label;
+        QList<orders::ArticleDiscount> onArticles;
+        QStringList expected;
+        QString unexpected;
+    };
+    const Case cases[] = {
+        {"table 6, 58 mm", printing::PrinterPaperWidth::mm58, 3.50, QStringLiteral("Cadeau - Coca x1 - Client fidele"),
+         {{.vatRate = 20, .amount = 3.50}},
+         {"TVA 10   : 1.68 EUR", "CADEAU - COCA X1 - CLIENT FIDELE", "-3.50 EUR", "TOTAL", "18.50 EUR"}, "TVA 20"},
+        {"table 5, 58 mm", printing::PrinterPaperWidth::mm58, 0.35, QStringLiteral("Remise articles 10.00% - Client fidele"),
+         {{.vatRate = 20, .amount = 0.35}},
+         {"TVA 10   : 1.68 EUR", "TVA 20   : 0.53 EUR", "REMISE ARTICLES 10 POUR CENT -", "CLIENT FIDELE", "-0.35 EUR",
+          "TOTAL INITIAL : 22.00 EUR", "TOTAL", "21.65 EUR"},
+         "10.00"},
+        {"table 5, 80 mm", printing::PrinterPaperWidth::mm80, 0.35, QStringLiteral("Remise articles 10.00% - Client fidele"),
+         {{.vatRate = 20, .amount = 0.35}},
+         {"TVA 20   : 0.53 EUR", "REMISE ARTICLES 10 POUR CENT - CLIENT FIDELE", "-0.35 EUR", "TOTAL : 21.65 EUR"},
+         "10.00"},
+        {"the whole ticket, 80 mm: one line", printing::PrinterPaperWidth::mm80, 2.20, QStringLiteral("Remise 10.00% - Fidele"),
+         {}, {"TVA 10   : 1.51 EUR", "TVA 20   : 0.53 EUR", "REMISE 10 POUR CENT - FIDELE : -2.20 EUR"}, "10.00"},
+    };
+    int printed = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalPrinterListener till;
+        const QueueDevice device = makeQueueDevice();
+        printing::PrinterConfig config;
+        config.name = PrinterRole(PrinterRole::caisse).label();
+        config.ip = QStringLiteral("127.0.0.1");
+        config.port = quint16(till.port());
+        config.enabled = true;
+        config.paperWidth = c.paper;
+        runTask(device.settings->saveRoleConfig(config, PrinterRole::caisse));
+        RoomTableState session = tableWith({coca, steak});
+        session.id = QStringLiteral("T%1").arg(++printed);
+        session.discountAmount = c.discount;
+        session.discountLabel = c.label;
+        session.articleDiscounts = c.onArticles;
+        runTask(device.orders->saveTable(session, QStringLiteral("open_table")));
+
+        EXPECT_EQ(runTask(printService(device)->printCashReceipt(session)), QStringLiteral("Note imprimee."));
+        ASSERT_TRUE(till.waitForPayloads(1));
+        const QStringList texts = printedTexts(till.receivedPayloads().first());
+        for (const QString &line : c.expected)
+            EXPECT_TRUE(texts.contains(line)) << line.toStdString() << " in\n" << texts.join('\n').toStdString();
+        for (const QString &line : texts) {
+            EXPECT_FALSE(line.contains(c.unexpected)) << line.toStdString();
+            EXPECT_NE(line.trimmed(), QStringLiteral("EUR"));
+        }
+    }
 }
 
 TEST_F(RoomPrintServiceTest, RefusesWithoutPrinterLinesOrStarter)
